@@ -1,0 +1,24 @@
+#!/bin/sh
+# Installs what the program needs to build, run and test on Debian bookworm.
+# Run as root (or through sudo).
+set -eu
+if [ "$(id -u)" -ne 0 ]; then
+  exec sudo "$0" "$@"
+fi
+packages="
+  cmake ninja-build g++ pkg-config
+  qt6-base-dev qt6-multimedia-dev libqt6sql6-ibase
+  firebird3.0-server-core firebird3.0-utils libfbclient2 firebird-dev
+  libgtest-dev libgmock-dev
+  libzint-dev
+"
+missing=""
+for p in $packages; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -q
+  # shellcheck disable=SC2086
+  apt-get install -y -q --no-install-recommends $missing
+fi

@@ -1,0 +1,14 @@
+#!/bin/sh
+# Installs, builds, creates the database when it is missing, and starts the
+# program. The program folder is build/bin unless DERADO7RE_HOME names another.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/install-deps.sh"
+"$root/scripts/build.sh"
+home=${DERADO7RE_HOME:-$root/build/bin}
+mkdir -p "$home"
+if [ "$home" != "$root/build/bin" ]; then
+  cp -r "$root/runtime/." "$home/"
+fi
+"$root/scripts/create-db.sh" "$home"
+DERADO7RE_HOME="$home" exec "$root/build/bin/derado7re" "$@"

@@ -1,0 +1,195 @@
+#include "shell/db.h"
+
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QUuid>
+#include <algorithm>
+
+namespace shell {
+
+namespace {
+
+QString serverText(const QSqlError& error) {
+  QString text = error.databaseText().trimmed();
+  const QString driver = error.driverText().trimmed();
+  if (text.isEmpty()) return driver;
+  return text;
+}
+
+// Generator names go into the statement text (no parameter can name them),
+// so only plain or double-quoted identifiers are accepted.
+bool isGeneratorName(const QString& name) {
+  static const QRegularExpression plain(QStringLiteral(R"(^[A-Za-z][A-Za-z0-9_$]{0,62}$)"));
+  static const QRegularExpression quoted(QStringLiteral(R"(^"[A-Za-z][A-Za-z0-9_$]{0,62}"$)"));
+  return plain.match(name).hasMatch() || quoted.match(name).hasMatch();
+}
+
+}  // namespace
+
+bool ConnectionParams::isEmbeddedHost(const QString& host) {
+  const QString h = host.trimmed();
+  return h.isEmpty() || h.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0;
+}
+
+Db::Db(QObject* parent)
+    : QObject(parent), connectionName_(QStringLiteral("derado7re-") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
+
+Db::~Db() {
+  close();
+  QSqlDatabase::removeDatabase(connectionName_);
+}
+
+void Db::open(const ConnectionParams& params) {
+  close();
+  params_ = params;
+  QSqlDatabase db = QSqlDatabase::contains(connectionName_) ? QSqlDatabase::database(connectionName_, false)
+                                                            : QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), connectionName_);
+  if (!db.isValid()) {
+    fail(QStringLiteral("Нет драйвера Firebird (QIBASE) для Qt"), {}, QSqlDatabase::drivers().join(u' '));
+  }
+  db.setDatabaseName(params.databaseName);
+  db.setHostName(ConnectionParams::isEmbeddedHost(params.hostName) ? QString() : params.hostName.trimmed());
+  db.setUserName(params.user);
+  db.setPassword(params.password);
+  db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+  if (!db.open()) {
+    const QSqlError error = db.lastError();
+    db.close();
+    fail(QStringLiteral("Не удалось подключиться к базе данных ") + params.databaseName, {}, serverText(error));
+  }
+  // A reconnect starts with a fresh transaction.
+  inTransaction_ = false;
+  emit afterConnect();
+}
+
+void Db::close() {
+  closeDatasets();
+  if (!QSqlDatabase::contains(connectionName_)) return;
+  QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+  if (db.isOpen()) {
+    if (inTransaction_) db.rollback();
+    db.close();
+  }
+  inTransaction_ = false;
+}
+
+bool Db::isConnected() const {
+  return QSqlDatabase::contains(connectionName_) && QSqlDatabase::database(connectionName_, false).isOpen();
+}
+
+QSqlDatabase Db::connection() {
+  ensureTransaction();
+  return QSqlDatabase::database(connectionName_, false);
+}
+
+void Db::ensureTransaction() {
+  if (inTransaction_) return;
+  QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+  if (!db.isOpen()) fail(QStringLiteral("Нет подключения к базе данных"), {}, {});
+  if (!db.transaction()) fail(QStringLiteral("Не удалось начать транзакцию"), {}, serverText(db.lastError()));
+  inTransaction_ = true;
+}
+
+void Db::commit() {
+  closeDatasets();
+  if (!inTransaction_) return;
+  QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+  inTransaction_ = false;
+  if (!db.commit()) fail(QStringLiteral("Не удалось зафиксировать транзакцию"), QStringLiteral("COMMIT"), serverText(db.lastError()));
+}
+
+void Db::commitRetaining() {
+  if (!inTransaction_) return;
+  exec(QStringLiteral("COMMIT RETAIN"));
+}
+
+void Db::rollback() {
+  closeDatasets();
+  if (!inTransaction_) return;
+  QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+  inTransaction_ = false;
+  if (!db.rollback()) fail(QStringLiteral("Не удалось откатить транзакцию"), QStringLiteral("ROLLBACK"), serverText(db.lastError()));
+}
+
+QSqlQuery Db::prepare(const QString& sql) {
+  ensureTransaction();
+  QSqlQuery query(QSqlDatabase::database(connectionName_, false));
+  query.setForwardOnly(true);
+  if (!query.prepare(sql)) fail(QStringLiteral("Ошибка в запросе"), sql, serverText(query.lastError()));
+  return query;
+}
+
+QSqlQuery Db::exec(const QString& sql, const QVariantList& values) {
+  QSqlQuery query = prepare(sql);
+  for (const QVariant& value : values) query.addBindValue(value);
+  if (!query.exec()) fail(QStringLiteral("Ошибка выполнения запроса"), sql, serverText(query.lastError()));
+  return query;
+}
+
+QSqlQuery Db::execNamed(const QString& sql, const QVariantMap& values) {
+  QSqlQuery query = prepare(sql);
+  for (auto it = values.cbegin(); it != values.cend(); ++it) query.bindValue(u':' + it.key(), it.value());
+  if (!query.exec()) fail(QStringLiteral("Ошибка выполнения запроса"), sql, serverText(query.lastError()));
+  return query;
+}
+
+QVariant Db::scalar(const QString& sql, const QVariantList& values) {
+  QSqlQuery query = exec(sql, values);
+  if (!query.next()) return {};
+  return query.value(0);
+}
+
+qint64 Db::idCounter(const QString& generator) {
+  if (!isGeneratorName(generator)) fail(QStringLiteral("Недопустимое имя генератора"), generator, {});
+  const QString sql = QStringLiteral("SELECT GEN_ID(%1, 1) FROM RDB$DATABASE").arg(generator);
+  QSqlQuery query = exec(sql);
+  if (!query.next()) fail(QStringLiteral("Генератор не вернул значение"), sql, {});
+  return query.value(QStringLiteral("GEN_ID")).toLongLong();
+}
+
+qint64 Db::generatorValue(const QString& generator) {
+  if (!isGeneratorName(generator)) fail(QStringLiteral("Недопустимое имя генератора"), generator, {});
+  const QString sql = QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(generator);
+  QSqlQuery query = exec(sql);
+  if (!query.next()) fail(QStringLiteral("Генератор не вернул значение"), sql, {});
+  return query.value(0).toLongLong();
+}
+
+void Db::attach(Dataset* dataset) {
+  if (std::find(datasets_.begin(), datasets_.end(), dataset) == datasets_.end()) datasets_.push_back(dataset);
+}
+
+void Db::detach(Dataset* dataset) { std::erase(datasets_, dataset); }
+
+void Db::closeDatasets() {
+  // close() detaches, so walk a copy.
+  const std::vector<Dataset*> open = datasets_;
+  for (Dataset* dataset : open) dataset->close();
+  emit datasetsClosed();
+}
+
+void Db::fail(const QString& what, const QString& statement, const QString& serverText) const {
+  throw DbError(what, statement, serverText);
+}
+
+Dataset::Dataset(Db& db) : db_(db) {}
+
+Dataset::~Dataset() { close(); }
+
+void Dataset::open(const QString& sql, const QVariantList& values) {
+  close();
+  query_ = db_.exec(sql, values);
+  open_ = true;
+  db_.attach(this);
+}
+
+void Dataset::close() {
+  if (!open_) return;
+  open_ = false;
+  query_.finish();
+  query_ = QSqlQuery();
+  db_.detach(this);
+}
+
+}  // namespace shell

@@ -1,0 +1,47 @@
+#include "shell/program_folder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace shell {
+
+namespace {
+
+QString& overriddenFolder() {
+  static QString folder;
+  return folder;
+}
+
+QString withSlash(QString folder) {
+  folder = QDir::cleanPath(QDir::fromNativeSeparators(folder));
+  if (!folder.endsWith(u'/')) folder += u'/';
+  return folder;
+}
+
+}  // namespace
+
+QString programFolder() {
+  if (!overriddenFolder().isEmpty()) return overriddenFolder();
+  const QString home = qEnvironmentVariable("DERADO7RE_HOME");
+  if (!home.isEmpty()) return withSlash(QFileInfo(home).absoluteFilePath());
+  if (QCoreApplication::instance()) return withSlash(QCoreApplication::applicationDirPath());
+  return withSlash(QDir::currentPath());
+}
+
+void setProgramFolder(const QString& folder) {
+  overriddenFolder() = folder.isEmpty() ? QString() : withSlash(QFileInfo(folder).absoluteFilePath());
+}
+
+QString resolveProgramPath(const QString& storedPath) {
+  QString path = storedPath.trimmed();
+  path.replace(u'\\', u'/');
+  if (path.isEmpty()) return programFolder();
+  const bool driveLetter = path.size() > 2 && path[1] == u':' && path[2] == u'/';
+  // A drive-letter path from another system stays as typed, so that the
+  // message about the missing file names it.
+  if (path.startsWith(u'/') || driveLetter) return QDir::cleanPath(path);
+  return QDir::cleanPath(programFolder() + path);
+}
+
+}  // namespace shell

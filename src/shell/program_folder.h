@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+namespace shell {
+
+// prog_dir: the folder of the executable, or the folder named by the
+// environment variable DERADO7RE_HOME. Ends with '/'.
+QString programFolder();
+// Overrides the folder for this process (tests, the settings switch).
+void setProgramFolder(const QString& folder);
+
+// A path as the settings write it ("forms\nomenkl.lrf", "C:\base\x.fdb",
+// "/srv/x.fdb"): backslashes become '/', and a relative path lies under the
+// program folder. The stored text is never changed; only its use is.
+QString resolveProgramPath(const QString& storedPath);
+
+}  // namespace shell

@@ -1,0 +1,176 @@
+#include "shell/currency.h"
+#include "shell/db.h"
+#include "support/test_database.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using shell::Currency;
+using shell::Db;
+using shell::DbError;
+
+namespace {
+
+// A second attachment to the same file sees only what was committed.
+std::unique_ptr<Db> secondConnection(const testsupport::TestDatabase& database) {
+  auto other = std::make_unique<Db>();
+  shell::ConnectionParams params;
+  params.databaseName = database.path();
+  params.password = QStringLiteral("quartzfog");
+  other->open(params);
+  return other;
+}
+
+int countWarehouses(Db& db, const QString& name) {
+  return db.scalar(QStringLiteral("select count(*) from tsklad where fdescr=?"), {name}).toInt();
+}
+
+void addWarehouse(Db& db, const QString& name) {
+  const qint64 key = db.idCounter(QStringLiteral("GEN_TSKLAD_ID"));
+  db.exec(QStringLiteral("insert into tsklad (fid, fkod, fdescr, fmol) values (?, ?, ?, '')"), {key, QString::number(key), name});
+}
+
+TEST(Db, IdCounterHandsOutKeysFromTheGenerators) {
+  testsupport::TestDatabase database;
+  Db& db = database.db();
+  EXPECT_EQ(db.idCounter(QStringLiteral("GEN_TDDRASCHOD_ID")), 101);
+  EXPECT_EQ(db.idCounter(QStringLiteral("\"GEN_TDDRASCHOD_ID\"")), 102);
+  EXPECT_EQ(db.generatorValue(QStringLiteral("GEN_TDDRASCHOD_ID")), 102);
+  EXPECT_EQ(db.idCounter(QStringLiteral("GEN_TNOMENKL_ID")), 1);
+  EXPECT_EQ(db.idCounter(QStringLiteral("\"GEN_TSHKOD\"")), 1);
+  EXPECT_EQ(db.idCounter(QStringLiteral("GEN_Tcalc_ID")), 1);
+  EXPECT_THROW(db.idCounter(QStringLiteral("GEN_TNOMENKL_ID, 1) FROM RDB$DATABASE; --")), DbError);
+  EXPECT_THROW(db.idCounter(QStringLiteral("GEN_NO_SUCH_ID")), DbError);
+}
+
+TEST(Db, AKeyOfAFailedInsertIsUsedUp) {
+  testsupport::TestDatabase database;
+  Db& db = database.db();
+  const qint64 first = db.idCounter(QStringLiteral("GEN_TSKLAD_ID"));
+  // FKOD is required: the insert fails after the key was read
+  EXPECT_THROW(db.exec(QStringLiteral("insert into tsklad (fid, fdescr, fmol) values (?, 'x', '')"), {first}), DbError);
+  db.rollback();
+  EXPECT_EQ(db.idCounter(QStringLiteral("GEN_TSKLAD_ID")), first + 1);
+}
+
+TEST(Db, ReportsTheStatementAndTheServersText) {
+  testsupport::TestDatabase database;
+  const QString sql = QStringLiteral("select fnosuch from tsklad");
+  try {
+    database.db().exec(sql);
+    FAIL() << "no error";
+  } catch (const DbError& error) {
+    EXPECT_EQ(error.statement(), sql);
+    EXPECT_TRUE(error.serverMessage().contains(QStringLiteral("FNOSUCH"))) << error.serverMessage().toStdString();
+    EXPECT_TRUE(error.text().contains(sql));
+  }
+}
+
+TEST(Db, BindsTextAsData) {
+  testsupport::TestDatabase database;
+  Db& db = database.db();
+  const QString name = QStringLiteral("Склад O'Brien'; delete from tsklad; --");
+  addWarehouse(db, name);
+  EXPECT_EQ(countWarehouses(db, name), 1);
+  EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from tsklad")).toInt(), 2);
+}
+
+TEST(Db, DoublesReadBackToFourPlaces) {
+  testsupport::TestDatabase database;
+  Db& db = database.db();
+  db.exec(QStringLiteral("insert into tkassa (fid, fdocsclad, fnumdoc, fitogo, fsumdoc, fdate, ftime, ffirm, fsclad, favtor) "
+                         "values (1, 0, '1', ?, ?, current_date, current_time, '1', 0, 'test')"),
+          {0.1 + 0.2, Currency::fromUnits(12345).toVariant()});
+  QSqlQuery row = db.exec(QStringLiteral("select fitogo, fsumdoc from tkassa where fid=1"));
+  ASSERT_TRUE(row.next());
+  EXPECT_EQ(Currency::fromVariant(row.value(0)), Currency::fromUnits(3000));
+  EXPECT_EQ(Currency::fromVariant(row.value(1)), Currency::fromUnits(12345));
+}
+
+TEST(Db, CommitClosesEveryOpenDatasetAndMakesWorkDurable) {
+  testsupport::TestDatabase database;
+  Db& db = database.db();
+  shell::Dataset grid(db);
+  grid.open(QStringLiteral("select * from tsklad"));
+  QSignalSpy closed(&db, &Db::datasetsClosed);
+  addWarehouse(db, QStringLiteral("Новый"));
+
+  db.commit();
+
+  EXPECT_FALSE(grid.isOpen());
+  EXPECT_EQ(closed.count(), 1);
+  EXPECT_EQ(countWarehouses(*secondConnection(database), QStringLiteral("Новый")), 1);
+  // the next statement starts a new transaction by itself
+  addWarehouse(db, QStringLiteral("Ещё"));
+  EXPECT_EQ(countWarehouses(db, QStringLiteral("Ещё")), 1);
+}
+
+TEST(Db, CommitRetainingKeepsDatasetsOpen) {
+  testsupport::TestDatabase database;
+  Db& db = database.db();
+  shell::Dataset grid(db);
+  grid.open(QStringLiteral("select fid from tsklad"));
+  addWarehouse(db, QStringLiteral("Сохранён"));
+
+  db.commitRetaining();
+
+  EXPECT_TRUE(grid.isOpen());
+  EXPECT_TRUE(grid.next());
+  EXPECT_TRUE(db.inTransaction());
+  EXPECT_EQ(countWarehouses(*secondConnection(database), QStringLiteral("Сохранён")), 1);
+}
+
+TEST(Db, RollbackDropsUncommittedWork) {
+  testsupport::TestDatabase database;
+  Db& db = database.db();
+  shell::Dataset grid(db);
+  grid.open(QStringLiteral("select fid from tsklad"));
+  addWarehouse(db, QStringLiteral("Черновик"));
+  db.rollback();
+  EXPECT_FALSE(grid.isOpen());
+  EXPECT_EQ(countWarehouses(db, QStringLiteral("Черновик")), 0);
+}
+
+TEST(Db, ClosedConnectionRefusesStatements) {
+  testsupport::TestDatabase database;
+  database.db().close();
+  EXPECT_FALSE(database.db().isConnected());
+  EXPECT_THROW(database.db().exec(QStringLiteral("select 1 from rdb$database")), DbError);
+}
+
+struct BadConnection {
+  const char* what;
+  std::function<shell::ConnectionParams(const QString& folder)> params;
+};
+
+TEST(Db, BadConnectionsGiveAMessageAndStayClosed) {
+  QTemporaryDir dir;
+  const QString folder = dir.path() + u'/';
+  QFile text(folder + QStringLiteral("text.fdb"));
+  ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+  text.write(QByteArray(20000, 'x'));
+  text.close();
+
+  const BadConnection cases[] = {
+      {"missing file", [](const QString& f) { return shell::ConnectionParams{f + "none.fdb", {}, "SYSDBA", "quartzfog"}; }},
+      {"wrong folder", [](const QString&) { return shell::ConnectionParams{"/no/such/folder/x.fdb", "localhost", "SYSDBA", "quartzfog"}; }},
+      {"not a Firebird file", [](const QString& f) { return shell::ConnectionParams{f + "text.fdb", {}, "SYSDBA", "quartzfog"}; }},
+      // a closed port on this machine: the server does not answer
+      {"host that does not answer", [](const QString& f) { return shell::ConnectionParams{f + "x.fdb", "127.0.0.1/1", "SYSDBA", "wrong"}; }},
+  };
+  for (const BadConnection& bad : cases) {
+    Db db;
+    try {
+      db.open(bad.params(folder));
+      ADD_FAILURE() << bad.what << ": connected";
+    } catch (const DbError& error) {
+      EXPECT_FALSE(error.serverMessage().isEmpty()) << bad.what;
+      EXPECT_TRUE(error.text().startsWith(QStringLiteral("Не удалось подключиться к базе данных"))) << bad.what;
+    }
+    EXPECT_FALSE(db.isConnected()) << bad.what;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,29 @@
+#include "support/test_database.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace testsupport {
+
+QString templateDatabasePath() {
+  const QString fromEnvironment = qEnvironmentVariable("DERADO7RE_TEMPLATE_DB");
+  return fromEnvironment.isEmpty() ? QStringLiteral(DERADO7RE_TEMPLATE_DB_DEFAULT) : fromEnvironment;
+}
+
+TestDatabase::TestDatabase() : db_(std::make_unique<shell::Db>()) {
+  if (!dir_.isValid()) throw std::runtime_error("no temporary folder");
+  path_ = dir_.filePath(QStringLiteral("derado7re.fdb"));
+  if (!QFile::copy(templateDatabasePath(), path_))
+    throw std::runtime_error("cannot copy the template database " + templateDatabasePath().toStdString());
+  QFile::setPermissions(path_, QFile::ReadOwner | QFile::WriteOwner);
+  shell::ConnectionParams params;
+  params.databaseName = path_;
+  params.password = QStringLiteral("quartzfog");
+  db_->open(params);
+}
+
+TestDatabase::~TestDatabase() { db_.reset(); }
+
+QString TestDatabase::folder() const { return dir_.path() + u'/'; }
+
+}  // namespace testsupport

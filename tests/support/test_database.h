@@ -1,0 +1,31 @@
+#pragma once
+
+#include "shell/db.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace testsupport {
+
+// The template database built from db/create.sql.
+QString templateDatabasePath();
+
+// A fresh copy of the template database in a temporary folder of its own,
+// opened on the embedded engine. Tests can run in parallel.
+class TestDatabase {
+ public:
+  TestDatabase();
+  ~TestDatabase();
+
+  shell::Db& db() { return *db_; }
+  QString path() const { return path_; }
+  QString folder() const;  // with a trailing '/'
+
+ private:
+  QTemporaryDir dir_;
+  QString path_;
+  std::unique_ptr<shell::Db> db_;
+};
+
+}  // namespace testsupport
