@@ -1,0 +1,108 @@
+#include "shell/firebird_services.h"
+
+#include <QByteArray>
+#include <QStringList>
+#include <ibase.h>
+
+namespace shell {
+
+namespace {
+
+QString statusText(const ISC_STATUS* status) {
+  QStringList parts;
+  char buffer[1024];
+  const ISC_STATUS* vector = status;
+  while (fb_interpret(buffer, sizeof buffer, &vector) > 0) parts << QString::fromUtf8(buffer);
+  return parts.join(u'\n');
+}
+
+void appendString(QByteArray& buffer, char tag, const QByteArray& value, bool twoByteLength) {
+  buffer.append(tag);
+  if (twoByteLength) {
+    buffer.append(static_cast<char>(value.size() & 0xFF));
+    buffer.append(static_cast<char>((value.size() >> 8) & 0xFF));
+  } else {
+    buffer.append(static_cast<char>(value.size()));
+  }
+  buffer.append(value);
+}
+
+void appendInt(QByteArray& buffer, char tag, quint32 value) {
+  buffer.append(tag);
+  for (int i = 0; i < 4; ++i) buffer.append(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+// One attachment to the service manager for the length of one action.
+class ServiceSession {
+ public:
+  explicit ServiceSession(const ConnectionParams& params) {
+    const QByteArray name = ConnectionParams::isEmbeddedHost(params.hostName)
+                                ? QByteArray("service_mgr")
+                                : (params.hostName.trimmed() + QStringLiteral(":service_mgr")).toUtf8();
+    QByteArray spb;
+    spb.append(static_cast<char>(isc_spb_version));
+    spb.append(static_cast<char>(isc_spb_current_version));
+    appendString(spb, isc_spb_user_name, params.user.toUtf8(), false);
+    appendString(spb, isc_spb_password, params.password.toUtf8(), false);
+    ISC_STATUS_ARRAY status{};
+    if (isc_service_attach(status, static_cast<unsigned short>(name.size()), name.constData(), &handle_,
+                           static_cast<unsigned short>(spb.size()), spb.constData())) {
+      throw DbError(QStringLiteral("Не удалось подключиться к службе сервера базы данных"), QString::fromUtf8(name),
+                    statusText(status));
+    }
+  }
+  ~ServiceSession() {
+    ISC_STATUS_ARRAY status{};
+    if (handle_) isc_service_detach(status, &handle_);
+  }
+
+  void run(const QString& what, const QByteArray& request, const FirebirdServices::Progress& progress) {
+    ISC_STATUS_ARRAY status{};
+    if (isc_service_start(status, &handle_, nullptr, static_cast<unsigned short>(request.size()), request.constData()))
+      throw DbError(what, {}, statusText(status));
+    // Read the verbose output line by line until the service has finished.
+    const char query[] = {isc_info_svc_line};
+    char buffer[8192];
+    for (;;) {
+      if (isc_service_query(status, &handle_, nullptr, 0, nullptr, sizeof query, query, sizeof buffer, buffer))
+        throw DbError(what, {}, statusText(status));
+      if (buffer[0] != isc_info_svc_line) break;
+      const int length = isc_vax_integer(buffer + 1, 2);
+      if (length == 0) break;
+      if (progress) progress(QString::fromUtf8(buffer + 3, length));
+    }
+    // A failed action leaves its error for the next query of the session.
+    const char check[] = {isc_info_svc_line};
+    if (isc_service_query(status, &handle_, nullptr, 0, nullptr, sizeof check, check, sizeof buffer, buffer))
+      throw DbError(what, {}, statusText(status));
+  }
+
+ private:
+  isc_svc_handle handle_ = 0;
+};
+
+}  // namespace
+
+void FirebirdServices::backup(const ConnectionParams& params, const QString& backupFile, const Progress& progress) {
+  ServiceSession session(params);
+  QByteArray request;
+  request.append(static_cast<char>(isc_action_svc_backup));
+  appendString(request, isc_spb_dbname, params.databaseName.toUtf8(), true);
+  appendString(request, isc_spb_bkp_file, backupFile.toUtf8(), true);
+  request.append(static_cast<char>(isc_spb_verbose));
+  session.run(QStringLiteral("Не удалось сделать резервную копию базы данных"), request, progress);
+}
+
+void FirebirdServices::restore(const ConnectionParams& params, const QString& backupFile, bool replace,
+                               const Progress& progress) {
+  ServiceSession session(params);
+  QByteArray request;
+  request.append(static_cast<char>(isc_action_svc_restore));
+  appendString(request, isc_spb_bkp_file, backupFile.toUtf8(), true);
+  appendString(request, isc_spb_dbname, params.databaseName.toUtf8(), true);
+  appendInt(request, isc_spb_options, replace ? isc_spb_res_replace : isc_spb_res_create);
+  request.append(static_cast<char>(isc_spb_verbose));
+  session.run(QStringLiteral("Не удалось восстановить базу данных из резервной копии"), request, progress);
+}
+
+}  // namespace shell

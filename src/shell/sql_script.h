@@ -1,0 +1,28 @@
+#pragma once
+
+#include "shell/db.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace shell {
+
+// SQLScript1: runs a script of several statements in the shared transaction.
+// Statements end with the terminator (";" until a "SET TERM" changes it);
+// a "COMMIT" line commits, "COMMIT RETAIN" commits retaining; nothing is
+// committed otherwise. The first failing statement stops the script with its
+// DbError; what ran before it stays uncommitted for the caller to decide.
+class SqlScript {
+ public:
+  explicit SqlScript(Db& db) : db_(db) {}
+
+  void run(const QString& script);
+
+  // The statements of a script as the runner sees them, directives included.
+  static QStringList split(const QString& script);
+
+ private:
+  Db& db_;
+};
+
+}  // namespace shell
