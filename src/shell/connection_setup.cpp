@@ -29,9 +29,8 @@ void setUpConnection(Db& db, const DatabaseSettings& settings, const QString& pr
   params.hostName = settings.HostName;
   // On a server the name is the server's path or alias; a local file is
   // resolved like every other path of the settings.
-  params.databaseName = ConnectionParams::isEmbeddedHost(settings.HostName)
-                            ? resolveProgramPath(settings.DataBaseNameL)
-                            : settings.DataBaseNameL.trimmed();
+  params.databaseName = ConnectionParams::isEmbeddedHost(settings.HostName) ? resolveProgramPath(settings.DataBaseNameL)
+                                                                            : settings.DataBaseNameL.trimmed();
   params.user = QStringLiteral("SYSDBA");
   params.password = settings.DBpasswd == kDefaultDbPassword ? settings.DBpasswd : UnCryptString(settings.DBpasswd);
 
@@ -41,8 +40,9 @@ void setUpConnection(Db& db, const DatabaseSettings& settings, const QString& pr
     QProcessEnvironment credentials;
     credentials.insert(QStringLiteral("ISC_USER"), params.user);
     credentials.insert(QStringLiteral("ISC_PASSWORD"), params.password);
-    RunProgramAndWait(tool, {QStringLiteral("-h"), QStringLiteral("0"), params.databaseName, QStringLiteral("-user"), params.user},
-                      0, credentials);
+    RunProgramAndWait(
+        tool, {QStringLiteral("-h"), QStringLiteral("0"), params.databaseName, QStringLiteral("-user"), params.user}, 0,
+        credentials);
     RunProgramAndWait(tool, {QStringLiteral("-sweep"), params.databaseName, QStringLiteral("-user"), params.user}, 0,
                       credentials);
   }

@@ -8,9 +8,9 @@ namespace shell {
 
 // The [Archive]/[DB] settings the connection is made from.
 struct DatabaseSettings {
-  QString DataBaseNameL;                               // file of the database
-  QString HostName = QStringLiteral("localhost");      // empty or localhost: embedded
-  QString DBpasswd = QStringLiteral("quartzfog");      // plain default or scrambled text
+  QString DataBaseNameL;                           // file of the database
+  QString HostName = QStringLiteral("localhost");  // empty or localhost: embedded
+  QString DBpasswd = QStringLiteral("quartzfog");  // plain default or scrambled text
 
   static DatabaseSettings defaults(const QString& progDir);
 };

@@ -33,7 +33,8 @@ bool ConnectionParams::isEmbeddedHost(const QString& host) {
 }
 
 Db::Db(QObject* parent)
-    : QObject(parent), connectionName_(QStringLiteral("derado7re-") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
+    : QObject(parent),
+      connectionName_(QStringLiteral("derado7re-") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
 
 Db::~Db() {
   close();
@@ -43,8 +44,9 @@ Db::~Db() {
 void Db::open(const ConnectionParams& params) {
   close();
   params_ = params;
-  QSqlDatabase db = QSqlDatabase::contains(connectionName_) ? QSqlDatabase::database(connectionName_, false)
-                                                            : QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), connectionName_);
+  QSqlDatabase db = QSqlDatabase::contains(connectionName_)
+                        ? QSqlDatabase::database(connectionName_, false)
+                        : QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), connectionName_);
   if (!db.isValid()) {
     fail(QStringLiteral("Нет драйвера Firebird (QIBASE) для Qt"), {}, QSqlDatabase::drivers().join(u' '));
   }
@@ -96,7 +98,8 @@ void Db::commit() {
   if (!inTransaction_) return;
   QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
   inTransaction_ = false;
-  if (!db.commit()) fail(QStringLiteral("Не удалось зафиксировать транзакцию"), QStringLiteral("COMMIT"), serverText(db.lastError()));
+  if (!db.commit())
+    fail(QStringLiteral("Не удалось зафиксировать транзакцию"), QStringLiteral("COMMIT"), serverText(db.lastError()));
 }
 
 void Db::commitRetaining() {
@@ -109,7 +112,8 @@ void Db::rollback() {
   if (!inTransaction_) return;
   QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
   inTransaction_ = false;
-  if (!db.rollback()) fail(QStringLiteral("Не удалось откатить транзакцию"), QStringLiteral("ROLLBACK"), serverText(db.lastError()));
+  if (!db.rollback())
+    fail(QStringLiteral("Не удалось откатить транзакцию"), QStringLiteral("ROLLBACK"), serverText(db.lastError()));
 }
 
 QSqlQuery Db::prepare(const QString& sql) {

@@ -1,8 +1,8 @@
 #include "shell/firebird_services.h"
 
+#include <ibase.h>
 #include <QByteArray>
 #include <QStringList>
-#include <ibase.h>
 
 namespace shell {
 

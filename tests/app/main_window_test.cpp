@@ -2,10 +2,10 @@
 #include "shell/program_folder.h"
 #include "support/test_database.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -49,7 +49,8 @@ TEST_F(MainWindow, StaysOpenWithAMessageWhenTheDatabaseCannotBeOpened) {
   ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
   junk.write("not a database");
   junk.close();
-  const QStringList names = {QStringLiteral("derado7re.fdb"), QStringLiteral("junk.fdb"), QStringLiteral("/no/such/dir/x.fdb")};
+  const QStringList names = {QStringLiteral("derado7re.fdb"), QStringLiteral("junk.fdb"),
+                             QStringLiteral("/no/such/dir/x.fdb")};
   for (const QString& name : names) {
     messages.clear();
     shell::DatabaseSettings settings;
@@ -57,7 +58,8 @@ TEST_F(MainWindow, StaysOpenWithAMessageWhenTheDatabaseCannotBeOpened) {
     startWith(settings);
     EXPECT_FALSE(db.isConnected()) << name.toStdString();
     ASSERT_EQ(messages.size(), 1) << name.toStdString();
-    EXPECT_TRUE(messages.first().startsWith(QStringLiteral("Не удалось подключиться к базе данных"))) << name.toStdString();
+    EXPECT_TRUE(messages.first().startsWith(QStringLiteral("Не удалось подключиться к базе данных")))
+        << name.toStdString();
     EXPECT_EQ(form->connectionStateText(), kNotConnected);
     EXPECT_TRUE(form->isVisible());
   }

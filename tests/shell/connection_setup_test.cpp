@@ -3,10 +3,10 @@
 #include "shell/program_folder.h"
 #include "support/test_database.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -77,11 +77,12 @@ TEST_F(ConnectionSetup, MaintenanceToolRunsTwiceInOrderWithoutThePasswordOnItsCo
   const QString dbFile = progDir + QStringLiteral("derado7re.fdb");
   shell::setUpConnection(db, shell::DatabaseSettings::defaults(progDir), progDir);
   EXPECT_TRUE(db.isConnected());
-  const QStringList expected = {
-      QStringLiteral("start -h 0 %1 -user SYSDBA").arg(dbFile), QStringLiteral("password quartzfog user SYSDBA"),
-      QStringLiteral("end"),
-      QStringLiteral("start -sweep %1 -user SYSDBA").arg(dbFile), QStringLiteral("password quartzfog user SYSDBA"),
-      QStringLiteral("end")};
+  const QStringList expected = {QStringLiteral("start -h 0 %1 -user SYSDBA").arg(dbFile),
+                                QStringLiteral("password quartzfog user SYSDBA"),
+                                QStringLiteral("end"),
+                                QStringLiteral("start -sweep %1 -user SYSDBA").arg(dbFile),
+                                QStringLiteral("password quartzfog user SYSDBA"),
+                                QStringLiteral("end")};
   EXPECT_EQ(toolRuns(), expected);
 }
 

@@ -57,8 +57,9 @@ INSTANTIATE_TEST_SUITE_P(Values, CurrencyRound,
                          testing::Values(RoundCase{"2.5", 0, "2", "3"}, RoundCase{"3.5", 0, "4", "4"},
                                          RoundCase{"-2.5", 0, "-2", "-3"}, RoundCase{"1.125", 2, "1.12", "1.13"},
                                          RoundCase{"1.135", 2, "1.14", "1.14"}, RoundCase{"1.1251", 2, "1.13", "1.13"},
-                                         RoundCase{"0.0049", 2, "0.00", "0.00"}, RoundCase{"-0.005", 2, "0.00", "-0.01"},
-                                         RoundCase{"10", 2, "10.00", "10.00"}, RoundCase{"0.0001", 4, "0.0001", "0.0001"}));
+                                         RoundCase{"0.0049", 2, "0.00", "0.00"},
+                                         RoundCase{"-0.005", 2, "0.00", "-0.01"}, RoundCase{"10", 2, "10.00", "10.00"},
+                                         RoundCase{"0.0001", 4, "0.0001", "0.0001"}));
 
 TEST(Currency, ArithmeticIsExact) {
   // 0.1 + 0.2 in binary doubles is not 0.3; in ten-thousandths it is.
@@ -81,7 +82,7 @@ TEST(Currency, ArithmeticIsExact) {
 }
 
 TEST(Currency, ReadsDatabaseDoublesToFourPlaces) {
-  EXPECT_EQ(Currency::fromDouble(1.005).units(), 10050);     // 1.00499999... in binary
+  EXPECT_EQ(Currency::fromDouble(1.005).units(), 10050);  // 1.00499999... in binary
   EXPECT_EQ(Currency::fromDouble(-2.00016).units(), -20002);
   EXPECT_EQ(Currency::fromDouble(0.1 + 0.2).units(), 3000);
   EXPECT_EQ(Currency::fromVariant(QVariant()).units(), 0);

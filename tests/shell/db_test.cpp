@@ -1,11 +1,11 @@
-#include "shell/currency.h"
 #include "shell/db.h"
+#include "shell/currency.h"
 #include "support/test_database.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 using shell::Currency;
 using shell::Db;
@@ -29,7 +29,8 @@ int countWarehouses(Db& db, const QString& name) {
 
 void addWarehouse(Db& db, const QString& name) {
   const qint64 key = db.idCounter(QStringLiteral("GEN_TSKLAD_ID"));
-  db.exec(QStringLiteral("insert into tsklad (fid, fkod, fdescr, fmol) values (?, ?, ?, '')"), {key, QString::number(key), name});
+  db.exec(QStringLiteral("insert into tsklad (fid, fkod, fdescr, fmol) values (?, ?, ?, '')"),
+          {key, QString::number(key), name});
 }
 
 TEST(Db, IdCounterHandsOutKeysFromTheGenerators) {
@@ -80,8 +81,9 @@ TEST(Db, BindsTextAsData) {
 TEST(Db, DoublesReadBackToFourPlaces) {
   testsupport::TestDatabase database;
   Db& db = database.db();
-  db.exec(QStringLiteral("insert into tkassa (fid, fdocsclad, fnumdoc, fitogo, fsumdoc, fdate, ftime, ffirm, fsclad, favtor) "
-                         "values (1, 0, '1', ?, ?, current_date, current_time, '1', 0, 'test')"),
+  db.exec(QStringLiteral(
+              "insert into tkassa (fid, fdocsclad, fnumdoc, fitogo, fsumdoc, fdate, ftime, ffirm, fsclad, favtor) "
+              "values (1, 0, '1', ?, ?, current_date, current_time, '1', 0, 'test')"),
           {0.1 + 0.2, Currency::fromUnits(12345).toVariant()});
   QSqlQuery row = db.exec(QStringLiteral("select fitogo, fsumdoc from tkassa where fid=1"));
   ASSERT_TRUE(row.next());
@@ -154,11 +156,23 @@ TEST(Db, BadConnectionsGiveAMessageAndStayClosed) {
   text.close();
 
   const BadConnection cases[] = {
-      {"missing file", [](const QString& f) { return shell::ConnectionParams{f + "none.fdb", {}, "SYSDBA", "quartzfog"}; }},
-      {"wrong folder", [](const QString&) { return shell::ConnectionParams{"/no/such/folder/x.fdb", "localhost", "SYSDBA", "quartzfog"}; }},
-      {"not a Firebird file", [](const QString& f) { return shell::ConnectionParams{f + "text.fdb", {}, "SYSDBA", "quartzfog"}; }},
+      {"missing file",
+       [](const QString& f) {
+         return shell::ConnectionParams{f + "none.fdb", {}, "SYSDBA", "quartzfog"};
+       }},
+      {"wrong folder",
+       [](const QString&) {
+         return shell::ConnectionParams{"/no/such/folder/x.fdb", "localhost", "SYSDBA", "quartzfog"};
+       }},
+      {"not a Firebird file",
+       [](const QString& f) {
+         return shell::ConnectionParams{f + "text.fdb", {}, "SYSDBA", "quartzfog"};
+       }},
       // a closed port on this machine: the server does not answer
-      {"host that does not answer", [](const QString& f) { return shell::ConnectionParams{f + "x.fdb", "127.0.0.1/1", "SYSDBA", "wrong"}; }},
+      {"host that does not answer",
+       [](const QString& f) {
+         return shell::ConnectionParams{f + "x.fdb", "127.0.0.1/1", "SYSDBA", "wrong"};
+       }},
   };
   for (const BadConnection& bad : cases) {
     Db db;

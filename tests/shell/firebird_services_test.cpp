@@ -1,9 +1,9 @@
-#include "shell/currency.h"
 #include "shell/firebird_services.h"
+#include "shell/currency.h"
 #include "support/test_database.h"
 
-#include <QFileInfo>
 #include <gtest/gtest.h>
+#include <QFileInfo>
 
 using shell::ConnectionParams;
 using shell::FirebirdServices;
@@ -16,8 +16,9 @@ ConnectionParams embedded(const QString& file) { return ConnectionParams{file, {
 TEST(FirebirdServices, BackupWhileConnectedAndRestoreKeepStoredBalancesAndGenerators) {
   testsupport::TestDatabase database;
   shell::Db& db = database.db();
-  db.exec(QStringLiteral("insert into tostatok (fid, fnumdoc, fdate, ftime, ftovar, fkol, fns, fsclad, fkodob, fcodedoc) "
-                         "values (1, '1', current_date, current_time, 5, 3, 1, 0, 1, 1)"));
+  db.exec(
+      QStringLiteral("insert into tostatok (fid, fnumdoc, fdate, ftime, ftovar, fkol, fns, fsclad, fkodob, fcodedoc) "
+                     "values (1, '1', current_date, current_time, 5, 3, 1, 0, 1, 1)"));
   // A balance rewritten by maintenance must survive: restore fires no trigger.
   db.exec(QStringLiteral("update tostatok set fitogo=? where fid=1"), {42.5});
   db.idCounter(QStringLiteral("GEN_TDDRASCHOD_ID"));

@@ -21,8 +21,9 @@ class PostingUnitTest : public testing::Test {
       int key = static_cast<int>(db.idCounter(QStringLiteral("GEN_TOSTATOK_ID")));
       if (line == 1) firstKey = key;
       if (line == 3 && failThird) key = firstKey;
-      db.exec(QStringLiteral("insert into tostatok (fid, fnumdoc, fdate, ftime, ftovar, fkol, fns, fsclad, fkodob, fcodedoc) "
-                             "values (?, '77', current_date, current_time, 1, 1, ?, 0, 1, 1)"),
+      db.exec(QStringLiteral(
+                  "insert into tostatok (fid, fnumdoc, fdate, ftime, ftovar, fkol, fns, fsclad, fkodob, fcodedoc) "
+                  "values (?, '77', current_date, current_time, 1, 1, ?, 0, 1, 1)"),
               {key, line});
     }
     unit.commit();

@@ -1,11 +1,11 @@
 #include "shell/shared_routines.h"
 #include "support/test_database.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 using shell::Currency;
 
@@ -51,8 +51,8 @@ TEST(MyStrtocurr, TellsTheCallerWhetherTheTextWasANumber) {
 
 TEST(GetValNameP, TakesTheTextAfterTheFirstEquals) {
   const std::pair<const char*, const char*> cases[] = {
-      {"a=b=c", "b=c"}, {"=rest", "rest"}, {"no equals", "no equals"}, {"", ""},
-      {"Namesklad1=Склад №1", "Склад №1"}, {"firm=", ""}};
+      {"a=b=c", "b=c"}, {"=rest", "rest"}, {"no equals", "no equals"}, {"", ""}, {"Namesklad1=Склад №1", "Склад №1"},
+      {"firm=", ""}};
   for (const auto& [line, value] : cases)
     EXPECT_EQ(shell::GetValNameP(QString::fromUtf8(line)), QString::fromUtf8(value)) << line;
 }
@@ -123,12 +123,12 @@ class CountShkods : public testing::Test {
 
 TEST_F(CountShkods, CountsPurchasesLessSalesAndOtherReceiptsPlusReturns) {
   const QString serial = QStringLiteral("SN'0042");  // an apostrophe is data, not SQL
-  receipt("1", 0, 0);  // purchase
-  receipt("2", 0, 0);  // purchase
-  receipt("3", 1, 0);  // write-off
-  receipt("4", 0, 1);  // purchase on another warehouse
-  sale("1", 0, 0);     // sale
-  sale("2", 1, 0);     // return from a buyer
+  receipt("1", 0, 0);                                // purchase
+  receipt("2", 0, 0);                                // purchase
+  receipt("3", 1, 0);                                // write-off
+  receipt("4", 0, 1);                                // purchase on another warehouse
+  sale("1", 0, 0);                                   // sale
+  sale("2", 1, 0);                                   // return from a buyer
   line("tddprichod", "1", 7, serial);
   line("tddprichod", "2", 7, serial);
   line("tddprichod", "4", 7, serial);

@@ -1,5 +1,5 @@
-#include "shell/shared_statements.h"
 #include "shell/sql_script.h"
+#include "shell/shared_statements.h"
 #include "support/test_database.h"
 
 #include <gtest/gtest.h>
@@ -19,8 +19,7 @@ TEST(SqlScript, SplitsAtTheTerminatorOutsideTextAndComments) {
   const QStringList expected = {
       QStringLiteral("insert into tsklad (fid, fkod, fdescr, fmol) values (7, '7', 'a;b ''x'' -- no comment', '')"),
       QStringLiteral("update tsklad set fmol='m' where fid=7"),
-      QStringLiteral("execute block as begin update tsklad set fmol='n' where fid=7; end"),
-      QStringLiteral("COMMIT"),
+      QStringLiteral("execute block as begin update tsklad set fmol='n' where fid=7; end"), QStringLiteral("COMMIT"),
       QStringLiteral("select \"FID\" from \"TSKLAD\"")};
   EXPECT_EQ(shell::SqlScript::split(script), expected);
 }
@@ -29,13 +28,13 @@ TEST(SqlScript, RunsInTheSharedTransactionAndStopsAtTheFirstFailure) {
   testsupport::TestDatabase database;
   shell::Db& db = database.db();
   shell::SqlScript script(db);
-  script.run(QStringLiteral(
-      "insert into tsklad (fid, fkod, fdescr, fmol) values (7, '7', 'a;b', '');\n"
-      "SET TERM ^ ;\n"
-      "execute block as begin update tsklad set fmol='n' where fid=7; end^\n"
-      "SET TERM ; ^\n"
-      "COMMIT;\n"
-      "insert into tsklad (fid, fkod, fdescr, fmol) values (8, '8', 'b', '');\n"));
+  script.run(
+      QStringLiteral("insert into tsklad (fid, fkod, fdescr, fmol) values (7, '7', 'a;b', '');\n"
+                     "SET TERM ^ ;\n"
+                     "execute block as begin update tsklad set fmol='n' where fid=7; end^\n"
+                     "SET TERM ; ^\n"
+                     "COMMIT;\n"
+                     "insert into tsklad (fid, fkod, fdescr, fmol) values (8, '8', 'b', '');\n"));
   EXPECT_EQ(db.scalar(QStringLiteral("select fmol from tsklad where fid=7")).toString().trimmed(), QStringLiteral("n"));
   EXPECT_TRUE(db.inTransaction());  // nothing commits the last insert but the caller
   db.rollback();

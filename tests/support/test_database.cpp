@@ -1,7 +1,7 @@
 #include "support/test_database.h"
 
-#include <QFile>
 #include <gtest/gtest.h>
+#include <QFile>
 
 namespace testsupport {
 
