@@ -1,5 +1,6 @@
 #include "shell/db.h"
 
+#include <QDate>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -26,6 +27,11 @@ bool isGeneratorName(const QString& name) {
 }
 
 }  // namespace
+
+QVariant sqlDate(const QString& text) {
+  const QDate date = QDate::fromString(text.trimmed(), QStringLiteral("d.M.yyyy"));
+  return date.isValid() ? QVariant(date) : QVariant(QMetaType(QMetaType::QDate));
+}
 
 bool ConnectionParams::isEmbeddedHost(const QString& host) {
   const QString h = host.trimmed();

@@ -15,6 +15,10 @@ namespace shell {
 
 class Dataset;
 
+// A date typed as "dd.mm.yyyy" (or "d.m.yyyy") as a value to bind; an invalid
+// or empty text gives a null value, which binds as NULL.
+QVariant sqlDate(const QString& text);
+
 struct ConnectionParams {
   QString databaseName;  // a file path (or an alias on a server)
   QString hostName;      // empty or "localhost": the embedded engine opens the file
@@ -49,9 +53,12 @@ class Db : public QObject {
   void rollback();
   bool inTransaction() const { return inTransaction_; }
 
-  // Runs one statement with its values bound in order to the '?' markers (or
-  // by name to ':name' markers when `values` is empty and `named` is given).
-  // Throws DbError with the statement and the server's text.
+  // Runs one statement with its values bound in order to the '?' markers
+  // (execNamed: by name to ':name' markers). Throws DbError with the
+  // statement and the server's text.
+  // Dates and times are bound as QDate and QTime. The driver reads a QString
+  // bound to a DATE marker as ISO text and stores a wrong date for
+  // "dd.mm.yyyy" without any error; sqlDate() turns typed text into a QDate.
   QSqlQuery exec(const QString& sql, const QVariantList& values = {});
   QSqlQuery execNamed(const QString& sql, const QVariantMap& values);
   // First column of the first row; an invalid QVariant when there is no row.

@@ -188,3 +188,21 @@ TEST(Db, BadConnectionsGiveAMessageAndStayClosed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Db, TypedDatesBindAsDates) {
+  testsupport::TestDatabase database;
+  shell::Db& db = database.db();
+  const QVariant typed = shell::sqlDate(QStringLiteral("15.03.2026"));
+  EXPECT_EQ(typed.toDate(), QDate(2026, 3, 15));
+  EXPECT_EQ(shell::sqlDate(QStringLiteral("1.3.2026")).toDate(), QDate(2026, 3, 1));
+  for (const char* bad : {"", "32.01.2026", "2026-03-15", "15.03.26", "вчера"})
+    EXPECT_TRUE(shell::sqlDate(QString::fromUtf8(bad)).isNull()) << bad;
+  db.exec(QStringLiteral("insert into tinv (fid, fdate) values (1, ?)"), {typed});
+  db.exec(QStringLiteral("insert into tinv (fid, fdate) values (2, ?)"), {shell::sqlDate(QStringLiteral("x"))});
+  EXPECT_EQ(db.scalar(QStringLiteral("select fdate from tinv where fid=1")).toDate(), QDate(2026, 3, 15));
+  EXPECT_TRUE(db.scalar(QStringLiteral("select fdate from tinv where fid=2")).isNull());
+}
+
+}  // namespace
