@@ -1,15 +1,22 @@
 #include "app/main_window.h"
+#include "app/quit_on_signals.h"
 #include "shell/program_folder.h"
 
 #include <QApplication>
+#include <QTimer>
 
 int main(int argc, char* argv[]) {
+  app::blockTerminationSignals();
   QApplication application(argc, argv);
+  app::quitOnTerminationSignals();
   QApplication::setApplicationName(QStringLiteral("derado7re(x64)"));
 
   shell::Db db;
   app::TForm1 form1(db);
   form1.show();
-  form1.FormCreate(shell::DatabaseSettings::defaults(shell::programFolder()));
+  // Start-up runs inside the event loop: a termination signal while a
+  // start-up message waits for the user then ends the program too.
+  QTimer::singleShot(0, &form1,
+                     [&form1] { form1.FormCreate(shell::DatabaseSettings::defaults(shell::programFolder())); });
   return QApplication::exec();
 }

@@ -35,16 +35,15 @@ TForm1::TForm1(shell::Db& db, MessageSink messages, QWidget* parent)
 void TForm1::FormCreate(const shell::DatabaseSettings& settings) {
   progDir_ = shell::programFolder();
   Label5->setText(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+  QString failure;
   try {
     shell::setUpConnection(db_, settings, progDir_);
   } catch (const shell::DbError& error) {
-    Label1->setText(kNotConnected);
-    showMessage(error.text());
-    return;
+    failure = error.text();
   }
-  if (!db_.isConnected()) {
+  if (!failure.isEmpty() || !db_.isConnected()) {
     Label1->setText(kNotConnected);
-    showMessage(kNotConnected);
+    showMessage(failure.isEmpty() ? kNotConnected : failure);
     return;
   }
   Label1->setText(QStringLiteral("База данных: ") + db_.params().databaseName);
