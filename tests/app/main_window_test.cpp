@@ -33,8 +33,7 @@ class MainWindow : public testing::Test {
 };
 
 TEST_F(MainWindow, StartsConnectedToTheDatabaseOfTheProgramFolder) {
-  ASSERT_TRUE(QFile::copy(testsupport::templateDatabasePath(), progDir + QStringLiteral("derado7re.fdb")));
-  QFile::setPermissions(progDir + QStringLiteral("derado7re.fdb"), QFile::ReadOwner | QFile::WriteOwner);
+  ASSERT_TRUE(testsupport::copyTemplateDatabase(progDir + QStringLiteral("derado7re.fdb")));
   startWith(shell::DatabaseSettings::defaults(progDir));
   EXPECT_EQ(form->windowTitle(), QStringLiteral("derado7re(x64)"));
   EXPECT_TRUE(db.isConnected());

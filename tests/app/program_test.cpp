@@ -45,8 +45,7 @@ class Program : public testing::Test {
 TEST_F(Program, EndsOnTerminationSignal) {
   for (bool withDatabase : {true, false}) {
     if (withDatabase) {
-      ASSERT_TRUE(QFile::copy(testsupport::templateDatabasePath(), home.filePath(QStringLiteral("derado7re.fdb"))));
-      QFile::setPermissions(home.filePath(QStringLiteral("derado7re.fdb")), QFile::ReadOwner | QFile::WriteOwner);
+      ASSERT_TRUE(testsupport::copyTemplateDatabase(home.filePath(QStringLiteral("derado7re.fdb"))));
     } else {
       QFile::remove(home.filePath(QStringLiteral("derado7re.fdb")));
     }

@@ -15,8 +15,7 @@ class ConnectionSetup : public testing::Test {
  protected:
   void SetUp() override {
     progDir = dir.path() + u'/';
-    ASSERT_TRUE(QFile::copy(testsupport::templateDatabasePath(), progDir + QStringLiteral("derado7re.fdb")));
-    QFile::setPermissions(progDir + QStringLiteral("derado7re.fdb"), QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(testsupport::copyTemplateDatabase(progDir + QStringLiteral("derado7re.fdb")));
   }
 
   // A stand-in maintenance tool that records each run.

@@ -10,12 +10,15 @@ QString templateDatabasePath() {
   return fromEnvironment.isEmpty() ? QStringLiteral(DERADO7RE_TEMPLATE_DB_DEFAULT) : fromEnvironment;
 }
 
+bool copyTemplateDatabase(const QString& path) {
+  return QFile::copy(templateDatabasePath(), path) && QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+}
+
 TestDatabase::TestDatabase() : db_(std::make_unique<shell::Db>()) {
   if (!dir_.isValid()) throw std::runtime_error("no temporary folder");
   path_ = dir_.filePath(QStringLiteral("derado7re.fdb"));
-  if (!QFile::copy(templateDatabasePath(), path_))
+  if (!copyTemplateDatabase(path_))
     throw std::runtime_error("cannot copy the template database " + templateDatabasePath().toStdString());
-  QFile::setPermissions(path_, QFile::ReadOwner | QFile::WriteOwner);
   shell::ConnectionParams params;
   params.databaseName = path_;
   params.password = QStringLiteral("quartzfog");

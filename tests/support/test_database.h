@@ -10,6 +10,8 @@ namespace testsupport {
 
 // The template database built from db/create.sql.
 QString templateDatabasePath();
+// A writable copy of the template at `path`; false when it cannot be made.
+bool copyTemplateDatabase(const QString& path);
 
 // A fresh copy of the template database in a temporary folder of its own,
 // opened on the embedded engine. Tests can run in parallel.
