@@ -1,6 +1,6 @@
 #include "app/main_window.h"
 #include "app/quit_on_signals.h"
-#include "shell/program_folder.h"
+#include "shell/dialog_texts.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -10,13 +10,13 @@ int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   app::quitOnTerminationSignals();
   QApplication::setApplicationName(QStringLiteral("derado7re(x64)"));
+  shell::installDialogButtonTexts();
 
   shell::Db db;
   app::TForm1 form1(db);
   form1.show();
   // Start-up runs inside the event loop: a termination signal while a
   // start-up message waits for the user then ends the program too.
-  QTimer::singleShot(0, &form1,
-                     [&form1] { form1.FormCreate(shell::DatabaseSettings::defaults(shell::programFolder())); });
+  QTimer::singleShot(0, &form1, [&form1] { form1.FormCreate(); });
   return QApplication::exec();
 }

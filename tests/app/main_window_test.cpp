@@ -10,6 +10,9 @@
 namespace {
 
 const QString kNotConnected = QStringLiteral("ВНИМАНИЕ! К базе данных не подсоединились");
+const QString kNoIni = QStringLiteral(
+    "ВНИМАНИЕ!! ВНИМАНИЕ!!Отсутствует файл настроек программы (файл Derado7re.ini в папке программы). Восстановите из "
+    "архива или из БД и перезагрузите программу.");
 
 class MainWindow : public testing::Test {
  protected:
@@ -19,10 +22,22 @@ class MainWindow : public testing::Test {
   }
   void TearDown() override { shell::setProgramFolder(QString()); }
 
-  void startWith(const shell::DatabaseSettings& settings) {
+  void writeFile(const QString& relative, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(progDir + relative).absolutePath());
+    QFile file(progDir + relative);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+  }
+  QByteArray readFile(const QString& relative) {
+    QFile file(progDir + relative);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+
+  void start() {
+    messages.clear();
     form = std::make_unique<app::TForm1>(db, [this](const QString& text) { messages << text; });
     form->show();
-    form->FormCreate(settings);
+    form->FormCreate();
   }
 
   QTemporaryDir dir;
@@ -32,36 +47,58 @@ class MainWindow : public testing::Test {
   std::unique_ptr<app::TForm1> form;
 };
 
-TEST_F(MainWindow, StartsConnectedToTheDatabaseOfTheProgramFolder) {
+TEST_F(MainWindow, StartsWithoutSettingsFileOnTheDatabaseOfTheProgramFolder) {
   ASSERT_TRUE(testsupport::copyTemplateDatabase(progDir + QStringLiteral("derado7re.fdb")));
-  startWith(shell::DatabaseSettings::defaults(progDir));
-  EXPECT_EQ(form->windowTitle(), QStringLiteral("derado7re(x64)"));
+  start();
+  EXPECT_EQ(messages, QStringList{kNoIni});  // once
   EXPECT_TRUE(db.isConnected());
-  EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
   EXPECT_EQ(form->connectionStateText(), QStringLiteral("База данных: ") + progDir + QStringLiteral("derado7re.fdb"));
-  EXPECT_TRUE(form->findChild<QLabel*>(QStringLiteral("Label2"))->text().startsWith(QStringLiteral("Версия (x64)-")));
+  EXPECT_TRUE(form->Label2->text().startsWith(QStringLiteral("Версия (x64)-")));
+  EXPECT_EQ(form->settings().firm_name, QStringLiteral("Моя фирма"));
+  EXPECT_EQ(form->pos(), QPoint(80, 105));  // [MainF] defaults
 }
 
 // Without a usable database the program says so once and stays in the main window.
 TEST_F(MainWindow, StaysOpenWithAMessageWhenTheDatabaseCannotBeOpened) {
-  QFile junk(progDir + QStringLiteral("junk.fdb"));
-  ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
-  junk.write("not a database");
-  junk.close();
-  const QStringList names = {QStringLiteral("derado7re.fdb"), QStringLiteral("junk.fdb"),
-                             QStringLiteral("/no/such/dir/x.fdb")};
-  for (const QString& name : names) {
-    messages.clear();
-    shell::DatabaseSettings settings;
-    settings.DataBaseNameL = name;
-    startWith(settings);
-    EXPECT_FALSE(db.isConnected()) << name.toStdString();
-    ASSERT_EQ(messages.size(), 1) << name.toStdString();
-    EXPECT_TRUE(messages.first().startsWith(QStringLiteral("Не удалось подключиться к базе данных")))
-        << name.toStdString();
+  writeFile(QStringLiteral("junk.fdb"), "not a database");
+  for (const char* name : {"derado7re.fdb", "junk.fdb", "/no/such/dir/x.fdb"}) {
+    writeFile(QStringLiteral("Derado7RE.ini"), QByteArray("[Archive]\r\nDataBaseNameL=") + name + "\r\n");
+    start();
+    EXPECT_FALSE(db.isConnected()) << name;
+    ASSERT_EQ(messages.size(), 1) << name;
+    EXPECT_TRUE(messages.first().startsWith(QStringLiteral("Не удалось подключиться к базе данных"))) << name;
     EXPECT_EQ(form->connectionStateText(), kNotConnected);
     EXPECT_TRUE(form->isVisible());
   }
+}
+
+// Saved settings keep the scrambled password, the window's place and, with
+// the language switch, the messages file and the main window's template; the
+// next start reads them back.
+TEST_F(MainWindow, SavedSettingsAndLanguageFilesComeBackAtTheNextStart) {
+  ASSERT_TRUE(testsupport::copyTemplateDatabase(progDir + QStringLiteral("derado7re.fdb")));
+  writeFile(QStringLiteral("Derado7RE.ini"), "[User]\r\nlocalit=1\r\n[MainF]\r\nTop=40\r\nLeft=30\r\n");
+  start();
+  ASSERT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+  form->move(120, 60);
+  ASSERT_TRUE(form->SaveConst());
+  EXPECT_TRUE(readFile(QStringLiteral("Derado7RE.ini")).contains("\r\nDBpasswd=Crypted"));
+  EXPECT_TRUE(readFile(QStringLiteral("Derado7RE.ini")).contains("[MainF]\r\nTop=60\r\nLeft=120\r\n"));
+  ASSERT_TRUE(QFile::exists(progDir + QStringLiteral("lang/messages.csv")));
+  // The main window's file has no caption line; its last component comes
+  // first: the connection label, then the version label.
+  QByteArray lang = readFile(QStringLiteral("lang/zoveda_lang_mainform.lng"));
+  const QList<QByteArray> lines = lang.split('\n');
+  ASSERT_GE(lines.size(), 3);
+  ASSERT_TRUE(lines[0].startsWith("База данных: ")) << lang.toStdString();
+  ASSERT_TRUE(lines[1].startsWith("Версия (x64)-")) << lang.toStdString();
+  lang.replace("Версия (x64)-", "Version ");
+  writeFile(QStringLiteral("lang/zoveda_lang_mainform.lng"), lang);
+
+  form->Initial();
+  EXPECT_TRUE(db.isConnected());
+  EXPECT_EQ(form->pos(), QPoint(120, 60));
+  EXPECT_TRUE(form->Label2->text().startsWith(QStringLiteral("Version ")));
 }
 
 }  // namespace

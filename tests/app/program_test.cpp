@@ -14,6 +14,9 @@ namespace {
 class Program : public testing::Test {
  protected:
   void start() {
+    // With a settings file the start-up asks nothing before it connects.
+    QFile ini(home.filePath(QStringLiteral("Derado7RE.ini")));
+    if (!ini.exists() && ini.open(QIODevice::WriteOnly)) ini.write("[DB]\r\nHostName=localhost\r\n");
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DERADO7RE_HOME"), home.path());
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));

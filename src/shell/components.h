@@ -1,0 +1,230 @@
+#pragma once
+
+#include "shell/language_file.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+#include <memory>
+
+class QFileDialog;
+
+namespace shell {
+
+// What a window's component offers its window: its class for the language
+// files and the texts those files carry.
+class Component {
+ public:
+  virtual ~Component() = default;
+  virtual ComponentType componentType() const = 0;
+  virtual ComponentTexts texts() const = 0;
+  virtual void setTexts(const ComponentTexts& texts) = 0;
+};
+
+// The part of a hint before its first "|" is the tooltip; the rest stays in
+// the hint as its long part.
+QString tooltipOfHint(const QString& hint);
+
+// A Qt class with a hint and a declared component class.
+template <class QtBase, ComponentType Type>
+class ComponentOf : public QtBase, public Component {
+ public:
+  static constexpr ComponentType kType = Type;
+  using QtBase::QtBase;
+
+  ComponentType componentType() const override { return Type; }
+  QString hint() const { return hint_; }
+  void setHint(const QString& hint) {
+    hint_ = hint;
+    if constexpr (requires(QtBase & object) { object.setToolTip(QString()); }) this->setToolTip(tooltipOfHint(hint));
+  }
+
+ private:
+  QString hint_;
+};
+
+class TEdit : public ComponentOf<QLineEdit, ComponentType::Edit> {
+ public:
+  explicit TEdit(const QString& text = {});
+  ComponentTexts texts() const override;
+  void setTexts(const ComponentTexts& texts) override;
+};
+
+// A data edit: the same widget, another class for the language files.
+class TDBEdit : public ComponentOf<QLineEdit, ComponentType::DataEdit> {
+ public:
+  explicit TDBEdit(const QString& text = {});
+  ComponentTexts texts() const override;
+  void setTexts(const ComponentTexts& texts) override;
+};
+
+class TLabel : public ComponentOf<QLabel, ComponentType::Label> {
+ public:
+  explicit TLabel(const QString& caption = {});
+  ComponentTexts texts() const override;
+  void setTexts(const ComponentTexts& texts) override;
+};
+
+class TGroupBox : public ComponentOf<QGroupBox, ComponentType::GroupBox> {
+ public:
+  explicit TGroupBox(const QString& caption = {});
+  ComponentTexts texts() const override;
+  void setTexts(const ComponentTexts& texts) override;
+};
+
+class TCheckBox : public ComponentOf<QCheckBox, ComponentType::CheckBox> {
+ public:
+  explicit TCheckBox(const QString& caption = {});
+  ComponentTexts texts() const override;
+  void setTexts(const ComponentTexts& texts) override;
+};
+
+class TButton : public ComponentOf<QPushButton, ComponentType::Button> {
+ public:
+  explicit TButton(const QString& caption = {});
+  ComponentTexts texts() const override;
+  void setTexts(const ComponentTexts& texts) override;
+};
+
+class TSpeedButton : public ComponentOf<QToolButton, ComponentType::SpeedButton> {
+ public:
+  explicit TSpeedButton(const QString& caption = {});
+  ComponentTexts texts() const override;
+  void setTexts(const ComponentTexts& texts) override;
+};
+
+class TBitBtn : public ComponentOf<QPushButton, ComponentType::BitButton> {
+ public:
+  explicit TBitBtn(const QString& caption = {});
+  ComponentTexts texts() const override;
+  void setTexts(const ComponentTexts& texts) override;
+};
+
+class TComboBox : public ComponentOf<QComboBox, ComponentType::ComboBox> {
+ public:
+  explicit TComboBox(const QStringList& items = {});
+  QStringList items() const;
+  ComponentTexts texts() const override;
+  void setTexts(const ComponentTexts& texts) override;
+};
+
+// A titled box of radio buttons, one per item, at most one chosen.
+class TRadioGroup : public ComponentOf<QGroupBox, ComponentType::RadioGroup> {
+ public:
+  explicit TRadioGroup(const QString& caption = {}, const QStringList& items = {});
+
+  QStringList items() const;
+  void setItems(const QStringList& items);
+  int itemIndex() const;  // -1: none chosen
+  void setItemIndex(int index);
+  QButtonGroup* buttons() const { return group_; }
+
+  ComponentTexts texts() const override;
+  void setTexts(const ComponentTexts& texts) override;
+
+ private:
+  QButtonGroup* group_;
+};
+
+class TCheckListBox : public ComponentOf<QListWidget, ComponentType::CheckListBox> {
+ public:
+  explicit TCheckListBox(const QStringList& items = {});
+  void setItems(const QStringList& items);
+  bool checked(int index) const;
+  void setChecked(int index, bool checked);
+  ComponentTexts texts() const override;
+  void setTexts(const ComponentTexts& texts) override;
+};
+
+// A file dialog that is a component of its window, not a widget: it keeps
+// its settings and opens the dialog only in execute(). The filter is written
+// as pairs "description|pattern|description|pattern".
+class TOpenDialog : public ComponentOf<QObject, ComponentType::OpenDialog> {
+ public:
+  explicit TOpenDialog(const QString& filter = {}, const QString& title = {});
+
+  QString filter() const { return filter_; }
+  void setFilter(const QString& filter) { filter_ = filter; }
+  QString title() const { return title_; }
+  void setTitle(const QString& title) { title_ = title; }
+  QString initialDir() const { return initialDir_; }
+  void setInitialDir(const QString& folder) { initialDir_ = folder; }
+  QString fileName() const { return fileName_; }
+  void setFileName(const QString& fileName) { fileName_ = fileName; }
+
+  ComponentType componentType() const override;
+  ComponentTexts texts() const override;
+  void setTexts(const ComponentTexts& texts) override;
+
+  // The dialog execute() shows, set up but not shown.
+  std::unique_ptr<QFileDialog> makeDialog(QWidget* parent) const;
+  // Shows the dialog modally; true with fileName() set when a file was chosen.
+  bool execute();
+
+ protected:
+  virtual bool saving() const { return false; }
+
+ private:
+  QString filter_;
+  QString title_;
+  QString initialDir_;
+  QString fileName_;
+};
+
+// A save dialog is an open dialog too: windows listing both kinds give it two lines.
+class TSaveDialog : public TOpenDialog {
+ public:
+  static constexpr ComponentType kType = ComponentType::SaveDialog;
+  using TOpenDialog::TOpenDialog;
+  ComponentType componentType() const override { return kType; }
+
+ protected:
+  bool saving() const override { return true; }
+};
+
+// "Text files|*.txt;*.csv|All|*" -> "Text files (*.txt *.csv);;All (*)"
+QString qtFileFilter(const QString& filter);
+
+class TMenuItem : public ComponentOf<QAction, ComponentType::MenuItem> {
+ public:
+  explicit TMenuItem(const QString& caption = {});
+  ComponentTexts texts() const override;
+  void setTexts(const ComponentTexts& texts) override;
+};
+
+// A grid over a model set later; its columns and their titles are its own,
+// laid over the model's columns in order.
+class TDBGrid : public ComponentOf<QTableView, ComponentType::DataGrid> {
+ public:
+  explicit TDBGrid(const QStringList& columnTitles = {});
+
+  QStringList columnTitles() const { return titles_; }
+  void setColumnTitles(const QStringList& titles);
+  void setModel(QAbstractItemModel* model) override;
+
+  ComponentTexts texts() const override;
+  void setTexts(const ComponentTexts& texts) override;
+
+ private:
+  void showTitles();
+
+  QStringList titles_;
+  QMetaObject::Connection resetConnection_;
+};
+
+// A container without texts of its own.
+class TPanel : public QFrame {
+ public:
+  TPanel();
+};
+
+}  // namespace shell

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QTranslator>
+#include <memory>
+
+class QMessageBox;
+class QWidget;
+
+namespace shell {
+
+// The library's own button texts in Russian: exactly "&Yes", "&No" and
+// "Cancel" are answered, in whatever context the library asks; every other
+// text stays as it is.
+class DialogButtonTranslator : public QTranslator {
+ public:
+  using QTranslator::QTranslator;
+  QString translate(const char* context, const char* sourceText, const char* disambiguation = nullptr,
+                    int n = -1) const override;
+  bool isEmpty() const override { return false; }
+};
+
+// Installs the translator on the application; once per run, before the first
+// window. Further calls do nothing.
+void installDialogButtonTexts();
+
+enum class Answer { Yes, No, Cancel };
+
+// A question box whose buttons read "&Да", "&Нет" (and "Отмена"), whatever the
+// platform's theme says. Esc and the close box answer No, or Cancel when
+// there is a Cancel button.
+std::unique_ptr<QMessageBox> makeQuestionBox(QWidget* parent, const QString& caption, const QString& text,
+                                             bool withCancel = false);
+// The answer a box's clicked button stands for (No for none).
+Answer answerOf(const QMessageBox& box);
+
+// Asks and waits.
+Answer askYesNo(QWidget* parent, const QString& caption, const QString& text);
+Answer askYesNoCancel(QWidget* parent, const QString& caption, const QString& text);
+
+}  // namespace shell

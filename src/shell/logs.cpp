@@ -1,0 +1,89 @@
+#include "shell/logs.h"
+
+#include "shell/program_folder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace shell {
+
+namespace {
+
+const QString kEventLogName = QStringLiteral("derado7RE.log");
+const QString kOperationsLogName = QStringLiteral("derado7RE_P.log");
+
+QString withSlash(QString folder) {
+  if (!folder.endsWith(u'/')) folder += u'/';
+  return folder;
+}
+
+bool appendLine(const QString& path, QString line) {
+  // A text with a line break of its own would forge further lines that the
+  // audit viewer takes for separate entries: one call gives one line.
+  for (QChar& c : line) {
+    if (c == u'\r' || c == u'\n') c = u' ';
+  }
+  const QByteArray bytes = line.toUtf8() + "\r\n";
+  QFile file(path);
+  // Unbuffered: the whole line goes down in one appending write.
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) return false;
+  return file.write(bytes) == bytes.size();
+}
+
+qint64 sizeOf(const QString& path) {
+  const QFileInfo info(path);
+  return info.isFile() ? info.size() : -1;
+}
+
+void moveIfLarger(const QString& log, qint64 limit, const QString& target) {
+  if (sizeOf(log) <= limit) return;
+  // QFile::rename refuses an existing target, which is what keeps an
+  // earlier archive copy; a missing folder fails the same quiet way.
+  if (QFileInfo::exists(target)) return;
+  QFile::rename(log, target);
+}
+
+void deleteIfLarger(const QString& log, qint64 limit) {
+  if (sizeOf(log) > limit) QFile::remove(log);
+}
+
+}  // namespace
+
+Logs::Logs(const QString& folder) : folder_(folder.isEmpty() ? QString() : withSlash(QDir::cleanPath(folder))) {}
+
+QString Logs::folder() const { return folder_.isEmpty() ? programFolder() : folder_; }
+
+QString Logs::eventLogPath() const { return folder() + kEventLogName; }
+
+QString Logs::operationsLogPath() const { return folder() + kOperationsLogName; }
+
+bool Logs::WriteLog(const QString& a, const QString& b) const { return appendLine(eventLogPath(), a + u';' + b); }
+
+bool Logs::WriteLogP(const QString& s) const { return appendLine(operationsLogPath(), s); }
+
+void Logs::rotate(const QString& archFolder) const {
+  QString typed = archFolder.trimmed();
+  typed.replace(u'\\', u'/');
+  const bool absolute = typed.startsWith(u'/') || (typed.size() > 1 && typed[1] == u':');
+  // A relative folder lies beside these logs, as it lies in the program
+  // folder for the program's own logs.
+  const QString archive = withSlash(absolute ? resolveProgramPath(archFolder) : QDir::cleanPath(folder() + typed));
+  moveIfLarger(eventLogPath(), kEventLogMoveLimit, archive + kEventLogName);
+  moveIfLarger(operationsLogPath(), kOperationsLogMoveLimit, archive + kOperationsLogName);
+}
+
+void Logs::deletelog() const {
+  deleteIfLarger(operationsLogPath(), kDeleteLimit);
+  deleteIfLarger(eventLogPath(), kDeleteLimit);
+}
+
+QString logTimeStamp(const QDateTime& moment) { return moment.toString(QStringLiteral("yy-MM-dd hh:mm:ss")); }
+
+bool WriteLog(const QString& a, const QString& b) { return Logs().WriteLog(a, b); }
+
+bool WriteLogP(const QString& s) { return Logs().WriteLogP(s); }
+
+void deletelog() { Logs().deletelog(); }
+
+}  // namespace shell

@@ -1,0 +1,70 @@
+#include "shell/shell_services.h"
+
+#include "shell/connection_setup.h"
+#include "shell/program_folder.h"
+
+#include <QDate>
+#include <QDir>
+
+namespace shell {
+
+ShellServices::ShellServices(Db& db) : settings(Settings::defaults()), db_(db) {}
+
+QString ShellServices::iniPath() const { return mainIniPath(); }
+
+InitialReport ShellServices::loadSettingsAndConnect(bool secondCopy) {
+  InitialReport report;
+  QDir().mkpath(programFolder() + QStringLiteral("lang"));
+
+  SettingsLoad load = loadSettings(iniPath());
+  settings = std::move(load.settings);
+  report.iniMissing = load.fileMissing;
+  report.problems = load.problems;
+
+  try {
+    setUpConnection(db_, databaseSettingsOf(settings), programFolder());
+  } catch (const DbError& error) {
+    report.connectionError = error.text();
+  }
+  lookUpOwnFirm();
+  report.effects = mainWindowEffects(settings, QDate::currentDate(), secondCopy);
+  return report;
+}
+
+void ShellServices::lookUpOwnFirm() {
+  settings.firm_name.clear();
+  settings.firm_inn.clear();
+  if (!db_.isConnected()) return;
+  try {
+    QSqlQuery firm = db_.exec(QStringLiteral("select fshortname, finn from tfirm where fobject=?"), {settings.firm});
+    if (firm.next()) {
+      settings.firm_name = firm.value(0).toString().trimmed();
+      settings.firm_inn = firm.value(1).toString().trimmed();
+    }
+  } catch (const DbError&) {
+    // No own firm row is read as no own firm: the names stay empty.
+  }
+}
+
+QString ShellServices::loadMessagesFile() {
+  if (!settings.localit) return {};
+  QString error;
+  messages.loadMessagesFile(&error);
+  return error;
+}
+
+void ShellServices::rotateLogs() { logs.rotate(settings.ArchFolder); }
+
+SettingsSave ShellServices::saveConst(const SettingsFormValues& form) {
+  SettingsSave result = saveSettings(iniPath(), settings, form);
+  if (result.ok && settings.localit) {
+    QString error;
+    if (!messages.saveMessagesFile(&error)) {
+      result.ok = false;
+      result.error = error;
+    }
+  }
+  return result;
+}
+
+}  // namespace shell

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "shell/db.h"
+#include "shell/logs.h"
+#include "shell/message_table.h"
+#include "shell/settings.h"
+#include "shell/settings_io.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace shell {
+
+// What the first part of a settings load found, for the main window to show
+// and apply.
+struct InitialReport {
+  bool iniMissing = false;
+  QStringList problems;     // damaged lines and keys, each naming the file
+  QString connectionError;  // empty when the connection opened
+  MainWindowEffects effects;
+};
+
+// The settings, the message table and the logs of the program, and the
+// steps of Initial and SaveConst that touch no window. The main window owns
+// one and runs the window steps in between.
+class ShellServices {
+ public:
+  explicit ShellServices(Db& db);
+
+  Db& db() { return db_; }
+  Settings settings;  // the settings variables, read by every window
+  MessageTable messages;
+  Logs logs;
+
+  // Initial, up to the language step: the folder "lang" is created, every
+  // key is read, the connection is set up from [DB] and the own firm looked
+  // up. A failed connection is reported and the load goes on.
+  InitialReport loadSettingsAndConnect(bool secondCopy);
+  // Initial, the messages file when `localit` is on (after the main window's
+  // language file). An empty text when all went well.
+  QString loadMessagesFile();
+  // Initial, the last file step.
+  void rotateLogs();
+
+  // SaveConst: the main INI file from the settings and the settings
+  // window's values, then, with `localit` on, the messages file. The
+  // language templates of the windows follow in the main window.
+  SettingsSave saveConst(const SettingsFormValues& form);
+
+  QString iniPath() const;
+
+ private:
+  void lookUpOwnFirm();
+
+  Db& db_;
+};
+
+}  // namespace shell

@@ -1,0 +1,114 @@
+#include "shell/shell_services.h"
+#include "shell/program_folder.h"
+#include "support/test_database.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+// A program folder with a copy of the template database.
+class ShellServicesTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    progDir = dir.path() + u'/';
+    shell::setProgramFolder(progDir);
+    ASSERT_TRUE(testsupport::copyTemplateDatabase(progDir + QStringLiteral("derado7re.fdb")));
+  }
+  void TearDown() override { shell::setProgramFolder(QString()); }
+
+  void writeFile(const QString& relative, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(progDir + relative).absolutePath());
+    QFile file(progDir + relative);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+  }
+  QByteArray readFile(const QString& relative) {
+    QFile file(progDir + relative);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+
+  QTemporaryDir dir;
+  QString progDir;
+  shell::Db db;
+  shell::ShellServices services{db};
+};
+
+TEST_F(ShellServicesTest, MissingIniStartsWithDefaultsConnectedWithTheOwnFirm) {
+  const shell::InitialReport report = services.loadSettingsAndConnect(false);
+  EXPECT_TRUE(report.iniMissing);
+  EXPECT_TRUE(report.connectionError.isEmpty()) << report.connectionError.toStdString();
+  EXPECT_TRUE(db.isConnected());
+  EXPECT_TRUE(QDir(progDir + QStringLiteral("lang")).exists());
+  EXPECT_EQ(services.settings.firm_name, QStringLiteral("Моя фирма"));
+  EXPECT_EQ(report.effects.dateLabel, QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+}
+
+TEST_F(ShellServicesTest, ABadIntegerIsReportedAndTheRestStillLoads) {
+  writeFile(QStringLiteral("Derado7RE.ini"), "[DB]\r\nfirm=0\r\n[User]\r\nokrug=abc\r\ntree=1\r\n");
+  const shell::InitialReport report = services.loadSettingsAndConnect(false);
+  ASSERT_EQ(report.problems.size(), 1);
+  EXPECT_TRUE(report.problems.first().contains(QStringLiteral("okrug")));
+  EXPECT_EQ(services.settings.okrug, 2);
+  EXPECT_TRUE(services.settings.tree);
+  EXPECT_EQ(services.settings.firm_name, QStringLiteral("Розничный покупатель"));
+}
+
+TEST_F(ShellServicesTest, AFailedConnectionIsReportedAndTheSettingsStillLoad) {
+  writeFile(QStringLiteral("Derado7RE.ini"), "[Archive]\r\nDataBaseNameL=none.fdb\r\n[User]\r\ndemo=1\r\n");
+  const shell::InitialReport report = services.loadSettingsAndConnect(true);
+  EXPECT_FALSE(report.connectionError.isEmpty());
+  EXPECT_FALSE(db.isConnected());
+  EXPECT_TRUE(services.settings.firm_name.isEmpty());
+  EXPECT_EQ(report.effects.dateLabel, QStringLiteral("DEMO!! **********"));
+}
+
+// A saved file keeps the passwords scrambled, and the next load connects.
+TEST_F(ShellServicesTest, SavedSettingsReloadAndConnectWithScrambledPasswords) {
+  services.loadSettingsAndConnect(false);
+  services.settings.ftp_passwd = QStringLiteral("secret");
+  const shell::SettingsSave saved = services.saveConst(shell::SettingsFormValues::fromSettings(services.settings));
+  ASSERT_TRUE(saved.ok) << saved.error.toStdString();
+  const QByteArray ini = readFile(QStringLiteral("Derado7RE.ini"));
+  EXPECT_TRUE(ini.contains("\r\nDBpasswd=Crypted"));
+  EXPECT_TRUE(ini.contains("\r\nftp_passwd=Crypted"));
+  EXPECT_FALSE(ini.contains("quartzfog"));
+
+  const shell::InitialReport report = services.loadSettingsAndConnect(false);
+  EXPECT_FALSE(report.iniMissing);
+  EXPECT_TRUE(report.connectionError.isEmpty()) << report.connectionError.toStdString();
+  EXPECT_TRUE(db.isConnected());
+  EXPECT_EQ(services.settings.ftp_passwd, QStringLiteral("secret"));
+}
+
+TEST_F(ShellServicesTest, MessagesFileIsReadAndWrittenOnlyWithTheLanguageSwitch) {
+  services.loadSettingsAndConnect(false);
+  services.settings.localit = false;
+  ASSERT_TRUE(services.saveConst(shell::SettingsFormValues::fromSettings(services.settings)).ok);
+  EXPECT_FALSE(QFile::exists(progDir + QStringLiteral("lang/messages.csv")));
+
+  services.settings.localit = true;
+  ASSERT_TRUE(services.saveConst(shell::SettingsFormValues::fromSettings(services.settings)).ok);
+  QByteArray file = readFile(QStringLiteral("lang/messages.csv"));
+  ASSERT_FALSE(file.isEmpty());
+  file.replace("\"ВНИМАНИЕ! К базе данных не подсоединились\"", "\"Нет базы\"");
+  writeFile(QStringLiteral("lang/messages.csv"), file);
+
+  services.loadSettingsAndConnect(false);
+  EXPECT_TRUE(services.loadMessagesFile().isEmpty());
+  EXPECT_EQ(services.messages.mainform(33), QStringLiteral("Нет базы"));
+}
+
+TEST_F(ShellServicesTest, LogsRotateIntoTheArchiveFolderOfTheSettings) {
+  writeFile(QStringLiteral("Derado7RE.ini"), "[Archive]\r\nArchFolder=arch\\\r\n");
+  writeFile(QStringLiteral("derado7RE.log"), QByteArray(10001, 'x'));
+  QDir().mkpath(progDir + QStringLiteral("arch"));
+  services.loadSettingsAndConnect(false);
+  services.rotateLogs();
+  EXPECT_FALSE(QFile::exists(progDir + QStringLiteral("derado7RE.log")));
+  EXPECT_TRUE(QFile::exists(progDir + QStringLiteral("arch/derado7RE.log")));
+}
+
+}  // namespace

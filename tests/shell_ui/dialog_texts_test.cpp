@@ -1,0 +1,99 @@
+#include "shell/dialog_texts.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <ostream>
+
+using shell::Answer;
+
+static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+QString u8(const char* text) { return QString::fromUtf8(text); }
+
+TEST(DialogTexts, QuestionBoxButtonsReadRussian) {
+  const auto yesNo = shell::makeQuestionBox(nullptr, u8("Вопрос"), u8("Выполнить?"));
+  EXPECT_EQ(yesNo->button(QMessageBox::Yes)->text(), u8("&Да"));
+  EXPECT_EQ(yesNo->button(QMessageBox::No)->text(), u8("&Нет"));
+  EXPECT_EQ(yesNo->button(QMessageBox::Cancel), nullptr);
+  EXPECT_EQ(yesNo->defaultButton(), yesNo->button(QMessageBox::Yes));
+
+  const auto withCancel = shell::makeQuestionBox(nullptr, u8("Вопрос"), u8("Сохранить?"), true);
+  EXPECT_EQ(withCancel->button(QMessageBox::Yes)->text(), u8("&Да"));
+  EXPECT_EQ(withCancel->button(QMessageBox::No)->text(), u8("&Нет"));
+  EXPECT_EQ(withCancel->button(QMessageBox::Cancel)->text(), u8("Отмена"));
+}
+
+TEST(DialogTexts, TranslatorAnswersExactlyTheThreeTexts) {
+  const shell::DialogButtonTranslator translator;
+  for (const char* context : {"QPlatformTheme", "QDialogButtonBox", "QFileDialog", ""}) {
+    EXPECT_EQ(translator.translate(context, "&Yes"), u8("&Да")) << context;
+    EXPECT_EQ(translator.translate(context, "&No"), u8("&Нет")) << context;
+    EXPECT_EQ(translator.translate(context, "Cancel"), u8("Отмена")) << context;
+  }
+  for (const char* other : {"Yes", "&Cancel", "cancel", "&No to All", "OK", ""})
+    EXPECT_TRUE(translator.translate("QPlatformTheme", other).isNull()) << other;
+
+  shell::installDialogButtonTexts();
+  shell::installDialogButtonTexts();  // once is enough; a second call changes nothing
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&No"), u8("&Нет"));
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Save"), u8("Save"));
+  // A box built by the library itself reads the same.
+  QMessageBox box(QMessageBox::Question, u8("Вопрос"), u8("?"), QMessageBox::Yes | QMessageBox::Cancel);
+  EXPECT_EQ(box.button(QMessageBox::Yes)->text(), u8("&Да"));
+  EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), u8("Отмена"));
+}
+
+enum class Act { Yes, No, Cancel, Escape };
+
+struct AskCase {
+  const char* name;
+  bool withCancel;
+  Act act;
+  Answer answer;
+};
+void PrintTo(const AskCase& c, std::ostream* os) { *os << c.name; }
+
+class DialogTextsAsk : public testing::TestWithParam<AskCase> {};
+
+TEST_P(DialogTextsAsk, AnswerFollowsTheButton) {
+  const AskCase c = GetParam();
+  // The box waits in its own loop; the answer is given from inside it.
+  QTimer::singleShot(0, [c] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    switch (c.act) {
+      case Act::Yes:
+        box->button(QMessageBox::Yes)->click();
+        break;
+      case Act::No:
+        box->button(QMessageBox::No)->click();
+        break;
+      case Act::Cancel:
+        box->button(QMessageBox::Cancel)->click();
+        break;
+      case Act::Escape:
+        QTest::keyClick(box, Qt::Key_Escape);
+        break;
+    }
+  });
+  const Answer answer = c.withCancel ? shell::askYesNoCancel(nullptr, u8("Вопрос"), u8("Удалить?"))
+                                     : shell::askYesNo(nullptr, u8("Вопрос"), u8("Удалить?"));
+  EXPECT_EQ(answer, c.answer);
+}
+
+INSTANTIATE_TEST_SUITE_P(DialogTexts, DialogTextsAsk,
+                         testing::Values(AskCase{"Yes", false, Act::Yes, Answer::Yes},
+                                         AskCase{"No", false, Act::No, Answer::No},
+                                         AskCase{"EscapeIsNo", false, Act::Escape, Answer::No},
+                                         AskCase{"YesOfThree", true, Act::Yes, Answer::Yes},
+                                         AskCase{"NoOfThree", true, Act::No, Answer::No},
+                                         AskCase{"Cancel", true, Act::Cancel, Answer::Cancel},
+                                         AskCase{"EscapeIsCancel", true, Act::Escape, Answer::Cancel}));
+
+}  // namespace
