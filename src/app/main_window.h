@@ -38,6 +38,9 @@ class TForm1 : public shell::FormBase {
   shell::Settings& settings() { return services_.settings; }
   shell::ShellServices& services() { return services_; }
   shell::WindowRegistry& windows() { return windows_; }
+  // What every other window gets at its creation: the language switch as the
+  // settings hold it and the main window's message sink.
+  shell::FormEnvironment formEnvironment() const { return {services_.settings.localit, messages_}; }
 
   const QString& prog_dir() const { return progDir_; }
   bool decimal_comma() const { return decimalComma_; }
