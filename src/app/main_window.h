@@ -30,6 +30,14 @@ class TForm1 : public shell::FormBase {
   // With `localit` on: the messages file and the missing language templates.
   bool savelocal();
 
+  // Declares a further component of the main window (its menu items are
+  // declared by the main menu this way).
+  template <class T, class... Arguments>
+  T* declare(const QString& name, Arguments&&... arguments) {
+    return add<T>(name, std::forward<Arguments>(arguments)...);
+  }
+
+  shell::Session& session() { return services_.session; }
   QString mess(int page, int number) const { return services_.messages.mess(page, number); }
   void WriteLog(const QString& a, const QString& b) const { services_.logs.WriteLog(a, b); }
   void WriteLogP(const QString& s) const { services_.logs.WriteLogP(s); }

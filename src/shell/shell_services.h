@@ -3,6 +3,7 @@
 #include "shell/db.h"
 #include "shell/logs.h"
 #include "shell/message_table.h"
+#include "shell/session.h"
 #include "shell/settings.h"
 #include "shell/settings_io.h"
 
@@ -29,6 +30,7 @@ class ShellServices {
 
   Db& db() { return db_; }
   Settings settings;  // the settings variables, read by every window
+  Session session;    // the logged-in user and the shared values of the run
   MessageTable messages;
   Logs logs;
 

@@ -1,0 +1,1 @@
+// please wait
