@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 #include "app/quit_on_signals.h"
+#include "app/second_copy.h"
 #include "shell/dialog_texts.h"
 
 #include <QApplication>
@@ -12,11 +13,17 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationName(QStringLiteral("derado7re(x64)"));
   shell::installDialogButtonTexts();
 
+  // Before any window exists: a copy already running only marks this one.
+  const app::RunningCopyLock runningCopy;
   shell::Db db;
   app::TForm1 form1(db);
+  form1.setSecondCopy(app::secondCopyMark(runningCopy.anotherCopyRuns(), QCoreApplication::arguments()));
   form1.show();
   // Start-up runs inside the event loop: a termination signal while a
   // start-up message waits for the user then ends the program too.
-  QTimer::singleShot(0, &form1, [&form1] { form1.FormCreate(); });
+  QTimer::singleShot(0, &form1, [&form1] {
+    form1.FormCreate();
+    form1.createWindows();
+  });
   return QApplication::exec();
 }

@@ -1,12 +1,23 @@
 #include "app/main_window.h"
 
+#include "admin/info.h"
+#include "admin/login.h"
+#include "admin/modul.h"
+#include "admin/users.h"
+#include "app/main_menu.h"
+#include "app/window_creation.h"
+#include "shell/please_wait.h"
 #include "shell/program_folder.h"
+#include "shell/search.h"
 #include "shell/settings_io.h"
 #include "shell/shared_routines.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDate>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QMessageBox>
 
@@ -20,15 +31,157 @@ const QColor kSecondCopyColour(185, 209, 234);
 TForm1::TForm1(shell::Db& db, shell::MessageSink messages, QWidget* parent)
     : shell::FormBase(shell::FormEnvironment{false, messages}, parent), services_(db), messages_(std::move(messages)) {
   setWindowTitle(QStringLiteral("Derado7RE"));
-  Label5 = add<shell::TLabel>(QStringLiteral("Label5"));
+  setWindowFlag(Qt::Tool, false);
+  QFont font(QStringLiteral("Arial"));
+  font.setPixelSize(16);
+  font.setBold(true);
+  setFont(font);
+
   Label2 = add<shell::TLabel>(QStringLiteral("Label2"), QStringLiteral("Версия (x64)"));
-  Label1 = add<shell::TLabel>(QStringLiteral("Label1"));
+  Label4 = add<shell::TLabel>(QStringLiteral("Label4"), QStringLiteral("____________"));
+  Label5 = add<shell::TLabel>(QStringLiteral("Label5"));
+  Label1 = add<shell::TLabel>(QStringLiteral("Label1"), QStringLiteral("Derado7RE"));
+  ListDoRaschod = add<QListWidget>(QStringLiteral("ListDoRaschod"));
+  ListDoPrichod = add<QListWidget>(QStringLiteral("ListDoPrichod"));
+  Button1 = add<shell::TButton>(QStringLiteral("Button1"),
+                                QStringLiteral("Служба печати чеков фискального регистратора strich-m"));
+  Button2 = add<shell::TButton>(QStringLiteral("Button2"),
+                                QStringLiteral("Служба печати чеков фискального регистратора atol"));
+  Timer1 = add<QTimer>(QStringLiteral("Timer1"));
+  Timer2 = add<QTimer>(QStringLiteral("Timer2"));
+  vbs_Timer = add<QTimer>(QStringLiteral("vbs_Timer"));
+
+  QFont small(QStringLiteral("Arial"));
+  small.setPixelSize(13);
+  Label2->setFont(small);
+  Label4->setFont(small);
+  Label5->setStyleSheet(QStringLiteral("color: green"));
+  Label1->setEnabled(false);
+  connectionState_ = new QLabel(this);  // our own: not part of the language file
+  connectionState_->setFont(small);
+
   auto* layout = new QHBoxLayout(this);
-  layout->addWidget(Label5);
+  layout->setContentsMargins(6, 2, 6, 2);
   layout->addWidget(Label2);
-  layout->addWidget(Label1, 1);
+  layout->addWidget(Label4);
+  layout->addWidget(Label5);
+  layout->addWidget(Label1);
+  layout->addWidget(connectionState_, 1);
+  // The start lists and the print-service buttons lie out of view; the sale
+  // list only holds the focus and carries the hot keys.
+  for (QWidget* hidden :
+       {static_cast<QWidget*>(ListDoPrichod), static_cast<QWidget*>(Button1), static_cast<QWidget*>(Button2)})
+    hidden->hide();
+  ListDoRaschod->setFixedSize(1, 1);
+  layout->addWidget(ListDoRaschod);
+  ListDoRaschod->installEventFilter(this);
+  Label2->installEventFilter(this);
+  Label5->installEventFilter(this);
+
+  Timer1->setInterval(6000);
+  Timer1->setSingleShot(true);
+  Timer2->setInterval(3000);
+  Timer2->setSingleShot(true);
+  vbs_Timer->setInterval(700);
+  connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+  connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
+  connect(vbs_Timer, &QTimer::timeout, this, &TForm1::vbs_TimerTimer);
+  connect(Button1, &QAbstractButton::clicked, this, [this] {
+    if (printServiceFirstFamily) printServiceFirstFamily();
+  });
+  connect(Button2, &QAbstractButton::clicked, this, [this] {
+    if (printServiceSecondFamily) printServiceSecondFamily();
+  });
+
+  menu_ = &MainMenu::install(*this);
+  menu_->setDispatcher([this](const QString& handler) { runHandler(handler); });
+  setHandler(QStringLiteral("MenuItem12Click"), [this] { MenuItem12Click(); });
+  setHandler(QStringLiteral("MenuItem4Click"), [this] { admin::openManual(admin::desktopOpener(), messages_); });
+  setHandler(QStringLiteral("Label2DblClick"), [this] {
+    menu_->inputs().systemUnlocked = true;
+    menu_->refresh();
+  });
+
   windows_.add(this);
   created();
+  ListDoRaschod->setFocus();
+}
+
+TForm1::~TForm1() {
+  for (shell::FormBase* window : windows_.all())
+    if (window != this) delete window;
+}
+
+void TForm1::createWindows() { app::createWindows(*this); }
+
+void TForm1::windowCreated(shell::FormBase* window) {
+  const QString name = window->windowClassName();
+  if (auto* login = qobject_cast<admin::TF_in*>(window)) {
+    wireLogIn(login);
+  } else if (auto* users = qobject_cast<admin::Tf_users*>(window)) {
+    setHandler(QStringLiteral("m_usersClick"), [this, users] {
+      users->LoadUsers();
+      users->move(x(), y() + 50);
+      users->show();
+      users->raise();
+    });
+  } else if (auto* modules = qobject_cast<admin::Tf_modul*>(window)) {
+    setHandler(QStringLiteral("m_opr_mClick"), [this, modules] { modules->showModules(pos()); });
+  } else if (auto* briefHelp = qobject_cast<admin::Tf_info1*>(window)) {
+    setHandler(QStringLiteral("MenuItem10Click"), [this, briefHelp] {
+      if (briefHelp->showBriefHelp(y()) == admin::BriefHelp::DisableManual) {
+        menu_->inputs().manualWithdrawn = true;
+        menu_->refresh();
+      }
+    });
+  } else if (auto* memo = qobject_cast<admin::Tf_info*>(window)) {
+    connect(memo, &admin::Tf_info::formClosed, this, [this] { show(); });
+  } else if (auto* pleaseWait = qobject_cast<shell::Tf_red*>(window)) {
+    pleaseWait->FormCreate();
+    setHandler(QStringLiteral("hidePleaseWait"), [pleaseWait] { pleaseWait->hide(); });
+  } else if (auto* search = qobject_cast<shell::Tf_search*>(window)) {
+    shell::GoodsNames names;
+    names.ls_descr = lsDescr_;
+    names.ls_fid = lsFid_;
+    search->setGoodsNames(names);
+  }
+  Q_UNUSED(name);
+}
+
+void TForm1::wireLogIn(shell::FormBase* window) {
+  auto* login = static_cast<admin::TF_in*>(window);
+  const admin::UsersFileState& state = login->usersFileState();
+  const UsersFile usersFile = !state.loginEnabled  ? UsersFile::Missing
+                              : state.usersEnabled ? UsersFile::Unreadable
+                                                   : UsersFile::Usable;
+  noteLogInWindowCreated(menu_->inputs(), settings().tovar, usersFile);
+  menu_->refresh();
+  if (!state.message.isEmpty()) say(state.message);
+
+  auto open = [this, login](int below) {
+    login->move(x(), y() + below);
+    login->clearPassword();
+    login->show();
+    login->raise();
+    login->activateWindow();
+    login->ComboBox1->setFocus();
+  };
+  setHandler(QStringLiteral("m_loginClick"), [open] { open(60); });
+  setHandler(QStringLiteral("openLogInFromStartList"), [open] { open(35); });
+  connect(login, &admin::TF_in::loggedIn, this, [this] { afterLogIn(); });
+  connect(login, &admin::TF_in::loginFailed, this, [this] { activateWindow(); });
+}
+
+void TForm1::afterLogIn() {
+  Label4->setText(session().user_name);
+  noteLogIn(menu_->inputs(), session().rights, db().isConnected(), settings().spis);
+  menu_->refresh();
+  activateWindow();
+}
+
+void TForm1::refreshMenu() {
+  noteSettingsLoad(menu_->inputs(), settings());
+  menu_->refresh();
 }
 
 void TForm1::FormCreate() {
@@ -41,6 +194,8 @@ void TForm1::FormCreate() {
   decimalComma_ = QLocale::system().decimalPoint() != u'.';
   Initial();
   Label2->setText(mess(1, 23) + u'-' + shell::ReadVersion());
+  session().post_caller = 1000;
+  loadGoodsNameLists();
 }
 
 void TForm1::Initial() {
@@ -51,7 +206,8 @@ void TForm1::Initial() {
   } else if (!db().isConnected()) {
     say(mess(1, 33));
   }
-  Label1->setText(db().isConnected() ? QStringLiteral("База данных: ") + db().params().databaseName : mess(1, 33));
+  connectionState_->setText(db().isConnected() ? QStringLiteral("База данных: ") + db().params().databaseName
+                                               : mess(1, 33));
 
   const shell::MainWindowEffects& effects = report.effects;
   Label5->setText(effects.dateLabel);
@@ -62,6 +218,7 @@ void TForm1::Initial() {
     setAutoFillBackground(true);
   }
   move(effects.left, effects.top);
+  vbs_Timer->setInterval(settings().i_kkm > 0 ? settings().i_kkm : 700);
 
   if (effects.applyLanguage) {
     applyLanguage(true);
@@ -69,6 +226,22 @@ void TForm1::Initial() {
     if (!error.isEmpty()) say(error);
   }
   services_.rotateLogs();
+  refreshMenu();
+}
+
+void TForm1::loadGoodsNameLists() {
+  lsDescr_.clear();
+  lsFid_.clear();
+  if (!db().isConnected()) return;
+  try {
+    QSqlQuery goods = db().exec(QStringLiteral("select fid, fdescr from tnomenkl order by fid"));
+    while (goods.next()) {
+      lsFid_ << goods.value(0).toString();
+      lsDescr_ << goods.value(1).toString().trimmed().toUpper();
+    }
+  } catch (const shell::DbError&) {
+    // The search then finds what was read so far.
+  }
 }
 
 bool TForm1::SaveConst() { return SaveConst(shell::SettingsFormValues::fromSettings(settings())); }
@@ -93,6 +266,115 @@ bool TForm1::savelocal() {
     return false;
   }
   return true;
+}
+
+void TForm1::setHandler(const QString& handler, std::function<void()> command) {
+  handlers_.insert(handler, std::move(command));
+}
+
+void TForm1::runHandler(const QString& handler) {
+  const auto found = handlers_.constFind(handler);
+  if (found != handlers_.constEnd() && *found) (*found)();
+}
+
+bool TForm1::backupReminderHost() const { return services_.settings.HostName.trimmed() == QStringLiteral("localhost"); }
+
+void TForm1::MenuItem12Click() {
+  if (stopScannerReading) stopScannerReading();
+  services_.logs.deletelog();
+  const int rights = services_.session.rights;
+  if (rights >= 5 && rights <= 10 && backupReminderHost()) say(mess(1, 43));
+  // The windows go without their close handlers: nothing is asked again.
+  exiting_ = true;
+  QCoreApplication::exit(0);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  if (!exiting_) {
+    if (stopScannerReading && !stopScannerReading()) say(mess(1, 34));
+    if (backupReminderHost()) say(mess(1, 43));
+  }
+  event->accept();
+  // The program ends with its main window, whatever else is open.
+  QCoreApplication::exit(0);
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event) {
+  // A key that reaches the window itself goes back to the start list.
+  ListDoRaschod->setFocus();
+  FormBase::keyPressEvent(event);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ListDoRaschod && event->type() == QEvent::KeyPress) {
+    ListDoRaschodKeyDown(static_cast<QKeyEvent*>(event));
+    return true;
+  }
+  if (watched == Label2 && event->type() == QEvent::MouseButtonDblClick) Label2DblClick();
+  if (watched == Label5 && event->type() == QEvent::MouseButtonPress) Label5Click();
+  return FormBase::eventFilter(watched, event);
+}
+
+void TForm1::ListDoRaschodKeyDown(QKeyEvent* event) {
+  const int key = event->key();
+  const bool keypad = event->modifiers().testFlag(Qt::KeypadModifier);
+  const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
+  if (!session().loggedIn()) {
+    if (key == Qt::Key_Asterisk && keypad) runHandler(QStringLiteral("openLogInFromStartList"));
+    return;
+  }
+  // Hot keys bypass the menu: they run the command whatever its item's state.
+  static const QHash<int, QString> plain = {
+      {Qt::Key_F1, QStringLiteral("MenuItem4Click")},        {Qt::Key_F2, QStringLiteral("m_oper_rClick")},
+      {Qt::Key_F3, QStringLiteral("m_oper_pClick")},         {Qt::Key_F4, QStringLiteral("MenuItem31Click")},
+      {Qt::Key_F5, QStringLiteral("m_operuslClick")},        {Qt::Key_F9, QStringLiteral("m_vipClick")},
+      {Qt::Key_F10, QStringLiteral("MenuItem12Click")},      {Qt::Key_Home, QStringLiteral("m_backupClick")},
+      {Qt::Key_Insert, QStringLiteral("m_kassaClick")},      {Qt::Key_PageUp, QStringLiteral("btn_getftpfileClick")},
+      {Qt::Key_End, QStringLiteral("btn_getmyftpfileClick")}};
+  static const QHash<int, QString> withCtrl = {{Qt::Key_Z, QStringLiteral("m_oper_rClick")},
+                                               {Qt::Key_J, QStringLiteral("m_jrn_rClick")},
+                                               {Qt::Key_O, QStringLiteral("m_otch_ostClick")}};
+  if (key == Qt::Key_Asterisk && keypad) {
+    runHandler(QStringLiteral("m_oper_rClick"));
+  } else if (key == Qt::Key_PageDown) {
+    if (settings().ya_db_change) runHandler(QStringLiteral("YaChangeDB"));
+  } else if (ctrl && withCtrl.contains(key)) {
+    runHandler(withCtrl.value(key));
+  } else if (key == Qt::Key_F10) {
+    MenuItem12Click();
+  } else if (plain.contains(key)) {
+    runHandler(plain.value(key));
+  }
+}
+
+void TForm1::Label2DblClick() { runHandler(QStringLiteral("Label2DblClick")); }
+
+void TForm1::Label5Click() {
+  Label5->setText(settings().demo ? QStringLiteral("DEMO!!")
+                                  : QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+}
+
+void TForm1::Timer1Timer() {
+  runHandler(QStringLiteral("hidePleaseWait"));
+  Timer1->stop();
+  FormBase* trimming = windows_.find(QStringLiteral("Tf_srez_bd"));
+  if (!(trimming && trimming->isVisible())) say(mess(1, 22));
+}
+
+void TForm1::Timer2Timer() {
+  Timer2->stop();
+  show();
+  raise();
+  activateWindow();
+  runHandler(QStringLiteral("m_oper_rClick"));
+  QCoreApplication::processEvents();
+}
+
+void TForm1::vbs_TimerTimer() {
+  if (settings().fr_type == 0)
+    Button1->click();
+  else if (settings().fr_type == 1)
+    Button2->click();
 }
 
 void TForm1::say(const QString& text) {

@@ -7,19 +7,28 @@
 #include "shell/shell_services.h"
 #include "shell/window_registry.h"
 
+#include <QHash>
+#include <QListWidget>
+#include <QTimer>
+#include <functional>
+
 namespace app {
 
-// The main window: a bar with the caption, the date and version labels and
-// the state of the connection. It owns the settings, the message table and
-// the logs (through ShellServices) and the list of windows.
+class MainMenu;
+
+// The main window: a bar at the top of the screen with the caption, the main
+// menu and the labels. It owns the settings, the message table and the logs
+// (through ShellServices), the list of windows, the hot keys and the timers.
 class TForm1 : public shell::FormBase {
   Q_OBJECT
 
  public:
   explicit TForm1(shell::Db& db, shell::MessageSink messages = {}, QWidget* parent = nullptr);
+  // The other windows live as long as the main window.
+  ~TForm1() override;
 
   // The creation steps: the program folder, the warning about a missing
-  // settings file, Initial, the version label.
+  // settings file, Initial, the version label, the goods name lists.
   void FormCreate();
   // Reads the settings, connects, applies the language and rotates the logs.
   void Initial();
@@ -27,8 +36,28 @@ class TForm1 : public shell::FormBase {
   // then the language files (savelocal). Initial is the caller's next step.
   bool SaveConst(const shell::SettingsFormValues& form);
   bool SaveConst();  // the values of the settings in memory
-  // With `localit` on: the messages file and the missing language templates.
+  // With `localit` on: the missing language templates of the windows.
   bool savelocal();
+
+  // The exit command ("Выход из программы", F10).
+  void MenuItem12Click();
+  // The hot keys of the start list.
+  void ListDoRaschodKeyDown(QKeyEvent* event);
+  void Label2DblClick();
+  void Label5Click();
+
+  // Creates the other windows in their fixed order and wires the main
+  // window's commands to them.
+  void createWindows();
+  // Called for each window as the start-up creates it.
+  void windowCreated(shell::FormBase* window);
+  MainMenu* menu() const { return menu_; }
+
+  // Commands by handler name ("m_oper_rClick"): the menu, the hot keys and
+  // the timers run them through here. A name without a command does nothing.
+  void setHandler(const QString& handler, std::function<void()> command);
+  bool hasHandler(const QString& handler) const { return handlers_.contains(handler); }
+  void runHandler(const QString& handler);
 
   // Declares a further component of the main window (its menu items are
   // declared by the main menu this way).
@@ -37,13 +66,13 @@ class TForm1 : public shell::FormBase {
     return add<T>(name, std::forward<Arguments>(arguments)...);
   }
 
-  shell::Session& session() { return services_.session; }
   QString mess(int page, int number) const { return services_.messages.mess(page, number); }
   void WriteLog(const QString& a, const QString& b) const { services_.logs.WriteLog(a, b); }
   void WriteLogP(const QString& s) const { services_.logs.WriteLogP(s); }
 
   shell::Db& db() { return services_.db(); }
   shell::Settings& settings() { return services_.settings; }
+  shell::Session& session() { return services_.session; }
   shell::ShellServices& services() { return services_; }
   shell::WindowRegistry& windows() { return windows_; }
   // What every other window gets at its creation: the language switch as the
@@ -53,21 +82,58 @@ class TForm1 : public shell::FormBase {
   const QString& prog_dir() const { return progDir_; }
   bool decimal_comma() const { return decimalComma_; }
   void setSecondCopy(bool marked) { secondCopy_ = marked; }
-  QString connectionStateText() const { return Label1->text(); }
+  bool secondCopy() const { return secondCopy_; }
+  QString connectionStateText() const { return connectionState_->text(); }
+  // The upper-case goods names and their keys, loaded at start-up.
+  const QStringList& ls_descr() const { return lsDescr_; }
+  const QStringList& ls_fid() const { return lsFid_; }
 
-  shell::TLabel* Label5 = nullptr;  // date
   shell::TLabel* Label2 = nullptr;  // version
-  shell::TLabel* Label1 = nullptr;  // connection state
+  shell::TLabel* Label4 = nullptr;  // logged-in user
+  shell::TLabel* Label5 = nullptr;  // date
+  shell::TLabel* Label1 = nullptr;  // fixed text
+  QListWidget* ListDoRaschod = nullptr;
+  QListWidget* ListDoPrichod = nullptr;
+  shell::TButton* Button1 = nullptr;  // print service, first register family
+  shell::TButton* Button2 = nullptr;  // print service, second register family
+  QTimer* Timer1 = nullptr;
+  QTimer* Timer2 = nullptr;
+  QTimer* vbs_Timer = nullptr;
+
+  // The print service of each register family; a later part fills them.
+  std::function<void()> printServiceFirstFamily;
+  std::function<void()> printServiceSecondFamily;
+  // Stops the serial scanner reading; false when stopping failed.
+  std::function<bool()> stopScannerReading;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  void Timer1Timer();
+  void Timer2Timer();
+  void vbs_TimerTimer();
+  void loadGoodsNameLists();
+  void refreshMenu();
+  void afterLogIn();
+  void wireLogIn(shell::FormBase* window);
+  bool backupReminderHost() const;
   void say(const QString& text);
 
+  MainMenu* menu_ = nullptr;
   shell::ShellServices services_;
   shell::WindowRegistry windows_;
   shell::MessageSink messages_;
+  QHash<QString, std::function<void()>> handlers_;
+  QLabel* connectionState_ = nullptr;
+  QStringList lsDescr_;
+  QStringList lsFid_;
   QString progDir_;
   bool decimalComma_ = false;
   bool secondCopy_ = false;
+  bool exiting_ = false;
 };
 
 }  // namespace app

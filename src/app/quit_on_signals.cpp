@@ -34,7 +34,8 @@ void quitOnTerminationSignals() {
     signalfd_siginfo info;
     while (::read(descriptor, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
     }
-    QCoreApplication::quit();
+    // exit(), not quit(): a log-out asks nothing of the operator.
+    QCoreApplication::exit(0);
   });
 }
 

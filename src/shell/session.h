@@ -11,11 +11,11 @@ struct Session {
   QString user_name;        // the log-in list entry of the user who logged in; empty until then
   QString cashierFullName;  // sent to the fiscal register as the cashier's name
   QString cashierNumber;
-  QString typedPassword;    // what was typed into the log-in window's password field
+  QString typedPassword;  // what was typed into the log-in window's password field
   bool loginAttempted = false;
-  bool smena_open = false;   // the register's shift is open
-  int goodsPickerMode = 0;   // 1 repricing list, 2 profitability analysis
-  QString typeAheadText;     // the shared type-ahead text of the lists and grids
+  bool smena_open = false;  // the register's shift is open
+  int goodsPickerMode = 0;  // 1 repricing list, 2 profitability analysis
+  QString typeAheadText;    // the shared type-ahead text of the lists and grids
 
   // Caller codes of the pickers and the search window; 1000 means none.
   int post_caller = 1000;

@@ -1,0 +1,91 @@
+#include "app/window_creation.h"
+
+#include "admin/info.h"
+#include "admin/login.h"
+#include "admin/modul.h"
+#include "admin/users.h"
+#include "app/main_window.h"
+#include "shell/please_wait.h"
+#include "shell/search.h"
+
+#include <QHash>
+
+namespace app {
+
+namespace {
+
+using Factory = std::function<shell::FormBase*(TForm1&)>;
+
+// The windows built so far; each new window adds its line here.
+const QHash<QString, Factory>& factories() {
+  static const QHash<QString, Factory> built = {
+      {QStringLiteral("TF_in"), [](TForm1& f) { return new admin::TF_in(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_users"), [](TForm1& f) { return new admin::Tf_users(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_modul"), [](TForm1& f) { return new admin::Tf_modul(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_info"), [](TForm1& f) { return new admin::Tf_info(f.formEnvironment()); }},
+      {QStringLiteral("Tf_info1"), [](TForm1& f) { return new admin::Tf_info1(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_red"), [](TForm1& f) { return new shell::Tf_red(f.formEnvironment()); }},
+      {QStringLiteral("Tf_search"), [](TForm1& f) { return new shell::Tf_search(f.formEnvironment(), f.services()); }},
+  };
+  return built;
+}
+
+std::vector<WindowSlot> buildOrder() {
+  std::vector<WindowSlot> order;
+  auto group = [&order](int number, std::initializer_list<const char*> classes) {
+    for (const char* windowClass : classes) {
+      const QString name = QString::fromLatin1(windowClass);
+      order.push_back({name, number, factories().value(name)});
+    }
+  };
+  group(1, {"TForm1", "Tf_sys", "Tf_svodz", "Tf_inet", "TF_in", "Tf_osn_v", "Tf_users"});
+  group(2, {"Tf_cennik",  "Tf_pereocenka", "Tf_podbor3", "Tf_podbor4", "Tf_otch",    "Tf_post",    "Tf_sklad",
+            "Tf_kassa_r", "Tf_prichod",    "Tf_podbor",  "Tf_fasovka", "Tf_jr",      "Tf_jkr",     "Tf_jp",
+            "Tf_raschod", "Tf_podbor2",    "Tf_firms",   "Tf_ost",     "Tf_print",   "Tf_cb",      "Tf_dt",
+            "Tf_prod",    "Tf_vvod",       "Tf_vvod2",   "Tf_vvod_o",  "Tf_kassa_p", "Tf_zp",      "Tf_zp2",
+            "Tf_srez_bd", "Tf_inv_all",    "Tf_invent",  "Tf_modul",   "Tf_obmen",   "Tf_obmen_z", "Tf_shkod",
+            "Tf_usluga",  "Tf_e_uslg",     "Tf_ushkod",  "Tf_operusl", "Tf_jkasu",   "Tf_joperu"});
+  group(3, {"Tf_info",       "Tf_docs",           "Tf_kassa_o",       "Tf_info1",
+            "Tf_gal",        "Tf_vzaim",          "Tf_dinamika",      "Tf_pirog",
+            "TF_service",    "Tf_pribyl",         "Tf_zp3",           "Tf_pcn",
+            "Tf_red",        "TF_marga",          "Tf_tablo",         "Tf_oem_ost",
+            "Tf_logfile",    "Tf_otchinv",        "Tf_tara",          "Tf_otchu",
+            "Tf_svod",       "Tf_masters",        "Tf_pokup",         "Tf_ot_m",
+            "Tf_ot_pp",      "Tf_klava_raschod2", "Tf_klava_raschod", "Tf_klava_prichod",
+            "Tf_dz",         "Tf_osnr",           "Tf_gfiltr",        "Tf_frp",
+            "Tf_newpost",    "Tf_siz_count",      "Tf_sizshkod",      "Tf_svod_kas",
+            "Tf_oprichod",   "Tf_opodbor",        "Tf_vvod3",         "Tf_sborka",
+            "Tf_spodbor",    "Tf_vvod_sborka",    "Tf_opt",           "Tf_vvod_opt",
+            "Tf_Podbor_opt", "Tf_vibor",          "Tf_NTusl",         "Tf_uslzaper",
+            "Tf_svod2",      "Tf_search",         "Tf_vvod_dop",      "Tf_ext_group",
+            "Tf_webdescr",   "Tf_sclad_in",       "TF_prodagi",       "Tf_otgruz",
+            "Tf_invent_u"});
+  return order;
+}
+
+}  // namespace
+
+const std::vector<WindowSlot>& windowCreationOrder() {
+  static const std::vector<WindowSlot> order = buildOrder();
+  return order;
+}
+
+void createWindows(TForm1& form1) {
+  // Tested once, between the first group and the second.
+  bool connected = true;
+  bool connectionTested = false;
+  for (const WindowSlot& slot : windowCreationOrder()) {
+    if (slot.group == 2 && !connectionTested) {
+      connected = form1.db().isConnected();
+      connectionTested = true;
+    }
+    if (!slot.create || (slot.group == 2 && !connected)) continue;
+    if (shell::FormBase* window = slot.create(form1)) {
+      window->hide();
+      form1.windows().add(window);
+      form1.windowCreated(window);
+    }
+  }
+}
+
+}  // namespace app

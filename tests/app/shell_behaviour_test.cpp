@@ -1,0 +1,214 @@
+#include "app/main_window.h"
+#include "app/second_copy.h"
+#include "shell/program_folder.h"
+#include "support/qt_printers.h"
+#include "support/test_database.h"
+
+#include <gtest/gtest.h>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+
+namespace {
+
+// The main window on a program folder with a database and a settings file,
+// with every command recorded instead of run.
+class MainWindowBehaviour : public testing::Test {
+ protected:
+  void SetUp() override {
+    progDir = dir.path() + u'/';
+    shell::setProgramFolder(progDir);
+    ASSERT_TRUE(testsupport::copyTemplateDatabase(progDir + QStringLiteral("derado7re.fdb")));
+  }
+  void TearDown() override { shell::setProgramFolder(QString()); }
+
+  void start(const QByteArray& ini = "[DB]\r\nHostName=localhost\r\n", bool secondCopy = false) {
+    QFile file(progDir + QStringLiteral("Derado7RE.ini"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(ini);
+    file.close();
+    form = std::make_unique<app::TForm1>(db, [this](const QString& text) { messages << text; });
+    form->setSecondCopy(secondCopy);
+    for (const char* handler : {"openLogInFromStartList", "m_oper_rClick", "m_oper_pClick", "MenuItem4Click",
+                                "m_jrn_rClick", "m_otch_ostClick", "m_backupClick", "m_kassaClick", "YaChangeDB",
+                                "m_vipClick", "MenuItem31Click", "m_operuslClick", "hidePleaseWait"})
+      form->setHandler(QString::fromLatin1(handler), [this, handler] { ran << QString::fromLatin1(handler); });
+    form->show();
+    form->FormCreate();
+    messages.clear();
+  }
+
+  void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent event(QEvent::KeyPress, key, modifiers);
+    form->ListDoRaschodKeyDown(&event);
+  }
+
+  QTemporaryDir dir;
+  QString progDir;
+  shell::Db db;
+  QStringList messages;
+  QStringList ran;
+  std::unique_ptr<app::TForm1> form;
+};
+
+TEST_F(MainWindowBehaviour, BeforeLogInOnlyTheKeypadStarOpensTheLogIn) {
+  start();
+  press(Qt::Key_F2);
+  press(Qt::Key_Z, Qt::ControlModifier);
+  press(Qt::Key_Asterisk);  // the star of the main keyboard
+  press(Qt::Key_Home);
+  press(Qt::Key_Asterisk, Qt::KeypadModifier);
+  EXPECT_EQ(ran, QStringList{QStringLiteral("openLogInFromStartList")});
+}
+
+struct HotKey {
+  int key;
+  Qt::KeyboardModifiers modifiers;
+  const char* handler;  // nullptr: nothing runs
+};
+void PrintTo(const HotKey& k, std::ostream* os) { *os << std::hex << k.key << " " << k.modifiers.toInt(); }
+
+class MainWindowHotKeys : public MainWindowBehaviour, public testing::WithParamInterface<HotKey> {};
+
+// After log-in the keys run their commands whatever the menu and the rights say.
+TEST_P(MainWindowHotKeys, RunTheirCommandAfterLogIn) {
+  start();
+  form->session().user_name = QStringLiteral("Иванов-Продавец");
+  form->session().rights = 1;
+  press(GetParam().key, GetParam().modifiers);
+  EXPECT_EQ(ran, GetParam().handler ? QStringList{QString::fromLatin1(GetParam().handler)} : QStringList{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, MainWindowHotKeys,
+                         testing::Values(HotKey{Qt::Key_F2, Qt::NoModifier, "m_oper_rClick"},
+                                         HotKey{Qt::Key_Z, Qt::ControlModifier, "m_oper_rClick"},
+                                         HotKey{Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, "m_oper_rClick"},
+                                         HotKey{Qt::Key_Z, Qt::NoModifier, nullptr},
+                                         HotKey{Qt::Key_Asterisk, Qt::KeypadModifier, "m_oper_rClick"},
+                                         HotKey{Qt::Key_F3, Qt::ShiftModifier, "m_oper_pClick"},
+                                         HotKey{Qt::Key_F1, Qt::NoModifier, "MenuItem4Click"},
+                                         HotKey{Qt::Key_J, Qt::ControlModifier, "m_jrn_rClick"},
+                                         HotKey{Qt::Key_O, Qt::ControlModifier, "m_otch_ostClick"},
+                                         HotKey{Qt::Key_Home, Qt::NoModifier, "m_backupClick"},
+                                         HotKey{Qt::Key_Insert, Qt::NoModifier, "m_kassaClick"},
+                                         HotKey{Qt::Key_PageDown, Qt::NoModifier, "YaChangeDB"}));
+
+TEST_F(MainWindowBehaviour, PageDownDoesNothingWithoutRemoteUpdate) {
+  start("[Archive]\r\nya_db_change=0\r\n");
+  form->session().user_name = QStringLiteral("admin-Администратор");
+  press(Qt::Key_PageDown);
+  EXPECT_TRUE(ran.isEmpty());
+}
+
+TEST_F(MainWindowBehaviour, SecondCopyIsMarkedInTheDateLabelAndColour) {
+  start("[User]\r\ndemo=1\r\n", true);
+  EXPECT_EQ(form->Label5->text(), QStringLiteral("DEMO!! **********"));
+  EXPECT_NE(form->palette().color(QPalette::Window), QWidget().palette().color(QPalette::Window));
+  form->Label5Click();  // the mark goes away
+  EXPECT_EQ(form->Label5->text(), QStringLiteral("DEMO!!"));
+}
+
+TEST(SecondCopy, OnlyAnotherRunningCopyWithoutDashDMarks) {
+  QTemporaryDir dir;
+  const QString lock = dir.filePath(QStringLiteral("copy.lock"));
+  app::RunningCopyLock first(lock);
+  EXPECT_FALSE(first.anotherCopyRuns());
+  app::RunningCopyLock second(lock);
+  EXPECT_TRUE(second.anotherCopyRuns());
+  const QString program = QStringLiteral("derado7re");
+  EXPECT_TRUE(app::secondCopyMark(true, {program}));
+  EXPECT_FALSE(app::secondCopyMark(true, {program, QStringLiteral("-d")}));
+  EXPECT_TRUE(app::secondCopyMark(true, {program, QStringLiteral("--lang"), QStringLiteral("-d")}));
+  EXPECT_TRUE(app::secondCopyMark(true, {program, QStringLiteral("-D")}));
+  EXPECT_FALSE(app::secondCopyMark(false, {program}));
+}
+
+struct ExitCase {
+  int rights;
+  const char* host;
+  bool menuExit;
+  bool reminder;
+  bool logDeleted;
+};
+void PrintTo(const ExitCase& c, std::ostream* os) {
+  *os << "rights " << c.rights << " " << c.host << (c.menuExit ? " menu" : " close box");
+}
+
+class MainWindowExit : public MainWindowBehaviour, public testing::WithParamInterface<ExitCase> {};
+
+// The menu exit reminds managers and administrators of a local database and
+// deletes a log past 10,000,000 bytes; the close box reminds everybody and
+// keeps the logs.
+TEST_P(MainWindowExit, RemindsAndDeletesLogsAsTheWayOutSays) {
+  const ExitCase& c = GetParam();
+  start(QByteArray("[DB]\r\nHostName=") + c.host + "\r\n");
+  QFile log(progDir + QStringLiteral("derado7RE.log"));
+  ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+  log.resize(10'000'001);
+  log.close();
+  form->session().user_name = QStringLiteral("user");
+  form->session().rights = c.rights;
+  if (c.menuExit) {
+    form->MenuItem12Click();
+  } else {
+    form->close();
+  }
+  EXPECT_EQ(messages.contains(QStringLiteral("Не забывайте сохранить резервную копию БД")), c.reminder);
+  EXPECT_EQ(!QFile::exists(progDir + QStringLiteral("derado7RE.log")), c.logDeleted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, MainWindowExit,
+    testing::Values(ExitCase{7, "localhost", true, true, true}, ExitCase{5, "localhost", true, true, true},
+                    ExitCase{3, "localhost", true, false, true}, ExitCase{12, "localhost", true, false, true},
+                    ExitCase{7, "server", true, false, true}, ExitCase{3, "localhost", false, true, false},
+                    ExitCase{12, "localhost", false, true, false}, ExitCase{7, "server", false, false, false}));
+
+TEST_F(MainWindowBehaviour, TimersTickAsDesigned) {
+  start("[User]\r\nfr_type=1\r\ni_kkm=250\r\n");
+  EXPECT_TRUE(form->Timer1->isSingleShot());
+  EXPECT_EQ(form->Timer1->interval(), 6000);
+  EXPECT_EQ(form->Timer2->interval(), 3000);
+  EXPECT_EQ(form->vbs_Timer->interval(), 250);
+  EXPECT_FALSE(form->Timer1->isActive() || form->Timer2->isActive() || form->vbs_Timer->isActive());
+
+  int first = 0, second = 0;
+  form->printServiceFirstFamily = [&] { ++first; };
+  form->printServiceSecondFamily = [&] { ++second; };
+  QMetaObject::invokeMethod(form->vbs_Timer, "timeout");
+  EXPECT_EQ(std::pair(first, second), std::pair(0, 1));
+  form->settings().fr_type = 2;  // the exchange-file register: nothing to print from here
+  QMetaObject::invokeMethod(form->vbs_Timer, "timeout");
+  EXPECT_EQ(std::pair(first, second), std::pair(0, 1));
+
+  form->Timer1->start();
+  QMetaObject::invokeMethod(form->Timer1, "timeout");
+  EXPECT_FALSE(form->Timer1->isActive());
+  EXPECT_EQ(ran, QStringList{QStringLiteral("hidePleaseWait")});
+  EXPECT_EQ(messages, QStringList{form->mess(1, 22)});
+
+  ran.clear();
+  form->Timer2->start();
+  QMetaObject::invokeMethod(form->Timer2, "timeout");
+  EXPECT_FALSE(form->Timer2->isActive());
+  EXPECT_EQ(ran, QStringList{QStringLiteral("m_oper_rClick")});
+}
+
+TEST_F(MainWindowBehaviour, GoodsNameListsHoldUpperCaseNamesInKeyOrder) {
+  db.close();
+  {
+    shell::Db writer;
+    writer.open({progDir + QStringLiteral("derado7re.fdb"), {}, "SYSDBA", "quartzfog"});
+    writer.exec(QStringLiteral("insert into tnomenkl (fid, fkod, fdescr) values (2, '2', ?)"),
+                {QStringLiteral("ёлка ")});
+    writer.exec(QStringLiteral("insert into tnomenkl (fid, fkod, fdescr) values (1, '1', ?)"), {QStringLiteral("Сыр")});
+    writer.commit();
+  }
+  start();
+  EXPECT_EQ(form->ls_fid(), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+  EXPECT_EQ(form->ls_descr(), (QStringList{QStringLiteral("СЫР"), QStringLiteral("ЁЛКА")}));
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+#include "admin/login.h"
+#include "admin/users.h"
+#include "app/main_menu.h"
+#include "app/main_window.h"
+#include "shell/program_folder.h"
+#include "support/qt_printers.h"
+#include "support/test_database.h"
+
+#include <gtest/gtest.h>
+#include <QFile>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// The whole start-up as the program runs it: the main window, its creation
+// steps, then every window in the fixed order.
+class Startup : public testing::Test {
+ protected:
+  void SetUp() override {
+    progDir = dir.path() + u'/';
+    shell::setProgramFolder(progDir);
+    QFile ini(progDir + QStringLiteral("Derado7RE.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[DB]\r\nHostName=localhost\r\n");
+  }
+  void TearDown() override {
+    form.reset();
+    shell::setProgramFolder(QString());
+  }
+
+  void start() {
+    form.reset();
+    messages.clear();
+    form = std::make_unique<app::TForm1>(db, [this](const QString& text) { messages << text; });
+    form->show();
+    form->FormCreate();
+    form->createWindows();
+  }
+  bool chosen(const char* item) const {
+    shell::TMenuItem* action = form->menu()->item(QString::fromLatin1(item));
+    return action && action->isEnabled() && action->isVisible();
+  }
+  template <class T>
+  T* window(const char* windowClass) const {
+    return qobject_cast<T*>(form->windows().find(QString::fromLatin1(windowClass)));
+  }
+  void pressStar() {
+    QKeyEvent star(QEvent::KeyPress, Qt::Key_Asterisk, Qt::KeypadModifier);
+    form->ListDoRaschodKeyDown(&star);
+  }
+
+  QTemporaryDir dir;
+  QString progDir;
+  shell::Db db;
+  QStringList messages;
+  std::unique_ptr<app::TForm1> form;
+};
+
+// First start without a users file: only the users window is open to make an
+// administrator, who logs in after a restart and gets the rights table.
+TEST_F(Startup, FirstAdministratorIsMadeThenLogsInAfterARestart) {
+  ASSERT_TRUE(testsupport::copyTemplateDatabase(progDir + QStringLiteral("derado7re.fdb")));
+  start();
+  EXPECT_EQ(messages, QStringList{form->mess(4, 6)});
+  EXPECT_FALSE(chosen("m_login"));
+  EXPECT_TRUE(chosen("m_users"));
+  EXPECT_FALSE(chosen("m_oper"));
+
+  form->runHandler(QStringLiteral("m_usersClick"));
+  auto* users = window<admin::Tf_users>("Tf_users");
+  ASSERT_TRUE(users && users->isVisible());
+  users->Edit1->setText(QStringLiteral("admin"));
+  QTest::keyClicks(users->Edit2, QStringLiteral("abc1"));
+  users->ComboBox3->setCurrentIndex(0);  // administrator
+  users->SpeedButton1Click();
+  ASSERT_TRUE(QFile::exists(progDir + QStringLiteral("derado7RE.pwd")));
+
+  start();
+  EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+  EXPECT_TRUE(chosen("m_login"));
+  pressStar();
+  auto* login = window<admin::TF_in>("TF_in");
+  ASSERT_TRUE(login && login->isVisible());
+  EXPECT_EQ(login->pos(), form->pos() + QPoint(0, 35));
+  QTest::keyClicks(login->Edit1, QStringLiteral("abc1"));
+  login->SpeedButton1Click();
+
+  EXPECT_EQ(form->session().rights, 7);
+  EXPECT_EQ(form->Label4->text(), form->session().user_name);
+  EXPECT_FALSE(chosen("m_login"));
+  EXPECT_TRUE(chosen("m_users"));
+  EXPECT_TRUE(chosen("m_opr_m"));
+  EXPECT_FALSE(chosen("m_system"));  // its window comes later
+}
+
+TEST_F(Startup, WithoutADatabaseOnlyTheWindowsThatNeedNoneExist) {
+  start();
+  EXPECT_FALSE(db.isConnected());
+  EXPECT_TRUE(messages.contains(form->mess(4, 6)));
+  EXPECT_TRUE(form->windows().find(QStringLiteral("TF_in")));
+  EXPECT_TRUE(form->windows().find(QStringLiteral("Tf_users")));
+  EXPECT_TRUE(form->windows().find(QStringLiteral("Tf_search")));
+  EXPECT_FALSE(form->windows().find(QStringLiteral("Tf_modul")));
+  EXPECT_TRUE(form->isVisible());
+}
+
+}  // namespace
