@@ -201,8 +201,9 @@ void TForm1::FormCreate() {
 void TForm1::Initial() {
   const shell::InitialReport report = services_.loadSettingsAndConnect(secondCopy_);
   for (const QString& problem : report.problems) say(problem);
+  // Not connected: the shell's message, with the client's reason when there is one.
   if (!report.connectionError.isEmpty()) {
-    say(report.connectionError);
+    say(mess(1, 33) + QStringLiteral("\n\n") + report.connectionError);
   } else if (!db().isConnected()) {
     say(mess(1, 33));
   }

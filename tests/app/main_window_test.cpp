@@ -66,7 +66,8 @@ TEST_F(MainWindow, StaysOpenWithAMessageWhenTheDatabaseCannotBeOpened) {
     start();
     EXPECT_FALSE(db.isConnected()) << name;
     ASSERT_EQ(messages.size(), 1) << name;
-    EXPECT_TRUE(messages.first().startsWith(QStringLiteral("Не удалось подключиться к базе данных"))) << name;
+    EXPECT_TRUE(messages.first().startsWith(kNotConnected)) << name;
+    EXPECT_TRUE(messages.first().contains(QStringLiteral("Не удалось подключиться к базе данных"))) << name;
     EXPECT_EQ(form->connectionStateText(), kNotConnected);
     EXPECT_TRUE(form->isVisible());
   }

@@ -3,6 +3,7 @@
 #include "app/main_menu.h"
 #include "app/main_window.h"
 #include "shell/program_folder.h"
+#include "shell/search.h"
 #include "support/qt_printers.h"
 #include "support/test_database.h"
 
@@ -101,7 +102,9 @@ TEST_F(Startup, WithoutADatabaseOnlyTheWindowsThatNeedNoneExist) {
   EXPECT_TRUE(messages.contains(form->mess(4, 6)));
   EXPECT_TRUE(form->windows().find(QStringLiteral("TF_in")));
   EXPECT_TRUE(form->windows().find(QStringLiteral("Tf_users")));
-  EXPECT_TRUE(form->windows().find(QStringLiteral("Tf_search")));
+  auto* search = window<shell::Tf_search>("Tf_search");
+  ASSERT_TRUE(search);
+  EXPECT_EQ(search->goodsNames().ls_fid, form->ls_fid());
   EXPECT_FALSE(form->windows().find(QStringLiteral("Tf_modul")));
   EXPECT_TRUE(form->isVisible());
 }
