@@ -61,7 +61,7 @@ TForm1::TForm1(shell::Db& db, shell::MessageSink messages, QWidget* parent)
   connectionState_->setFont(small);
 
   auto* layout = new QHBoxLayout(this);
-  layout->setContentsMargins(6, 2, 6, 2);
+  layout->setContentsMargins(6, 0, 6, 0);
   layout->addWidget(Label2);
   layout->addWidget(Label4);
   layout->addWidget(Label5);
@@ -191,6 +191,8 @@ void TForm1::FormCreate() {
   // Read before the settings: always the design text.
   if (!QFile::exists(shell::mainIniPath())) say(mess(1, 24));
   move(5, 5);
+  // A bar: the caption, the menu and the row of labels.
+  resize(802, 50);
   decimalComma_ = QLocale::system().decimalPoint() != u'.';
   Initial();
   Label2->setText(mess(1, 23) + u'-' + shell::ReadVersion());
