@@ -11,6 +11,7 @@ packages="
   firebird3.0-server-core firebird3.0-utils libfbclient2 firebird-dev
   libgtest-dev libgmock-dev
   libzint-dev
+  poppler-utils
 "
 missing=""
 for p in $packages; do

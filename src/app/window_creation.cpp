@@ -5,6 +5,7 @@
 #include "admin/modul.h"
 #include "admin/users.h"
 #include "app/main_window.h"
+#include "reports/print.h"
 #include "shell/please_wait.h"
 #include "shell/search.h"
 
@@ -26,6 +27,7 @@ const QHash<QString, Factory>& factories() {
       {QStringLiteral("Tf_info1"), [](TForm1& f) { return new admin::Tf_info1(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_red"), [](TForm1& f) { return new shell::Tf_red(f.formEnvironment()); }},
       {QStringLiteral("Tf_search"), [](TForm1& f) { return new shell::Tf_search(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_print"), [](TForm1& f) { return new reports::Tf_print(f.formEnvironment(), f.services()); }},
   };
   return built;
 }

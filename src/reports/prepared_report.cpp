@@ -1,0 +1,138 @@
+#include "reports/prepared_report.h"
+
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QFile>
+#include <QSaveFile>
+#include <cmath>
+
+namespace reports {
+
+namespace {
+
+// The file: a magic text, the format version, the length and SHA-256 of the
+// payload, then the payload (a QDataStream of the pages). The hash makes a
+// damaged or cut file fail on loading instead of printing garbage.
+const QByteArray kMagic = QByteArrayLiteral("DERADO7RE-PREPARED-REPORT\n");
+constexpr quint32 kVersion = 1;
+constexpr QDataStream::Version kStreamVersion = QDataStream::Qt_6_0;
+constexpr qint64 kMaxFileBytes = 512LL * 1024 * 1024;
+constexpr quint32 kMaxPages = 100000;
+constexpr quint32 kMaxItemsPerPage = 1000000;
+
+void writeItem(QDataStream& out, const PreparedItem& item) {
+  out << static_cast<qint32>(item.kind) << item.rect << item.text << item.fontFamily << item.fontSize << item.bold
+      << item.italic << item.underline << static_cast<qint32>(item.alignment.toInt()) << item.wordWrap << item.frame
+      << item.lineWidth << item.barcodeType << item.barcodeShowText << static_cast<qint32>(item.bandRow)
+      << item.bandKind;
+}
+
+bool finite(const QRectF& r) {
+  return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) && std::isfinite(r.height());
+}
+
+bool readItem(QDataStream& in, PreparedItem* item) {
+  qint32 kind = 0;
+  qint32 alignment = 0;
+  qint32 bandRow = -1;
+  in >> kind >> item->rect >> item->text >> item->fontFamily >> item->fontSize >> item->bold >> item->italic >>
+      item->underline >> alignment >> item->wordWrap >> item->frame >> item->lineWidth >> item->barcodeType >>
+      item->barcodeShowText >> bandRow >> item->bandKind;
+  if (in.status() != QDataStream::Ok) return false;
+  if (kind < static_cast<qint32>(PreparedItem::Kind::Text) || kind > static_cast<qint32>(PreparedItem::Kind::Barcode))
+    return false;
+  if (!finite(item->rect) || !std::isfinite(item->fontSize) || !std::isfinite(item->lineWidth)) return false;
+  item->kind = static_cast<PreparedItem::Kind>(kind);
+  item->alignment = Qt::Alignment::fromInt(alignment);
+  item->bandRow = bandRow;
+  return true;
+}
+
+QByteArray payloadOf(const PreparedReport& report) {
+  QByteArray payload;
+  QDataStream out(&payload, QIODevice::WriteOnly);
+  out.setVersion(kStreamVersion);
+  out << report.title << static_cast<quint32>(report.pages.size());
+  for (const PreparedPage& page : report.pages) {
+    out << page.size << static_cast<quint32>(page.items.size());
+    for (const PreparedItem& item : page.items) writeItem(out, item);
+  }
+  return payload;
+}
+
+bool readPayload(const QByteArray& payload, PreparedReport* report) {
+  QDataStream in(payload);
+  in.setVersion(kStreamVersion);
+  quint32 pageCount = 0;
+  in >> report->title >> pageCount;
+  if (in.status() != QDataStream::Ok || pageCount > kMaxPages) return false;
+  for (quint32 p = 0; p < pageCount; ++p) {
+    PreparedPage page;
+    quint32 itemCount = 0;
+    in >> page.size >> itemCount;
+    if (in.status() != QDataStream::Ok || itemCount > kMaxItemsPerPage) return false;
+    if (!std::isfinite(page.size.width()) || !std::isfinite(page.size.height()) || page.size.width() <= 0 ||
+        page.size.height() <= 0)
+      return false;
+    for (quint32 i = 0; i < itemCount; ++i) {
+      PreparedItem item;
+      if (!readItem(in, &item)) return false;
+      page.items.append(item);
+    }
+    report->pages.append(page);
+  }
+  return in.status() == QDataStream::Ok && in.atEnd();
+}
+
+}  // namespace
+
+bool PreparedReport::save(const QString& path, QString* error) const {
+  const QByteArray payload = payloadOf(*this);
+  QByteArray header = kMagic;
+  {
+    QDataStream out(&header, QIODevice::Append);
+    out.setVersion(kStreamVersion);
+    out << kVersion << static_cast<quint64>(payload.size());
+  }
+  header += QCryptographicHash::hash(payload, QCryptographicHash::Sha256);
+  // Written aside and renamed, so a failed write never leaves half a file.
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(header) != header.size() ||
+      file.write(payload) != payload.size() || !file.commit()) {
+    if (error) *error = QStringLiteral("Не удалось записать файл отчёта %1: %2").arg(path, file.errorString());
+    return false;
+  }
+  return true;
+}
+
+bool PreparedReport::load(const QString& path, QString* error) {
+  auto fail = [&](const QString& why) {
+    if (error) *error = QStringLiteral("Файл отчёта %1 %2").arg(path, why);
+    return false;
+  };
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return fail(QStringLiteral("не открывается: %1").arg(file.errorString()));
+  if (file.size() > kMaxFileBytes) return fail(QStringLiteral("слишком велик"));
+  const QByteArray bytes = file.readAll();
+  if (!bytes.startsWith(kMagic)) return fail(QStringLiteral("не является подготовленным отчётом"));
+  QDataStream in(bytes.mid(kMagic.size(), 12));
+  in.setVersion(kStreamVersion);
+  quint32 version = 0;
+  quint64 length = 0;
+  in >> version >> length;
+  if (in.status() != QDataStream::Ok) return fail(QStringLiteral("повреждён"));
+  if (version != kVersion) return fail(QStringLiteral("записан другой версией программы (%1)").arg(version));
+  const qsizetype hashAt = kMagic.size() + 12;
+  const qsizetype payloadAt = hashAt + 32;
+  if (static_cast<quint64>(bytes.size() - std::min(bytes.size(), payloadAt)) != length || bytes.size() < payloadAt)
+    return fail(QStringLiteral("повреждён или обрезан"));
+  const QByteArray payload = bytes.mid(payloadAt);
+  if (QCryptographicHash::hash(payload, QCryptographicHash::Sha256) != bytes.mid(hashAt, 32))
+    return fail(QStringLiteral("повреждён"));
+  PreparedReport loaded;
+  if (!readPayload(payload, &loaded)) return fail(QStringLiteral("повреждён"));
+  *this = loaded;
+  return true;
+}
+
+}  // namespace reports

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QVector>
+#include <Qt>
+
+namespace reports {
+
+// A prepared report: pages of placed items, everything in millimetres from the
+// page's top left corner. The engine makes it from a template and data; the
+// renderer paints it (preview, printer, PDF) and the exports read its texts.
+struct PreparedItem {
+  enum class Kind { Text, Line, Box, Picture, Barcode };
+
+  Kind kind = Kind::Text;
+  QRectF rect;  // Line: from the top left to the bottom right corner
+
+  // Text: the text as printed; Barcode: the data encoded; Picture: the file.
+  QString text;
+  QString fontFamily = QStringLiteral("Arial");
+  double fontSize = 10.0;  // points
+  bool bold = false;
+  bool italic = false;
+  bool underline = false;
+  Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
+  bool wordWrap = false;
+  bool frame = false;      // Text: a border round the rectangle
+  double lineWidth = 0.2;  // Line, Box and frames, millimetres
+  QString barcodeType;     // Barcode: "EAN13" or "CODE128"
+  bool barcodeShowText = true;
+  // Which band and data row made the item (for the CSV and text exports).
+  int bandRow = -1;
+  QString bandKind;
+};
+
+struct PreparedPage {
+  QSizeF size = QSizeF(210.0, 297.0);  // millimetres
+  QVector<PreparedItem> items;
+};
+
+struct PreparedReport {
+  QString title;
+  QVector<PreparedPage> pages;
+
+  // "tmp.frp": the prepared pages as a file, read back for printing later.
+  bool save(const QString& path, QString* error = nullptr) const;
+  bool load(const QString& path, QString* error = nullptr);
+};
+
+}  // namespace reports

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "reports/prepared_report.h"
+
+#include <QImage>
+#include <QPageLayout>
+#include <QString>
+#include <QVector>
+#include <memory>
+
+class QPrinter;
+class QPrintPreviewDialog;
+class QWidget;
+
+namespace reports {
+
+// The paper of a prepared page: its size in millimetres, landscape when it is
+// wider than high, no margins (the page's items are placed from the corner).
+QPageLayout pageLayoutOf(const PreparedPage& page);
+
+// The pages a range names, 0-based, in order: "1-3,5", "2-", "-4", "7";
+// empty means all. Pages beyond the report are left out. False and *error
+// for a text that is not a range.
+bool parsePageRange(const QString& range, int pageCount, QVector<int>* pages, QString* error = nullptr);
+
+// Writes the report as a PDF file; texts stay texts. The file is replaced
+// only when the whole report is written.
+bool exportPdf(const PreparedReport& report, const QString& path, QString* error = nullptr);
+
+// Paints the report on a printer: the pages its page ranges name (all when
+// it names none), in as many copies as it asks for. What the preview shows
+// and what a print from the preview sends go through here.
+bool paintReport(QPrinter& printer, const PreparedReport& report, QString* error = nullptr);
+
+// Prints a range of pages ("1-" + count, as the sale window does) in that
+// many copies on the printer as it is set up; no dialog.
+bool printReport(const PreparedReport& report, QPrinter& printer, const QString& pageRange, int copies,
+                 QString* error = nullptr);
+
+// One page as an image on white paper, at that many dots per millimetre.
+QImage renderPageImage(const PreparedPage& page, double dotsPerMm);
+
+// The preview window, set up to paint the report on its printer (the
+// dialog's own when none is given) but not shown; the caller runs it.
+std::unique_ptr<QPrintPreviewDialog> makePreviewDialog(const PreparedReport& report, QPrinter* printer,
+                                                       QWidget* parent);
+// Shows the preview modally; the operator prints from it.
+void showPreview(const PreparedReport& report, QWidget* parent);
+
+}  // namespace reports
