@@ -1,0 +1,1 @@
+// firms tests
