@@ -113,13 +113,6 @@ Tf_info1::Tf_info1(const shell::FormEnvironment& environment, shell::ShellServic
   created();
 }
 
-void Tf_info1::say(const QString& text) {
-  if (environment().showMessage)
-    environment().showMessage(text);
-  else
-    QMessageBox::information(this, QGuiApplication::applicationDisplayName(), text);
-}
-
 BriefHelp Tf_info1::showBriefHelp(int mainWindowTop) {
   say(aboutText(services_.messages, shell::ReadVersion()));
 

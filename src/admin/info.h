@@ -73,8 +73,6 @@ class Tf_info1 : public shell::FormBase {
   BriefHelp showBriefHelp(int mainWindowTop);
 
  private:
-  void say(const QString& text);
-
   shell::ShellServices& services_;
 };
 

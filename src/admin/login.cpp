@@ -51,14 +51,6 @@ TF_in::TF_in(const shell::FormEnvironment& environment, shell::ShellServices& se
 
 QString TF_in::mess(int page, int number) const { return services_.messages.mess(page, number); }
 
-void TF_in::say(const QString& text) {
-  if (environment().showMessage) {
-    environment().showMessage(text);
-    return;
-  }
-  QMessageBox::information(this, QApplication::applicationName(), text);
-}
-
 UsersFileState TF_in::loadUsers() {
   const UsersFileRead read = UsersFile().read();
   users_ = read.users;

@@ -61,7 +61,6 @@ class TF_in : public shell::FormBase {
   UsersFileState loadUsers();
   bool Edit1KeyDown(int key, const QString& text);
   bool ComboBox1KeyDown(int key);
-  void say(const QString& text);
   QString mess(int page, int number) const;
 
   shell::ShellServices& services_;

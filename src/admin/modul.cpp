@@ -119,13 +119,6 @@ Tf_modul::Tf_modul(const shell::FormEnvironment& environment, shell::ShellServic
   created();
 }
 
-void Tf_modul::say(const QString& text) {
-  if (environment().showMessage)
-    environment().showMessage(text);
-  else
-    QMessageBox::information(this, windowTitle(), text);
-}
-
 void Tf_modul::showModules(const QPoint& mainWindowTopLeft) {
   move(mainWindowTopLeft.x(), mainWindowTopLeft.y() + 35);
   refresh();

@@ -83,7 +83,6 @@ class Tf_modul : public shell::FormBase {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void say(const QString& text);
   void saveEdit(int row, int column, const QString& value);
 
   shell::ShellServices& services_;

@@ -94,14 +94,6 @@ Tf_users::Tf_users(const shell::FormEnvironment& environment, shell::ShellServic
   created();
 }
 
-void Tf_users::say(const QString& text) {
-  if (environment().showMessage) {
-    environment().showMessage(text);
-    return;
-  }
-  QMessageBox::information(this, QApplication::applicationName(), text);
-}
-
 void Tf_users::report(const UsersFileChange& change) {
   if (!change.message.isEmpty()) say(change.message);
   if (change.ok) LoadUsers();

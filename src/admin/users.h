@@ -68,7 +68,6 @@ class Tf_users : public shell::FormBase {
  private:
   const UserRecord* chosen(const shell::TComboBox* list) const;
   void report(const UsersFileChange& change);
-  void say(const QString& text);
 
   shell::ShellServices& services_;
   std::vector<UserRecord> users_;  // as listed in ComboBox1 and ComboBox2

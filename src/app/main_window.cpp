@@ -6,6 +6,10 @@
 #include "admin/users.h"
 #include "app/main_menu.h"
 #include "app/window_creation.h"
+#include "catalog/kontr.h"
+#include "catalog/kontragent.h"
+#include "catalog/newpost.h"
+#include "catalog/sklads.h"
 #include "shell/please_wait.h"
 #include "shell/program_folder.h"
 #include "shell/search.h"
@@ -139,6 +143,13 @@ void TForm1::windowCreated(shell::FormBase* window) {
   } else if (auto* pleaseWait = qobject_cast<shell::Tf_red*>(window)) {
     pleaseWait->FormCreate();
     setHandler(QStringLiteral("hidePleaseWait"), [pleaseWait] { pleaseWait->hide(); });
+  } else if (auto* firms = qobject_cast<catalog::Tf_firms*>(window)) {
+    setHandler(QStringLiteral("m_firmsClick"), [this, firms] { firms->openFromMenu(session().rights, pos()); });
+    connect(firms, &catalog::Tf_firms::closed, this, [this] { show(); });
+    if (auto* picker = windows_.get<catalog::Tf_post>())
+      connect(firms, &catalog::Tf_firms::counterpartiesChanged, picker, [picker] { picker->refreshList(); });
+  } else if (auto* warehouses = qobject_cast<catalog::Tf_sklad*>(window)) {
+    setHandler(QStringLiteral("m_sklClick"), [this, warehouses] { warehouses->openFromMenu(session().rights, pos()); });
   } else if (auto* search = qobject_cast<shell::Tf_search*>(window)) {
     shell::GoodsNames names;
     names.ls_descr = lsDescr_;
@@ -174,6 +185,8 @@ void TForm1::wireLogIn(shell::FormBase* window) {
 
 void TForm1::afterLogIn() {
   Label4->setText(session().user_name);
+  // The log-in also gates the change commands of the reference books.
+  if (auto* firms = windows_.get<catalog::Tf_firms>()) firms->applyRights(session().rights);
   noteLogIn(menu_->inputs(), session().rights, db().isConnected(), settings().spis);
   menu_->refresh();
   activateWindow();

@@ -5,6 +5,10 @@
 #include "admin/modul.h"
 #include "admin/users.h"
 #include "app/main_window.h"
+#include "catalog/kontr.h"
+#include "catalog/kontragent.h"
+#include "catalog/newpost.h"
+#include "catalog/sklads.h"
 #include "reports/print.h"
 #include "shell/please_wait.h"
 #include "shell/search.h"
@@ -28,6 +32,13 @@ const QHash<QString, Factory>& factories() {
       {QStringLiteral("Tf_red"), [](TForm1& f) { return new shell::Tf_red(f.formEnvironment()); }},
       {QStringLiteral("Tf_search"), [](TForm1& f) { return new shell::Tf_search(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_print"), [](TForm1& f) { return new reports::Tf_print(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_post"), [](TForm1& f) { return new catalog::Tf_post(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_sklad"), [](TForm1& f) { return new catalog::Tf_sklad(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_firms"), [](TForm1& f) { return new catalog::Tf_firms(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_newpost"),
+       [](TForm1& f) {
+         return new catalog::Tf_newpost(f.formEnvironment(), f.services(), f.windows().get<catalog::Tf_post>());
+       }},
   };
   return built;
 }

@@ -235,14 +235,6 @@ void Tf_print::FormCreate() {
   if (services_.session.rights < kEditorRights) SpeedButton3->setEnabled(false);
 }
 
-void Tf_print::say(const QString& text) {
-  if (environment().showMessage) {
-    environment().showMessage(text);
-    return;
-  }
-  QMessageBox::warning(this, QApplication::applicationName(), text);
-}
-
 // ------------------------------------------------------------- data links
 
 QStringList Tf_print::linkNames() { return designLinks().keys(); }

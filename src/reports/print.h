@@ -194,7 +194,6 @@ class Tf_print : public shell::FormBase {
 
  private:
   void FormCreate();
-  void say(const QString& text);
   bool isTemplate(const QString& storedPath) const;
   PrintOutput defaultOutput();
 

@@ -155,7 +155,7 @@ bool TemplateEditor::save() {
   const QByteArray bytes = templateText().toUtf8();
   // The old template stays whole unless the new one is written to the end.
   if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-    tell(QStringLiteral("Не удалось сохранить шаблон %1: %2").arg(path_, file.errorString()));
+    say(QStringLiteral("Не удалось сохранить шаблон %1: %2").arg(path_, file.errorString()));
     return false;
   }
   Memo1->document()->setModified(false);
@@ -219,7 +219,7 @@ void TemplateEditor::closeEvent(QCloseEvent* event) {
 bool TemplateEditor::readFile(const QString& path, QString* text) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
-    tell(QStringLiteral("Не удалось открыть шаблон %1: %2").arg(path, file.errorString()));
+    say(QStringLiteral("Не удалось открыть шаблон %1: %2").arg(path, file.errorString()));
     return false;
   }
   *text = QString::fromUtf8(file.readAll());
@@ -231,14 +231,6 @@ void TemplateEditor::showText(const QString& text) {
   Memo1->document()->setModified(false);
   updateCaption();
   updatePreview();
-}
-
-void TemplateEditor::tell(const QString& text) {
-  if (environment().showMessage) {
-    environment().showMessage(text);
-    return;
-  }
-  QMessageBox::warning(this, captionText(), text);
 }
 
 bool TemplateEditor::mayDropChanges() {

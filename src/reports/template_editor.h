@@ -89,7 +89,6 @@ class TemplateEditor : public shell::FormBase {
  private:
   bool readFile(const QString& path, QString* text);
   void showText(const QString& text);
-  void tell(const QString& text);
   // Unsaved changes: true when they may go (saved or given up).
   bool mayDropChanges();
   void updateCaption();

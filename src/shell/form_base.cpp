@@ -112,7 +112,7 @@ LanguageResult FormBase::applyLanguage(bool localit) {
   LanguageResult result = applyLanguageFile(adapter, *window);
   if (result.status == LanguageStatus::Failed) {
     qWarning("%s", qUtf8Printable(result.detail));
-    showMessage(result.message);
+    say(result.message);
   }
   return result;
 }
@@ -127,7 +127,7 @@ LanguageResult FormBase::writeLanguageTemplate() const {
 
 std::unique_ptr<LanguageTarget> FormBase::languageTarget() { return std::make_unique<LanguageAdapter>(*this); }
 
-void FormBase::showMessage(const QString& text) {
+void FormBase::say(const QString& text) {
   if (environment_.showMessage) {
     environment_.showMessage(text);
     return;

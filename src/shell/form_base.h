@@ -95,6 +95,8 @@ class FormBase : public QWidget {
   void created();
 
   const FormEnvironment& environment() const { return environment_; }
+  // Tells the operator: through the window's message sink, else a warning box.
+  void say(const QString& text);
   void hideEvent(QHideEvent* event) override;
 
  private:
@@ -114,7 +116,6 @@ class FormBase : public QWidget {
   }
   void registerComponent(const QString& name, QObject* object, Component* component, QWidget* container);
   void setDeclaredTabOrder();
-  void showMessage(const QString& text);
 
   FormEnvironment environment_;
   std::vector<Entry> components_;

@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 #include "shell/program_folder.h"
+#include "support/program_folder.h"
 #include "support/test_database.h"
 
 #include <gtest/gtest.h>
@@ -16,22 +17,8 @@ const QString kNoIni = QStringLiteral(
 
 class MainWindow : public testing::Test {
  protected:
-  void SetUp() override {
-    progDir = dir.path() + u'/';
-    shell::setProgramFolder(progDir);
-  }
-  void TearDown() override { shell::setProgramFolder(QString()); }
-
-  void writeFile(const QString& relative, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(progDir + relative).absolutePath());
-    QFile file(progDir + relative);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-  }
-  QByteArray readFile(const QString& relative) {
-    QFile file(progDir + relative);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-  }
+  void writeFile(const QString& relative, const QByteArray& bytes) { ASSERT_TRUE(folder.write(relative, bytes)); }
+  QByteArray readFile(const QString& relative) { return folder.read(relative); }
 
   void start() {
     messages.clear();
@@ -40,15 +27,15 @@ class MainWindow : public testing::Test {
     form->FormCreate();
   }
 
-  QTemporaryDir dir;
-  QString progDir;
+  testsupport::TemporaryProgramFolder folder{false};
+  QString progDir = folder.path();
   shell::Db db;
   QStringList messages;
   std::unique_ptr<app::TForm1> form;
 };
 
 TEST_F(MainWindow, StartsWithoutSettingsFileOnTheDatabaseOfTheProgramFolder) {
-  ASSERT_TRUE(testsupport::copyTemplateDatabase(progDir + QStringLiteral("derado7re.fdb")));
+  ASSERT_TRUE(testsupport::copyTemplateDatabase(folder.file(QStringLiteral("derado7re.fdb"))));
   start();
   EXPECT_EQ(messages, QStringList{kNoIni});  // once
   EXPECT_TRUE(db.isConnected());
@@ -77,7 +64,7 @@ TEST_F(MainWindow, StaysOpenWithAMessageWhenTheDatabaseCannotBeOpened) {
 // the language switch, the messages file and the main window's template; the
 // next start reads them back.
 TEST_F(MainWindow, SavedSettingsAndLanguageFilesComeBackAtTheNextStart) {
-  ASSERT_TRUE(testsupport::copyTemplateDatabase(progDir + QStringLiteral("derado7re.fdb")));
+  ASSERT_TRUE(testsupport::copyTemplateDatabase(folder.file(QStringLiteral("derado7re.fdb"))));
   writeFile(QStringLiteral("Derado7RE.ini"), "[User]\r\nlocalit=1\r\n[MainF]\r\nTop=40\r\nLeft=30\r\n");
   start();
   ASSERT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();

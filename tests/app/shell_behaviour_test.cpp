@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 #include "app/second_copy.h"
 #include "shell/program_folder.h"
+#include "support/program_folder.h"
 #include "support/qt_printers.h"
 #include "support/test_database.h"
 
@@ -17,18 +18,8 @@ namespace {
 // with every command recorded instead of run.
 class MainWindowBehaviour : public testing::Test {
  protected:
-  void SetUp() override {
-    progDir = dir.path() + u'/';
-    shell::setProgramFolder(progDir);
-    ASSERT_TRUE(testsupport::copyTemplateDatabase(progDir + QStringLiteral("derado7re.fdb")));
-  }
-  void TearDown() override { shell::setProgramFolder(QString()); }
-
   void start(const QByteArray& ini = "[DB]\r\nHostName=localhost\r\n", bool secondCopy = false) {
-    QFile file(progDir + QStringLiteral("Derado7RE.ini"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(ini);
-    file.close();
+    ASSERT_TRUE(folder.write(QStringLiteral("Derado7RE.ini"), ini));
     form = std::make_unique<app::TForm1>(db, [this](const QString& text) { messages << text; });
     form->setSecondCopy(secondCopy);
     for (const char* handler : {"openLogInFromStartList", "m_oper_rClick", "m_oper_pClick", "MenuItem4Click",
@@ -45,8 +36,8 @@ class MainWindowBehaviour : public testing::Test {
     form->ListDoRaschodKeyDown(&event);
   }
 
-  QTemporaryDir dir;
-  QString progDir;
+  testsupport::TemporaryProgramFolder folder;
+  QString progDir = folder.path();
   shell::Db db;
   QStringList messages;
   QStringList ran;

@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 #include "shell/program_folder.h"
 #include "shell/search.h"
+#include "support/program_folder.h"
 #include "support/qt_printers.h"
 #include "support/test_database.h"
 
@@ -20,16 +21,9 @@ namespace {
 class Startup : public testing::Test {
  protected:
   void SetUp() override {
-    progDir = dir.path() + u'/';
-    shell::setProgramFolder(progDir);
-    QFile ini(progDir + QStringLiteral("Derado7RE.ini"));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[DB]\r\nHostName=localhost\r\n");
+    ASSERT_TRUE(folder.write(QStringLiteral("Derado7RE.ini"), "[DB]\r\nHostName=localhost\r\n"));
   }
-  void TearDown() override {
-    form.reset();
-    shell::setProgramFolder(QString());
-  }
+  void TearDown() override { form.reset(); }
 
   void start() {
     form.reset();
@@ -52,8 +46,8 @@ class Startup : public testing::Test {
     form->ListDoRaschodKeyDown(&star);
   }
 
-  QTemporaryDir dir;
-  QString progDir;
+  testsupport::TemporaryProgramFolder folder{false};
+  QString progDir = folder.path();
   shell::Db db;
   QStringList messages;
   std::unique_ptr<app::TForm1> form;
@@ -94,6 +88,17 @@ TEST_F(Startup, FirstAdministratorIsMadeThenLogsInAfterARestart) {
   EXPECT_TRUE(chosen("m_users"));
   EXPECT_TRUE(chosen("m_opr_m"));
   EXPECT_FALSE(chosen("m_system"));  // its window comes later
+
+  // The reference books open from the menu below the main window.
+  for (const char* item : {"m_firms", "m_skl"}) {
+    ASSERT_TRUE(chosen(item)) << item;
+    form->menu()->item(QString::fromLatin1(item))->trigger();
+  }
+  for (const char* windowClass : {"Tf_firms", "Tf_sklad"}) {
+    shell::FormBase* opened = form->windows().find(QString::fromLatin1(windowClass));
+    ASSERT_TRUE(opened && opened->isVisible()) << windowClass;
+    EXPECT_EQ(opened->pos(), form->pos() + QPoint(0, 35)) << windowClass;
+  }
 }
 
 TEST_F(Startup, WithoutADatabaseOnlyTheWindowsThatNeedNoneExist) {

@@ -1,37 +1,21 @@
 #include "shell/shell_services.h"
 #include "shell/program_folder.h"
-#include "support/test_database.h"
+#include "support/program_folder.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 namespace {
 
 // A program folder with a copy of the template database.
 class ShellServicesTest : public testing::Test {
  protected:
-  void SetUp() override {
-    progDir = dir.path() + u'/';
-    shell::setProgramFolder(progDir);
-    ASSERT_TRUE(testsupport::copyTemplateDatabase(progDir + QStringLiteral("derado7re.fdb")));
-  }
-  void TearDown() override { shell::setProgramFolder(QString()); }
+  void writeFile(const QString& relative, const QByteArray& bytes) { ASSERT_TRUE(folder.write(relative, bytes)); }
+  QByteArray readFile(const QString& relative) { return folder.read(relative); }
 
-  void writeFile(const QString& relative, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(progDir + relative).absolutePath());
-    QFile file(progDir + relative);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-  }
-  QByteArray readFile(const QString& relative) {
-    QFile file(progDir + relative);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-  }
-
-  QTemporaryDir dir;
-  QString progDir;
+  testsupport::TemporaryProgramFolder folder;
+  QString progDir = folder.path();
   shell::Db db;
   shell::ShellServices services{db};
 };
