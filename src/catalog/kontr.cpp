@@ -117,7 +117,8 @@ Tf_post::Tf_post(const shell::FormEnvironment& environment, shell::ShellServices
   layout->addWidget(DBGrid1);
 
   connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &Tf_post::DBGrid1TitleClick);
-  connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+  // A click on a row is the choice (DBGrid1CellClick).
+  connect(DBGrid1, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
     if (!index.isValid()) return;
     DBGrid1->setCurrentIndex(index);
     DBGrid1Choose();

@@ -133,8 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Opening and the choice -------------------------------------------------
 
-enum class Gesture { Enter, DoubleClick };
-void PrintTo(Gesture g, std::ostream* os) { *os << (g == Gesture::Enter ? "Enter" : "DoubleClick"); }
+enum class Gesture { Enter, Click };
+void PrintTo(Gesture g, std::ostream* os) { *os << (g == Gesture::Enter ? "Enter" : "Click"); }
 
 class PickerChoice : public PickerWindow, public testing::WithParamInterface<Gesture> {};
 
@@ -157,7 +157,6 @@ TEST_P(PickerChoice, WritesTheBuyerIntoTheCallerAndCloses) {
     const QRect cell = picker_.DBGrid1->visualRect(picker_.DBGrid1->currentIndex());
     ASSERT_TRUE(cell.isValid());
     QTest::mouseClick(picker_.DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
-    QTest::mouseDClick(picker_.DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
   }
 
   // The code keeps the blanks of its fixed-width column; the name is trimmed.
@@ -169,7 +168,7 @@ TEST_P(PickerChoice, WritesTheBuyerIntoTheCallerAndCloses) {
   EXPECT_EQ(services_.session.post_caller, 3);  // a code is not cleared after a choice
 }
 
-INSTANTIATE_TEST_SUITE_P(PickerGestures, PickerChoice, testing::Values(Gesture::Enter, Gesture::DoubleClick));
+INSTANTIATE_TEST_SUITE_P(PickerGestures, PickerChoice, testing::Values(Gesture::Enter, Gesture::Click));
 
 TEST_F(PickerWindow, CodeWithoutCallerChangesNothingAndStaysOpen) {
   picker_.showFor(1000, QPoint(0, 0));
