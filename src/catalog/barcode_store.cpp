@@ -1,0 +1,1 @@
+// extra barcodes core

@@ -1,0 +1,1 @@
+// Tf_ext_group

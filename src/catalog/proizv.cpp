@@ -1,0 +1,1 @@
+// Tf_proizv

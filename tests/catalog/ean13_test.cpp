@@ -1,0 +1,1 @@
+// ean13 tests
