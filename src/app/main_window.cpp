@@ -6,9 +6,15 @@
 #include "admin/users.h"
 #include "app/main_menu.h"
 #include "app/window_creation.h"
+#include "catalog/e_nomenkl.h"
+#include "catalog/extgroup.h"
+#include "catalog/gallery.h"
 #include "catalog/kontr.h"
 #include "catalog/kontragent.h"
 #include "catalog/newpost.h"
+#include "catalog/proizv.h"
+#include "catalog/shkod.h"
+#include "catalog/sizshkod.h"
 #include "catalog/sklads.h"
 #include "shell/please_wait.h"
 #include "shell/program_folder.h"
@@ -116,7 +122,48 @@ TForm1::~TForm1() {
     if (window != this) delete window;
 }
 
-void TForm1::createWindows() { app::createWindows(*this); }
+void TForm1::createWindows() {
+  app::createWindows(*this);
+  wireGoodsCard();
+}
+
+// The goods card reaches the windows created after it.
+void TForm1::wireGoodsCard() {
+  auto* card = windows_.get<catalog::Tf_e_nom>();
+  if (!card) return;
+  if (auto* warehouses = windows_.get<catalog::Tf_sklad>()) card->setWarehousePicker(warehouses);
+  if (auto* groups = windows_.get<catalog::Tf_ext_group>()) card->setExtGroup(groups);
+  auto below = [](QWidget* window) { return window->pos() + QPoint(0, 50); };
+  card->hooks.openManufacturerPicker = [this, below](QWidget* from, const QString&,
+                                                     std::function<void(const QString&)> chosen) {
+    auto* manufacturers = windows_.get<catalog::Tf_proizv>();
+    if (!manufacturers) return;
+    session().proizv_caller = 1;
+    manufacturers->setChooseHook(std::move(chosen));
+    manufacturers->move(below(from));
+    manufacturers->show();
+    manufacturers->raise();
+  };
+  card->hooks.openExtraBarcodes = [this](QWidget*, const QString&) {
+    if (auto* barcodes = windows_.get<catalog::Tf_shkod>()) barcodes->openFromMenu(session().rights, pos());
+  };
+  card->hooks.openPictures = [this, below](QWidget* from, const QString& code) {
+    if (auto* pictures = windows_.get<catalog::Tf_gal>()) pictures->showFor(code, below(from));
+  };
+  card->hooks.openSizes = [this, below](QWidget* from, const QString& code, const QString& name) {
+    if (auto* sizes = windows_.get<catalog::Tf_sizshkod>()) sizes->showFor(code, name, below(from));
+  };
+  if (auto* sizes = windows_.get<catalog::Tf_sizshkod>()) {
+    catalog::Tf_sizshkod::Hooks hooks;
+    hooks.addShkod = [this](const QString& code, const QString& barcode) {
+      if (auto* barcodes = windows_.get<catalog::Tf_shkod>()) barcodes->addshkod(code, barcode);
+    };
+    hooks.showExtraBarcodes = [this] {
+      if (auto* barcodes = windows_.get<catalog::Tf_shkod>()) barcodes->openFromMenu(session().rights, pos());
+    };
+    sizes->setHooks(std::move(hooks));
+  }
+}
 
 void TForm1::windowCreated(shell::FormBase* window) {
   const QString name = window->windowClassName();
@@ -148,6 +195,11 @@ void TForm1::windowCreated(shell::FormBase* window) {
     connect(firms, &catalog::Tf_firms::closed, this, [this] { show(); });
     if (auto* picker = windows_.get<catalog::Tf_post>())
       connect(firms, &catalog::Tf_firms::counterpartiesChanged, picker, [picker] { picker->refreshList(); });
+  } else if (auto* manufacturers = qobject_cast<catalog::Tf_proizv*>(window)) {
+    setHandler(QStringLiteral("m_proizvClick"),
+               [this, manufacturers] { manufacturers->openFromMenu(session().rights, pos()); });
+  } else if (auto* barcodes = qobject_cast<catalog::Tf_shkod*>(window)) {
+    setHandler(QStringLiteral("MenuItem3Click"), [this, barcodes] { barcodes->openFromMenu(session().rights, pos()); });
   } else if (auto* warehouses = qobject_cast<catalog::Tf_sklad*>(window)) {
     setHandler(QStringLiteral("m_sklClick"), [this, warehouses] { warehouses->openFromMenu(session().rights, pos()); });
   } else if (auto* search = qobject_cast<shell::Tf_search*>(window)) {
@@ -187,6 +239,8 @@ void TForm1::afterLogIn() {
   Label4->setText(session().user_name);
   // The log-in also gates the change commands of the reference books.
   if (auto* firms = windows_.get<catalog::Tf_firms>()) firms->applyRights(session().rights);
+  if (auto* manufacturers = windows_.get<catalog::Tf_proizv>()) manufacturers->applyRights(session().rights);
+  if (auto* barcodes = windows_.get<catalog::Tf_shkod>()) barcodes->applyRights(session().rights);
   noteLogIn(menu_->inputs(), session().rights, db().isConnected(), settings().spis);
   menu_->refresh();
   activateWindow();

@@ -119,6 +119,7 @@ class TForm1 : public shell::FormBase {
   void refreshMenu();
   void afterLogIn();
   void wireLogIn(shell::FormBase* window);
+  void wireGoodsCard();
   bool backupReminderHost() const;
   void say(const QString& text);
 

@@ -5,9 +5,16 @@
 #include "admin/modul.h"
 #include "admin/users.h"
 #include "app/main_window.h"
+#include "catalog/e_nomenkl.h"
+#include "catalog/extgroup.h"
+#include "catalog/gallery.h"
 #include "catalog/kontr.h"
 #include "catalog/kontragent.h"
 #include "catalog/newpost.h"
+#include "catalog/proizv.h"
+#include "catalog/shkod.h"
+#include "catalog/siz_count.h"
+#include "catalog/sizshkod.h"
 #include "catalog/sklads.h"
 #include "reports/print.h"
 #include "shell/please_wait.h"
@@ -35,6 +42,16 @@ const QHash<QString, Factory>& factories() {
       {QStringLiteral("Tf_post"), [](TForm1& f) { return new catalog::Tf_post(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_sklad"), [](TForm1& f) { return new catalog::Tf_sklad(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_firms"), [](TForm1& f) { return new catalog::Tf_firms(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_e_nom"), [](TForm1& f) { return new catalog::Tf_e_nom(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_proizv"),
+       [](TForm1& f) { return new catalog::Tf_proizv(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_shkod"), [](TForm1& f) { return new catalog::Tf_shkod(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_gal"), [](TForm1& f) { return new catalog::Tf_gal(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_siz_count"),
+       [](TForm1& f) { return new catalog::Tf_siz_count(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_sizshkod"),
+       [](TForm1& f) { return new catalog::Tf_sizshkod(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_ext_group"), [](TForm1& f) { return new catalog::Tf_ext_group(f.formEnvironment()); }},
       {QStringLiteral("Tf_newpost"),
        [](TForm1& f) {
          return new catalog::Tf_newpost(f.formEnvironment(), f.services(), f.windows().get<catalog::Tf_post>());
@@ -51,7 +68,10 @@ std::vector<WindowSlot> buildOrder() {
       order.push_back({name, number, factories().value(name)});
     }
   };
-  group(1, {"TForm1", "Tf_sys", "Tf_svodz", "Tf_inet", "TF_in", "Tf_osn_v", "Tf_users"});
+  // The log-in window's creation makes the goods list, the goods card, the
+  // group editor, the client cards and the manufacturers right after it.
+  group(1, {"TForm1", "Tf_sys", "Tf_svodz", "Tf_inet", "TF_in", "Tf_spr_nom", "Tf_e_nom", "Tf_e_gr", "Tf_vip_cl",
+            "Tf_proizv", "Tf_osn_v", "Tf_users"});
   group(2, {"Tf_cennik",  "Tf_pereocenka", "Tf_podbor3", "Tf_podbor4", "Tf_otch",    "Tf_post",    "Tf_sklad",
             "Tf_kassa_r", "Tf_prichod",    "Tf_podbor",  "Tf_fasovka", "Tf_jr",      "Tf_jkr",     "Tf_jp",
             "Tf_raschod", "Tf_podbor2",    "Tf_firms",   "Tf_ost",     "Tf_print",   "Tf_cb",      "Tf_dt",

@@ -1,1 +1,52 @@
-// pictures
+#include "catalog/goods_pictures.h"
+
+#include <QDir>
+#include <QSaveFile>
+
+namespace catalog {
+
+QString pictureCodeProblem(const QString& code) {
+  const QString trimmed = code.trimmed();
+  if (trimmed.isEmpty()) return QStringLiteral("Не указан код товара для изображения.");
+  for (const QChar c : trimmed) {
+    if (c == u'/' || c == u'\\' || c == u':' || c.category() == QChar::Other_Control)
+      return QStringLiteral("Код товара \"%1\" не может быть именем файла изображения.").arg(trimmed);
+  }
+  if (trimmed.contains(QStringLiteral("..")))
+    return QStringLiteral("Код товара \"%1\" не может быть именем файла изображения.").arg(trimmed);
+  return {};
+}
+
+QString picturesFolder(const QString& programFolder) { return programFolder + QStringLiteral("images/"); }
+
+QString picturePath(const QString& programFolder, const QString& code) {
+  if (!pictureCodeProblem(code).isEmpty()) return {};
+  return picturesFolder(programFolder) + code.trimmed() + QStringLiteral(".jpg");
+}
+
+PictureStoreResult storePicture(const QString& programFolder, const QString& code, const QByteArray& jpegBytes) {
+  PictureStoreResult result;
+  result.error = pictureCodeProblem(code);
+  if (!result.error.isEmpty()) return result;
+  if (jpegBytes.isEmpty()) {
+    result.error = QStringLiteral("Нет изображения для записи.");
+    return result;
+  }
+  const QString folder = picturesFolder(programFolder);
+  if (!QDir().mkpath(folder)) {
+    result.error = QStringLiteral("Не удалось создать папку %1").arg(QDir::toNativeSeparators(folder));
+    return result;
+  }
+  const QString path = picturePath(programFolder, code);
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(jpegBytes) != jpegBytes.size() || !file.commit()) {
+    result.error =
+        QStringLiteral("Не удалось записать файл %1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
+    return result;
+  }
+  result.ok = true;
+  result.path = path;
+  return result;
+}
+
+}  // namespace catalog

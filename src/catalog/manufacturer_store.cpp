@@ -1,1 +1,137 @@
-// manufacturers core
+#include "catalog/manufacturer_store.h"
+
+#include "catalog/barcode_store.h"
+#include "shell/posting_unit.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSqlQuery>
+#include <QStringConverter>
+#include <QTextStream>
+
+namespace catalog {
+
+namespace {
+
+constexpr int kNameWidth = 160;
+constexpr int kCodeWidth = 20;
+
+ManufacturerRow rowOf(const QSqlQuery& query) {
+  return {query.value(QStringLiteral("FID")).toInt(),     query.value(QStringLiteral("FDESCR")).toString(),
+          query.value(QStringLiteral("FINN")).toString(), query.value(QStringLiteral("FOKPO")).toString(),
+          query.value(QStringLiteral("FKPP")).toString(), query.value(QStringLiteral("FUD")).toInt()};
+}
+
+}  // namespace
+
+std::vector<ManufacturerRow> ManufacturerStore::list(bool deleted, const QString& orderColumn) {
+  static const QStringList kOrderColumns = {QStringLiteral("FDESCR"), QStringLiteral("FINN"), QStringLiteral("FOKPO"),
+                                            QStringLiteral("FKPP")};
+  QString sql = QStringLiteral("select * from TPROIZV where FUD=?");
+  if (kOrderColumns.contains(orderColumn)) sql += QStringLiteral(" order by ") + orderColumn + QStringLiteral(" asc");
+  QSqlQuery query = db_.exec(sql, {deleted ? 1 : 0});
+  std::vector<ManufacturerRow> rows;
+  while (query.next()) rows.push_back(rowOf(query));
+  return rows;
+}
+
+bool ManufacturerStore::innTaken(const QString& inn) {
+  return db_.scalar(QStringLiteral("select count(*) from TPROIZV where FINN=?"), {trimmedCode(inn)}).toInt() > 0;
+}
+
+void ManufacturerStore::insert(const ManufacturerInput& input) {
+  const auto key = static_cast<int>(db_.idCounter(QStringLiteral("GEN_TPROIZV_ID")));
+  db_.exec(QStringLiteral("insert into TPROIZV (FID, FDESCR, FINN, FOKPO, FKPP, FUD) values (?,?,?,?,?,0)"),
+           {key, trimmedCode(input.name), trimmedCode(input.inn), input.okpo.isEmpty() ? QString() : input.okpo,
+            trimmedCode(input.kpp)});
+}
+
+ManufacturerAdd ManufacturerStore::add(const ManufacturerInput& input) {
+  if (trimmedCode(input.name).isEmpty()) return ManufacturerAdd::EmptyName;
+  // An empty INN is no identity at all.
+  if (trimmedCode(input.inn).isEmpty() || innTaken(input.inn)) return ManufacturerAdd::InnNotUnique;
+  ManufacturerInput stored = input;
+  stored.okpo = trimmedCode(input.okpo);
+  insert(stored);
+  db_.commitRetaining();
+  return ManufacturerAdd::Added;
+}
+
+void ManufacturerStore::change(int fid, const ManufacturerInput& input) {
+  db_.exec(QStringLiteral("update TPROIZV set FDESCR=?, FINN=?, FOKPO=?, FKPP=? where FID=?"),
+           {trimmedCode(input.name), trimmedCode(input.inn), trimmedCode(input.okpo), trimmedCode(input.kpp), fid});
+  db_.commitRetaining();
+}
+
+void ManufacturerStore::setDeleted(int fid, bool deleted) {
+  db_.exec(QStringLiteral("update TPROIZV set FUD=? where FID=?"), {deleted ? 1 : 0, fid});
+  db_.commitRetaining();
+}
+
+QStringList ManufacturerStore::exportLines() {
+  QStringList lines;
+  for (const ManufacturerRow& row : list(false))
+    lines << trimmedCode(row.finn) + u';' + trimmedCode(row.fkpp) + u';' + trimmedCode(row.fdescr) + u';';
+  return lines;
+}
+
+ManufacturerImportResult ManufacturerStore::importLines(const QStringList& lines, const QString& source) {
+  std::vector<ManufacturerInput> inputs;
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    const QString& line = lines[i];
+    if (trimmedCode(line).isEmpty()) continue;
+    const auto bad = [&](const QString& why) {
+      return ManufacturerImportResult{QStringLiteral("%1, строка %2: %3").arg(source).arg(i + 1).arg(why)};
+    };
+    const QStringList fields = line.split(u';');
+    if (fields.size() < 3) return bad(QStringLiteral("ожидается \"ИНН;КПП;Наименование;\""));
+    ManufacturerInput input{trimmedCode(fields.value(2)), trimmedCode(fields[0]), QStringLiteral(" "),
+                            trimmedCode(fields[1])};
+    if (input.inn.isEmpty()) return bad(QStringLiteral("пустой ИНН"));
+    if (input.inn.size() > kCodeWidth || input.kpp.size() > kCodeWidth || input.name.size() > kNameWidth)
+      return bad(QStringLiteral("слишком длинное значение"));
+    inputs.push_back(input);
+  }
+  ManufacturerImportResult result;
+  // All rows or none; rows added by earlier lines count as known.
+  shell::PostingUnit unit(db_);
+  for (const ManufacturerInput& input : inputs) {
+    if (innTaken(input.inn)) {
+      ++result.skipped;
+      continue;
+    }
+    insert(input);
+    ++result.added;
+  }
+  unit.commit(shell::PostingUnit::CommitMode::CommitRetaining);
+  return result;
+}
+
+QString ManufacturerStore::writeListFile(const QString& path, const QStringList& lines) {
+  QSaveFile file(path);
+  if (file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+    QTextStream out(&file);
+    out.setEncoding(QStringConverter::Utf8);
+    for (const QString& line : lines) out << line << '\n';
+    out.flush();
+    if (file.commit()) return {};
+  }
+  return QStringLiteral("Не удалось записать файл %1").arg(QFileInfo(path).fileName());
+}
+
+QString ManufacturerStore::readListFile(const QString& path, QStringList& lines) {
+  lines.clear();
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    return QStringLiteral("Не удалось открыть файл %1").arg(QFileInfo(path).fileName());
+  const QByteArray bytes = file.readAll();
+  QStringDecoder decoder(QStringConverter::Utf8);
+  const QString text = decoder(bytes);
+  if (decoder.hasError()) return QStringLiteral("Файл %1 не в кодировке UTF-8").arg(QFileInfo(path).fileName());
+  lines = text.split(u'\n');
+  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  return {};
+}
+
+}  // namespace catalog

@@ -1,1 +1,71 @@
 #pragma once
+
+#include "shell/db.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace catalog {
+
+// One row of TPROIZV; CHAR columns come back padded.
+struct ManufacturerRow {
+  int fid = 0;
+  QString fdescr;
+  QString finn;
+  QString fokpo;
+  QString fkpp;
+  int fud = 0;
+};
+
+struct ManufacturerInput {
+  QString name;
+  QString inn;
+  QString okpo;
+  QString kpp;
+};
+
+enum class ManufacturerAdd { Added, EmptyName, InnNotUnique };
+
+struct ManufacturerImportResult {
+  QString error;  // empty when the lines were taken; nothing is stored otherwise
+  int added = 0;
+  int skipped = 0;  // INN already known
+};
+
+// TPROIZV. The INN is the manufacturer's identity: it must be filled and is
+// compared exactly (blanks trimmed) with every row, deleted ones included.
+// Database failures throw DbError.
+class ManufacturerStore {
+ public:
+  explicit ManufacturerStore(shell::Db& db) : db_(db) {}
+
+  // Live rows (FUD=0) or the deleted ones; `orderColumn` is one of FDESCR,
+  // FINN, FOKPO, FKPP, anything else leaves the server's order.
+  std::vector<ManufacturerRow> list(bool deleted, const QString& orderColumn = {});
+
+  bool innTaken(const QString& inn);
+  // Adds a live row, values trimmed; commits retaining.
+  ManufacturerAdd add(const ManufacturerInput& input);
+  // Changes the four texts of a row; commits retaining.
+  void change(int fid, const ManufacturerInput& input);
+  void setDeleted(int fid, bool deleted);  // commits retaining
+
+  // "INN;KPP;Name;" of every live row, in the server's order.
+  QStringList exportLines();
+  // The lines of a list, typed or read from `source` (named in messages).
+  // A bad line names the source and line and stores nothing; the rows go in
+  // one transaction; a known INN is skipped, OKPO is stored as " ".
+  ManufacturerImportResult importLines(const QStringList& lines, const QString& source);
+
+  // The list file in UTF-8; empty on success, else a message naming the file.
+  static QString writeListFile(const QString& path, const QStringList& lines);
+  static QString readListFile(const QString& path, QStringList& lines);
+
+ private:
+  void insert(const ManufacturerInput& input);
+
+  shell::Db& db_;
+};
+
+}  // namespace catalog

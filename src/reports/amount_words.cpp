@@ -38,7 +38,7 @@ std::optional<qint64> plainNumber(const QString& text) {
 // The three forms of a counted word: for 1, for 2 to 4, for the rest.
 struct Forms {
   QString one, few, many;
-  // By the slot of the Part's tables: 1 the first form, 2 to 4 the second, 5 the third.
+  // By the slot of the word tables: 1 the first form, 2 to 4 the second, 5 the third.
   const QString& slot(int n) const { return n == 1 ? one : (n >= 2 && n <= 4 ? few : many); }
 };
 

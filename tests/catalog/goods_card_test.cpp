@@ -1,1 +1,319 @@
-// goods card tests
+#include "catalog/e_nomenkl.h"
+#include "catalog/extgroup.h"
+#include "shell/shell_services.h"
+#include "support/qt_printers.h"
+#include "support/test_database.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QSqlQuery>
+#include <QStandardItemModel>
+#include <QTest>
+#include <memory>
+#include <ostream>
+
+using catalog::Tf_e_nom;
+using catalog::Tf_ext_group;
+
+namespace {
+
+// Typed characters, Cyrillic too (the test library's own clicks take ASCII only).
+void type(QWidget* widget, const QString& text) {
+  for (const QChar c : text) {
+    const int key = c.unicode() < 128 ? QKeySequence(QString(c))[0].key() : 0;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(widget, &release);
+  }
+}
+
+class GoodsCard : public testing::Test {
+ protected:
+  GoodsCard() : services(database.db()) {
+    services.settings.mydelimitter = u'.';
+    services.session.rights = 7;
+    services.session.user_name = QStringLiteral("Админ");
+    for (auto [fid, name] : {std::pair{1, "Апельсины"}, {2, "Мороженое"}, {3, "молоко"}})
+      database.db().exec(QStringLiteral("INSERT INTO TPGROUP (FID, FKOD, FDESCR, FSKLAD) VALUES (?, ?, ?, 0)"),
+                         {fid, QString::number(fid), QString::fromUtf8(name)});
+    database.db().exec(QStringLiteral(
+        "INSERT INTO TNOMENKL (FID, FKOD, FGROUP, FDESCR, FIZM, FKOLUP, FSHKOD, FCENAR, FCENAZ, FUD, FSKLAD, FDEL, "
+        "FCOMMENT, FSTATUS) VALUES (50, '50', 2, 'Пломбир', 'шт.', 1, '4600000000011', 80, 60, 0, 0, 1, 'x', '0')"));
+    database.db().exec(QStringLiteral("INSERT INTO TSHKOD (FID, FKOD, FSHKOD) VALUES (1, '50', '7770001')"));
+    database.db().commit();
+    shell::FormEnvironment environment;
+    environment.showMessage = [this](const QString& text) { messages << text; };
+    card = std::make_unique<Tf_e_nom>(environment, services);
+    card->hooks.ask = [this](const QString&, const QString& text) {
+      questions << text;
+      return answer;
+    };
+    card->hooks.refreshGoodsLists = [this](const catalog::GoodsCardHooks::ListsRefresh& r) { refreshes.push_back(r); };
+  }
+
+  QVariant column(int fid, const char* name) {
+    return database.db().scalar(QStringLiteral("select %1 from TNOMENKL where FID=?").arg(QLatin1String(name)), {fid});
+  }
+
+  testsupport::TestDatabase database;
+  shell::ShellServices services;
+  std::unique_ptr<Tf_e_nom> card;
+  QStringList messages;
+  QStringList questions;
+  bool answer = false;
+  std::vector<catalog::GoodsCardHooks::ListsRefresh> refreshes;
+};
+
+TEST_F(GoodsCard, NewItemTypedAndSavedStaysOpenInChangeMode) {
+  ASSERT_TRUE(card->openNew(2, 0));
+  const int fid = card->DBEdit2->text().toInt();
+  EXPECT_EQ(card->DBEdit3->text(), QString::number(fid));
+  EXPECT_EQ(card->Edit8->text().size(), 13);  // the internal barcode
+  EXPECT_EQ(card->currentGroupFid(), 2);
+  type(card->Edit2, QStringLiteral("Эскимо"));
+  card->Edit3->clear();
+  type(card->Edit3, QStringLiteral("12,5"));
+  card->Edit4->clear();
+  type(card->Edit4, QStringLiteral("20"));
+  card->e_fsrok->setText(QStringLiteral("marka;"));
+  card->BitBtn1->click();
+
+  EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+  EXPECT_EQ(column(fid, "FDESCR").toString().trimmed(), QStringLiteral("Эскимо"));
+  EXPECT_DOUBLE_EQ(column(fid, "FCENAZ").toDouble(), 12.5);
+  EXPECT_DOUBLE_EQ(column(fid, "FCENAR").toDouble(), 20.0);
+  EXPECT_EQ(column(fid, "FGROUP").toInt(), 2);
+  EXPECT_EQ(column(fid, "FSHKOD").toString().trimmed(), card->Edit8->text().trimmed());
+  EXPECT_EQ(column(fid, "FSROK").toString().trimmed(), QStringLiteral("marka;"));
+  ASSERT_EQ(questions.size(), 1);
+  ASSERT_EQ(refreshes.size(), 1u);
+  EXPECT_EQ(refreshes[0].listFid, fid);
+  EXPECT_FALSE(refreshes[0].closing);
+  // "No" to closing: the card stays on the saved item in change mode.
+  EXPECT_FALSE(card->BitBtn1->isVisibleTo(card.get()));
+  EXPECT_TRUE(card->SpeedButton6->isVisibleTo(card.get()));
+  EXPECT_TRUE(card->SpeedButton2->isEnabled());
+
+  // The next new card keeps the extra properties the last one left.
+  ASSERT_TRUE(card->openNew(1, 0));
+  EXPECT_EQ(card->e_fsrok->text(), QStringLiteral("marka;"));
+  EXPECT_GT(card->DBEdit2->text().toInt(), fid);
+}
+
+TEST_F(GoodsCard, ChangeOfExistingItemKeepsItBlockedAndLocksPrices) {
+  ASSERT_TRUE(card->openExisting(50));
+  EXPECT_EQ(card->Edit2->text(), QStringLiteral("Пломбир"));
+  EXPECT_EQ(card->currentGroupFid(), 2);
+  EXPECT_TRUE(card->Edit3->isReadOnly());
+  EXPECT_TRUE(card->Edit4->isReadOnly());
+  EXPECT_FALSE(card->BitBtn1->isVisibleTo(card.get()));
+  card->Edit2->setText(QStringLiteral("Пломбир ванильный"));
+  card->Edit8->setText(QStringLiteral("4600000000028"));
+  answer = true;
+  card->SpeedButton6->click();
+
+  EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+  EXPECT_EQ(column(50, "FDESCR").toString().trimmed(), QStringLiteral("Пломбир ванильный"));
+  EXPECT_EQ(column(50, "FSHKOD").toString().trimmed(), QStringLiteral("4600000000028"));
+  EXPECT_EQ(column(50, "FDEL").toInt(), 1);
+  EXPECT_FALSE(card->isVisible());  // "Yes" to closing
+}
+
+TEST_F(GoodsCard, CtrlEnterSavesOnlyAnExistingItemForManagers) {
+  ASSERT_TRUE(card->openNew(1, 0));
+  const int fid = card->DBEdit2->text().toInt();
+  QTest::keyClick(card->Edit8, Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_FALSE(column(fid, "FID").isValid());
+
+  ASSERT_TRUE(card->openExisting(50));
+  card->Edit2->setText(QStringLiteral("Продавец"));
+  services.session.rights = 3;
+  QTest::keyClick(card->Edit8, Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_EQ(column(50, "FDESCR").toString().trimmed(), QStringLiteral("Пломбир"));
+  services.session.rights = 5;
+  QTest::keyClick(card->Edit8, Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_EQ(column(50, "FDESCR").toString().trimmed(), QStringLiteral("Продавец"));
+}
+
+TEST_F(GoodsCard, ScannedCodesWarnAboutExtraAndMainBarcodes) {
+  ASSERT_TRUE(card->openNew(1, 0));
+  card->Edit8->setText(QStringLiteral("7770001"));
+  QTest::keyClick(card->Edit8, Qt::Key_Return);
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_EQ(messages[0], QStringLiteral("Штрихкод занят в списке дополнительных штрихкодов товаром с кодом 50"));
+  EXPECT_EQ(card->Edit8->text(), QStringLiteral("7770001"));
+
+  messages.clear();
+  card->Edit8->setText(QStringLiteral("46000"));
+  QTest::keyClick(card->Edit8, Qt::Key_Return);  // not an extra barcode: taken into the record
+  EXPECT_EQ(card->DBEdit9->text(), QStringLiteral("46000"));
+  EXPECT_TRUE(messages.isEmpty());
+  card->Edit8Exit();  // leaving the field: a main barcode begins with the text
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_EQ(messages[0], services.messages.mess(12, 11) + QStringLiteral("50"));
+
+  // The save refuses the main barcode of another item.
+  messages.clear();
+  card->Edit8->setText(QStringLiteral("4600000000011"));
+  card->BitBtn1->click();
+  ASSERT_FALSE(messages.isEmpty());
+  EXPECT_TRUE(messages.last().contains(QStringLiteral("50;")));
+}
+
+// ------------------------------------------------------------ number keys
+
+struct KeyCase {
+  const char* field;
+  const char* typed;
+  QChar delimiter;
+  const char* expected;
+  bool focusOnBarcode = false;
+};
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.field << " typed \"" << c.typed << '"'; }
+
+class GoodsCardKeys : public GoodsCard, public testing::WithParamInterface<KeyCase> {};
+
+TEST_P(GoodsCardKeys, TypedTextBecomes) {
+  const KeyCase& c = GetParam();
+  services.settings.mydelimitter = c.delimiter;
+  ASSERT_TRUE(card->openNew(1, 0));
+  auto* field = card->component<QLineEdit>(QString::fromLatin1(c.field));
+  ASSERT_NE(field, nullptr);
+  field->clear();
+  card->Edit4->setFocus();
+  type(field, QString::fromUtf8(c.typed));
+  EXPECT_EQ(field->text(), QString::fromUtf8(c.expected));
+  if (c.focusOnBarcode) {
+    EXPECT_EQ(card->focusWidget(), card->Edit8);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(GoodsCardFields, GoodsCardKeys,
+                         testing::Values(KeyCase{"Edit3", "12,5", u'.', "12.5"},
+                                         KeyCase{"Edit3", "1-2=3", u',', "1,2,3"}, KeyCase{"Edit5", "a7ж", u'.', "070"},
+                                         KeyCase{"Edit6", "1 2", u'.', "1 2"}, KeyCase{"e_cenap", "9.9", u',', "9,9"},
+                                         KeyCase{"Edit1", "3!", u'.', "30"}, KeyCase{"Edit7", "5!", u'.', "5", true},
+                                         KeyCase{"Edit2", "Сыр!", u'.', "Сыр", true},
+                                         KeyCase{"Edit8", "12!z", u'.', "12!z"}, KeyCase{"DBEdit21", "1a", u'.', "10"},
+                                         KeyCase{"DBEdit22", "2", u'.', "0"}));
+
+// ------------------------------------------------------------ prices
+
+struct MarkupCase {
+  const char* purchase;
+  const char* markup;
+  bool toRouble;
+  const char* retail;  // nullptr: nothing changes
+};
+void PrintTo(const MarkupCase& c, std::ostream* os) {
+  *os << c.purchase << " + " << c.markup << "%" << (c.toRouble ? " to the rouble" : "");
+}
+
+class GoodsCardRounding : public GoodsCard, public testing::WithParamInterface<MarkupCase> {};
+
+TEST_P(GoodsCardRounding, EnterInMarkupComputesRetail) {
+  const MarkupCase& c = GetParam();
+  ASSERT_TRUE(card->openNew(1, 0));
+  card->Edit3->setText(QString::fromUtf8(c.purchase));
+  card->Edit4->setText(QStringLiteral("7"));
+  QFocusEvent leave(QEvent::FocusOut);  // leaving the purchase price copies it into the record
+  QApplication::sendEvent(card->Edit3, &leave);
+  card->Edit1->setText(QString::fromUtf8(c.markup));
+  card->Ch_okrug->setChecked(c.toRouble);
+  QTest::keyClick(card->Edit1, Qt::Key_Return);
+  EXPECT_EQ(card->Edit4->text(), QString::fromUtf8(c.retail ? c.retail : "7"));
+}
+
+INSTANTIATE_TEST_SUITE_P(GoodsCardCases, GoodsCardRounding,
+                         testing::Values(MarkupCase{"100", "30", false, "130.00"},
+                                         MarkupCase{"99.99", "25", false, "124.99"},
+                                         MarkupCase{"99,99", "25", true, "125.00"},
+                                         MarkupCase{"10.01", "5", false, "10.51"},   // 10.5105
+                                         MarkupCase{"0.5", "1", false, "0.50"},      // 0.505: half to even
+                                         MarkupCase{"0.7", "50", true, "1.00"},      // 1.05
+                                         MarkupCase{"1", "50", true, "2.00"},        // 1.5: half away from zero
+                                         MarkupCase{"100", "12.5", false, nullptr},  // not a whole number
+                                         MarkupCase{"100", "", false, nullptr}));
+
+TEST(GoodsCardMarkup, FromRetailRoundsHalfToEvenAndIgnoresZeroPurchase) {
+  EXPECT_EQ(catalog::markupFromRetail("100", "80", u'.'), 25);
+  EXPECT_EQ(catalog::markupFromRetail("102,5", "100", u'.'), 2);  // 2.5 to even
+  EXPECT_EQ(catalog::markupFromRetail("103.5", "100", u'.'), 4);  // 3.5 to even
+  EXPECT_EQ(catalog::markupFromRetail("100", "0", u'.'), std::nullopt);
+  EXPECT_EQ(catalog::markupFromRetail("100", "", u'.'), std::nullopt);
+}
+
+TEST_F(GoodsCard, EnterInRecordRetailSetsMarkupUnlessPurchaseIsZero) {
+  ASSERT_TRUE(card->openNew(1, 0));
+  card->Edit1->setText(QStringLiteral("30"));
+  card->DBEdit5->setText(QStringLiteral("80"));
+  card->DBEdit6->setText(QStringLiteral("100"));
+  QTest::keyClick(card->DBEdit6, Qt::Key_Return);
+  EXPECT_EQ(card->Edit1->text(), QStringLiteral("25"));
+  card->DBEdit5->setText(QStringLiteral("0"));
+  QTest::keyClick(card->DBEdit6, Qt::Key_Return);
+  EXPECT_EQ(card->Edit1->text(), QStringLiteral("25"));
+}
+
+TEST_F(GoodsCard, PriceTagsSayAddedOnlyWhenTheListGainedTheLine) {
+  ASSERT_TRUE(card->openExisting(50));
+  QStringList codes;
+  bool gained = false;
+  card->hooks.addToPriceTags = [&](const QString& code) {
+    codes << code;
+    return gained;
+  };
+  card->btn_cennik->click();
+  EXPECT_TRUE(messages.isEmpty());
+  gained = true;
+  card->btn_cennik->click();
+  EXPECT_EQ(messages, QStringList{QStringLiteral("Добавлено")});
+  EXPECT_EQ(codes, (QStringList{QStringLiteral("50"), QStringLiteral("50")}));
+}
+
+TEST_F(GoodsCard, ClosingRefreshesTheListsOnTheShownItem) {
+  ASSERT_TRUE(card->openExisting(50));
+  card->goodsListSql = QStringLiteral("select * from TNOMENKL order by FKOD");
+  card->SpeedButton5->click();
+  ASSERT_EQ(refreshes.size(), 1u);
+  EXPECT_TRUE(refreshes[0].closing);
+  EXPECT_EQ(refreshes[0].listFid, 50);
+  EXPECT_EQ(refreshes[0].pickerFid, 50);
+  EXPECT_EQ(refreshes[0].listSql, QStringLiteral("select * from TNOMENKL order by FKOD"));
+  EXPECT_TRUE(card->goodsListSql.isEmpty());
+  EXPECT_FALSE(card->isVisible());
+}
+
+// ------------------------------------------------------------ groups
+
+TEST_F(GoodsCard, ExtGroupTypeAheadIsCaseSensitiveAndSharesTheCardsCursor) {
+  ASSERT_TRUE(card->openNew(1, 0));
+  Tf_ext_group own;
+  card->setExtGroup(&own);
+  card->MenuItem1Click();
+  type(own.DBGrid1, QStringLiteral("Мо"));
+  EXPECT_EQ(card->currentGroupFid(), 2);
+  QTest::keyClick(own.DBGrid1, Qt::Key_Escape);
+  EXPECT_TRUE(card->groupTypeAhead().text().isEmpty());
+  type(card->DBGrid1, QStringLiteral("мо"));
+  EXPECT_EQ(card->currentGroupFid(), 3);
+  type(card->DBGrid1, QStringLiteral(" А"));  // a space restarts the search
+  EXPECT_EQ(card->currentGroupFid(), 1);
+  EXPECT_EQ(own.y(), 20);
+  EXPECT_EQ(own.windowTitle(), QStringLiteral("Развернутый список групп"));
+}
+
+TEST(ExtGroup, FindRowMatchesTheBeginningCaseSensitively) {
+  QStandardItemModel model;
+  for (const char* name : {"Апельсины", "Мороженое", "молоко"})
+    model.appendRow(new QStandardItem(QString::fromUtf8(name)));
+  EXPECT_EQ(catalog::GroupTypeAhead::findRow(&model, QStringLiteral("Мо")), 1);
+  EXPECT_EQ(catalog::GroupTypeAhead::findRow(&model, QStringLiteral("мо")), 2);
+  EXPECT_EQ(catalog::GroupTypeAhead::findRow(&model, QStringLiteral("Я")), -1);
+  EXPECT_EQ(catalog::GroupTypeAhead::findRow(&model, QString()), 0);
+}
+
+}  // namespace

@@ -1,1 +1,409 @@
-// pictures and sizes tests
+#include "catalog/gallery.h"
+#include "catalog/goods_pictures.h"
+#include "catalog/siz_count.h"
+#include "catalog/sizes.h"
+#include "catalog/sizshkod.h"
+#include "shell/program_folder.h"
+#include "shell/shell_services.h"
+#include "support/program_folder.h"
+#include "support/qt_printers.h"
+#include "support/test_database.h"
+
+#include <gtest/gtest.h>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageWriter>
+#include <QPlainTextEdit>
+#include <memory>
+#include <ostream>
+
+namespace {
+
+QByteArray jpegBytes(QColor colour, QSize size = {40, 30}) {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(colour);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter(&buffer, "jpg").write(image);
+  return bytes;
+}
+
+// ---- picture files ----
+
+struct CodeCase {
+  const char* code;
+  const char* relativePath;  // empty: refused
+};
+void PrintTo(const CodeCase& c, std::ostream* os) { *os << '"' << c.code << '"'; }
+
+class PicturesCode : public testing::TestWithParam<CodeCase> {};
+
+TEST_P(PicturesCode, NamesAFileInsideImagesOrIsRefused) {
+  const CodeCase c = GetParam();
+  const QString path = catalog::picturePath(QStringLiteral("/prog/"), QString::fromUtf8(c.code));
+  if (*c.relativePath) {
+    EXPECT_EQ(path, QStringLiteral("/prog/") + QString::fromUtf8(c.relativePath));
+    EXPECT_TRUE(catalog::pictureCodeProblem(QString::fromUtf8(c.code)).isEmpty());
+  } else {
+    EXPECT_TRUE(path.isEmpty());
+    EXPECT_FALSE(catalog::pictureCodeProblem(QString::fromUtf8(c.code)).isEmpty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, PicturesCode,
+                         testing::Values(CodeCase{"125   ", "images/125.jpg"}, CodeCase{"  17", "images/17.jpg"},
+                                         CodeCase{"A-1", "images/A-1.jpg"}, CodeCase{"../125", ""}, CodeCase{"..", ""},
+                                         CodeCase{"a/b", ""}, CodeCase{"a\\b", ""}, CodeCase{"C:x", ""},
+                                         CodeCase{"", ""}, CodeCase{"   ", ""}, CodeCase{"1\n2", ""}));
+
+TEST(PicturesStore, CreatesTheFolderReplacesAndRefusesEscapingCodes) {
+  testsupport::TemporaryProgramFolder folder(false);
+  ASSERT_FALSE(QDir(folder.file("images")).exists());
+
+  const auto first = catalog::storePicture(folder.path(), QStringLiteral("125  "), "one");
+  ASSERT_TRUE(first.ok) << first.error.toStdString();
+  EXPECT_EQ(first.path, folder.file("images/125.jpg"));
+  EXPECT_EQ(folder.read("images/125.jpg"), "one");
+
+  EXPECT_TRUE(catalog::storePicture(folder.path(), QStringLiteral("125"), "two").ok);
+  EXPECT_EQ(folder.read("images/125.jpg"), "two");
+
+  const auto escaping = catalog::storePicture(folder.path() + QStringLiteral("images/"), QStringLiteral("../x"), "bad");
+  EXPECT_FALSE(escaping.ok);
+  EXPECT_FALSE(escaping.error.isEmpty());
+  EXPECT_FALSE(QFile::exists(folder.file("images/x.jpg")));
+  EXPECT_FALSE(QFile::exists(folder.file("x.jpg")));
+
+  EXPECT_FALSE(catalog::storePicture(folder.path(), QStringLiteral("126"), {}).ok);
+  EXPECT_FALSE(QFile::exists(folder.file("images/126.jpg")));
+}
+
+// ---- the picture window ----
+
+class PicturesWindow : public testing::Test {
+ protected:
+  PicturesWindow() : services_(database_.db()) {
+    shell::setProgramFolder(folder_.path());
+    shell::FormEnvironment environment;
+    environment.showMessage = [this](const QString& text) { messages_ << text; };
+    window_ = std::make_unique<catalog::Tf_gal>(environment, services_);
+    window_->setFileChooser([this](shell::TOpenDialog&) { return chosen_; });
+  }
+  ~PicturesWindow() override { shell::setProgramFolder({}); }
+
+  testsupport::TemporaryProgramFolder folder_{false};
+  testsupport::TestDatabase database_;
+  shell::ShellServices services_;
+  std::unique_ptr<catalog::Tf_gal> window_;
+  QStringList messages_;
+  QString chosen_;
+};
+
+TEST_F(PicturesWindow, ShowsTheItemsPictureOrSaysFileNotFound) {
+  folder_.write(QStringLiteral("images/125.jpg"), jpegBytes(Qt::red));
+  EXPECT_TRUE(window_->showFor(QStringLiteral("125   "), {0, 50}));
+  EXPECT_TRUE(window_->isVisible());
+  EXPECT_EQ(window_->galleryCode(), QStringLiteral("125"));
+  EXPECT_FALSE(window_->picture().isNull());
+  EXPECT_TRUE(messages_.isEmpty());
+
+  EXPECT_FALSE(window_->showFor(QStringLiteral("126"), {0, 50}));
+  EXPECT_TRUE(window_->picture().isNull());
+  EXPECT_EQ(messages_, QStringList{QStringLiteral("File not found")});
+}
+
+TEST_F(PicturesWindow, RightsBelowThreeSeeAChosenPictureButCannotStoreIt) {
+  folder_.write(QStringLiteral("pick.jpg"), jpegBytes(Qt::green));
+  chosen_ = folder_.file(QStringLiteral("pick.jpg"));
+  services_.session.rights = 2;
+  window_->showFor(QStringLiteral("125"), {}, false);
+  window_->SpeedButton1Click();
+  EXPECT_FALSE(window_->picture().isNull());
+  EXPECT_FALSE(window_->SpeedButton2->isEnabled());
+  window_->SpeedButton2Click();
+  EXPECT_FALSE(QDir(folder_.file("images")).exists());
+}
+
+TEST_F(PicturesWindow, StoresTheChosenPictureAsJpegCreatingTheFolder) {
+  folder_.write(QStringLiteral("pick.jpg"), jpegBytes(Qt::blue, {60, 20}));
+  chosen_ = folder_.file(QStringLiteral("pick.jpg"));
+  services_.session.rights = 3;
+  window_->showFor(QStringLiteral("125 "), {}, false);
+  window_->SpeedButton1Click();
+  ASSERT_TRUE(window_->SpeedButton2->isEnabled());
+  window_->SpeedButton2Click();
+  const QString stored = folder_.file(QStringLiteral("images/125.jpg"));
+  EXPECT_EQ(messages_, QStringList{QStringLiteral("File=") + QDir::toNativeSeparators(stored)});
+  QImage image(stored, "jpg");
+  EXPECT_EQ(image.size(), QSize(60, 20));
+
+  // Clear and close disables storing again.
+  window_->SpeedButton3Click();
+  EXPECT_FALSE(window_->isVisible());
+  EXPECT_FALSE(window_->SpeedButton2->isEnabled());
+}
+
+TEST_F(PicturesWindow, AFileThatIsNoPictureOrACodeThatEscapesStoresNothing) {
+  folder_.write(QStringLiteral("fake.jpg"), "not a picture at all");
+  chosen_ = folder_.file(QStringLiteral("fake.jpg"));
+  services_.session.rights = 7;
+  window_->showFor(QStringLiteral("125"), {}, false);
+  window_->SpeedButton1Click();
+  EXPECT_TRUE(window_->picture().isNull());
+  ASSERT_EQ(messages_.size(), 1);
+  window_->SpeedButton2Click();
+  EXPECT_FALSE(QFile::exists(folder_.file(QStringLiteral("images/125.jpg"))));
+
+  messages_.clear();
+  folder_.write(QStringLiteral("pick.jpg"), jpegBytes(Qt::red));
+  chosen_ = folder_.file(QStringLiteral("pick.jpg"));
+  EXPECT_FALSE(window_->showFor(QStringLiteral("../evil"), {}));
+  ASSERT_EQ(messages_.size(), 1);
+  window_->SpeedButton1Click();
+  window_->SpeedButton2Click();
+  EXPECT_FALSE(QFile::exists(folder_.file(QStringLiteral("evil.jpg"))));
+  EXPECT_FALSE(QDir(folder_.file("images")).exists());
+}
+
+// ---- size barcodes ----
+
+struct BarcodeCase {
+  const char* code;
+  const char* size;
+  const char* barcode;  // empty: refused
+};
+void PrintTo(const BarcodeCase& c, std::ostream* os) { *os << c.code << " size \"" << c.size << '"'; }
+
+class SizesBarcode : public testing::TestWithParam<BarcodeCase> {};
+
+TEST_P(SizesBarcode, IsTheInternalBarcodeWithTheSizeBeforeTheCheckDigit) {
+  const BarcodeCase c = GetParam();
+  const auto made = catalog::sizeBarcode(QString::fromUtf8(c.code), QString::fromUtf8(c.size));
+  EXPECT_EQ(made.barcode, QString::fromUtf8(c.barcode));
+  EXPECT_EQ(made.error.isEmpty(), *c.barcode != '\0');
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Barcodes, SizesBarcode,
+    testing::Values(BarcodeCase{"123", "42", "2123777777420"}, BarcodeCase{"123", "43", "2123777777437"},
+                    BarcodeCase{"17", "38", "4177777777384"}, BarcodeCase{"123", "7", "2123777777772"},
+                    BarcodeCase{"123   ", "", "2123777777772"}, BarcodeCase{"123456", "12345", "2123456123456"},
+                    BarcodeCase{"123456", "123456", ""},  // would overwrite the code
+                    BarcodeCase{"123", "4a", ""}, BarcodeCase{"12a", "42", ""}, BarcodeCase{"", "42", ""}));
+
+struct RangeCase {
+  const char* name;
+  QByteArray bytes;
+  QStringList sizes;
+  int badLine;  // 0: read; -1: refused as a whole
+};
+void PrintTo(const RangeCase& c, std::ostream* os) { *os << c.name; }
+
+class SizesRange : public testing::TestWithParam<RangeCase> {};
+
+TEST_P(SizesRange, ReadsDigitLinesAndNamesTheFirstBadLine) {
+  const RangeCase c = GetParam();
+  testsupport::TemporaryProgramFolder folder(false);
+  folder.write(QStringLiteral("size_range.txt"), c.bytes);
+  const auto range = catalog::readSizeRange(catalog::sizeRangePath(folder.path()));
+  EXPECT_TRUE(range.exists);
+  if (c.badLine == 0) {
+    EXPECT_TRUE(range.error.isEmpty()) << range.error.toStdString();
+    EXPECT_EQ(range.sizes, c.sizes);
+    return;
+  }
+  EXPECT_TRUE(range.sizes.isEmpty());
+  EXPECT_TRUE(range.error.contains(QStringLiteral("size_range.txt")));
+  if (c.badLine > 0) {
+    EXPECT_TRUE(range.error.contains(QStringLiteral("строка %1").arg(c.badLine))) << range.error.toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SizesRange,
+                         testing::Values(RangeCase{"CrLf", "42\r\n43\r\n", {"42", "43"}, 0},
+                                         RangeCase{"EmptyLineKept", "42\n\n 43 \n44", {"42", "", "43", "44"}, 0},
+                                         RangeCase{"ByteOrderMark",
+                                                   "\xEF\xBB\xBF"
+                                                   "38\n",
+                                                   {"38"},
+                                                   0},
+                                         RangeCase{"Letters", "42\n4a\n43\n", {}, 2},
+                                         RangeCase{"Binary", QByteArray("40\n\x00\xFF\x01", 6), {}, 2},
+                                         RangeCase{"TooLong", "1\n2\n123456789012\n", {}, 3},
+                                         RangeCase{"Huge", QByteArray(100000, '4'), {}, -1}));
+
+TEST(SizesRange, AMissingFileIsNotAnError) {
+  testsupport::TemporaryProgramFolder folder(false);
+  const auto range = catalog::readSizeRange(catalog::sizeRangePath(folder.path()));
+  EXPECT_FALSE(range.exists);
+  EXPECT_TRUE(range.error.isEmpty());
+}
+
+// ---- the size choice window ----
+
+class SizesChoiceWindow : public testing::Test {
+ protected:
+  SizesChoiceWindow() : services_(database_.db()) {
+    shell::setProgramFolder(folder_.path());
+    services_.settings.siz = true;
+    shell::FormEnvironment environment;
+    environment.showMessage = [this](const QString& text) { messages_ << text; };
+    window_ = std::make_unique<catalog::Tf_sizshkod>(environment, services_);
+    catalog::Tf_sizshkod::Hooks hooks;
+    hooks.addShkod = [this](const QString& code, const QString& barcode) { bound_ << code + u'=' + barcode; };
+    hooks.addToPriceTags = [this](const QString& code) { priceTags_ << code; };
+    hooks.showExtraBarcodes = [this] { ++extraShown_; };
+    window_->setHooks(hooks);
+  }
+  ~SizesChoiceWindow() override { shell::setProgramFolder({}); }
+
+  testsupport::TemporaryProgramFolder folder_{false};
+  testsupport::TestDatabase database_;
+  shell::ShellServices services_;
+  std::unique_ptr<catalog::Tf_sizshkod> window_;
+  QStringList messages_, bound_, priceTags_;
+  int extraShown_ = 0;
+};
+
+TEST_F(SizesChoiceWindow, BindsTheTickedSizesAndListsTheItemOnce) {
+  folder_.write(QStringLiteral("size_range.txt"), "41\r\n42\r\n43\r\n");
+  window_->showFor(QStringLiteral("123   "), QStringLiteral("Туфли"), {10, 20});
+  ASSERT_EQ(window_->CheckListBox1->count(), 3);
+  EXPECT_EQ(window_->Label1->text(), QStringLiteral("123   "));
+  window_->CheckListBox1->setChecked(1, true);
+  window_->CheckListBox1->setChecked(2, true);
+  window_->SpeedButton1Click();
+  EXPECT_EQ(bound_, (QStringList{"123=2123777777420", "123=2123777777437"}));
+  EXPECT_EQ(priceTags_, QStringList{"123"});
+  EXPECT_EQ(extraShown_, 1);
+  EXPECT_EQ(messages_, QStringList{QStringLiteral("Выполнено")});
+}
+
+TEST_F(SizesChoiceWindow, ADamagedFileIsNamedAndASizeThatCannotFitBindsNothing) {
+  folder_.write(QStringLiteral("size_range.txt"), "42\nXL\n");
+  window_->showFor(QStringLiteral("123"), QStringLiteral("Туфли"), {});
+  EXPECT_EQ(window_->CheckListBox1->count(), 0);
+  ASSERT_EQ(messages_.size(), 1);
+  EXPECT_TRUE(messages_[0].contains(QStringLiteral("строка 2")));
+
+  messages_.clear();
+  folder_.write(QStringLiteral("size_range.txt"), "42\n123456\n");
+  window_->showFor(QStringLiteral("123456"), QStringLiteral("Туфли"), {});
+  window_->CheckListBox1->setChecked(0, true);
+  window_->CheckListBox1->setChecked(1, true);
+  window_->SpeedButton1Click();
+  EXPECT_TRUE(bound_.isEmpty());
+  EXPECT_TRUE(priceTags_.isEmpty());
+  ASSERT_EQ(messages_.size(), 1);
+  EXPECT_NE(messages_[0], QStringLiteral("Выполнено"));
+}
+
+// ---- size stocks ----
+
+class SizesStock : public testing::Test {
+ protected:
+  SizesStock() : services_(database_.db()) {
+    services_.settings.sklad = QStringLiteral("1");
+    shell::FormEnvironment environment;
+    environment.showMessage = [this](const QString& text) { messages_ << text; };
+    window_ = std::make_unique<catalog::Tf_siz_count>(environment, services_);
+    window_->setQuestion([](const QString&, const QString&) { return true; });
+  }
+
+  shell::Db& db() { return database_.db(); }
+  void goods(int fid, const QString& name, QVariant fud = 0) {
+    db().exec(QStringLiteral("insert into tnomenkl (fid, fkod, fdescr, fud) values (?, ?, ?, ?)"),
+              {fid, QString::number(fid), name, fud});
+  }
+  void sizeBarcode(int fid, int goods, const QString& barcode) {
+    db().exec(QStringLiteral("insert into tshkod (fid, fkod, fshkod) values (?, ?, ?)"),
+              {fid, QString::number(goods), barcode});
+  }
+  // One purchase on warehouse 1 with `units` lines of the barcode.
+  void purchase(int doc, int goods, const QString& barcode, int units) {
+    const QString number = QStringLiteral("P%1").arg(doc);
+    db().exec(QStringLiteral("insert into tjprichod (fid, fnumdoc, fsklad, freg2) values (?, ?, 1, 0)"), {doc, number});
+    for (int i = 0; i < units; ++i)
+      db().exec(QStringLiteral("insert into tddprichod (fid, fnumdoc, fshkod, ftovar) values (?, ?, ?, ?)"),
+                {doc * 100 + i, number, barcode, goods});
+  }
+  void balance(int goods, double quantity) {
+    db().exec(QStringLiteral("insert into tostatok (ftovar, fkol, fsclad, fkodob) values (?, ?, 1, 1)"),
+              {goods, quantity});
+  }
+
+  testsupport::TestDatabase database_;
+  shell::ShellServices services_;
+  std::unique_ptr<catalog::Tf_siz_count> window_;
+  QStringList messages_;
+};
+
+TEST_F(SizesStock, CountsEachSizeAndShowsTheLatestBalance) {
+  goods(123, QStringLiteral("Туфли"));
+  sizeBarcode(1, 123, QStringLiteral("2123777777420"));
+  sizeBarcode(2, 123, QStringLiteral("2123777777437"));
+  purchase(1, 123, QStringLiteral("2123777777420"), 2);
+  purchase(2, 123, QStringLiteral("2123777777437"), 1);
+  balance(123, 2);
+  balance(123, 1.5);
+  window_->showFor(QStringLiteral("Туфли"), QStringLiteral("123"), {});
+  EXPECT_EQ(window_->Label6->text(), QStringLiteral("0"));
+  window_->SpeedButton1Click();
+  EXPECT_EQ(window_->Memo1->toPlainText(),
+            QStringLiteral(" размер  42 кол-во  2  (2123777777420)\n размер  43 кол-во  1  (2123777777437)"));
+  EXPECT_EQ(window_->Label6->text(), QStringLiteral("3"));
+  EXPECT_EQ(window_->Label8->text(), QStringLiteral("3.5"));
+}
+
+TEST_F(SizesStock, AnItemWithoutSizesShowsItsBalanceAndABadKeyIsSaid) {
+  goods(5, QStringLiteral("Носки"));
+  balance(5, 4);
+  window_->showFor(QStringLiteral("Носки"), QStringLiteral("5"), {});
+  window_->SpeedButton1Click();
+  EXPECT_TRUE(window_->Memo1->toPlainText().isEmpty());
+  EXPECT_EQ(window_->Label6->text(), QStringLiteral("0"));
+  EXPECT_EQ(window_->Label8->text(), QStringLiteral("4"));
+
+  window_->Label4->setText(QStringLiteral("5x"));
+  window_->SpeedButton1Click();
+  EXPECT_EQ(messages_.size(), 1);
+}
+
+TEST_F(SizesStock, ChoosesAnItemByKeyOrBySizeBarcode) {
+  goods(123, QStringLiteral("Туфли"));
+  sizeBarcode(1, 123, QStringLiteral("2123777777420"));
+  window_->Edit1->setText(QStringLiteral("123"));
+  window_->Edit1Enter();
+  EXPECT_EQ(window_->Label3->text(), QStringLiteral("Туфли"));
+  EXPECT_EQ(window_->Label4->text(), QStringLiteral("123"));
+
+  window_->Edit1->setText(QStringLiteral("2123777777420"));
+  window_->Label4->clear();
+  window_->Edit1Enter();
+  EXPECT_EQ(window_->Label3->text(), QStringLiteral("Туфли"));
+  EXPECT_EQ(window_->Label4->text(), QStringLiteral("123"));
+
+  window_->Edit1->setText(QStringLiteral("9999999999999"));
+  window_->Edit1Enter();
+  EXPECT_TRUE(window_->Label3->text().isEmpty());
+  EXPECT_TRUE(window_->Label4->text().isEmpty());
+}
+
+TEST_F(SizesStock, ListsGoodsWhoseSizesDoNotAddUpIncludingUnmarkedOnes) {
+  goods(1, QStringLiteral("Верно"));
+  sizeBarcode(1, 1, QStringLiteral("2177777777420"));
+  purchase(1, 1, QStringLiteral("2177777777420"), 2);
+  balance(1, 2);
+  goods(2, QStringLiteral("Без размеров"), QVariant());  // deletion mark never set
+  balance(2, 3);
+  goods(3, QStringLiteral("Удален"), 1);
+  balance(3, 3);
+  window_->MenuItem1Click();
+  EXPECT_EQ(window_->Memo1->toPlainText(), QStringLiteral("код-2| по размерам -0| всего-3"));
+  EXPECT_EQ(window_->Label4->text(), QStringLiteral("___________ "));
+}
+
+}  // namespace
