@@ -144,8 +144,8 @@ void TForm1::wireGoodsCard() {
     manufacturers->show();
     manufacturers->raise();
   };
-  card->hooks.openExtraBarcodes = [this](QWidget*, const QString&) {
-    if (auto* barcodes = windows_.get<catalog::Tf_shkod>()) barcodes->openFromMenu(session().rights, pos());
+  card->hooks.openExtraBarcodes = [this, below](QWidget* from, const QString& code) {
+    if (auto* barcodes = windows_.get<catalog::Tf_shkod>()) barcodes->showForGoods(code, below(from));
   };
   card->hooks.openPictures = [this, below](QWidget* from, const QString& code) {
     if (auto* pictures = windows_.get<catalog::Tf_gal>()) pictures->showFor(code, below(from));

@@ -11,14 +11,11 @@
 #include "shell/shell_services.h"
 
 #include <QCloseEvent>
-#include <QFile>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QStandardItemModel>
-#include <QStringDecoder>
 
 namespace catalog {
 
@@ -36,76 +33,7 @@ const QStringList kCountries = {"Россия", "Украина", "Белору�
 
 bool isEnter(const QKeyEvent* event) { return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter; }
 
-QStringList fileLines(const QString& path, bool windows1251) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  const QByteArray bytes = file.readAll();
-  QString text;
-  if (windows1251) {
-    QStringDecoder decode("windows-1251");
-    text = decode.isValid() ? decode(bytes) : QString::fromLatin1(bytes);
-  } else {
-    text = QString::fromUtf8(bytes);
-  }
-  QStringList lines = text.split(u'\n');
-  for (QString& line : lines)
-    if (line.endsWith(u'\r')) line.chop(1);
-  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-  return lines;
-}
-
-// Exact m·P/100 in millionths, so that the one rounding is the last one.
-std::int64_t roundDiv(std::int64_t value, std::int64_t divisor, bool halfEven) {
-  std::int64_t quotient = value / divisor;
-  std::int64_t rest = value % divisor;
-  if (rest < 0) rest = -rest;
-  const std::int64_t twice = rest * 2;
-  const int sign = value < 0 ? -1 : 1;
-  if (twice > divisor || (twice == divisor && (!halfEven || quotient % 2 != 0))) quotient += sign;
-  return quotient;
-}
-
 }  // namespace
-
-std::optional<QChar> numberKey(QChar typed, QChar separator) {
-  if (typed.isDigit() && typed.unicode() < 128) return std::nullopt;
-  if (typed == u' ') return std::nullopt;
-  if (typed == u',' || typed == u'-' || typed == u'.' || typed == u'=') return separator;
-  return QChar(u'0');
-}
-
-std::optional<shell::Currency> retailFromMarkup(const QString& purchase, const QString& markup, bool toRouble,
-                                                QChar separator) {
-  bool ok = false;
-  const int m = markup.trimmed().toInt(&ok);
-  if (!ok) return std::nullopt;
-  const shell::Currency p = shell::StrtocurrMy(purchase, separator);
-  if (toRouble) {
-    const shell::Currency addition = (p * shell::Currency::fromInt(m)).divided(shell::Currency::fromInt(100));
-    return (p + addition).rounded(0, shell::Rounding::HalfAwayFromZero);
-  }
-  const std::int64_t millionths = p.units() * 100 + p.units() * m;  // (P + m·P/100) · 10^6
-  return shell::Currency::fromUnits(roundDiv(millionths, 10000, true) * 100);
-}
-
-std::optional<int> markupFromRetail(const QString& retail, const QString& purchase, QChar separator) {
-  const shell::Currency p = shell::StrtocurrMy(purchase, separator);
-  if (p.isZero()) return std::nullopt;
-  const shell::Currency r = shell::StrtocurrMy(retail, separator);
-  return static_cast<int>(roundDiv((r.units() - p.units()) * 100, p.units(), true));
-}
-
-QString goodsCodeWithBarcodePrefix(shell::Db& db, const QString& prefix) {
-  const QVariant code = db.scalar(
-      QStringLiteral("select first 1 FKOD from TNOMENKL where FSHKOD starting with ? order by FID"), {prefix});
-  return code.isValid() ? code.toString().trimmed() : QString();
-}
-
-QString extraBarcodeOwner(shell::Db& db, const QString& barcode) {
-  const QVariant code =
-      db.scalar(QStringLiteral("select first 1 FKOD from TSHKOD where FSHKOD = ? order by FID"), {barcode});
-  return code.isValid() ? code.toString().trimmed() : QString();
-}
 
 Tf_e_nom::Tf_e_nom(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent)
     : FormBase(environment, parent), services_(services) {
@@ -300,18 +228,23 @@ void Tf_e_nom::layOut() {
 }
 
 void Tf_e_nom::loadUnits() {
-  const QString path = shell::programFolder() + QStringLiteral("units_all.txt");
-  if (!QFileInfo::exists(path)) return;
+  const ListFile units = readListFile(shell::programFolder() + QStringLiteral("units_all.txt"),
+                                      ListEncoding::Windows1251, goods_width::FIZM);
+  if (!units.error.isEmpty()) say(units.error);
+  if (!units.ok()) return;
   ComboBox1->clear();
-  ComboBox1->addItems(fileLines(path, true));
+  ComboBox1->addItems(units.entries);
 }
 
 void Tf_e_nom::FormShow() {
-  const QString path = shell::programFolder() + QStringLiteral("country_all.txt");
-  if (QFileInfo::exists(path)) {
+  const ListFile countries = readListFile(shell::programFolder() + QStringLiteral("country_all.txt"),
+                                          ListEncoding::Utf8, goods_width::FSTRANA);
+  if (!countries.error.isEmpty() && !countriesRefused_) say(countries.error);
+  countriesRefused_ = !countries.error.isEmpty();
+  if (countries.ok()) {
     const QString shown = ComboBox2->currentText();
     ComboBox2->clear();
-    ComboBox2->addItems(fileLines(path, false));
+    ComboBox2->addItems(countries.entries);
     ComboBox2->setCurrentText(shown);
   }
   const bool farm = services_.settings.farm;

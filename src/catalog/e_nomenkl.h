@@ -49,6 +49,20 @@ QString goodsCodeWithBarcodePrefix(shell::Db& db, const QString& prefix);
 // barcodes; empty for none.
 QString extraBarcodeOwner(shell::Db& db, const QString& barcode);
 
+// A list file of the program folder ("units_all.txt", "country_all.txt"),
+// one entry a line, blank lines left out. Read as a hostile file: one that
+// cannot be opened, is over 64 KiB, is not text in its encoding, holds an
+// entry longer than `maxEntryLength` (the column it feeds) or no entry at
+// all is refused whole, with `error` naming it; the box keeps its list.
+enum class ListEncoding { Windows1251, Utf8 };
+struct ListFile {
+  bool present = false;  // the file exists
+  QStringList entries;
+  QString error;  // refused: the text to show
+  bool ok() const { return present && error.isEmpty(); }
+};
+ListFile readListFile(const QString& path, ListEncoding encoding, int maxEntryLength);
+
 // What the card asks its neighbours for. The main window wires them; an empty hook
 // does nothing.
 struct GoodsCardHooks {
@@ -233,6 +247,7 @@ class Tf_e_nom : public shell::FormBase {
   QPointer<Tf_ext_group> extGroup_;
   bool barcodeEdited_ = false;
   bool fieldTrimmed_ = false;
+  bool countriesRefused_ = false;  // the bad country file is reported once
 };
 
 }  // namespace catalog

@@ -265,7 +265,16 @@ GoodsBuild buildGoodsRecord(const GoodsCardFields& fields, const GoodsSaveContex
   return build;
 }
 
-bool isDuplicateBarcode(bool isNew, int rowsFound) { return isNew ? rowsFound >= 1 : rowsFound > 1; }
+QList<int> clashingBarcodeKeys(const QList<int>& found, bool isNew, int ownFid) {
+  QList<int> others;
+  for (int fid : found)
+    if (isNew || fid != ownFid) others << fid;
+  return others;
+}
+
+bool isDuplicateBarcode(const QList<int>& found, bool isNew, int ownFid) {
+  return !clashingBarcodeKeys(found, isNew, ownFid).isEmpty();
+}
 
 QString duplicateKeysText(const QList<int>& fids) {
   QString s;
@@ -320,11 +329,12 @@ GoodsSaveResult DB_change(shell::Db& db, const shell::MessageTable& messages, co
     } catch (const shell::DbError& e) {
       return failed(messages, e.text());
     }
-    if (isDuplicateBarcode(context.isNew, static_cast<int>(found.size()))) {
+    const QList<int> others = clashingBarcodeKeys(found, context.isNew, stored.FID);
+    if (!others.isEmpty()) {
       GoodsSaveResult r;
       r.status = GoodsSaveStatus::DuplicateBarcode;
-      r.message = mess(messages, goodform::kDuplicateBarcode) + QLatin1Char(' ') + duplicateKeysText(found);
-      for (int fid : found) r.duplicateFids << QString::number(fid);
+      r.message = mess(messages, goodform::kDuplicateBarcode) + QLatin1Char(' ') + duplicateKeysText(others);
+      for (int fid : others) r.duplicateFids << QString::number(fid);
       return r;
     }
   }

@@ -127,9 +127,11 @@ struct GoodsBuild {
 };
 GoodsBuild buildGoodsRecord(const GoodsCardFields& fields, const GoodsSaveContext& context, const GoodsRecord& stored);
 
-// Step 1: whether the keys found for the barcode make a duplicate. A new
-// item: one row or more; an existing item: more than one row.
-bool isDuplicateBarcode(bool isNew, int rowsFound);
+// Step 1: the keys of the goods the barcode would clash with: every row found
+// for a new item, every row but the item's own for a change (one main
+// barcode on two goods makes the sale find the wrong one). Empty: no clash.
+QList<int> clashingBarcodeKeys(const QList<int>& found, bool isNew, int ownFid);
+bool isDuplicateBarcode(const QList<int>& found, bool isNew, int ownFid);
 // "12;15;"
 QString duplicateKeysText(const QList<int>& fids);
 

@@ -5,8 +5,11 @@
 #include "shell/dialog_texts.h"
 #include "shell/shell_services.h"
 
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QStandardItemModel>
 
@@ -14,7 +17,10 @@ namespace catalog {
 
 namespace {
 constexpr int kPage = 17;
-}
+// The grid's columns and the fields they sort by.
+const QStringList kSortColumns = {QStringLiteral("FDESCR"), QStringLiteral("FINN"), QStringLiteral("FOKPO"),
+                                  QStringLiteral("FKPP")};
+}  // namespace
 
 Tf_proizv::Tf_proizv(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent)
     : shell::FormBase(environment, parent), services_(services), store_(services.db()) {
@@ -40,8 +46,13 @@ Tf_proizv::Tf_proizv(const shell::FormEnvironment& environment, shell::ShellServ
   m_bdel = add<shell::TMenuItem>(QStringLiteral("m_bdel"), QStringLiteral("Отменить удаление"));
   m_sh_del = add<shell::TMenuItem>(QStringLiteral("m_sh_del"), QStringLiteral("Показать удаленные"));
   MenuItem1 = add<shell::TMenuItem>(QStringLiteral("MenuItem1"), QStringLiteral("Выгрузить в список"));
+  MenuItem2 = add<shell::TMenuItem>(QStringLiteral("MenuItem2"), QStringLiteral("Записать в файл"));
   Memo1 = new QPlainTextEdit(this);
   Memo1->setToolTip(QStringLiteral("Формат файла ИНН;КПП;Наименование; кодировка UTF8"));
+  SpeedButton4->setToolTip(Memo1->toolTip());
+  SpeedButton3->setToolTip(QStringLiteral("Данные из нижнего списка будут перенесены в БД"));
+  Memo1->setContextMenuPolicy(Qt::ActionsContextMenu);
+  Memo1->addAction(MenuItem2);
 
   model_ = new QStandardItemModel(0, 4, this);
   DBGrid1->setModel(model_);
@@ -69,7 +80,11 @@ Tf_proizv::Tf_proizv(const shell::FormEnvironment& environment, shell::ShellServ
   connect(SpeedButton1, &QAbstractButton::clicked, this, &Tf_proizv::SpeedButton1Click);
   connect(SpeedButton2, &QAbstractButton::clicked, this, &Tf_proizv::SpeedButton2Click);
   connect(SpeedButton3, &QAbstractButton::clicked, this, &Tf_proizv::SpeedButton3Click);
+  connect(SpeedButton4, &QAbstractButton::clicked, this, &Tf_proizv::SpeedButton4Click);
   connect(SpeedButton8, &QAbstractButton::clicked, this, &QWidget::close);
+  connect(MenuItem2, &QAction::triggered, this, &Tf_proizv::MenuItem2Click);
+  connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &Tf_proizv::DBGrid1TitleClick);
+  DBGrid1->installEventFilter(this);
   connect(m_del, &QAction::triggered, this, [this] { deleteCurrent(false); });
   connect(m_bdel, &QAction::triggered, this, [this] { deleteCurrent(true); });
   connect(m_sh_del, &QAction::triggered, this, &Tf_proizv::toggleDeleted);
@@ -80,6 +95,9 @@ Tf_proizv::Tf_proizv(const shell::FormEnvironment& environment, shell::ShellServ
   });
   question_ = [this](const QString& caption, const QString& text) {
     return shell::askYesNo(this, caption, text) == shell::Answer::Yes;
+  };
+  chooseFile_ = [this](bool saving) {
+    return saving ? QFileDialog::getSaveFileName(this) : QFileDialog::getOpenFileName(this);
   };
   applyRights(services_.session.rights);
   created();
@@ -100,6 +118,7 @@ void Tf_proizv::openFromMenu(int rights, QPoint mainWindowTopLeft) {
   services_.session.proizv_caller = 0;
   move(mainWindowTopLeft.x(), mainWindowTopLeft.y() + 35);
   showDeleted_ = false;
+  orderColumn_.clear();
   m_sh_del->setText(QStringLiteral("Показать удаленные"));
   reloadList();
   show();
@@ -107,7 +126,7 @@ void Tf_proizv::openFromMenu(int rights, QPoint mainWindowTopLeft) {
 
 void Tf_proizv::reloadList() {
   try {
-    rows_ = store_.list(showDeleted_);
+    rows_ = store_.list(showDeleted_, orderColumn_);
   } catch (const shell::DbError& error) {
     rows_.clear();
     say(error.text());
@@ -183,6 +202,7 @@ void Tf_proizv::deleteCurrent(bool restore) {
 
 void Tf_proizv::toggleDeleted() {
   showDeleted_ = !showDeleted_;
+  orderColumn_.clear();
   m_sh_del->setText(services_.messages.mess(kPage, showDeleted_ ? 6 : 7));
   reloadList();
 }
@@ -204,6 +224,65 @@ void Tf_proizv::loadFile(const QString& path) {
   Memo1->setPlainText(lines.join(u'\n'));
   listSource_ = QStringLiteral("Файл ") + QFileInfo(path).fileName();
   SpeedButton3->setEnabled(true);
+}
+
+void Tf_proizv::SpeedButton4Click() {
+  if (const QString path = chooseFile_(false); !path.isEmpty()) loadFile(path);
+}
+
+void Tf_proizv::MenuItem2Click() {
+  const QString path = chooseFile_(true);
+  if (path.isEmpty()) return;
+  const QString text = Memo1->toPlainText();
+  const QStringList lines = text.isEmpty() ? QStringList() : text.split(u'\n');
+  if (const QString error = ManufacturerStore::writeListFile(path, lines); !error.isEmpty()) say(error);
+}
+
+int Tf_proizv::currentRowIndex() const {
+  const int row = DBGrid1->currentIndex().row();
+  return row >= 0 && row < static_cast<int>(rows_.size()) ? row : -1;
+}
+
+void Tf_proizv::DBGrid1TitleClick(int column) {
+  if (rows_.empty() || column < 0 || column >= kSortColumns.size()) return;
+  orderColumn_ = kSortColumns[column];
+  reloadList();
+}
+
+void Tf_proizv::DBGrid1KeyPress(const QString& text, bool escape) {
+  QString& search = services_.session.typeAheadText;
+  if (escape) {
+    search.clear();
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
+    return;
+  }
+  search += text;
+  const int column = DBGrid1->currentIndex().isValid() ? DBGrid1->currentIndex().column() : 0;
+  DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+  for (int row = 0; row < model_->rowCount(); ++row) {
+    const QModelIndex index = model_->index(row, column);
+    if (model_->data(index, Qt::DisplayRole).toString().startsWith(search)) {
+      DBGrid1->setCurrentIndex(index);
+      DBGrid1->selectRow(row);
+      fillEdits();
+      return;
+    }
+  }
+}
+
+bool Tf_proizv::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == DBGrid1 && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Escape) {
+      DBGrid1KeyPress({}, true);
+      return true;
+    }
+    if (!key->text().isEmpty() && key->text().at(0).isPrint()) {
+      DBGrid1KeyPress(key->text(), false);
+      return true;
+    }
+  }
+  return shell::FormBase::eventFilter(watched, event);
 }
 
 void Tf_proizv::SpeedButton3Click() {

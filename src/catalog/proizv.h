@@ -23,6 +23,8 @@ class Tf_proizv : public shell::FormBase {
   using Question = std::function<bool(const QString& caption, const QString& text)>;
   // The goods card's hook for a chosen name (choose mode, proizv_caller 1).
   using ChooseHook = std::function<void(const QString& name)>;
+  // A file name from a dialog; empty when the operator cancels.
+  using ChooseFile = std::function<QString(bool saving)>;
 
   Tf_proizv(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent = nullptr);
 
@@ -44,6 +46,7 @@ class Tf_proizv : public shell::FormBase {
   shell::TMenuItem* m_bdel = nullptr;
   shell::TMenuItem* m_sh_del = nullptr;
   shell::TMenuItem* MenuItem1 = nullptr;
+  shell::TMenuItem* MenuItem2 = nullptr;  // Memo1's "Записать в файл"
   QPlainTextEdit* Memo1 = nullptr;
 
   // m_proizvClick: change gate for 3 < rights < 11, 35 pixels below the main
@@ -62,11 +65,20 @@ class Tf_proizv : public shell::FormBase {
   void toggleDeleted();
   void exportToList();
   void loadFile(const QString& path);
+  void SpeedButton4Click();  // choose a list file and load it
+  void MenuItem2Click();     // write Memo1 to a chosen file
+  void DBGrid1TitleClick(int column);
+  void DBGrid1KeyPress(const QString& text, bool escape);
+  int currentRowIndex() const;
   void SpeedButton3Click();  // add the list's manufacturers
   void chooseRow(int row);   // double click
 
   void setQuestion(Question question) { question_ = std::move(question); }
   void setChooseHook(ChooseHook hook) { chooseHook_ = std::move(hook); }
+  void setChooseFile(ChooseFile choose) { chooseFile_ = std::move(choose); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void fillEdits();
@@ -74,11 +86,13 @@ class Tf_proizv : public shell::FormBase {
   shell::ShellServices& services_;
   ManufacturerStore store_;
   bool showDeleted_ = false;
+  QString orderColumn_;  // one of the store's sort columns, empty for none
   QString listSource_;
   std::vector<ManufacturerRow> rows_;
   QStandardItemModel* model_ = nullptr;
   Question question_;
   ChooseHook chooseHook_;
+  ChooseFile chooseFile_;
 };
 
 }  // namespace catalog

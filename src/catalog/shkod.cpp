@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QSaveFile>
@@ -89,7 +90,10 @@ Tf_shkod::Tf_shkod(const shell::FormEnvironment& environment, shell::ShellServic
   connect(DBGrid1, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
     if (index.isValid()) Edit3->setText(trimmedCode(rows_[static_cast<size_t>(index.row())].fkod));
   });
+  connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &Tf_shkod::DBGrid1TitleClick);
   Edit4->installEventFilter(this);
+  Edit2->installEventFilter(this);
+  DBGrid1->installEventFilter(this);
 
   question_ = [this](const QString& caption, const QString& text) {
     return shell::askYesNo(this, caption, text) == shell::Answer::Yes;
@@ -116,6 +120,17 @@ void Tf_shkod::openFromMenu(int rights, QPoint mainWindowTopLeft) {
   filtered_ = false;
   reloadList();
   show();
+}
+
+void Tf_shkod::showForGoods(const QString& code, QPoint placement) {
+  Edit3->setText(trimmedCode(code));
+  move(placement);
+  query_ = {BarcodeListQuery::Filter::ByCode, trimmedCode(code), {}};
+  // The filter buttons still see an unfiltered list: the next press filters afresh.
+  filtered_ = false;
+  reloadList();
+  show();
+  Edit4->setFocus();
 }
 
 void Tf_shkod::reloadList() {
@@ -162,6 +177,52 @@ void Tf_shkod::Edit4Enter() {
   if (addshkod(Edit3->text(), Edit4->text())) Edit4->clear();
 }
 
+void Tf_shkod::Edit2Enter() {
+  QString text = Edit2->text();
+  if (!text.contains(u'!') && text.size() <= 6) return;
+  if (text.startsWith(u'!')) {
+    text.remove(0, 1);
+    Edit2->setText(text);
+  }
+  if (text.isEmpty()) return;
+  for (size_t row = 0; row < rows_.size(); ++row) {
+    if (rows_[row].fshkod.startsWith(text)) {
+      DBGrid1->setCurrentIndex(model_->index(static_cast<int>(row), 1));
+      Edit3->setText(trimmedCode(rows_[row].fkod));
+      return;
+    }
+  }
+}
+
+void Tf_shkod::DBGrid1TitleClick(int column) {
+  if (rows_.empty()) return;
+  // Each title sorts by its own column.
+  query_.order = column == 0 ? BarcodeListQuery::Order::ByCode : BarcodeListQuery::Order::ByBarcode;
+  reloadList();
+}
+
+void Tf_shkod::DBGrid1KeyPress(const QString& text, bool escape) {
+  QString& search = services_.session.typeAheadText;
+  if (escape) {
+    search.clear();
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
+    setWindowTitle(QString());
+    return;
+  }
+  search += text;
+  const int column = DBGrid1->currentIndex().isValid() ? DBGrid1->currentIndex().column() : 1;
+  DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+  setWindowTitle(search);
+  for (int row = 0; row < model_->rowCount(); ++row) {
+    const QModelIndex index = model_->index(row, column);
+    if (model_->data(index, Qt::DisplayRole).toString().startsWith(search)) {
+      DBGrid1->setCurrentIndex(index);
+      DBGrid1->selectRow(row);
+      return;
+    }
+  }
+}
+
 void Tf_shkod::SpeedButton4Click() {
   query_ = filtered_ ? BarcodeListQuery{} : BarcodeListQuery{BarcodeListQuery::Filter::ByBarcode, Edit2->text(), {}};
   filtered_ = !filtered_;
@@ -179,8 +240,8 @@ void Tf_shkod::deleteCurrent() {
   const BarcodeRow* row = currentRow();
   if (!row) return;
   const BarcodeRow doomed = *row;
-  if (!question_(services_.messages.mess(kBarcodePage, 2), services_.messages.mess(kBarcodePage, 1) + doomed.fshkod))
-    return;
+  const QString question = services_.messages.mess(kBarcodePage, 1) + trimmedCode(doomed.fshkod);
+  if (!question_(services_.messages.mess(kBarcodePage, 2), question)) return;
   try {
     store_.remove(doomed.fid);
   } catch (const shell::DbError& error) {
@@ -265,10 +326,24 @@ void Tf_shkod::importBinary() {
 }
 
 bool Tf_shkod::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == Edit4 && event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      Edit4Enter();
+  if (event->type() != QEvent::KeyPress) return shell::FormBase::eventFilter(watched, event);
+  const auto* key = static_cast<QKeyEvent*>(event);
+  const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+  if (watched == Edit4 && enter) {
+    Edit4Enter();
+    return true;
+  }
+  if (watched == Edit2 && enter) {
+    Edit2Enter();
+    return true;
+  }
+  if (watched == DBGrid1) {
+    if (key->key() == Qt::Key_Escape) {
+      DBGrid1KeyPress({}, true);
+      return true;
+    }
+    if (!key->text().isEmpty() && key->text().at(0).isPrint()) {
+      DBGrid1KeyPress(key->text(), false);
       return true;
     }
   }

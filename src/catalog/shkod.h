@@ -51,6 +51,10 @@ class Tf_shkod : public shell::FormBase {
   // The log-in: below level 4 the deletion and the data-set exchange go.
   void applyRights(int rights);
 
+  // The goods card's opening: its code in Edit3, only its rows listed, the
+  // window at `placement`, Edit4 focused for scanning.
+  void showForGoods(const QString& code, QPoint placement);
+
   // addshkod: both checks with their messages, then the row.
   bool addshkod(const QString& kod, const QString& shkod);
 
@@ -59,6 +63,11 @@ class Tf_shkod : public shell::FormBase {
   bool filtered() const { return filtered_; }
 
   void Edit4Enter();
+  // Enter in Edit2: a scanned code ("!" first) or one longer than 6
+  // characters goes to the first row whose barcode begins with it.
+  void Edit2Enter();
+  void DBGrid1TitleClick(int column);
+  void DBGrid1KeyPress(const QString& text, bool escape);
   void SpeedButton4Click();  // filter by barcode
   void SpeedButton5Click();  // filter by code
   void deleteCurrent();

@@ -1,14 +1,19 @@
 #include "catalog/barcode_store.h"
+#include "catalog/shkod.h"
 #include "shell/shell_services.h"
 #include "support/qt_printers.h"
 #include "support/test_database.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
+#include <QHeaderView>
+#include <QTest>
 #include <QTextStream>
+#include <memory>
 
 using catalog::BarcodeListQuery;
 using catalog::BarcodeStore;
+using catalog::Tf_shkod;
 
 namespace {
 
@@ -160,6 +165,220 @@ TEST_F(BarcodeStoreTest, DatasetImportChecksEachCodeExactlyInOneTransaction) {
   EXPECT_EQ(store_.importDataset(path(QStringLiteral("b.spp"))).error,
             QStringLiteral("Файл b.spp повреждён: строка 2: пустой код"));
   EXPECT_EQ(count(QStringLiteral("OK-1")), 0);
+}
+
+// ---------------------------------------------------------------------------
+
+class BarcodeWindow : public testing::Test {
+ protected:
+  BarcodeWindow() : services_(database_.db()) {
+    services_.session.rights = 7;
+    db().exec(
+        QStringLiteral("insert into TNOMENKL (FID, FKOD, FDESCR, FSHKOD) values (42, '42', 'Чай', '4600000000001')"));
+    const struct {
+      int fid;
+      const char* kod;
+      const char* shkod;
+    } seed[] = {{901, "7", "SN-1"}, {902, "42", "4601234567890"}, {903, "5", "ABC"}, {904, "42", "0001"}};
+    for (const auto& row : seed)
+      db().exec(QStringLiteral("insert into TSHKOD (FID, FKOD, FSHKOD) values (?, ?, ?)"),
+                {row.fid, QString::fromUtf8(row.kod), QString::fromUtf8(row.shkod)});
+    db().commit();
+    shell::FormEnvironment environment;
+    environment.showMessage = [this](const QString& text) { messages_ << text; };
+    window_ = std::make_unique<Tf_shkod>(environment, services_);
+    window_->setQuestion([this](const QString& caption, const QString& text) {
+      questions_ << caption + u'|' + text;
+      return true;
+    });
+    window_->setChooseFile([this](bool saving, const QString& defaultName, const QString&) {
+      files_ << (saving ? QStringLiteral("save ") : QStringLiteral("open ")) + defaultName;
+      return chosen_;
+    });
+  }
+
+  shell::Db& db() { return database_.db(); }
+  QString mess(int page, int number) { return services_.messages.mess(page, number); }
+  QStringList listed(bool codes) {
+    QStringList values;
+    for (const auto& row : window_->rows()) values << catalog::trimmedCode(codes ? row.fkod : row.fshkod);
+    return values;
+  }
+  QString ownerOf(const QString& shkod) {
+    return db().scalar(QStringLiteral("select trim(FKOD) from TSHKOD where FSHKOD=?"), {shkod}).toString();
+  }
+  void typeInto(QWidget* edit, const QString& text) {
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+  }
+
+  testsupport::TestDatabase database_;
+  shell::ShellServices services_;
+  std::unique_ptr<Tf_shkod> window_;
+  QStringList messages_;
+  QStringList questions_;
+  QStringList files_;
+  QString chosen_;
+};
+
+TEST_F(BarcodeWindow, MenuOpeningListsAllAndScannedCodesBindToTheTypedGoodsCode) {
+  window_->openFromMenu(7, {10, 20});
+  EXPECT_EQ(window_->pos(), QPoint(10, 70));
+  EXPECT_EQ(window_->rows().size(), 4u);
+
+  window_->Edit3->setText(QStringLiteral(" 42 "));
+  typeInto(window_->Edit4, QStringLiteral("!NEW-1"));
+  EXPECT_EQ(ownerOf(QStringLiteral("NEW-1")), QStringLiteral("42"));
+  EXPECT_TRUE(window_->Edit4->text().isEmpty());
+  EXPECT_EQ(window_->rows().size(), 5u);
+
+  // Its own main barcode and a code of another item: refused, the text stays.
+  typeInto(window_->Edit4, QStringLiteral("4600000000001"));
+  EXPECT_EQ(window_->Edit4->text(), QStringLiteral("4600000000001"));
+  window_->Edit4->clear();
+  typeInto(window_->Edit4, QStringLiteral("SN-1"));
+  EXPECT_EQ(messages_, (QStringList{mess(12, 14) + QStringLiteral(" 42"), mess(12, 4) + QStringLiteral(" 7")}));
+  EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from TSHKOD")).toInt(), 5);
+
+  // Nothing without a goods code.
+  window_->Edit3->clear();
+  window_->Edit4->clear();
+  typeInto(window_->Edit4, QStringLiteral("NEW-2"));
+  EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from TSHKOD")).toInt(), 5);
+  EXPECT_EQ(messages_.size(), 2);
+}
+
+TEST_F(BarcodeWindow, DeleteAsksThenReportsTheCode) {
+  window_->openFromMenu(7, {});
+  window_->DBGrid1->setCurrentIndex(window_->DBGrid1->model()->index(2, 1));
+  window_->MenuItem1->trigger();
+  EXPECT_EQ(questions_, QStringList{mess(18, 2) + u'|' + mess(18, 1) + QStringLiteral("ABC")});
+  EXPECT_EQ(messages_, QStringList{mess(18, 3) + QStringLiteral("ABC")});
+  EXPECT_TRUE(ownerOf(QStringLiteral("ABC")).isEmpty());
+  EXPECT_EQ(window_->rows().size(), 3u);
+}
+
+struct RightsCase {
+  int rights;
+  bool enabled;
+};
+void PrintTo(const RightsCase& c, std::ostream* os) { *os << "rights " << c.rights; }
+
+class BarcodeWindowRights : public BarcodeWindow, public testing::WithParamInterface<RightsCase> {};
+
+TEST_P(BarcodeWindowRights, GateTheChangingCommands) {
+  window_->openFromMenu(GetParam().rights, {});
+  for (QAction* item : {window_->MenuItem1, window_->MenuItem3, window_->MenuItem4})
+    EXPECT_EQ(item->isEnabled(), GetParam().enabled) << item->text().toStdString();
+  EXPECT_EQ(window_->Edit4->isEnabled(), GetParam().enabled);
+  window_->applyRights(GetParam().rights);
+  for (QAction* item : {window_->MenuItem1, window_->MenuItem2, window_->MenuItem3})
+    EXPECT_EQ(item->isEnabled(), GetParam().enabled) << item->text().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(BarcodeLevels, BarcodeWindowRights,
+                         testing::Values(RightsCase{1, false}, RightsCase{3, false}, RightsCase{4, true},
+                                         RightsCase{10, true}, RightsCase{12, false}));
+
+struct SearchCase {
+  const char* typed;
+  const char* code;    // Edit3 afterwards
+  const char* search;  // Edit2 afterwards
+};
+void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.typed; }
+
+class BarcodeWindowSearch : public BarcodeWindow, public testing::WithParamInterface<SearchCase> {};
+
+TEST_P(BarcodeWindowSearch, EnterGoesToTheFirstBarcodeBeginningWithTheText) {
+  window_->openFromMenu(7, {});
+  typeInto(window_->Edit2, QString::fromUtf8(GetParam().typed));
+  EXPECT_EQ(window_->Edit3->text(), QString::fromUtf8(GetParam().code));
+  EXPECT_EQ(window_->Edit2->text(), QString::fromUtf8(GetParam().search));
+  if (*GetParam().code) {
+    EXPECT_TRUE(window_->DBGrid1->currentIndex().data().toString().startsWith(window_->Edit2->text()));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BarcodeTexts, BarcodeWindowSearch,
+                         testing::Values(SearchCase{"!ABC", "5", "ABC"},              // a scanner's prefix
+                                         SearchCase{"4601234", "42", "4601234"},      // longer than 6
+                                         SearchCase{"ABC", "", "ABC"},                // 6 or fewer: nothing
+                                         SearchCase{"!ZZZ", "", "ZZZ"},               // no such barcode
+                                         SearchCase{"SN-1-long", "", "SN-1-long"}));  // no begins-with match
+
+TEST_F(BarcodeWindow, TitlesSortByTheirOwnColumnAndTypeAheadFollowsTheColumn) {
+  window_->openFromMenu(7, {});
+  emit window_->DBGrid1->horizontalHeader()->sectionClicked(0);
+  EXPECT_EQ(listed(true),
+            (QStringList{QStringLiteral("42"), QStringLiteral("42"), QStringLiteral("5"), QStringLiteral("7")}));
+  emit window_->DBGrid1->horizontalHeader()->sectionClicked(1);
+  EXPECT_EQ(listed(false), (QStringList{QStringLiteral("0001"), QStringLiteral("4601234567890"), QStringLiteral("ABC"),
+                                        QStringLiteral("SN-1")}));
+
+  window_->DBGrid1->setCurrentIndex(window_->DBGrid1->model()->index(0, 1));
+  QTest::keyClicks(window_->DBGrid1, QStringLiteral("SN"));
+  EXPECT_EQ(services_.session.typeAheadText, QStringLiteral("SN"));
+  EXPECT_EQ(window_->DBGrid1->currentIndex().row(), 3);
+  EXPECT_EQ(window_->windowTitle(), QStringLiteral("SN"));
+  EXPECT_EQ(window_->DBGrid1->selectionBehavior(), QAbstractItemView::SelectRows);
+  QTest::keyClick(window_->DBGrid1, Qt::Key_Escape);
+  EXPECT_TRUE(services_.session.typeAheadText.isEmpty());
+  EXPECT_TRUE(window_->windowTitle().isEmpty());
+  EXPECT_EQ(window_->DBGrid1->selectionBehavior(), QAbstractItemView::SelectItems);
+
+  // An empty list keeps its statement.
+  window_->Edit2->setText(QStringLiteral("none"));
+  window_->SpeedButton4->click();
+  ASSERT_TRUE(window_->rows().empty());
+  emit window_->DBGrid1->horizontalHeader()->sectionClicked(0);
+  EXPECT_TRUE(window_->rows().empty());
+}
+
+TEST_F(BarcodeWindow, GoodsCardOpeningListsOnlyThatCodeAndBindsToIt) {
+  window_->showForGoods(QStringLiteral(" 42 "), {300, 40});
+  EXPECT_EQ(window_->pos(), QPoint(300, 40));
+  EXPECT_EQ(window_->Edit3->text(), QStringLiteral("42"));
+  EXPECT_EQ(listed(true), (QStringList{QStringLiteral("42"), QStringLiteral("42")}));
+  EXPECT_FALSE(window_->filtered());
+  EXPECT_EQ(window_->focusWidget(), window_->Edit4);
+
+  typeInto(window_->Edit4, QStringLiteral("SIZE-44"));
+  EXPECT_EQ(ownerOf(QStringLiteral("SIZE-44")), QStringLiteral("42"));
+  EXPECT_EQ(listed(true).size(), 3);
+
+  // With the switch still at 0 the code filter narrows to the same code.
+  window_->SpeedButton5->click();
+  EXPECT_TRUE(window_->filtered());
+  EXPECT_EQ(listed(true).size(), 3);
+  window_->SpeedButton5->click();
+  EXPECT_EQ(listed(true).size(), 5);
+}
+
+TEST_F(BarcodeWindow, FileCommandsAskForAFileAndDoNothingWhenCancelled) {
+  window_->openFromMenu(7, {});
+  window_->MenuItem6->trigger();
+  window_->MenuItem2->trigger();
+  EXPECT_EQ(files_, (QStringList{QStringLiteral("save csv_shkod.csv"), QStringLiteral("save bin_shkod.spp")}));
+  EXPECT_TRUE(messages_.isEmpty());
+
+  chosen_ = database_.folder() + QStringLiteral("list.csv");
+  window_->MenuItem6->trigger();
+  EXPECT_EQ(messages_, QStringList{QStringLiteral("Выгружено в ") + chosen_});
+  QFile file(chosen_);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+  EXPECT_EQ(QString::fromUtf8(file.readAll()), QStringLiteral("42;4601234567890;0001;\n5;ABC;\n7;SN-1;\n"));
+
+  // The data set of a filtered list comes back with new keys.
+  chosen_ = database_.folder() + QStringLiteral("bin.spp");
+  window_->Edit3->setText(QStringLiteral("5"));
+  window_->SpeedButton5->click();
+  window_->MenuItem2->trigger();
+  db().exec(QStringLiteral("delete from TSHKOD where FKOD='5'"));
+  db().commit();
+  window_->MenuItem3->trigger();
+  EXPECT_EQ(questions_.last(), mess(18, 5) + u'|' + mess(18, 4));
+  EXPECT_EQ(ownerOf(QStringLiteral("ABC")), QStringLiteral("5"));
+  EXPECT_EQ(listed(false), QStringList{QStringLiteral("ABC")});
 }
 
 }  // namespace

@@ -1,11 +1,18 @@
 #include "catalog/e_nomenkl.h"
+#include "catalog/ean13.h"
 #include "catalog/extgroup.h"
+#include "catalog/sklads.h"
+#include "reports/prepared_report.h"
 #include "shell/shell_services.h"
+#include "support/program_folder.h"
 #include "support/qt_printers.h"
 #include "support/test_database.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QSqlQuery>
@@ -44,7 +51,11 @@ class GoodsCard : public testing::Test {
         "FCOMMENT, FSTATUS) VALUES (50, '50', 2, 'Пломбир', 'шт.', 1, '4600000000011', 80, 60, 0, 0, 1, 'x', '0')"));
     database.db().exec(QStringLiteral("INSERT INTO TSHKOD (FID, FKOD, FSHKOD) VALUES (1, '50', '7770001')"));
     database.db().commit();
-    shell::FormEnvironment environment;
+    makeCard();
+  }
+
+  // A new card: it reads the unit list file when it is made.
+  void makeCard() {
     environment.showMessage = [this](const QString& text) { messages << text; };
     card = std::make_unique<Tf_e_nom>(environment, services);
     card->hooks.ask = [this](const QString&, const QString& text) {
@@ -60,6 +71,7 @@ class GoodsCard : public testing::Test {
 
   testsupport::TestDatabase database;
   shell::ShellServices services;
+  shell::FormEnvironment environment;
   std::unique_ptr<Tf_e_nom> card;
   QStringList messages;
   QStringList questions;
@@ -314,6 +326,237 @@ TEST(ExtGroup, FindRowMatchesTheBeginningCaseSensitively) {
   EXPECT_EQ(catalog::GroupTypeAhead::findRow(&model, QStringLiteral("мо")), 2);
   EXPECT_EQ(catalog::GroupTypeAhead::findRow(&model, QStringLiteral("Я")), -1);
   EXPECT_EQ(catalog::GroupTypeAhead::findRow(&model, QString()), 0);
+}
+
+// ------------------------------------------------------------ warehouse
+
+TEST_F(GoodsCard, WarehouseClickPicksOnlyWithSeveralWarehousesAndTheSaveStoresIt) {
+  for (auto [fid, name] : {std::pair{1, "Основной"}, {2, "Выставка"}})
+    database.db().exec(QStringLiteral("INSERT INTO TSKLAD (FID, FKOD, FDESCR, FMOL) VALUES (?, ?, ?, '')"),
+                       {fid, QString::number(fid), QString::fromUtf8(name)});
+  database.db().commit();
+  catalog::Tf_sklad picker(environment, services);
+  card->setWarehousePicker(&picker);
+  ASSERT_TRUE(card->openExisting(50));
+
+  QTest::mouseClick(card->DBEdit10, Qt::LeftButton);
+  EXPECT_FALSE(picker.isVisible());  // one warehouse only: no picker
+
+  services.settings.msklad = true;
+  QTest::mouseClick(card->DBEdit10, Qt::LeftButton);
+  ASSERT_TRUE(picker.isVisible());
+  EXPECT_EQ(services.session.sklad_caller, 25);
+  int row = -1;
+  for (size_t i = 0; i < picker.rows().size(); ++i)
+    if (picker.rows()[i].fid == 2) row = static_cast<int>(i);
+  ASSERT_GE(row, 0);
+  picker.DBGrid1CellClick(row);
+  EXPECT_FALSE(picker.isVisible());
+  EXPECT_EQ(card->DBEdit10->text(), QStringLiteral("Выставка"));
+  EXPECT_EQ(card->skladFid(), 2);
+  EXPECT_EQ(column(50, "FSKLAD").toInt(), 0);  // nothing stored before the save
+
+  card->SpeedButton6->click();
+  EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+  EXPECT_EQ(column(50, "FSKLAD").toInt(), 2);
+}
+
+// ------------------------------------------------------------ label
+
+QStringList labelTexts(const reports::PreparedReport& report) {
+  QStringList texts;
+  for (const reports::PreparedPage& page : report.pages)
+    for (const reports::PreparedItem& item : page.items) texts << item.text;
+  return texts;
+}
+
+TEST_F(GoodsCard, LabelIsPreparedFromTheCardsRecordOrTheMissingTemplateIsNamed) {
+  testsupport::TemporaryProgramFolder folder(false);
+  std::vector<reports::PreparedReport> previews;
+  card->hooks.previewLabel = [&](const reports::PreparedReport& report) { previews.push_back(report); };
+  ASSERT_TRUE(card->openExisting(50));
+
+  card->btn_cennik1->click();
+  EXPECT_TRUE(previews.empty());
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Отсутствует шаблон для печати - ") + folder.path()))
+      << messages[0].toStdString();
+  EXPECT_TRUE(messages[0].endsWith(QStringLiteral("shtrich_new.lrf")));
+
+  QFile shipped(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() +
+                QStringLiteral("/../../runtime/forms/shtrich_new.lrf"));
+  ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+  ASSERT_TRUE(folder.write(QStringLiteral("forms/shtrich_new.lrf"), shipped.readAll()));
+  messages.clear();
+  card->btn_cennik1->click();
+  EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+  ASSERT_EQ(previews.size(), 1u);
+  const QStringList texts = labelTexts(previews[0]);
+  EXPECT_TRUE(texts.contains(QStringLiteral("Пломбир"))) << texts.join(u'|').toStdString();
+  EXPECT_TRUE(texts.contains(QStringLiteral("4600000000011"))) << texts.join(u'|').toStdString();
+  EXPECT_TRUE(texts.contains(QStringLiteral("Код 50"))) << texts.join(u'|').toStdString();
+
+  // A template that is no report is as good as none.
+  ASSERT_TRUE(folder.write(QStringLiteral("forms/shtrich_new.lrf"), QByteArray("\0\x01junk", 6)));
+  messages.clear();
+  card->btn_cennik1->click();
+  EXPECT_EQ(previews.size(), 1u);
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Отсутствует шаблон для печати - ")));
+}
+
+// ------------------------------------------------------------ EAN-13
+
+TEST_F(GoodsCard, Ean13ButtonAsksAndTakesTheClashBarcodeWhenItsOwnIsTaken) {
+  ASSERT_TRUE(card->openExisting(50));
+  const QString own = *catalog::internalBarcode(QStringLiteral("50"));
+  const QString clash = *catalog::clashBarcode(own);
+  ASSERT_NE(own, clash);
+
+  card->SpeedButton1->click();  // No
+  EXPECT_EQ(card->Edit8->text(), QStringLiteral("4600000000011"));
+  EXPECT_EQ(questions, QStringList{QStringLiteral("Вы уверены? Текущий штрих-код будет заменен")});
+
+  answer = true;
+  card->SpeedButton1->click();
+  EXPECT_EQ(card->Edit8->text(), own);
+  EXPECT_EQ(card->DBEdit9->text(), own);
+
+  // Another item carries it already (a deleted one counts): the clash barcode,
+  // not looked up again, so the save refuses it while a third item has it.
+  database.db().exec(
+      QStringLiteral("INSERT INTO TNOMENKL (FID, FKOD, FDESCR, FSHKOD, FUD) VALUES (51, '51', 'Сорбет', ?, 1)"), {own});
+  database.db().exec(
+      QStringLiteral("INSERT INTO TNOMENKL (FID, FKOD, FDESCR, FSHKOD, FUD) VALUES (52, '52', 'Щербет', ?, 0)"),
+      {clash});
+  database.db().commit();
+  card->SpeedButton1->click();
+  EXPECT_EQ(card->Edit8->text(), clash);
+  EXPECT_EQ(catalog::CalcCheckSum(clash), clash.at(12));
+  card->SpeedButton6->click();
+  EXPECT_EQ(messages,
+            QStringList{QStringLiteral("Такой штрих-код уже есть в таблице номенклатуры для товара с кодом-   52;")});
+  EXPECT_EQ(column(50, "FSHKOD").toString().trimmed(), QStringLiteral("4600000000011"));
+
+  messages.clear();
+  database.db().exec(QStringLiteral("DELETE FROM TNOMENKL WHERE FID = 52"));
+  database.db().commit();
+  card->SpeedButton6->click();
+  EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+  EXPECT_EQ(column(50, "FSHKOD").toString().trimmed(), clash);
+}
+
+// ------------------------------------------------------------ units and countries
+
+QStringList entries(const QComboBox* box) {
+  QStringList list;
+  for (int i = 0; i < box->count(); ++i) list << box->itemText(i);
+  return list;
+}
+
+const QStringList kDesignUnits = {"шт.", "кг", "м2", "м", "л", "м3", "см"};
+
+struct ListFileCase {
+  const char* name;
+  const char* file;
+  QByteArray bytes;  // empty with `directory`: a folder of that name
+  bool directory;
+  QStringList expected;        // empty: the list as designed
+  const char* refusedBecause;  // nullptr: no message
+};
+void PrintTo(const ListFileCase& c, std::ostream* os) { *os << c.name; }
+
+class GoodsCardListFiles : public GoodsCard, public testing::WithParamInterface<ListFileCase> {};
+
+TEST_P(GoodsCardListFiles, AreReadOrRefusedWhole) {
+  const ListFileCase& c = GetParam();
+  testsupport::TemporaryProgramFolder folder(false);
+  const QString file = QString::fromLatin1(c.file);
+  if (c.directory)
+    ASSERT_TRUE(QDir(folder.path()).mkdir(file));
+  else
+    ASSERT_TRUE(folder.write(file, c.bytes));
+  messages.clear();
+  makeCard();
+  card->ComboBox2->setCurrentText(QStringLiteral("Чили"));
+  card->FormShow();
+  card->FormShow();  // a bad file is reported once
+
+  const bool units = file == QStringLiteral("units_all.txt");
+  const QStringList shown = entries(units ? card->ComboBox1 : card->ComboBox2);
+  if (c.expected.isEmpty() && units) {
+    EXPECT_EQ(shown, kDesignUnits);
+  } else if (c.expected.isEmpty()) {
+    EXPECT_EQ(shown.size(), 23);
+    EXPECT_EQ(shown.value(0), QStringLiteral("Россия"));
+  } else {
+    EXPECT_EQ(shown, c.expected);
+  }
+  EXPECT_EQ(card->ComboBox2->currentText(), QStringLiteral("Чили"));
+  if (!c.refusedBecause) {
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    return;
+  }
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].contains(folder.file(file))) << messages[0].toStdString();
+  EXPECT_TRUE(messages[0].contains(QString::fromUtf8(c.refusedBecause))) << messages[0].toStdString();
+}
+
+QByteArray cp1251(std::initializer_list<unsigned char> bytes) {
+  QByteArray b;
+  for (unsigned char c : bytes) b.append(static_cast<char>(c));
+  return b;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GoodsCardFiles, GoodsCardListFiles,
+    testing::Values(
+        // "шт\r\nкг\r\n\r\nуп.\r\n" in Windows-1251
+        ListFileCase{"units1251", "units_all.txt",
+                     cp1251({0xF8, 0xF2, '\r', '\n', 0xEA, 0xE3, '\r', '\n', '\r', '\n', 0xF3, 0xEF, '.', '\r', '\n'}),
+                     false, QStringList{"шт", "кг", "уп."}, nullptr},
+        ListFileCase{"unitsBinary", "units_all.txt", QByteArray("шт\0\x01\x02", 7), false, {}, "не текст"},
+        ListFileCase{"unitsOverlong",
+                     "units_all.txt",
+                     cp1251({0xF8, 0xF2, '\n', 'p', 'a', 'c', 'k', 'a', 'g', 'e'}),
+                     false,
+                     {},
+                     "строка 2 длиннее 5 знаков"},
+        ListFileCase{"unitsEmpty", "units_all.txt", QByteArray("\r\n  \r\n"), false, {}, "нет ни одной строки"},
+        ListFileCase{"unitsHuge", "units_all.txt", QByteArray(70 * 1024, 'x'), false, {}, "больше 64 КБ"},
+        ListFileCase{"unitsFolder", "units_all.txt", {}, true, {}, "не открывается"},
+        ListFileCase{"countriesUtf8", "country_all.txt", QByteArray("Россия\nЧили\n"), false,
+                     QStringList{"Россия", "Чили"}, nullptr},
+        ListFileCase{"countries1251",
+                     "country_all.txt",
+                     cp1251({0xD7, 0xE8, 0xEB, 0xE8, '\n'}),
+                     false,
+                     {},
+                     "не текст в кодировке UTF-8"}),
+    [](const testing::TestParamInfo<ListFileCase>& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------------------ unit width
+
+TEST_F(GoodsCard, UnitOverFiveCharactersIsRefusedWithNothingStored) {
+  answer = true;
+  for (const bool isNew : {false, true}) {
+    messages.clear();
+    ASSERT_TRUE(isNew ? card->openNew(2, 0) : card->openExisting(50));
+    const int fid = card->DBEdit2->text().toInt();
+    card->Edit2->setText(QStringLiteral("Эскимо"));
+    card->ComboBox1->setCurrentText(QStringLiteral("упаков"));
+    (isNew ? static_cast<QAbstractButton*>(card->BitBtn1) : card->SpeedButton6)->click();
+    ASSERT_EQ(messages.size(), 1) << isNew;
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("Ед. измерения"))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("не более 5"))) << messages[0].toStdString();
+    EXPECT_EQ(column(fid, "FDESCR").toString().trimmed(), isNew ? QString() : QStringLiteral("Пломбир"));
+
+    messages.clear();
+    card->ComboBox1->setCurrentText(QStringLiteral("упак."));  // five fit
+    (isNew ? static_cast<QAbstractButton*>(card->BitBtn1) : card->SpeedButton6)->click();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_EQ(column(fid, "FIZM").toString().trimmed(), QStringLiteral("упак."));
+  }
 }
 
 }  // namespace

@@ -56,11 +56,24 @@ TEST(GoodsSavingRules, CardNumbers) {
 }
 
 TEST(GoodsSavingRules, DuplicateRule) {
-  EXPECT_FALSE(catalog::isDuplicateBarcode(true, 0));
-  EXPECT_TRUE(catalog::isDuplicateBarcode(true, 1));
-  EXPECT_FALSE(catalog::isDuplicateBarcode(false, 0));
-  EXPECT_FALSE(catalog::isDuplicateBarcode(false, 1));
-  EXPECT_TRUE(catalog::isDuplicateBarcode(false, 2));
+  struct Case {
+    QList<int> found;
+    bool isNew;
+    int ownFid;
+    QList<int> clashing;
+  };
+  const Case cases[] = {
+      {{}, true, 20, {}},         {{12}, true, 20, {12}}, {{12, 15}, true, 20, {12, 15}},
+      {{}, false, 5, {}},         {{5}, false, 5, {}},  // its own barcode
+      {{6}, false, 5, {6}},                             // exactly one other item carries it
+      {{5, 6}, false, 5, {6}},                          // already shared
+      {{6, 7}, false, 5, {6, 7}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(catalog::clashingBarcodeKeys(c.found, c.isNew, c.ownFid), c.clashing)
+        << c.isNew << " own " << c.ownFid << " found " << c.found.size();
+    EXPECT_EQ(catalog::isDuplicateBarcode(c.found, c.isNew, c.ownFid), !c.clashing.isEmpty());
+  }
   EXPECT_EQ(catalog::duplicateKeysText({12, 15}), QStringLiteral("12;15;"));
   EXPECT_EQ(catalog::duplicateKeysText({}), QString());
 }
@@ -459,14 +472,24 @@ TEST_F(GoodsSaving, BarcodeFieldTextIsWhatIsSearchedAndStored) {
   EXPECT_FALSE(stored.toString().contains(u'\r'));
 }
 
-TEST_F(GoodsSaving, ExistingItemTakingOneOtherItemsBarcodeIsAccepted) {
+TEST_F(GoodsSaving, ExistingItemTakingAnotherItemsBarcodeIsRefused) {
   addGoods(5, QStringLiteral("222"));
   addGoods(6, QStringLiteral("4600000000001"));
-  EXPECT_EQ(save(someFields(), change(5)).status, GoodsSaveStatus::Saved);
-  // Now two rows carry it: a further change of either is refused.
+  const GoodsRecord before = row(5);
+  const auto r = save(someFields(), change(5));
+  EXPECT_EQ(r.status, GoodsSaveStatus::DuplicateBarcode);
+  EXPECT_EQ(r.message, QStringLiteral("Такой штрих-код уже есть в таблице номенклатуры для товара с кодом-   6;"));
+  EXPECT_EQ(r.duplicateFids, QStringList{QStringLiteral("6")});
+  EXPECT_EQ(row(5), before);
+  EXPECT_TRUE(eventLog().isEmpty());
+}
+
+TEST_F(GoodsSaving, ExistingItemSharingItsBarcodeAlreadyIsRefusedNamingTheOthers) {
+  addGoods(5, QStringLiteral("4600000000001"));
+  addGoods(6, QStringLiteral("4600000000001"));
   const auto r = save(someFields(), change(6));
   EXPECT_EQ(r.status, GoodsSaveStatus::DuplicateBarcode);
-  EXPECT_TRUE(r.message.endsWith(QStringLiteral(" 5;6;"))) << r.message.toStdString();
+  EXPECT_TRUE(r.message.endsWith(QStringLiteral(" 5;"))) << r.message.toStdString();
 }
 
 TEST_F(GoodsSaving, ExistingItemKeepingItsOwnBarcodeIsNoDuplicate) {

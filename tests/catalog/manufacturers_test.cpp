@@ -1,13 +1,21 @@
 #include "catalog/manufacturer_store.h"
+#include "catalog/proizv.h"
+#include "shell/shell_services.h"
 #include "support/qt_printers.h"
 #include "support/test_database.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
+#include <QHeaderView>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <array>
+#include <memory>
 
 using catalog::ManufacturerAdd;
 using catalog::ManufacturerInput;
 using catalog::ManufacturerStore;
+using catalog::Tf_proizv;
 
 namespace {
 
@@ -92,6 +100,202 @@ TEST_F(ManufacturerStoreTest, BadListNamesLineAndStoresNothing) {
   QStringList lines;
   EXPECT_EQ(ManufacturerStore::readListFile(file.fileName(), lines),
             QStringLiteral("Файл cp.txt не в кодировке UTF-8"));
+}
+
+// ---------------------------------------------------------------------------
+
+class ManufacturerWindow : public testing::Test {
+ protected:
+  ManufacturerWindow() : services_(database_.db()) {
+    services_.session.rights = 7;
+    shell::FormEnvironment environment;
+    environment.showMessage = [this](const QString& text) { messages_ << text; };
+    window_ = std::make_unique<Tf_proizv>(environment, services_);
+    window_->setQuestion([this](const QString& caption, const QString& text) {
+      questions_ << caption + u'|' + text;
+      return answer_;
+    });
+    window_->setChooseFile([this](bool saving) {
+      files_ << (saving ? QStringLiteral("save") : QStringLiteral("open"));
+      return chosen_;
+    });
+  }
+
+  shell::Db& db() { return database_.db(); }
+  QString mess(int number) { return services_.messages.mess(17, number); }
+  void seed(std::initializer_list<std::array<const char*, 2>> rows) {
+    ManufacturerStore store(db());
+    for (const auto& row : rows)
+      ASSERT_EQ(store.add({QString::fromUtf8(row[0]), QString::fromUtf8(row[1]), {}, {}}), ManufacturerAdd::Added);
+  }
+  QStringList listed(int column) {
+    QStringList values;
+    for (int row = 0; row < window_->DBGrid1->model()->rowCount(); ++row)
+      values << window_->DBGrid1->model()->index(row, column).data().toString();
+    return values;
+  }
+  QVariant field(const QString& column, const QString& inn) {
+    return db().scalar(QStringLiteral("select trim(%1) from TPROIZV where FINN=?").arg(column), {inn});
+  }
+
+  testsupport::TestDatabase database_;
+  shell::ShellServices services_;
+  std::unique_ptr<Tf_proizv> window_;
+  QStringList messages_;
+  QStringList questions_;
+  QStringList files_;
+  QString chosen_;
+  bool answer_ = true;
+};
+
+TEST_F(ManufacturerWindow, AddChangeDeleteAndRestoreThroughTheWindow) {
+  window_->openFromMenu(7, {10, 20});
+  EXPECT_EQ(window_->pos(), QPoint(10, 55));
+  window_->Edit1->setText(QStringLiteral("Завод \"Ёлка\""));
+  window_->Edit2->setText(QStringLiteral("7701"));
+  window_->Edit3->setText(QStringLiteral("123"));
+  window_->Edit4->setText(QStringLiteral("770101001"));
+  window_->SpeedButton1->click();
+  EXPECT_EQ(field(QStringLiteral("FDESCR"), QStringLiteral("7701")).toString(), QStringLiteral("Завод \"Ёлка\""));
+  EXPECT_EQ(field(QStringLiteral("FUD"), QStringLiteral("7701")).toInt(), 0);
+  EXPECT_EQ(listed(0), QStringList{QStringLiteral("Завод \"Ёлка\"")});
+
+  window_->SpeedButton1->click();  // the same INN again
+  window_->Edit1->setText(QStringLiteral(" "));
+  window_->SpeedButton1->click();
+  EXPECT_EQ(messages_, (QStringList{mess(8), mess(9)}));
+  messages_.clear();
+
+  window_->selectRow(0);
+  window_->DBEdit1->setText(QStringLiteral("O'Neil"));
+  window_->SpeedButton2->click();
+  EXPECT_EQ(field(QStringLiteral("FDESCR"), QStringLiteral("7701")).toString(), QStringLiteral("O'Neil"));
+
+  answer_ = false;
+  window_->m_del->trigger();
+  EXPECT_EQ(field(QStringLiteral("FUD"), QStringLiteral("7701")).toInt(), 0);
+  EXPECT_TRUE(messages_.isEmpty());
+  answer_ = true;
+  window_->m_del->trigger();
+  EXPECT_EQ(field(QStringLiteral("FUD"), QStringLiteral("7701")).toInt(), 1);
+  EXPECT_TRUE(listed(0).isEmpty());
+
+  window_->m_sh_del->trigger();
+  EXPECT_EQ(window_->m_sh_del->text(), mess(6));
+  EXPECT_EQ(listed(0), QStringList{QStringLiteral("O'Neil")});
+  window_->m_bdel->trigger();
+  EXPECT_EQ(field(QStringLiteral("FUD"), QStringLiteral("7701")).toInt(), 0);
+  window_->m_sh_del->trigger();
+  EXPECT_EQ(window_->m_sh_del->text(), mess(7));
+  EXPECT_EQ(listed(0), QStringList{QStringLiteral("O'Neil")});
+
+  EXPECT_EQ(questions_, (QStringList{mess(4) + u'|' + mess(1), mess(4) + u'|' + mess(1), mess(2) + u'|' + mess(1)}));
+  EXPECT_EQ(messages_, (QStringList{mess(5), mess(3)}));
+}
+
+struct ManufacturerRights {
+  int rights;
+  bool enabled;
+};
+void PrintTo(const ManufacturerRights& c, std::ostream* os) { *os << "rights " << c.rights; }
+
+class ManufacturerWindowRights : public ManufacturerWindow, public testing::WithParamInterface<ManufacturerRights> {};
+
+TEST_P(ManufacturerWindowRights, GateTheChangingCommands) {
+  window_->openFromMenu(GetParam().rights, {});
+  for (QAction* item : {window_->m_del, window_->m_bdel}) EXPECT_EQ(item->isEnabled(), GetParam().enabled);
+  for (QWidget* button : {window_->SpeedButton1, window_->SpeedButton2, window_->SpeedButton4})
+    EXPECT_EQ(button->isEnabled(), GetParam().enabled) << button->objectName().toStdString();
+  EXPECT_FALSE(window_->SpeedButton3->isEnabled());
+  window_->applyRights(GetParam().rights);
+  for (QAction* item : {window_->m_del, window_->m_bdel}) EXPECT_EQ(item->isEnabled(), GetParam().enabled);
+}
+
+INSTANTIATE_TEST_SUITE_P(ManufacturerLevels, ManufacturerWindowRights,
+                         testing::Values(ManufacturerRights{1, false}, ManufacturerRights{3, false},
+                                         ManufacturerRights{4, true}, ManufacturerRights{10, true},
+                                         ManufacturerRights{12, false}));
+
+struct ChooseCase {
+  int caller;
+  bool chooses;
+};
+void PrintTo(const ChooseCase& c, std::ostream* os) { *os << "caller " << c.caller; }
+
+class ManufacturerWindowChoose : public ManufacturerWindow, public testing::WithParamInterface<ChooseCase> {};
+
+TEST_P(ManufacturerWindowChoose, DoubleClickHandsTheNameToTheGoodsCardOnce) {
+  seed({{"Альфа", "1"}, {"Бета", "2"}});
+  window_->reloadList();
+  window_->show();
+  QStringList chosen;
+  window_->setChooseHook([&chosen](const QString& name) { chosen << name; });
+  services_.session.proizv_caller = GetParam().caller;
+  emit window_->DBGrid1->doubleClicked(window_->DBGrid1->model()->index(1, 2));
+  EXPECT_EQ(chosen, GetParam().chooses ? QStringList{QStringLiteral("Бета")} : QStringList{});
+  EXPECT_EQ(window_->isVisible(), !GetParam().chooses);
+  EXPECT_EQ(services_.session.proizv_caller, GetParam().chooses ? 0 : GetParam().caller);
+}
+
+INSTANTIATE_TEST_SUITE_P(ManufacturerCallers, ManufacturerWindowChoose,
+                         testing::Values(ChooseCase{1, true}, ChooseCase{0, false}, ChooseCase{2, false}));
+
+TEST_F(ManufacturerWindow, MenuOpeningEndsTheChooseMode) {
+  services_.session.proizv_caller = 1;
+  window_->openFromMenu(7, {});
+  EXPECT_EQ(services_.session.proizv_caller, 0);
+}
+
+TEST_F(ManufacturerWindow, TitlesSortByTheirColumnAndTypeAheadSearchesIt) {
+  seed({{"Бета", "300"}, {"Альфа", "200"}, {"Гамма", "100"}});
+  window_->openFromMenu(7, {});
+  emit window_->DBGrid1->horizontalHeader()->sectionClicked(0);
+  EXPECT_EQ(listed(0), (QStringList{QStringLiteral("Альфа"), QStringLiteral("Бета"), QStringLiteral("Гамма")}));
+  emit window_->DBGrid1->horizontalHeader()->sectionClicked(1);
+  EXPECT_EQ(listed(1), (QStringList{QStringLiteral("100"), QStringLiteral("200"), QStringLiteral("300")}));
+  emit window_->DBGrid1->horizontalHeader()->sectionClicked(7);  // no such column: order kept
+  EXPECT_EQ(listed(1), (QStringList{QStringLiteral("100"), QStringLiteral("200"), QStringLiteral("300")}));
+
+  window_->DBGrid1->setCurrentIndex(window_->DBGrid1->model()->index(0, 0));
+  for (const QChar c : QStringLiteral("Бе"))
+    QTest::sendKeyEvent(QTest::Click, window_->DBGrid1, Qt::Key_unknown, QString(c), Qt::NoModifier);
+  EXPECT_EQ(services_.session.typeAheadText, QStringLiteral("Бе"));
+  EXPECT_EQ(window_->currentRowIndex(), 2);
+  EXPECT_EQ(window_->DBEdit1->text(), QStringLiteral("Бета"));
+  EXPECT_EQ(window_->DBGrid1->selectionBehavior(), QAbstractItemView::SelectRows);
+  QTest::keyClick(window_->DBGrid1, Qt::Key_Escape);
+  EXPECT_TRUE(services_.session.typeAheadText.isEmpty());
+  EXPECT_EQ(window_->DBGrid1->selectionBehavior(), QAbstractItemView::SelectItems);
+}
+
+TEST_F(ManufacturerWindow, ListFileIsWrittenAndLoadedThroughTheChosenFile) {
+  seed({{"Завод", "7701"}});
+  window_->openFromMenu(7, {});
+  window_->MenuItem1->trigger();
+  window_->MenuItem2->trigger();  // cancelled
+  window_->SpeedButton4->click();
+  EXPECT_EQ(files_, (QStringList{QStringLiteral("save"), QStringLiteral("open")}));
+  EXPECT_FALSE(window_->SpeedButton3->isEnabled());
+
+  chosen_ = database_.folder() + QStringLiteral("proizv.txt");
+  window_->MenuItem2->trigger();
+  QFile file(chosen_);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(file.readAll().startsWith(QStringLiteral("7701;;Завод;").toUtf8()));
+  file.close();
+
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(QStringLiteral("7701;1;Дубль;\n8800;880;Ёлка;\n").toUtf8());
+  file.close();
+  window_->Memo1->clear();
+  window_->SpeedButton4->click();
+  EXPECT_EQ(window_->Memo1->toPlainText(), QStringLiteral("7701;1;Дубль;\n8800;880;Ёлка;"));
+  EXPECT_TRUE(window_->SpeedButton3->isEnabled());
+  window_->SpeedButton3->click();
+  EXPECT_EQ(field(QStringLiteral("FDESCR"), QStringLiteral("8800")).toString(), QStringLiteral("Ёлка"));
+  EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from TPROIZV")).toInt(), 2);
+  EXPECT_EQ(listed(0).size(), 2);
+  EXPECT_TRUE(messages_.isEmpty());
 }
 
 }  // namespace
