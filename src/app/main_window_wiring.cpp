@@ -1,0 +1,144 @@
+#include "app/main_window.h"
+
+#include "admin/info.h"
+#include "admin/login.h"
+#include "admin/modul.h"
+#include "admin/users.h"
+#include "app/main_menu.h"
+#include "catalog/e_nomenkl.h"
+#include "catalog/extgroup.h"
+#include "catalog/gallery.h"
+#include "catalog/kontr.h"
+#include "catalog/kontragent.h"
+#include "catalog/newpost.h"
+#include "catalog/proizv.h"
+#include "catalog/shkod.h"
+#include "catalog/sizshkod.h"
+#include "catalog/sklads.h"
+#include "shell/please_wait.h"
+#include "shell/search.h"
+
+// How the main window reaches the other windows: each window, as the
+// start-up creates it, gets the commands of the menu that open it and the
+// connections to its neighbours.
+
+namespace app {
+
+// The goods card reaches the windows created after it.
+void TForm1::wireGoodsCard() {
+  auto* card = windows_.get<catalog::Tf_e_nom>();
+  if (!card) return;
+  if (auto* warehouses = windows_.get<catalog::Tf_sklad>()) card->setWarehousePicker(warehouses);
+  if (auto* groups = windows_.get<catalog::Tf_ext_group>()) card->setExtGroup(groups);
+  auto below = [](QWidget* window) { return window->pos() + QPoint(0, 50); };
+  card->hooks.openManufacturerPicker = [this, below](QWidget* from, const QString&,
+                                                     std::function<void(const QString&)> chosen) {
+    auto* manufacturers = windows_.get<catalog::Tf_proizv>();
+    if (!manufacturers) return;
+    session().proizv_caller = 1;
+    manufacturers->setChooseHook(std::move(chosen));
+    manufacturers->move(below(from));
+    manufacturers->show();
+    manufacturers->raise();
+  };
+  card->hooks.openExtraBarcodes = [this, below](QWidget* from, const QString& code) {
+    if (auto* barcodes = windows_.get<catalog::Tf_shkod>()) barcodes->showForGoods(code, below(from));
+  };
+  card->hooks.openPictures = [this, below](QWidget* from, const QString& code) {
+    if (auto* pictures = windows_.get<catalog::Tf_gal>()) pictures->showFor(code, below(from));
+  };
+  card->hooks.openSizes = [this, below](QWidget* from, const QString& code, const QString& name) {
+    if (auto* sizes = windows_.get<catalog::Tf_sizshkod>()) sizes->showFor(code, name, below(from));
+  };
+  if (auto* sizes = windows_.get<catalog::Tf_sizshkod>()) {
+    catalog::Tf_sizshkod::Hooks hooks;
+    hooks.addShkod = [this](const QString& code, const QString& barcode) {
+      if (auto* barcodes = windows_.get<catalog::Tf_shkod>()) barcodes->addshkod(code, barcode);
+    };
+    hooks.showExtraBarcodes = [this] {
+      if (auto* barcodes = windows_.get<catalog::Tf_shkod>()) barcodes->openFromMenu(session().rights, pos());
+    };
+    sizes->setHooks(std::move(hooks));
+  }
+}
+
+void TForm1::windowCreated(shell::FormBase* window) {
+  if (auto* login = qobject_cast<admin::TF_in*>(window)) {
+    wireLogIn(login);
+  } else if (auto* users = qobject_cast<admin::Tf_users*>(window)) {
+    setHandler(QStringLiteral("m_usersClick"), [this, users] {
+      users->LoadUsers();
+      users->move(x(), y() + 50);
+      users->show();
+      users->raise();
+    });
+  } else if (auto* modules = qobject_cast<admin::Tf_modul*>(window)) {
+    setHandler(QStringLiteral("m_opr_mClick"), [this, modules] { modules->showModules(pos()); });
+  } else if (auto* briefHelp = qobject_cast<admin::Tf_info1*>(window)) {
+    setHandler(QStringLiteral("MenuItem10Click"), [this, briefHelp] {
+      if (briefHelp->showBriefHelp(y()) == admin::BriefHelp::DisableManual) {
+        menu_->inputs().manualWithdrawn = true;
+        menu_->refresh();
+      }
+    });
+  } else if (auto* memo = qobject_cast<admin::Tf_info*>(window)) {
+    connect(memo, &admin::Tf_info::formClosed, this, [this] { show(); });
+  } else if (auto* pleaseWait = qobject_cast<shell::Tf_red*>(window)) {
+    pleaseWait->FormCreate();
+    setHandler(QStringLiteral("hidePleaseWait"), [pleaseWait] { pleaseWait->hide(); });
+  } else if (auto* firms = qobject_cast<catalog::Tf_firms*>(window)) {
+    setHandler(QStringLiteral("m_firmsClick"), [this, firms] { firms->openFromMenu(session().rights, pos()); });
+    connect(firms, &catalog::Tf_firms::closed, this, [this] { show(); });
+    if (auto* picker = windows_.get<catalog::Tf_post>())
+      connect(firms, &catalog::Tf_firms::counterpartiesChanged, picker, [picker] { picker->refreshList(); });
+  } else if (auto* manufacturers = qobject_cast<catalog::Tf_proizv*>(window)) {
+    setHandler(QStringLiteral("m_proizvClick"),
+               [this, manufacturers] { manufacturers->openFromMenu(session().rights, pos()); });
+  } else if (auto* barcodes = qobject_cast<catalog::Tf_shkod*>(window)) {
+    setHandler(QStringLiteral("MenuItem3Click"), [this, barcodes] { barcodes->openFromMenu(session().rights, pos()); });
+  } else if (auto* warehouses = qobject_cast<catalog::Tf_sklad*>(window)) {
+    setHandler(QStringLiteral("m_sklClick"), [this, warehouses] { warehouses->openFromMenu(session().rights, pos()); });
+  } else if (auto* search = qobject_cast<shell::Tf_search*>(window)) {
+    shell::GoodsNames names;
+    names.ls_descr = lsDescr_;
+    names.ls_fid = lsFid_;
+    search->setGoodsNames(names);
+  }
+}
+
+void TForm1::wireLogIn(shell::FormBase* window) {
+  auto* login = static_cast<admin::TF_in*>(window);
+  const admin::UsersFileState& state = login->usersFileState();
+  const UsersFile usersFile = !state.loginEnabled  ? UsersFile::Missing
+                              : state.usersEnabled ? UsersFile::Unreadable
+                                                   : UsersFile::Usable;
+  noteLogInWindowCreated(menu_->inputs(), settings().tovar, usersFile);
+  menu_->refresh();
+  if (!state.message.isEmpty()) say(state.message);
+
+  auto open = [this, login](int below) {
+    login->move(x(), y() + below);
+    login->clearPassword();
+    login->show();
+    login->raise();
+    login->activateWindow();
+    login->ComboBox1->setFocus();
+  };
+  setHandler(QStringLiteral("m_loginClick"), [open] { open(60); });
+  setHandler(QStringLiteral("openLogInFromStartList"), [open] { open(35); });
+  connect(login, &admin::TF_in::loggedIn, this, [this] { afterLogIn(); });
+  connect(login, &admin::TF_in::loginFailed, this, [this] { activateWindow(); });
+}
+
+void TForm1::afterLogIn() {
+  Label4->setText(session().user_name);
+  // The log-in also gates the change commands of the reference books.
+  if (auto* firms = windows_.get<catalog::Tf_firms>()) firms->applyRights(session().rights);
+  if (auto* manufacturers = windows_.get<catalog::Tf_proizv>()) manufacturers->applyRights(session().rights);
+  if (auto* barcodes = windows_.get<catalog::Tf_shkod>()) barcodes->applyRights(session().rights);
+  noteLogIn(menu_->inputs(), session().rights, db().isConnected(), settings().spis);
+  menu_->refresh();
+  activateWindow();
+}
+
+}  // namespace app
