@@ -1,0 +1,247 @@
+#include "catalog/catalog_csv.h"
+
+#include "shell/currency.h"
+#include "shell/db.h"
+#include "shell/ini_file.h"
+#include "shell/logs.h"
+#include "shell/shell_services.h"
+
+#include <QHash>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSqlQuery>
+
+namespace catalog {
+
+namespace {
+
+const QString kGoodsColumns = QStringLiteral(
+    "select FID, FDESCR, FSROK, FIZM, FCENAZ, FCENAR, FSHKOD, FSHKOD2, FIZGOT, FWEBDESCR, FKOLUP, FSTRANA, "
+    "FSKIDKA, FMINOST, FCOMMENT, FDATAV from TNOMENKL");
+
+// Fields 2..16 of the group line, which doubles as the column heading.
+const QString kGroupHeading = QStringLiteral(
+    ";Доп.св-во;Ед.изм. ;Цена з.;Цена р.;Штрихкод;Артикул/Сертиф.;Код тов.;Производитель;Описание;Кол.в уп.;"
+    "Страна;Скидка;Мин.ост.;Коммент.;Дата;");
+
+// A line break inside a value would split the record and the importer would
+// reject the file, so every run of CR and LF becomes one blank.
+QString flattened(const QString& value) {
+  static const QRegularExpression breaks(QStringLiteral("[\\r\\n]+"));
+  QString text = value;
+  if (text.contains(u'\r') || text.contains(u'\n')) text.replace(breaks, QStringLiteral(" "));
+  return text;
+}
+
+QString textField(const QVariant& value) {
+  QString text = flattened(value.toString()).trimmed();
+  text.replace(u';', u'_');
+  return text.isEmpty() ? QStringLiteral("n") : text;
+}
+
+QString codeField(const QVariant& value) {
+  QString text = flattened(value.toString()).trimmed();
+  text.remove(u';');
+  return text.isEmpty() ? QStringLiteral("n") : text;
+}
+
+QString numberText(const QVariant& value, const QString& separator) {
+  QString text = shell::Currency::fromVariant(value).toString();
+  text.replace(u'.', separator);
+  return text;
+}
+
+QString numberField(const QVariant& value, const QString& separator, const QString& ifNull) {
+  return value.isNull() ? ifNull : numberText(value, separator);
+}
+
+QString priceField(const QVariant& value, const QString& separator) {
+  return value.isNull() ? QString() : numberText(value, separator);
+}
+
+QString groupLine(const CatalogCsvGroup& group) {
+  // A ';' in the name would add a field and the importer would refuse the
+  // line, so it becomes '_' as in goods names.
+  QString name = flattened(group.name).trimmed();
+  name.replace(u';', u'_');
+  const QString parent = group.parent.isNull() ? QStringLiteral("0") : QString::number(group.parent.toLongLong());
+  return name + kGroupHeading + parent + u'_' + QString::number(group.id) + u';';
+}
+
+QString goodsLine(const QSqlQuery& row, const QString& sep) {
+  const QStringList fields{
+      textField(row.value(1)),                               // FDESCR
+      textField(row.value(2)),                               // FSROK
+      codeField(row.value(3)),                               // FIZM
+      priceField(row.value(4), sep),                         // FCENAZ
+      priceField(row.value(5), sep),                         // FCENAR
+      codeField(row.value(6)),                               // FSHKOD
+      textField(row.value(7)),                               // FSHKOD2
+      QString::number(row.value(0).toLongLong()),            // FID
+      textField(row.value(8)),                               // FIZGOT
+      textField(row.value(9)),                               // FWEBDESCR
+      numberField(row.value(10), sep, QStringLiteral("1")),  // FKOLUP
+      textField(row.value(11)),                              // FSTRANA
+      numberField(row.value(12), sep, QStringLiteral("0")),  // FSKIDKA
+      numberField(row.value(13), sep, QStringLiteral("0")),  // FMINOST
+      textField(row.value(14)),                              // FCOMMENT
+      textField(row.value(15)),                              // FDATAV
+      QStringLiteral("t"),
+  };
+  return fields.join(u';') + u';';
+}
+
+// The target is written through a save file: it is replaced only when every
+// line went out, so a failure never leaves a half catalogue for the importer.
+class CsvWriter {
+ public:
+  explicit CsvWriter(const QString& path) : file_(path) {}
+
+  bool open() { return file_.open(QIODevice::WriteOnly) || fail(); }
+  bool writeLine(const QString& line) {
+    const QByteArray bytes = encodeWindows1251(line) + "\r\n";
+    return file_.write(bytes) == bytes.size() || fail();
+  }
+  bool commit() { return file_.commit() || fail(); }
+  void discard() { file_.cancelWriting(); }
+  QString error() const { return error_; }
+
+ private:
+  bool fail() {
+    if (error_.isEmpty()) error_ = QStringLiteral("Файл %1 не записан: %2").arg(file_.fileName(), file_.errorString());
+    file_.cancelWriting();
+    return false;
+  }
+
+  QSaveFile file_;
+  QString error_;
+};
+
+QString separatorOf(const CatalogCsvOptions& options) {
+  return options.decimalSeparator.isEmpty() ? QLocale::system().decimalPoint() : options.decimalSeparator;
+}
+
+// Runs `body` against the writer; the file is kept, logged and announced
+// only when the body and the commit both succeed.
+template <typename Body>
+CatalogCsvResult runExport(shell::ShellServices& services, const QString& path, const QString& logText, Body body) {
+  CatalogCsvResult result;
+  CsvWriter writer(path);
+  try {
+    if (!writer.open() || !body(writer, result) || !writer.commit()) {
+      result.message = writer.error();
+      result.groups = result.goods = 0;
+      return result;
+    }
+  } catch (const shell::DbError& error) {
+    writer.discard();
+    result.message = error.text();
+    result.groups = result.goods = 0;
+    return result;
+  }
+  result.written = true;
+  services.logs.WriteLog(shell::logTimeStamp(), logText + path);
+  result.message = services.messages.mess(2, 1) + path;
+  return result;
+}
+
+}  // namespace
+
+QString catalogCsvRefusal(CatalogCsvScope scope, bool groupFilterOn) {
+  if (scope == CatalogCsvScope::AllGroups && groupFilterOn) return QStringLiteral("Отключите фильтр по группе");
+  if (scope == CatalogCsvScope::OneGroup && !groupFilterOn) return QStringLiteral("Отфильтруйте товары группы");
+  return {};
+}
+
+QString catalogCsvSuffix() { return QStringLiteral("csv"); }
+
+QString catalogCsvFilter() { return QStringLiteral("CSV-(Excel) файлы (*.csv);;Все файлы (*)"); }
+
+QString proposedGroupCsvName(const QDate& today) {
+  return QStringLiteral("group_") + today.toString(QStringLiteral("dd_MM_yyyy"));
+}
+
+CatalogCsvResult exportCatalogCsv(shell::ShellServices& services, const QString& path,
+                                  const CatalogCsvOptions& options) {
+  const QString sep = separatorOf(options);
+  shell::Db& db = services.db();
+  CatalogCsvResult result = runExport(
+      services, path, QStringLiteral("Выполнена полная выгрузка  номенклатуры товаров в файл "),
+      [&](CsvWriter& writer, CatalogCsvResult& counts) {
+        // Read whole before the goods queries run: one query at a time.
+        QList<CatalogCsvGroup> groups;
+        QSqlQuery groupRows =
+            db.exec(QStringLiteral("select FID, FPARENT, FDESCR from TPGROUP where FUD <> 1 order by FDESCR, FID"));
+        while (groupRows.next())
+          groups.append({groupRows.value(0).toLongLong(), groupRows.value(1), groupRows.value(2).toString()});
+
+        for (const CatalogCsvGroup& group : groups) {
+          if (!writer.writeLine(groupLine(group))) return false;
+          ++counts.groups;
+          // A NULL FUD is not a deletion mark: such goods are live.
+          QSqlQuery goods = db.exec(kGoodsColumns + QStringLiteral(" where FGROUP = ? and coalesce(FUD, 0) <> 1 "
+                                                                   "order by FDESCR, FID"),
+                                    {group.id});
+          while (goods.next()) {
+            if (!writer.writeLine(goodsLine(goods, sep))) return false;
+            ++counts.goods;
+          }
+        }
+        return true;
+      });
+  result.reloadGoodsList = result.written;
+  return result;
+}
+
+CatalogCsvResult exportGroupCsv(shell::ShellServices& services, const QString& path, const CatalogCsvGroup& group,
+                                const QList<qint64>& goodsIds, const CatalogCsvOptions& options) {
+  const QString sep = separatorOf(options);
+  shell::Db& db = services.db();
+  return runExport(services, path, QStringLiteral("Выполнена  выгрузка группы номенклатуры товаров в файл "),
+                   [&](CsvWriter& writer, CatalogCsvResult& counts) {
+                     if (!writer.writeLine(groupLine(group))) return false;
+                     counts.groups = 1;
+                     for (const qint64 id : goodsIds) {
+                       // A row deleted since the grid was loaded is simply gone.
+                       QSqlQuery goods = db.exec(kGoodsColumns + QStringLiteral(" where FID = ?"), {id});
+                       if (!goods.next()) continue;
+                       if (!writer.writeLine(goodsLine(goods, sep))) return false;
+                       ++counts.goods;
+                     }
+                     return true;
+                   });
+}
+
+QByteArray encodeWindows1251(const QString& text) {
+  // The inverse of the project's decoder, so the two never disagree.
+  static const QHash<char16_t, char> high = [] {
+    QByteArray bytes;
+    for (int b = 0x80; b <= 0xFF; ++b) bytes.append(static_cast<char>(b));
+    const QString decoded = shell::decodeWindows1251(bytes);
+    QHash<char16_t, char> table;
+    for (int i = 0; i < decoded.size(); ++i) table.insert(decoded[i].unicode(), bytes[i]);
+    return table;
+  }();
+
+  QByteArray out;
+  out.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    if (c < 0x80) {
+      out.append(static_cast<char>(c));
+      continue;
+    }
+    const auto found = high.constFind(c);
+    if (found != high.constEnd()) {
+      out.append(found.value());
+      continue;
+    }
+    // One mark for a character outside the basic plane, not one per half.
+    if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ++i;
+    out.append('?');
+  }
+  return out;
+}
+
+}  // namespace catalog

@@ -1,0 +1,260 @@
+#include "catalog/goods_list_query.h"
+
+#include "catalog/goods_record.h"
+#include "shell/db.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace catalog {
+
+namespace {
+
+const QString kGenerator = QStringLiteral("GEN_TNOMENKL_ID");
+
+// A typed text longer than its column would make the server refuse the
+// statement; as a wider text it simply matches nothing.
+const QString kText = QStringLiteral("cast(? as varchar(1000))");
+
+struct Where {
+  QStringList conditions;
+  QVariantList values;
+
+  QString text() const {
+    return conditions.isEmpty() ? QString() : QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
+  }
+};
+
+Where goodsWhere(const GoodsListQuery& q) {
+  Where w;
+  switch (q.rows) {
+    case GoodsRows::NotDeleted:
+      w.conditions << QStringLiteral("FUD<>1");
+      break;
+    case GoodsRows::Deleted:
+      w.conditions << QStringLiteral("FUD=1");
+      break;
+    case GoodsRows::Live:
+      w.conditions << QStringLiteral("FUD=0");
+      break;
+    case GoodsRows::Property:
+      // CONTAINING would ignore case; the list has always matched case as typed.
+      w.conditions << QStringLiteral("FUD=0") << QStringLiteral("FSROK like ") + kText;
+      w.values << QStringLiteral("%") + q.text + QStringLiteral("%");
+      break;
+    case GoodsRows::Group:
+      w.conditions << QStringLiteral("FUD=0") << QStringLiteral("FGROUP=?");
+      w.values << q.key;
+      if (q.unitToo) {
+        w.conditions << QStringLiteral("FIZM=") + kText;
+        w.values << q.text;
+      }
+      break;
+    case GoodsRows::Warehouse:
+      w.conditions << QStringLiteral("FUD<>1") << QStringLiteral("FSKLAD=?");
+      w.values << q.key;
+      break;
+    case GoodsRows::Unit:
+      w.conditions << QStringLiteral("FIZM=") + kText;
+      w.values << q.text;
+      break;
+    case GoodsRows::All:
+      break;
+  }
+  return w;
+}
+
+// A group's goods are few: sorting them is cheaper than walking the whole
+// name index to find them, so the order goes through an expression there.
+QString goodsOrder(const GoodsListQuery& q) {
+  if (q.orderField.isEmpty()) return {};
+  if (q.rows == GoodsRows::Group) return QStringLiteral(" order by ") + q.orderField + QStringLiteral("||'' asc");
+  return QStringLiteral(" order by ") + q.orderField + QStringLiteral(" asc");
+}
+
+const QStringList& groupColumns() {
+  static const QStringList columns{QStringLiteral("FID"), QStringLiteral("FKOD"),   QStringLiteral("FDESCR"),
+                                   QStringLiteral("FUD"), QStringLiteral("FSKLAD"), QStringLiteral("FIZM"),
+                                   QStringLiteral("F1C"), QStringLiteral("FPARENT")};
+  return columns;
+}
+
+Where groupWhere(const GroupListQuery& q) {
+  Where w;
+  switch (q.rows) {
+    case GroupRows::NotDeleted:
+      w.conditions << QStringLiteral("FUD<>1");
+      break;
+    case GroupRows::Deleted:
+      w.conditions << QStringLiteral("FUD=1");
+      break;
+    case GroupRows::Warehouse:
+      w.conditions << QStringLiteral("FUD<>1") << QStringLiteral("FSKLAD=?");
+      w.values << q.key;
+      break;
+    case GroupRows::Unit:
+      w.conditions << QStringLiteral("FIZM=") + kText;
+      w.values << q.text;
+      break;
+    case GroupRows::All:
+      break;
+    case GroupRows::Live:
+      w.conditions << QStringLiteral("FUD=0");
+      break;
+  }
+  return w;
+}
+
+GoodsListQuery goods(GoodsRows rows, bool byName) {
+  GoodsListQuery q;
+  q.rows = rows;
+  if (byName) q.orderField = QStringLiteral("FDESCR");
+  return q;
+}
+
+GroupListQuery groups(GroupRows rows, bool byName) {
+  GroupListQuery q;
+  q.rows = rows;
+  if (byName) q.orderField = QStringLiteral("FDESCR");
+  return q;
+}
+
+std::optional<int> firstKey(shell::Db& db, const GoodsListQuery& list, const QString& condition,
+                            const QVariant& value) {
+  Where w = goodsWhere(list);
+  w.conditions << condition;
+  w.values << value;
+  QSqlQuery query = db.exec(QStringLiteral("select first 1 FID from TNOMENKL") + w.text() + goodsOrder(list), w.values);
+  if (!query.next()) return std::nullopt;
+  return query.value(0).toInt();
+}
+
+}  // namespace
+
+QString GoodsListQuery::sql() const {
+  return QStringLiteral("select * from TNOMENKL") + goodsWhere(*this).text() + goodsOrder(*this);
+}
+
+QVariantList GoodsListQuery::values() const { return goodsWhere(*this).values; }
+
+GoodsListQuery openingGoodsList() { return goods(GoodsRows::NotDeleted, true); }
+
+GoodsListQuery deletedGoodsView(bool showDeletedGoods) {
+  return goods(showDeletedGoods ? GoodsRows::Live : GoodsRows::Deleted, false);
+}
+
+GoodsListQuery propertyFilter(bool propertyFilterOn, const QString& typed) {
+  if (propertyFilterOn) return goods(GoodsRows::Live, true);
+  GoodsListQuery q = goods(GoodsRows::Property, true);
+  q.text = typed.trimmed();
+  return q;
+}
+
+GoodsListQuery groupFilter(bool groupFilterOn, int groupFid, bool unitFilterTicked, const QString& unit) {
+  if (groupFilterOn) return goods(GoodsRows::Live, true);
+  GoodsListQuery q = goods(GoodsRows::Group, true);
+  q.key = groupFid;
+  q.unitToo = unitFilterTicked;
+  if (unitFilterTicked) q.text = unit;
+  return q;
+}
+
+std::optional<GoodsListQuery> groupClicked(bool groupFilterOn, int groupFid) {
+  if (!groupFilterOn) return std::nullopt;
+  return groupFilter(false, groupFid, false, {});
+}
+
+GoodsListQuery warehouseFilter(bool ticked, int skladFid) {
+  GoodsListQuery q = goods(ticked ? GoodsRows::Warehouse : GoodsRows::NotDeleted, false);
+  if (ticked) q.key = skladFid;
+  return q;
+}
+
+GoodsListQuery unitFilter(bool ticked, const QString& unit) {
+  GoodsListQuery q = goods(ticked ? GoodsRows::Unit : GoodsRows::All, false);
+  if (ticked) q.text = unit;
+  return q;
+}
+
+std::optional<GoodsListQuery> sortedBy(const GoodsListQuery& query, const QString& field) {
+  const QString name = field.trimmed().toUpper();
+  if (!goodsColumns().contains(name)) return std::nullopt;
+  GoodsListQuery sorted = query;
+  sorted.orderField = name == QStringLiteral("FKOD") ? QStringLiteral("FID") : name;
+  return sorted;
+}
+
+QString GroupListQuery::sql() const {
+  QString order;
+  if (!orderField.isEmpty()) order = QStringLiteral(" order by ") + orderField + QStringLiteral(" asc");
+  return QStringLiteral("select * from TPGROUP") + groupWhere(*this).text() + order;
+}
+
+QVariantList GroupListQuery::values() const { return groupWhere(*this).values; }
+
+GroupListQuery openingGroupList() { return groups(GroupRows::NotDeleted, true); }
+
+GroupListQuery deletedGroupsView(bool showDeletedGroups) {
+  return groups(showDeletedGroups ? GroupRows::NotDeleted : GroupRows::Deleted, false);
+}
+
+GroupListQuery groupWarehouseFilter(bool ticked, int skladFid) {
+  GroupListQuery q = groups(ticked ? GroupRows::Warehouse : GroupRows::NotDeleted, true);
+  if (ticked) q.key = skladFid;
+  return q;
+}
+
+GroupListQuery groupUnitFilter(bool ticked, const QString& unit) {
+  GroupListQuery q = groups(ticked ? GroupRows::Unit : GroupRows::All, false);
+  if (ticked) q.text = unit.trimmed();
+  return q;
+}
+
+GroupListQuery groupTreeList() { return groups(GroupRows::Live, true); }
+
+std::optional<GroupListQuery> sortedBy(const GroupListQuery& query, const QString& field) {
+  const QString name = field.trimmed().toUpper();
+  if (!groupColumns().contains(name)) return std::nullopt;
+  GroupListQuery sorted = query;
+  sorted.orderField = name;
+  return sorted;
+}
+
+qint64 highestGoodsKey(shell::Db& db) { return db.generatorValue(kGenerator); }
+
+std::optional<int> parseGoodsKey(const QString& typed) {
+  static const QRegularExpression digits(QStringLiteral("^[0-9]{1,10}$"));
+  const QString text = typed.trimmed();
+  if (!digits.match(text).hasMatch()) return std::nullopt;
+  bool ok = false;
+  const int key = text.toInt(&ok);
+  if (!ok) return std::nullopt;
+  return key;
+}
+
+std::optional<int> findByBarcode(shell::Db& db, const GoodsListQuery& list, const QString& scanned) {
+  const QVariant extra = db.scalar(
+      QStringLiteral("select first 1 FKOD from TSHKOD where FSHKOD=cast(? as varchar(1000)) order by FID"), {scanned});
+  if (extra.isValid()) {
+    // An extra barcode whose goods code is no key names no goods item.
+    const std::optional<int> fid = parseGoodsKey(extra.toString());
+    if (!fid) return std::nullopt;
+    return firstKey(db, list, QStringLiteral("FID=?"), *fid);
+  }
+  return firstKey(db, list, QStringLiteral("FSHKOD starting with ") + kText, scanned);
+}
+
+std::optional<int> findByTypeAhead(shell::Db& db, const GoodsListQuery& list, const QString& field,
+                                   const QString& text) {
+  const QString name = field.trimmed().toUpper();
+  if (name != QStringLiteral("FKOD") && name != QStringLiteral("FDESCR") && name != QStringLiteral("FSHKOD2"))
+    return std::nullopt;
+  return firstKey(db, list, name + QStringLiteral(" starting with ") + kText, text);
+}
+
+QString typeAheadAppend(const QString& current, const QString& typed) {
+  if (current.toUtf8().size() >= 10) return current;
+  return current + typed;
+}
+
+}  // namespace catalog

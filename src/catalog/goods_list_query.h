@@ -1,0 +1,114 @@
+#pragma once
+
+// The statements of the goods list and its group list, and the look-ups the
+// list runs on them (highest key, barcode search, type-ahead), without the
+// window. Every typed value is bound; the order comes from a fixed list of
+// columns, never from typed text.
+
+#include <QString>
+#include <QVariantList>
+#include <optional>
+
+namespace shell {
+class Db;
+}
+
+namespace catalog {
+
+// What the goods list shows. Each command replaces the whole statement: the
+// last command alone decides the rows.
+enum class GoodsRows {
+  NotDeleted,  // FUD<>1 (opening, warehouse filter cleared)
+  Deleted,     // FUD=1 (deleted-goods view on)
+  Live,        // FUD=0 (deleted-goods view off, group or property filter off)
+  Property,    // FUD=0 and FSROK containing `text`
+  Group,       // FUD=0 and FGROUP=`key` (and FIZM=`text` when `unitToo`)
+  Warehouse,   // FUD<>1 and FSKLAD=`key`
+  Unit,        // FIZM=`text`, deleted goods included
+  All,         // every row, deleted included (unit filter cleared)
+};
+
+struct GoodsListQuery {
+  GoodsRows rows = GoodsRows::NotDeleted;
+  int key = 0;           // group or warehouse key
+  QString text;          // property text (trimmed) or unit (as in the box, untrimmed)
+  bool unitToo = false;  // Group: the unit filter of the goods is ticked
+  QString orderField;    // a column of TNOMENKL from goodsColumns(); empty: no order
+
+  QString sql() const;
+  QVariantList values() const;
+
+  friend bool operator==(const GoodsListQuery&, const GoodsListQuery&) = default;
+};
+
+// ---- the commands that set the goods list ---------------------------------
+
+GoodsListQuery openingGoodsList();                                           // FUD<>1 by name
+GoodsListQuery deletedGoodsView(bool showDeletedGoods);                      // m_sh_del: the switch before the click
+GoodsListQuery propertyFilter(bool propertyFilterOn, const QString& typed);  // MenuItem14
+// MenuItem9; `unit` only counts when `unitFilterTicked` (CheckBox2).
+GoodsListQuery groupFilter(bool groupFilterOn, int groupFid, bool unitFilterTicked, const QString& unit);
+// A click on a group: the group's live goods, whatever the unit; nullopt
+// (list unchanged) while the group filter is off.
+std::optional<GoodsListQuery> groupClicked(bool groupFilterOn, int groupFid);
+GoodsListQuery warehouseFilter(bool ticked, int skladFid);    // CheckBox1
+GoodsListQuery unitFilter(bool ticked, const QString& unit);  // CheckBox2
+
+// Title click: the same rows ordered by `field` ascending; the code column
+// orders by FID. nullopt for a name that is not a goods column.
+std::optional<GoodsListQuery> sortedBy(const GoodsListQuery& query, const QString& field);
+
+// ---- the group list --------------------------------------------------------
+
+enum class GroupRows {
+  NotDeleted,  // FUD<>1 (opening, after every move of the goods row)
+  Deleted,     // FUD=1
+  Warehouse,   // FUD<>1 and FSKLAD=`key`
+  Unit,        // FIZM=`text` (trimmed), deleted groups included
+  All,         // every group
+  Live,        // FUD=0 (group tree)
+};
+
+struct GroupListQuery {
+  GroupRows rows = GroupRows::NotDeleted;
+  int key = 0;
+  QString text;
+  QString orderField;  // FID, FKOD, FDESCR, FUD, FSKLAD, FIZM, F1C or FPARENT; empty: none
+
+  QString sql() const;
+  QVariantList values() const;
+};
+
+GroupListQuery openingGroupList();                         // live groups by name
+GroupListQuery deletedGroupsView(bool showDeletedGroups);  // mg_sh_del: the switch before the click
+GroupListQuery groupWarehouseFilter(bool ticked, int skladFid);
+GroupListQuery groupUnitFilter(bool ticked, const QString& unit);
+GroupListQuery groupTreeList();
+std::optional<GroupListQuery> sortedBy(const GroupListQuery& query, const QString& field);
+
+// ---- look-ups ---------------------------------------------------------------
+
+// L_max_id: the current value of GEN_TNOMENKL_ID, not advanced.
+qint64 highestGoodsKey(shell::Db& db);
+
+// A key typed by the user: digits only (blanks around allowed), within int.
+// "1 or 1=1", "", "12a" are refused.
+std::optional<int> parseGoodsKey(const QString& typed);
+
+// Enter in the barcode field: an extra barcode equal to `scanned` names its
+// goods item by TSHKOD.FKOD; otherwise the first row (in the list's order)
+// whose main barcode begins with `scanned`. Only rows of `list` are found.
+// nullopt: nothing found, the list stays where it is. Throws shell::DbError.
+std::optional<int> findByBarcode(shell::Db& db, const GoodsListQuery& list, const QString& scanned);
+
+// Type-ahead in the goods grid: the first row of `list` (in its order) whose
+// FKOD, FDESCR or FSHKOD2 begins with `text`; other columns find nothing.
+// Uses the column's index. Throws shell::DbError.
+std::optional<int> findByTypeAhead(shell::Db& db, const GoodsListQuery& list, const QString& field,
+                                   const QString& text);
+
+// The shared type-ahead text after a typed character: appended while the
+// text is shorter than 10 bytes of UTF-8.
+QString typeAheadAppend(const QString& current, const QString& typed);
+
+}  // namespace catalog

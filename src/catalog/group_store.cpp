@@ -1,0 +1,232 @@
+#include "catalog/group_store.h"
+
+#include "shell/posting_unit.h"
+#include "shell/shell_services.h"
+
+#include <QRegularExpression>
+#include <functional>
+#include <map>
+
+namespace catalog {
+
+namespace {
+
+constexpr int kGoodformPage = 11;
+
+GroupRow rowOf(const QSqlQuery& query) {
+  GroupRow row;
+  row.fid = query.value(QStringLiteral("FID")).toInt();
+  row.fkod = query.value(QStringLiteral("FKOD")).toString().trimmed();
+  row.fdescr = query.value(QStringLiteral("FDESCR")).toString().trimmed();
+  row.fud = query.value(QStringLiteral("FUD")).toInt();
+  row.fsklad = query.value(QStringLiteral("FSKLAD")).toInt();
+  row.fizm = query.value(QStringLiteral("FIZM")).toString().trimmed();
+  row.f1c = query.value(QStringLiteral("F1C")).toString().trimmed();
+  row.fparent = query.value(QStringLiteral("FPARENT")).toInt();
+  return row;
+}
+
+// Runs one change of several rows as a unit: all of its rows or none.
+template <class Change>
+int asOneUnit(shell::Db& db, Change change) {
+  shell::PostingUnit unit(db);
+  const int rows = change();
+  unit.commit(shell::PostingUnit::CommitMode::CommitRetaining);
+  return rows;
+}
+
+}  // namespace
+
+const QStringList& groupUnits() {
+  static const QStringList units = {QStringLiteral("шт."), QStringLiteral("кг"), QStringLiteral("м2"),
+                                    QStringLiteral("п.м"), QStringLiteral("л"),  QStringLiteral("м3")};
+  return units;
+}
+
+std::optional<int> parseGroupKey(const QString& text) {
+  static const QRegularExpression digits(QStringLiteral("^[+-]?\\d{1,9}$"));
+  const QString trimmed = text.trimmed();
+  if (!digits.match(trimmed).hasMatch()) return std::nullopt;
+  return trimmed.toInt();
+}
+
+std::optional<double> parseDiscountPercent(const QString& text) {
+  static const QRegularExpression number(QStringLiteral("^\\d{1,3}([.,]\\d+)?$"));
+  QString trimmed = text.trimmed();
+  if (!number.match(trimmed).hasMatch()) return std::nullopt;
+  trimmed.replace(u',', u'.');
+  bool ok = false;
+  const double value = trimmed.toDouble(&ok);
+  if (!ok || value > 100.0) return std::nullopt;
+  return value;
+}
+
+// ---- GroupStore -----------------------------------------------------------
+
+std::optional<GroupRow> GroupStore::read(int fid) {
+  QSqlQuery query = db_.exec(QStringLiteral("SELECT * FROM TPGROUP WHERE FID=?"), {fid});
+  if (!query.next()) return std::nullopt;
+  return rowOf(query);
+}
+
+std::vector<GroupRow> GroupStore::liveGroups() {
+  QSqlQuery query = db_.exec(QStringLiteral("SELECT * FROM TPGROUP WHERE FUD=0 ORDER BY FDESCR ASC"));
+  std::vector<GroupRow> rows;
+  while (query.next()) rows.push_back(rowOf(query));
+  return rows;
+}
+
+int GroupStore::nextKey() { return static_cast<int>(db_.idCounter(QStringLiteral("GEN_TPGROUP_ID"))); }
+
+void GroupStore::insert(int fid, const GroupDraft& draft) {
+  shell::PostingUnit unit(db_);
+  db_.exec(QStringLiteral("INSERT INTO TPGROUP (FID, FKOD, FDESCR, FUD, FSKLAD, FIZM, FPARENT) "
+                          "VALUES (?, ?, ?, 0, ?, ?, ?)"),
+           {fid, QString::number(fid), draft.name.trimmed(), draft.sklad, draft.unit, draft.parent});
+  unit.commit(shell::PostingUnit::CommitMode::Commit);
+}
+
+void GroupStore::update(int fid, const GroupDraft& draft) {
+  shell::PostingUnit unit(db_);
+  db_.exec(QStringLiteral("UPDATE TPGROUP SET FDESCR=?, FUD=0, FSKLAD=?, FPARENT=?, FIZM=? WHERE FID=?"),
+           {draft.name.trimmed(), draft.sklad, draft.parent, draft.unit, fid});
+  unit.commit(shell::PostingUnit::CommitMode::CommitRetaining);
+}
+
+void GroupStore::setDeleted(int fid, bool deleted) {
+  shell::PostingUnit unit(db_);
+  db_.exec(QStringLiteral("UPDATE TPGROUP SET FUD=? WHERE FID=?"), {deleted ? 1 : 0, fid});
+  unit.commit(shell::PostingUnit::CommitMode::CommitRetaining);
+}
+
+int GroupStore::moveGoods(int target, int source) {
+  return asOneUnit(db_, [&] {
+    return db_.exec(QStringLiteral("UPDATE TNOMENKL SET FGROUP=? WHERE FGROUP=?"), {target, source}).numRowsAffected();
+  });
+}
+
+int GroupStore::setDiscountLimit(int group, double percent) {
+  return asOneUnit(db_, [&] {
+    return db_.exec(QStringLiteral("UPDATE TNOMENKL SET FSKIDKA=? WHERE FGROUP=?"), {percent, group}).numRowsAffected();
+  });
+}
+
+int GroupStore::appendPropertyTag(int group, const QString& tag) {
+  // FSROK is CHAR(180): trimming first keeps the tag right after the text, and
+  // a result that does not fit fails the statement for the whole group.
+  return asOneUnit(db_, [&] {
+    return db_
+        .exec(QStringLiteral("UPDATE TNOMENKL SET FSROK=TRIM(COALESCE(FSROK, '')) || CAST(? AS VARCHAR(200)) "
+                             "WHERE FGROUP=?"),
+              {QStringLiteral(";") + tag + QStringLiteral(";"), group})
+        .numRowsAffected();
+  });
+}
+
+// ---- The group tree -------------------------------------------------------
+
+std::vector<GroupTreeNode> buildGroupTree(const std::vector<GroupRow>& groups) {
+  std::map<int, int> parentOf;
+  for (const GroupRow& group : groups) parentOf[group.fid] = group.fparent;
+  // The parent a group hangs under: 0 when the parent is not listed or the
+  // chain of parents leads back to the group itself.
+  auto placedUnder = [&](const GroupRow& group) {
+    if (group.fparent == 0 || !parentOf.contains(group.fparent)) return 0;
+    int step = group.fparent;
+    for (std::size_t hops = 0; hops <= groups.size(); ++hops) {
+      if (step == group.fid) return 0;
+      const auto found = parentOf.find(step);
+      if (found == parentOf.end() || found->second == 0) break;
+      step = found->second;
+    }
+    return group.fparent;
+  };
+  std::map<int, std::vector<const GroupRow*>> childrenOf;
+  for (const GroupRow& group : groups) childrenOf[placedUnder(group)].push_back(&group);
+
+  std::function<std::vector<GroupTreeNode>(int)> level = [&](int parent) {
+    std::vector<GroupTreeNode> nodes;
+    for (const GroupRow* group : childrenOf[parent]) nodes.push_back({group->fid, group->fdescr, level(group->fid)});
+    return nodes;
+  };
+  return level(0);
+}
+
+GoodsQuery groupGoodsQuery(std::optional<int> group, const QString& unit) {
+  if (!group) return {QStringLiteral("SELECT * FROM TNOMENKL WHERE FUD=0 ORDER BY FDESCR ASC"), {}};
+  if (unit.isEmpty())
+    return {QStringLiteral("SELECT * FROM TNOMENKL WHERE FUD=0 AND FGROUP=? ORDER BY FDESCR ASC"), {*group}};
+  return {QStringLiteral("SELECT * FROM TNOMENKL WHERE FUD=0 AND FGROUP=? AND FIZM=? ORDER BY FDESCR ASC"),
+          {*group, unit}};
+}
+
+// ---- GroupCommands --------------------------------------------------------
+
+GroupCommands::GroupCommands(shell::ShellServices& services) : services_(services), store_(services.db()) {}
+
+namespace {
+
+template <class Change>
+GroupCommandResult attempt(Change change) {
+  try {
+    return {GroupCommandStatus::Done, change(), {}};
+  } catch (const shell::DbError& error) {
+    return {GroupCommandStatus::Failed, 0, error.text()};
+  }
+}
+
+}  // namespace
+
+GroupCommandResult GroupCommands::deleteGroup(int fid) {
+  return attempt([&] {
+    store_.setDeleted(fid, true);
+    return 1;
+  });
+}
+
+GroupCommandResult GroupCommands::restoreGroup(int fid) {
+  return attempt([&] {
+    store_.setDeleted(fid, false);
+    return 1;
+  });
+}
+
+GroupCommandResult GroupCommands::mergeGroups(const QString& targetText, const QString& sourceText) {
+  const std::optional<int> target = parseGroupKey(targetText);
+  const std::optional<int> source = parseGroupKey(sourceText);
+  if (!target || !source) return {GroupCommandStatus::NotANumber, 0, {}};
+  if (*target == *source) return {GroupCommandStatus::SameGroup, 0, {}};
+  try {
+    // Goods moved under a key that names no group would drop out of every group's list.
+    if (!store_.read(*target)) return {GroupCommandStatus::UnknownGroup, 0, {}};
+  } catch (const shell::DbError& error) {
+    return {GroupCommandStatus::Failed, 0, error.text()};
+  }
+  return attempt([&] { return store_.moveGoods(*target, *source); });
+}
+
+GroupCommandResult GroupCommands::setDiscountLimit(int group, const QString& percentText, bool writeLog) {
+  const std::optional<double> percent = parseDiscountPercent(percentText);
+  if (!percent) return {GroupCommandStatus::NotANumber, 0, {}};
+  GroupCommandResult result = attempt([&] { return store_.setDiscountLimit(group, *percent); });
+  if (writeLog && result.status == GroupCommandStatus::Done)
+    services_.logs.WriteLog(shell::logTimeStamp(), logText(services_.messages.mess(kGoodformPage, 17), group));
+  return result;
+}
+
+GroupCommandResult GroupCommands::appendPropertyTag(int group, const QString& tagText) {
+  const QString tag = tagText.trimmed();
+  if (tag.isEmpty()) return {GroupCommandStatus::EmptyTag, 0, {}};
+  GroupCommandResult result = attempt([&] { return store_.appendPropertyTag(group, tag); });
+  if (result.status == GroupCommandStatus::Done)
+    services_.logs.WriteLog(shell::logTimeStamp(),
+                            logText(QStringLiteral("Добавлено доп.свойство ;") + tag + u';', group));
+  return result;
+}
+
+QString GroupCommands::logText(const QString& operation, int group) const {
+  return operation + QStringLiteral(" group-") + QString::number(group) + u' ' +
+         services_.messages.mess(kGoodformPage, 3) + services_.session.user_name;
+}
+
+}  // namespace catalog
