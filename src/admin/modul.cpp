@@ -1,6 +1,7 @@
 #include "admin/modul.h"
 
 #include "shell/dialog_texts.h"
+#include "shell/model_search.h"
 #include "shell/program_folder.h"
 #include "shell/shared_routines.h"
 
@@ -217,12 +218,8 @@ void Tf_modul::DBGrid1KeyPress(const QString& text, bool escape) {
   }
   search += text;
   const int column = std::max(DBGrid1->currentIndex().column(), 0);
-  for (int row = 0; row < SQL_modul->rowCount(); ++row) {
-    if (SQL_modul->item(row, column)->text().startsWith(search)) {
-      DBGrid1->setCurrentIndex(SQL_modul->index(row, column));
-      break;
-    }
-  }
+  if (const int row = shell::findRowStartingWith(*SQL_modul, column, search); row >= 0)
+    DBGrid1->setCurrentIndex(SQL_modul->index(row, column));
   DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
   DBGrid1->selectRow(DBGrid1->currentIndex().row());
 }

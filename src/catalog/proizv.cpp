@@ -3,6 +3,7 @@
 #include "catalog/barcode_store.h"
 #include "shell/db_error.h"
 #include "shell/dialog_texts.h"
+#include "shell/model_search.h"
 #include "shell/shell_services.h"
 
 #include <QFileDialog>
@@ -259,14 +260,10 @@ void Tf_proizv::DBGrid1KeyPress(const QString& text, bool escape) {
   search += text;
   const int column = DBGrid1->currentIndex().isValid() ? DBGrid1->currentIndex().column() : 0;
   DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-  for (int row = 0; row < model_->rowCount(); ++row) {
-    const QModelIndex index = model_->index(row, column);
-    if (model_->data(index, Qt::DisplayRole).toString().startsWith(search)) {
-      DBGrid1->setCurrentIndex(index);
-      DBGrid1->selectRow(row);
-      fillEdits();
-      return;
-    }
+  if (const int row = shell::findRowStartingWith(*model_, column, search); row >= 0) {
+    DBGrid1->setCurrentIndex(model_->index(row, column));
+    DBGrid1->selectRow(row);
+    fillEdits();
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "shell/db_error.h"
 #include "shell/dialog_texts.h"
+#include "shell/model_search.h"
 #include "shell/shell_services.h"
 
 #include <QApplication>
@@ -213,13 +214,9 @@ void Tf_shkod::DBGrid1KeyPress(const QString& text, bool escape) {
   const int column = DBGrid1->currentIndex().isValid() ? DBGrid1->currentIndex().column() : 1;
   DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
   setWindowTitle(search);
-  for (int row = 0; row < model_->rowCount(); ++row) {
-    const QModelIndex index = model_->index(row, column);
-    if (model_->data(index, Qt::DisplayRole).toString().startsWith(search)) {
-      DBGrid1->setCurrentIndex(index);
-      DBGrid1->selectRow(row);
-      return;
-    }
+  if (const int row = shell::findRowStartingWith(*model_, column, search); row >= 0) {
+    DBGrid1->setCurrentIndex(model_->index(row, column));
+    DBGrid1->selectRow(row);
   }
 }
 

@@ -104,8 +104,13 @@ void Db::commit() {
   if (!inTransaction_) return;
   QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
   inTransaction_ = false;
-  if (!db.commit())
-    fail(QStringLiteral("Не удалось зафиксировать транзакцию"), QStringLiteral("COMMIT"), serverText(db.lastError()));
+  if (!db.commit()) {
+    // A commit the server refused leaves nothing half-written: the work is
+    // taken back, and the next statement starts a fresh transaction.
+    const QString reason = serverText(db.lastError());
+    db.rollback();
+    fail(QStringLiteral("Не удалось зафиксировать транзакцию"), QStringLiteral("COMMIT"), reason);
+  }
 }
 
 void Db::commitRetaining() {
