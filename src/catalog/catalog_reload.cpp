@@ -23,7 +23,6 @@ struct TableRules {
   QString generator;
   const QStringList* columns;
   QSet<QString> numeric;  // number columns: a text value is read with a comma or a point
-  bool trimmedCodeMatch;  // goods: the trimmed code; groups: the code as stored
 };
 
 const QSet<QString> kGoodsNumeric = {"FID",     "FGROUP",  "FKOLUP", "FCENAR", "FCENAZ", "FUD",    "FSKLAD",
@@ -148,12 +147,12 @@ ReloadResult reload(shell::Db& db, const QString& path, const TableRules& rules)
         QStringLiteral("insert into %1 (%2) values (%3)").arg(rules.table, columns.join(", "), markers.join(", "));
     qint64 highest = 0;
     for (const QVariantList& row : snapshot.rows) {
-      QString code = row[kodAt].isNull() ? QString() : row[kodAt].toString();
-      if (rules.trimmedCodeMatch) code = trimmedCode(code);
+      // The whole trimmed code must match: a prefix would take "10" for "100".
+      const QString code = row[kodAt].isNull() ? QString() : trimmedCode(row[kodAt].toString());
       const QVariantList* found = nullptr;
       if (!code.isEmpty()) {
         for (const QVariantList& existing : table)
-          if (existing[kodAt].toString().startsWith(code)) {
+          if (trimmedCode(existing[kodAt].toString()) == code) {
             found = &existing;
             break;
           }
@@ -265,13 +264,13 @@ void clearCatalog(shell::Db& db, bool withOperations) {
 ReloadResult reloadGoods(shell::Db& db, const QString& path) {
   return reload(
       db, path,
-      {QStringLiteral("tnomenkl"), QStringLiteral("GEN_TNOMENKL_ID"), &goodsSnapshotColumns(), kGoodsNumeric, true});
+      {QStringLiteral("tnomenkl"), QStringLiteral("GEN_TNOMENKL_ID"), &goodsSnapshotColumns(), kGoodsNumeric});
 }
 
 ReloadResult reloadGroups(shell::Db& db, const QString& path) {
   return reload(
       db, path,
-      {QStringLiteral("tpgroup"), QStringLiteral("GEN_TPGROUP_ID"), &groupSnapshotColumns(), kGroupNumeric, false});
+      {QStringLiteral("tpgroup"), QStringLiteral("GEN_TPGROUP_ID"), &groupSnapshotColumns(), kGroupNumeric});
 }
 
 void setWarehouseByGroup(shell::Db& db, int groupFid) {

@@ -66,11 +66,10 @@ struct ReloadResult {
 };
 
 // "Бинарная загрузка" of the goods. Rows are matched by code: the first goods
-// row in key order whose code begins with the snapshot's trimmed code; a
+// row in key order whose trimmed code equals the snapshot's trimmed code; a
 // snapshot row with an empty code is always new. Commits retaining.
 ReloadResult reloadGoods(shell::Db& db, const QString& path);
-// The same for the groups, matched by the code as stored; FPARENT is never
-// read or written.
+// The same for the groups; FPARENT is never read or written.
 ReloadResult reloadGroups(shell::Db& db, const QString& path);
 
 // "Склад по группе": every goods item of the group takes the group's

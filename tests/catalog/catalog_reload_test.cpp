@@ -85,20 +85,24 @@ TEST_F(CatalogReloadTest, SnapshotRoundTripIntoClearedDatabase) {
 TEST_F(CatalogReloadTest, FilledTableTakesChangedValuesAndNewGoodsOnly) {
   db().exec(QStringLiteral("update TNOMENKL set FCOMMENT = 'своё' where FID = 11"));
   db().commit();
-  // "10" is a prefix of both codes and matches FID 10 first; the file's key 77
-  // for it is not taken over. A text price with a comma reads as a number.
+  // The code "100" matches FID 10 alone ("1001" begins with it too) and the
+  // file's key 77 for it is not taken over; "10" is only a prefix of the
+  // stored codes and comes in new.
+  // A text price with a comma reads as a number.
   const QString file =
-      writeGoodsFile({goodsRow(77, QStringLiteral("10"), QStringLiteral("Чай 'Бодрость'"), 14.0),
-                      goodsRow(50, QStringLiteral("200"), QStringLiteral("Кофе"), QStringLiteral("3,75"))});
+      writeGoodsFile({goodsRow(77, QStringLiteral("100"), QStringLiteral("Чай 'Бодрость'"), 14.0),
+                      goodsRow(50, QStringLiteral("200"), QStringLiteral("Кофе"), QStringLiteral("3,75")),
+                      goodsRow(40, QStringLiteral("10"), QStringLiteral("Соль"), 2.0)});
   const auto result = catalog::reloadGoods(db(), file);
   ASSERT_EQ(result.error, QString());
-  EXPECT_EQ(result.inserted, 1);
+  EXPECT_EQ(result.inserted, 2);
   EXPECT_EQ(result.updated, 1);
   EXPECT_EQ(goods(10, "FDESCR").toString().trimmed(), QStringLiteral("Чай 'Бодрость'"));
   EXPECT_DOUBLE_EQ(goods(10, "FCENAR").toDouble(), 14.0);
   EXPECT_FALSE(goods(77, "FID").isValid());
   EXPECT_EQ(goods(11, "FCOMMENT").toString(), QStringLiteral("своё"));
   EXPECT_DOUBLE_EQ(goods(50, "FCENAR").toDouble(), 3.75);
+  EXPECT_EQ(goods(40, "FDESCR").toString().trimmed(), QStringLiteral("Соль"));
   EXPECT_EQ(db().generatorValue(QStringLiteral("GEN_TNOMENKL_ID")), 50);
 }
 
