@@ -125,6 +125,7 @@ TForm1::~TForm1() {
 void TForm1::createWindows() {
   app::createWindows(*this);
   wireGoodsCard();
+  wireGoodsList();
 }
 
 void TForm1::refreshMenu() {

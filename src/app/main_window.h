@@ -120,6 +120,7 @@ class TForm1 : public shell::FormBase {
   void afterLogIn();
   void wireLogIn(shell::FormBase* window);
   void wireGoodsCard();
+  void wireGoodsList();
   bool backupReminderHost() const;
   void say(const QString& text);
 

@@ -5,9 +5,11 @@
 #include "admin/modul.h"
 #include "admin/users.h"
 #include "app/main_menu.h"
+#include "catalog/e_group.h"
 #include "catalog/e_nomenkl.h"
 #include "catalog/extgroup.h"
 #include "catalog/gallery.h"
+#include "catalog/gfiltr.h"
 #include "catalog/kontr.h"
 #include "catalog/kontragent.h"
 #include "catalog/newpost.h"
@@ -15,6 +17,8 @@
 #include "catalog/shkod.h"
 #include "catalog/sizshkod.h"
 #include "catalog/sklads.h"
+#include "catalog/spr_nom.h"
+#include "reports/print.h"
 #include "shell/please_wait.h"
 #include "shell/search.h"
 
@@ -59,6 +63,50 @@ void TForm1::wireGoodsCard() {
       if (auto* barcodes = windows_.get<catalog::Tf_shkod>()) barcodes->openFromMenu(session().rights, pos());
     };
     sizes->setHooks(std::move(hooks));
+  }
+}
+
+// The goods list and the windows it hands its commands to.
+void TForm1::wireGoodsList() {
+  auto* list = windows_.get<catalog::Tf_spr_nom>();
+  if (!list) return;
+  catalog::GoodsListNeighbours neighbours;
+  neighbours.card = windows_.get<catalog::Tf_e_nom>();
+  neighbours.groupEditor = windows_.get<catalog::Tf_e_gr>();
+  neighbours.tree = windows_.get<catalog::Tf_gfiltr>();
+  neighbours.warehousePicker = windows_.get<catalog::Tf_sklad>();
+  neighbours.search = windows_.get<shell::Tf_search>();
+  neighbours.pictures = windows_.get<catalog::Tf_gal>();
+  neighbours.print = windows_.get<reports::Tf_print>();
+  list->setNeighbours(neighbours);
+  setHandler(QStringLiteral("m_s_nomClick"), [this, list] { list->openFromMenu(session().rights, pos()); });
+  connect(list, &catalog::Tf_spr_nom::closed, this, [this] {
+    show();
+    raise();
+  });
+  if (auto* card = neighbours.card.data()) {
+    card->hooks.refreshGoodsLists = [list](const catalog::GoodsCardHooks::ListsRefresh& refresh) {
+      if (list->isVisible() || list->goods().isOpen()) list->refreshFromCard(refresh);
+    };
+  }
+  if (auto* editor = neighbours.groupEditor.data()) {
+    if (neighbours.warehousePicker) editor->setWarehousePicker(neighbours.warehousePicker);
+    editor->setSavedHook([list](int fid) { list->groupSaved(fid); });
+    editor->setClosedHook([list] {
+      if (list->isVisible()) list->activateWindow();
+    });
+  }
+  if (auto* tree = neighbours.tree.data()) {
+    catalog::GroupFilterTarget target;
+    target.currentGroup = [list] { return list->currentGroupFid(); };
+    target.filterOn = [list] { return list->groupFilterOn(); };
+    target.apply = [list](std::optional<int> group) { list->applyGroupTree(group); };
+    tree->setTarget(std::move(target));
+  }
+  if (auto* search = neighbours.search.data()) {
+    connect(search, &shell::Tf_search::goodsChosen, list, [this, list](const QString& fid) {
+      if (session().search_caller == shell::kSearchGoodsList) list->searchChosen(fid);
+    });
   }
 }
 
@@ -136,6 +184,7 @@ void TForm1::afterLogIn() {
   if (auto* firms = windows_.get<catalog::Tf_firms>()) firms->applyRights(session().rights);
   if (auto* manufacturers = windows_.get<catalog::Tf_proizv>()) manufacturers->applyRights(session().rights);
   if (auto* barcodes = windows_.get<catalog::Tf_shkod>()) barcodes->applyRights(session().rights);
+  if (auto* goods = windows_.get<catalog::Tf_spr_nom>()) goods->applyRights(session().rights);
   noteLogIn(menu_->inputs(), session().rights, db().isConnected(), settings().spis);
   menu_->refresh();
   activateWindow();

@@ -229,7 +229,7 @@ const MenuEntry* menuEntry(QStringView name) {
 const QStringList& notYetWiredHandlers() {
   static const QStringList handlers = {
       // Справочники
-      "m_s_nomClick", "MenuItem15Click", "m_vipClick", "MenuItem19Click",
+      "MenuItem15Click", "m_vipClick", "MenuItem19Click",
       // Операции
       "m_oper_pClick", "m_oper_rClick", "m_oper_kpClick", "m_oper_krClick", "m_operuslClick", "MenuItem31Click",
       "MenuItem28Click", "MenuItem26Click", "Menu_optClick", "MenuItem25Click", "m_oper_zpClick", "m_oper_invClick",

@@ -5,9 +5,11 @@
 #include "admin/modul.h"
 #include "admin/users.h"
 #include "app/main_window.h"
+#include "catalog/e_group.h"
 #include "catalog/e_nomenkl.h"
 #include "catalog/extgroup.h"
 #include "catalog/gallery.h"
+#include "catalog/gfiltr.h"
 #include "catalog/kontr.h"
 #include "catalog/kontragent.h"
 #include "catalog/newpost.h"
@@ -16,6 +18,7 @@
 #include "catalog/siz_count.h"
 #include "catalog/sizshkod.h"
 #include "catalog/sklads.h"
+#include "catalog/spr_nom.h"
 #include "reports/print.h"
 #include "shell/please_wait.h"
 #include "shell/search.h"
@@ -42,7 +45,12 @@ const QHash<QString, Factory>& factories() {
       {QStringLiteral("Tf_post"), [](TForm1& f) { return new catalog::Tf_post(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_sklad"), [](TForm1& f) { return new catalog::Tf_sklad(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_firms"), [](TForm1& f) { return new catalog::Tf_firms(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_spr_nom"),
+       [](TForm1& f) { return new catalog::Tf_spr_nom(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_e_nom"), [](TForm1& f) { return new catalog::Tf_e_nom(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_e_gr"), [](TForm1& f) { return new catalog::Tf_e_gr(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_gfiltr"),
+       [](TForm1& f) { return new catalog::Tf_gfiltr(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_proizv"),
        [](TForm1& f) { return new catalog::Tf_proizv(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_shkod"), [](TForm1& f) { return new catalog::Tf_shkod(f.formEnvironment(), f.services()); }},

@@ -251,14 +251,30 @@ void deleteAllOperations(shell::Db& db) {
   unit.commit(shell::PostingUnit::CommitMode::CommitRetaining);
 }
 
-void clearCatalog(shell::Db& db, bool withOperations) {
+bool documentsReferenceGoods(shell::Db& db) {
+  static const QStringList tables = {"TOSTATOK", "TDDPRICHOD", "TDDRASCHOD", "TINVS", "TDDS",
+                                     "TZP",      "TCALC",      "TUPAK",      "TPCN",  "TFASOVKA"};
+  QStringList probes;
+  for (const QString& table : tables)
+    probes << QStringLiteral("exists (select 1 from %1 where FTOVAR is not null and FTOVAR <> 0)").arg(table);
+  return db.scalar(QStringLiteral("select iif(%1, 1, 0) from RDB$DATABASE").arg(probes.join(QStringLiteral(" or "))))
+             .toInt() == 1;
+}
+
+CatalogClearing clearCatalog(shell::Db& db, bool withOperations) {
   if (withOperations) deleteAllOperations(db);
+  CatalogClearing result;
   shell::PostingUnit unit(db);
   db.exec(QStringLiteral("delete from tNOMENKL"));
   db.exec(QStringLiteral("delete from tpgroup"));
-  setGenerator(db, QStringLiteral("GEN_TNOMENKL_ID"), 0);
-  setGenerator(db, QStringLiteral("GEN_TPGROUP_ID"), 0);
+  // Keys handed out again would give new goods the stock and sales of the old.
+  result.generatorsReset = !documentsReferenceGoods(db);
+  if (result.generatorsReset) {
+    setGenerator(db, QStringLiteral("GEN_TNOMENKL_ID"), 0);
+    setGenerator(db, QStringLiteral("GEN_TPGROUP_ID"), 0);
+  }
   unit.commit(shell::PostingUnit::CommitMode::CommitRetaining);
+  return result;
 }
 
 ReloadResult reloadGoods(shell::Db& db, const QString& path) {
@@ -268,9 +284,8 @@ ReloadResult reloadGoods(shell::Db& db, const QString& path) {
 }
 
 ReloadResult reloadGroups(shell::Db& db, const QString& path) {
-  return reload(
-      db, path,
-      {QStringLiteral("tpgroup"), QStringLiteral("GEN_TPGROUP_ID"), &groupSnapshotColumns(), kGroupNumeric});
+  return reload(db, path,
+                {QStringLiteral("tpgroup"), QStringLiteral("GEN_TPGROUP_ID"), &groupSnapshotColumns(), kGroupNumeric});
 }
 
 void setWarehouseByGroup(shell::Db& db, int groupFid) {

@@ -53,11 +53,18 @@ SnapshotFiles writeCatalogSnapshot(shell::Db& db, const QString& folder, const Q
 // commit retaining. Throws DbError; nothing is deleted then.
 void deleteAllOperations(shell::Db& db);
 
+// True while a ledger row or a document line names a goods item.
+bool documentsReferenceGoods(shell::Db& db);
+
+struct CatalogClearing {
+  bool generatorsReset = false;
+};
 // "Очистка таблицы товаров и групп": the operations first when
 // `withOperations` (their question answered yes), then all goods and groups,
-// both generators to 0, commit retaining. Extra barcodes stay. Throws DbError;
-// nothing is deleted then.
-void clearCatalog(shell::Db& db, bool withOperations);
+// commit retaining. Both generators go to 0 only when no document names a
+// goods item any more. Extra barcodes stay. Throws DbError; nothing is
+// deleted then.
+CatalogClearing clearCatalog(shell::Db& db, bool withOperations);
 
 struct ReloadResult {
   QString error;  // empty on success; the database is unchanged otherwise

@@ -21,8 +21,6 @@ namespace catalog {
 
 namespace {
 
-constexpr int kGoodsPage = 2;
-constexpr int kPriceHint = 35;  // "Изменение цены выполняется через Операции/Переоценка"
 constexpr int kWarehouseCaller = 25;
 const char* const kLabelTemplate = "forms\\shtrich_new.lrf";
 const QStringList kUnits = {"шт.", "кг", "м2", "м", "л", "м3", "см"};
@@ -358,7 +356,7 @@ bool Tf_e_nom::openExisting(int fid) {
     say(error.text());
     return false;
   }
-  const QString hint = services_.messages.mess(kGoodsPage, kPriceHint);
+  const QString hint = services_.messages.mess(kGoodsPage, goods_msg::kPriceHint);
   for (shell::TEdit* price : {Edit1, Edit3, Edit4}) {
     price->setReadOnly(true);
     price->setHint(hint);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalog/extgroup.h"
+#include "catalog/goods_commands.h"
 #include "catalog/goods_record.h"
 #include "catalog/goods_saving.h"
 #include "shell/currency.h"
@@ -118,6 +119,11 @@ class Tf_e_nom : public shell::FormBase {
   // properties). False with the error shown when the database fails.
   bool openNew(int group, int sklad);
   bool openExisting(int fid);
+
+  // The goods list's commands: the card shown with what the command
+  // prepared. Where the focus goes after showing.
+  enum class Focus { Name, NameField, Barcode };
+  bool showPrepared(const GoodsCardPreparation& preparation, Focus focus, QPoint topLeft);
 
   // editing(true): record fields from the plain fields; false: the other way.
   void editing(bool toRecord);

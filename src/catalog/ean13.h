@@ -22,7 +22,7 @@ QString DopStr(const QString& s, const QString& fill, int len);
 
 // CalcCheckSum(s): the EAN-13 check digit '0'..'9' of the first 12
 // characters of s. nullopt when s holds fewer than 12 characters or one of
-// the first 12 is not a decimal digit 0-9 (the old program's conversion
+// the first 12 is not a decimal digit 0-9 (a conversion
 // error); checkSumError() gives the text to show then.
 std::optional<QChar> CalcCheckSum(const QString& s);
 QString checkSumError(const QString& s);

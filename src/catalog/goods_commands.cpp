@@ -162,7 +162,9 @@ GoodsCardPreparation prepareCopy(shell::Db& db, const shell::MessageTable& messa
     p.fields.FSKIDKA = from.FSKIDKA;
     p.fields.FMINOST = from.FMINOST;
     p.fields.FWEBDESCR = source->FWEBDESCR.trimmed();
-    p.fields.FSHKOD = QStringLiteral("111111");
+    // The barcode made for the new code, like an added item's: a placeholder
+    // here would be stored, and a second copy refused as its duplicate.
+    p.fields.FSHKOD = g.FSHKOD.trimmed();
     p.markup = QString::number(procNak);
     p.skladFid = itemWarehouse(*source, state.skladFid);
     p.groupFid = state.currentGroup;

@@ -4,11 +4,12 @@
 // prepared with for add, change, quick change, copy and container goods, and
 // the soft delete and restore.
 //
-// Mended against the old program:
+// Safeguards of these commands:
 // - container goods take the highest key plus 1 (at least 99900) and then
 //   raise GEN_TNOMENKL_ID to that key, so a later ordinary item never takes
 //   a key a container item already holds;
 // - every value goes into the statements bound;
+// - a copy gets the barcode made for its own code;
 // - a key whose decimal text does not fit the 6-character code is refused
 //   instead of failing in the save.
 
@@ -97,7 +98,7 @@ GoodsCardPreparation prepareChange(shell::Db& db, const shell::MessageTable& mes
 // Ctrl+Enter: the current goods item; hands nothing over.
 GoodsCardPreparation prepareQuickChange(shell::Db& db, const GoodsListState& state);
 // "Добавить по текущей": the current item's data under a new key; its
-// barcode goes into the record, the barcode field shows "111111".
+// barcode goes into the record and the barcode field.
 GoodsCardPreparation prepareCopy(shell::Db& db, const shell::MessageTable& messages, const GoodsListState& state,
                                  int procNak);
 // "Добавить тару": see containerKey; raises GEN_TNOMENKL_ID to the key.

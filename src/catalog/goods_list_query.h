@@ -77,6 +77,8 @@ struct GroupListQuery {
 
   QString sql() const;
   QVariantList values() const;
+
+  friend bool operator==(const GroupListQuery&, const GroupListQuery&) = default;
 };
 
 GroupListQuery openingGroupList();                         // live groups by name

@@ -2,7 +2,7 @@
 
 // Saving the goods card (DB_change), without the window.
 //
-// Mended against the old program:
+// Safeguards of the save:
 // - a save is atomic: every field is checked first, then one INSERT or one
 //   UPDATE runs; on any failure "Не записано!" and nothing changed;
 // - a change never writes FDEL: a blocked item stays blocked;

@@ -13,7 +13,18 @@ namespace {
 
 constexpr int kGoodformPage = 11;
 
-GroupRow rowOf(const QSqlQuery& query) {
+// Runs one change of several rows as a unit: all of its rows or none.
+template <class Change>
+int asOneUnit(shell::Db& db, Change change) {
+  shell::PostingUnit unit(db);
+  const int rows = change();
+  unit.commit(shell::PostingUnit::CommitMode::CommitRetaining);
+  return rows;
+}
+
+}  // namespace
+
+GroupRow groupRowOf(const QSqlQuery& query) {
   GroupRow row;
   row.fid = query.value(QStringLiteral("FID")).toInt();
   row.fkod = query.value(QStringLiteral("FKOD")).toString().trimmed();
@@ -25,17 +36,6 @@ GroupRow rowOf(const QSqlQuery& query) {
   row.fparent = query.value(QStringLiteral("FPARENT")).toInt();
   return row;
 }
-
-// Runs one change of several rows as a unit: all of its rows or none.
-template <class Change>
-int asOneUnit(shell::Db& db, Change change) {
-  shell::PostingUnit unit(db);
-  const int rows = change();
-  unit.commit(shell::PostingUnit::CommitMode::CommitRetaining);
-  return rows;
-}
-
-}  // namespace
 
 const QStringList& groupUnits() {
   static const QStringList units = {QStringLiteral("шт."), QStringLiteral("кг"), QStringLiteral("м2"),
@@ -66,13 +66,13 @@ std::optional<double> parseDiscountPercent(const QString& text) {
 std::optional<GroupRow> GroupStore::read(int fid) {
   QSqlQuery query = db_.exec(QStringLiteral("SELECT * FROM TPGROUP WHERE FID=?"), {fid});
   if (!query.next()) return std::nullopt;
-  return rowOf(query);
+  return groupRowOf(query);
 }
 
 std::vector<GroupRow> GroupStore::liveGroups() {
   QSqlQuery query = db_.exec(QStringLiteral("SELECT * FROM TPGROUP WHERE FUD=0 ORDER BY FDESCR ASC"));
   std::vector<GroupRow> rows;
-  while (query.next()) rows.push_back(rowOf(query));
+  while (query.next()) rows.push_back(groupRowOf(query));
   return rows;
 }
 
@@ -102,6 +102,17 @@ void GroupStore::setDeleted(int fid, bool deleted) {
 int GroupStore::moveGoods(int target, int source) {
   return asOneUnit(db_, [&] {
     return db_.exec(QStringLiteral("UPDATE TNOMENKL SET FGROUP=? WHERE FGROUP=?"), {target, source}).numRowsAffected();
+  });
+}
+
+int GroupStore::moveReceiptGoods(int group, const QString& number) {
+  return asOneUnit(db_, [&] {
+    std::vector<int> goods;
+    QSqlQuery lines = db_.exec(QStringLiteral("select FTOVAR from TDDPRICHOD where FNUMDOC = cast(? as varchar(100))"),
+                               {number.trimmed()});
+    while (lines.next()) goods.push_back(lines.value(0).toInt());
+    for (int fid : goods) db_.exec(QStringLiteral("update TNOMENKL set FGROUP=? where FID=?"), {group, fid});
+    return static_cast<int>(goods.size());
   });
 }
 

@@ -28,6 +28,9 @@ struct GroupRow {
   int fparent = 0;
 };
 
+// A row of a statement over TPGROUP.
+GroupRow groupRowOf(const QSqlQuery& query);
+
 // What the editor stores: name, warehouse, unit and parent (0: top level).
 struct GroupDraft {
   QString name;
@@ -69,6 +72,10 @@ class GroupStore {
   // Moves every goods item of `source` into `target`; the source group stays,
   // empty. Returns the number of goods moved. Commits retaining.
   int moveGoods(int target, int source);
+  // Every goods item named by a line of purchase `number` goes into `group`.
+  // Returns the number of lines (a goods item listed twice counts twice).
+  // Commits retaining.
+  int moveReceiptGoods(int group, const QString& number);
   // FSKIDKA of every goods item of the group. Commits retaining.
   int setDiscountLimit(int group, double percent);
   // Appends ";tag;" to the trimmed FSROK of every goods item of the group;

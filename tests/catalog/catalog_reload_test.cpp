@@ -178,6 +178,21 @@ TEST_F(CatalogReloadTest, ClearingKeepsBarcodesAndResetsGenerators) {
   }
 }
 
+TEST_F(CatalogReloadTest, ClearingKeepsTheGeneratorsWhileDocumentsNameGoods) {
+  db().scalar(QStringLiteral("select gen_id(GEN_TNOMENKL_ID, 40) from RDB$DATABASE"));
+  db().exec(QStringLiteral("insert into TDDRASCHOD (FID, FNUMDOC, FTOVAR, FKOL) values (1, '5', 10, 1)"));
+  db().commit();
+  const qint64 goodsKey = db().generatorValue(QStringLiteral("GEN_TNOMENKL_ID"));
+  const qint64 groupKey = db().generatorValue(QStringLiteral("GEN_TPGROUP_ID"));
+  EXPECT_FALSE(catalog::clearCatalog(db(), false).generatorsReset);
+  EXPECT_EQ(count(QStringLiteral("TNOMENKL")), 0);
+  EXPECT_EQ(db().generatorValue(QStringLiteral("GEN_TNOMENKL_ID")), goodsKey);
+  EXPECT_EQ(db().generatorValue(QStringLiteral("GEN_TPGROUP_ID")), groupKey);
+  // With the operations deleted first nothing names the goods any more.
+  EXPECT_TRUE(catalog::clearCatalog(db(), true).generatorsReset);
+  EXPECT_EQ(db().generatorValue(QStringLiteral("GEN_TNOMENKL_ID")), 0);
+}
+
 TEST_F(CatalogReloadTest, WarehouseByGroupCopiesTheGroupsWarehouse) {
   catalog::setWarehouseByGroup(db(), 3);
   EXPECT_EQ(goods(10, "FSKLAD").toInt(), 2);

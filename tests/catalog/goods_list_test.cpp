@@ -252,8 +252,8 @@ TEST_F(GoodsCommandTest, CopyCarriesTheDataButTakesTheCurrentGroupAndANewKey) {
   ASSERT_TRUE(copy.ok);
   EXPECT_EQ(copy.record.FID, 17);
   EXPECT_EQ(copy.record.FSHKOD, QStringLiteral("4177777777773"));
-  EXPECT_EQ(copy.fields.FSHKOD, QStringLiteral("111111"));
-  EXPECT_EQ(copy.record.FGROUP, 20);  // the group list's row, not the source's 10
+  EXPECT_EQ(copy.fields.FSHKOD, QStringLiteral("4177777777773"));  // not a shared placeholder
+  EXPECT_EQ(copy.record.FGROUP, 20);                               // the group list's row, not the source's 10
   EXPECT_EQ(copy.record.FDESCR, QStringLiteral("Чай"));
   EXPECT_EQ(copy.fields.FCENAR, QStringLiteral("12.5"));
   EXPECT_EQ(copy.fields.FSKIDKA, QStringLiteral("3"));
