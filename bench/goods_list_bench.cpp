@@ -1,10 +1,12 @@
 // Times the goods list's statements on 200,000 goods in 2,000 groups.
+#include "catalog/goods_list_model.h"
 #include "catalog/goods_list_query.h"
 #include "support/test_database.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSqlQuery>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -77,7 +79,33 @@ int main(int argc, char** argv) {
     }
   });
 
+  // The window's own rows: opening, a group, and a slice of a type-ahead search.
+  catalog::GoodsListModel model(db);
+  const qint64 modelUs = best([&] { model.open(opening); });
+  const qint64 modelGroupUs = best([&] { model.open(group); });
+  model.open(opening);
+  qint64 slowestSliceUs = 0;
+  int slices = 0;
+  for (bool more = true; more; ++slices) {
+    QElapsedTimer slice;
+    slice.start();
+    more = model.fetchRows(1024);
+    slowestSliceUs = std::max<qint64>(slowestSliceUs, slice.nsecsElapsed() / 1000);
+  }
+  const qint64 lastKey =
+      db.scalar(QStringLiteral("select first 1 FID from TNOMENKL where FUD<>1 order by FDESCR desc")).toLongLong();
+  QElapsedTimer deep;
+  model.open(opening);
+  deep.start();
+  const int deepRow = model.locate(static_cast<int>(lastKey));
+  const qint64 deepUs = deep.nsecsElapsed() / 1000;
+
   std::printf("list (FUD<>1 by name), first page: %lld us\n", static_cast<long long>(listUs));
+  std::printf(
+      "goods list rows: opening %lld us, group %lld us; whole list in %d slices of 1024 rows, slowest %lld us\n",
+      static_cast<long long>(modelUs), static_cast<long long>(modelGroupUs), slices,
+      static_cast<long long>(slowestSliceUs));
+  std::printf("moving to the last row by name (row %d): %lld us\n", deepRow, static_cast<long long>(deepUs));
   std::printf("group filter, first page: %lld us; all its rows: %lld us\n", static_cast<long long>(groupUs),
               static_cast<long long>(groupAllUs));
   std::printf("title click on the code, first page: %lld us\n", static_cast<long long>(sortUs));
@@ -86,6 +114,7 @@ int main(int argc, char** argv) {
   std::printf("name: STARTING WITH (index) %lld us; CONTAINING first by name %lld us, all matches %lld us\n",
               static_cast<long long>(startingUs), static_cast<long long>(containingUs),
               static_cast<long long>(containingAllUs));
-  const bool ok = listUs < 300000 && groupUs < 100000 && extraUs < 10000 && mainUs < 10000 && missUs < 10000;
+  const bool ok = listUs < 300000 && groupUs < 100000 && extraUs < 10000 && mainUs < 10000 && missUs < 10000 &&
+                  modelUs < 300000 && modelGroupUs < 100000;
   return ok ? 0 : 1;
 }

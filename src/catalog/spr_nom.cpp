@@ -43,7 +43,7 @@ constexpr int kPropertyFilterOff = 34;
 
 const QColor kGridColour(198, 209, 197);     // C5D1C6
 const QColor kDeletedColour(209, 197, 206);  // the deleted-goods view
-constexpr int kLocateSlice = 2048;           // rows fetched per turn of a type-ahead search
+constexpr int kLocateSlice = 1024;           // rows fetched per turn of a search far down the list
 
 QString gridStyle(const QColor& colour) {
   return QStringLiteral("QTableView { background-color: %1; font-family: Arial; font-weight: bold; }")
@@ -268,7 +268,8 @@ void Tf_spr_nom::connectCommands() {
             if (current.isValid() && current.row() != previous.row()) followGoodsRow();
           });
   connect(DBGrid1, &QAbstractItemView::clicked, this, [this](const QModelIndex&) {
-    DBGrid1ClearSearch();
+    services_.session.typeAheadText.clear();
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
     followGoodsRow();
   });
   connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex&) {
@@ -342,7 +343,8 @@ bool Tf_spr_nom::openGoods(const GoodsListQuery& query, int locateFid) {
     return false;
   }
   afterGoodsOpen();
-  if (locateFid == 0 || !moveToGoods(locateFid)) selectGoodsRow(0);
+  selectGoodsRow(0);
+  if (locateFid != 0) moveToGoods(locateFid);
   return true;
 }
 
@@ -393,16 +395,13 @@ void Tf_spr_nom::selectGroupRow(int row) {
   DBGrid2->scrollTo(groups_->index(row, column));
 }
 
-bool Tf_spr_nom::moveToGoods(int fid) {
-  int row = -1;
-  try {
-    row = goods_->locate(fid);
-  } catch (const shell::DbError& error) {
-    reportFailure(error.text());
-  }
-  if (row < 0) return false;
-  selectGoodsRow(row);
-  return true;
+bool Tf_spr_nom::moveToGoods(int fid, bool wholeRow) {
+  pendingFid_ = fid;
+  searchedRows_ = 0;
+  wholeRowWhenFound_ = wholeRow;
+  locateTimer_->stop();
+  locateStep();
+  return pendingFid_ == 0 && goods_->fid(currentGoodsRow()) == fid;
 }
 
 // The group list shows the live groups on the goods item's group. The list is
@@ -541,10 +540,7 @@ void Tf_spr_nom::DBGrid1KeyPress(const QString& typed) {
   DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
   if (!isGoodsTypeAheadField(field)) return;
   try {
-    if (const std::optional<int> fid = findByTypeAhead(services_.db(), goods_->query(), field, text)) {
-      pendingFid_ = *fid;
-      locateStep();
-    }
+    if (const std::optional<int> fid = findByTypeAhead(services_.db(), goods_->query(), field, text)) moveToGoods(*fid);
   } catch (const shell::DbError&) {
     // A search that fails leaves the list where it is.
   }
@@ -558,24 +554,29 @@ void Tf_spr_nom::DBGrid1ClearSearch() {
   locateTimer_->stop();
 }
 
-// A type-ahead row far down the list is reached a slice of rows per turn of
-// the event loop, so typing goes on while the list is read.
+// A row far down the list is reached a slice of rows per turn of the event
+// loop, so the window answers and typing goes on while the list is read.
 void Tf_spr_nom::locateStep() {
-  if (pendingFid_ == 0) {
-    locateTimer_->stop();
-    return;
-  }
-  const int row = goods_->rowOfFid(pendingFid_);
-  if (row >= 0 || goods_->complete()) {
+  auto done = [this](int row) {
     pendingFid_ = 0;
     locateTimer_->stop();
-    if (row >= 0) selectGoodsRow(row);
-    return;
-  }
-  try {
-    goods_->fetchRows(kLocateSlice);
-  } catch (const shell::DbError&) {
-    pendingFid_ = 0;
+    if (row < 0) return;
+    selectGoodsRow(row);
+    if (wholeRowWhenFound_) DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+  };
+  if (pendingFid_ == 0) return done(-1);
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int row = searchedRows_; row < goods_->rowCount(); ++row)
+      if (goods_->fid(row) == pendingFid_) return done(row);
+    searchedRows_ = goods_->rowCount();
+    if (goods_->complete()) return done(-1);
+    if (pass == 0) {
+      try {
+        goods_->fetchRows(kLocateSlice);
+      } catch (const shell::DbError&) {
+        return done(-1);
+      }
+    }
   }
   if (!locateTimer_->isActive()) locateTimer_->start();
 }
@@ -606,8 +607,7 @@ void Tf_spr_nom::Edit1Enter() {
   scanText_.clear();
   Edit1->clear();
   try {
-    if (const std::optional<int> fid = findByBarcode(services_.db(), goods_->query(), scanned))
-      if (moveToGoods(*fid)) DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    if (const std::optional<int> fid = findByBarcode(services_.db(), goods_->query(), scanned)) moveToGoods(*fid, true);
   } catch (const shell::DbError& error) {
     reportFailure(error.text());
   }

@@ -141,8 +141,9 @@ class Tf_spr_nom : public shell::FormBase {
   int currentGroupFid() const;
   void selectGoodsRow(int row);
   void selectGroupRow(int row);
-  // Moves to the goods item; false when the list lacks it.
-  bool moveToGoods(int fid);
+  // Moves to the goods item: at once when it is among the first rows, else
+  // while the list is read on (searching()). True when it is there already.
+  bool moveToGoods(int fid, bool wholeRow = false);
   int skladFid() const { return skladFid_; }
 
   bool showDeletedGoods() const { return showDeletedGoods_; }
@@ -170,7 +171,7 @@ class Tf_spr_nom : public shell::FormBase {
   // A key in the barcode field: Enter searches, "!" and "M" are left out.
   void Edit1KeyPress(const QString& typed);
   void Edit1Enter();
-  // A type-ahead search still walking the list for its row.
+  // A search still reading the list for its row.
   bool searching() const { return pendingFid_ != 0; }
   void finishSearch();
 
@@ -264,6 +265,8 @@ class Tf_spr_nom : public shell::FormBase {
   QString scanText_;
   QString savedCsvName_;  // SaveDialog1 keeps the last name
   int pendingFid_ = 0;
+  int searchedRows_ = 0;
+  bool wholeRowWhenFound_ = false;
   QTimer* locateTimer_ = nullptr;
 };
 

@@ -90,12 +90,13 @@ TEST_F(Startup, FirstAdministratorIsMadeThenLogsInAfterARestart) {
   EXPECT_FALSE(chosen("m_system"));  // its window comes later
 
   // The reference books open from the menu below the main window.
-  for (const char* item : {"m_firms", "m_skl", "m_proizv", "MenuItem3"}) {
+  for (const char* item : {"m_firms", "m_skl", "m_proizv", "MenuItem3", "m_s_nom"}) {
     ASSERT_TRUE(chosen(item)) << item;
     form->menu()->item(QString::fromLatin1(item))->trigger();
   }
   for (const auto& [windowClass, below] :
-       {std::pair{"Tf_firms", 35}, std::pair{"Tf_sklad", 35}, std::pair{"Tf_proizv", 35}, std::pair{"Tf_shkod", 50}}) {
+       {std::pair{"Tf_firms", 35}, std::pair{"Tf_sklad", 35}, std::pair{"Tf_proizv", 35}, std::pair{"Tf_shkod", 50},
+        std::pair{"Tf_spr_nom", 35}}) {
     shell::FormBase* opened = form->windows().find(QString::fromLatin1(windowClass));
     ASSERT_TRUE(opened && opened->isVisible()) << windowClass;
     EXPECT_EQ(opened->pos(), form->pos() + QPoint(0, below)) << windowClass;

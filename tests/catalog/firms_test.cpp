@@ -5,6 +5,7 @@
 #include "shell/shell_services.h"
 #include "support/qt_printers.h"
 #include "support/test_database.h"
+#include "support/typing.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -397,12 +398,6 @@ class FirmsWindow : public testing::Test {
     for (int row = 0; row < window.rowCount(); ++row) names << window.DBGrid1->model()->index(row, 0).data().toString();
     return names;
   }
-  static void type(QWidget* widget, const QString& text) {
-    for (const QChar c : text) {
-      QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-      QApplication::sendEvent(widget, &press);
-    }
-  }
 
   testsupport::TestDatabase database_;
   shell::ShellServices services_{database_.db()};
@@ -463,7 +458,7 @@ TEST_F(FirmsWindow, NewCounterpartyIsStoredUnderTheShownCodeWithTheShownKind) {
   EXPECT_TRUE(window->SpeedButton4->isVisibleTo(window.get()));
   EXPECT_FALSE(window->SpeedButton6->isVisibleTo(window.get()));
   window->DBEdit1->clear();
-  type(window->DBEdit1, "Д'Артаньян");
+  testsupport::typeText(window->DBEdit1, "Д'Артаньян");
   EXPECT_TRUE(shown(*window).contains("Д'Артаньян"));
 
   answer_ = false;
@@ -607,7 +602,7 @@ TEST_F(FirmsWindow, TypeAheadFindsByPrefixAndEscClearsIt) {
   const auto window = openWindow();
   const QString caption = window->windowTitle();
 
-  type(window->DBGrid1, "Ром");
+  testsupport::typeText(window->DBGrid1, "Ром");
   EXPECT_EQ(window->currentFid(), 34);
   EXPECT_EQ(services_.session.typeAheadText, "Ром");
   EXPECT_EQ(window->windowTitle(), "Ром " + services_.messages.mainform(28));
@@ -662,7 +657,7 @@ TEST_F(FirmsWindow, OpensFastWithTenThousandCounterparties) {
   std::cout << "[ firms ] list of 10,000 counterparties opened in " << elapsed << " ms\n";
   EXPECT_EQ(window.rowCount(), 7500 + 2);
   EXPECT_LT(elapsed, 1500);
-  type(window.DBGrid1, "Контрагент 09998");
+  testsupport::typeText(window.DBGrid1, "Контрагент 09998");
   EXPECT_EQ(window.DBEdit1->text(), "Контрагент 09998");
 }
 

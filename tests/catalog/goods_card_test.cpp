@@ -7,6 +7,7 @@
 #include "support/program_folder.h"
 #include "support/qt_printers.h"
 #include "support/test_database.h"
+#include "support/typing.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -26,16 +27,7 @@ using catalog::Tf_ext_group;
 
 namespace {
 
-// Typed characters, Cyrillic too (the test library's own clicks take ASCII only).
-void type(QWidget* widget, const QString& text) {
-  for (const QChar c : text) {
-    const int key = c.unicode() < 128 ? QKeySequence(QString(c))[0].key() : 0;
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(widget, &release);
-  }
-}
+using testsupport::typeText;
 
 class GoodsCard : public testing::Test {
  protected:
@@ -85,11 +77,11 @@ TEST_F(GoodsCard, NewItemTypedAndSavedStaysOpenInChangeMode) {
   EXPECT_EQ(card->DBEdit3->text(), QString::number(fid));
   EXPECT_EQ(card->Edit8->text().size(), 13);  // the internal barcode
   EXPECT_EQ(card->currentGroupFid(), 2);
-  type(card->Edit2, QStringLiteral("Эскимо"));
+  typeText(card->Edit2, QStringLiteral("Эскимо"));
   card->Edit3->clear();
-  type(card->Edit3, QStringLiteral("12,5"));
+  typeText(card->Edit3, QStringLiteral("12,5"));
   card->Edit4->clear();
-  type(card->Edit4, QStringLiteral("20"));
+  typeText(card->Edit4, QStringLiteral("20"));
   card->e_fsrok->setText(QStringLiteral("marka;"));
   card->BitBtn1->click();
 
@@ -196,7 +188,7 @@ TEST_P(GoodsCardKeys, TypedTextBecomes) {
   ASSERT_NE(field, nullptr);
   field->clear();
   card->Edit4->setFocus();
-  type(field, QString::fromUtf8(c.typed));
+  typeText(field, QString::fromUtf8(c.typed));
   EXPECT_EQ(field->text(), QString::fromUtf8(c.expected));
   if (c.focusOnBarcode) {
     EXPECT_EQ(card->focusWidget(), card->Edit8);
@@ -306,13 +298,13 @@ TEST_F(GoodsCard, ExtGroupTypeAheadIsCaseSensitiveAndSharesTheCardsCursor) {
   Tf_ext_group own;
   card->setExtGroup(&own);
   card->MenuItem1Click();
-  type(own.DBGrid1, QStringLiteral("Мо"));
+  typeText(own.DBGrid1, QStringLiteral("Мо"));
   EXPECT_EQ(card->currentGroupFid(), 2);
   QTest::keyClick(own.DBGrid1, Qt::Key_Escape);
   EXPECT_TRUE(card->groupTypeAhead().text().isEmpty());
-  type(card->DBGrid1, QStringLiteral("мо"));
+  typeText(card->DBGrid1, QStringLiteral("мо"));
   EXPECT_EQ(card->currentGroupFid(), 3);
-  type(card->DBGrid1, QStringLiteral(" А"));  // a space restarts the search
+  typeText(card->DBGrid1, QStringLiteral(" А"));  // a space restarts the search
   EXPECT_EQ(card->currentGroupFid(), 1);
   EXPECT_EQ(own.y(), 20);
   EXPECT_EQ(own.windowTitle(), QStringLiteral("Развернутый список групп"));
