@@ -70,7 +70,27 @@ QString gridNumber(double value) {
 
 // ---- goods ------------------------------------------------------------------
 
-GoodsListModel::GoodsListModel(shell::Db& db, QObject* parent) : QAbstractTableModel(parent), db_(db) {
+namespace {
+
+QStringList titlesOf(const std::vector<GridColumn>& columns) {
+  QStringList titles;
+  for (const GridColumn& column : columns) titles << column.title;
+  return titles;
+}
+
+// A grid's title as its language file names it.
+bool setTitle(QAbstractItemModel& model, QStringList& titles, int section, Qt::Orientation orientation,
+              const QVariant& value) {
+  if (orientation != Qt::Horizontal || section < 0 || section >= titles.size()) return false;
+  titles[section] = value.toString();
+  emit model.headerDataChanged(orientation, section, section);
+  return true;
+}
+
+}  // namespace
+
+GoodsListModel::GoodsListModel(shell::Db& db, QObject* parent)
+    : QAbstractTableModel(parent), db_(db), titles_(titlesOf(goodsGridColumns())) {
   connect(&db_, &shell::Db::datasetsClosed, this, [this] {
     cursor_ = QSqlQuery();
     cursorLive_ = false;
@@ -173,7 +193,11 @@ QVariant GoodsListModel::headerData(int section, Qt::Orientation orientation, in
   if (orientation != Qt::Horizontal || section < 0 || section >= columnCount()) return {};
   if (role == Qt::TextAlignmentRole && section == 0) return int(Qt::AlignCenter);
   if (role != Qt::DisplayRole) return {};
-  return goodsGridColumns()[static_cast<size_t>(section)].title;
+  return titles_[section];
+}
+
+bool GoodsListModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) {
+  return (role == Qt::EditRole || role == Qt::DisplayRole) && setTitle(*this, titles_, section, orientation, value);
 }
 
 bool GoodsListModel::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && !complete_; }
@@ -233,7 +257,8 @@ QList<qint64> GoodsListModel::allKeys() {
 
 // ---- groups -----------------------------------------------------------------
 
-GroupListModel::GroupListModel(shell::Db& db, QObject* parent) : QAbstractTableModel(parent), db_(db) {}
+GroupListModel::GroupListModel(shell::Db& db, QObject* parent)
+    : QAbstractTableModel(parent), db_(db), titles_(titlesOf(groupGridColumns())) {}
 
 void GroupListModel::open(const GroupListQuery& query) {
   std::vector<GroupRow> rows;
@@ -269,7 +294,11 @@ QVariant GroupListModel::data(const QModelIndex& index, int role) const {
 
 QVariant GroupListModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columnCount()) return {};
-  return groupGridColumns()[static_cast<size_t>(section)].title;
+  return titles_[section];
+}
+
+bool GroupListModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) {
+  return (role == Qt::EditRole || role == Qt::DisplayRole) && setTitle(*this, titles_, section, orientation, value);
 }
 
 int GroupListModel::rowOfFid(int fid) const {

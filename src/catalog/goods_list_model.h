@@ -52,6 +52,7 @@ class GoodsListModel : public QAbstractTableModel {
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+  bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role = Qt::EditRole) override;
   bool canFetchMore(const QModelIndex& parent = {}) const override;
   void fetchMore(const QModelIndex& parent = {}) override;
 
@@ -86,6 +87,7 @@ class GoodsListModel : public QAbstractTableModel {
   int fidAt_ = -1;
   int groupAt_ = -1;
   std::vector<QVariantList> rows_;
+  QStringList titles_;  // the grid's titles, from the language file
 };
 
 // SQLquery1: the group list, read whole.
@@ -105,6 +107,7 @@ class GroupListModel : public QAbstractTableModel {
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+  bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role = Qt::EditRole) override;
 
   const GroupRow& row(int row) const { return rows_[static_cast<size_t>(row)]; }
   int rowOfFid(int fid) const;
@@ -114,6 +117,7 @@ class GroupListModel : public QAbstractTableModel {
   GroupListQuery query_;
   bool open_ = false;
   std::vector<GroupRow> rows_;
+  QStringList titles_;
 };
 
 }  // namespace catalog

@@ -5,7 +5,9 @@
 #include "catalog/sklads.h"
 #include "catalog/spr_nom.h"
 #include "catalog/warehouse_store.h"
+#include "reports/print.h"
 #include "shell/shell_services.h"
+#include "support/program_folder.h"
 #include "support/qt_printers.h"
 #include "support/test_database.h"
 #include "support/typing.h"
@@ -323,6 +325,34 @@ TEST_F(GoodsListWindow, BarcodeFieldSearchesWhatWasScanned) {
   }
 }
 
+TEST_F(GoodsListWindow, PrintAndSearchWindowsTakeTheListsRows) {
+  reports::Tf_print print(environment, services);
+  catalog::GoodsListNeighbours neighbours;
+  neighbours.card = card.get();
+  neighbours.print = &print;
+  list->setNeighbours(neighbours);
+  open();
+  chooseGroup("Бакалея");
+  list->MenuItem9Click();
+  services.settings.fnomenkl = QStringLiteral(DERADO7RE_FORMS_DIR "/nomenkl.lrf");
+  list->m_printClick();
+  EXPECT_TRUE(print.isVisible());
+  EXPECT_EQ(print.masterLink(), QStringLiteral("fr_nomenkl"));
+  EXPECT_FALSE(print.SpeedButton2->isHidden());
+  EXPECT_EQ(print.SQL_nom.firstValue(QStringLiteral("FDESCR")).toString().trimmed(), QStringLiteral("Гречка"));
+  services.settings.fnomenkl = QStringLiteral("forms\\missing.lrf");
+  list->m_printClick();
+  EXPECT_TRUE(said.last().startsWith(QStringLiteral("В отчете \"Остатки\" есть выгрузка прайс-листа")));
+
+  // The search window's choice: the list moves to it, opened again when it was closed.
+  list->MenuItem9Click();
+  list->searchChosen(QStringLiteral("4"));
+  EXPECT_EQ(currentName(), QStringLiteral("Рис"));
+  list->close();
+  list->searchChosen(QStringLiteral(" 2"));
+  EXPECT_EQ(currentName(), QStringLiteral("Молоко"));
+}
+
 TEST_F(GoodsListWindow, GridKeysFollowTheRightsLevel) {
   open(3);
   list->selectGoodsRow(1);
@@ -537,6 +567,24 @@ TEST_F(GoodsListWindow, WarehousePickerSetsTheListsWarehouse) {
   EXPECT_EQ(result.target, list.get());
   EXPECT_EQ(list->DBEdit2->text(), QStringLiteral("Подсобка"));
   EXPECT_EQ(list->skladFid(), 2);
+}
+
+TEST_F(GoodsListWindow, LanguageFileRenamesCommandsAndColumns) {
+  testsupport::TemporaryProgramFolder folder(false);
+  const QString file = QStringLiteral("lang/zoveda_lang_nomenklform.lng");
+  ASSERT_EQ(list->writeLanguageTemplate().status, shell::LanguageStatus::Done);
+  QByteArray texts = folder.read(file);
+  ASSERT_TRUE(texts.contains("\r\nДобавить (F3)\r\n"));
+  ASSERT_TRUE(texts.contains("|Цена|Код|Наименование товара|"));
+  texts.replace("\r\nДобавить (F3)\r\n", "\r\nНовый товар (F3)\r\n");
+  texts.replace("|Цена|Код|Наименование товара|", "|Цена|Код|Товар|");
+  ASSERT_TRUE(folder.write(file, texts));
+  shell::FormEnvironment translated = environment;
+  translated.localit = true;
+  Tf_spr_nom other(translated, services);
+  EXPECT_TRUE(said.isEmpty()) << said.join(u'\n').toStdString();
+  EXPECT_EQ(other.m_add->text(), QStringLiteral("Новый товар (F3)"));
+  EXPECT_EQ(other.DBGrid1->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Товар"));
 }
 
 // The catalogue is read a page at a time; a search far down reads on in slices.
