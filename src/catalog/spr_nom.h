@@ -243,6 +243,8 @@ class Tf_spr_nom : public shell::FormBase {
   void locateStep();
   GoodsListState listState() const;
   void openCard(const GoodsCardPreparation& preparation, Tf_e_nom::Focus focus);
+  void setGoodsDeleted(bool deleted);
+  void setGroupDeleted(bool deleted);
   bool ask(const QString& caption, const QString& text);
   std::optional<QString> input(const QString& caption, const QString& prompt, const QString& proposed = {});
   void errorSound();

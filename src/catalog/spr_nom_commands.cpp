@@ -112,29 +112,22 @@ void Tf_spr_nom::MenuItem13Click() {
 }
 
 void Tf_spr_nom::m_delClick() {
-  if (goods_->rowCount() == 0) return;
-  const YesNoQuestion question = deleteQuestion(services_.messages);
-  if (!ask(question.caption, question.text)) return;
-  const int fid = currentFid();
-  try {
-    const QString done = deleteGoods(services_.db(), services_.messages,
-                                     goods_->value(currentGoodsRow(), QStringLiteral("FKOD")).toString());
-    openGoods(goods_->query(), fid);
-    say(done);
-  } catch (const shell::DbError& error) {
-    say(error.text());
-  }
+  if (goods_->rowCount() > 0) setGoodsDeleted(true);
 }
 
 void Tf_spr_nom::m_bdelClick() {
-  const int row = currentGoodsRow();
-  if (row < 0) return;
-  const YesNoQuestion question = restoreQuestion(services_.messages);
+  if (currentGoodsRow() >= 0) setGoodsDeleted(false);
+}
+
+// Every goods item of the current row's code, after the operator's Yes.
+void Tf_spr_nom::setGoodsDeleted(bool deleted) {
+  const YesNoQuestion question = deleted ? deleteQuestion(services_.messages) : restoreQuestion(services_.messages);
   if (!ask(question.caption, question.text)) return;
   const int fid = currentFid();
+  const QString code = goods_->value(currentGoodsRow(), QStringLiteral("FKOD")).toString();
   try {
-    const QString done =
-        restoreGoods(services_.db(), services_.messages, goods_->value(row, QStringLiteral("FKOD")).toString());
+    const QString done = deleted ? deleteGoods(services_.db(), services_.messages, code)
+                                 : restoreGoods(services_.db(), services_.messages, code);
     openGoods(goods_->query(), fid);
     say(done);
   } catch (const shell::DbError& error) {
@@ -153,32 +146,25 @@ void Tf_spr_nom::mg_editClick() {
   if (group != 0 && neighbours_.groupEditor) neighbours_.groupEditor->openChange(group, mainWindowTopLeft_);
 }
 
-void Tf_spr_nom::mg_delClick() {
-  const int group = currentGroupFid();
-  if (group == 0) return;
-  const shell::MessageTable& m = services_.messages;
-  if (!ask(m.mess(kGoodsPage, group_msg::kDeleteCaption), m.mess(kGoodsPage, goods_msg::kSure))) return;
-  const GroupCommandResult result = GroupCommands(services_).deleteGroup(group);
-  if (result.status != GroupCommandStatus::Done) {
-    say(groupCommandRefusal(result));
-    return;
-  }
-  groupSaved(group);
-  say(m.mess(kGoodsPage, goods_msg::kDeleted));
-}
+void Tf_spr_nom::mg_delClick() { setGroupDeleted(true); }
 
-void Tf_spr_nom::MenuItem12Click() {
+void Tf_spr_nom::MenuItem12Click() { setGroupDeleted(false); }
+
+// The group list's current group, after the operator's Yes; its goods stay.
+void Tf_spr_nom::setGroupDeleted(bool deleted) {
   const int group = currentGroupFid();
   if (group == 0) return;
   const shell::MessageTable& m = services_.messages;
-  if (!ask(m.mess(kGoodsPage, group_msg::kRestoreCaption), m.mess(kGoodsPage, goods_msg::kSure))) return;
-  const GroupCommandResult result = GroupCommands(services_).restoreGroup(group);
+  const int caption = deleted ? group_msg::kDeleteCaption : group_msg::kRestoreCaption;
+  if (!ask(m.mess(kGoodsPage, caption), m.mess(kGoodsPage, goods_msg::kSure))) return;
+  GroupCommands commands(services_);
+  const GroupCommandResult result = deleted ? commands.deleteGroup(group) : commands.restoreGroup(group);
   if (result.status != GroupCommandStatus::Done) {
     say(groupCommandRefusal(result));
     return;
   }
   groupSaved(group);
-  say(m.mess(kGoodsPage, group_msg::kRestored));
+  say(m.mess(kGoodsPage, deleted ? goods_msg::kDeleted : group_msg::kRestored));
 }
 
 void Tf_spr_nom::m_join_groupClick() {

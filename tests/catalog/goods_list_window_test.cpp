@@ -57,9 +57,7 @@ class GoodsListWindow : public testing::Test {
     card->hooks.refreshGoodsLists = [this](const catalog::GoodsCardHooks::ListsRefresh& r) {
       list->refreshFromCard(r);
     };
-    catalog::GoodsListNeighbours neighbours;
-    neighbours.card = card.get();
-    list->setNeighbours(neighbours);
+    setNeighbours(nullptr, nullptr);
     list->dialogs.ask = [this](const QString& caption, const QString&) {
       questions << caption;
       if (answers.empty()) return true;
@@ -89,6 +87,15 @@ class GoodsListWindow : public testing::Test {
   QVariant goodsColumn(int fid, const char* column) {
     return database.db().scalar(QStringLiteral("select %1 from TNOMENKL where FID=?").arg(QLatin1String(column)),
                                 {fid});
+  }
+
+  // The card and the given windows as the goods list's neighbours.
+  void setNeighbours(reports::Tf_print* print, catalog::Tf_sklad* picker) {
+    catalog::GoodsListNeighbours neighbours;
+    neighbours.card = card.get();
+    neighbours.print = print;
+    neighbours.warehousePicker = picker;
+    list->setNeighbours(neighbours);
   }
 
   void open(int rights = 7) {
@@ -327,10 +334,7 @@ TEST_F(GoodsListWindow, BarcodeFieldSearchesWhatWasScanned) {
 
 TEST_F(GoodsListWindow, PrintAndSearchWindowsTakeTheListsRows) {
   reports::Tf_print print(environment, services);
-  catalog::GoodsListNeighbours neighbours;
-  neighbours.card = card.get();
-  neighbours.print = &print;
-  list->setNeighbours(neighbours);
+  setNeighbours(&print, nullptr);
   open();
   chooseGroup("Бакалея");
   list->MenuItem9Click();
@@ -555,10 +559,7 @@ TEST_F(GoodsListWindow, WarehouseByGroupAndPurchaseMoveChangeTheGoods) {
 
 TEST_F(GoodsListWindow, WarehousePickerSetsTheListsWarehouse) {
   catalog::Tf_sklad picker(environment, services);
-  catalog::GoodsListNeighbours neighbours;
-  neighbours.card = card.get();
-  neighbours.warehousePicker = &picker;
-  list->setNeighbours(neighbours);
+  setNeighbours(nullptr, &picker);
   open();
   list->DBEdit2Click();
   EXPECT_TRUE(picker.isVisible());
