@@ -12,9 +12,8 @@
 #include <functional>
 #include <optional>
 
-class QMenu;
-
 namespace shell {
+class Db;
 class ShellServices;
 class Tf_search;
 }  // namespace shell
@@ -29,6 +28,7 @@ class Tf_gfiltr;
 class Tf_gal;
 class Tf_sklad;
 struct WarehouseChoice;
+struct ReloadResult;
 
 // The windows the goods list hands its commands to. They are created after
 // it; the main window sets them once they exist.
@@ -245,6 +245,7 @@ class Tf_spr_nom : public shell::FormBase {
   void openCard(const GoodsCardPreparation& preparation, Tf_e_nom::Focus focus);
   void setGoodsDeleted(bool deleted);
   void setGroupDeleted(bool deleted);
+  bool reloadSnapshot(int question, const QString& filter, ReloadResult (*reload)(shell::Db& db, const QString& path));
   bool ask(const QString& caption, const QString& text);
   std::optional<QString> input(const QString& caption, const QString& prompt, const QString& proposed = {});
   void errorSound();

@@ -281,41 +281,37 @@ void Tf_spr_nom::MenuItem5Click() {
   close();
 }
 
-void Tf_spr_nom::m_load_binClick() {
+// The question, the file of the exchange folder, the reload; true when it is done.
+bool Tf_spr_nom::reloadSnapshot(int question, const QString& filter,
+                                ReloadResult (*reload)(shell::Db& db, const QString& path)) {
   const shell::MessageTable& m = services_.messages;
-  if (!ask(m.mess(kGoodsPage, reload_msg::kCaption), m.mess(kGoodsPage, reload_msg::kGoodsQuestion))) return;
-  const QString path =
-      dialogs.chooseFile
-          ? dialogs.chooseFile(false, QStringLiteral("Файлы обмена номенклатуры (sn*.bbd);;Все файлы (*)"),
-                               shell::resolveProgramPath(services_.settings.changfolder), {})
-          : QString();
-  if (path.isEmpty()) return;
-  const ReloadResult result = reloadGoods(services_.db(), path);
+  if (!ask(m.mess(kGoodsPage, reload_msg::kCaption), m.mess(kGoodsPage, question))) return false;
+  const QString folder = shell::resolveProgramPath(services_.settings.changfolder);
+  const QString path = dialogs.chooseFile ? dialogs.chooseFile(false, filter, folder, {}) : QString();
+  if (path.isEmpty()) return false;
+  const ReloadResult result = reload(services_.db(), path);
   if (!result.error.isEmpty()) {
     say(result.error);
-    return;
+    return false;
   }
+  return true;
+}
+
+void Tf_spr_nom::m_load_binClick() {
+  if (!reloadSnapshot(reload_msg::kGoodsQuestion, QStringLiteral("Файлы обмена номенклатуры (sn*.bbd);;Все файлы (*)"),
+                      &reloadGoods))
+    return;
   openGoods(GoodsListQuery{GoodsRows::Live, 0, {}, false, QStringLiteral("FID")});
-  say(m.mess(kGoodsPage, reload_msg::kDone));
+  say(services_.messages.mess(kGoodsPage, reload_msg::kDone));
 }
 
 void Tf_spr_nom::MenuItem7Click() {
   if (rights() < 3) return;
-  const shell::MessageTable& m = services_.messages;
-  if (!ask(m.mess(kGoodsPage, reload_msg::kCaption), m.mess(kGoodsPage, reload_msg::kGroupsQuestion))) return;
-  const QString path =
-      dialogs.chooseFile
-          ? dialogs.chooseFile(false, QStringLiteral("Файлы обмена групп номенклатуры (sg*.bbd);;Все файлы (*)"),
-                               shell::resolveProgramPath(services_.settings.changfolder), {})
-          : QString();
-  if (path.isEmpty()) return;
-  const ReloadResult result = reloadGroups(services_.db(), path);
-  if (!result.error.isEmpty()) {
-    say(result.error);
+  if (!reloadSnapshot(reload_msg::kGroupsQuestion,
+                      QStringLiteral("Файлы обмена групп номенклатуры (sg*.bbd);;Все файлы (*)"), &reloadGroups))
     return;
-  }
   openGroups(groups_->isOpen() ? groups_->query() : openingGroupList());
-  say(m.mess(kGoodsPage, reload_msg::kDone));
+  say(services_.messages.mess(kGoodsPage, reload_msg::kDone));
 }
 
 void Tf_spr_nom::m_del_nomClick() {

@@ -525,7 +525,7 @@ TEST_F(GoodsListWindow, ClearingAsksTwiceAndKeepsWhatTheDocumentsNeed) {
   EXPECT_TRUE(said.last().contains(QStringLiteral("не сброшены")));
 }
 
-TEST_F(GoodsListWindow, BadSnapshotIsRefusedAndChangesNothing) {
+TEST_F(GoodsListWindow, SnapshotReloadTakesGoodFilesAndRefusesBadOnes) {
   open();
   chosenFile = database.folder() + QStringLiteral("sn-bad.bbd");
   QFile bad(chosenFile);
@@ -535,6 +535,16 @@ TEST_F(GoodsListWindow, BadSnapshotIsRefusedAndChangesNothing) {
   list->m_load_binClick();
   EXPECT_TRUE(said.last().contains(QStringLiteral("sn-bad.bbd"))) << said.last().toStdString();
   EXPECT_EQ(names(), (QStringList{"Ацидофилин", "Гречка", "Молоко", "Рис"}));
+
+  const catalog::SnapshotFiles files =
+      catalog::writeCatalogSnapshot(database.db(), database.folder(), QDate(2026, 1, 1), QDate(2026, 12, 1));
+  ASSERT_TRUE(files.error.isEmpty()) << files.error.toStdString();
+  exec("update TNOMENKL set FDESCR = 'Рис круглый' where FID = 4");
+  database.db().commit();
+  chosenFile = files.goodsPath;
+  list->m_load_binClick();
+  EXPECT_EQ(said.last(), mess(23));
+  EXPECT_EQ(names(), (QStringList{"Гречка", "Молоко", "Рис", "Ацидофилин"}));  // live goods by key
 }
 
 TEST_F(GoodsListWindow, WarehouseByGroupAndPurchaseMoveChangeTheGoods) {
