@@ -1,9 +1,11 @@
 // Times the goods list's statements on 200,000 goods in 2,000 groups.
 #include "catalog/goods_list_model.h"
 #include "catalog/goods_list_query.h"
+#include "catalog/spr_nom.h"
+#include "shell/shell_services.h"
 #include "support/test_database.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QSqlQuery>
 #include <algorithm>
@@ -35,7 +37,7 @@ void openPage(shell::Db& db, const catalog::GoodsListQuery& q) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication application(argc, argv);
+  QApplication application(argc, argv);
   testsupport::TestDatabase database;
   shell::Db& db = database.db();
   QElapsedTimer fill;
@@ -100,6 +102,20 @@ int main(int argc, char** argv) {
   const int deepRow = model.locate(static_cast<int>(lastKey));
   const qint64 deepUs = deep.nsecsElapsed() / 1000;
 
+  // The window as the menu opens it, and a group filter from its group list.
+  shell::ShellServices services(db);
+  services.session.rights = 7;
+  services.settings.sklad = QStringLiteral("1");
+  catalog::Tf_spr_nom window(shell::FormEnvironment{}, services);
+  const qint64 windowUs = best([&] { window.openFromMenu(7, QPoint(0, 0)); });
+  const qint64 windowGroupUs = best([&] {
+    if (window.groupFilterOn()) window.MenuItem9Click();
+    window.selectGroupRow(1234);
+    window.MenuItem9Click();
+  });
+
+  std::printf("the goods list window opened from the menu: %lld us; group filter on: %lld us\n",
+              static_cast<long long>(windowUs), static_cast<long long>(windowGroupUs));
   std::printf("list (FUD<>1 by name), first page: %lld us\n", static_cast<long long>(listUs));
   std::printf(
       "goods list rows: opening %lld us, group %lld us; whole list in %d slices of 1024 rows, slowest %lld us\n",
@@ -115,6 +131,6 @@ int main(int argc, char** argv) {
               static_cast<long long>(startingUs), static_cast<long long>(containingUs),
               static_cast<long long>(containingAllUs));
   const bool ok = listUs < 300000 && groupUs < 100000 && extraUs < 10000 && mainUs < 10000 && missUs < 10000 &&
-                  modelUs < 300000 && modelGroupUs < 100000;
+                  modelUs < 300000 && modelGroupUs < 100000 && windowUs < 300000;
   return ok ? 0 : 1;
 }
