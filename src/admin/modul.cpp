@@ -4,6 +4,7 @@
 #include "shell/model_search.h"
 #include "shell/program_folder.h"
 #include "shell/shared_routines.h"
+#include "shell/type_ahead_keys.h"
 
 #include <QFileInfo>
 #include <QInputDialog>
@@ -227,15 +228,8 @@ void Tf_modul::DBGrid1KeyPress(const QString& text, bool escape) {
 bool Tf_modul::eventFilter(QObject* watched, QEvent* event) {
   if (watched == DBGrid1 && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Escape) {
-      DBGrid1KeyPress({}, true);
+    if (shell::typeAheadKeyPress(*key, [this](const QString& text, bool clear) { DBGrid1KeyPress(text, clear); }))
       return true;
-    }
-    const QString text = key->text();
-    if (!text.isEmpty() && text.at(0).isPrint()) {
-      DBGrid1KeyPress(text, false);
-      return true;
-    }
   }
   return FormBase::eventFilter(watched, event);
 }

@@ -1,4 +1,5 @@
 #include "catalog/kontr.h"
+#include "shell/type_ahead_keys.h"
 
 #include "catalog/newpost.h"
 
@@ -245,19 +246,12 @@ void Tf_post::MenuItem2Click() {
 bool Tf_post::eventFilter(QObject* watched, QEvent* event) {
   if (watched == DBGrid1 && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Escape) {
-      DBGrid1KeyPress({}, true);
-      return true;
-    }
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
       DBGrid1Choose();
       return true;
     }
-    const QString text = key->text();
-    if (!text.isEmpty() && text.at(0).isPrint()) {
-      DBGrid1KeyPress(text, false);
+    if (shell::typeAheadKeyPress(*key, [this](const QString& text, bool clear) { DBGrid1KeyPress(text, clear); }))
       return true;
-    }
   }
   return FormBase::eventFilter(watched, event);
 }

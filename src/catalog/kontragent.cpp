@@ -3,6 +3,7 @@
 #include "catalog/firm_import.h"
 #include "shell/dialog_texts.h"
 #include "shell/shell_services.h"
+#include "shell/type_ahead_keys.h"
 
 #include <QAbstractTableModel>
 #include <QCloseEvent>
@@ -639,15 +640,9 @@ void Tf_firms::DBGrid1KeyPress(const QString& text, bool clear) {
 bool Tf_firms::eventFilter(QObject* watched, QEvent* event) {
   if (watched == DBGrid1 && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Escape || key->key() == Qt::Key_Backspace) {
-      DBGrid1KeyPress({}, true);
+    if (shell::typeAheadKeyPress(
+            *key, [this](const QString& text, bool clear) { DBGrid1KeyPress(text, clear); }, true))
       return true;
-    }
-    const QString text = key->text();
-    if (!text.isEmpty() && text.at(0).isPrint()) {
-      DBGrid1KeyPress(text, false);
-      return true;
-    }
   }
   return FormBase::eventFilter(watched, event);
 }

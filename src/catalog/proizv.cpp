@@ -5,6 +5,7 @@
 #include "shell/dialog_texts.h"
 #include "shell/model_search.h"
 #include "shell/shell_services.h"
+#include "shell/type_ahead_keys.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -270,14 +271,8 @@ void Tf_proizv::DBGrid1KeyPress(const QString& text, bool escape) {
 bool Tf_proizv::eventFilter(QObject* watched, QEvent* event) {
   if (watched == DBGrid1 && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Escape) {
-      DBGrid1KeyPress({}, true);
+    if (shell::typeAheadKeyPress(*key, [this](const QString& text, bool clear) { DBGrid1KeyPress(text, clear); }))
       return true;
-    }
-    if (!key->text().isEmpty() && key->text().at(0).isPrint()) {
-      DBGrid1KeyPress(key->text(), false);
-      return true;
-    }
   }
   return shell::FormBase::eventFilter(watched, event);
 }

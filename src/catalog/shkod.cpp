@@ -4,6 +4,7 @@
 #include "shell/dialog_texts.h"
 #include "shell/model_search.h"
 #include "shell/shell_services.h"
+#include "shell/type_ahead_keys.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -334,16 +335,9 @@ bool Tf_shkod::eventFilter(QObject* watched, QEvent* event) {
     Edit2Enter();
     return true;
   }
-  if (watched == DBGrid1) {
-    if (key->key() == Qt::Key_Escape) {
-      DBGrid1KeyPress({}, true);
-      return true;
-    }
-    if (!key->text().isEmpty() && key->text().at(0).isPrint()) {
-      DBGrid1KeyPress(key->text(), false);
-      return true;
-    }
-  }
+  if (watched == DBGrid1 &&
+      shell::typeAheadKeyPress(*key, [this](const QString& text, bool clear) { DBGrid1KeyPress(text, clear); }))
+    return true;
   return shell::FormBase::eventFilter(watched, event);
 }
 

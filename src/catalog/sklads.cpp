@@ -3,6 +3,7 @@
 #include "shell/db_error.h"
 #include "shell/dialog_texts.h"
 #include "shell/shell_services.h"
+#include "shell/type_ahead_keys.h"
 
 #include <QAbstractTableModel>
 #include <QCloseEvent>
@@ -308,16 +309,12 @@ void Tf_sklad::typeAhead(const QString& text) {
 bool Tf_sklad::eventFilter(QObject* watched, QEvent* event) {
   if (watched == DBGrid1 && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Escape) {
+    const auto typed = [this](const QString& text, bool clear) {
+      if (!clear) return typeAhead(text);
       services_.session.typeAheadText.clear();
       DBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
-      return true;
-    }
-    const QString text = key->text();
-    if (!text.isEmpty() && text.at(0).isPrint()) {
-      typeAhead(text);
-      return true;
-    }
+    };
+    if (shell::typeAheadKeyPress(*key, typed)) return true;
   }
   return shell::FormBase::eventFilter(watched, event);
 }

@@ -13,6 +13,7 @@
 #include "shell/program_folder.h"
 #include "shell/search.h"
 #include "shell/shell_services.h"
+#include "shell/type_ahead_keys.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -648,19 +649,18 @@ bool Tf_spr_nom::goodsGridKey(QKeyEvent* event) {
         goods_->fetchMore();
       }
       return false;
-    case Qt::Key_Escape:
-    case Qt::Key_Backspace:
-      DBGrid1ClearSearch();
-      return true;
     default:
       break;
   }
-  const QString text = event->text();
-  if (!control && !text.isEmpty() && text.at(0).isPrint()) {
-    DBGrid1KeyPress(text);
-    return true;
-  }
-  return false;
+  return shell::typeAheadKeyPress(
+      *event,
+      [this](const QString& text, bool clear) {
+        if (clear)
+          DBGrid1ClearSearch();
+        else
+          DBGrid1KeyPress(text);
+      },
+      true);
 }
 
 bool Tf_spr_nom::groupGridKey(QKeyEvent* event) {
@@ -671,20 +671,17 @@ bool Tf_spr_nom::groupGridKey(QKeyEvent* event) {
     case Qt::Key_Enter:
       MenuItem9Click();
       return true;
-    case Qt::Key_Escape:
-    case Qt::Key_Backspace:
-      groupTypeAhead_.clear();
-      DBGrid2->setSelectionBehavior(QAbstractItemView::SelectItems);
-      return true;
     default:
       break;
   }
-  const QString text = event->text();
-  if (!(event->modifiers() & Qt::ControlModifier) && !text.isEmpty() && text.at(0).isPrint()) {
-    DBGrid2KeyPress(text);
-    return true;
-  }
-  return false;
+  return shell::typeAheadKeyPress(
+      *event,
+      [this](const QString& text, bool clear) {
+        if (!clear) return DBGrid2KeyPress(text);
+        groupTypeAhead_.clear();
+        DBGrid2->setSelectionBehavior(QAbstractItemView::SelectItems);
+      },
+      true);
 }
 
 bool Tf_spr_nom::eventFilter(QObject* watched, QEvent* event) {
