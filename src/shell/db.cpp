@@ -115,7 +115,14 @@ void Db::commit() {
 
 void Db::commitRetaining() {
   if (!inTransaction_) return;
-  exec(QStringLiteral("COMMIT RETAIN"));
+  try {
+    exec(QStringLiteral("COMMIT RETAIN"));
+  } catch (const DbError& error) {
+    // As with a refused commit: the work is taken back, never left pending for
+    // the next commit of some other window.
+    rollback();
+    fail(QStringLiteral("Не удалось зафиксировать транзакцию"), QStringLiteral("COMMIT RETAIN"), error.serverMessage());
+  }
 }
 
 void Db::rollback() {

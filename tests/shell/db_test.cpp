@@ -124,6 +124,30 @@ TEST(Db, CommitRetainingKeepsDatasetsOpen) {
   EXPECT_EQ(countWarehouses(*secondConnection(database), QStringLiteral("Сохранён")), 1);
 }
 
+// A commit the server refuses (here a commit trigger) takes the work back, so
+// that no later commit of another window can store what was reported failed.
+TEST(Db, RefusedCommitTakesTheWorkBack) {
+  testsupport::TestDatabase database;
+  Db& db = database.db();
+  db.exec(QStringLiteral("create exception E_NO_COMMIT 'refused'"));
+  db.commit();
+  db.exec(
+      QStringLiteral("create trigger T_NO_COMMIT on transaction commit as begin "
+                     "if (exists(select 1 from tsklad where fdescr = 'Отказ')) then exception E_NO_COMMIT; end"));
+  db.commit();
+  for (const bool retaining : {false, true}) {
+    shell::Dataset grid(db);
+    grid.open(QStringLiteral("select fid from tsklad"));
+    addWarehouse(db, QStringLiteral("Отказ"));
+    EXPECT_THROW(retaining ? db.commitRetaining() : db.commit(), DbError) << retaining;
+    EXPECT_FALSE(db.inTransaction()) << retaining;
+    EXPECT_FALSE(grid.isOpen()) << retaining;
+    EXPECT_EQ(countWarehouses(db, QStringLiteral("Отказ")), 0) << retaining;
+    db.commit();
+    EXPECT_EQ(countWarehouses(*secondConnection(database), QStringLiteral("Отказ")), 0) << retaining;
+  }
+}
+
 TEST(Db, RollbackDropsUncommittedWork) {
   testsupport::TestDatabase database;
   Db& db = database.db();
