@@ -37,6 +37,7 @@ inline constexpr int kEan13Question = 12;  // "Вы уверены? Текущи
 inline constexpr int kEan13Caption = 13;      // "Генерация штрих-кода Ean13"
 inline constexpr int kDuplicateBarcode = 14;  // "Такой штрих-код уже есть в таблице номенклатуры для товара с кодом-  "
 inline constexpr int kWarehouseQuestion = 16;  // "Склад группы товара и товара не совпадает! Продолжить?"
+inline constexpr int kDiscountLimitChanged = 17;  // "Изменен предел скидки в процентах"
 }  // namespace goodform
 
 // The texts of the card's fields at the moment of saving, exactly as shown

@@ -1,5 +1,6 @@
 #include "catalog/group_store.h"
 
+#include "catalog/goods_saving.h"
 #include "shell/posting_unit.h"
 #include "shell/shell_services.h"
 
@@ -10,8 +11,6 @@
 namespace catalog {
 
 namespace {
-
-constexpr int kGoodformPage = 11;
 
 // Runs one change of several rows as a unit: all of its rows or none.
 template <class Change>
@@ -221,7 +220,8 @@ GroupCommandResult GroupCommands::setDiscountLimit(int group, const QString& per
   if (!percent) return {GroupCommandStatus::NotANumber, 0, {}};
   GroupCommandResult result = attempt([&] { return store_.setDiscountLimit(group, *percent); });
   if (writeLog && result.status == GroupCommandStatus::Done)
-    services_.logs.WriteLog(shell::logTimeStamp(), logText(services_.messages.mess(kGoodformPage, 17), group));
+    services_.logs.WriteLog(shell::logTimeStamp(),
+                            logText(services_.messages.mess(kGoodformPage, goodform::kDiscountLimitChanged), group));
   return result;
 }
 
@@ -237,7 +237,7 @@ GroupCommandResult GroupCommands::appendPropertyTag(int group, const QString& ta
 
 QString GroupCommands::logText(const QString& operation, int group) const {
   return operation + QStringLiteral(" group-") + QString::number(group) + u' ' +
-         services_.messages.mess(kGoodformPage, 3) + services_.session.user_name;
+         services_.messages.mess(kGoodformPage, goodform::kUser) + services_.session.user_name;
 }
 
 }  // namespace catalog

@@ -124,6 +124,9 @@ TEST_F(GroupCommands, DiscountLimitTakesOnlyAPercentAndLogs) {
   const QString text = QString::fromUtf8(log.readAll());
   EXPECT_EQ(text.count(QStringLiteral(" group-11 ")), 3) << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("anna")));
+  // The operation and the user are named with the goods card's texts.
+  EXPECT_EQ(text.count(QStringLiteral("Изменен предел скидки в процентах group-11   Пользователь= anna")), 3)
+      << text.toStdString();
 }
 
 TEST_F(GroupCommands, PropertyTagIsAppendedToEveryGoodsItemOrToNone) {
