@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <QSqlRecord>
 #include <algorithm>
@@ -141,37 +142,42 @@ ReloadResult reload(shell::Db& db, const QString& path, const TableRules& rules)
       }
     }
     const qsizetype kodAt = columns.indexOf(QStringLiteral("FKOD"));
+    // The whole trimmed code must match (a prefix would take "10" for "100");
+    // the first row in key order holds a code that is there twice.
+    QHash<QString, size_t> byCode;
+    for (size_t at = 0; at < table.size(); ++at) {
+      const QString code = trimmedCode(table[at][kodAt].toString());
+      if (!byCode.contains(code)) byCode.insert(code, at);
+    }
     QStringList markers;
     for (qsizetype c = 0; c < columns.size(); ++c) markers << QStringLiteral("?");
     const QString insertSql =
         QStringLiteral("insert into %1 (%2) values (%3)").arg(rules.table, columns.join(", "), markers.join(", "));
     qint64 highest = 0;
     for (const QVariantList& row : snapshot.rows) {
-      // The whole trimmed code must match: a prefix would take "10" for "100".
       const QString code = row[kodAt].isNull() ? QString() : trimmedCode(row[kodAt].toString());
-      const QVariantList* found = nullptr;
-      if (!code.isEmpty()) {
-        for (const QVariantList& existing : table)
-          if (trimmedCode(existing[kodAt].toString()) == code) {
-            found = &existing;
-            break;
-          }
-      }
-      if (!found) {
+      const auto match = code.isEmpty() ? byCode.cend() : byCode.constFind(code);
+      if (match == byCode.cend()) {
         db.exec(insertSql, row);
         highest = std::max(highest, row[0].toLongLong());
         ++result.inserted;
         continue;
       }
-      // The matched row keeps its own key; the other columns follow the snapshot.
-      bool changed = false;
+      // The matched row keeps its own key; the columns that differ follow the
+      // snapshot, in one statement.
+      const QVariantList& found = table[*match];
+      QStringList changed;
+      QVariantList values;
       for (qsizetype c = 1; c < columns.size(); ++c) {
-        if (comparisonText((*found)[c]) == comparisonText(row[c])) continue;
-        db.exec(QStringLiteral("update %1 set %2 = ? where FID = ?").arg(rules.table, columns[c]),
-                {row[c], (*found)[0]});
-        changed = true;
+        if (comparisonText(found[c]) == comparisonText(row[c])) continue;
+        changed << columns[c] + QStringLiteral(" = ?");
+        values << row[c];
       }
-      if (changed) ++result.updated;
+      if (changed.isEmpty()) continue;
+      values << found[0];
+      db.exec(QStringLiteral("update %1 set %2 where FID = ?").arg(rules.table, changed.join(QStringLiteral(", "))),
+              values);
+      ++result.updated;
     }
     if (result.inserted > 0) raiseGenerator(db, rules.generator, highest);
     unit.commit(shell::PostingUnit::CommitMode::CommitRetaining);
@@ -239,16 +245,34 @@ SnapshotFiles writeCatalogSnapshot(shell::Db& db, const QString& folder, const Q
   return files;
 }
 
-void deleteAllOperations(shell::Db& db) {
+namespace {
+
+const QStringList& operationTables() {
   static const QStringList tables = {"tostatok",   "tjprichod", "tjraschod", "tdprichod", "tdraschod", "tddprichod",
                                      "tddraschod", "tinv",      "tinvs",     "tkassap",   "tkassar",   "tkassa"};
-  shell::PostingUnit unit(db);
-  for (const QString& table : tables) db.exec(QStringLiteral("delete from %1 where FID > 0").arg(table));
-  for (const QString& table : tables) {
+  return tables;
+}
+
+void deleteOperationRows(shell::Db& db) {
+  for (const QString& table : operationTables()) db.exec(QStringLiteral("delete from %1 where FID > 0").arg(table));
+}
+
+// Generators stand outside the transaction: they are reset only once the rows
+// are gone for good, or the next documents would take keys still in use.
+void resetOperationGenerators(shell::Db& db) {
+  for (const QString& table : operationTables()) {
     const QString generator = QStringLiteral("GEN_%1_ID").arg(table.toUpper());
     setGenerator(db, generator, generator == QLatin1String("GEN_TDDRASCHOD_ID") ? 100 : 0);
   }
+}
+
+}  // namespace
+
+void deleteAllOperations(shell::Db& db) {
+  shell::PostingUnit unit(db);
+  deleteOperationRows(db);
   unit.commit(shell::PostingUnit::CommitMode::CommitRetaining);
+  resetOperationGenerators(db);
 }
 
 bool documentsReferenceGoods(shell::Db& db) {
@@ -262,18 +286,19 @@ bool documentsReferenceGoods(shell::Db& db) {
 }
 
 CatalogClearing clearCatalog(shell::Db& db, bool withOperations) {
-  if (withOperations) deleteAllOperations(db);
   CatalogClearing result;
   shell::PostingUnit unit(db);
+  if (withOperations) deleteOperationRows(db);
   db.exec(QStringLiteral("delete from tNOMENKL"));
   db.exec(QStringLiteral("delete from tpgroup"));
   // Keys handed out again would give new goods the stock and sales of the old.
   result.generatorsReset = !documentsReferenceGoods(db);
+  unit.commit(shell::PostingUnit::CommitMode::CommitRetaining);
+  if (withOperations) resetOperationGenerators(db);
   if (result.generatorsReset) {
     setGenerator(db, QStringLiteral("GEN_TNOMENKL_ID"), 0);
     setGenerator(db, QStringLiteral("GEN_TPGROUP_ID"), 0);
   }
-  unit.commit(shell::PostingUnit::CommitMode::CommitRetaining);
   return result;
 }
 

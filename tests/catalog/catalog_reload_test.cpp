@@ -84,6 +84,7 @@ TEST_F(CatalogReloadTest, SnapshotRoundTripIntoClearedDatabase) {
 
 TEST_F(CatalogReloadTest, FilledTableTakesChangedValuesAndNewGoodsOnly) {
   db().exec(QStringLiteral("update TNOMENKL set FCOMMENT = 'своё' where FID = 11"));
+  addGoods(db(), 12, "100", "Чай второй", 1);  // the code again: the first row by key is matched
   db().commit();
   // The code "100" matches FID 10 alone ("1001" begins with it too) and the
   // file's key 77 for it is not taken over; "10" is only a prefix of the
@@ -101,6 +102,7 @@ TEST_F(CatalogReloadTest, FilledTableTakesChangedValuesAndNewGoodsOnly) {
   EXPECT_DOUBLE_EQ(goods(10, "FCENAR").toDouble(), 14.0);
   EXPECT_FALSE(goods(77, "FID").isValid());
   EXPECT_EQ(goods(11, "FCOMMENT").toString(), QStringLiteral("своё"));
+  EXPECT_EQ(goods(12, "FDESCR").toString().trimmed(), QStringLiteral("Чай второй"));
   EXPECT_DOUBLE_EQ(goods(50, "FCENAR").toDouble(), 3.75);
   EXPECT_EQ(goods(40, "FDESCR").toString().trimmed(), QStringLiteral("Соль"));
   EXPECT_EQ(db().generatorValue(QStringLiteral("GEN_TNOMENKL_ID")), 50);
