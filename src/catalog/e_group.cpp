@@ -161,8 +161,9 @@ bool Tf_e_gr::openChange(int fid, QPoint mainWindowTopLeft) {
       loadCandidates(fid);
       showWarehouse(group->fsklad);
     }
-  } catch (const shell::DbError&) {
-    group.reset();
+  } catch (const shell::DbError& error) {
+    say(error.text());
+    return false;
   }
   if (!group) return false;
   mode_ = Mode::Change;

@@ -48,8 +48,9 @@ std::optional<QChar> CalcCheckSum(const QString& s) {
 
 QString checkSumError(const QString& s) {
   for (int i = 0; i < kBodyLength; ++i) {
-    if (i >= s.size()) return QStringLiteral("\"\" is an invalid integer (\"%1\": fewer than 12 characters)").arg(s);
-    if (!isDecimalDigit(s.at(i))) return QStringLiteral("\"%1\" is an invalid integer").arg(s.at(i));
+    if (i >= s.size()) return QStringLiteral("Штрих-код EAN-13 не составить из «%1»: нужно 12 цифр").arg(s);
+    if (!isDecimalDigit(s.at(i)))
+      return QStringLiteral("Штрих-код EAN-13 не составить из «%1»: «%2» — не цифра").arg(s, s.at(i));
   }
   return QString();
 }

@@ -206,9 +206,10 @@ void GoodsListModel::fetchMore(const QModelIndex& parent) {
   if (parent.isValid()) return;
   try {
     fetchRows(kPage);
-  } catch (const shell::DbError&) {
-    // The grid asked while scrolling; the rows held stay and the list ends here.
+  } catch (const shell::DbError& error) {
+    // The grid asked while scrolling: the rows held stay, the operator is told.
     complete_ = true;
+    emit fetchFailed(error.text());
   }
 }
 
@@ -226,13 +227,6 @@ QVariant GoodsListModel::value(int row, const QString& field) const {
   const int at = static_cast<int>(fields_.indexOf(field.toUpper()));
   if (row < 0 || row >= static_cast<int>(rows_.size()) || at < 0) return {};
   return rows_[static_cast<size_t>(row)][at];
-}
-
-int GoodsListModel::rowOfFid(int fid) const {
-  if (fidAt_ < 0) return -1;
-  for (size_t row = 0; row < rows_.size(); ++row)
-    if (rows_[row][fidAt_].toInt() == fid) return static_cast<int>(row);
-  return -1;
 }
 
 int GoodsListModel::locate(int fid) {

@@ -65,12 +65,14 @@ class GoodsListModel : public QAbstractTableModel {
   int group(int row) const;
   // A column of TNOMENKL of a held row, as read (CHAR columns padded).
   QVariant value(int row, const QString& field) const;
-  // The held row of that key, or -1.
-  int rowOfFid(int fid) const;
   // Fetches until the row of that key is held; -1 when the list lacks it.
   int locate(int fid);
   // The keys of every row, the whole list fetched first.
   QList<qint64> allKeys();
+
+ signals:
+  // A page the grid asked for could not be read; the list ends at the rows held.
+  void fetchFailed(const QString& error);
 
  private:
   void execute();

@@ -137,6 +137,7 @@ Tf_spr_nom::Tf_spr_nom(const shell::FormEnvironment& environment, shell::ShellSe
   locateTimer_ = new QTimer(this);
   locateTimer_->setInterval(0);
   connect(locateTimer_, &QTimer::timeout, this, &Tf_spr_nom::locateStep);
+  connect(goods_, &GoodsListModel::fetchFailed, this, &Tf_spr_nom::reportFailure);
 
   layOut();
   connectCommands();

@@ -616,6 +616,15 @@ TEST_F(GoodsListWindow, LongListIsReadInPages) {
   typeText(list->Edit1, QStringLiteral("293099"));
   QTest::keyClick(list->Edit1, Qt::Key_Return);
   EXPECT_EQ(currentName(), QStringLiteral("Item 3099"));
+
+  // A page that cannot be read ends the list where it is, and says why.
+  open();
+  database.db().close();
+  said.clear();
+  list->goods().fetchMore();
+  EXPECT_EQ(list->goods().rowCount(), catalog::GoodsListModel::kPage);
+  ASSERT_EQ(said.size(), 1);
+  EXPECT_TRUE(said.last().contains(QStringLiteral("Нет подключения"))) << said.last().toStdString();
 }
 
 }  // namespace

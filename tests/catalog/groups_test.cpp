@@ -248,6 +248,14 @@ TEST_F(GroupEditor, FailedChangeSaysSoAndStaysOpen) {
   EXPECT_EQ(messages_.last(), QStringLiteral("Неверный формат наименования"));
   EXPECT_EQ(editor_->mode(), Tf_e_gr::Mode::Change);
   EXPECT_EQ(GroupStore(db()).read(12)->fdescr, QStringLiteral("Bread"));
+
+  // A group that cannot be read says why; a missing one opens nothing.
+  messages_.clear();
+  EXPECT_FALSE(editor_->openChange(99));
+  EXPECT_TRUE(messages_.isEmpty());
+  db().close();
+  EXPECT_FALSE(editor_->openChange(12));
+  EXPECT_EQ(messages_.size(), 1);
 }
 
 TEST_F(GroupEditor, WarehouseChoiceOnlyWithSeveralWarehouses) {
