@@ -8,7 +8,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 home=${DERADO7RE_HOME:-$root/build/bin}
 mkdir -p "$home"
 if [ "$home" != "$root/build/bin" ]; then
-  cp -r "$root/runtime/." "$home/"
+  # Only what is missing: templates edited in the shop stay as they are.
+  cmake -DSOURCE="$root/runtime" -DDESTINATION="$home" -P "$root/cmake/CopyMissing.cmake"
 fi
 "$root/scripts/create-db.sh" "$home"
 DERADO7RE_HOME="$home" exec "$root/build/bin/derado7re" "$@"

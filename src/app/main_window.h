@@ -100,7 +100,7 @@ class TForm1 : public shell::FormBase {
   QTimer* Timer2 = nullptr;
   QTimer* vbs_Timer = nullptr;
 
-  // The print service of each register family; a later part fills them.
+  // The print service of each register family, set by the receipt printing.
   std::function<void()> printServiceFirstFamily;
   std::function<void()> printServiceSecondFamily;
   // Stops the serial scanner reading; false when stopping failed.

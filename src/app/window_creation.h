@@ -18,7 +18,7 @@ struct WindowSlot {
   std::function<shell::FormBase*(TForm1&)> create;
 };
 
-// The fixed order of Part one, two and three of the start-up, main window first.
+// The fixed order of the three groups of windows of the start-up, main window first.
 const std::vector<WindowSlot>& windowCreationOrder();
 
 // Creates every window that has a factory, in the fixed order, into the
