@@ -1,5 +1,7 @@
 #include "catalog/extgroup.h"
 
+#include "shell/model_search.h"
+
 #include <QAbstractItemModel>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -12,10 +14,7 @@
 namespace catalog {
 
 int GroupTypeAhead::findRow(const QAbstractItemModel* model, const QString& prefix) {
-  if (!model) return -1;
-  for (int row = 0; row < model->rowCount(); ++row)
-    if (model->index(row, 0).data().toString().startsWith(prefix, Qt::CaseSensitive)) return row;
-  return -1;
+  return model ? shell::findRowStartingWith(*model, 0, prefix) : -1;
 }
 
 bool GroupTypeAhead::keyPressed(QKeyEvent* event, QTableView* grid) {

@@ -1,5 +1,6 @@
 #include "catalog/sizes.h"
 
+#include "catalog/ean13.h"
 #include "shell/db.h"
 #include "shell/shared_routines.h"
 
@@ -20,13 +21,6 @@ bool allDigits(QStringView text) {
   for (const QChar c : text)
     if (c < u'0' || c > u'9') return false;
   return true;
-}
-
-// EAN-13 check digit of 12 digits: odd places weigh 1, even places 3.
-QChar checkDigit(const QString& twelve) {
-  int sum = 0;
-  for (int i = 0; i < 12; ++i) sum += (twelve.at(i).unicode() - u'0') * (i % 2 == 0 ? 1 : 3);
-  return QChar(u'0' + (10 - sum % 10) % 10);
 }
 
 QString numberText(double value) { return QString::number(value, 'g', 15); }
@@ -96,14 +90,13 @@ SizeBarcode sizeBarcode(const QString& code, const QString& size) {
     result.error = QStringLiteral("Размер \"%1\" не годится для штрихкода: допустимы только цифры.").arg(z);
     return result;
   }
-  const QString head = (t.endsWith(u'7') ? QStringLiteral("4") : QStringLiteral("2")) + t;
-  if (head.size() + z.size() > 12) {
+  // The goods item's own internal barcode with the size in its last places.
+  if (1 + t.size() + z.size() > 12) {
     result.error = QStringLiteral("Размер \"%1\" слишком длинный для товара с кодом %2.").arg(z, t);
     return result;
   }
-  QString b = head.leftJustified(12, u'7');
-  b = b.left(12 - z.size()) + z;
-  result.barcode = b + checkDigit(b);
+  const QString b = internalBarcodeBody(t).left(12 - z.size()) + z;
+  result.barcode = b + *CalcCheckSum(b);
   return result;
 }
 

@@ -26,18 +26,20 @@ QString GetValNameP(const QString& s) {
 }
 
 int count_shkods(Db& db, int ftovar, int fsklad, const QString& fshkod) {
-  auto count = [&](const QString& lines, const QString& journal, const QString& kind) {
-    const QString sql = QStringLiteral(
-                            "select count(*) from %1 a join %2 b on a.fnumdoc=b.fnumdoc "
-                            "where a.fshkod=? and a.ftovar=? and b.fsklad=? and b.freg2%3")
-                            .arg(lines, journal, kind);
-    return db.scalar(sql, {fshkod, ftovar, fsklad}).toInt();
+  // Purchases less sales less other receipts plus sale returns, in one round trip.
+  auto count = [](const char* lines, const char* journal, const char* kind) {
+    return QStringLiteral(
+               "(select count(*) from %1 a join %2 b on a.fnumdoc=b.fnumdoc "
+               "where a.fshkod=:barcode and a.ftovar=:goods and b.fsklad=:warehouse and b.freg2%3)")
+        .arg(QLatin1String(lines), QLatin1String(journal), QLatin1String(kind));
   };
-  const int purchases = count(QStringLiteral("tddprichod"), QStringLiteral("tjprichod"), QStringLiteral("=0"));
-  const int sales = count(QStringLiteral("tddraschod"), QStringLiteral("tjraschod"), QStringLiteral("=0"));
-  const int otherReceipts = count(QStringLiteral("tddprichod"), QStringLiteral("tjprichod"), QStringLiteral("<>0"));
-  const int saleReturns = count(QStringLiteral("tddraschod"), QStringLiteral("tjraschod"), QStringLiteral("<>0"));
-  return purchases - sales - otherReceipts + saleReturns;
+  const QString sql = QStringLiteral("select %1 - %2 - %3 + %4 from RDB$DATABASE")
+                          .arg(count("tddprichod", "tjprichod", "=0"), count("tddraschod", "tjraschod", "=0"),
+                               count("tddprichod", "tjprichod", "<>0"), count("tddraschod", "tjraschod", "<>0"));
+  QSqlQuery query = db.execNamed(
+      sql,
+      {{QStringLiteral("barcode"), fshkod}, {QStringLiteral("goods"), ftovar}, {QStringLiteral("warehouse"), fsklad}});
+  return query.next() ? query.value(0).toInt() : 0;
 }
 
 QString ReadVersion() { return QStringLiteral(DERADO7RE_VERSION); }
