@@ -277,12 +277,11 @@ void TForm1::ListDoRaschodKeyDown(QKeyEvent* event) {
   }
   // Hot keys bypass the menu: they run the command whatever its item's state.
   static const QHash<int, QString> plain = {
-      {Qt::Key_F1, QStringLiteral("MenuItem4Click")},        {Qt::Key_F2, QStringLiteral("m_oper_rClick")},
-      {Qt::Key_F3, QStringLiteral("m_oper_pClick")},         {Qt::Key_F4, QStringLiteral("MenuItem31Click")},
-      {Qt::Key_F5, QStringLiteral("m_operuslClick")},        {Qt::Key_F9, QStringLiteral("m_vipClick")},
-      {Qt::Key_F10, QStringLiteral("MenuItem12Click")},      {Qt::Key_Home, QStringLiteral("m_backupClick")},
-      {Qt::Key_Insert, QStringLiteral("m_kassaClick")},      {Qt::Key_PageUp, QStringLiteral("btn_getftpfileClick")},
-      {Qt::Key_End, QStringLiteral("btn_getmyftpfileClick")}};
+      {Qt::Key_F1, QStringLiteral("MenuItem4Click")},          {Qt::Key_F2, QStringLiteral("m_oper_rClick")},
+      {Qt::Key_F3, QStringLiteral("m_oper_pClick")},           {Qt::Key_F4, QStringLiteral("MenuItem31Click")},
+      {Qt::Key_F5, QStringLiteral("m_operuslClick")},          {Qt::Key_F9, QStringLiteral("m_vipClick")},
+      {Qt::Key_Home, QStringLiteral("m_backupClick")},         {Qt::Key_Insert, QStringLiteral("m_kassaClick")},
+      {Qt::Key_PageUp, QStringLiteral("btn_getftpfileClick")}, {Qt::Key_End, QStringLiteral("btn_getmyftpfileClick")}};
   static const QHash<int, QString> withCtrl = {{Qt::Key_Z, QStringLiteral("m_oper_rClick")},
                                                {Qt::Key_J, QStringLiteral("m_jrn_rClick")},
                                                {Qt::Key_O, QStringLiteral("m_otch_ostClick")}};

@@ -132,7 +132,6 @@ void TForm1::windowCreated(shell::FormBase* window) {
   } else if (auto* memo = qobject_cast<admin::Tf_info*>(window)) {
     connect(memo, &admin::Tf_info::formClosed, this, [this] { show(); });
   } else if (auto* pleaseWait = qobject_cast<shell::Tf_red*>(window)) {
-    pleaseWait->FormCreate();
     setHandler(QStringLiteral("hidePleaseWait"), [pleaseWait] { pleaseWait->hide(); });
   } else if (auto* firms = qobject_cast<catalog::Tf_firms*>(window)) {
     setHandler(QStringLiteral("m_firmsClick"), [this, firms] { firms->openFromMenu(session().rights, pos()); });

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSoundEffect>
 #include <QUrl>
 
@@ -12,7 +13,8 @@ namespace shell {
 void Alarm(const QString& f) {
   const QString path = resolveProgramPath(f);
   if (f.trimmed().isEmpty() || !QFileInfo(path).isFile() || !QCoreApplication::instance()) return;
-  static QSoundEffect* effect = nullptr;
+  // Owned by the application object: a later one (tests make several) gets its own.
+  static QPointer<QSoundEffect> effect;
   if (!effect) effect = new QSoundEffect(QCoreApplication::instance());
   effect->stop();
   effect->setSource(QUrl::fromLocalFile(path));

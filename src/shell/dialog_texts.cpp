@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <cstring>
 
@@ -33,7 +34,8 @@ QString DialogButtonTranslator::translate(const char*, const char* sourceText, c
 }
 
 void installDialogButtonTexts() {
-  static DialogButtonTranslator* translator = nullptr;
+  // Owned by the application object: a later one gets the translator again.
+  static QPointer<DialogButtonTranslator> translator;
   if (translator || !QCoreApplication::instance()) return;
   translator = new DialogButtonTranslator(QCoreApplication::instance());
   QCoreApplication::installTranslator(translator);
