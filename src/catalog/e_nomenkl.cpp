@@ -11,6 +11,7 @@
 #include "shell/shell_services.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -573,8 +574,11 @@ void Tf_e_nom::btn_cennik1Click() {
   label.setDataSource(source);
   label.setMasterSource(source.name);
   reports::PreparedReport prepared;
-  if (!label.loadFromFile(path) || !label.prepare(&prepared)) {
-    say(QStringLiteral("Отсутствует шаблон для печати - ") + path);
+  reports::ReportError error;
+  if (!label.loadFromFile(path, &error) || !label.prepare(&prepared, &error)) {
+    // A file that is there but cannot be read or filled says where it fails.
+    const QString reason = QFileInfo::exists(path) ? QLatin1Char('\n') + error.text() : QString();
+    say(QStringLiteral("Отсутствует шаблон для печати - ") + path + reason);
     return;
   }
   if (hooks.previewLabel)
@@ -590,7 +594,7 @@ void Tf_e_nom::btn_cennikClick() {
 }
 
 void Tf_e_nom::MenuItem1Click() {
-  if (!extGroup_) extGroup_ = new Tf_ext_group(environment(), nullptr);
+  if (!extGroup_) extGroup_ = new Tf_ext_group(environment(), this);  // a window of its own, owned by the card
   extGroup_->showFor(groups_, DBGrid1->selectionModel(), &typeAhead_, this);
 }
 

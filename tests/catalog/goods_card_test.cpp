@@ -395,6 +395,7 @@ TEST_F(GoodsCard, LabelIsPreparedFromTheCardsRecordOrTheMissingTemplateIsNamed) 
   EXPECT_EQ(previews.size(), 1u);
   ASSERT_EQ(messages.size(), 1);
   EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Отсутствует шаблон для печати - ")));
+  EXPECT_TRUE(messages[0].contains(u'\n')) << messages[0].toStdString();  // and why
 }
 
 // ------------------------------------------------------------ EAN-13
