@@ -13,11 +13,6 @@ namespace {
 const QString kEventLogName = QStringLiteral("derado7RE.log");
 const QString kOperationsLogName = QStringLiteral("derado7RE_P.log");
 
-QString withSlash(QString folder) {
-  if (!folder.endsWith(u'/')) folder += u'/';
-  return folder;
-}
-
 bool appendLine(const QString& path, QString line) {
   // A text with a line break of its own would forge further lines that the
   // audit viewer takes for separate entries: one call gives one line.
@@ -50,7 +45,7 @@ void deleteIfLarger(const QString& log, qint64 limit) {
 
 }  // namespace
 
-Logs::Logs(const QString& folder) : folder_(folder.isEmpty() ? QString() : withSlash(QDir::cleanPath(folder))) {}
+Logs::Logs(const QString& folder) : folder_(folder.isEmpty() ? QString() : withSlash(folder)) {}
 
 QString Logs::folder() const { return folder_.isEmpty() ? programFolder() : folder_; }
 
@@ -65,10 +60,9 @@ bool Logs::WriteLogP(const QString& s) const { return appendLine(operationsLogPa
 void Logs::rotate(const QString& archFolder) const {
   QString typed = archFolder.trimmed();
   typed.replace(u'\\', u'/');
-  const bool absolute = typed.startsWith(u'/') || (typed.size() > 1 && typed[1] == u':');
   // A relative folder lies beside these logs, as it lies in the program
   // folder for the program's own logs.
-  const QString archive = withSlash(absolute ? resolveProgramPath(archFolder) : QDir::cleanPath(folder() + typed));
+  const QString archive = withSlash(isAbsoluteStoredPath(typed) ? resolveProgramPath(typed) : folder() + typed);
   moveIfLarger(eventLogPath(), kEventLogMoveLimit, archive + kEventLogName);
   moveIfLarger(operationsLogPath(), kOperationsLogMoveLimit, archive + kOperationsLogName);
 }

@@ -13,13 +13,21 @@ QString& overriddenFolder() {
   return folder;
 }
 
+}  // namespace
+
 QString withSlash(QString folder) {
   folder = QDir::cleanPath(QDir::fromNativeSeparators(folder));
   if (!folder.endsWith(u'/')) folder += u'/';
   return folder;
 }
 
-}  // namespace
+bool isAbsoluteStoredPath(const QString& storedPath) {
+  QString path = storedPath.trimmed();
+  path.replace(u'\\', u'/');
+  // A drive-letter path from another system stays as typed, so that the
+  // message about the missing file names it.
+  return path.startsWith(u'/') || (path.size() > 2 && path[1] == u':' && path[2] == u'/');
+}
 
 QString programFolder() {
   if (!overriddenFolder().isEmpty()) return overriddenFolder();
@@ -37,10 +45,7 @@ QString resolveProgramPath(const QString& storedPath) {
   QString path = storedPath.trimmed();
   path.replace(u'\\', u'/');
   if (path.isEmpty()) return programFolder();
-  const bool driveLetter = path.size() > 2 && path[1] == u':' && path[2] == u'/';
-  // A drive-letter path from another system stays as typed, so that the
-  // message about the missing file names it.
-  if (path.startsWith(u'/') || driveLetter) return QDir::cleanPath(path);
+  if (isAbsoluteStoredPath(path)) return QDir::cleanPath(path);
   return QDir::cleanPath(programFolder() + path);
 }
 

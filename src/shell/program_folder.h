@@ -14,5 +14,10 @@ void setProgramFolder(const QString& folder);
 // "/srv/x.fdb"): backslashes become '/', and a relative path lies under the
 // program folder. The stored text is never changed; only its use is.
 QString resolveProgramPath(const QString& storedPath);
+// Whether a stored path names its place itself ("/srv/x", "C:\\x") rather than
+// lying under the program folder.
+bool isAbsoluteStoredPath(const QString& storedPath);
+// The folder in '/' form, cleaned, ending with '/'.
+QString withSlash(QString folder);
 
 }  // namespace shell
