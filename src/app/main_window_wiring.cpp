@@ -35,15 +35,10 @@ void TForm1::wireGoodsCard() {
   if (auto* warehouses = windows_.get<catalog::Tf_sklad>()) card->setWarehousePicker(warehouses);
   if (auto* groups = windows_.get<catalog::Tf_ext_group>()) card->setExtGroup(groups);
   auto below = [](QWidget* window) { return window->pos() + QPoint(0, 50); };
-  card->hooks.openManufacturerPicker = [this, below](QWidget* from, const QString&,
+  card->hooks.openManufacturerPicker = [this, below](QWidget* from, const QString& name,
                                                      std::function<void(const QString&)> chosen) {
-    auto* manufacturers = windows_.get<catalog::Tf_proizv>();
-    if (!manufacturers) return;
-    session().proizv_caller = 1;
-    manufacturers->setChooseHook(std::move(chosen));
-    manufacturers->move(below(from));
-    manufacturers->show();
-    manufacturers->raise();
+    if (auto* manufacturers = windows_.get<catalog::Tf_proizv>())
+      manufacturers->showForGoods(name, below(from), std::move(chosen));
   };
   card->hooks.openExtraBarcodes = [this, below](QWidget* from, const QString& code) {
     if (auto* barcodes = windows_.get<catalog::Tf_shkod>()) barcodes->showForGoods(code, below(from));

@@ -46,6 +46,12 @@ QString trimmedCode(const QString& text) {
   return text.mid(begin, end - begin);
 }
 
+QString withoutPadding(const QString& text) {
+  qsizetype end = text.size();
+  while (end > 0 && text.at(end - 1) == u' ') --end;
+  return text.left(end);
+}
+
 // ---------------------------------------------------------------------------
 
 QString writeDatasetFile(const QString& path, const DatasetFile& data) {

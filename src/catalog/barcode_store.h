@@ -52,6 +52,9 @@ struct BarcodeImportResult {
 
 // Blanks and control characters off both ends.
 QString trimmedCode(const QString& text);
+// The blanks a CHAR column pads with, off the right end only: what a list
+// shows, leading blanks kept as stored.
+QString withoutPadding(const QString& text);
 
 // TSHKOD and its rules. Database failures throw DbError unless said otherwise.
 class BarcodeStore {

@@ -1,4 +1,5 @@
 #include "catalog/kontr.h"
+#include "shell/model_search.h"
 #include "shell/type_ahead_keys.h"
 
 #include "catalog/newpost.h"
@@ -210,7 +211,8 @@ void Tf_post::DBGrid1KeyPress(const QString& text, bool escape) {
   }
   search += text;
   const int column = DBGrid1->currentIndex().isValid() ? DBGrid1->currentIndex().column() : kNameColumn;
-  const int row = findPostByPrefix(SQLQuery1->rows(), column == 0 ? PostSort::Code : PostSort::Name, search);
+  // Each column shows the field it searches: the code with its padding, the name without.
+  const int row = shell::findRowStartingWith(*SQLQuery1, column, search);
   DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
   if (row >= 0) moveTo(row);
   DBGrid1->selectRow(DBGrid1->currentIndex().row());

@@ -2,6 +2,7 @@
 
 #include "catalog/firm_import.h"
 #include "shell/dialog_texts.h"
+#include "shell/model_search.h"
 #include "shell/shell_services.h"
 #include "shell/type_ahead_keys.h"
 
@@ -97,12 +98,6 @@ class FirmListModel : public QAbstractTableModel {
     if (!at(row)) return;
     rows_[static_cast<size_t>(row)].shortName = name;
     emit dataChanged(index(row, 0), index(row, 0));
-  }
-  // The first row whose shown text begins with `prefix`.
-  int findPrefix(const QString& prefix) const {
-    for (size_t i = 0; i < rows_.size(); ++i)
-      if (rows_[i].shortName.startsWith(prefix)) return static_cast<int>(i);
-    return -1;
   }
 
  private:
@@ -317,8 +312,12 @@ void Tf_firms::showCurrentRow() {
   std::optional<FirmRecord> record;
   try {
     record = readFirm(services_.db(), row->fid);
-  } catch (const shell::DbError&) {
-    // The list stays usable; the row's details are read again on the next move.
+    detailsFailureShown_ = false;
+  } catch (const shell::DbError& error) {
+    // The list stays usable and the details are read again on the next move;
+    // one box for a run of failures, not one for every row the arrows pass.
+    if (!detailsFailureShown_) say(error.text());
+    detailsFailureShown_ = true;
   }
   showTexts(record ? firmTexts(*record) : FirmTexts{});
   if (record && record->kind) ComboBox1->setCurrentIndex(*record->kind);
@@ -375,6 +374,8 @@ void Tf_firms::dropPending() {
   setEditing(false);
   moving_ = true;
   if (was == Mode::Adding) model_->remove(model_->rowOf(fid));
+  // The grid followed the typing; a change given up shows the stored name again.
+  if (was == Mode::Changing) model_->setName(model_->rowOf(fid), storedName_);
   moving_ = false;
   showCurrentRow();
 }
@@ -473,6 +474,8 @@ void Tf_firms::SpeedButton4Click() {
 
 void Tf_firms::MenuItem3Click() {
   if (!MenuItem3->isEnabled() || mode_ == Mode::Adding) return;
+  // Starting over: the grid first gets the stored name back from what was typed.
+  dropPending();
   const std::optional<qint64> fid = currentFid();
   if (!fid) return;
   std::optional<FirmRecord> record;
@@ -485,6 +488,8 @@ void Tf_firms::MenuItem3Click() {
   if (!record) return;
   mode_ = Mode::Changing;
   editedFid_ = *fid;
+  const FirmListRow* listed = model_->at(model_->rowOf(*fid));
+  storedName_ = listed ? listed->shortName : QString();
   FirmTexts texts = firmTexts(*record, true);
   if (texts.discount.isEmpty()) texts.discount = QStringLiteral("0");
   showTexts(texts);
@@ -631,7 +636,7 @@ void Tf_firms::DBGrid1KeyPress(const QString& text, bool clear) {
   }
   search += text;
   setWindowTitle(search + QStringLiteral(" ") + services_.messages.mainform(28));
-  const int row = model_->findPrefix(search);
+  const int row = shell::findRowStartingWith(*model_, 0, search);
   if (row >= 0) DBGrid1->setCurrentIndex(model_->index(row, std::max(DBGrid1->currentIndex().column(), 0)));
   DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
   DBGrid1->selectRow(DBGrid1->currentIndex().row());

@@ -147,8 +147,10 @@ class Tf_firms : public shell::FormBase {
   FirmListModel* model_;
   FirmListQuery listQuery_;
   Mode mode_ = Mode::Browse;
-  qint64 editedFid_ = 0;  // the new row's key while adding, the changed row's while changing
-  bool moving_ = false;   // the window moves the list itself
+  qint64 editedFid_ = 0;              // the new row's key while adding, the changed row's while changing
+  bool moving_ = false;               // the window moves the list itself
+  QString storedName_;                // the changed row's name as listed, put back when the change is given up
+  bool detailsFailureShown_ = false;  // a failed read of the row's details was told
   bool deletedShown_ = false;
   bool suppliersOnly_ = false;
   bool buyersOnly_ = false;

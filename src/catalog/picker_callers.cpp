@@ -1,5 +1,6 @@
 #include "catalog/picker_callers.h"
 
+#include "catalog/barcode_store.h"
 #include "shell/db.h"
 
 #include <QSqlQuery>
@@ -31,11 +32,6 @@ QString whereOf(PostFilter filter) {
 // The driver pads a fixed-width UTF8 text to four bytes a character; a code
 // keeps the blanks of its own 12 places, a name none.
 constexpr int kCodeWidth = 12;
-
-QString withoutPadding(QString text) {
-  while (text.endsWith(u' ')) text.chop(1);
-  return text;
-}
 
 QString codeAsStored(const QString& text) { return withoutPadding(text).leftJustified(kCodeWidth); }
 
@@ -75,13 +71,6 @@ std::optional<PickedFirm> readPickedFirm(shell::Db& db, qint64 fid) {
   firm.fpriznak = result.value(3).toInt();
   firm.fskidkaPokup = shell::Currency::fromVariant(result.value(4));
   return firm;
-}
-
-int findPostByPrefix(const std::vector<PickedFirm>& rows, PostSort column, const QString& prefix) {
-  const auto found = std::find_if(rows.begin(), rows.end(), [&](const PickedFirm& firm) {
-    return (column == PostSort::Code ? firm.fobject : firm.fshortname).startsWith(prefix);
-  });
-  return found == rows.end() ? -1 : static_cast<int>(found - rows.begin());
 }
 
 qint64 insertCounterparty(shell::Db& db, const NewCounterparty& c) {

@@ -66,10 +66,6 @@ std::vector<PickedFirm> readPostList(shell::Db& db, const PostListQuery& query);
 // The whole row of one counterparty; nullopt when it is gone.
 std::optional<PickedFirm> readPickedFirm(shell::Db& db, qint64 fid);
 
-// The first row whose value in the column begins with `prefix`; -1 when
-// there is none.
-int findPostByPrefix(const std::vector<PickedFirm>& rows, PostSort column, const QString& prefix);
-
 // ---- A counterparty entered on the spot ----------------------------------
 
 // The new-counterparty dialog's fields, as typed.

@@ -91,7 +91,9 @@ Tf_proizv::Tf_proizv(const shell::FormEnvironment& environment, shell::ShellServ
   connect(m_bdel, &QAction::triggered, this, [this] { deleteCurrent(true); });
   connect(m_sh_del, &QAction::triggered, this, &Tf_proizv::toggleDeleted);
   connect(MenuItem1, &QAction::triggered, this, &Tf_proizv::exportToList);
-  connect(DBGrid1, &QAbstractItemView::clicked, this, [this](const QModelIndex&) { fillEdits(); });
+  // The change edits follow the cursor however it moves (mouse, arrows,
+  // pages, search): "Записать изменения" writes them into the row under it.
+  connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { fillEdits(); });
   connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
     if (index.isValid()) chooseRow(index.row());
   });
@@ -124,6 +126,23 @@ void Tf_proizv::openFromMenu(int rights, QPoint mainWindowTopLeft) {
   m_sh_del->setText(QStringLiteral("Показать удаленные"));
   reloadList();
   show();
+}
+
+void Tf_proizv::showForGoods(const QString& name, QPoint placement, ChooseHook chosen) {
+  services_.session.proizv_caller = 1;
+  chooseHook_ = std::move(chosen);
+  // The list as the window last listed it (live or deleted, its order), read afresh.
+  reloadList();
+  const QString wanted = trimmedCode(name);
+  const int row = shell::findRowStartingWith(*model_, 0, wanted);
+  if (row >= 0) {
+    selectRow(row);
+    DBGrid1->scrollTo(model_->index(row, 0));
+  }
+  move(placement);
+  show();
+  raise();
+  activateWindow();
 }
 
 void Tf_proizv::reloadList() {

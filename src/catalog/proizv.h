@@ -52,6 +52,10 @@ class Tf_proizv : public shell::FormBase {
   // m_proizvClick: change gate for 3 < rights < 11, 35 pixels below the main
   // window's top, live rows listed; ends any choose mode.
   void openFromMenu(int rights, QPoint mainWindowTopLeft);
+  // The goods card's choose mode (proizv_caller 1): `chosen` hears the name
+  // double-clicked; the list is read afresh and stands on the first row whose
+  // name begins with the card's trimmed `name` (the first row when none).
+  void showForGoods(const QString& name, QPoint placement, ChooseHook chosen);
   // The log-in: below level 4 deleting and restoring go.
   void applyRights(int rights);
 

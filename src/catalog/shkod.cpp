@@ -142,6 +142,7 @@ void Tf_shkod::reloadList() {
     rows_.clear();
     say(error.text());
   }
+  listStale_ = false;
   model_->setRowCount(0);
   for (const BarcodeRow& row : rows_)
     model_->appendRow({new QStandardItem(trimmedCode(row.fkod)), new QStandardItem(trimmedCode(row.fshkod))});
@@ -169,7 +170,12 @@ bool Tf_shkod::addshkod(const QString& kod, const QString& shkod) {
     say(services_.messages.mess(kBarcodePage, 6));
     return false;
   }
-  reloadList();
+  // The size window binds code after code while this window is hidden:
+  // nobody sees the list then, and the next showing reads it anyway.
+  if (isVisible())
+    reloadList();
+  else
+    listStale_ = true;
   return true;
 }
 
@@ -339,6 +345,11 @@ bool Tf_shkod::eventFilter(QObject* watched, QEvent* event) {
       shell::typeAheadKeyPress(*key, [this](const QString& text, bool clear) { DBGrid1KeyPress(text, clear); }))
     return true;
   return shell::FormBase::eventFilter(watched, event);
+}
+
+void Tf_shkod::showEvent(QShowEvent* event) {
+  if (listStale_) reloadList();
+  shell::FormBase::showEvent(event);
 }
 
 void Tf_shkod::closeEvent(QCloseEvent* event) {

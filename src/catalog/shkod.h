@@ -55,7 +55,8 @@ class Tf_shkod : public shell::FormBase {
   // window at `placement`, Edit4 focused for scanning.
   void showForGoods(const QString& code, QPoint placement);
 
-  // addshkod: both checks with their messages, then the row.
+  // addshkod: both checks with their messages, then the row. The list is
+  // read again at once while the window shows, else when it next shows.
   bool addshkod(const QString& kod, const QString& shkod);
 
   void reloadList();
@@ -83,6 +84,7 @@ class Tf_shkod : public shell::FormBase {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -93,6 +95,7 @@ class Tf_shkod : public shell::FormBase {
   BarcodeStore store_;
   BarcodeListQuery query_;
   bool filtered_ = false;
+  bool listStale_ = false;  // codes were bound while the window was hidden
   std::vector<BarcodeRow> rows_;
   QStandardItemModel* model_ = nullptr;
   Question question_;

@@ -1,7 +1,9 @@
 #include "catalog/sklads.h"
 
+#include "catalog/barcode_store.h"
 #include "shell/db_error.h"
 #include "shell/dialog_texts.h"
+#include "shell/model_search.h"
 #include "shell/shell_services.h"
 #include "shell/type_ahead_keys.h"
 
@@ -49,11 +51,11 @@ class WarehouseListModel : public QAbstractTableModel {
       case ColumnFid:
         return QString::number(row.fid);
       case ColumnFkod:
-        return trimRight(row.fkod);
+        return withoutPadding(row.fkod);
       case ColumnFdescr:
-        return trimRight(row.fdescr);
+        return withoutPadding(row.fdescr);
       case ColumnFmol:
-        return trimRight(row.fmol);
+        return withoutPadding(row.fmol);
       default:
         return {};
     }
@@ -75,12 +77,6 @@ class WarehouseListModel : public QAbstractTableModel {
   }
 
  private:
-  static QString trimRight(const QString& text) {
-    qsizetype end = text.size();
-    while (end > 0 && text.at(end - 1) == u' ') --end;
-    return text.left(end);
-  }
-
   std::vector<WarehouseRow> rows_;
   QStringList titles_;
 };
@@ -192,6 +188,7 @@ void Tf_sklad::closeList() { model_->setRows({}); }
 
 void Tf_sklad::openFromMenu(int rights, QPoint mainWindowTopLeft) {
   gateChanges(rights);
+  pickerMode_ = false;
   move(mainWindowTopLeft.x(), mainWindowTopLeft.y() + kMenuOffset);
   setListSql(warehouseMenuListSql());
   // A list that does not open still leaves the window to show; the reason is told.
@@ -202,6 +199,7 @@ void Tf_sklad::openFromMenu(int rights, QPoint mainWindowTopLeft) {
 void Tf_sklad::showForCaller(int code, QWidget* caller) {
   const SkladCallerRule* rule = skladCallerRule(code);
   callers_.store(services_.session, code, caller);
+  pickerMode_ = true;
   gateChanges(services_.session.rights);
   if (caller) move(caller->x(), caller->y() + kPickerOffset);
   if (rule && rule->list == CallerList::OrderedByName) setListSql(warehouseOrderedListSql());
@@ -267,7 +265,7 @@ void Tf_sklad::SpeedButton2Click() {
 }
 
 void Tf_sklad::DBGrid1CellClick(int row) {
-  if (row < 0 || row >= static_cast<int>(rows().size())) return;
+  if (!pickerMode_ || row < 0 || row >= static_cast<int>(rows().size())) return;
   const WarehouseRow chosen = rows()[static_cast<size_t>(row)];
   ChoiceResult result;
   try {
@@ -297,13 +295,8 @@ void Tf_sklad::typeAhead(const QString& text) {
   const QString& wanted = services_.session.typeAheadText;
   const int column = DBGrid1->currentIndex().isValid() ? DBGrid1->currentIndex().column() : ColumnFid;
   DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-  for (int row = 0; row < model_->rowCount(); ++row) {
-    const QModelIndex index = model_->index(row, column);
-    if (model_->data(index, Qt::DisplayRole).toString().startsWith(wanted)) {
-      DBGrid1->setCurrentIndex(index);
-      return;
-    }
-  }
+  if (const int row = shell::findRowStartingWith(*model_, column, wanted); row >= 0)
+    DBGrid1->setCurrentIndex(model_->index(row, column));
 }
 
 bool Tf_sklad::eventFilter(QObject* watched, QEvent* event) {

@@ -19,8 +19,9 @@ namespace catalog {
 class WarehouseListModel;
 
 // "Склады": the reference book of warehouses and the warehouse picker of
-// every window that stores a sklad_caller code. A click on a row hands the
-// warehouse to the window that stored the code (SkladCallers).
+// every window that stores a sklad_caller code. Opened as a picker, a click
+// on a row hands the warehouse to the window that stored the code
+// (SkladCallers); opened as the reference book, a click only selects.
 class Tf_sklad : public shell::FormBase {
   Q_OBJECT
 
@@ -43,12 +44,14 @@ class Tf_sklad : public shell::FormBase {
 
   // m_sklClick: the change commands for 3 < rights < 11, the window at the
   // main window's left edge 35 pixels below its top, every warehouse listed.
+  // Ends the picker mode; sklad_caller keeps its value for its other readers.
   void openFromMenu(int rights, QPoint mainWindowTopLeft);
 
   // A caller's opening, after its own guards: stores the code, places the
   // window at the caller's left edge 50 pixels below its top and lists the
-  // warehouses as the code's rules say.
+  // warehouses as the code's rules say. A click on a row chooses from now on.
   void showForCaller(int code, QWidget* caller);
+  bool pickerMode() const { return pickerMode_; }
 
   // SQLQuery1: its text persists between openings.
   QString listSql() const { return listSql_; }
@@ -83,6 +86,10 @@ class Tf_sklad : public shell::FormBase {
   QLabel* progress_ = nullptr;  // the deletion's step
   QString listSql_;
   Question question_;
+  // Set by a caller's opening, cleared by the menu's: a click in the
+  // reference book selects a row to rename or delete, it must not write the
+  // warehouse into the document that opened the picker last.
+  bool pickerMode_ = false;
 };
 
 }  // namespace catalog

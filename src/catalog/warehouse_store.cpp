@@ -1,5 +1,6 @@
 #include "catalog/warehouse_store.h"
 
+#include "catalog/barcode_store.h"
 #include "shell/posting_unit.h"
 #include "shell/session.h"
 #include "shell/shell_services.h"
@@ -11,16 +12,6 @@ namespace catalog {
 
 namespace {
 
-// Blanks are spaces and control characters: what a CHAR column pads with and
-// what an operator may type around a word. Other spaces count as text.
-QString trimBlanks(const QString& text) {
-  qsizetype begin = 0;
-  qsizetype end = text.size();
-  while (begin < end && text.at(begin).unicode() <= u' ') ++begin;
-  while (end > begin && text.at(end - 1).unicode() <= u' ') --end;
-  return text.mid(begin, end - begin);
-}
-
 WarehouseRow rowOf(const QSqlQuery& query) {
   return {query.value(QStringLiteral("FID")).toInt(), query.value(QStringLiteral("FKOD")).toString(),
           query.value(QStringLiteral("FDESCR")).toString(), query.value(QStringLiteral("FMOL")).toString()};
@@ -28,7 +19,7 @@ WarehouseRow rowOf(const QSqlQuery& query) {
 
 }  // namespace
 
-bool isReserveProfile(const QString& fmol) { return trimBlanks(fmol) == QStringLiteral("reserv"); }
+bool isReserveProfile(const QString& fmol) { return trimmedCode(fmol) == QStringLiteral("reserv"); }
 
 QString warehouseMenuListSql() { return QStringLiteral("Select * from  TSKLAD"); }
 
@@ -36,7 +27,7 @@ QString warehouseOrderedListSql() { return QStringLiteral("select * from Tsklad 
 
 QString warehouseByKeySql() { return QStringLiteral("select * from tsklad where fid=?"); }
 
-WarehouseChoice choiceOf(const WarehouseRow& row) { return {row.fid, trimBlanks(row.fdescr), trimBlanks(row.fmol)}; }
+WarehouseChoice choiceOf(const WarehouseRow& row) { return {row.fid, trimmedCode(row.fdescr), trimmedCode(row.fmol)}; }
 
 void reopenOnChoice(shell::Dataset& query, const WarehouseChoice& choice) {
   query.open(warehouseByKeySql(), {choice.key});
@@ -50,7 +41,7 @@ std::vector<WarehouseRow> WarehouseStore::list(const QString& sql) {
 }
 
 AddResult WarehouseStore::add(const QString& name, const QString& profile) {
-  if (trimBlanks(name).isEmpty()) return {AddStatus::EmptyName, 0};
+  if (trimmedCode(name).isEmpty()) return {AddStatus::EmptyName, 0};
   const auto key = static_cast<int>(db_.idCounter(QStringLiteral("GEN_TSKLAD_ID")));
   db_.exec(QStringLiteral("INSERT INTO TSKLAD (FID, FKOD, FDESCR, FMOL) VALUES (?, ?, ?, ?)"),
            {key, QString::number(key), name, profile});

@@ -354,6 +354,31 @@ TEST_F(BarcodeWindow, GoodsCardOpeningListsOnlyThatCodeAndBindsToIt) {
   EXPECT_EQ(listed(true).size(), 5);
 }
 
+TEST_F(BarcodeWindow, HiddenWindowBindsWithoutReadingTheListUntilItShows) {
+  window_->openFromMenu(7, {});
+  window_->close();
+
+  // The size window binds its codes one after another while this one is hidden.
+  EXPECT_TRUE(window_->addshkod(QStringLiteral("42"), QStringLiteral("SIZE-1")));
+  EXPECT_TRUE(window_->addshkod(QStringLiteral("42"), QStringLiteral("SIZE-2")));
+  EXPECT_FALSE(window_->addshkod(QStringLiteral("42"), QStringLiteral("SN-1")));
+  EXPECT_EQ(messages_, QStringList{mess(12, 4) + QStringLiteral(" 7")});
+  EXPECT_EQ(ownerOf(QStringLiteral("SIZE-2")), QStringLiteral("42"));
+  EXPECT_EQ(window_->rows().size(), 4u) << "the hidden list is not read for every code";
+
+  // Any showing lists them, also one that does not go through an opening.
+  window_->show();
+  EXPECT_EQ(window_->rows().size(), 6u);
+  window_->close();
+  EXPECT_TRUE(window_->addshkod(QStringLiteral("42"), QStringLiteral("SIZE-3")));
+  window_->openFromMenu(7, {});
+  EXPECT_EQ(window_->rows().size(), 7u);
+
+  // A shown window lists each new code at once.
+  EXPECT_TRUE(window_->addshkod(QStringLiteral("42"), QStringLiteral("SIZE-4")));
+  EXPECT_EQ(window_->rows().size(), 8u);
+}
+
 TEST_F(BarcodeWindow, FileCommandsAskForAFileAndDoNothingWhenCancelled) {
   window_->openFromMenu(7, {});
   window_->MenuItem6->trigger();

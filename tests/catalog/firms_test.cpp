@@ -18,6 +18,7 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTest>
+#include <functional>
 #include <iostream>
 #include <optional>
 
@@ -543,6 +544,52 @@ TEST_F(FirmsWindow, ChangeKeepsTheCodeAndRefusalsAreReported) {
   EXPECT_EQ(column(db(), 30, "FPRIZNAK").toInt(), catalog::OwnFirm);
   EXPECT_DOUBLE_EQ(column(db(), 30, "FSKIDKA_POKUP").toDouble(), 2.567);
   EXPECT_TRUE(column(db(), 30, "FIPSVDATE").isNull());
+}
+
+TEST_F(FirmsWindow, ChangeGivenUpShowsTheStoredNameAgain) {
+  addFirm(db(), 30, "30", "Импортный", 1);
+  addFirm(db(), 31, "31", "Другой", 1);
+  // The ways of giving a change up that do not read the list again.
+  struct Case {
+    const char* name;
+    std::function<void(Tf_firms&)> giveUp;
+  };
+  const Case cases[] = {
+      {"moving to another row", [](Tf_firms& window) { window.locate(31); }},
+      {"starting to add", [](Tf_firms& window) { window.MenuItem1Click(); }},
+      {"starting the change over", [](Tf_firms& window) { window.MenuItem3Click(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto window = openWindow();
+    ASSERT_TRUE(window->locate(30));
+    window->MenuItem3Click();
+    ASSERT_EQ(window->mode(), Tf_firms::Mode::Changing);
+    testsupport::typeText(window->DBEdit1, "Не записано ");
+    ASSERT_TRUE(shown(*window).contains("Не записано Импортный"));
+
+    c.giveUp(*window);
+    EXPECT_TRUE(shown(*window).contains("Импортный")) << shown(*window).join(" / ").toStdString();
+    EXPECT_FALSE(shown(*window).contains("Не записано Импортный"));
+    EXPECT_EQ(column(db(), 30, "FSHORTNAME").toString().trimmed(), "Импортный");
+  }
+  EXPECT_TRUE(messages_.isEmpty()) << messages_.join(" / ").toStdString();
+}
+
+TEST_F(FirmsWindow, RowWhoseDetailsCannotBeReadSaysWhyOnce) {
+  addFirm(db(), 30, "30", "Первый", 1);
+  addFirm(db(), 31, "31", "Второй", 1);
+  const auto window = openWindow();
+  ASSERT_TRUE(window->locate(30));
+  ASSERT_TRUE(messages_.isEmpty());
+
+  db().close();
+  window->locate(31);
+  ASSERT_EQ(messages_.size(), 1);
+  EXPECT_FALSE(messages_[0].isEmpty());
+  EXPECT_TRUE(window->DBEdit1->text().isEmpty());
+  window->locate(30);  // the same failure again: no second box
+  EXPECT_EQ(messages_.size(), 1);
 }
 
 TEST_F(FirmsWindow, DeletedRowsAreHiddenShownAndRestoredAsSuppliers) {

@@ -246,6 +246,71 @@ TEST_F(ManufacturerWindow, MenuOpeningEndsTheChooseMode) {
   EXPECT_EQ(services_.session.proizv_caller, 0);
 }
 
+TEST_F(ManufacturerWindow, ChangeEditsFollowTheCursorSoSavingWritesTheRowUnderIt) {
+  seed({{"Альфа", "1"}, {"Бета", "2"}, {"Гамма", "3"}});
+  window_->openFromMenu(7, {});
+  emit window_->DBGrid1->horizontalHeader()->sectionClicked(0);
+  const QModelIndex first = window_->DBGrid1->model()->index(0, 0);
+  QTest::mouseClick(window_->DBGrid1->viewport(), Qt::LeftButton, {}, window_->DBGrid1->visualRect(first).center());
+  ASSERT_EQ(window_->DBEdit1->text(), QStringLiteral("Альфа"));
+
+  QTest::keyClick(window_->DBGrid1, Qt::Key_Down);
+  ASSERT_EQ(window_->currentRowIndex(), 1);
+  EXPECT_EQ(window_->DBEdit1->text(), QStringLiteral("Бета"));
+  EXPECT_EQ(window_->DBEdit2->text(), QStringLiteral("2"));
+  window_->SpeedButton2->click();
+  EXPECT_EQ(field(QStringLiteral("FDESCR"), QStringLiteral("1")).toString(), QStringLiteral("Альфа"));
+  EXPECT_EQ(field(QStringLiteral("FDESCR"), QStringLiteral("2")).toString(), QStringLiteral("Бета"));
+
+  // What the edits show for the row under the cursor is what it gets.
+  QTest::keyClick(window_->DBGrid1, Qt::Key_End, Qt::ControlModifier);
+  ASSERT_EQ(window_->currentRowIndex(), 2);
+  window_->DBEdit3->setText(QStringLiteral("333"));
+  window_->SpeedButton2->click();
+  EXPECT_EQ(field(QStringLiteral("FOKPO"), QStringLiteral("3")).toString(), QStringLiteral("333"));
+  EXPECT_EQ(field(QStringLiteral("FDESCR"), QStringLiteral("3")).toString(), QStringLiteral("Гамма"));
+  EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from TPROIZV where FOKPO='333'")).toInt(), 1);
+  EXPECT_TRUE(messages_.isEmpty());
+}
+
+TEST_F(ManufacturerWindow, GoodsCardOpeningReadsTheListAndStandsOnTheCardsName) {
+  struct Case {
+    const char* cardText;
+    const char* expected;  // nullptr: the first listed row
+  };
+  const Case cases[] = {{"  Бет ", "Бета"}, {"Гамма", "Гамма"}, {"", nullptr}, {"Нет такого", nullptr}};
+  bool seeded = false;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cardText);
+    // Rows stored after the window was made: the opening reads the table.
+    if (!seeded) seed({{"Гамма", "1"}, {"Альфа", "3"}, {"Бета", "2"}});
+    seeded = true;
+    services_.session.proizv_caller = 0;
+    QStringList chosen;
+    window_->showForGoods(QString::fromUtf8(c.cardText), {40, 70}, [&chosen](const QString& name) { chosen << name; });
+    EXPECT_EQ(services_.session.proizv_caller, 1);
+    EXPECT_TRUE(window_->isVisible());
+    EXPECT_EQ(window_->pos(), QPoint(40, 70));
+    ASSERT_EQ(listed(0).size(), 3);
+    const QString expected = c.expected ? QString::fromUtf8(c.expected) : listed(0).value(0);
+    const int row = window_->currentRowIndex();
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(listed(0).value(row), expected);
+    EXPECT_EQ(window_->DBEdit1->text(), expected);
+
+    emit window_->DBGrid1->doubleClicked(window_->DBGrid1->model()->index(row, 0));
+    EXPECT_EQ(chosen, QStringList{expected});
+    EXPECT_FALSE(window_->isVisible());
+    EXPECT_EQ(services_.session.proizv_caller, 0);
+  }
+
+  // The list keeps the order the operator gave it last.
+  emit window_->DBGrid1->horizontalHeader()->sectionClicked(1);
+  window_->showForGoods(QString(), {}, [](const QString&) {});
+  EXPECT_EQ(listed(0), (QStringList{QStringLiteral("Гамма"), QStringLiteral("Бета"), QStringLiteral("Альфа")}));
+  EXPECT_TRUE(messages_.isEmpty());
+}
+
 TEST_F(ManufacturerWindow, TitlesSortByTheirColumnAndTypeAheadSearchesIt) {
   seed({{"Бета", "300"}, {"Альфа", "200"}, {"Гамма", "100"}});
   window_->openFromMenu(7, {});

@@ -180,11 +180,52 @@ TEST_F(WarehouseWindow, PickerRoundTripWritesBackToTheCallerAndCloses) {
   EXPECT_EQ(caller->query.value(QStringLiteral("FID")).toInt(), 5);
   EXPECT_EQ(caller->query.value(QStringLiteral("FDESCR")).toString().trimmed(), QStringLiteral("Склад O'Brien"));
   EXPECT_FALSE(caller->query.next());
-  // The code stays for the next click, even from the reference book.
+  // The code stays for its other readers, but a click in the reference book
+  // only selects: the caller gets nothing more and the window stays.
   EXPECT_EQ(services_.session.sklad_caller, 13);
   window_->openFromMenu(7, {0, 0});
   clickRow(6);
-  EXPECT_EQ(caller->choices, 2);
+  EXPECT_EQ(caller->choices, 1);
+  EXPECT_TRUE(window_->isVisible());
+  ASSERT_NE(window_->currentRow(), nullptr);
+  EXPECT_EQ(window_->currentRow()->fid, 6);
+}
+
+TEST_F(WarehouseWindow, ReferenceBookClickNeverWritesIntoTheLastPickerCaller) {
+  addWarehouse(5, QStringLiteral("Основной"), QStringLiteral(" "));
+  addWarehouse(6, QStringLiteral("Второй"), QStringLiteral(" "));
+  const auto sale = registerCaller(3);
+
+  // The sale window opened the picker and closed it without a choice.
+  window_->showForCaller(3, sale.get());
+  EXPECT_TRUE(window_->pickerMode());
+  window_->close();
+
+  window_->openFromMenu(7, {0, 0});
+  EXPECT_FALSE(window_->pickerMode());
+  for (const int fid : {5, 6}) {
+    clickRow(fid);
+    ASSERT_NE(window_->currentRow(), nullptr);
+    EXPECT_EQ(window_->currentRow()->fid, fid);
+  }
+  EXPECT_EQ(sale->choices, 0);
+  EXPECT_FALSE(sale->query.isOpen());
+  EXPECT_TRUE(window_->isVisible());
+  EXPECT_EQ(services_.session.sklad_caller, 3);
+
+  // Renaming the clicked warehouse still works as the reference book's job.
+  window_->DBGrid1DblClick(rowOf(6));
+  window_->Edit1->setText(QStringLiteral("Второй склад"));
+  QTest::mouseClick(window_->SpeedButton4, Qt::LeftButton);
+  EXPECT_EQ(db().scalar(QStringLiteral("SELECT FDESCR FROM TSKLAD WHERE FID = 6")).toString().trimmed(),
+            QStringLiteral("Второй склад"));
+  EXPECT_EQ(db().scalar(QStringLiteral("SELECT FDESCR FROM TSKLAD WHERE FID = 5")).toString().trimmed(),
+            QStringLiteral("Основной"));
+
+  // The next picker opening chooses again.
+  window_->showForCaller(3, sale.get());
+  clickRow(5);
+  EXPECT_EQ(sale->choices, 1);
   EXPECT_FALSE(window_->isVisible());
 }
 
@@ -233,7 +274,8 @@ TEST_F(WarehouseWindow, ClickWithoutARegisteredCodeDoesNothing) {
   clickRow(5);
   EXPECT_TRUE(window_->isVisible());
 
-  services_.session.sklad_caller = 4;  // in the table, no window registered
+  window_->showForCaller(4, &stray);  // in the table, no window registered
+  EXPECT_EQ(services_.session.sklad_caller, 4);
   clickRow(5);
   EXPECT_TRUE(window_->isVisible());
   EXPECT_TRUE(messages_.isEmpty());
