@@ -10,6 +10,7 @@
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QSqlError>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -21,10 +22,14 @@ using shell::Db;
 QList<Module> readModules(Db& db) {
   QList<Module> modules;
   // The keys come from the generator, so their order is the order of adding.
-  QSqlQuery query = db.exec(QStringLiteral("select FID, FDESCR, FFULLNAME from TMODUL order by FID"));
+  const QString sql = QStringLiteral("select FID, FDESCR, FFULLNAME from TMODUL order by FID");
+  QSqlQuery query = db.exec(sql);
   while (query.next())
     modules.append(
         {query.value(0).toLongLong(), query.value(1).toString().trimmed(), query.value(2).toString().trimmed()});
+  // next() also stops on a failed fetch: a list with rows missing is no list.
+  if (query.lastError().isValid())
+    throw shell::DbError(QStringLiteral("Ошибка чтения списка модулей"), sql, query.lastError().text());
   return modules;
 }
 

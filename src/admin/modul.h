@@ -26,7 +26,8 @@ struct Module {
   friend bool operator==(const Module&, const Module&) = default;
 };
 
-// SQL_modul: every module, in the order they were added.
+// SQL_modul: every module, in the order they were added. Throws
+// shell::DbError, also when a row fails to arrive.
 QList<Module> readModules(shell::Db& db);
 // Appends a module under a key from GEN_TMODUL_ID and commits retaining; the new key.
 qint64 addModule(shell::Db& db, const QString& descr, const QString& fullName);

@@ -3,6 +3,7 @@
 #include "shell/crypt.h"
 #include "shell/db.h"
 #include "shell/message_table.h"
+#include "shell/posting_unit.h"
 #include "shell/program_folder.h"
 
 #include <QFile>
@@ -325,10 +326,10 @@ QString removeUnfinishedSales(shell::Db& db) {
       {QStringLiteral(R"(delete from "TDDRASCHOD" where "FNUMDOC"=?)"), QStringLiteral("0")},
   };
   try {
-    for (const auto& [sql, value] : statements) {
-      db.exec(sql, {value});
-      db.commitRetaining();
-    }
+    // All three or none: the lines of document 0 never outlive its header.
+    shell::PostingUnit unit(db);
+    for (const auto& [sql, value] : statements) db.exec(sql, {value});
+    unit.commit(shell::PostingUnit::CommitMode::CommitRetaining);
   } catch (const shell::DbError& error) {
     return error.text();
   }

@@ -144,8 +144,8 @@ struct LoginCheck {
 LoginCheck checkLogin(const UserRecord& user, const QString& typedPassword, const QString& registerAdminPassword);
 
 // A successful log-in removes what unfinished sales left behind: lines of the
-// reserved keys below 101 and the header and lines of document 0. Each
-// statement is committed (retaining) at once; the first error stops the rest
+// reserved keys below 101 and the header and lines of document 0. The three
+// deletes are committed (retaining) together; an error takes all three back
 // and comes back as its text. With the connection closed nothing runs.
 QString removeUnfinishedSales(shell::Db& db);
 

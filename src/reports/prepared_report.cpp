@@ -1,5 +1,7 @@
 #include "reports/prepared_report.h"
 
+#include "shell/program_folder.h"
+
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QFile>
@@ -124,7 +126,7 @@ bool PreparedReport::load(const QString& path, QString* error) {
   if (version != kVersion) return fail(QStringLiteral("записан другой версией программы (%1)").arg(version));
   const qsizetype hashAt = kMagic.size() + 12;
   const qsizetype payloadAt = hashAt + 32;
-  if (static_cast<quint64>(bytes.size() - std::min(bytes.size(), payloadAt)) != length || bytes.size() < payloadAt)
+  if (bytes.size() < payloadAt || static_cast<quint64>(bytes.size() - payloadAt) != length)
     return fail(QStringLiteral("повреждён или обрезан"));
   const QByteArray payload = bytes.mid(payloadAt);
   if (QCryptographicHash::hash(payload, QCryptographicHash::Sha256) != bytes.mid(hashAt, 32))
@@ -133,6 +135,14 @@ bool PreparedReport::load(const QString& path, QString* error) {
   if (!readPayload(payload, &loaded)) return fail(QStringLiteral("повреждён"));
   *this = loaded;
   return true;
+}
+
+QString pictureUnderProgramFolder(const QString& path) {
+  if (path.trimmed().isEmpty()) return {};
+  // Resolved first, so that ".." and doubled slashes are cleaned away before
+  // the folder is compared.
+  const QString resolved = shell::resolveProgramPath(path);
+  return resolved.startsWith(shell::programFolder()) ? resolved : QString();
 }
 
 }  // namespace reports

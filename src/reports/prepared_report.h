@@ -50,4 +50,11 @@ struct PreparedReport {
   bool load(const QString& path, QString* error = nullptr);
 };
 
+// Pictures come only from under the program folder: neither a template, nor
+// the data it prints, nor a prepared report read back from a file may make
+// the program open any other file. The path resolved as the settings write
+// paths (with '\' or '/', relative to the program folder), or empty when it
+// is empty or lies outside.
+QString pictureUnderProgramFolder(const QString& path);
+
 }  // namespace reports

@@ -9,12 +9,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QSaveFile>
-#include <QSqlRecord>
 #include <QStyle>
 
 namespace reports {
@@ -87,26 +85,12 @@ void PrintQuery::open(const QString& statement, const QVariantList& values) {
 void PrintQuery::open() {
   close();
   dataset_.open(statement_, values_);
-  QSqlQuery& query = dataset_.query();
-  const QSqlRecord record = query.record();
-  QVector<int> columns;
-  columns.reserve(fields_.size());
-  for (const QString& field : fields_) columns.append(record.indexOf(field));
-  while (query.next()) {
-    QVector<QVariant> row;
-    row.reserve(columns.size());
-    for (const int column : columns) {
-      if (column < 0) {
-        row.append(QVariant());
-        continue;
-      }
-      QVariant value = query.value(column);
-      // The driver hands DOUBLE columns over as binary doubles.
-      if (value.typeId() == QMetaType::Double && !value.isNull())
-        value = shell::Currency::fromDouble(value.toDouble()).toDouble();
-      row.append(value);
-    }
-    rows_.rows.append(row);
+  try {
+    rows_ = DataSource::fromQuery(name_, dataset_.query(), fields_);
+  } catch (...) {
+    // Rows read in part are no rows: the query stays closed.
+    close();
+    throw;
   }
 }
 
@@ -284,13 +268,19 @@ void Tf_print::enableEditor(int minimumRights) {
   if (services_.session.rights >= minimumRights) SpeedButton3->setEnabled(true);
 }
 
-bool Tf_print::prepareReport(PreparedReport* prepared, ReportError* error) {
-  // The master's rows must be there; the others print empty while closed.
+void Tf_print::feedSources(Report& report) {
+  // The master's rows must be there (a commit closes the query); the others
+  // print empty while closed.
   const QString masterQuery = links_.value(masterLink_);
   for (PrintQuery* query : queries())
     if (query->name() == masterQuery && !query->isOpen()) query->open();
-  for (PrintQuery* query : queries()) frReport1.setDataSource(query->source());
-  frReport1.setMasterSource(masterQuery);
+  for (PrintQuery* query : queries()) report.setDataSource(query->source());
+  report.setMasterSource(masterQuery);
+  report.setTranslator([](const QString& text) { return shell::reportText(text); });
+}
+
+bool Tf_print::prepareReport(PreparedReport* prepared, ReportError* error) {
+  feedSources(frReport1);
   ReportError failure;
   if (frReport1.prepare(prepared, &failure)) return true;
   // A template that failed to load says why, not merely that nothing is loaded.
@@ -370,7 +360,9 @@ void Tf_print::SpeedButton1Click() {
 void Tf_print::SpeedButton3Click() {
   try {
     QString failure;
-    if (frReport1.fileName().isEmpty() || !output.design(frReport1.fileName(), &failure)) say(kDesignerError);
+    // The editor's own reason, when it gives one, is the only box.
+    if (frReport1.fileName().isEmpty() || !output.design(frReport1.fileName(), &failure))
+      say(failure.isEmpty() ? kDesignerError : failure);
   } catch (...) {
     say(kDesignerError);
   }
@@ -424,8 +416,8 @@ bool Tf_print::printWithoutPreview(QString* error) {
     PreparedReport prepared;
     ReportError failure;
     if (!prepareReport(&prepared, &failure)) return fail(failure.text());
+    // save() replaces an older file in one step.
     const QString path = shell::programFolder() + QStringLiteral("tmp.frp");
-    if (QFileInfo::exists(path) && !QFile::remove(path)) return fail(QStringLiteral("Не удалось удалить %1").arg(path));
     QString fileError;
     if (!prepared.save(path, &fileError)) return fail(fileError);
     PreparedReport stored;
@@ -461,25 +453,28 @@ PrintOutput Tf_print::defaultOutput() {
           loadError_ = failure;
       });
     }
-    // The editor's preview is filled with the rows of the document in hand.
+    // The editor's preview is filled with the rows of the document in hand,
+    // exactly as "Просмотр/Печать" fills them.
     const auto prepareText = [this, templatePath](const QString& text, PreparedReport* prepared, QString* failure) {
       Report scratch;
       scratch.setVariableHandler(
           [this](const QString& name, QVariant* value) { return frReport1GetValue(name, value); });
       ReportError problem;
-      if (!scratch.loadFromText(text, templatePath, &problem)) {
-        if (failure) *failure = problem.text();
+      try {
+        feedSources(scratch);
+      } catch (const shell::DbError& dbError) {
+        if (failure) *failure = dbError.text();
         return false;
       }
-      for (PrintQuery* query : queries()) scratch.setDataSource(query->source());
-      scratch.setMasterSource(links_.value(masterLink_));
-      if (scratch.prepare(prepared, &problem)) return true;
+      if (scratch.loadFromText(text, templatePath, &problem) && scratch.prepare(prepared, &problem)) return true;
       if (failure) *failure = problem.text();
       return false;
     };
-    if (editor_->openTemplate(templatePath, prepareText)) return true;
-    if (error) *error = kDesignerError;
-    return false;
+    QString reason;
+    if (editor_->openTemplate(templatePath, prepareText, &reason)) return true;
+    // Empty: the operator kept the editor's unsaved text; nothing to tell.
+    if (error) *error = reason;
+    return reason.isEmpty();
   };
   return devices;
 }

@@ -83,7 +83,8 @@ struct PrintOutput {
   std::function<void(const PreparedReport& report)> preview;
   std::function<bool(const PreparedReport& report, const QString& pageRange, int copies, QString* error)> print;
   std::function<bool(shell::TSaveDialog& dialog)> chooseFile;
-  // Opens the template in the editor; false and *error when it cannot.
+  // Opens the template in the editor; false when it cannot, with *error the
+  // reason to show (left empty: the window says "Report error!").
   std::function<bool(const QString& templatePath, QString* error)> design;
 };
 
@@ -195,6 +196,9 @@ class Tf_print : public shell::FormBase {
  private:
   void FormCreate();
   bool isTemplate(const QString& storedPath) const;
+  // Every query's rows (the master opened when closed), the master and the
+  // engine's texts: what both the print and the editor's preview read.
+  void feedSources(Report& report);
   PrintOutput defaultOutput();
 
   shell::ShellServices& services_;

@@ -1,9 +1,12 @@
 #include "reports/report.h"
 
 #include "reports/report_template.h"
+#include "shell/currency.h"
+#include "shell/db_error.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlError>
 #include <QSqlRecord>
 #include <QStringDecoder>
 
@@ -21,31 +24,77 @@ QString ReportError::text() const {
   return QStringLiteral("Шаблон %1: %2").arg(templatePath, message);
 }
 
-DataSource DataSource::fromQuery(const QString& name, QSqlQuery& query) {
+DataSource DataSource::fromQuery(const QString& name, QSqlQuery& query, const QStringList& fields) {
   DataSource source;
   source.name = name;
-  const QSqlRecord record = query.record();
-  for (int i = 0; i < record.count(); ++i) source.fields.append(record.fieldName(i).toUpper());
+  source.fields = fields;
   if (!query.isActive() || !query.isSelect()) return source;
-  // A query the caller already walked (totals are summed over the rows
-  // before printing) is read again from its first row; a forward-only one
-  // cannot go back, so its prepared statement runs again.
+  const QSqlRecord record = query.record();
+  QVector<int> columns;
+  columns.reserve(fields.size());
+  for (const QString& field : fields) columns.append(record.indexOf(field));
+  const auto fail = [&](const QString& what, const QSqlError& error) {
+    const QString server = error.databaseText().trimmed();
+    throw shell::DbError(what, query.lastQuery(), server.isEmpty() ? error.driverText().trimmed() : server);
+  };
+  // A caller that looked at the first row (a card printing its record) is
+  // read from there; rows already passed by a forward-only query are gone.
   bool more = false;
-  if (query.at() == QSql::BeforeFirstRow) {
+  if (query.at() == QSql::BeforeFirstRow)
     more = query.next();
-  } else if (!query.isForwardOnly()) {
+  else if (query.at() == 0)
+    more = true;
+  else if (!query.isForwardOnly())
     more = query.first();
-  } else {
-    more = query.exec() && query.next();
-  }
+  else
+    fail(QStringLiteral("Строки запроса уже прочитаны, с первой их не прочесть"), QSqlError());
   while (more) {
     QVector<QVariant> row;
-    row.reserve(record.count());
-    for (int i = 0; i < record.count(); ++i) row.append(query.value(i));
+    row.reserve(columns.size());
+    for (const int column : columns) {
+      QVariant value = column < 0 ? QVariant() : query.value(column);
+      // The driver hands DOUBLE columns over as binary doubles.
+      if (value.typeId() == QMetaType::Double && !value.isNull())
+        value = shell::Currency::fromDouble(value.toDouble()).toDouble();
+      row.append(value);
+    }
     source.rows.append(row);
     more = query.next();
   }
+  // next() also answers false when a fetch fails (a conversion error, a
+  // lost connection): the rows read so far are not the document.
+  if (query.lastError().isValid()) fail(QStringLiteral("Ошибка чтения строк запроса"), query.lastError());
   return source;
+}
+
+DataSource DataSource::fromQuery(const QString& name, QSqlQuery& query) {
+  QStringList fields;
+  const QSqlRecord record = query.record();
+  for (int i = 0; i < record.count(); ++i) fields.append(record.fieldName(i).toUpper());
+  return fromQuery(name, query, fields);
+}
+
+bool readTemplateFile(const QString& path, QString* text, QString* error) {
+  const auto fail = [&](const QString& message) {
+    if (error) *error = message;
+    return false;
+  };
+  QFile file(path);
+  if (!QFileInfo(path).isFile()) return fail(QStringLiteral("файл шаблона не найден"));
+  if (file.size() > kMaxTemplateBytes) return fail(QStringLiteral("файл слишком велик для шаблона"));
+  if (!file.open(QIODevice::ReadOnly))
+    return fail(QStringLiteral("файл шаблона не открывается: %1").arg(file.errorString()));
+  const QByteArray bytes = file.read(kMaxTemplateBytes + 1);
+  if (file.error() != QFileDevice::NoError)
+    return fail(QStringLiteral("файл шаблона не читается: %1").arg(file.errorString()));
+  // A file that grew after the size was looked at is still refused whole.
+  if (bytes.size() > kMaxTemplateBytes) return fail(QStringLiteral("файл слишком велик для шаблона"));
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QString decoded = decoder.decode(bytes);
+  if (decoder.hasError()) return fail(QStringLiteral("файл шаблона не в кодировке UTF-8"));
+  if (decoded.startsWith(QChar(0xFEFF))) decoded.remove(0, 1);
+  *text = decoded;
+  return true;
 }
 
 struct Report::Private {
@@ -77,22 +126,12 @@ bool Report::loadFromFile(const QString& path, ReportError* error) {
   d_->text.clear();
   d_->loaded = false;
   d_->parsed = ReportTemplate();
-  auto fail = [&](const QString& message) {
+  QString text;
+  QString message;
+  if (!readTemplateFile(path, &text, &message)) {
     if (error) *error = d_->fail(0, message);
     return false;
-  };
-  QFile file(path);
-  if (!QFileInfo(path).isFile()) return fail(QStringLiteral("файл шаблона не найден"));
-  if (file.size() > kMaxTemplateBytes) return fail(QStringLiteral("файл слишком велик для шаблона"));
-  if (!file.open(QIODevice::ReadOnly))
-    return fail(QStringLiteral("файл шаблона не открывается: %1").arg(file.errorString()));
-  const QByteArray bytes = file.read(kMaxTemplateBytes + 1);
-  if (file.error() != QFileDevice::NoError)
-    return fail(QStringLiteral("файл шаблона не читается: %1").arg(file.errorString()));
-  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  QString text = decoder.decode(bytes);
-  if (decoder.hasError()) return fail(QStringLiteral("файл шаблона не в кодировке UTF-8"));
-  if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+  }
   return loadFromText(text, path, error);
 }
 

@@ -29,8 +29,21 @@ struct DataSource {
   QStringList fields;  // upper case
   QVector<QVector<QVariant>> rows;
 
-  static DataSource fromQuery(const QString& name, QSqlQuery& query);  // reads every row
+  // Reads every row of an active SELECT under a fixed field list (upper
+  // case; a field the query lacks reads as null), DOUBLE columns rounded to
+  // four places. A query already standing on its first row is read from
+  // there. A fetch that fails partway, or rows already passed that cannot be
+  // read again, throw shell::DbError: a document is never printed with
+  // lines missing.
+  static DataSource fromQuery(const QString& name, QSqlQuery& query, const QStringList& fields);
+  // The same under every column the query selects.
+  static DataSource fromQuery(const QString& name, QSqlQuery& query);
 };
+
+// Reads a template file as the engine accepts it: at most a few megabytes,
+// UTF-8 only, a leading BOM dropped. False and *error (Russian, without the
+// file name) when the file is missing, too big, unreadable or not UTF-8.
+bool readTemplateFile(const QString& path, QString* text, QString* error);
 
 // The report: a loaded template, its data sources, the master source whose
 // rows repeat the master-data band, and one handler that answers the

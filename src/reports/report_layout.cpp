@@ -1,6 +1,5 @@
 #include "reports/report.h"
 #include "reports/report_template.h"
-#include "shell/program_folder.h"
 
 #include <QHash>
 #include <QPointF>
@@ -225,7 +224,9 @@ class Filler {
         item.bandRow = at.sourceRow;
         if (!object.content.isEmpty()) item.text = evaluate(object.content, at);
         if (item.kind == PreparedItem::Kind::Picture) {
-          item.text = picturePath(item.text);
+          // A file named by the data ("images/[SQL_nom.FKOD].jpg") must stay
+          // under the program folder too; outside it the picture is not printed.
+          item.text = pictureUnderProgramFolder(item.text);
           if (item.text.isEmpty()) continue;
         } else if (item.kind == PreparedItem::Kind::Barcode) {
           item.text = item.text.trimmed();
@@ -235,19 +236,6 @@ class Filler {
       }
     }
     prepared->pages = pages;
-  }
-
-  // A file named by the data ("images/[SQL_nom.FKOD].jpg") must stay under
-  // the program folder too; outside it the picture is not printed.
-  static QString picturePath(const QString& evaluated) {
-    const QString path = evaluated.trimmed();
-    if (path.isEmpty()) return QString();
-    const QString slashed = QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (slashed.startsWith(QLatin1Char('/')) || (slashed.size() > 1 && slashed.at(1) == QLatin1Char(':')))
-      return QString();
-    for (const QString& piece : slashed.split(QLatin1Char('/')))
-      if (piece == QLatin1String("..")) return QString();
-    return shell::resolveProgramPath(slashed);
   }
 
   ReportTemplate t_;  // a copy: fields are bound to this run's sources

@@ -1,7 +1,5 @@
 #include "reports/report_renderer.h"
 
-#include "shell/program_folder.h"
-
 #include <zint.h>
 #include <QDateTime>
 #include <QFileInfo>
@@ -149,17 +147,9 @@ QImage loadPicture(const QString& path) {
   return image;
 }
 
-// Pictures come only from under the program folder: a prepared report read
-// back from a file must not make the program open any file it names.
-QString picturePath(const QString& stored) {
-  if (stored.trimmed().isEmpty()) return {};
-  const QString path = shell::resolveProgramPath(stored);
-  return path.startsWith(shell::programFolder()) ? path : QString();
-}
-
 void paintPicture(QPainter& painter, const PageMapper& mapper, const PreparedItem& item) {
   const QRectF rect = mapper.rect(item.rect).normalized();
-  const QString path = picturePath(item.text);
+  const QString path = pictureUnderProgramFolder(item.text);
   const QImage image = path.isEmpty() ? QImage() : loadPicture(path);
   if (image.isNull() || rect.isEmpty()) {
     // The place stays visible, so a missing file is noticed on the proof.

@@ -132,21 +132,19 @@ bool bandKindFromName(const QString& name, BandKind* kind) {
   return false;
 }
 
+// The first word ends at any whitespace, as the tokenizer splits words
+// ("template<TAB>1" is a template).
+QStringView firstWord(const QString& line) {
+  qsizetype end = 0;
+  while (end < line.size() && !line.at(end).isSpace()) ++end;
+  return QStringView(line).left(end);
+}
+
 TextExpression expressionOf(const QString& text) {
   TextExpression expression;
   QString error;
   if (!parseTextExpression(text, &expression, &error)) throw Fault{error};
   return expression;
-}
-
-// Pictures are files under the program folder; a template must not reach
-// anything else on the machine.
-bool isSafeRelativePath(const QString& path) {
-  const QString p = QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'));
-  if (p.startsWith(QLatin1Char('/')) || (p.size() > 1 && p.at(1) == QLatin1Char(':'))) return false;
-  for (const QString& piece : p.split(QLatin1Char('/')))
-    if (piece == QLatin1String("..")) return false;
-  return true;
 }
 
 class Parser {
@@ -293,7 +291,9 @@ class Parser {
     } else if (keyword == QLatin1String("picture")) {
       item.kind = PreparedItem::Kind::Picture;
       const QString file = s.quoted(QStringLiteral("файл рисунка"));
-      if (!isSafeRelativePath(file))
+      // Checked on the text as written; what its expressions give is checked
+      // again when the report is filled.
+      if (pictureUnderProgramFolder(file).isEmpty())
         throw Fault{QStringLiteral("рисунок \"%1\" должен лежать в папке программы").arg(file)};
       object.content = expressionOf(file);
     } else if (keyword == QLatin1String("barcode")) {
@@ -469,7 +469,7 @@ bool ReportTemplate::parse(const QString& text, ReportTemplate* result, int* err
       const QString trimmed = line.trimmed();
       if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('#'))) continue;
       // Any other file (an old binary or XML template) stops at its first line.
-      if (!parser.versionSeen() && trimmed.section(QLatin1Char(' '), 0, 0) != QLatin1String("template"))
+      if (!parser.versionSeen() && firstWord(trimmed) != QLatin1String("template"))
         throw Fault{QStringLiteral("это не шаблон отчёта: первой должна идти строка \"template 1\"")};
       Statement statement(tokenize(trimmed));
       parser.statement(statement, lineNumber);

@@ -1,9 +1,9 @@
 #include "reports/template_editor.h"
 
+#include "reports/report.h"
 #include "reports/report_renderer.h"
 
 #include <QCloseEvent>
-#include <QFile>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QMessageBox>
@@ -125,10 +125,11 @@ TemplateEditor::TemplateEditor(const shell::FormEnvironment& environment, QWidge
 
 TemplateEditor::~TemplateEditor() = default;
 
-bool TemplateEditor::openTemplate(const QString& path, PrepareFunction prepare) {
+bool TemplateEditor::openTemplate(const QString& path, PrepareFunction prepare, QString* error) {
+  if (error) error->clear();
   if (!mayDropChanges()) return false;
   QString text;
-  if (!readFile(path, &text)) return false;
+  if (!readFile(path, &text, error)) return false;
   path_ = path;
   prepare_ = std::move(prepare);
   showText(text);
@@ -216,14 +217,17 @@ void TemplateEditor::closeEvent(QCloseEvent* event) {
   FormBase::closeEvent(event);
 }
 
-bool TemplateEditor::readFile(const QString& path, QString* text) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    say(QStringLiteral("Не удалось открыть шаблон %1: %2").arg(path, file.errorString()));
-    return false;
-  }
-  *text = QString::fromUtf8(file.readAll());
-  return true;
+bool TemplateEditor::readFile(const QString& path, QString* text, QString* error) {
+  // Under the engine's rules: a file it would refuse, opened here, would come
+  // back from "Сохранить" with its letters replaced for good.
+  QString reason;
+  if (readTemplateFile(path, text, &reason)) return true;
+  const QString message = QStringLiteral("Не удалось открыть шаблон %1: %2").arg(path, reason);
+  if (error)
+    *error = message;
+  else
+    say(message);
+  return false;
 }
 
 void TemplateEditor::showText(const QString& text) {

@@ -54,9 +54,12 @@ class TemplateEditor : public shell::FormBase {
   explicit TemplateEditor(const shell::FormEnvironment& environment = {}, QWidget* parent = nullptr);
   ~TemplateEditor() override;
 
-  // Reads the template and shows the window; an unreadable file gives a
-  // message and false, and the window stays as it was.
-  bool openTemplate(const QString& path, PrepareFunction prepare);
+  // Reads the template as the engine reads it and shows the window. A file
+  // the engine refuses (missing, too big, not UTF-8) is not opened: false,
+  // the window stays as it was, and the reason goes to *error, or into a
+  // message when no error is asked for. False with no reason: the operator
+  // kept the unsaved changes of the template in hand.
+  bool openTemplate(const QString& path, PrepareFunction prepare, QString* error = nullptr);
 
   QString templatePath() const { return path_; }
   QString templateText() const;
@@ -87,7 +90,8 @@ class TemplateEditor : public shell::FormBase {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  bool readFile(const QString& path, QString* text);
+  // False and *error (or a message when error is null) when it is refused.
+  bool readFile(const QString& path, QString* text, QString* error = nullptr);
   void showText(const QString& text);
   // Unsaved changes: true when they may go (saved or given up).
   bool mayDropChanges();

@@ -213,6 +213,31 @@ TEST_F(ModulWindow, DatabaseRefusalIsToldNotThrown) {
   EXPECT_TRUE(runList().isEmpty());
 }
 
+// A row that fails to arrive leaves no list with rows missing: the window
+// says why and lists nothing.
+TEST_F(ModulWindow, AModuleRowFailingToArriveListsNothing) {
+  shell::Db& db = database_.db();
+  // The list's statement stays; what it reads now fails on its second row.
+  db.exec(QStringLiteral("drop table TMODUL"));
+  db.commit();
+  db.exec(QStringLiteral("create table TEST_MODUL (FID integer not null primary key, V varchar(10))"));
+  db.commit();
+  db.exec(QStringLiteral("insert into TEST_MODUL (FID, V) values (1, '1')"));
+  db.exec(QStringLiteral("insert into TEST_MODUL (FID, V) values (2, 'два')"));
+  // Read in the order of the key's index, so each row is made as it is fetched.
+  db.exec(
+      QStringLiteral("create view TMODUL (FID, FDESCR, FFULLNAME) as select FID, cast(cast(V as integer) as "
+                     "varchar(30)), '/bin/true' from TEST_MODUL"));
+  db.commit();
+  EXPECT_THROW(readModules(db), shell::DbError);
+
+  window_->showModules({0, 0});
+  ASSERT_EQ(messages_.size(), 1);
+  EXPECT_TRUE(messages_[0].contains(QStringLiteral("Ошибка чтения списка модулей"))) << messages_[0].toStdString();
+  EXPECT_TRUE(runList().isEmpty());
+  EXPECT_TRUE(window_->modules().isEmpty());
+}
+
 TEST_F(ModulWindow, DeleteAndEditInPlaceReachTheTableAndRunList) {
   insertModule(1, QStringLiteral("Первый"), QStringLiteral("/bin/true"));
   insertModule(2, QStringLiteral("Второй"), QStringLiteral("/bin/true"));

@@ -360,4 +360,29 @@ TEST(UsersLogin, RemovesLeftoversOfUnfinishedSales) {
   EXPECT_EQ(admin::removeUnfinishedSales(db), QString());  // closed: nothing to do
 }
 
+// The three deletes go together: when the last one is refused, the header
+// of document 0 and the reserved lines are all still there.
+TEST(UsersLogin, UnfinishedSalesAreRemovedWholeOrNotAtAll) {
+  testsupport::TestDatabase database;
+  shell::Db& db = database.db();
+  db.exec("insert into TDRASCHOD (FID, FNUMDOC) values (?, ?)", {0, "0"});
+  db.exec("insert into TDDRASCHOD (FID, FNUMDOC) values (?, ?)", {50, "5"});
+  db.exec("insert into TDDRASCHOD (FID, FNUMDOC) values (?, ?)", {150, "0"});
+  db.exec("create exception E_TEST_NO_DELETE 'refused by the test'");
+  db.commit();
+  db.exec(
+      "create trigger TEST_NO_DELETE for TDDRASCHOD active before delete position 0 as "
+      "begin if (old.FID >= 101) then exception E_TEST_NO_DELETE; end");
+  db.commit();
+
+  const QString error = admin::removeUnfinishedSales(db);
+  EXPECT_TRUE(error.contains("refused by the test")) << error.toStdString();
+  db.rollback();
+  QStringList left;
+  auto rows = db.exec("select FID from TDDRASCHOD order by FID");
+  while (rows.next()) left << rows.value(0).toString();
+  EXPECT_EQ(left, (QStringList{"50", "150"}));
+  EXPECT_EQ(db.scalar("select count(*) from TDRASCHOD where FID=0").toInt(), 1);
+}
+
 }  // namespace

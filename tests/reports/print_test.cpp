@@ -1,12 +1,14 @@
 #include "reports/print.h"
 
 #include "reports/report_output.h"
+#include "reports/template_editor.h"
 #include "shell/program_folder.h"
 #include "shell/shell_services.h"
 #include "support/qt_printers.h"
 #include "support/test_database.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -562,6 +564,71 @@ TEST_F(PrintWindow, TemplateEditorFailureSaysReportErrorWithBang) {
   window->SpeedButton3Click();
   EXPECT_EQ(messages, (QStringList{QStringLiteral("Report error!"), QStringLiteral("Report error!")}));
   EXPECT_EQ(designed, QStringList{path(services.settings.fnomenkl)});
+}
+
+// A line that fails to arrive stops the print: a document with lines
+// missing is never printed as if it were whole.
+TEST_F(PrintWindow, ALineFailingToArrivePrintsNothing) {
+  fillSale(QStringLiteral("42"), QStringLiteral("OWN001"), QStringLiteral("BUY001"));
+  ASSERT_TRUE(load(QStringLiteral("fr_raschods"), services.settings.ftovcheck));
+  // The first line reads, the second fails in the middle of the fetch.
+  EXPECT_THROW(window->SQL_ds1.open(QStringLiteral("select FNS, FDESCR, cast(v as integer) as FKOL from (select "
+                                                   "FNS, FDESCR, iif(FID = 2, '1', 'x') as v from TDDRASCHOD "
+                                                   "where FNUMDOC=?)"),
+                                    {QStringLiteral("42")}),
+               shell::DbError);
+  EXPECT_FALSE(window->SQL_ds1.isOpen());
+  EXPECT_TRUE(window->SQL_ds1.source().rows.isEmpty());
+
+  QString error;
+  EXPECT_FALSE(window->printWithoutPreview(&error));
+  EXPECT_TRUE(error.contains(QStringLiteral("Ошибка чтения строк запроса"))) << error.toStdString();
+  EXPECT_TRUE(printed.empty());
+  window->SpeedButton1Click();
+  EXPECT_EQ(messages, QStringList{QStringLiteral("Report error")});
+  EXPECT_TRUE(previews.empty());
+}
+
+// Behind "Редактор шаблона" with the real editor: its preview reads the rows
+// "Просмотр/Печать" reads, and a template the editor refuses gives one box.
+TEST_F(PrintWindow, TheTemplateEditorPreviewsThePrintedRowsAndRefusesOnce) {
+  shell::FormEnvironment environment;
+  environment.showMessage = [this](const QString& text) { messages.append(text); };
+  Tf_print plain(environment, services);
+  plain.SQL_d1.open(QStringLiteral("select * from TDRASCHOD where FNUMDOC=?"), {QStringLiteral("42")});
+  plain.SQL_ds1.open(QStringLiteral("select * from TDDRASCHOD where FNUMDOC=? order by FNS asc"),
+                     {QStringLiteral("42")});
+  const QString sales = path(services.settings.fraschodreport);
+  ASSERT_TRUE(plain.loadDocument(QStringLiteral("fr_raschods"), sales));
+  database.db().commit();  // as after a posting: every query closed
+  ASSERT_FALSE(plain.SQL_ds1.isOpen());
+
+  plain.SpeedButton3Click();
+  EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+  reports::TemplateEditor* editor = nullptr;
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (auto* found = qobject_cast<reports::TemplateEditor*>(widget); found && found->templatePath() == sales)
+      editor = found;
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(editor->previewShowsPage()) << editor->previewMessage().toStdString();
+  QStringList texts;
+  for (const reports::PreparedItem& item : editor->preparedPreview().pages[0].items) texts.append(item.text);
+  EXPECT_TRUE(texts.join(u'|').contains(QStringLiteral("Сыр Российский"))) << texts.join(u'|').toStdString();
+  EXPECT_TRUE(texts.join(u'|').contains(QStringLiteral("Чай черный 100 г"))) << texts.join(u'|').toStdString();
+
+  // "Чек" in Windows-1251: refused by the print and by the editor, told once.
+  const QString legacy = folder.filePath(QStringLiteral("forms/legacy.lrf"));
+  const QByteArray bytes("template 1\nband title height 5\n  text 0 0 10 5 \"\xd7\xe5\xea\"\n");
+  QFile file(legacy);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+  file.close();
+  EXPECT_FALSE(plain.loadDocument(QStringLiteral("fr_raschods"), legacy));
+  plain.SpeedButton3Click();
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].contains(QStringLiteral("UTF-8"))) << messages[0].toStdString();
+  EXPECT_EQ(editor->templatePath(), sales);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), bytes);
 }
 
 TEST_F(PrintWindow, HtmlExportWritesTheChosenFile) {

@@ -1,5 +1,6 @@
 #include "reports/report.h"
 #include "reports/report_expression.h"
+#include "shell/db_error.h"
 #include "shell/program_folder.h"
 #include "support/qt_printers.h"
 #include "support/test_database.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <iostream>
 
@@ -435,6 +437,21 @@ TEST(ReportEngineErrors, NotATemplateMissingFileAndNoMaster) {
   EXPECT_TRUE(report.prepare(&prepared, &error)) << error.text().toStdString();
 }
 
+// The first word ends at any whitespace, as everywhere else in a template.
+TEST(ReportEngineErrors, TheFirstLineMaySeparateItsWordsByATab) {
+  Report report;
+  ReportError error;
+  EXPECT_TRUE(
+      report.loadFromText(QStringLiteral("template\t1\nband\ttitle height 5\n"), QStringLiteral("a.lrf"), &error))
+      << error.text().toStdString();
+  EXPECT_FALSE(
+      report.loadFromText(QStringLiteral("template\t2\nband title height 5\n"), QStringLiteral("a.lrf"), &error));
+  EXPECT_TRUE(error.message.contains(QStringLiteral("версия"))) << error.text().toStdString();
+  EXPECT_FALSE(
+      report.loadFromText(QStringLiteral("templates 1\nband title height 5\n"), QStringLiteral("a.lrf"), &error));
+  EXPECT_TRUE(error.message.contains(QStringLiteral("не шаблон"))) << error.text().toStdString();
+}
+
 TEST(ReportEngineErrors, AFailedLoadLeavesNothingToPrint) {
   Report report;
   ASSERT_TRUE(report.loadFromText(QStringLiteral("template 1\nband title height 5\n  text 0 0 10 5 \"old\"\n"),
@@ -475,6 +492,93 @@ TEST(ReportEngineData, ReadsEveryRowOfAQueryFromTheFirst) {
   ASSERT_TRUE(p.ok) << p.error.text().toStdString();
   EXPECT_EQ(textsOf(p.report.pages[0]), (QStringList{"AB|1.50||05.03.2024", "CD|2.25|7|06.03.2024"}));
 }
+
+// What the print window reads: only its fixed fields (one the statement
+// lacks reads as null), DOUBLE columns rounded to four places.
+TEST(ReportEngineData, FixedFieldsAndDoublesRoundedToFourPlaces) {
+  testsupport::TestDatabase database;
+  QSqlQuery query = database.db().exec(
+      QStringLiteral("select cast(1.23456789 as double precision) as fsum, cast(-2.00004 as double precision) as fkol, "
+                     "cast('AB' as varchar(5)) as fname from rdb$database"));
+  const DataSource source = DataSource::fromQuery(QStringLiteral("SQL_ds"), query, {"FNAME", "FNONE", "FSUM", "FKOL"});
+  EXPECT_EQ(source.fields, (QStringList{"FNAME", "FNONE", "FSUM", "FKOL"}));
+  ASSERT_EQ(source.rows.size(), 1);
+  EXPECT_EQ(source.rows[0][0].toString(), QStringLiteral("AB"));
+  EXPECT_FALSE(source.rows[0][1].isValid());
+  EXPECT_EQ(source.rows[0][2].toDouble(), 1.2346);
+  EXPECT_EQ(source.rows[0][3].toDouble(), -2.0);
+}
+
+// Rows that cannot all be read are never handed out as the document: a fetch
+// failing on the second row, and rows a forward-only query has already
+// passed, throw instead of giving fewer rows.
+TEST(ReportEngineData, RowsThatCannotAllBeReadThrow) {
+  testsupport::TestDatabase database;
+  QSqlQuery failing = database.db().exec(
+      QStringLiteral("select cast(v as integer) as fkol from (select '1' as v from rdb$database union all "
+                     "select 'one' from rdb$database)"));
+  EXPECT_THROW(DataSource::fromQuery(QStringLiteral("SQL_ds"), failing), shell::DbError);
+
+  QSqlQuery walked = database.db().exec(QStringLiteral(
+      "select 1 as fns from rdb$database union all select 2 from rdb$database union all select 3 from rdb$database"));
+  ASSERT_TRUE(walked.next());
+  ASSERT_TRUE(walked.next());
+  EXPECT_THROW(DataSource::fromQuery(QStringLiteral("SQL_ds"), walked), shell::DbError);
+}
+
+// One rule for a picture's file, in the three places that meet it: the
+// template's text, the value its expression gives when filled, and the
+// prepared page (refused: empty).
+struct PictureCase {
+  const char* name;
+  const char* path;      // "%1": the program folder
+  const char* resolved;  // under the program folder; nullptr: refused
+};
+void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.name; }
+
+class ReportEnginePicture : public testing::TestWithParam<PictureCase> {};
+
+TEST_P(ReportEnginePicture, StaysUnderTheProgramFolder) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  shell::setProgramFolder(folder.path());
+  const QString base = shell::programFolder();
+  const QString path = QString::fromUtf8(GetParam().path).replace(QStringLiteral("%1"), base);
+  const QString expected = GetParam().resolved ? base + QString::fromUtf8(GetParam().resolved) : QString();
+
+  const QString helper = reports::pictureUnderProgramFolder(path);
+  Report literal;
+  const bool parsed = literal.loadFromText(
+      QStringLiteral("template 1\nband title height 5\n  picture 0 0 5 5 \"%1\"\n").arg(path), QStringLiteral("t"));
+  const Prepared filled = prepare(QStringLiteral("template 1\nband title height 5\n  picture 0 0 5 5 \"[pic]\"\n"), {},
+                                  {}, [&](const QString& name, QVariant* value) {
+                                    if (name != QLatin1String("pic")) return false;
+                                    *value = path;
+                                    return true;
+                                  });
+  shell::setProgramFolder(QString());
+
+  EXPECT_EQ(helper, expected);
+  EXPECT_EQ(parsed, GetParam().resolved != nullptr);
+  ASSERT_TRUE(filled.ok) << filled.error.text().toStdString();
+  ASSERT_EQ(filled.report.pages.size(), 1);
+  const PreparedItem* picture = findKind(filled.report.pages[0], PreparedItem::Kind::Picture);
+  EXPECT_EQ(picture ? picture->text : QString(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(ReportEngine, ReportEnginePicture,
+                         testing::Values(PictureCase{"Relative", "images/logo.jpg", "images/logo.jpg"},
+                                         PictureCase{"Backslashes", "images\\logo.jpg", "images/logo.jpg"},
+                                         PictureCase{"DotsThatStayInside", "images/../logo.jpg", "logo.jpg"},
+                                         PictureCase{"AbsoluteInside", "%1images/logo.jpg", "images/logo.jpg"},
+                                         PictureCase{"Parent", "../logo.jpg", nullptr},
+                                         PictureCase{"DotsThatLeave", "images/../../logo.jpg", nullptr},
+                                         PictureCase{"BackslashParent", "..\\..\\etc\\passwd", nullptr},
+                                         PictureCase{"AbsoluteOutside", "/etc/passwd", nullptr},
+                                         PictureCase{"DriveLetter", "C:\\images\\logo.jpg", nullptr},
+                                         PictureCase{"FolderItself", "images/..", nullptr},
+                                         PictureCase{"Blank", "  ", nullptr}),
+                         [](const testing::TestParamInfo<PictureCase>& info) { return std::string(info.param.name); });
 
 PreparedReport sampleReport() {
   PreparedReport report;

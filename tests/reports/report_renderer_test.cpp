@@ -581,6 +581,60 @@ TEST_F(TemplateEditor, AMissingFileIsNotOpened) {
   EXPECT_TRUE(messages[0].contains("none.lrf"));
 }
 
+// The editor reads a template under the engine's rules: what the engine
+// refuses is not opened, so "Сохранить" can never write it back with its
+// letters turned into replacement characters.
+struct TemplateFileCase {
+  const char* name;
+  QByteArray bytes;
+  const char* opened;  // the text shown; nullptr: refused
+  const char* reason;  // part of the message when refused
+};
+void PrintTo(const TemplateFileCase& c, std::ostream* os) { *os << c.name; }
+
+class TemplateEditorFile : public TemplateEditor, public testing::WithParamInterface<TemplateFileCase> {};
+
+TEST_P(TemplateEditorFile, OpensOnlyWhatTheEngineReads) {
+  const TemplateFileCase& c = GetParam();
+  ASSERT_TRUE(editor->openTemplate(path, fakePrepare));  // another template in hand
+  const QString other = folder.filePath("other.lrf");
+  ASSERT_TRUE(writeFile(other, c.bytes));
+
+  const bool opened = editor->openTemplate(other, fakePrepare);
+  EXPECT_EQ(opened, c.opened != nullptr);
+  if (c.opened) {
+    EXPECT_EQ(editor->templatePath(), other);
+    EXPECT_EQ(editor->templateText(), u8(c.opened));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    return;
+  }
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].contains(other)) << messages[0].toStdString();
+  EXPECT_TRUE(messages[0].contains(u8(c.reason))) << messages[0].toStdString();
+  // The template in hand stays, and saving it writes there, not over the refused file.
+  EXPECT_EQ(editor->templatePath(), path);
+  EXPECT_EQ(editor->templateText(), u8("Чек v1\nстрока\n"));
+  editor->setTemplateText(u8("Чек v2\n"));
+  EXPECT_TRUE(editor->save());
+  EXPECT_EQ(fileBytes(other), c.bytes);
+  EXPECT_EQ(QString::fromUtf8(fileBytes(path)), u8("Чек v2\n"));
+
+  // Asked for the reason, the editor hands it over instead of showing it.
+  QString reason;
+  EXPECT_FALSE(editor->openTemplate(other, fakePrepare, &reason));
+  EXPECT_EQ(reason, messages[0]);
+  EXPECT_EQ(messages.size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , TemplateEditorFile,
+    testing::Values(
+        // "Чек\nстрока\n" in Windows-1251
+        TemplateFileCase{"Windows1251", QByteArray("\xd7\xe5\xea\n\xf1\xf2\xf0\xee\xea\xe0\n"), nullptr, "UTF-8"},
+        TemplateFileCase{"TooBig", QByteArray(4 * 1024 * 1024 + 1, 'a'), nullptr, "слишком велик"},
+        TemplateFileCase{"ByteOrderMarkDropped", QByteArray("\xef\xbb\xbf") + u8("Чек\n").toUtf8(), "Чек\n", nullptr}),
+    [](const testing::TestParamInfo<TemplateFileCase>& info) { return std::string(info.param.name); });
+
 struct CloseCase {
   const char* name;
   shell::Answer answer;
