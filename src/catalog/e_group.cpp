@@ -120,8 +120,7 @@ int Tf_e_gr::chosenParent() const {
 
 void Tf_e_gr::showWarehouse(int fid) {
   skladFid_ = fid;
-  QSqlQuery query = services_.db().exec(QStringLiteral("SELECT FDESCR FROM TSKLAD WHERE FID=?"), {fid});
-  DBEdit2->setText(query.next() ? query.value(0).toString().trimmed() : QString());
+  DBEdit2->setText(warehouseName(services_.db(), fid).value_or(QString()));
 }
 
 void Tf_e_gr::showUnit(const QString& unit) {

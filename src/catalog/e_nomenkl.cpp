@@ -318,13 +318,22 @@ void Tf_e_nom::setChangeMode(bool existing) {
   SpeedButton2->setEnabled(existing);
 }
 
+bool Tf_e_nom::loadRecord(const GoodsRecord& record, int sklad) {
+  try {
+    showRecord(record);
+    loadGroups();
+    DBEdit10->setText(warehouseName(services_.db(), sklad).value_or(QString()));
+    skladFid_ = sklad;
+  } catch (const shell::DbError& error) {
+    say(error.text());
+    return false;
+  }
+  return true;
+}
+
 bool Tf_e_nom::openNew(int group, int sklad) {
   try {
-    showRecord(newGoodsRecord(nextGoodsKey(services_.db()), group, sklad));
-    loadGroups();
-    const QVariant name = services_.db().scalar(QStringLiteral("select FDESCR from TSKLAD where FID=?"), {sklad});
-    skladFid_ = sklad;
-    DBEdit10->setText(name.toString().trimmed());
+    if (!loadRecord(newGoodsRecord(nextGoodsKey(services_.db()), group, sklad), sklad)) return false;
   } catch (const shell::DbError& error) {
     say(error.text());
     return false;
@@ -346,13 +355,7 @@ bool Tf_e_nom::openNew(int group, int sklad) {
 bool Tf_e_nom::openExisting(int fid) {
   try {
     const std::optional<GoodsRecord> record = loadGoods(services_.db(), fid);
-    if (!record) return false;
-    showRecord(*record);
-    loadGroups();
-    const QVariant name =
-        services_.db().scalar(QStringLiteral("select FDESCR from TSKLAD where FID=?"), {record->FSKLAD});
-    skladFid_ = record->FSKLAD;
-    DBEdit10->setText(name.toString().trimmed());
+    if (!record || !loadRecord(*record, record->FSKLAD)) return false;
   } catch (const shell::DbError& error) {
     say(error.text());
     return false;

@@ -238,6 +238,9 @@ class Tf_e_nom : public shell::FormBase {
   void loadGroups();
   void moveToGroup(int fid);
   void showRecord(const GoodsRecord& record);
+  // The record, the group list and the warehouse's name; false with the
+  // database's text shown.
+  bool loadRecord(const GoodsRecord& record, int sklad);
   void setChangeMode(bool existing);
   void closing();
   bool ask(const QString& caption, const QString& text);

@@ -113,16 +113,7 @@ ListFile readListFile(const QString& path, ListEncoding encoding, int maxEntryLe
 namespace catalog {
 
 bool Tf_e_nom::showPrepared(const GoodsCardPreparation& p, Focus focus, QPoint topLeft) {
-  try {
-    showRecord(p.record);
-    loadGroups();
-    skladFid_ = p.skladFid;
-    const QVariant name = services_.db().scalar(QStringLiteral("select FDESCR from TSKLAD where FID=?"), {p.skladFid});
-    DBEdit10->setText(name.toString().trimmed());
-  } catch (const shell::DbError& error) {
-    say(error.text());
-    return false;
-  }
+  if (!loadRecord(p.record, p.skladFid)) return false;
   if (!p.caption.isEmpty()) setWindowTitle(p.caption);
   if (!p.markup.isEmpty()) Edit1->setText(p.markup);
   if (p.caption.isEmpty() && !p.isNew) {

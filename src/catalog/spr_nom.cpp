@@ -329,9 +329,9 @@ void Tf_spr_nom::applyRights(int rights) {
 // ---- the lists ---------------------------------------------------------------
 
 void Tf_spr_nom::loadWarehouse(int fid) {
-  const QVariant name = services_.db().scalar(QStringLiteral("select FDESCR from TSKLAD where FID=?"), {fid});
-  skladFid_ = name.isValid() ? fid : 0;
-  skladName_ = name.toString().trimmed();
+  const std::optional<QString> name = warehouseName(services_.db(), fid);
+  skladFid_ = name ? fid : 0;
+  skladName_ = name.value_or(QString());
   DBEdit2->setText(skladName_);
 }
 

@@ -29,6 +29,12 @@ QString warehouseByKeySql() { return QStringLiteral("select * from tsklad where 
 
 WarehouseChoice choiceOf(const WarehouseRow& row) { return {row.fid, trimmedCode(row.fdescr), trimmedCode(row.fmol)}; }
 
+std::optional<QString> warehouseName(shell::Db& db, int fid) {
+  const QVariant name = db.scalar(QStringLiteral("select FDESCR from TSKLAD where FID=?"), {fid});
+  if (!name.isValid()) return std::nullopt;
+  return trimmedCode(name.toString());
+}
+
 void reopenOnChoice(shell::Dataset& query, const WarehouseChoice& choice) {
   query.open(warehouseByKeySql(), {choice.key});
 }

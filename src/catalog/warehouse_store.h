@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace shell {
@@ -44,6 +45,10 @@ struct WarehouseChoice {
   QString keyText() const { return QString::number(key); }
 };
 WarehouseChoice choiceOf(const WarehouseRow& row);
+
+// The trimmed name of the warehouse; nullopt when there is none of that key.
+// Throws DbError.
+std::optional<QString> warehouseName(shell::Db& db, int fid);
 
 // The shared step of most callers: their warehouse query reopened on the
 // chosen warehouse alone. Throws DbError.
