@@ -216,17 +216,9 @@ void Tf_modul::saveEdit(int row, int column, const QString& value) {
 }
 
 void Tf_modul::DBGrid1KeyPress(const QString& text, bool escape) {
-  QString& search = services_.session.typeAheadText;
-  if (escape) {
-    search.clear();
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
-    return;
-  }
-  search += text;
-  const int column = std::max(DBGrid1->currentIndex().column(), 0);
-  if (const int row = shell::findRowStartingWith(*SQL_modul, column, search); row >= 0)
-    DBGrid1->setCurrentIndex(SQL_modul->index(row, column));
-  DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+  const int row = shell::gridTypeAhead(*DBGrid1, services_.session.typeAheadText, text, escape);
+  if (escape) return;
+  if (row >= 0) DBGrid1->setCurrentIndex(SQL_modul->index(row, std::max(DBGrid1->currentIndex().column(), 0)));
   DBGrid1->selectRow(DBGrid1->currentIndex().row());
 }
 

@@ -203,17 +203,9 @@ void Tf_post::DBGrid1TitleClick(int column) {
 }
 
 void Tf_post::DBGrid1KeyPress(const QString& text, bool escape) {
-  QString& search = services_.session.typeAheadText;
-  if (escape) {
-    search.clear();
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
-    return;
-  }
-  search += text;
-  const int column = DBGrid1->currentIndex().isValid() ? DBGrid1->currentIndex().column() : kNameColumn;
   // Each column shows the field it searches: the code with its padding, the name without.
-  const int row = shell::findRowStartingWith(*SQLQuery1, column, search);
-  DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+  const int row = shell::gridTypeAhead(*DBGrid1, services_.session.typeAheadText, text, escape, kNameColumn);
+  if (escape) return;
   if (row >= 0) moveTo(row);
   DBGrid1->selectRow(DBGrid1->currentIndex().row());
 }

@@ -271,17 +271,9 @@ void Tf_proizv::DBGrid1TitleClick(int column) {
 }
 
 void Tf_proizv::DBGrid1KeyPress(const QString& text, bool escape) {
-  QString& search = services_.session.typeAheadText;
-  if (escape) {
-    search.clear();
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
-    return;
-  }
-  search += text;
-  const int column = DBGrid1->currentIndex().isValid() ? DBGrid1->currentIndex().column() : 0;
-  DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-  if (const int row = shell::findRowStartingWith(*model_, column, search); row >= 0) {
-    DBGrid1->setCurrentIndex(model_->index(row, column));
+  const int row = shell::gridTypeAhead(*DBGrid1, services_.session.typeAheadText, text, escape);
+  if (row >= 0) {
+    DBGrid1->setCurrentIndex(model_->index(row, std::max(DBGrid1->currentIndex().column(), 0)));
     DBGrid1->selectRow(row);
     fillEdits();
   }

@@ -210,18 +210,10 @@ void Tf_shkod::DBGrid1TitleClick(int column) {
 }
 
 void Tf_shkod::DBGrid1KeyPress(const QString& text, bool escape) {
-  QString& search = services_.session.typeAheadText;
-  if (escape) {
-    search.clear();
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
-    setWindowTitle(QString());
-    return;
-  }
-  search += text;
-  const int column = DBGrid1->currentIndex().isValid() ? DBGrid1->currentIndex().column() : 1;
-  DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-  setWindowTitle(search);
-  if (const int row = shell::findRowStartingWith(*model_, column, search); row >= 0) {
+  const int row = shell::gridTypeAhead(*DBGrid1, services_.session.typeAheadText, text, escape, 1);
+  setWindowTitle(services_.session.typeAheadText);
+  if (row >= 0) {
+    const int column = DBGrid1->currentIndex().isValid() ? DBGrid1->currentIndex().column() : 1;
     DBGrid1->setCurrentIndex(model_->index(row, column));
     DBGrid1->selectRow(row);
   }

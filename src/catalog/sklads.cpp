@@ -291,11 +291,8 @@ void Tf_sklad::DBGrid1DblClick(int row) {
 }
 
 void Tf_sklad::typeAhead(const QString& text) {
-  services_.session.typeAheadText += text;
-  const QString& wanted = services_.session.typeAheadText;
   const int column = DBGrid1->currentIndex().isValid() ? DBGrid1->currentIndex().column() : ColumnFid;
-  DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-  if (const int row = shell::findRowStartingWith(*model_, column, wanted); row >= 0)
+  if (const int row = shell::gridTypeAhead(*DBGrid1, services_.session.typeAheadText, text, false, ColumnFid); row >= 0)
     DBGrid1->setCurrentIndex(model_->index(row, column));
 }
 

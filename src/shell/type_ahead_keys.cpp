@@ -1,6 +1,9 @@
 #include "shell/type_ahead_keys.h"
 
+#include "shell/model_search.h"
+
 #include <QKeyEvent>
+#include <QTableView>
 
 namespace shell {
 
@@ -14,6 +17,19 @@ bool typeAheadKeyPress(const QKeyEvent& key, const std::function<void(const QStr
   if (key.modifiers() & Qt::ControlModifier || text.isEmpty() || !text.at(0).isPrint()) return false;
   typeAhead(text, false);
   return true;
+}
+
+int gridTypeAhead(QTableView& grid, QString& search, const QString& text, bool clear, int defaultColumn) {
+  if (clear) {
+    search.clear();
+    grid.setSelectionBehavior(QAbstractItemView::SelectItems);
+    return -1;
+  }
+  search += text;
+  grid.setSelectionBehavior(QAbstractItemView::SelectRows);
+  const QModelIndex current = grid.currentIndex();
+  return grid.model() ? findRowStartingWith(*grid.model(), current.isValid() ? current.column() : defaultColumn, search)
+                      : -1;
 }
 
 }  // namespace shell
