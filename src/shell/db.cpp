@@ -68,6 +68,7 @@ void Db::open(const ConnectionParams& params) {
   }
   // A reconnect starts with a fresh transaction.
   inTransaction_ = false;
+  ++transactionGeneration_;
   emit afterConnect();
 }
 
@@ -80,6 +81,7 @@ void Db::close() {
     db.close();
   }
   inTransaction_ = false;
+  ++transactionGeneration_;
 }
 
 bool Db::isConnected() const {
@@ -99,8 +101,24 @@ void Db::ensureTransaction() {
   inTransaction_ = true;
 }
 
+void Db::refuseCommitInsideUnit(const QString& statement) const {
+  if (!units_.empty())
+    fail(QStringLiteral("Фиксация транзакции во время незавершённой проводки запрещена"), statement, {});
+}
+
 void Db::commit() {
+  refuseCommitInsideUnit(QStringLiteral("COMMIT"));
+  commitTransaction();
+}
+
+void Db::commitRetaining() {
+  refuseCommitInsideUnit(QStringLiteral("COMMIT RETAIN"));
+  commitTransactionRetaining();
+}
+
+void Db::commitTransaction() {
   closeDatasets();
+  ++transactionGeneration_;
   if (!inTransaction_) return;
   QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
   inTransaction_ = false;
@@ -113,7 +131,7 @@ void Db::commit() {
   }
 }
 
-void Db::commitRetaining() {
+void Db::commitTransactionRetaining() {
   if (!inTransaction_) return;
   try {
     exec(QStringLiteral("COMMIT RETAIN"));
@@ -127,6 +145,7 @@ void Db::commitRetaining() {
 
 void Db::rollback() {
   closeDatasets();
+  ++transactionGeneration_;
   if (!inTransaction_) return;
   QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
   inTransaction_ = false;
@@ -156,9 +175,17 @@ QSqlQuery Db::execNamed(const QString& sql, const QVariantMap& values) {
   return query;
 }
 
+bool Db::next(QSqlQuery& query) {
+  if (query.next()) return true;
+  const QSqlError error = query.lastError();
+  if (error.isValid())
+    throw DbError(QStringLiteral("Ошибка при чтении строк запроса"), query.lastQuery(), serverText(error));
+  return false;
+}
+
 QVariant Db::scalar(const QString& sql, const QVariantList& values) {
   QSqlQuery query = exec(sql, values);
-  if (!query.next()) return {};
+  if (!next(query)) return {};
   return query.value(0);
 }
 
@@ -166,7 +193,7 @@ qint64 Db::idCounter(const QString& generator) {
   if (!isGeneratorName(generator)) fail(QStringLiteral("Недопустимое имя генератора"), generator, {});
   const QString sql = QStringLiteral("SELECT GEN_ID(%1, 1) FROM RDB$DATABASE").arg(generator);
   QSqlQuery query = exec(sql);
-  if (!query.next()) fail(QStringLiteral("Генератор не вернул значение"), sql, {});
+  if (!next(query)) fail(QStringLiteral("Генератор не вернул значение"), sql, {});
   return query.value(QStringLiteral("GEN_ID")).toLongLong();
 }
 
@@ -174,7 +201,7 @@ qint64 Db::generatorValue(const QString& generator) {
   if (!isGeneratorName(generator)) fail(QStringLiteral("Недопустимое имя генератора"), generator, {});
   const QString sql = QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(generator);
   QSqlQuery query = exec(sql);
-  if (!query.next()) fail(QStringLiteral("Генератор не вернул значение"), sql, {});
+  if (!next(query)) fail(QStringLiteral("Генератор не вернул значение"), sql, {});
   return query.value(0).toLongLong();
 }
 

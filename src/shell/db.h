@@ -14,6 +14,7 @@
 namespace shell {
 
 class Dataset;
+class PostingUnit;
 
 // A date typed as "dd.mm.yyyy" (or "d.m.yyyy") as a value to bind; an invalid
 // or empty text gives a null value, which binds as NULL.
@@ -48,10 +49,15 @@ class Db : public QObject {
 
   // SQLTransaction1. Commit and Rollback end the transaction and close every
   // open dataset; CommitRetaining keeps the transaction and the datasets.
+  // While a posting unit is open only the outermost unit may commit: a direct
+  // commit would make half a posting permanent, so it throws. A rollback is
+  // allowed (it takes the unit's rows back too) and leaves the open units
+  // void: their commit throws.
   void commit();
   void commitRetaining();
   void rollback();
   bool inTransaction() const { return inTransaction_; }
+  int openPostingUnits() const { return static_cast<int>(units_.size()); }
 
   // Runs one statement with its values bound in order to the '?' markers
   // (execNamed: by name to ':name' markers). Throws DbError with the
@@ -61,6 +67,11 @@ class Db : public QObject {
   // "dd.mm.yyyy" without any error; sqlDate() turns typed text into a QDate.
   QSqlQuery exec(const QString& sql, const QVariantList& values = {});
   QSqlQuery execNamed(const QString& sql, const QVariantMap& values);
+  // The next row of a query read on this connection: false at the end of the
+  // rows. A row the server fails to deliver (a conversion or arithmetic
+  // error met while fetching) throws DbError with the statement and the
+  // server's text, so a reading loop never takes a failure for the end.
+  static bool next(QSqlQuery& query);
   // First column of the first row; an invalid QVariant when there is no row.
   QVariant scalar(const QString& sql, const QVariantList& values = {});
 
@@ -89,6 +100,16 @@ class Db : public QObject {
   void ensureTransaction();
   void closeDatasets();
   [[noreturn]] void fail(const QString& what, const QString& statement, const QString& serverText) const;
+  void refuseCommitInsideUnit(const QString& statement) const;
+
+  // The posting units open now, outermost first; kept by PostingUnit.
+  friend class PostingUnit;
+  void commitTransaction();
+  void commitTransactionRetaining();
+  std::vector<PostingUnit*> units_;
+  // Bumped by every rollback and reconnect: a unit begun under an older
+  // value lost its savepoint with the transaction.
+  quint64 transactionGeneration_ = 0;
 
   QString connectionName_;
   ConnectionParams params_;
@@ -109,7 +130,7 @@ class Dataset {
   void close();
   bool isOpen() const { return open_; }
   QSqlQuery& query() { return query_; }
-  bool next() { return open_ && query_.next(); }
+  bool next() { return open_ && Db::next(query_); }
   QVariant value(const QString& field) const { return query_.value(field); }
 
  private:

@@ -1,5 +1,6 @@
 #include "shell/posting_unit.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace shell {
@@ -10,6 +11,8 @@ std::atomic<int> savepointCounter{0};
 
 PostingUnit::PostingUnit(Db& db) : db_(db), savepoint_(QStringLiteral("POSTING_%1").arg(++savepointCounter)) {
   db_.exec(QStringLiteral("SAVEPOINT ") + savepoint_);
+  generation_ = db_.transactionGeneration_;
+  db_.units_.push_back(this);
   active_ = true;
 }
 
@@ -23,19 +26,56 @@ PostingUnit::~PostingUnit() {
   }
 }
 
+bool PostingUnit::isOutermost() const { return !db_.units_.empty() && db_.units_.front() == this; }
+
+void PostingUnit::leaveStack() { std::erase(db_.units_, this); }
+
 void PostingUnit::commit(CommitMode mode) {
+  if (voided_) {
+    // An outer unit took these rows back already; saying they were kept
+    // would report a posting that was not written.
+    throw DbError(QStringLiteral("Проводка отменена: объемлющая проводка откачена"), savepoint_, {});
+  }
   if (!active_) return;
+  if (db_.units_.empty() || db_.units_.back() != this) {
+    // An inner unit still open under this one: committing now would keep
+    // rows that the inner unit may yet take back.
+    throw DbError(QStringLiteral("Проводка завершается раньше вложенной в неё проводки"), savepoint_, {});
+  }
+  if (generation_ != db_.transactionGeneration_) {
+    // The transaction was rolled back under the unit: its rows are gone, and
+    // committing now would report a posting that was not written.
+    active_ = false;
+    leaveStack();
+    throw DbError(QStringLiteral("Проводка отменена: транзакция была откачена до её завершения"), savepoint_, {});
+  }
+  const bool outermost = isOutermost();
   active_ = false;
+  leaveStack();
+  if (!outermost) {
+    db_.exec(QStringLiteral("RELEASE SAVEPOINT ") + savepoint_ + QStringLiteral(" ONLY"));
+    return;
+  }
   if (mode == CommitMode::Commit)
-    db_.commit();
+    db_.commitTransaction();
   else
-    db_.commitRetaining();
+    db_.commitTransactionRetaining();
 }
 
 void PostingUnit::rollback() {
   if (!active_) return;
+  // Units opened inside this one lose their rows with it.
+  auto self = std::find(db_.units_.begin(), db_.units_.end(), this);
+  if (self != db_.units_.end()) {
+    for (auto inner = std::next(self); inner != db_.units_.end(); ++inner) {
+      (*inner)->active_ = false;
+      (*inner)->voided_ = true;
+    }
+    db_.units_.erase(self, db_.units_.end());
+  }
   active_ = false;
-  if (!db_.inTransaction()) return;
+  // A rollback or reconnect under the unit already took its rows back.
+  if (!db_.inTransaction() || generation_ != db_.transactionGeneration_) return;
   db_.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint_);
   db_.exec(QStringLiteral("RELEASE SAVEPOINT ") + savepoint_ + QStringLiteral(" ONLY"));
 }

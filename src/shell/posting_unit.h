@@ -1,3 +1,4 @@
+// PostingUnit: the rows of one posting written together or not at all, nesting inside each other.
 #pragma once
 
 #include "shell/db.h"
@@ -5,27 +6,36 @@
 namespace shell {
 
 // The rows of one posting are written together or not at all. The unit marks
-// a savepoint in the shared transaction; commit() makes every row durable, and
-// leaving the scope without commit() (an exception, an early return) takes
-// back everything written since the unit began. Work of the transaction from
-// before the unit stays as it was.
+// a savepoint in the shared transaction. Units nest: the outermost unit's
+// commit() makes every row durable, an inner unit's commit() only keeps its
+// rows within the outer unit, and leaving any unit's scope without commit()
+// (an exception, an early return) takes back everything written since that
+// unit began, the committed inner units included. Work of the transaction
+// from before the outermost unit stays as it was, and nothing else may commit
+// while a unit is open.
 class PostingUnit {
  public:
   enum class CommitMode { Commit, CommitRetaining };
 
-  explicit PostingUnit(Db& db);
+  explicit PostingUnit(Db& db);  // throws DbError
   ~PostingUnit();
   PostingUnit(const PostingUnit&) = delete;
   PostingUnit& operator=(const PostingUnit&) = delete;
 
+  // The mode holds for the outermost unit; an inner unit ignores it.
   void commit(CommitMode mode = CommitMode::Commit);  // throws DbError
   void rollback();
   bool isActive() const { return active_; }
+  bool isOutermost() const;
 
  private:
+  void leaveStack();
+
   Db& db_;
   QString savepoint_;
+  quint64 generation_ = 0;
   bool active_ = false;
+  bool voided_ = false;  // taken back by the rollback of a unit around it
 };
 
 }  // namespace shell

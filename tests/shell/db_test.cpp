@@ -69,6 +69,31 @@ TEST(Db, ReportsTheStatementAndTheServersText) {
   }
 }
 
+TEST(Db, ARowThatFailsToArriveIsAnErrorNotTheEndOfTheRows) {
+  testsupport::TestDatabase database;
+  Db& db = database.db();
+  for (const char* code : {"1", "2", "x", "4"})
+    db.exec(
+        QStringLiteral("insert into tsklad (fid, fkod, fdescr, fmol) values (gen_id(gen_tsklad_id, 1), ?, 'r', '')"),
+        {QString::fromLatin1(code)});
+  // The cast fails only when the third row is fetched.
+  const QString sql = QStringLiteral("select cast(fkod as integer) from tsklad where fdescr='r' order by fid");
+  QSqlQuery query = db.exec(sql);
+  int rows = 0;
+  try {
+    while (Db::next(query)) ++rows;
+    FAIL() << "the failed fetch ended the loop silently after " << rows << " rows";
+  } catch (const DbError& error) {
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(error.statement(), sql);
+    EXPECT_FALSE(error.serverMessage().isEmpty());
+  }
+  // a dataset reads through the same check
+  shell::Dataset dataset(db);
+  dataset.open(sql);
+  EXPECT_THROW(while (dataset.next()){}, DbError);
+}
+
 TEST(Db, BindsTextAsData) {
   testsupport::TestDatabase database;
   Db& db = database.db();
