@@ -438,7 +438,6 @@ TEST_F(PrintWindow, CreatedAsOneRowOfButtons) {
   EXPECT_EQ(window->windowTitle(), QStringLiteral("Печать документов"));
   ASSERT_NE(window->languageWindow(), nullptr) << "the printform language file must find the window";
   EXPECT_EQ(window->objectName(), QStringLiteral("f_print"));
-  EXPECT_EQ(window->height(), Tf_print::kHeight);
   EXPECT_EQ(window->SpeedButton1->text(), QStringLiteral("Просмотр/Печать"));
   EXPECT_EQ(window->SpeedButton3->text(), QStringLiteral("Редактор шаблона"));
   EXPECT_TRUE(window->SpeedButton3->isEnabled());
@@ -446,14 +445,45 @@ TEST_F(PrintWindow, CreatedAsOneRowOfButtons) {
     EXPECT_TRUE(hidden->isHidden());
   EXPECT_EQ(window->SaveDialog1->filter(), QStringLiteral("HTM-формат для Word|*.htm"));
   for (const QWidget* edit : {static_cast<QWidget*>(window->Edit1), static_cast<QWidget*>(window->e_inn2)})
-    EXPECT_GE(edit->y(), Tf_print::kHeight) << "out of sight";
+    EXPECT_TRUE(edit->isHidden()) << "out of sight";
+}
+
+// The window opened at 224 x 76 with clipped buttons lying over each other:
+// each shown button now gets at least the size its caption needs, apart
+// from the others and inside the window, also once the export buttons
+// show or a language file gives a longer caption.
+TEST_F(PrintWindow, ButtonsShowTheirWholeCaptionsAndDoNotOverlap) {
+  const auto checkButtons = [this](const std::string& when) {
+    window->layout()->activate();
+    QVector<QWidget*> shown;
+    for (QWidget* button :
+         std::initializer_list<QWidget*>{window->SpeedButton1, window->SpeedButton3, window->SpeedButton7,
+                                         window->SpeedButton2, window->SpeedButton4, window->SpeedButton5})
+      if (button->isVisible()) shown.append(button);
+    for (QWidget* button : shown) {
+      const std::string name = when + ": " + button->objectName().toStdString();
+      EXPECT_GE(button->width(), button->sizeHint().width()) << name;
+      EXPECT_GE(button->height(), button->sizeHint().height()) << name;
+      EXPECT_TRUE(window->rect().contains(button->geometry())) << name;
+      for (QWidget* other : shown) {
+        if (other == button) continue;
+        EXPECT_FALSE(button->geometry().intersects(other->geometry())) << name;
+      }
+    }
+  };
+  window->show();
+  checkButtons("as created");
+  for (QWidget* button : {window->SpeedButton2, window->SpeedButton4, window->SpeedButton5}) button->show();
+  checkButtons("export buttons shown");
+  window->SpeedButton3->setText(QStringLiteral("Открыть шаблон документа в редакторе"));
+  checkButtons("longer caption");
 }
 
 TEST_F(PrintWindow, AssemblyReceiptPrintsWithoutTitle) {
   fillReceipt(2);
   ASSERT_TRUE(load(QStringLiteral("fr_prichods"), services.settings.fprichodreport));
   const QString text = previewText();
-  EXPECT_TRUE(text.contains(QStringLiteral("17 от 05.03.2024"))) << text.toStdString();
+  EXPECT_TRUE(pdfShows(text, QStringLiteral("17 от 05.03.2024"))) << text.toStdString();
   EXPECT_FALSE(text.contains(QStringLiteral("накладная"), Qt::CaseInsensitive)) << text.toStdString();
 }
 
