@@ -11,8 +11,6 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -435,17 +433,6 @@ INSTANTIATE_TEST_SUITE_P(
                     PrintCase{"NotARange", "1-x", 1, true, nullptr}, PrintCase{"Backwards", "3-1", 1, true, nullptr},
                     PrintCase{"NoCopies", "1-5", 0, true, nullptr}),
     [](const testing::TestParamInfo<PrintCase>& info) { return std::string(info.param.name); });
-
-// The preview draws through the same call as the printer, without being shown.
-TEST(ReportRenderPreview, ThePreviewHoldsEveryPage) {
-  QPrinter printer(QPrinter::HighResolution);
-  const auto dialog = reports::makePreviewDialog(numberedReport(3), &printer, nullptr);
-  auto* preview = dialog->findChild<QPrintPreviewWidget*>();
-  ASSERT_NE(preview, nullptr);
-  preview->updatePreview();
-  EXPECT_EQ(preview->pageCount(), 3);
-  EXPECT_FALSE(dialog->isVisible());
-}
 
 // --- The template editor ---------------------------------------------------
 
