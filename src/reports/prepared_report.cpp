@@ -6,6 +6,7 @@
 #include <QDataStream>
 #include <QFile>
 #include <QSaveFile>
+#include <algorithm>
 #include <cmath>
 
 namespace reports {
@@ -135,6 +136,31 @@ bool PreparedReport::load(const QString& path, QString* error) {
   if (!readPayload(payload, &loaded)) return fail(QStringLiteral("повреждён"));
   *this = loaded;
   return true;
+}
+
+ReportPlace findText(const PreparedReport& report, const QString& text, const ReportPlace& after) {
+  const QString wanted = text.trimmed();
+  if (wanted.isEmpty()) return {};
+  // Every text item in reading order; the search starts behind `after`.
+  QVector<ReportPlace> order;
+  for (int page = 0; page < report.pages.size(); ++page) {
+    const QVector<PreparedItem>& items = report.pages[page].items;
+    QVector<int> texts;
+    for (int item = 0; item < items.size(); ++item)
+      if (items[item].kind == PreparedItem::Kind::Text) texts.append(item);
+    std::stable_sort(texts.begin(), texts.end(), [&items](int a, int b) {
+      const QRectF& ra = items[a].rect;
+      const QRectF& rb = items[b].rect;
+      return ra.top() != rb.top() ? ra.top() < rb.top() : ra.left() < rb.left();
+    });
+    for (int item : texts) order.append({page, item});
+  }
+  const qsizetype start = order.indexOf(after) + 1;  // 0 when `after` is none
+  for (qsizetype step = 0; step < order.size(); ++step) {
+    const ReportPlace& place = order[(start + step) % order.size()];
+    if (report.pages[place.page].items[place.item].text.contains(wanted, Qt::CaseInsensitive)) return place;
+  }
+  return {};
 }
 
 QString pictureUnderProgramFolder(const QString& path) {

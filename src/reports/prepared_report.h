@@ -50,6 +50,21 @@ struct PreparedReport {
   bool load(const QString& path, QString* error = nullptr);
 };
 
+// A text item of a prepared report: its page and its index among the
+// page's items.
+struct ReportPlace {
+  int page = -1;
+  int item = -1;
+  bool isValid() const { return page >= 0 && item >= 0; }
+  bool operator==(const ReportPlace&) const = default;
+};
+
+// The preview's "find next": the first text item after `after` in reading
+// order (page by page, top to bottom, left to right) whose text holds
+// `text`, case aside; past the last page the search goes round to the
+// first. Invalid when no item holds it or the text is blank.
+ReportPlace findText(const PreparedReport& report, const QString& text, const ReportPlace& after = {});
+
 // Pictures come only from under the program folder: neither a template, nor
 // the data it prints, nor a prepared report read back from a file may make
 // the program open any other file. The path resolved as the settings write

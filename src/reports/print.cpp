@@ -10,10 +10,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QSaveFile>
 #include <QStyle>
+#include <QVBoxLayout>
 
 namespace reports {
 
@@ -177,19 +179,23 @@ Tf_print::Tf_print(const shell::FormEnvironment& environment, shell::ShellServic
   SpeedButton5->setText(QStringLiteral("Word"));
   for (shell::TSpeedButton* hidden : {SpeedButton2, SpeedButton4, SpeedButton5}) hidden->hide();
 
-  // One row of buttons in view; the edits lie below it, out of sight.
-  int left = 4;
+  // One row of buttons, each as wide as its caption needs (a language file
+  // may lengthen them); the window never shrinks below the row. The edits
+  // only carry texts for the office exports and are never in view.
+  auto* row = new QHBoxLayout;
+  row->setSpacing(2);
   for (shell::TSpeedButton* button : {SpeedButton1, SpeedButton3, SpeedButton2, SpeedButton4, SpeedButton5}) {
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    button->setGeometry(left, 4, button == SpeedButton1 || button == SpeedButton3 ? 70 : 36, 32);
-    left += button->width() + 2;
+    row->addWidget(button);
   }
-  SpeedButton7->setGeometry(kWidth - 36, 4, 32, 32);
-  int top = kHeight + 10;
-  for (shell::TEdit* edit : {Edit1, Edit2, e_fname1, e_faddresse1, e_inn1, e_fname2, e_faddresse2, e_inn2}) {
-    edit->setGeometry(4, top, kWidth - 8, 22);
-    top += 24;
-  }
+  row->addStretch();
+  row->addWidget(SpeedButton7);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(4, 4, 4, 4);
+  layout->setSizeConstraint(QLayout::SetMinimumSize);
+  layout->addLayout(row);
+  for (shell::TEdit* edit : {Edit1, Edit2, e_fname1, e_faddresse1, e_inn1, e_fname2, e_faddresse2, e_inn2})
+    edit->hide();
 
   frReport1.setTitle(QStringLiteral("Печать документа"));
   frReport1.setMasterSource(links_.value(QStringLiteral("fr_prichods")));
@@ -215,7 +221,7 @@ void Tf_print::FormCreate() {
   // is asked for), so the values stay exact here.
   shell::TranslateLazReport(QStringLiteral("ru"));
   frReport1.setTranslator([](const QString& text) { return shell::reportText(text); });
-  resize(kWidth, kHeight);
+  resize(sizeHint());
   if (services_.session.rights < kEditorRights) SpeedButton3->setEnabled(false);
 }
 

@@ -183,9 +183,6 @@ class Tf_print : public shell::FormBase {
   // Prepares the loaded template with the queries' rows.
   bool prepareReport(PreparedReport* prepared, ReportError* error = nullptr);
 
-  static constexpr int kHeight = 76;
-  static constexpr int kWidth = 224;
-
  signals:
   void writerExportRequested();
   void wordExportRequested();

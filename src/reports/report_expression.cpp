@@ -12,10 +12,12 @@ namespace reports {
 
 namespace {
 
+// The default is "0.##": every window shows a decimal field so unless it
+// asks for more, and a template without a format prints what the screen shows.
 struct NumberFormat {
   int minIntegerDigits = 1;
   int minDecimals = 0;
-  int maxDecimals = 4;
+  int maxDecimals = 2;
   QChar separator = QLatin1Char('.');
   bool grouping = false;
 };

@@ -33,9 +33,10 @@ struct TextExpression {
 // number format gives false and a Russian *error.
 bool parseTextExpression(const QString& text, TextExpression* expression, QString* error);
 
-// Formats a value as a template prints it: numbers with a point and at most
-// four decimals, dates "dd.MM.yyyy", texts without trailing blanks, unless
-// `format` says otherwise (see docs/report-templates.md).
+// Formats a value as a template prints it: decimal numbers as "0.##" (a
+// point, no trailing zeros, at most two decimals, halves away from zero),
+// dates "dd.MM.yyyy", texts without trailing blanks, unless `format` says
+// otherwise (see docs/report-templates.md).
 QString formatReportValue(const QVariant& value, const QString& format);
 
 // True when `format` is a number format ("0.00", "# ##0,00", "0.##").

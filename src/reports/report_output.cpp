@@ -1,11 +1,12 @@
 #include "reports/report_output.h"
 
+#include "reports/report.h"
+#include "reports/report_preview.h"
 #include "reports/report_renderer.h"
 
 #include <QPageRanges>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QSaveFile>
 
@@ -174,28 +175,55 @@ QImage renderPageImage(const PreparedPage& page, double dotsPerMm) {
   return image;
 }
 
-std::unique_ptr<QPrintPreviewDialog> makePreviewDialog(const PreparedReport& report, QPrinter* printer,
-                                                       QWidget* parent) {
-  auto dialog =
-      printer ? std::make_unique<QPrintPreviewDialog>(printer, parent) : std::make_unique<QPrintPreviewDialog>(parent);
-  dialog->setWindowTitle(report.title.isEmpty() ? QStringLiteral("Просмотр") : report.title);
-  QPrinter* target = dialog->printer();
-  target->setFullPage(true);
-  if (!report.pages.isEmpty()) target->setPageLayout(pageLayoutOf(report.pages.first()));
-  if (target->docName().isEmpty()) target->setDocName(report.title);
-  // The dialog paints the preview and, from its print button, the printer
-  // itself through the same call. The copy of the report is cheap: its
-  // pages are shared until changed.
-  QObject::connect(dialog.get(), &QPrintPreviewDialog::paintRequested, dialog.get(),
-                   [report](QPrinter* device) { paintReport(*device, report); });
-  return dialog;
+QString exportFilter(ExportFormat format) {
+  switch (format) {
+    case ExportFormat::Pdf:
+      return QStringLiteral("Файл PDF (*.pdf)");
+    case ExportFormat::Csv:
+      return QStringLiteral("Файл CSV (*.csv)");
+    case ExportFormat::Html:
+      return QStringLiteral("Файл HTML (*.htm *.html)");
+    case ExportFormat::Text:
+      return QStringLiteral("Текстовый файл (*.txt)");
+  }
+  return {};
+}
+
+QString exportSuffix(ExportFormat format) {
+  switch (format) {
+    case ExportFormat::Pdf:
+      return QStringLiteral("pdf");
+    case ExportFormat::Csv:
+      return QStringLiteral("csv");
+    case ExportFormat::Html:
+      return QStringLiteral("htm");
+    case ExportFormat::Text:
+      return QStringLiteral("txt");
+  }
+  return {};
+}
+
+bool exportReport(const PreparedReport& report, ExportFormat format, const QString& path, QString* error) {
+  if (format == ExportFormat::Pdf) return exportPdf(report, path, error);
+  if (report.pages.isEmpty()) return fail(error, noPagesText());
+  QString text;
+  if (format == ExportFormat::Csv) {
+    text = exportCsv(report);
+  } else if (format == ExportFormat::Html) {
+    text = exportHtml(report);
+  } else {
+    text = exportText(report);
+  }
+  const QByteArray bytes = text.toUtf8();
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    return fail(error, QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString()));
+  return true;
 }
 
 void showPreview(const PreparedReport& report, QWidget* parent) {
-  // At the printer's resolution: the screen's would round every place to a pixel.
-  QPrinter printer(QPrinter::HighResolution);
-  const auto dialog = makePreviewDialog(report, &printer, parent);
-  dialog->exec();
+  ReportPreview preview(report, parent);
+  preview.exec();
 }
 
 }  // namespace reports

@@ -6,10 +6,8 @@
 #include <QPageLayout>
 #include <QString>
 #include <QVector>
-#include <memory>
 
 class QPrinter;
-class QPrintPreviewDialog;
 class QWidget;
 
 namespace reports {
@@ -40,11 +38,17 @@ bool printReport(const PreparedReport& report, QPrinter& printer, const QString&
 // One page as an image on white paper, at that many dots per millimetre.
 QImage renderPageImage(const PreparedPage& page, double dotsPerMm);
 
-// The preview window, set up to paint the report on its printer (the
-// dialog's own when none is given) but not shown; the caller runs it.
-std::unique_ptr<QPrintPreviewDialog> makePreviewDialog(const PreparedReport& report, QPrinter* printer,
-                                                       QWidget* parent);
-// Shows the preview modally; the operator prints from it.
+// The formats the preview exports a report to.
+enum class ExportFormat { Pdf, Csv, Html, Text };
+// The file dialog's filter of a format ("Файл PDF (*.pdf)") and its suffix ("pdf").
+QString exportFilter(ExportFormat format);
+QString exportSuffix(ExportFormat format);
+// Writes the report in that format, texts in UTF-8. The file is replaced
+// only when the whole report is written.
+bool exportReport(const PreparedReport& report, ExportFormat format, const QString& path, QString* error = nullptr);
+
+// Shows the report in the preview window (ReportPreview) modally; the
+// operator prints, saves or exports from it.
 void showPreview(const PreparedReport& report, QWidget* parent);
 
 }  // namespace reports

@@ -9,10 +9,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <ostream>
+#include <tuple>
 
 using namespace admin;
 
@@ -367,6 +371,57 @@ INSTANTIATE_TEST_SUITE_P(Files, ManualOpening,
                                          ManualCase{"no_viewer", true, false, false,
                                                     "Не удалось открыть файл руководства: "}),
                          [](const testing::TestParamInfo<ManualCase>& info) { return std::string(info.param.name); });
+
+// The program folder the build made: what a shop gets beside the program.
+class BuiltProgramFolder : public AdminWindows {
+ protected:
+  void SetUp() override { shell::setProgramFolder(QStringLiteral(DERADO7RE_PROGRAM_DIR)); }
+};
+
+QString withoutBlanks(QString text) { return text.remove(QRegularExpression(QStringLiteral("\\s"))); }
+
+// "Краткая справка" found no file after a build and switched "Инструкция" off.
+TEST_F(BuiltProgramFolder, BriefHelpOfEachLevelIsShippedAndShown) {
+  const std::vector<std::tuple<int, const char*, const char*>> levels{{3, "hot_info.txt", "Горячие клавиши"},
+                                                                      {5, "sys_info.txt", "Управление пользователями"}};
+  for (const auto& [rights, file, words] : levels) {
+    services_.session.loginAttempted = true;
+    services_.session.rights = rights;
+    Tf_info1 window(environment(), services_);
+    ASSERT_EQ(window.showBriefHelp(0), BriefHelp::Shown) << file;
+    EXPECT_EQ(window.Memo1->toPlainText(), readFile(programFile(QString::fromUtf8(file)))) << file;
+    EXPECT_TRUE(window.Memo1->toPlainText().contains(QString::fromUtf8(words))) << file;
+  }
+}
+
+// The manual is made at build time; its section titles are text in the PDF,
+// compared without blanks, so fonts cannot change the result.
+TEST_F(BuiltProgramFolder, ManualOpensAndHoldsEverySectionInOrder) {
+  QList<QUrl> asked;
+  EXPECT_TRUE(openManual(
+      [&](const QUrl& url) {
+        asked << url;
+        return true;
+      },
+      environment().showMessage));
+  EXPECT_EQ(asked, QList<QUrl>{QUrl::fromLocalFile(manualPath())});
+  EXPECT_TRUE(messages_.isEmpty()) << messages_.join(u'|').toStdString();
+
+  QProcess pdftotext;
+  pdftotext.start(QStringLiteral("pdftotext"),
+                  {QStringLiteral("-enc"), QStringLiteral("UTF-8"), manualPath(), QStringLiteral("-")});
+  ASSERT_TRUE(pdftotext.waitForFinished(30000));
+  ASSERT_EQ(pdftotext.exitCode(), 0) << pdftotext.readAllStandardError().toStdString();
+  const QString text = withoutBlanks(QString::fromUtf8(pdftotext.readAllStandardOutput()));
+  qsizetype previous = -1;
+  for (const char* title :
+       {"1. Запуск программы", "2. Вход в программу", "3. Пользователи", "4. Товары", "5. Группы товаров",
+        "6. Контрагенты", "7. Склады", "8. Печать документов", "9. Шаблоны печати"}) {
+    const qsizetype at = text.indexOf(withoutBlanks(QString::fromUtf8(title)));
+    EXPECT_GT(at, previous) << title;
+    previous = std::max(previous, at);
+  }
+}
 
 TEST_F(AdminWindows, CodeListShowsAlcjFileOrKeepsTextShownBefore) {
   Tf_info window(environment());

@@ -12,7 +12,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLayout>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <iostream>
 
@@ -102,6 +104,14 @@ QString textOfPdf(const QString& path) {
                                                 QStringLiteral("UTF-8"), path, QStringLiteral("-")});
   if (!pdftotext.waitForFinished(30000)) return QStringLiteral("<pdftotext did not finish>");
   return QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
+}
+
+QString withoutBlanks(QString text) { return text.remove(QRegularExpression(QStringLiteral("\\s"))); }
+
+// Whether the PDF's text shows `text`. Blanks are left out of the
+// comparison: the font's spacing decides where pdftotext sees one.
+bool pdfShows(const QString& pdfText, const QString& text) {
+  return withoutBlanks(pdfText).contains(withoutBlanks(text));
 }
 
 // A print window over a fresh database with the shop's documents, in a
@@ -216,7 +226,7 @@ TEST_P(TemplatePrint, PrintsTheDocumentFromTheQueries) {
   GetParam().fill(*this);
   const QString text = previewText();
   for (const char* expected : GetParam().expected)
-    EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\nin: " << text.toStdString();
+    EXPECT_TRUE(pdfShows(text, QString::fromUtf8(expected))) << expected << "\nin: " << text.toStdString();
 }
 
 const TemplateCase kTemplates[] = {
@@ -329,7 +339,7 @@ TEST_F(PrintWindow, TemplateOfTheGoodsCardLabel) {
   EXPECT_NEAR(prepared.pages[0].size.width(), 58.0, 0.01);
   const QString text = pdfText(prepared);
   for (const char* expected : {"Сыр Российский", "130.00 руб.", "Код 000103", "4600000000035"})
-    EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\nin: " << text.toStdString();
+    EXPECT_TRUE(pdfShows(text, QString::fromUtf8(expected))) << expected << "\nin: " << text.toStdString();
 }
 
 // ------------------------------------------------------------ variables
@@ -428,7 +438,6 @@ TEST_F(PrintWindow, CreatedAsOneRowOfButtons) {
   EXPECT_EQ(window->windowTitle(), QStringLiteral("Печать документов"));
   ASSERT_NE(window->languageWindow(), nullptr) << "the printform language file must find the window";
   EXPECT_EQ(window->objectName(), QStringLiteral("f_print"));
-  EXPECT_EQ(window->height(), Tf_print::kHeight);
   EXPECT_EQ(window->SpeedButton1->text(), QStringLiteral("Просмотр/Печать"));
   EXPECT_EQ(window->SpeedButton3->text(), QStringLiteral("Редактор шаблона"));
   EXPECT_TRUE(window->SpeedButton3->isEnabled());
@@ -436,14 +445,45 @@ TEST_F(PrintWindow, CreatedAsOneRowOfButtons) {
     EXPECT_TRUE(hidden->isHidden());
   EXPECT_EQ(window->SaveDialog1->filter(), QStringLiteral("HTM-формат для Word|*.htm"));
   for (const QWidget* edit : {static_cast<QWidget*>(window->Edit1), static_cast<QWidget*>(window->e_inn2)})
-    EXPECT_GE(edit->y(), Tf_print::kHeight) << "out of sight";
+    EXPECT_TRUE(edit->isHidden()) << "out of sight";
+}
+
+// The window opened at 224 x 76 with clipped buttons lying over each other:
+// each shown button now gets at least the size its caption needs, apart
+// from the others and inside the window, also once the export buttons
+// show or a language file gives a longer caption.
+TEST_F(PrintWindow, ButtonsShowTheirWholeCaptionsAndDoNotOverlap) {
+  const auto checkButtons = [this](const std::string& when) {
+    window->layout()->activate();
+    QVector<QWidget*> shown;
+    for (QWidget* button :
+         std::initializer_list<QWidget*>{window->SpeedButton1, window->SpeedButton3, window->SpeedButton7,
+                                         window->SpeedButton2, window->SpeedButton4, window->SpeedButton5})
+      if (button->isVisible()) shown.append(button);
+    for (QWidget* button : shown) {
+      const std::string name = when + ": " + button->objectName().toStdString();
+      EXPECT_GE(button->width(), button->sizeHint().width()) << name;
+      EXPECT_GE(button->height(), button->sizeHint().height()) << name;
+      EXPECT_TRUE(window->rect().contains(button->geometry())) << name;
+      for (QWidget* other : shown) {
+        if (other == button) continue;
+        EXPECT_FALSE(button->geometry().intersects(other->geometry())) << name;
+      }
+    }
+  };
+  window->show();
+  checkButtons("as created");
+  for (QWidget* button : {window->SpeedButton2, window->SpeedButton4, window->SpeedButton5}) button->show();
+  checkButtons("export buttons shown");
+  window->SpeedButton3->setText(QStringLiteral("Открыть шаблон документа в редакторе"));
+  checkButtons("longer caption");
 }
 
 TEST_F(PrintWindow, AssemblyReceiptPrintsWithoutTitle) {
   fillReceipt(2);
   ASSERT_TRUE(load(QStringLiteral("fr_prichods"), services.settings.fprichodreport));
   const QString text = previewText();
-  EXPECT_TRUE(text.contains(QStringLiteral("17 от 05.03.2024"))) << text.toStdString();
+  EXPECT_TRUE(pdfShows(text, QStringLiteral("17 от 05.03.2024"))) << text.toStdString();
   EXPECT_FALSE(text.contains(QStringLiteral("накладная"), Qt::CaseInsensitive)) << text.toStdString();
 }
 
@@ -466,16 +506,16 @@ TEST_F(PrintWindow, InvoiceThenClosedWindowThenReceiptShowsNoOfficeButtons) {
 
 TEST_F(PrintWindow, CashBookThenSaleListsTheSaleLines) {
   fillCashBook();
-  ASSERT_TRUE(previewText().contains(QStringLiteral("Инкассация")));
+  ASSERT_TRUE(pdfShows(previewText(), QStringLiteral("Инкассация")));
   EXPECT_EQ(window->linkQuery(QStringLiteral("fr_raschods")), QStringLiteral("SQL_kassa"));
 
   fillSale(QStringLiteral("42"), QStringLiteral("BUY001"), QStringLiteral("OWN001"));
   ASSERT_TRUE(load(QStringLiteral("fr_raschods"), services.settings.fraschodreport));
   const QString text = previewText();
-  EXPECT_TRUE(text.contains(QStringLiteral("Сыр Российский"))) << text.toStdString();
-  EXPECT_TRUE(text.contains(QStringLiteral("Чай черный 100 г"))) << text.toStdString();
-  EXPECT_TRUE(text.contains(QStringLiteral("Всего наименований: 2"))) << text.toStdString();
-  EXPECT_FALSE(text.contains(QStringLiteral("Инкассация"))) << text.toStdString();
+  EXPECT_TRUE(pdfShows(text, QStringLiteral("Сыр Российский"))) << text.toStdString();
+  EXPECT_TRUE(pdfShows(text, QStringLiteral("Чай черный 100 г"))) << text.toStdString();
+  EXPECT_TRUE(pdfShows(text, QStringLiteral("Всего наименований: 2"))) << text.toStdString();
+  EXPECT_FALSE(pdfShows(text, QStringLiteral("Инкассация"))) << text.toStdString();
 }
 
 class PrintRights : public PrintWindow, public testing::WithParamInterface<int> {
@@ -665,7 +705,7 @@ TEST_F(PrintWindow, GoodsReceiptPrintsWithoutPreviewThroughTmpFrp) {
   EXPECT_TRUE(previews.empty());
   ASSERT_EQ(printed.size(), 1U);
   EXPECT_EQ(printedRanges, QStringList{QStringLiteral("1-1 x1")});
-  EXPECT_TRUE(pdfText(printed[0]).contains(QStringLiteral("Товарный чек № 42")));
+  EXPECT_TRUE(pdfShows(pdfText(printed[0]), QStringLiteral("Товарный чек № 42")));
   PreparedReport reread;
   ASSERT_TRUE(reread.load(stored, &error)) << error.toStdString();
   EXPECT_EQ(reread.pages.size(), 1);
@@ -698,7 +738,7 @@ TEST_F(PrintWindow, ThousandLineDocumentPreparedAndExportedQuickly) {
   RecordProperty("milliseconds", static_cast<int>(elapsed));
   EXPECT_LT(elapsed, 2000);
   EXPECT_GT(prepared.pages.size(), 10);
-  EXPECT_TRUE(textOfPdf(folder.filePath(QStringLiteral("thousand.pdf"))).contains(QStringLiteral("Товар номер 1000")));
+  EXPECT_TRUE(pdfShows(textOfPdf(folder.filePath(QStringLiteral("thousand.pdf"))), QStringLiteral("Товар номер 1000")));
 }
 
 }  // namespace

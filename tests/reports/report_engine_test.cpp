@@ -276,9 +276,13 @@ INSTANTIATE_TEST_SUITE_P(
     ReportEngine, ReportEngineFormat,
     testing::Values(
         FormatCase{"plain_fraction", 1234.5, "", "1234.5"}, FormatCase{"plain_whole", 1500.0, "", "1500"},
-        FormatCase{"plain_four_places", 1.23456, "", "1.2346"}, FormatCase{"plain_weight", 0.125, "", "0.125"},
-        FormatCase{"money", 1234.5, "0.00", "1234.50"}, FormatCase{"comma", 1234.5, "0,00", "1234,50"},
-        FormatCase{"grouped", 1234567.891, "# ##0.00", "1 234 567.89"},
+        // A decimal field without a format prints as "0.##".
+        FormatCase{"plain_whole_small", 3.0, "", "3"}, FormatCase{"plain_one_place", 3.5, "", "3.5"},
+        FormatCase{"plain_rounds_to_two_places", 3.456, "", "3.46"}, FormatCase{"plain_zero", 0.0, "", "0"},
+        FormatCase{"plain_binary_half_rounds_up", 2.345, "", "2.35"},
+        FormatCase{"plain_negative_half", -0.125, "", "-0.13"}, FormatCase{"plain_rounds_to_zero", -0.001, "", "0"},
+        FormatCase{"plain_weight", 0.125, "", "0.13"}, FormatCase{"money", 1234.5, "0.00", "1234.50"},
+        FormatCase{"comma", 1234.5, "0,00", "1234,50"}, FormatCase{"grouped", 1234567.891, "# ##0.00", "1 234 567.89"},
         FormatCase{"grouped_negative", -1234.5, "# ##0.00", "-1 234.50"},
         FormatCase{"whole_rounds_half_up", 1234.5, "0", "1235"},
         FormatCase{"binary_half_rounds_up", 1.005, "0.00", "1.01"}, FormatCase{"negative_zero", -0.001, "0.00", "0.00"},

@@ -11,8 +11,6 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -325,7 +323,8 @@ PreparedReport numberedReport(int pages) {
 
 QStringList pageNumbers(const QStringList& pages) {
   QStringList numbers;
-  for (const QString& page : pages) numbers.append(page.trimmed().remove(u8("Страница №")));
+  // Without blanks: a font may make pdftotext read "№ 1" for "№1".
+  for (const QString& page : pages) numbers.append(withoutBlanks(page).remove(u8("Страница№")));
   return numbers;
 }
 
@@ -364,11 +363,13 @@ TEST(ReportRenderPdf, EveryItemKindReachesThePdfAndItsTextsStayText) {
   ASSERT_TRUE(reports::exportPdf(report, path, &error)) << error.toStdString();
   const QStringList pages = pdfPages(path);
   ASSERT_EQ(pages.size(), 2);
-  for (const char* text :
-       {"Товарный чек № 15 от 13.08.2018", "1234,50", "601234", "567893", "ABC-123", "не печатается", "46012345678A"})
-    EXPECT_TRUE(pages[0].contains(u8(text))) << text;
-  EXPECT_TRUE(pages[0].simplified().contains(u8("Молоко пастеризованное 3,2% 1 л"))) << pages[0].toStdString();
-  EXPECT_TRUE(pages[1].contains(u8("Итого: одна тысяча")));
+  // Blanks are left out of the comparison: how a font spaces its glyphs
+  // decides where pdftotext sees one ("1л" or "1 л"), not the report.
+  for (const char* text : {"Товарный чек № 15 от 13.08.2018", "1234,50", "601234", "567893", "ABC-123", "не печатается",
+                           "46012345678A", "Молоко пастеризованное 3,2% 1 л"})
+    EXPECT_TRUE(withoutBlanks(pages[0]).contains(withoutBlanks(u8(text))))
+        << text << "\nin: " << pages[0].toStdString();
+  EXPECT_TRUE(withoutBlanks(pages[1]).contains(withoutBlanks(u8("Итого: одна тысяча")))) << pages[1].toStdString();
 
   QProcess info;
   info.start("pdfinfo", {"-f", "1", "-l", "2", path});
@@ -432,17 +433,6 @@ INSTANTIATE_TEST_SUITE_P(
                     PrintCase{"NotARange", "1-x", 1, true, nullptr}, PrintCase{"Backwards", "3-1", 1, true, nullptr},
                     PrintCase{"NoCopies", "1-5", 0, true, nullptr}),
     [](const testing::TestParamInfo<PrintCase>& info) { return std::string(info.param.name); });
-
-// The preview draws through the same call as the printer, without being shown.
-TEST(ReportRenderPreview, ThePreviewHoldsEveryPage) {
-  QPrinter printer(QPrinter::HighResolution);
-  const auto dialog = reports::makePreviewDialog(numberedReport(3), &printer, nullptr);
-  auto* preview = dialog->findChild<QPrintPreviewWidget*>();
-  ASSERT_NE(preview, nullptr);
-  preview->updatePreview();
-  EXPECT_EQ(preview->pageCount(), 3);
-  EXPECT_FALSE(dialog->isVisible());
-}
 
 // --- The template editor ---------------------------------------------------
 

@@ -1,0 +1,254 @@
+#include "reports/report_preview.h"
+
+#include "reports/report.h"
+#include "support/qt_printers.h"
+
+#include <gtest/gtest.h>
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QSpinBox>
+#include <QTemporaryDir>
+
+namespace {
+
+using reports::ExportFormat;
+using reports::PreparedItem;
+using reports::PreparedPage;
+using reports::PreparedReport;
+using reports::ReportPlace;
+using reports::ReportPreview;
+
+QString u8(const char* text) { return QString::fromUtf8(text); }
+
+PreparedItem textItem(const QRectF& rect, const QString& text) {
+  PreparedItem item;
+  item.rect = rect;
+  item.text = text;
+  return item;
+}
+
+// Three pages: a heading, and on the third page a total above its line
+// (given in reverse order, so reading order is not the items' order).
+PreparedReport threePages() {
+  PreparedReport report;
+  report.title = u8("Накладная");
+  for (int number = 1; number <= 3; ++number) {
+    PreparedPage page;
+    page.items = {textItem({20, 20, 100, 8}, u8("Страница %1").arg(number))};
+    report.pages.append(page);
+  }
+  report.pages[1].items.append(textItem({20, 40, 100, 8}, u8("Сахар песок")));
+  report.pages[2].items.append(textItem({20, 60, 100, 8}, u8("Итого сахар: 2 кг")));
+  report.pages[2].items.append(textItem({20, 40, 100, 8}, u8("Сахар рафинад")));
+  report.pages[2].size = {297, 210};
+  return report;
+}
+
+// --- Finding a text (core) ---------------------------------------------------
+
+struct FindCase {
+  const char* name;
+  const char* text;
+  ReportPlace after;
+  ReportPlace expected;
+};
+void PrintTo(const FindCase& c, std::ostream* os) { *os << c.name; }
+
+class ReportFind : public testing::TestWithParam<FindCase> {};
+
+TEST_P(ReportFind, FindsTheNextItemInReadingOrder) {
+  const FindCase c = GetParam();
+  EXPECT_EQ(reports::findText(threePages(), u8(c.text), c.after), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , ReportFind,
+    testing::Values(FindCase{"FromTheStart", "сахар", {}, {1, 1}}, FindCase{"CaseAside", "САХАР ПЕСОК", {}, {1, 1}},
+                    FindCase{"NextAfterAPlace", "сахар", {1, 1}, {2, 2}},  // above the total on its page
+                    FindCase{"ThenDownThePage", "сахар", {2, 2}, {2, 1}},
+                    FindCase{"RoundToTheFirstPage", "сахар", {2, 1}, {1, 1}},
+                    FindCase{"TheOnlyPlaceAgain", "Страница 2", {1, 0}, {1, 0}},
+                    FindCase{"NowhereInTheReport", "мука", {}, {}}, FindCase{"BlankFindsNothing", "  ", {}, {}}),
+    [](const testing::TestParamInfo<FindCase>& info) { return std::string(info.param.name); });
+
+// --- The window --------------------------------------------------------------
+
+// The preview over a report, its dialogs and messages recorded.
+class PreviewWindow : public testing::Test {
+ public:
+  void SetUp() override {
+    ASSERT_TRUE(folder.isValid());
+    makePreview(threePages());
+  }
+
+  void makePreview(const PreparedReport& report) {
+    preview = std::make_unique<ReportPreview>(report);
+    preview->devices.chooseFile = [this](const QString&, const QString& filter, bool forSaving) {
+      filters.append(filter + (forSaving ? QStringLiteral(" save") : QStringLiteral(" open")));
+      return chosenFile;
+    };
+    preview->devices.print = [this](const PreparedReport& report, QString*) {
+      printedPages.append(static_cast<int>(report.pages.size()));
+      return true;
+    };
+    preview->devices.say = [this](const QString& text) { messages.append(text); };
+  }
+
+  QTemporaryDir folder;
+  std::unique_ptr<ReportPreview> preview;
+  QString chosenFile;
+  QStringList filters;
+  QStringList messages;
+  QList<int> printedPages;
+};
+
+TEST_F(PreviewWindow, ShowsThePagesAndMovesThroughThem) {
+  EXPECT_EQ(preview->windowTitle(), u8("Накладная"));
+  EXPECT_EQ(preview->pageCountLabel->text().trimmed(), u8("из 3"));
+  ASSERT_FALSE(preview->pageView->pixmap().isNull());
+  const int width = preview->pageView->pixmap().width();
+  EXPECT_FALSE(preview->previousPageAction->isEnabled());
+
+  preview->nextPageAction->trigger();
+  EXPECT_EQ(preview->currentPage(), 1);
+  preview->lastPageAction->trigger();
+  EXPECT_EQ(preview->currentPage(), 2);
+  EXPECT_FALSE(preview->nextPageAction->isEnabled());
+  EXPECT_GT(preview->pageView->pixmap().width(), width) << "the landscape page is wider";
+  preview->pageBox->setValue(2);
+  EXPECT_EQ(preview->currentPage(), 1);
+  preview->firstPageAction->trigger();
+  EXPECT_EQ(preview->currentPage(), 0);
+
+  preview->zoomInAction->trigger();
+  EXPECT_GT(preview->pageView->pixmap().width(), width);
+  for (int step = 0; step < 20; ++step) preview->zoomOutAction->trigger();
+  EXPECT_LT(preview->pageView->pixmap().width(), width);
+  EXPECT_FALSE(preview->zoomOutAction->isEnabled());
+
+  preview->printAction->trigger();
+  EXPECT_EQ(printedPages, QList<int>{3});
+}
+
+TEST_F(PreviewWindow, FindMovesToThePageHoldingTheText) {
+  preview->findEdit->setText(u8("сахар"));
+  preview->findNextAction->trigger();
+  EXPECT_EQ(preview->currentPage(), 1);
+  preview->findNextAction->trigger();
+  EXPECT_EQ(preview->currentPage(), 2);
+  EXPECT_EQ(preview->foundPlace(), (ReportPlace{2, 2}));
+
+  // A new text starts from the top again.
+  preview->findEdit->setText(u8("Страница 1"));
+  preview->findNextAction->trigger();
+  EXPECT_EQ(preview->currentPage(), 0);
+  EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+
+  preview->findEdit->setText(u8("мука"));
+  preview->findNextAction->trigger();
+  EXPECT_EQ(preview->currentPage(), 0);
+  EXPECT_EQ(messages, QStringList{u8("Текст «мука» не найден")});
+}
+
+TEST_F(PreviewWindow, SavedReportLoadsBackWithTheSamePages) {
+  chosenFile = folder.filePath(QStringLiteral("накладная"));  // the suffix is added
+  preview->saveAction->trigger();
+  ASSERT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+  ASSERT_TRUE(QFile::exists(chosenFile + QStringLiteral(".frp")));
+
+  PreparedReport other;
+  other.pages.resize(1);
+  makePreview(other);
+  chosenFile += QStringLiteral(".frp");
+  preview->loadAction->trigger();
+  ASSERT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+  const PreparedReport& loaded = preview->report();
+  const PreparedReport original = threePages();
+  ASSERT_EQ(loaded.pages.size(), original.pages.size());
+  EXPECT_EQ(reports::exportText(loaded), reports::exportText(original));
+  EXPECT_EQ(loaded.pages[2].size, original.pages[2].size);
+  EXPECT_EQ(loaded.title, original.title);
+  EXPECT_EQ(preview->windowTitle(), u8("Накладная"));
+  EXPECT_EQ(preview->pageCountLabel->text().trimmed(), u8("из 3"));
+  EXPECT_EQ(filters, (QStringList{u8("Подготовленный отчёт (*.frp) save"), u8("Подготовленный отчёт (*.frp) open")}));
+}
+
+TEST_F(PreviewWindow, AFileThatIsNoReportLeavesTheShownOneAndSaysWhy) {
+  chosenFile = folder.filePath(QStringLiteral("broken.frp"));
+  QFile broken(chosenFile);
+  ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+  broken.write("not a report");
+  broken.close();
+  preview->lastPageAction->trigger();
+  preview->loadAction->trigger();
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].contains(u8("не является подготовленным отчётом"))) << messages[0].toStdString();
+  EXPECT_EQ(preview->report().pages.size(), 3);
+  EXPECT_EQ(preview->currentPage(), 2);
+
+  // A cancelled dialog does nothing at all.
+  chosenFile.clear();
+  preview->loadAction->trigger();
+  preview->saveAction->trigger();
+  EXPECT_EQ(messages.size(), 1);
+}
+
+struct ExportCase {
+  const char* name;
+  ExportFormat format;
+  QAction* ReportPreview::*action;
+  const char* file;  // as chosen; the format's suffix is added when it has none
+  const char* written;
+  const char* starts;
+  const char* holds;
+};
+void PrintTo(const ExportCase& c, std::ostream* os) { *os << c.name; }
+
+class PreviewExport : public PreviewWindow, public testing::WithParamInterface<ExportCase> {};
+
+TEST_P(PreviewExport, WritesTheReportInItsFormat) {
+  const ExportCase c = GetParam();
+  chosenFile = folder.filePath(u8(c.file));
+  (preview.get()->*c.action)->trigger();
+  ASSERT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+  EXPECT_EQ(filters, QStringList{reports::exportFilter(c.format) + QStringLiteral(" save")});
+  QFile file(folder.filePath(u8(c.written)));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.written;
+  const QByteArray bytes = file.readAll();
+  EXPECT_TRUE(bytes.startsWith(c.starts)) << bytes.left(40).toStdString();
+  if (c.holds) {
+    EXPECT_TRUE(QString::fromUtf8(bytes).contains(u8(c.holds))) << c.holds;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(, PreviewExport,
+                         testing::Values(ExportCase{"Pdf", ExportFormat::Pdf, &ReportPreview::exportPdfAction, "отчёт",
+                                                    "отчёт.pdf", "%PDF", nullptr},
+                                         ExportCase{"Csv", ExportFormat::Csv, &ReportPreview::exportCsvAction, "отчёт",
+                                                    "отчёт.csv", "Страница 1", "Итого сахар: 2 кг"},
+                                         ExportCase{"Html", ExportFormat::Html, &ReportPreview::exportHtmlAction,
+                                                    "отчёт.html", "отчёт.html", "<!DOCTYPE html>", "Сахар рафинад"},
+                                         ExportCase{"Text", ExportFormat::Text, &ReportPreview::exportTextAction,
+                                                    "отчёт", "отчёт.txt", "", "Сахар песок"}),
+                         [](const testing::TestParamInfo<ExportCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PreviewWindow, AnExportThatCannotBeWrittenSaysWhy) {
+  chosenFile = folder.filePath(QStringLiteral("no/such/folder/report.pdf"));
+  preview->exportPdfAction->trigger();
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].contains(QStringLiteral("no/such/folder"))) << messages[0].toStdString();
+}
+
+TEST_F(PreviewWindow, AReportWithoutPagesOffersNothingToDo) {
+  makePreview(PreparedReport{});
+  for (QAction* action : {preview->printAction, preview->saveAction, preview->findNextAction, preview->exportPdfAction,
+                          preview->nextPageAction})
+    EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+  EXPECT_TRUE(preview->loadAction->isEnabled());
+  EXPECT_EQ(preview->pageView->text(), u8("В отчёте нет страниц"));
+}
+
+}  // namespace
