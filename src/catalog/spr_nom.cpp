@@ -295,6 +295,7 @@ void Tf_spr_nom::openFromMenu(int rights, QPoint mainWindowTopLeft) {
   for (shell::TMenuItem* entry :
        {m_cen, m_add, m_edit, m_del, m_bdel, MenuItem1, m_load, MenuItem13, mg_edit, mg_add, mg_del, MenuItem12})
     entry->setEnabled(mayChange);
+  MenuItem17->setEnabled(maySetGroupDiscountLimit(rights));
   move(mainWindowTopLeft.x(), mainWindowTopLeft.y() + 35);
   // A failure here leaves the lists as they are and the window opens all the same.
   try {
@@ -322,6 +323,7 @@ void Tf_spr_nom::applyRights(int rights) {
   for (shell::TMenuItem* entry :
        {mg_add, mg_del, mg_edit, m_add, m_del, m_edit, MenuItem7, MenuItem2, MenuItem5, m_bdel, m_print, MenuItem1})
     entry->setEnabled(above3);
+  MenuItem17->setEnabled(maySetGroupDiscountLimit(rights));
   // A seller does not see what the goods cost the shop.
   DBGrid1->setColumnHidden(3, !above3);
 }

@@ -199,6 +199,8 @@ void Tf_spr_nom::m_skidka_groupClick() {
 }
 
 void Tf_spr_nom::MenuItem17Click() {
+  // The entry's state alone is not enough: a shortcut or a caller may run it.
+  if (!maySetGroupDiscountLimit(rights())) return;
   const int group = currentGroupFid();
   if (group == 0) return;
   if (!ask(QStringLiteral("Пакетное изменение размера предела скидки в процентах для товаров группы"), kGoOn)) return;

@@ -183,10 +183,13 @@ TEST_F(GoodsListWindow, LogInGatesFollowTheRightsLevel) {
     int rights;
     bool administrator;  // m_load, m_load_bin, m_join_group, m_skidka_group, m_del_nom
     bool changes;        // m_add, mg_add, MenuItem2, MenuItem5, ...
+    bool groupLimit;     // MenuItem17
   };
-  for (const Case c : {Case{1, false, false}, Case{3, false, false}, Case{5, false, true}, Case{7, true, true},
-                       Case{10, true, true}, Case{12, false, true}}) {
+  for (const Case c : {Case{1, false, false, false}, Case{3, false, false, false}, Case{4, false, true, false},
+                       Case{5, false, true, true}, Case{7, true, true, true}, Case{10, true, true, true},
+                       Case{12, false, true, true}}) {
     list->applyRights(c.rights);
+    EXPECT_EQ(list->MenuItem17->isEnabled(), c.groupLimit) << c.rights;
     for (shell::TMenuItem* entry :
          {list->m_load, list->m_load_bin, list->m_join_group, list->m_skidka_group, list->m_del_nom})
       EXPECT_EQ(entry->isEnabled(), c.administrator) << c.rights << ' ' << entry->text().toStdString();
@@ -480,6 +483,25 @@ TEST_F(GoodsListWindow, GroupCommandsTakeTypedTextsAsValuesOnly) {
   EXPECT_EQ(database.db().scalar(QStringLiteral("select FUD from TPGROUP where FID=11")).toInt(), 1);
   EXPECT_EQ(said.last(), mess(9));
   EXPECT_EQ(groupNames(), QStringList{"Бакалея"});
+}
+
+TEST_F(GoodsListWindow, GroupDiscountLimitIsRefusedToASellerEvenWhenCalledDirectly) {
+  for (const int rights : {1, 3, 4}) {
+    open(rights);
+    EXPECT_FALSE(list->MenuItem17->isEnabled()) << rights;
+    chooseGroup("Молочное");
+    inputs = {QStringLiteral("99")};
+    list->MenuItem17Click();
+    EXPECT_EQ(goodsColumn(2, "FSKIDKA").toDouble(), 0.0) << rights;
+    EXPECT_TRUE(prompts.isEmpty()) << rights;
+    inputs.clear();
+  }
+  open(5);
+  EXPECT_TRUE(list->MenuItem17->isEnabled());
+  chooseGroup("Молочное");
+  inputs = {QStringLiteral("20")};
+  list->MenuItem17->trigger();
+  EXPECT_EQ(goodsColumn(2, "FSKIDKA").toDouble(), 20.0);
 }
 
 TEST_F(GoodsListWindow, GroupExportWritesTheRowsTheGridHolds) {
