@@ -6,6 +6,7 @@
 #include "catalog/spr_nom.h"
 #include "catalog/warehouse_store.h"
 #include "reports/print.h"
+#include "shell/search.h"
 #include "shell/shell_services.h"
 #include "support/program_folder.h"
 #include "support/qt_printers.h"
@@ -357,6 +358,48 @@ TEST_F(GoodsListWindow, PrintAndSearchWindowsTakeTheListsRows) {
   EXPECT_EQ(currentName(), QStringLiteral("Рис"));
   list->close();
   list->searchChosen(QStringLiteral(" 2"));
+  EXPECT_EQ(currentName(), QStringLiteral("Молоко"));
+}
+
+TEST_F(GoodsListWindow, SearchResultClickMovesTheListWhoeverOpenedTheSearch) {
+  shell::Tf_search search(environment, services);
+  shell::GoodsNames names;
+  for (const auto& [fid, name] : {std::pair{"1", "Гречка"}, {"2", "Молоко"}, {"3", "Кефир"}, {"4", "Рис"}})
+    names.add(QString::fromUtf8(fid), QString::fromUtf8(name));
+  search.setGoodsNames(names);
+  // The neighbours as the main window hands them over: the list takes the
+  // search window's choices from there.
+  catalog::GoodsListNeighbours neighbours;
+  neighbours.card = card.get();
+  neighbours.search = &search;
+  list->setNeighbours(neighbours);
+  open();
+  const auto find = [&](const char* text) {
+    search.cb_search->setEditText(QString::fromUtf8(text));
+    QTest::keyClick(search.cb_search->lineEdit(), Qt::Key_Return);
+  };
+  const auto clickResult = [&](int row) {
+    const QRect cell = search.StringGrid1->visualItemRect(search.StringGrid1->item(row, 0));
+    QTest::mouseClick(search.StringGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+  };
+  for (const int caller : {shell::kSearchSale, shell::kSearchRepricing, shell::kSearchReceipt, shell::kSearchPosting,
+                           shell::kSearchGoodsList}) {
+    chooseGoods("Гречка");
+    search.showFor(caller, QPoint(0, 0));
+    find("рис");
+    clickResult(0);
+    EXPECT_EQ(currentName(), QStringLiteral("Рис")) << caller;
+  }
+
+  // Enter on a result is the list's only when the list opened the search.
+  chooseGoods("Гречка");
+  search.showFor(shell::kSearchReceipt, QPoint(0, 0));
+  find("молоко");
+  QTest::keyClick(search.StringGrid1, Qt::Key_Return);
+  EXPECT_EQ(currentName(), QStringLiteral("Гречка"));
+  list->Menu_searchClick();
+  find("молоко");
+  QTest::keyClick(search.StringGrid1, Qt::Key_Return);
   EXPECT_EQ(currentName(), QStringLiteral("Молоко"));
 }
 
