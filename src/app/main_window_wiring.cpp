@@ -98,11 +98,7 @@ void TForm1::wireGoodsList() {
     target.apply = [list](std::optional<int> group) { list->applyGroupTree(group); };
     tree->setTarget(std::move(target));
   }
-  if (auto* search = neighbours.search.data()) {
-    connect(search, &shell::Tf_search::goodsChosen, list, [this, list](const QString& fid) {
-      if (session().search_caller == shell::kSearchGoodsList) list->searchChosen(fid);
-    });
-  }
+  // The list follows the search window's choices itself (setNeighbours).
 }
 
 void TForm1::windowCreated(shell::FormBase* window) {

@@ -1,6 +1,5 @@
 #include "catalog/catalog_csv.h"
 
-#include "shell/currency.h"
 #include "shell/db.h"
 #include "shell/ini_file.h"
 #include "shell/logs.h"
@@ -11,6 +10,8 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSqlQuery>
+#include <algorithm>
+#include <cmath>
 
 namespace catalog {
 
@@ -46,8 +47,23 @@ QString codeField(const QVariant& value) {
   return text.isEmpty() ? QStringLiteral("n") : text;
 }
 
+// The other store reads back the value the goods table holds, not the
+// program's four-place amount: up to 15 significant digits, no exponent, no
+// trailing zeros.
 QString numberText(const QVariant& value, const QString& separator) {
-  QString text = shell::Currency::fromVariant(value).toString();
+  const double number = value.toDouble();
+  if (number == 0.0 || !std::isfinite(number)) return QStringLiteral("0");
+  QString text = QString::number(number, 'g', 15);
+  if (text.contains(u'e')) {
+    // Rounded to 15 digits first, then written out in full.
+    const double rounded = text.toDouble();
+    const int exponent = static_cast<int>(std::floor(std::log10(std::fabs(rounded))));
+    text = QString::number(rounded, 'f', std::max(0, 14 - exponent));
+    if (text.contains(u'.')) {
+      while (text.endsWith(u'0')) text.chop(1);
+      if (text.endsWith(u'.')) text.chop(1);
+    }
+  }
   text.replace(u'.', separator);
   return text;
 }
@@ -237,9 +253,9 @@ QByteArray encodeWindows1251(const QString& text) {
       out.append(found.value());
       continue;
     }
-    // One mark for a character outside the basic plane, not one per half.
+    // Left out: a '?' would reach the other store's catalogue as if typed.
+    // Both halves of a character outside the basic plane go.
     if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ++i;
-    out.append('?');
   }
   return out;
 }

@@ -65,8 +65,8 @@ CatalogCsvResult exportCatalogCsv(shell::ShellServices& services, const QString&
 CatalogCsvResult exportGroupCsv(shell::ShellServices& services, const QString& path, const CatalogCsvGroup& group,
                                 const QList<qint64>& goodsIds, const CatalogCsvOptions& options = {});
 
-// Windows-1251 bytes of `text`; a character the code page cannot hold
-// becomes '?', so the loss stays visible in the other store.
+// Windows-1251 bytes of `text`; a character the code page cannot hold is
+// left out.
 QByteArray encodeWindows1251(const QString& text);
 
 }  // namespace catalog

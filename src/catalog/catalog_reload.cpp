@@ -24,6 +24,7 @@ struct TableRules {
   QString generator;
   const QStringList* columns;
   QSet<QString> numeric;  // number columns: a text value is read with a comma or a point
+  QString what;           // "товар" or "группа", for the messages
 };
 
 const QSet<QString> kGoodsNumeric = {"FID",     "FGROUP",  "FKOLUP", "FCENAR", "FCENAZ", "FUD",    "FSKLAD",
@@ -121,6 +122,36 @@ void setGenerator(shell::Db& db, const QString& generator, qint64 value) {
               {value - current});
 }
 
+QString matchCode(const QVariantList& row, qsizetype kodAt) {
+  return row[kodAt].isNull() ? QString() : trimmedCode(row[kodAt].toString());
+}
+
+// A snapshot row that matches no local code comes in under its own key; when
+// another local row holds that key already, the two stores numbered their
+// catalogues apart and nothing may be taken over until that is put right.
+// The conflicts named for the operator, or an empty text.
+QString keysTakenByOthers(const Snapshot& snapshot, const std::vector<QVariantList>& table,
+                          const QHash<QString, size_t>& byCode, qsizetype kodAt, const QString& what) {
+  QHash<qint64, size_t> byKey;
+  for (size_t at = 0; at < table.size(); ++at) byKey.insert(table[at][0].toLongLong(), at);
+  constexpr int kNamed = 5;
+  QStringList named;
+  int conflicts = 0;
+  for (const QVariantList& row : snapshot.rows) {
+    const QString code = matchCode(row, kodAt);
+    if (!code.isEmpty() && byCode.contains(code)) continue;
+    const qint64 key = row[0].toLongLong();
+    const auto holder = byKey.constFind(key);
+    if (holder == byKey.cend()) continue;
+    if (++conflicts <= kNamed)
+      named << QStringLiteral("FID %1: в файле %2 с кодом \"%3\", в базе %2 с кодом \"%4\"")
+                   .arg(key)
+                   .arg(what, code, trimmedCode(table[*holder][kodAt].toString()));
+  }
+  if (conflicts > kNamed) named << QStringLiteral("и ещё %1").arg(conflicts - kNamed);
+  return named.join(QStringLiteral("; "));
+}
+
 ReloadResult reload(shell::Db& db, const QString& path, const TableRules& rules) {
   ReloadResult result;
   Snapshot snapshot;
@@ -149,13 +180,20 @@ ReloadResult reload(shell::Db& db, const QString& path, const TableRules& rules)
       const QString code = trimmedCode(table[at][kodAt].toString());
       if (!byCode.contains(code)) byCode.insert(code, at);
     }
+    if (const QString taken = keysTakenByOthers(snapshot, table, byCode, kodAt, rules.what); !taken.isEmpty()) {
+      result.error = QStringLiteral(
+                         "Файл %1 не загружен, ничего не изменено: ключи из файла уже заняты в базе "
+                         "другими записями. %2")
+                         .arg(shortName(path), taken);
+      return result;
+    }
     QStringList markers;
     for (qsizetype c = 0; c < columns.size(); ++c) markers << QStringLiteral("?");
     const QString insertSql =
         QStringLiteral("insert into %1 (%2) values (%3)").arg(rules.table, columns.join(", "), markers.join(", "));
     qint64 highest = 0;
     for (const QVariantList& row : snapshot.rows) {
-      const QString code = row[kodAt].isNull() ? QString() : trimmedCode(row[kodAt].toString());
+      const QString code = matchCode(row, kodAt);
       const auto match = code.isEmpty() ? byCode.cend() : byCode.constFind(code);
       if (match == byCode.cend()) {
         db.exec(insertSql, row);
@@ -303,14 +341,15 @@ CatalogClearing clearCatalog(shell::Db& db, bool withOperations) {
 }
 
 ReloadResult reloadGoods(shell::Db& db, const QString& path) {
-  return reload(
-      db, path,
-      {QStringLiteral("tnomenkl"), QStringLiteral("GEN_TNOMENKL_ID"), &goodsSnapshotColumns(), kGoodsNumeric});
+  return reload(db, path,
+                {QStringLiteral("tnomenkl"), QStringLiteral("GEN_TNOMENKL_ID"), &goodsSnapshotColumns(), kGoodsNumeric,
+                 QStringLiteral("товар")});
 }
 
 ReloadResult reloadGroups(shell::Db& db, const QString& path) {
   return reload(db, path,
-                {QStringLiteral("tpgroup"), QStringLiteral("GEN_TPGROUP_ID"), &groupSnapshotColumns(), kGroupNumeric});
+                {QStringLiteral("tpgroup"), QStringLiteral("GEN_TPGROUP_ID"), &groupSnapshotColumns(), kGroupNumeric,
+                 QStringLiteral("группа")});
 }
 
 void setWarehouseByGroup(shell::Db& db, int groupFid) {

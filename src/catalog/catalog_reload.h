@@ -74,7 +74,9 @@ struct ReloadResult {
 
 // "Бинарная загрузка" of the goods. Rows are matched by code: the first goods
 // row in key order whose trimmed code equals the snapshot's trimmed code; a
-// snapshot row with an empty code is always new. Commits retaining.
+// snapshot row with an empty code is always new. A new row whose key another
+// local row holds stops the reload before anything is written, the keys and
+// codes named in the error. Commits retaining.
 ReloadResult reloadGoods(shell::Db& db, const QString& path);
 // The same for the groups; FPARENT is never read or written.
 ReloadResult reloadGroups(shell::Db& db, const QString& path);

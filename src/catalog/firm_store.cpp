@@ -68,6 +68,25 @@ QStringList firmKindItems() {
           QStringLiteral("Удален")};
 }
 
+const std::vector<FirmTextColumn>& firmTextColumns() {
+  static const std::vector<FirmTextColumn> columns{
+      {QStringLiteral("FSHORTNAME"), 80, QStringLiteral("Наименование"), &FirmTexts::shortName},
+      {QStringLiteral("FFULLNAME"), 250, QStringLiteral("Полное наименование"), &FirmTexts::fullName},
+      {QStringLiteral("FADDRESS"), 250, QStringLiteral("Адрес"), &FirmTexts::address},
+      {QStringLiteral("FINN"), 30, QStringLiteral("ИНН"), &FirmTexts::inn},
+      {QStringLiteral("FKPP"), 30, QStringLiteral("КПП"), &FirmTexts::kpp},
+      {QStringLiteral("FBIK"), 15, QStringLiteral("БИК"), &FirmTexts::bik},
+      {QStringLiteral("FBANK"), 250, QStringLiteral("Банк"), &FirmTexts::bank},
+      {QStringLiteral("FCORDEP"), 50, QStringLiteral("Корр.счет"), &FirmTexts::corDep},
+      {QStringLiteral("FRASDEP"), 50, QStringLiteral("Расч.счет"), &FirmTexts::rasDep},
+      {QStringLiteral("FIPOGRN"), 30, QStringLiteral("ИП ОГРН"), &FirmTexts::ipOgrn},
+      {QStringLiteral("FIPSVSER"), 30, QStringLiteral("Свидетельство серия"), &FirmTexts::ipSvSer},
+      {QStringLiteral("FIPSVNUM"), 30, QStringLiteral("Свидетельство номер"), &FirmTexts::ipSvNum},
+      {QStringLiteral("FIPSVGIVE"), 250, QStringLiteral("Кем выдано"), &FirmTexts::ipSvGive},
+  };
+  return columns;
+}
+
 QString formatDiscount(double percent) {
   QString text = QString::number(std::round(percent * 100.0) / 100.0, 'f', 2);
   while (text.endsWith(u'0')) text.chop(1);
@@ -101,6 +120,10 @@ std::optional<FirmRecord> parseFirmTexts(const FirmTexts& t, QString* error) {
     if (error) *error = reason;
     return std::nullopt;
   };
+  for (const FirmTextColumn& column : firmTextColumns()) {
+    if ((t.*column.text).trimmed().size() > column.width)
+      return fail(QStringLiteral("%1: не больше %2 знаков").arg(column.caption).arg(column.width));
+  }
   FirmRecord r;
   r.shortName = t.shortName.trimmed();
   r.fullName = t.fullName.trimmed();
@@ -140,6 +163,17 @@ std::optional<FirmRecord> parseFirmTexts(const FirmTexts& t, QString* error) {
     if (!r.discount) return fail(QStringLiteral("% скидки \"%1\": нужно число").arg(discount));
   }
   return r;
+}
+
+QString firmChangeFailureText(const FirmTexts& t, qint64 fid) {
+  QString text = QStringLiteral("Error-update TFIRM set\n");
+  for (const FirmTextColumn& column : firmTextColumns())
+    text += QStringLiteral(" %1 ='%2',\n").arg(column.column, (t.*column.text).trimmed());
+  text += QStringLiteral(" FIPSVDATE ='%1',\n").arg(t.ipSvDate.trimmed());
+  const QString discount = t.discount.trimmed();
+  text += QStringLiteral(" Fskidka_pokup ='%1',\n").arg(discount.isEmpty() ? QStringLiteral("0") : discount);
+  text += QStringLiteral(" FPRIZNAK ='%1' where  FID =%2").arg(t.kind.trimmed()).arg(fid);
+  return text;
 }
 
 const QStringList& firmColumns() {

@@ -62,6 +62,16 @@ struct FirmTexts {
   friend bool operator==(const FirmTexts&, const FirmTexts&) = default;
 };
 
+// TFIRM's text columns as the edits show them, in the order of FirmTexts:
+// the column, its width in db/create.sql and the caption of its edit.
+struct FirmTextColumn {
+  QString column;
+  int width = 0;
+  QString caption;
+  QString FirmTexts::*text = nullptr;
+};
+const std::vector<FirmTextColumn>& firmTextColumns();
+
 // The discount as the list shows it: at most two decimals ("0.##").
 QString formatDiscount(double percent);
 // The texts the edits show for a stored row; `forEditing` keeps the
@@ -69,8 +79,12 @@ QString formatDiscount(double percent);
 FirmTexts firmTexts(const FirmRecord& record, bool forEditing = false);
 // The record the typed texts stand for (every text trimmed; an empty date is
 // none, an empty discount 0, an empty kind NULL). nullopt with the reason in
-// *error when a date, kind or discount cannot be read.
+// *error when a text is wider than its column or a date, kind or discount
+// cannot be read.
 std::optional<FirmRecord> parseFirmTexts(const FirmTexts& texts, QString* error);
+// "Error-" and the change statement as the register shows it when the
+// database refuses a change: the typed values, not the server's words.
+QString firmChangeFailureText(const FirmTexts& texts, qint64 fid);
 
 // The lists of the register.
 enum class FirmListFilter {

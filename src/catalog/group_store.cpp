@@ -240,4 +240,6 @@ QString GroupCommands::logText(const QString& operation, int group) const {
          services_.messages.mess(kGoodformPage, goodform::kUser) + services_.session.user_name;
 }
 
+bool maySetGroupDiscountLimit(int rights) { return rights > 4; }
+
 }  // namespace catalog

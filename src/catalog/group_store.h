@@ -124,6 +124,10 @@ struct GroupCommandResult {
   QString error;  // the database's text on Failed
 };
 
+// MenuItem17 changes the discount limit of a whole group's goods at once:
+// a manager's command, not a seller's.
+bool maySetGroupDiscountLimit(int rights);
+
 class GroupCommands {
  public:
   explicit GroupCommands(shell::ShellServices& services);

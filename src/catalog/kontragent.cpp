@@ -226,6 +226,10 @@ Tf_firms::Tf_firms(const shell::FormEnvironment& environment, shell::ShellServic
   SpeedButton6->hide();
   SpeedButton5->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
   DBEdit15->setReadOnly(true);
+  // No edit takes more than its column holds: the database would refuse it.
+  const QList<shell::TDBEdit*> edits = recordEdits();
+  const std::vector<FirmTextColumn>& columns = firmTextColumns();
+  for (size_t i = 0; i < columns.size(); ++i) edits[static_cast<int>(i)]->setMaxLength(columns[i].width);
   ComboBox1->setCurrentIndex(-1);
   setEditing(false);
 
@@ -414,9 +418,8 @@ void Tf_firms::MenuItem1Click() {
   qint64 fid = 0;
   try {
     fid = nextFirmKey(services_.db());
-  } catch (const shell::DbError& error) {
-    say(QStringLiteral("Error-") + error.text());
-    return;
+  } catch (const shell::DbError&) {
+    return;  // the adding steps end without a message
   }
   mode_ = Mode::Adding;
   editedFid_ = fid;
@@ -458,8 +461,9 @@ void Tf_firms::SpeedButton4Click() {
   record->fobject = QString::number(editedFid_);
   try {
     insertFirm(services_.db(), *record);
-  } catch (const shell::DbError& error) {
-    say(QStringLiteral("Error-") + error.text());
+  } catch (const shell::DbError&) {
+    // Without a message, as the register always did; the row and its store
+    // button stay for another try.
     return;
   }
   const qint64 fid = editedFid_;
@@ -502,7 +506,8 @@ void Tf_firms::SpeedButton6Click() {
   if (mode_ != Mode::Changing) return;
   const qint64 fid = editedFid_;
   QString problem;
-  std::optional<FirmRecord> record = parseFirmTexts(editTexts(), &problem);
+  const FirmTexts texts = editTexts();
+  std::optional<FirmRecord> record = parseFirmTexts(texts, &problem);
   if (!record) {
     say(QStringLiteral("Error-") + problem);
     return;
@@ -511,9 +516,9 @@ void Tf_firms::SpeedButton6Click() {
   bool changed = false;
   try {
     changed = updateFirm(services_.db(), *record);
-  } catch (const shell::DbError& error) {
+  } catch (const shell::DbError&) {
     // What was typed stays in the edits, to be put right and stored again.
-    say(QStringLiteral("Error-") + error.text());
+    say(firmChangeFailureText(texts, fid));
     return;
   }
   mode_ = Mode::Browse;
@@ -549,9 +554,8 @@ void Tf_firms::MenuItem5Click() {
   dropPending();
   try {
     markFirmDeleted(services_.db(), *fid);
-  } catch (const shell::DbError& error) {
-    say(QStringLiteral("Error-") + error.text());
-    return;
+  } catch (const shell::DbError&) {
+    return;  // ends without a message; the row keeps its kind
   }
   reload(fid);
 }
@@ -572,9 +576,8 @@ void Tf_firms::MenuItem9Click() {
   bool restored = false;
   try {
     restored = restoreFirm(services_.db(), *fid);
-  } catch (const shell::DbError& error) {
-    say(QStringLiteral("Error-") + error.text());
-    return;
+  } catch (const shell::DbError&) {
+    return;  // ends without a message; the row stays deleted
   }
   reload(fid);
   if (restored) say(firmsMessage(17));

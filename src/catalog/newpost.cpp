@@ -1,11 +1,13 @@
 #include "catalog/newpost.h"
 
+#include "catalog/firm_store.h"
 #include "catalog/kontr.h"
 #include "catalog/picker_callers.h"
 #include "shell/shared_routines.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <iterator>
 
 namespace catalog {
 
@@ -54,9 +56,9 @@ Tf_newpost::Tf_newpost(const shell::FormEnvironment& environment, shell::ShellSe
   BitBtn1 = add<shell::TBitBtn>("BitBtn1", QStringLiteral("Записать"));
 
   // The widths of the TFIRM columns: a longer text could never be stored.
-  const std::pair<shell::TEdit*, int> widths[] = {{Ed1, 80}, {Ed2, 250}, {Ed3, 250}, {Ed4, 30}, {Ed5, 30},
-                                                  {Ed6, 15}, {Ed7, 250}, {Ed8, 50},  {Ed9, 50}, {Ed10, 30}};
-  for (const auto& [edit, width] : widths) edit->setMaxLength(width);
+  // Ed1 to Ed10 take the register's first ten texts, in its order.
+  shell::TEdit* const texts[] = {Ed1, Ed2, Ed3, Ed4, Ed5, Ed6, Ed7, Ed8, Ed9, Ed10};
+  for (size_t i = 0; i < std::size(texts); ++i) texts[i]->setMaxLength(firmTextColumns()[i].width);
   ComboBox1->setEnabled(false);  // it only shows the mode
   Ed11->installEventFilter(this);
 

@@ -102,6 +102,8 @@ Tf_sklad::Tf_sklad(const shell::FormEnvironment& environment, shell::ShellServic
   SpeedButton2 = add<shell::TSpeedButton>(QStringLiteral("SpeedButton2"), QStringLiteral("Удалить"));
   SpeedButton7 = add<shell::TSpeedButton>(QStringLiteral("SpeedButton7"));
 
+  Edit1->setMaxLength(kWarehouseNameWidth);
+  Edit2->setMaxLength(kWarehouseProfileWidth);
   Edit1->setHint(QStringLiteral("Ввести/изменить наименование"));
   Edit2->setHint(
       QStringLiteral("Профиль склада (строитель., сантехн...) Для резервного склада временного хранения = reserv"));
@@ -216,11 +218,11 @@ void Tf_sklad::SpeedButton1Click() {
   AddResult result;
   try {
     result = store_.add(Edit1->text(), Edit2->text());
-  } catch (const shell::DbError& error) {
-    say(error.text());
-    return;
+  } catch (const shell::DbError&) {
+    result.status = AddStatus::EmptyName;
   }
-  if (result.status == AddStatus::EmptyName) {
+  // Whatever kept the warehouse out, the window has one word for it.
+  if (result.status != AddStatus::Added) {
     say(services_.messages.mess(kStockformPage, 1));
     return;
   }
@@ -231,10 +233,11 @@ void Tf_sklad::SpeedButton1Click() {
 void Tf_sklad::SpeedButton4Click() {
   const WarehouseRow* row = currentRow();
   if (!row) return;
+  // A rename that does not go through is passed over without a message and
+  // the list stays as it was.
   try {
-    store_.rename(row->fid, Edit1->text(), Edit2->text());
-  } catch (const shell::DbError& error) {
-    say(error.text());
+    if (!store_.rename(row->fid, Edit1->text(), Edit2->text())) return;
+  } catch (const shell::DbError&) {
     return;
   }
   openList();

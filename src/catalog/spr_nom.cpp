@@ -295,6 +295,7 @@ void Tf_spr_nom::openFromMenu(int rights, QPoint mainWindowTopLeft) {
   for (shell::TMenuItem* entry :
        {m_cen, m_add, m_edit, m_del, m_bdel, MenuItem1, m_load, MenuItem13, mg_edit, mg_add, mg_del, MenuItem12})
     entry->setEnabled(mayChange);
+  MenuItem17->setEnabled(maySetGroupDiscountLimit(rights));
   move(mainWindowTopLeft.x(), mainWindowTopLeft.y() + 35);
   // A failure here leaves the lists as they are and the window opens all the same.
   try {
@@ -322,6 +323,7 @@ void Tf_spr_nom::applyRights(int rights) {
   for (shell::TMenuItem* entry :
        {mg_add, mg_del, mg_edit, m_add, m_del, m_edit, MenuItem7, MenuItem2, MenuItem5, m_bdel, m_print, MenuItem1})
     entry->setEnabled(above3);
+  MenuItem17->setEnabled(maySetGroupDiscountLimit(rights));
   // A seller does not see what the goods cost the shop.
   DBGrid1->setColumnHidden(3, !above3);
 }
@@ -715,110 +717,6 @@ void Tf_spr_nom::closeEvent(QCloseEvent* event) {
   groups_->close();
   FormBase::closeEvent(event);
   emit closed();
-}
-
-// ---- hand-offs -----------------------------------------------------------------
-
-void Tf_spr_nom::Menu_searchClick() {
-  if (!neighbours_.search) return;
-  neighbours_.search->showFor(shell::kSearchGoodsList, mainWindowTopLeft_);
-  neighbours_.search->cb_search->setFocus();
-}
-
-void Tf_spr_nom::searchChosen(const QString& fid) {
-  bool ok = false;
-  const int key = fid.trimmed().toInt(&ok);
-  if (!ok) return;
-  if (!goods_->isOpen()) openGoods(goods_->query());
-  moveToGoods(key);
-}
-
-void Tf_spr_nom::DBEdit2Click() {
-  if (neighbours_.warehousePicker) neighbours_.warehousePicker->showForCaller(13, this);
-}
-
-void Tf_spr_nom::warehouseChosen(const WarehouseChoice& choice) {
-  try {
-    loadWarehouse(choice.key);
-  } catch (const shell::DbError& error) {
-    reportFailure(error.text());
-  }
-  activateWindow();
-}
-
-void Tf_spr_nom::showPicture() {
-  const QString code = goods_->value(currentGoodsRow(), QStringLiteral("FKOD")).toString().trimmed();
-  if (code.isEmpty() || !neighbours_.pictures) return;
-  neighbours_.pictures->showFor(code, QPoint(0, mainWindowTopLeft_.y() + 50), false);
-}
-
-void Tf_spr_nom::m_printClick() {
-  reports::Tf_print* print = neighbours_.print;
-  const QString failure = QStringLiteral("В отчете \"Остатки\" есть выгрузка прайс-листа в Excel и др.");
-  if (!print) return;
-  try {
-    print->SQL_nom.open(goods_->query().sql(), goods_->query().values());
-  } catch (const shell::DbError& error) {
-    say(failure + QLatin1Char('\n') + error.text());
-    return;
-  }
-  reports::ReportError error;
-  if (!print->loadDocument(QStringLiteral("fr_nomenkl"), shell::resolveProgramPath(services_.settings.fnomenkl), 3,
-                           &error)) {
-    say(failure + QLatin1Char('\n') + error.text());
-    return;
-  }
-  print->SpeedButton2->setVisible(true);
-  print->move(mainWindowTopLeft_.x(), mainWindowTopLeft_.y() + 50);
-  print->show();
-  print->raise();
-}
-
-void Tf_spr_nom::m_cenClick() {
-  if (hooks.openPriceTags) hooks.openPriceTags(rights());
-}
-
-void Tf_spr_nom::m_loadClick() {
-  if (rights() >= 3 && hooks.openCsvImport) hooks.openCsvImport();
-}
-
-void Tf_spr_nom::MenuItem15Click() {
-  openGroups(groupTreeList());
-  if (neighbours_.tree) neighbours_.tree->fill(this);
-}
-
-void Tf_spr_nom::applyGroupTree(std::optional<int> group) {
-  if (group) {
-    const int at = groups_->rowOfFid(*group);
-    if (at >= 0) selectGroupRow(at);
-    if (!openGoods(groupFilter(false, *group, CheckBox2->isChecked(), ComboBox2->currentText()))) return;
-    groupFilterOn_ = true;
-  } else {
-    if (!openGoods(groupFilter(true, 0, false, {}))) return;
-    groupFilterOn_ = false;
-  }
-}
-
-// ---- what other windows do to this one ----------------------------------------
-
-void Tf_spr_nom::refreshFromCard(const GoodsCardHooks::ListsRefresh& refresh) {
-  GoodsListQuery query = goods_->query();
-  if (handed_ && handed_->sql() == refresh.listSql)
-    query = *handed_;
-  else if (refresh.listSql == defaultGoodsListSql())
-    query = GoodsListQuery{GoodsRows::Live, 0, {}, false, QStringLiteral("FDESCR")};
-  openGoods(query, refresh.listFid);
-}
-
-void Tf_spr_nom::groupSaved(int fid) {
-  try {
-    groups_->open(groups_->isOpen() ? groups_->query() : openingGroupList());
-  } catch (const shell::DbError& error) {
-    reportFailure(error.text());
-    return;
-  }
-  const int at = groups_->rowOfFid(fid);
-  selectGroupRow(at >= 0 ? at : 0);
 }
 
 // ---- dialogs -------------------------------------------------------------------

@@ -122,7 +122,9 @@ class Tf_spr_nom : public shell::FormBase {
 
   GoodsListHooks hooks;
   GoodsListDialogs dialogs;
-  void setNeighbours(const GoodsListNeighbours& neighbours) { neighbours_ = neighbours; }
+  // Also follows the search window's choice: a click on a result moves the
+  // list whoever opened the search, Enter only when the list did.
+  void setNeighbours(const GoodsListNeighbours& neighbours);
 
   // ---- opening and rights --------------------------------------------------
   // m_s_nomClick: the change gate, the lists loaded afresh, shown.
@@ -271,6 +273,7 @@ class Tf_spr_nom : public shell::FormBase {
   int searchedRows_ = 0;
   bool wholeRowWhenFound_ = false;
   QTimer* locateTimer_ = nullptr;
+  QMetaObject::Connection searchChoice_;
 };
 
 }  // namespace catalog

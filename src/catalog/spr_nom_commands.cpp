@@ -1,13 +1,19 @@
-// The goods list's commands on goods, groups and the whole catalogue.
+// The goods list's commands on goods, groups and the whole catalogue, its
+// hand-offs to other windows and what those windows do to it.
 #include "catalog/catalog_csv.h"
 #include "catalog/catalog_reload.h"
 #include "catalog/e_group.h"
+#include "catalog/gallery.h"
+#include "catalog/gfiltr.h"
 #include "catalog/sklads.h"
 #include "catalog/spr_nom.h"
+#include "catalog/warehouse_store.h"
+#include "reports/print.h"
 #include "shell/db.h"
 #include "shell/db_error.h"
 #include "shell/message_table.h"
 #include "shell/program_folder.h"
+#include "shell/search.h"
 #include "shell/shell_services.h"
 
 #include <QDate>
@@ -199,6 +205,8 @@ void Tf_spr_nom::m_skidka_groupClick() {
 }
 
 void Tf_spr_nom::MenuItem17Click() {
+  // The entry's state alone is not enough: a shortcut or a caller may run it.
+  if (!maySetGroupDiscountLimit(rights())) return;
   const int group = currentGroupFid();
   if (group == 0) return;
   if (!ask(QStringLiteral("Пакетное изменение размера предела скидки в процентах для товаров группы"), kGoOn)) return;
@@ -346,6 +354,119 @@ void Tf_spr_nom::MenuItem6Click() {
   } catch (const shell::DbError& error) {
     say(QStringLiteral("Не записано! ") + error.text());
   }
+}
+
+// ---- hand-offs -----------------------------------------------------------------
+
+void Tf_spr_nom::Menu_searchClick() {
+  if (!neighbours_.search) return;
+  neighbours_.search->showFor(shell::kSearchGoodsList, mainWindowTopLeft_);
+  neighbours_.search->cb_search->setFocus();
+}
+
+void Tf_spr_nom::setNeighbours(const GoodsListNeighbours& neighbours) {
+  neighbours_ = neighbours;
+  disconnect(searchChoice_);
+  // The search window decides by its caller which of its choices are the
+  // list's; every one it hands over is taken.
+  if (neighbours_.search)
+    searchChoice_ = connect(neighbours_.search.data(), &shell::Tf_search::goodsChosen, this, &Tf_spr_nom::searchChosen);
+}
+
+void Tf_spr_nom::searchChosen(const QString& fid) {
+  bool ok = false;
+  const int key = fid.trimmed().toInt(&ok);
+  if (!ok) return;
+  if (!goods_->isOpen()) openGoods(goods_->query());
+  moveToGoods(key);
+}
+
+void Tf_spr_nom::DBEdit2Click() {
+  if (neighbours_.warehousePicker) neighbours_.warehousePicker->showForCaller(13, this);
+}
+
+void Tf_spr_nom::warehouseChosen(const WarehouseChoice& choice) {
+  try {
+    loadWarehouse(choice.key);
+  } catch (const shell::DbError& error) {
+    reportFailure(error.text());
+  }
+  activateWindow();
+}
+
+void Tf_spr_nom::showPicture() {
+  const QString code = goods_->value(currentGoodsRow(), QStringLiteral("FKOD")).toString().trimmed();
+  if (code.isEmpty() || !neighbours_.pictures) return;
+  neighbours_.pictures->showFor(code, QPoint(0, mainWindowTopLeft_.y() + 50), false);
+}
+
+void Tf_spr_nom::m_printClick() {
+  reports::Tf_print* print = neighbours_.print;
+  const QString failure = QStringLiteral("В отчете \"Остатки\" есть выгрузка прайс-листа в Excel и др.");
+  if (!print) return;
+  try {
+    print->SQL_nom.open(goods_->query().sql(), goods_->query().values());
+  } catch (const shell::DbError& error) {
+    say(failure + QLatin1Char('\n') + error.text());
+    return;
+  }
+  reports::ReportError error;
+  if (!print->loadDocument(QStringLiteral("fr_nomenkl"), shell::resolveProgramPath(services_.settings.fnomenkl), 3,
+                           &error)) {
+    say(failure + QLatin1Char('\n') + error.text());
+    return;
+  }
+  print->SpeedButton2->setVisible(true);
+  print->move(mainWindowTopLeft_.x(), mainWindowTopLeft_.y() + 50);
+  print->show();
+  print->raise();
+}
+
+void Tf_spr_nom::m_cenClick() {
+  if (hooks.openPriceTags) hooks.openPriceTags(rights());
+}
+
+void Tf_spr_nom::m_loadClick() {
+  if (rights() >= 3 && hooks.openCsvImport) hooks.openCsvImport();
+}
+
+void Tf_spr_nom::MenuItem15Click() {
+  openGroups(groupTreeList());
+  if (neighbours_.tree) neighbours_.tree->fill(this);
+}
+
+void Tf_spr_nom::applyGroupTree(std::optional<int> group) {
+  if (group) {
+    const int at = groups_->rowOfFid(*group);
+    if (at >= 0) selectGroupRow(at);
+    if (!openGoods(groupFilter(false, *group, CheckBox2->isChecked(), ComboBox2->currentText()))) return;
+    groupFilterOn_ = true;
+  } else {
+    if (!openGoods(groupFilter(true, 0, false, {}))) return;
+    groupFilterOn_ = false;
+  }
+}
+
+// ---- what other windows do to this one ----------------------------------------
+
+void Tf_spr_nom::refreshFromCard(const GoodsCardHooks::ListsRefresh& refresh) {
+  GoodsListQuery query = goods_->query();
+  if (handed_ && handed_->sql() == refresh.listSql)
+    query = *handed_;
+  else if (refresh.listSql == defaultGoodsListSql())
+    query = GoodsListQuery{GoodsRows::Live, 0, {}, false, QStringLiteral("FDESCR")};
+  openGoods(query, refresh.listFid);
+}
+
+void Tf_spr_nom::groupSaved(int fid) {
+  try {
+    groups_->open(groups_->isOpen() ? groups_->query() : openingGroupList());
+  } catch (const shell::DbError& error) {
+    reportFailure(error.text());
+    return;
+  }
+  const int at = groups_->rowOfFid(fid);
+  selectGroupRow(at >= 0 ? at : 0);
 }
 
 }  // namespace catalog

@@ -46,8 +46,18 @@ std::vector<WarehouseRow> WarehouseStore::list(const QString& sql) {
   return rows;
 }
 
+bool warehouseTextsFit(const QString& name, const QString& profile) {
+  // CHAR pads on the right: blanks there cost nothing.
+  const auto stored = [](QString text) {
+    while (text.endsWith(u' ')) text.chop(1);
+    return text.size();
+  };
+  return stored(name) <= kWarehouseNameWidth && stored(profile) <= kWarehouseProfileWidth;
+}
+
 AddResult WarehouseStore::add(const QString& name, const QString& profile) {
   if (trimmedCode(name).isEmpty()) return {AddStatus::EmptyName, 0};
+  if (!warehouseTextsFit(name, profile)) return {AddStatus::TooLong, 0};
   const auto key = static_cast<int>(db_.idCounter(QStringLiteral("GEN_TSKLAD_ID")));
   db_.exec(QStringLiteral("INSERT INTO TSKLAD (FID, FKOD, FDESCR, FMOL) VALUES (?, ?, ?, ?)"),
            {key, QString::number(key), name, profile});
@@ -55,9 +65,11 @@ AddResult WarehouseStore::add(const QString& name, const QString& profile) {
   return {AddStatus::Added, key};
 }
 
-void WarehouseStore::rename(int fid, const QString& name, const QString& profile) {
+bool WarehouseStore::rename(int fid, const QString& name, const QString& profile) {
+  if (!warehouseTextsFit(name, profile)) return false;
   db_.exec(QStringLiteral("update tsklad set fdescr=?, fmol=? where fid=?"), {name, profile, fid});
   db_.commit();
+  return true;
 }
 
 const std::vector<WarehouseDeleteStep>& WarehouseStore::deleteSteps() {

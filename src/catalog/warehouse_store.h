@@ -60,7 +60,13 @@ struct WarehouseDeleteStep {
   QString sql;
 };
 
-enum class AddStatus { Added, EmptyName };
+// The widths of TSKLAD.FDESCR and TSKLAD.FMOL in db/create.sql.
+inline constexpr int kWarehouseNameWidth = 100;
+inline constexpr int kWarehouseProfileWidth = 100;
+// True when the name and the profile fit their columns.
+bool warehouseTextsFit(const QString& name, const QString& profile);
+
+enum class AddStatus { Added, EmptyName, TooLong };
 struct AddResult {
   AddStatus status = AddStatus::EmptyName;
   int key = 0;
@@ -75,14 +81,14 @@ class WarehouseStore {
   // The rows of the list's statement (a fixed text, no values), read whole.
   std::vector<WarehouseRow> list(const QString& sql);
 
-  // Adding: a name that is blank after trimming stores nothing. The key comes
-  // from GEN_TSKLAD_ID and doubles as the code; name and profile are stored
-  // as typed. Commits retaining.
+  // Adding: a name that is blank after trimming, or a text wider than its
+  // column, stores nothing. The key comes from GEN_TSKLAD_ID and doubles as
+  // the code; name and profile are stored as typed. Commits retaining.
   AddResult add(const QString& name, const QString& profile);
 
   // Renaming: name and profile as typed (an empty name is stored too), then a
-  // full commit.
-  void rename(int fid, const QString& name, const QString& profile);
+  // full commit. False, with nothing written, for a text wider than its column.
+  bool rename(int fid, const QString& name, const QString& profile);
 
   // Deleting a warehouse with its goods, groups, documents, journals,
   // stocktakings and stock ledger rows, the warehouse row last. All steps or

@@ -164,6 +164,11 @@ TEST_F(CatalogCsv, PricesAndNumbersUseTheShortestFormAndTheRegionalSeparator) {
       {-0.25, 0.0, QStringLiteral(","), QStringLiteral(";-0,25;-0,25;0;")},
       {0.0, 12.0, QStringLiteral(","), QStringLiteral(";0;0;12;")},
       {kNullDouble, 2.0, QStringLiteral(","), QStringLiteral(";;;2;")},
+      // The value the table holds, to 15 significant digits, not cut to four places.
+      {304.285714285714285, 0.333333333333333333, QStringLiteral(","),
+       QStringLiteral(";304,285714285714;304,285714285714;0,333333333333333;")},
+      {0.1 + 0.2, 1.0 / 8192, QStringLiteral("."), QStringLiteral(";0.3;0.3;0.0001220703125;")},
+      {0.00001, 1e15, QStringLiteral(","), QStringLiteral(";0,00001;0,00001;1000000000000000;")},
   };
   for (const Case& c : cases) {
     database_.db().exec(QStringLiteral("delete from TNOMENKL"));
@@ -217,7 +222,7 @@ TEST_F(CatalogCsv, AFailureLeavesTheTargetAsItWasAndLogsNothing) {
   EXPECT_EQ(eventLog(), QByteArray());
 }
 
-TEST(CatalogCsvEncoding, Windows1251BytesAndAMarkForWhatItCannotHold) {
+TEST(CatalogCsvEncoding, Windows1251BytesAndWhatItCannotHoldLeftOut) {
   const struct {
     QString text;
     QByteArray bytes;
@@ -225,8 +230,8 @@ TEST(CatalogCsvEncoding, Windows1251BytesAndAMarkForWhatItCannotHold) {
       {QStringLiteral("Ab;1 \"x\""), QByteArray("Ab;1 \"x\"")},
       {QStringLiteral("АЯаяЁё"), QByteArray("\xC0\xDF\xE0\xFF\xA8\xB8")},
       {QStringLiteral("ЇїІіЄєҐґ№€™«»"), QByteArray("\xAF\xBF\xB2\xB3\xAA\xBA\xA5\xB4\xB9\x88\x99\xAB\xBB")},
-      {QStringLiteral("é中"), QByteArray("??")},
-      {QStringLiteral("a😀b"), QByteArray("a?b")},  // one mark for the pair of halves
+      {QStringLiteral("é中"), QByteArray()},
+      {QStringLiteral("a😀b"), QByteArray("ab")},  // both halves of the pair go
   };
   for (const auto& c : cases) EXPECT_EQ(catalog::encodeWindows1251(c.text), c.bytes) << c.text.toStdString();
 }

@@ -166,6 +166,35 @@ INSTANTIATE_TEST_SUITE_P(CatalogReload, CatalogReloadRefusal,
                                          BadSnapshot{"NotANumber", 4}, BadSnapshot{"KeyOfAnotherItem", 5}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(CatalogReloadTest, KeyTakenByAnotherLocalRowStopsWithTheKeysNamedNotTheServersText) {
+  const qint64 generator = db().generatorValue(QStringLiteral("GEN_TNOMENKL_ID"));
+  // FID 10 would change, 60 would come in: the stop takes both back.
+  const auto goodsResult = catalog::reloadGoods(
+      db(), writeGoodsFile({goodsRow(10, "100", "Изменено", 99.0), goodsRow(11, "700", "Чужой ключ", 2.0),
+                            goodsRow(60, "600", "Новый", 1.0)}));
+  const QString& error = goodsResult.error;
+  EXPECT_TRUE(error.contains(QStringLiteral("sn-test.bbd"))) << error.toStdString();
+  EXPECT_TRUE(error.contains(QStringLiteral("FID 11: в файле товар с кодом \"700\", в базе товар с кодом \"1001\"")))
+      << error.toStdString();
+  EXPECT_FALSE(error.contains(QStringLiteral("PRIMARY"), Qt::CaseInsensitive)) << error.toStdString();
+  EXPECT_FALSE(error.contains(QStringLiteral("violation"), Qt::CaseInsensitive)) << error.toStdString();
+  EXPECT_EQ(count(QStringLiteral("TNOMENKL")), 2);
+  EXPECT_EQ(goods(10, "FDESCR").toString().trimmed(), QStringLiteral("Чай чёрный"));
+  EXPECT_FALSE(goods(60, "FID").isValid());
+  EXPECT_EQ(db().generatorValue(QStringLiteral("GEN_TNOMENKL_ID")), generator);
+
+  // Groups the same way: the file's group 3 has another code than the local one.
+  const QString groups = path(QStringLiteral("sg-test.bbd"));
+  ASSERT_EQ(catalog::writeDatasetFile(
+                groups, {catalog::groupSnapshotColumns(),
+                         {{3, QStringLiteral("G9"), QStringLiteral("Кофе"), 0, 1, QStringLiteral("шт."), QString()}}}),
+            QString());
+  const QString groupError = catalog::reloadGroups(db(), groups).error;
+  EXPECT_TRUE(groupError.contains(QStringLiteral("FID 3: в файле группа с кодом \"G9\", в базе группа с кодом \"G3\"")))
+      << groupError.toStdString();
+  EXPECT_EQ(count(QStringLiteral("TPGROUP")), 1);
+}
+
 TEST_F(CatalogReloadTest, ClearingKeepsBarcodesAndResetsGenerators) {
   db().scalar(QStringLiteral("select gen_id(GEN_TNOMENKL_ID, 40) from RDB$DATABASE"));
   db().scalar(QStringLiteral("select gen_id(GEN_TKASSA_ID, 7) from RDB$DATABASE"));

@@ -481,14 +481,14 @@ TEST_F(FirmsWindow, NewCounterpartyIsStoredUnderTheShownCodeWithTheShownKind) {
   EXPECT_TRUE(column(db(), 2, "FIPSVDATE").isNull());
   EXPECT_EQ(window->currentFid(), 2);
 
-  // A row the database refuses is reported, and what was typed stays.
+  // A typed text that cannot be read stops the store aloud, and what was typed stays.
   window->MenuItem1Click();
-  window->DBEdit1->setText(QString(81, u'Я'));
+  window->DBEdit14->setText("31.02.2020");
   window->SpeedButton4Click();
   EXPECT_TRUE(messages_.last().startsWith("Error-")) << messages_.last().toStdString();
   EXPECT_EQ(messages_.count(firms(16)), 1);
   EXPECT_EQ(window->mode(), Tf_firms::Mode::Adding);
-  EXPECT_EQ(window->DBEdit1->text().size(), 81);
+  EXPECT_EQ(window->DBEdit14->text(), "31.02.2020");
 
   // Moving to another row gives the new row up.
   window->locate(1);
@@ -518,9 +518,7 @@ TEST_F(FirmsWindow, ChangeKeepsTheCodeAndRefusalsAreReported) {
     shell::TDBEdit* edit;
     QString text;
   };
-  const Refusal refusals[] = {{"date", window->DBEdit14, "32.13.2020"},
-                              {"kind", window->DBEdit16, "9"},
-                              {"too long for the database", window->DBEdit4, QString(31, u'9')}};
+  const Refusal refusals[] = {{"date", window->DBEdit14, "32.13.2020"}, {"kind", window->DBEdit16, "9"}};
   for (const Refusal& r : refusals) {
     SCOPED_TRACE(r.name);
     const QString kept = r.edit->text();
@@ -544,6 +542,62 @@ TEST_F(FirmsWindow, ChangeKeepsTheCodeAndRefusalsAreReported) {
   EXPECT_EQ(column(db(), 30, "FPRIZNAK").toInt(), catalog::OwnFirm);
   EXPECT_DOUBLE_EQ(column(db(), 30, "FSKIDKA_POKUP").toDouble(), 2.567);
   EXPECT_TRUE(column(db(), 30, "FIPSVDATE").isNull());
+}
+
+TEST_F(FirmsWindow, EditsTakeNoMoreThanTheirColumnsAndRefusalsNeverShowTheServersText) {
+  addFirm(db(), 30, "30", "Импортный", 1);
+  const auto window = openWindow();
+  const QList<shell::TDBEdit*> edits{window->DBEdit1, window->DBEdit2,  window->DBEdit3,  window->DBEdit4,
+                                     window->DBEdit5, window->DBEdit6,  window->DBEdit7,  window->DBEdit8,
+                                     window->DBEdit9, window->DBEdit10, window->DBEdit11, window->DBEdit12,
+                                     window->DBEdit13};
+  const std::vector<catalog::FirmTextColumn>& columns = catalog::firmTextColumns();
+  ASSERT_EQ(columns.size(), static_cast<size_t>(edits.size()));
+  // The widths of db/create.sql, one per edit.
+  const int widths[] = {80, 250, 250, 30, 30, 15, 250, 50, 50, 30, 30, 30, 250};
+  for (qsizetype i = 0; i < edits.size(); ++i) {
+    EXPECT_EQ(columns[i].width, widths[i]) << columns[i].column.toStdString();
+    EXPECT_EQ(edits[i]->maxLength(), widths[i]) << columns[i].column.toStdString();
+  }
+
+  ASSERT_TRUE(window->locate(30));
+  window->MenuItem3Click();
+  window->DBEdit4->clear();
+  testsupport::typeText(window->DBEdit4, QString(31, u'9'));
+  EXPECT_EQ(window->DBEdit4->text(), QString(30, u'9'));
+  window->SpeedButton6Click();
+  EXPECT_EQ(messages_.last(), firms(1));
+  EXPECT_EQ(column(db(), 30, "FINN").toString(), QString(30, u'9'));
+
+  // The store itself refuses a text its column cannot hold, naming the field.
+  FirmTexts texts;
+  texts.kpp = QString(31, u'1');
+  QString error;
+  EXPECT_FALSE(catalog::parseFirmTexts(texts, &error));
+  EXPECT_EQ(error, "КПП: не больше 30 знаков");
+
+  // A database that refuses: a change shows the statement with the typed
+  // values, adding ends without a message; never the server's own text.
+  db().exec("CREATE EXCEPTION E_TEST_REFUSED 'refused by the test'");
+  db().commit();
+  db().exec(
+      "CREATE TRIGGER TEST_REFUSED FOR TFIRM ACTIVE BEFORE INSERT OR UPDATE POSITION 0 AS "
+      "BEGIN EXCEPTION E_TEST_REFUSED; END");
+  db().commit();
+  window->MenuItem3Click();
+  window->DBEdit1->setText("Новое имя");
+  window->SpeedButton6Click();
+  EXPECT_TRUE(messages_.last().startsWith("Error-update TFIRM set\n FSHORTNAME ='Новое имя',\n"))
+      << messages_.last().toStdString();
+  EXPECT_TRUE(messages_.last().endsWith(" FPRIZNAK ='1' where  FID =30")) << messages_.last().toStdString();
+  EXPECT_EQ(window->mode(), Tf_firms::Mode::Changing);
+  const qsizetype shownBefore = messages_.size();
+  window->MenuItem1Click();
+  window->SpeedButton4Click();
+  EXPECT_EQ(messages_.size(), shownBefore);
+  EXPECT_EQ(window->mode(), Tf_firms::Mode::Adding);
+  for (const QString& message : messages_) EXPECT_FALSE(message.contains("refused by the test"));
+  EXPECT_EQ(column(db(), 30, "FSHORTNAME").toString().trimmed(), "Импортный");
 }
 
 TEST_F(FirmsWindow, ChangeGivenUpShowsTheStoredNameAgain) {

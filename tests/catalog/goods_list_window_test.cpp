@@ -6,6 +6,7 @@
 #include "catalog/spr_nom.h"
 #include "catalog/warehouse_store.h"
 #include "reports/print.h"
+#include "shell/search.h"
 #include "shell/shell_services.h"
 #include "support/program_folder.h"
 #include "support/qt_printers.h"
@@ -183,10 +184,13 @@ TEST_F(GoodsListWindow, LogInGatesFollowTheRightsLevel) {
     int rights;
     bool administrator;  // m_load, m_load_bin, m_join_group, m_skidka_group, m_del_nom
     bool changes;        // m_add, mg_add, MenuItem2, MenuItem5, ...
+    bool groupLimit;     // MenuItem17
   };
-  for (const Case c : {Case{1, false, false}, Case{3, false, false}, Case{5, false, true}, Case{7, true, true},
-                       Case{10, true, true}, Case{12, false, true}}) {
+  for (const Case c : {Case{1, false, false, false}, Case{3, false, false, false}, Case{4, false, true, false},
+                       Case{5, false, true, true}, Case{7, true, true, true}, Case{10, true, true, true},
+                       Case{12, false, true, true}}) {
     list->applyRights(c.rights);
+    EXPECT_EQ(list->MenuItem17->isEnabled(), c.groupLimit) << c.rights;
     for (shell::TMenuItem* entry :
          {list->m_load, list->m_load_bin, list->m_join_group, list->m_skidka_group, list->m_del_nom})
       EXPECT_EQ(entry->isEnabled(), c.administrator) << c.rights << ' ' << entry->text().toStdString();
@@ -357,6 +361,48 @@ TEST_F(GoodsListWindow, PrintAndSearchWindowsTakeTheListsRows) {
   EXPECT_EQ(currentName(), QStringLiteral("Молоко"));
 }
 
+TEST_F(GoodsListWindow, SearchResultClickMovesTheListWhoeverOpenedTheSearch) {
+  shell::Tf_search search(environment, services);
+  shell::GoodsNames names;
+  for (const auto& [fid, name] : {std::pair{"1", "Гречка"}, {"2", "Молоко"}, {"3", "Кефир"}, {"4", "Рис"}})
+    names.add(QString::fromUtf8(fid), QString::fromUtf8(name));
+  search.setGoodsNames(names);
+  // The neighbours as the main window hands them over: the list takes the
+  // search window's choices from there.
+  catalog::GoodsListNeighbours neighbours;
+  neighbours.card = card.get();
+  neighbours.search = &search;
+  list->setNeighbours(neighbours);
+  open();
+  const auto find = [&](const char* text) {
+    search.cb_search->setEditText(QString::fromUtf8(text));
+    QTest::keyClick(search.cb_search->lineEdit(), Qt::Key_Return);
+  };
+  const auto clickResult = [&](int row) {
+    const QRect cell = search.StringGrid1->visualItemRect(search.StringGrid1->item(row, 0));
+    QTest::mouseClick(search.StringGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+  };
+  for (const int caller : {shell::kSearchSale, shell::kSearchRepricing, shell::kSearchReceipt, shell::kSearchPosting,
+                           shell::kSearchGoodsList}) {
+    chooseGoods("Гречка");
+    search.showFor(caller, QPoint(0, 0));
+    find("рис");
+    clickResult(0);
+    EXPECT_EQ(currentName(), QStringLiteral("Рис")) << caller;
+  }
+
+  // Enter on a result is the list's only when the list opened the search.
+  chooseGoods("Гречка");
+  search.showFor(shell::kSearchReceipt, QPoint(0, 0));
+  find("молоко");
+  QTest::keyClick(search.StringGrid1, Qt::Key_Return);
+  EXPECT_EQ(currentName(), QStringLiteral("Гречка"));
+  list->Menu_searchClick();
+  find("молоко");
+  QTest::keyClick(search.StringGrid1, Qt::Key_Return);
+  EXPECT_EQ(currentName(), QStringLiteral("Молоко"));
+}
+
 TEST_F(GoodsListWindow, GridKeysFollowTheRightsLevel) {
   open(3);
   list->selectGoodsRow(1);
@@ -480,6 +526,25 @@ TEST_F(GoodsListWindow, GroupCommandsTakeTypedTextsAsValuesOnly) {
   EXPECT_EQ(database.db().scalar(QStringLiteral("select FUD from TPGROUP where FID=11")).toInt(), 1);
   EXPECT_EQ(said.last(), mess(9));
   EXPECT_EQ(groupNames(), QStringList{"Бакалея"});
+}
+
+TEST_F(GoodsListWindow, GroupDiscountLimitIsRefusedToASellerEvenWhenCalledDirectly) {
+  for (const int rights : {1, 3, 4}) {
+    open(rights);
+    EXPECT_FALSE(list->MenuItem17->isEnabled()) << rights;
+    chooseGroup("Молочное");
+    inputs = {QStringLiteral("99")};
+    list->MenuItem17Click();
+    EXPECT_EQ(goodsColumn(2, "FSKIDKA").toDouble(), 0.0) << rights;
+    EXPECT_TRUE(prompts.isEmpty()) << rights;
+    inputs.clear();
+  }
+  open(5);
+  EXPECT_TRUE(list->MenuItem17->isEnabled());
+  chooseGroup("Молочное");
+  inputs = {QStringLiteral("20")};
+  list->MenuItem17->trigger();
+  EXPECT_EQ(goodsColumn(2, "FSKIDKA").toDouble(), 20.0);
 }
 
 TEST_F(GoodsListWindow, GroupExportWritesTheRowsTheGridHolds) {

@@ -3,6 +3,7 @@
 #include "shell/shell_services.h"
 #include "support/qt_printers.h"
 #include "support/test_database.h"
+#include "support/typing.h"
 
 #include <gtest/gtest.h>
 #include <QElapsedTimer>
@@ -406,11 +407,7 @@ INSTANTIATE_TEST_SUITE_P(WarehouseCases, WarehouseAdding,
                          testing::Values(AddCase{"plain", "Склад 2", nullptr, true, ""},
                                          AddCase{"apostrophe_and_blanks", " O'Brien's ", "it's reserv", true, ""},
                                          AddCase{"empty_name", "", "reserv", false, "Не заполнено поле"},
-                                         AddCase{"blank_name", "   ", nullptr, false, "Не заполнено поле"},
-                                         AddCase{"name_too_long",
-                                                 "ДлинноеИмяСклада_ДлинноеИмяСклада_ДлинноеИмяСклада_ДлинноеИмяСклада_"
-                                                 "ДлинноеИмяСклада_ДлинноеИмяСклада",
-                                                 nullptr, false, "Ошибка выполнения запроса"}),
+                                         AddCase{"blank_name", "   ", nullptr, false, "Не заполнено поле"}),
                          [](const testing::TestParamInfo<AddCase>& info) { return std::string(info.param.label); });
 
 TEST_F(WarehouseWindow, DoubleClickCopiesTheRowAndRenameStoresTheFieldsAsTyped) {
@@ -433,11 +430,49 @@ TEST_F(WarehouseWindow, DoubleClickCopiesTheRowAndRenameStoresTheFieldsAsTyped) 
             QStringLiteral("Соседний"));
   EXPECT_TRUE(messages_.isEmpty());
   EXPECT_EQ(window_->rows().size(), 3u);
+}
 
-  // A name the column cannot hold is refused aloud and changes nothing.
-  EXPECT_EQ(rename(QString(101, u'Я')), QString());
-  ASSERT_EQ(messages_.size(), 1);
-  EXPECT_TRUE(messages_[0].startsWith(QStringLiteral("Ошибка выполнения запроса"))) << messages_[0].toStdString();
+TEST_F(WarehouseWindow, FieldsTakeNoMoreThanTheirColumnsAndRefusalsNeverShowTheServersText) {
+  db().exec(QStringLiteral("SET GENERATOR GEN_TSKLAD_ID TO 16"));
+  db().commit();
+  window_->openFromMenu(7, {0, 0});
+  window_->Edit1->clear();
+  window_->Edit2->clear();
+  testsupport::typeText(window_->Edit1, QString(101, u'Я'));
+  testsupport::typeText(window_->Edit2, QString(120, u'r'));
+  EXPECT_EQ(window_->Edit1->text(), QString(100, u'Я'));
+  EXPECT_EQ(window_->Edit2->text(), QString(100, u'r'));
+  QTest::mouseClick(window_->SpeedButton1, Qt::LeftButton);
+  EXPECT_TRUE(messages_.isEmpty()) << messages_.join(u'\n').toStdString();
+  EXPECT_EQ(db().scalar(QStringLiteral("SELECT FDESCR FROM TSKLAD WHERE FID = 17")).toString().trimmed(),
+            QString(100, u'Я'));
+
+  // The store refuses what its columns cannot hold, whoever calls it.
+  const auto count = [this] { return db().scalar(QStringLiteral("SELECT count(*) FROM TSKLAD")).toInt(); };
+  const int warehouses = count();
+  catalog::WarehouseStore store(db());
+  EXPECT_EQ(store.add(QString(101, u'Я'), QStringLiteral(" ")).status, catalog::AddStatus::TooLong);
+  EXPECT_EQ(store.add(QStringLiteral("Склад"), QString(101, u'r')).status, catalog::AddStatus::TooLong);
+  EXPECT_FALSE(store.rename(17, QStringLiteral("Склад"), QString(101, u'r')));
+  EXPECT_EQ(count(), warehouses);
+
+  // A database that refuses: adding gives the window's one word, a rename
+  // passes over in silence; the server's own text is never shown.
+  db().exec(QStringLiteral("CREATE EXCEPTION E_TEST_REFUSED 'refused by the test'"));
+  db().commit();
+  db().exec(
+      QStringLiteral("CREATE TRIGGER TEST_REFUSED FOR TSKLAD ACTIVE BEFORE INSERT OR UPDATE POSITION 0 AS "
+                     "BEGIN EXCEPTION E_TEST_REFUSED; END"));
+  db().commit();
+  window_->Edit1->setText(QStringLiteral("Склад 3"));
+  QTest::mouseClick(window_->SpeedButton1, Qt::LeftButton);
+  EXPECT_EQ(messages_, QStringList{services_.messages.mess(14, 1)});
+  window_->DBGrid1->setCurrentIndex(window_->DBGrid1->model()->index(rowOf(17), 0));
+  QTest::mouseClick(window_->SpeedButton4, Qt::LeftButton);
+  EXPECT_EQ(messages_.size(), 1);
+  EXPECT_EQ(count(), warehouses);
+  EXPECT_EQ(db().scalar(QStringLiteral("SELECT FDESCR FROM TSKLAD WHERE FID = 17")).toString().trimmed(),
+            QString(100, u'Я'));
 }
 
 TEST_F(WarehouseWindow, ListThatDoesNotOpenIsToldAndLeftEmpty) {
