@@ -1,5 +1,6 @@
 #include "catalog/gallery.h"
 #include "catalog/goods_pictures.h"
+#include "catalog/shkod.h"
 #include "catalog/siz_count.h"
 #include "catalog/sizes.h"
 #include "catalog/sizshkod.h"
@@ -8,6 +9,7 @@
 #include "support/program_folder.h"
 #include "support/qt_printers.h"
 #include "support/test_database.h"
+#include "support/typing.h"
 
 #include <gtest/gtest.h>
 #include <QBuffer>
@@ -17,6 +19,8 @@
 #include <QImageWriter>
 #include <QPlainTextEdit>
 #include <memory>
+#include <QTemporaryDir>
+#include <QTest>
 #include <ostream>
 
 namespace {
@@ -255,7 +259,7 @@ class SizesChoiceWindow : public testing::Test {
     catalog::Tf_sizshkod::Hooks hooks;
     hooks.addShkod = [this](const QString& code, const QString& barcode) { bound_ << code + u'=' + barcode; };
     hooks.addToPriceTags = [this](const QString& code) { priceTags_ << code; };
-    hooks.showExtraBarcodes = [this] { ++extraShown_; };
+    hooks.showExtraBarcodes = [this](const QString& code) { extraShown_ << code; };
     window_->setHooks(hooks);
   }
   ~SizesChoiceWindow() override { shell::setProgramFolder({}); }
@@ -264,8 +268,7 @@ class SizesChoiceWindow : public testing::Test {
   testsupport::TestDatabase database_;
   shell::ShellServices services_;
   std::unique_ptr<catalog::Tf_sizshkod> window_;
-  QStringList messages_, bound_, priceTags_;
-  int extraShown_ = 0;
+  QStringList messages_, bound_, priceTags_, extraShown_;
 };
 
 TEST_F(SizesChoiceWindow, BindsTheTickedSizesAndListsTheItemOnce) {
@@ -278,7 +281,7 @@ TEST_F(SizesChoiceWindow, BindsTheTickedSizesAndListsTheItemOnce) {
   window_->SpeedButton1Click();
   EXPECT_EQ(bound_, (QStringList{"123=2123777777420", "123=2123777777437"}));
   EXPECT_EQ(priceTags_, QStringList{"123"});
-  EXPECT_EQ(extraShown_, 1);
+  EXPECT_EQ(extraShown_, QStringList{"123"});
   EXPECT_EQ(messages_, QStringList{QStringLiteral("Выполнено")});
 }
 
@@ -363,6 +366,37 @@ TEST_F(SizesStock, AnItemWithoutSizesShowsItsBalanceAndABadKeyIsSaid) {
   balance(5, 4);
   window_->showFor(QStringLiteral("Носки"), QStringLiteral("5"), {});
   window_->SpeedButton1Click();
+// The regression: the extra-barcode window shown after "Создать штрихкоды"
+// kept the goods code of its previous use, and the next scans went there.
+TEST_F(SizesChoiceWindow, TheExtraBarcodeWindowShownAfterwardsBindsScansToTheSizedItem) {
+  shell::FormEnvironment environment;
+  environment.showMessage = [this](const QString& text) { messages_ << text; };
+  catalog::Tf_shkod barcodes(environment, services_);
+  catalog::Tf_sizshkod::Hooks hooks;  // wired as the main window wires them
+  hooks.addShkod = [&barcodes](const QString& code, const QString& barcode) { barcodes.addshkod(code, barcode); };
+  hooks.showExtraBarcodes = [&](const QString& code) { barcodes.showForGoods(code, window_->pos()); };
+  window_->setHooks(hooks);
+  barcodes.showForGoods(QStringLiteral("77"), {});  // the window's previous item
+  barcodes.hide();
+
+  folder_.write(QStringLiteral("size_range.txt"), "42\n");
+  window_->showFor(QStringLiteral("123   "), QStringLiteral("Туфли"), {10, 20});
+  window_->CheckListBox1->setChecked(0, true);
+  window_->SpeedButton1Click();
+  EXPECT_TRUE(barcodes.isVisible());
+  EXPECT_EQ(barcodes.Edit3->text(), QStringLiteral("123"));
+
+  testsupport::typeText(barcodes.Edit4, QStringLiteral("4600000000999"));
+  QTest::keyClick(barcodes.Edit4, Qt::Key_Return);
+  EXPECT_EQ(
+      database_.db()
+          .scalar(QStringLiteral("select trim(FKOD) from TSHKOD where FSHKOD=?"), {QStringLiteral("4600000000999")})
+          .toString(),
+      QStringLiteral("123"));
+  ASSERT_EQ(barcodes.rows().size(), 2u);  // only the item's rows are listed
+  for (const catalog::BarcodeRow& row : barcodes.rows()) EXPECT_EQ(row.fkod.trimmed(), QStringLiteral("123"));
+}
+
   EXPECT_TRUE(window_->Memo1->toPlainText().isEmpty());
   EXPECT_EQ(window_->Label6->text(), QStringLiteral("0"));
   EXPECT_EQ(window_->Label8->text(), QStringLiteral("4"));
