@@ -441,3 +441,13 @@ TEST_F(SizesStock, ListsGoodsWhoseSizesDoNotAddUpIncludingUnmarkedOnes) {
 }
 
 }  // namespace
+TEST_F(SizesStock, AChoiceWithAControlCharacterIsRefusedAndKeepsTheItem) {
+  window_->Label3->setText(QStringLiteral("Туфли"));
+  window_->Label4->setText(QStringLiteral("123"));
+  window_->Edit1->setText(QStringLiteral("2123777\t777420"));
+  window_->Edit1Enter();
+  ASSERT_EQ(messages_.size(), 1);
+  EXPECT_TRUE(messages_[0].contains(QStringLiteral("табуляция"))) << messages_[0].toStdString();
+  EXPECT_EQ(window_->Label4->text(), QStringLiteral("123"));
+}
+
