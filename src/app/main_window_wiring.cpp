@@ -54,8 +54,8 @@ void TForm1::wireGoodsCard() {
     hooks.addShkod = [this](const QString& code, const QString& barcode) {
       if (auto* barcodes = windows_.get<catalog::Tf_shkod>()) barcodes->addshkod(code, barcode);
     };
-    hooks.showExtraBarcodes = [this] {
-      if (auto* barcodes = windows_.get<catalog::Tf_shkod>()) barcodes->openFromMenu(session().rights, pos());
+    hooks.showExtraBarcodes = [this, sizes](const QString& code) {
+      if (auto* barcodes = windows_.get<catalog::Tf_shkod>()) barcodes->showForGoods(code, sizes->pos());
     };
     sizes->setHooks(std::move(hooks));
   }

@@ -2,6 +2,7 @@
 
 #include "shell/db_error.h"
 #include "shell/posting_unit.h"
+#include "shell/text_input.h"
 
 #include <QDataStream>
 #include <QDate>
@@ -228,8 +229,15 @@ int BarcodeStore::insert(const QString& kod, const QString& shkod) {
   return key;
 }
 
+QString barcodeTextProblem(const QString& kod, const QString& shkod) {
+  const QString problem = shell::singleLineProblem(QStringLiteral("Код товара"), trimmedCode(kod));
+  if (!problem.isEmpty()) return problem;
+  return shell::singleLineProblem(QStringLiteral("Штрихкод (SN)"), trimmedCode(shkod));
+}
+
 BarcodeDuplicates BarcodeStore::add(const QString& kod, const QString& shkod) {
   if (trimmedCode(kod).isEmpty() || trimmedCode(shkod).isEmpty()) return {};
+  if (!barcodeTextProblem(kod, shkod).isEmpty()) return {};
   BarcodeDuplicates found = duplicatesOf(shkod);
   if (found.any()) return found;
   insert(kod, shkod);

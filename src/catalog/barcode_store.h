@@ -56,6 +56,10 @@ QString trimmedCode(const QString& text);
 // shows, leading blanks kept as stored.
 QString withoutPadding(const QString& text);
 
+// The refusal of a control character inside the goods code or the code to
+// bind (both trimmed as stored), naming the field; empty when both are fine.
+QString barcodeTextProblem(const QString& kod, const QString& shkod);
+
 // TSHKOD and its rules. Database failures throw DbError unless said otherwise.
 class BarcodeStore {
  public:
@@ -69,7 +73,7 @@ class BarcodeStore {
 
   // addshkod: both checks, then the row with a key from GEN_TSHKOD, commit
   // retaining. Returns the duplicates found (nothing stored then). An empty
-  // code or goods code stores nothing.
+  // code or goods code, or one with a control character, stores nothing.
   BarcodeDuplicates add(const QString& kod, const QString& shkod);
 
   void remove(int fid);  // commits retaining

@@ -478,6 +478,8 @@ void Tf_e_nom::DB_change(bool isNew) {
 }
 
 void Tf_e_nom::Edit1KeyEnter() {
+  // An existing item's prices are locked: they change by repricing only.
+  if (Edit1->isReadOnly() || Edit4->isReadOnly()) return;
   const std::optional<shell::Currency> retail =
       retailFromMarkup(DBEdit5->text(), Edit1->text(), Ch_okrug->isChecked(), services_.settings.mydelimitter);
   if (!retail) return;  // a mark-up that is not a whole number changes nothing
@@ -512,7 +514,7 @@ void Tf_e_nom::Edit8Exit() {
   const QString barcode = Edit8->text().trimmed();
   if (!barcodeEdited_ || barcode.isEmpty() || services_.settings.farm) return;
   try {
-    const QString code = goodsCodeWithBarcodePrefix(services_.db(), barcode);
+    const QString code = goodsCodeWithBarcodePrefix(services_.db(), barcode, record_.FID);
     if (!code.isEmpty()) say(services_.messages.mess(kGoodformPage, goodform::kBarcodeWarning) + code);
   } catch (const shell::DbError& error) {
     say(error.text());

@@ -43,9 +43,10 @@ std::optional<shell::Currency> retailFromMarkup(const QString& purchase, const Q
 // purchase price of 0.
 std::optional<int> markupFromRetail(const QString& retail, const QString& purchase, QChar separator);
 
-// The code of the first goods item (by key; deleted ones too) whose main
-// barcode begins with `prefix`, case-sensitively; empty for none.
-QString goodsCodeWithBarcodePrefix(shell::Db& db, const QString& prefix);
+// The code of the first other goods item (by key; deleted ones too) whose
+// main barcode begins with `prefix`, case-sensitively; empty for none. The
+// item `ownFid` itself is no duplicate of its own barcode.
+QString goodsCodeWithBarcodePrefix(shell::Db& db, const QString& prefix, int ownFid);
 // The trimmed code of the goods item that carries `barcode` among the extra
 // barcodes; empty for none.
 QString extraBarcodeOwner(shell::Db& db, const QString& barcode);

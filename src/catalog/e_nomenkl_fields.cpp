@@ -55,9 +55,10 @@ std::optional<int> markupFromRetail(const QString& retail, const QString& purcha
   return static_cast<int>(roundDiv((r.units() - p.units()) * 100, p.units(), true));
 }
 
-QString goodsCodeWithBarcodePrefix(shell::Db& db, const QString& prefix) {
+QString goodsCodeWithBarcodePrefix(shell::Db& db, const QString& prefix, int ownFid) {
   const QVariant code = db.scalar(
-      QStringLiteral("select first 1 FKOD from TNOMENKL where FSHKOD starting with ? order by FID"), {prefix});
+      QStringLiteral("select first 1 FKOD from TNOMENKL where FSHKOD starting with ? and FID <> ? order by FID"),
+      {prefix, ownFid});
   return code.isValid() ? code.toString().trimmed() : QString();
 }
 
@@ -112,6 +113,18 @@ ListFile readListFile(const QString& path, ListEncoding encoding, int maxEntryLe
 
 namespace catalog {
 
+namespace {
+
+// The add command (F3) sets neither the unit, the country nor the extra
+// properties: the card keeps what the previous card left there, so that a
+// run of marked goods keeps its "marka;" tag from item to item. Of the
+// commands only add hands over a new goods barcode.
+bool keepsPreviousCard(const GoodsCardPreparation& p) {
+  return p.isNew && p.handOff && !p.handOff->newGoodsBarcode.isEmpty();
+}
+
+}  // namespace
+
 bool Tf_e_nom::showPrepared(const GoodsCardPreparation& p, Focus focus, QPoint topLeft) {
   if (!loadRecord(p.record, p.skladFid)) return false;
   if (!p.caption.isEmpty()) setWindowTitle(p.caption);
@@ -141,9 +154,11 @@ bool Tf_e_nom::showPrepared(const GoodsCardPreparation& p, Focus focus, QPoint t
   Edit6->setText(p.fields.FKOLUP);
   Edit7->setText(p.fields.FMINOST);
   Edit8->setText(p.fields.FSHKOD);
-  ComboBox1->setCurrentText(p.fields.FIZM.trimmed());
-  ComboBox2->setCurrentText(p.fields.FSTRANA.trimmed());
-  e_fsrok->setText(p.fields.FSROK.trimmed());
+  if (!keepsPreviousCard(p)) {
+    ComboBox1->setCurrentText(p.fields.FIZM.trimmed());
+    ComboBox2->setCurrentText(p.fields.FSTRANA.trimmed());
+    e_fsrok->setText(p.fields.FSROK.trimmed());
+  }
   Memo_descr->setPlainText(p.fields.FWEBDESCR.trimmed());
   e_cenap->setText(p.fields.FCENAO);
   Edit2->setStyleSheet(DBEdit4->styleSheet());

@@ -79,6 +79,10 @@ bool Tf_gal::showFor(const QString& goodsCode, QPoint placement, bool sayWhenMis
     if (sayWhenMissing) say(QStringLiteral("File not found"));
     return false;
   }
+  if (const QString outside = pictureLocationProblem(shell::programFolder(), path); !outside.isEmpty()) {
+    say(outside);
+    return false;
+  }
   setPicture(readPicture(path));
   return !picture_.isNull();
 }

@@ -18,6 +18,12 @@ QString picturesFolder(const QString& programFolder);
 // The picture file of the trimmed code; empty when the code is refused.
 QString picturePath(const QString& programFolder, const QString& code);
 
+// Empty when `path` lies inside the program folder once every symbolic link
+// on the way is resolved (also a link whose target does not exist yet, and
+// the folder's own links); else the refusal naming the path. A link inside
+// the folder that points outside it is outside.
+QString pictureLocationProblem(const QString& programFolder, const QString& path);
+
 struct PictureStoreResult {
   bool ok = false;
   QString path;   // the file written
@@ -26,7 +32,7 @@ struct PictureStoreResult {
 
 // Writes the JPEG bytes as the picture of `code`, creating the folder
 // "images" first and replacing an older picture only once the new one is
-// complete on disk.
+// complete on disk. Nothing is created or written outside the program folder.
 PictureStoreResult storePicture(const QString& programFolder, const QString& code, const QByteArray& jpegBytes);
 
 }  // namespace catalog

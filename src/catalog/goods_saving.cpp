@@ -4,6 +4,7 @@
 #include "shell/logs.h"
 #include "shell/message_table.h"
 #include "shell/shell_services.h"
+#include "shell/text_input.h"
 
 #include <QSqlQuery>
 
@@ -94,7 +95,7 @@ const char* const kLabelShopKey = "ID ИМ";
 const char* const kLabelStatus = "Статус (0 или 1)";
 
 QString notANumber(const char* label, const QString& text) {
-  return QStringLiteral("Поле «%1»: «%2» не число.").arg(QString::fromUtf8(label), text.trimmed());
+  return QStringLiteral("Поле «%1»: «%2» не число.").arg(QString::fromUtf8(label), shell::quotedInput(text.trimmed()));
 }
 
 QString tooLong(const char* label, const QString& text, int width) {
@@ -102,7 +103,7 @@ QString tooLong(const char* label, const QString& text, int width) {
       .arg(QString::fromUtf8(label))
       .arg(width)
       .arg(characters(text))
-      .arg(text);
+      .arg(shell::quotedInput(text));
 }
 
 QString statement6(const GoodsRecord& g) {
@@ -173,7 +174,16 @@ GoodsBuild buildGoodsRecord(const GoodsCardFields& fields, const GoodsSaveContex
   const auto zero = std::optional<shell::Currency>(shell::Currency());
   QStringList errors;
 
+  // What typing cannot enter (a control character, a minus in a number
+  // field) may still be pasted: refused here with the field named.
+  auto refused = [&](const QString& problem) {
+    if (!problem.isEmpty()) errors << problem;
+    return !problem.isEmpty();
+  };
   auto number = [&](const QString& text, const char* label, std::optional<shell::Currency> emptyValue) {
+    const QString name = QString::fromUtf8(label);
+    if (refused(shell::singleLineProblem(name, text.trimmed())) || refused(shell::negativeNumberProblem(name, text)))
+      return shell::Currency();
     const auto value = cardNumber(text, emptyValue);
     if (!value) {
       errors << notANumber(label, text);
@@ -183,7 +193,8 @@ GoodsBuild buildGoodsRecord(const GoodsCardFields& fields, const GoodsSaveContex
   };
   auto textOf = [&](const QString& raw, const char* label, int width) {
     const QString t = raw.trimmed();
-    if (characters(t) > width) errors << tooLong(label, t, width);
+    if (!refused(shell::singleLineProblem(QString::fromUtf8(label), t)) && characters(t) > width)
+      errors << tooLong(label, t, width);
     return t;
   };
 
@@ -217,7 +228,9 @@ GoodsBuild buildGoodsRecord(const GoodsCardFields& fields, const GoodsSaveContex
   g.FSKIDKA = number(fields.FSKIDKA, kLabelDiscount, zero);
   g.FMINOST = number(fields.FMINOST, kLabelMinStock, zero);
   g.FCENAO = number(fields.FCENAO, kLabelMakerPrice, zero);
-  QString description = textOf(fields.FWEBDESCR, kLabelDescription, goods_width::FWEBDESCR);
+  QString description = fields.FWEBDESCR.trimmed();  // a memo: its line breaks are the text's own
+  if (characters(description) > goods_width::FWEBDESCR)
+    errors << tooLong(kLabelDescription, description, goods_width::FWEBDESCR);
   if (!isNew && description.isEmpty()) description = QStringLiteral("Не задано");
   g.FWEBDESCR = description;
   g.FSHKOD2 = textOf(fields.FSHKOD2, kLabelArticle, goods_width::FSHKOD2);
@@ -227,7 +240,7 @@ GoodsBuild buildGoodsRecord(const GoodsCardFields& fields, const GoodsSaveContex
   const bool keepShopKey = !isNew && shopKey.isEmpty();
   if (shopKey.isEmpty()) {
     if (isNew) g.FIDIM.reset();
-  } else {
+  } else if (!refused(shell::singleLineProblem(QString::fromUtf8(kLabelShopKey), shopKey))) {
     bool ok = false;
     const int key = shopKey.toInt(&ok);
     if (ok)
@@ -241,8 +254,9 @@ GoodsBuild buildGoodsRecord(const GoodsCardFields& fields, const GoodsSaveContex
     g.FSTATUS = QStringLiteral("0");
   else if (status == QLatin1String("0") || status == QLatin1String("1"))
     g.FSTATUS = status;
-  else
-    errors << QStringLiteral("Поле «%1»: только 0 или 1, введено «%2».").arg(QString::fromUtf8(kLabelStatus), status);
+  else if (!refused(shell::singleLineProblem(QString::fromUtf8(kLabelStatus), status)))
+    errors << QStringLiteral("Поле «%1»: только 0 или 1, введено «%2».")
+                  .arg(QString::fromUtf8(kLabelStatus), shell::quotedInput(status));
 
   if (!errors.isEmpty()) {
     build.error = errors.join(QLatin1Char('\n'));

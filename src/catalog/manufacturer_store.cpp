@@ -2,6 +2,7 @@
 
 #include "catalog/barcode_store.h"
 #include "shell/posting_unit.h"
+#include "shell/text_input.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -23,7 +24,24 @@ ManufacturerRow rowOf(const QSqlQuery& query) {
           query.value(QStringLiteral("FKPP")).toString(), query.value(QStringLiteral("FUD")).toInt()};
 }
 
+// A column's value: trimmed, and an empty text bound as the empty text,
+// not as NULL, so that adding and changing store an empty field alike.
+QString columnText(const QString& text) {
+  const QString trimmed = trimmedCode(text);
+  return trimmed.isEmpty() ? QStringLiteral("") : trimmed;
+}
+
 }  // namespace
+
+QString manufacturerTextProblem(const ManufacturerInput& input) {
+  const std::pair<const char*, const QString*> fields[] = {
+      {"Наименование", &input.name}, {"ИНН", &input.inn}, {"ОКПО", &input.okpo}, {"КПП", &input.kpp}};
+  for (const auto& [label, text] : fields) {
+    const QString problem = shell::singleLineProblem(QString::fromUtf8(label), trimmedCode(*text));
+    if (!problem.isEmpty()) return problem;
+  }
+  return {};
+}
 
 std::vector<ManufacturerRow> ManufacturerStore::list(bool deleted, const QString& orderColumn) {
   static const QStringList kOrderColumns = {QStringLiteral("FDESCR"), QStringLiteral("FINN"), QStringLiteral("FOKPO"),
@@ -36,32 +54,36 @@ std::vector<ManufacturerRow> ManufacturerStore::list(bool deleted, const QString
   return rows;
 }
 
-bool ManufacturerStore::innTaken(const QString& inn) {
-  return db_.scalar(QStringLiteral("select count(*) from TPROIZV where FINN=?"), {trimmedCode(inn)}).toInt() > 0;
+bool ManufacturerStore::innTaken(const QString& inn, int exceptFid) {
+  return db_.scalar(QStringLiteral("select count(*) from TPROIZV where FINN=? and FID<>?"),
+                    {trimmedCode(inn), exceptFid})
+             .toInt() > 0;
 }
 
 void ManufacturerStore::insert(const ManufacturerInput& input) {
   const auto key = static_cast<int>(db_.idCounter(QStringLiteral("GEN_TPROIZV_ID")));
   db_.exec(QStringLiteral("insert into TPROIZV (FID, FDESCR, FINN, FOKPO, FKPP, FUD) values (?,?,?,?,?,0)"),
-           {key, trimmedCode(input.name), trimmedCode(input.inn), input.okpo.isEmpty() ? QString() : input.okpo,
-            trimmedCode(input.kpp)});
+           {key, columnText(input.name), columnText(input.inn), columnText(input.okpo), columnText(input.kpp)});
 }
 
 ManufacturerAdd ManufacturerStore::add(const ManufacturerInput& input) {
+  if (!manufacturerTextProblem(input).isEmpty()) return ManufacturerAdd::BadText;
   if (trimmedCode(input.name).isEmpty()) return ManufacturerAdd::EmptyName;
   // An empty INN is no identity at all.
   if (trimmedCode(input.inn).isEmpty() || innTaken(input.inn)) return ManufacturerAdd::InnNotUnique;
-  ManufacturerInput stored = input;
-  stored.okpo = trimmedCode(input.okpo);
-  insert(stored);
+  insert(input);
   db_.commitRetaining();
   return ManufacturerAdd::Added;
 }
 
-void ManufacturerStore::change(int fid, const ManufacturerInput& input) {
+ManufacturerChange ManufacturerStore::change(int fid, const ManufacturerInput& input) {
+  if (!manufacturerTextProblem(input).isEmpty()) return ManufacturerChange::BadText;
+  // The INN stays the identity: a change may not empty it nor take another's.
+  if (trimmedCode(input.inn).isEmpty() || innTaken(input.inn, fid)) return ManufacturerChange::InnNotUnique;
   db_.exec(QStringLiteral("update TPROIZV set FDESCR=?, FINN=?, FOKPO=?, FKPP=? where FID=?"),
-           {trimmedCode(input.name), trimmedCode(input.inn), trimmedCode(input.okpo), trimmedCode(input.kpp), fid});
+           {columnText(input.name), columnText(input.inn), columnText(input.okpo), columnText(input.kpp), fid});
   db_.commitRetaining();
+  return ManufacturerChange::Changed;
 }
 
 void ManufacturerStore::setDeleted(int fid, bool deleted) {
@@ -89,6 +111,7 @@ ManufacturerImportResult ManufacturerStore::importLines(const QStringList& lines
     ManufacturerInput input{trimmedCode(fields.value(2)), trimmedCode(fields[0]), QStringLiteral(" "),
                             trimmedCode(fields[1])};
     if (input.inn.isEmpty()) return bad(QStringLiteral("пустой ИНН"));
+    if (const QString problem = manufacturerTextProblem(input); !problem.isEmpty()) return bad(problem);
     if (input.inn.size() > kCodeWidth || input.kpp.size() > kCodeWidth || input.name.size() > kNameWidth)
       return bad(QStringLiteral("слишком длинное значение"));
     inputs.push_back(input);

@@ -25,7 +25,13 @@ struct ManufacturerInput {
   QString kpp;
 };
 
-enum class ManufacturerAdd { Added, EmptyName, InnNotUnique };
+// BadText: a field holds a control character (manufacturerTextProblem says which).
+enum class ManufacturerAdd { Added, EmptyName, InnNotUnique, BadText };
+enum class ManufacturerChange { Changed, InnNotUnique, BadText };
+
+// The refusal of a typed or pasted control character in one of the four
+// fields (trimmed as stored), naming the field; empty when all are single-line.
+QString manufacturerTextProblem(const ManufacturerInput& input);
 
 struct ManufacturerImportResult {
   QString error;  // empty when the lines were taken; nothing is stored otherwise
@@ -44,11 +50,14 @@ class ManufacturerStore {
   // FINN, FOKPO, FKPP, anything else leaves the server's order.
   std::vector<ManufacturerRow> list(bool deleted, const QString& orderColumn = {});
 
-  bool innTaken(const QString& inn);
-  // Adds a live row, values trimmed; commits retaining.
+  // Whether a row other than `exceptFid` (0: any row) holds the trimmed INN.
+  bool innTaken(const QString& inn, int exceptFid = 0);
+  // Adds a live row, values trimmed; commits retaining. An empty text is
+  // stored as the empty text (blanks), never as NULL, on every path.
   ManufacturerAdd add(const ManufacturerInput& input);
-  // Changes the four texts of a row; commits retaining.
-  void change(int fid, const ManufacturerInput& input);
+  // Changes the four texts of a row after the INN check of adding (filled,
+  // held by no other row); commits retaining. Nothing is written when refused.
+  ManufacturerChange change(int fid, const ManufacturerInput& input);
   void setDeleted(int fid, bool deleted);  // commits retaining
 
   // "INN;KPP;Name;" of every live row, in the server's order.

@@ -175,8 +175,12 @@ void Tf_proizv::fillEdits() {
 }
 
 void Tf_proizv::SpeedButton1Click() {
+  const ManufacturerInput input{Edit1->text(), Edit2->text(), Edit3->text(), Edit4->text()};
   try {
-    switch (store_.add({Edit1->text(), Edit2->text(), Edit3->text(), Edit4->text()})) {
+    switch (store_.add(input)) {
+      case ManufacturerAdd::BadText:
+        say(manufacturerTextProblem(input));
+        return;
       case ManufacturerAdd::EmptyName:
         say(services_.messages.mess(kPage, 9));
         return;
@@ -196,9 +200,18 @@ void Tf_proizv::SpeedButton1Click() {
 void Tf_proizv::SpeedButton2Click() {
   const int row = DBGrid1->currentIndex().row();
   if (row < 0 || row >= static_cast<int>(rows_.size())) return;
+  const ManufacturerInput input{DBEdit1->text(), DBEdit2->text(), DBEdit3->text(), DBEdit4->text()};
   try {
-    store_.change(rows_[static_cast<size_t>(row)].fid,
-                  {DBEdit1->text(), DBEdit2->text(), DBEdit3->text(), DBEdit4->text()});
+    switch (store_.change(rows_[static_cast<size_t>(row)].fid, input)) {
+      case ManufacturerChange::BadText:
+        say(manufacturerTextProblem(input));
+        return;
+      case ManufacturerChange::InnNotUnique:
+        say(services_.messages.mess(kPage, 8));
+        return;
+      case ManufacturerChange::Changed:
+        break;
+    }
   } catch (const shell::DbError& error) {
     say(error.text());
     return;

@@ -4,6 +4,7 @@
 #include "shell/dialog_texts.h"
 #include "shell/model_search.h"
 #include "shell/shell_services.h"
+#include "shell/text_input.h"
 #include "shell/type_ahead_keys.h"
 
 #include <QApplication>
@@ -25,7 +26,14 @@ constexpr int kBarcodePage = 18;
 constexpr int kGoodformPage = 12;
 constexpr int kNarrow = 344;
 constexpr int kWide = 950;
+const QString kSearchLabel = QStringLiteral("Фильтр (штрихкод, SN, артикул)");
 }  // namespace
+
+bool Tf_shkod::refusedText(const QString& label, const QString& text) {
+  const QString problem = shell::singleLineProblem(label, trimmedCode(text));
+  if (!problem.isEmpty()) say(problem);
+  return !problem.isEmpty();
+}
 
 Tf_shkod::Tf_shkod(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent)
     : shell::FormBase(environment, parent), services_(services), store_(services.db()) {
@@ -160,6 +168,10 @@ void Tf_shkod::showDuplicates(const BarcodeDuplicates& found) {
 }
 
 bool Tf_shkod::addshkod(const QString& kod, const QString& shkod) {
+  if (const QString problem = barcodeTextProblem(kod, shkod); !problem.isEmpty()) {
+    say(problem);
+    return false;
+  }
   try {
     const BarcodeDuplicates found = store_.add(kod, shkod);
     if (found.any()) {
@@ -192,7 +204,7 @@ void Tf_shkod::Edit2Enter() {
     text.remove(0, 1);
     Edit2->setText(text);
   }
-  if (text.isEmpty()) return;
+  if (text.isEmpty() || refusedText(kSearchLabel, text)) return;
   for (size_t row = 0; row < rows_.size(); ++row) {
     if (rows_[row].fshkod.startsWith(text)) {
       DBGrid1->setCurrentIndex(model_->index(static_cast<int>(row), 1));
@@ -220,12 +232,14 @@ void Tf_shkod::DBGrid1KeyPress(const QString& text, bool escape) {
 }
 
 void Tf_shkod::SpeedButton4Click() {
+  if (!filtered_ && refusedText(kSearchLabel, Edit2->text())) return;
   query_ = filtered_ ? BarcodeListQuery{} : BarcodeListQuery{BarcodeListQuery::Filter::ByBarcode, Edit2->text(), {}};
   filtered_ = !filtered_;
   reloadList();
 }
 
 void Tf_shkod::SpeedButton5Click() {
+  if (!filtered_ && refusedText(QStringLiteral("Код товара"), Edit3->text())) return;
   query_ = filtered_ ? BarcodeListQuery{}
                      : BarcodeListQuery{BarcodeListQuery::Filter::ByCode, trimmedCode(Edit3->text()), {}};
   filtered_ = !filtered_;

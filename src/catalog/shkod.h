@@ -89,6 +89,8 @@ class Tf_shkod : public shell::FormBase {
 
  private:
   void showDuplicates(const BarcodeDuplicates& found);
+  // A control character in a field is said and refused.
+  bool refusedText(const QString& label, const QString& text);
   const BarcodeRow* currentRow() const;
 
   shell::ShellServices& services_;

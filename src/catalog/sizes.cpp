@@ -3,6 +3,7 @@
 #include "catalog/ean13.h"
 #include "shell/db.h"
 #include "shell/shared_routines.h"
+#include "shell/text_input.h"
 
 #include <QDir>
 #include <QFile>
@@ -103,13 +104,15 @@ SizeBarcode sizeBarcode(const QString& code, const QString& size) {
 GoodsChoice chooseGoods(shell::Db& db, const QString& text) {
   GoodsChoice result;
   const QString trimmed = text.trimmed();
+  result.error = shell::singleLineProblem(QStringLiteral("Выбрать по коду/штрихкоду (с размером)"), trimmed);
+  if (!result.error.isEmpty()) return result;
   auto nameOf = [&db](int key) {
     return db.scalar(QStringLiteral("select fdescr from tnomenkl where fid=?"), {key}).toString().trimmed();
   };
   if (text.size() < 7) {
     int key = 0;
     if (!toInt(trimmed, &key)) {
-      result.error = QStringLiteral("Код товара \"%1\" не является числом.").arg(trimmed);
+      result.error = QStringLiteral("Код товара \"%1\" не является числом.").arg(shell::quotedInput(trimmed));
       return result;
     }
     result.name = nameOf(key);

@@ -35,7 +35,7 @@ SizeBarcode sizeBarcode(const QString& code, const QString& size);
 struct GoodsChoice {
   QString name;
   QString key;
-  QString error;  // a key that is not a number
+  QString error;  // a key that is not a number, a control character in the text
 };
 GoodsChoice chooseGoods(shell::Db& db, const QString& text);
 

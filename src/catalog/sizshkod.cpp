@@ -68,7 +68,7 @@ void Tf_sizshkod::SpeedButton1Click() {
   for (const QString& barcode : barcodes)
     if (hooks_.addShkod) hooks_.addShkod(code.trimmed(), barcode);
   if (CheckBox1->isChecked() && hooks_.addToPriceTags) hooks_.addToPriceTags(code.trimmed());
-  if (hooks_.showExtraBarcodes) hooks_.showExtraBarcodes();
+  if (hooks_.showExtraBarcodes) hooks_.showExtraBarcodes(code.trimmed());
   say(QStringLiteral("Выполнено"));
 }
 

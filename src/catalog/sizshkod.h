@@ -25,8 +25,10 @@ class Tf_sizshkod : public shell::FormBase {
     std::function<void(const QString& code, const QString& barcode)> addShkod;
     // Puts a goods code on the price-tag list.
     std::function<void(const QString& code)> addToPriceTags;
-    // Shows the extra barcodes of the card's item.
-    std::function<void()> showExtraBarcodes;
+    // Shows the extra barcodes of the goods item `code` (trimmed) as the
+    // card's button does: bound to that item, its rows listed, ready for the
+    // next scan.
+    std::function<void(const QString& code)> showExtraBarcodes;
   };
 
   Tf_sizshkod(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent = nullptr);

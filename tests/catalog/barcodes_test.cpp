@@ -5,6 +5,8 @@
 #include "support/test_database.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QHeaderView>
 #include <QTest>
@@ -352,6 +354,35 @@ TEST_F(BarcodeWindow, GoodsCardOpeningListsOnlyThatCodeAndBindsToIt) {
   EXPECT_EQ(listed(true).size(), 3);
   window_->SpeedButton5->click();
   EXPECT_EQ(listed(true).size(), 5);
+}
+
+// A pasted code with a tab or a line break inside bound as it was; now the
+// fields are refused with the field named, and nothing is bound or filtered.
+TEST_F(BarcodeWindow, PastedControlCharactersAreRefusedInEveryField) {
+  window_->showForGoods(QStringLiteral("42"), {});
+  const int before = db().scalar(QStringLiteral("select count(*) from TSHKOD")).toInt();
+  QApplication::clipboard()->setText(QStringLiteral("4601\t234"));
+  window_->Edit4->paste();
+  ASSERT_EQ(window_->Edit4->text(), QStringLiteral("4601\t234"));
+  QTest::keyClick(window_->Edit4, Qt::Key_Return);
+  EXPECT_FALSE(window_->addshkod(QStringLiteral("4\n2"), QStringLiteral("X-1")));
+  ASSERT_EQ(messages_.size(), 2);
+  EXPECT_TRUE(messages_[0].contains(QStringLiteral("табуляция"))) << messages_[0].toStdString();
+  EXPECT_TRUE(messages_[1].contains(QStringLiteral("«Код товара»"))) << messages_[1].toStdString();
+  EXPECT_EQ(window_->Edit4->text(), QStringLiteral("4601\t234"));  // left for the operator to mend
+  EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from TSHKOD")).toInt(), before);
+
+  // A scanner's end of line is trimmed off, not refused.
+  window_->Edit4->setText(QStringLiteral("4601234\r"));
+  QTest::keyClick(window_->Edit4, Qt::Key_Return);
+  EXPECT_EQ(ownerOf(QStringLiteral("4601234")), QStringLiteral("42"));
+
+  messages_.clear();
+  window_->Edit2->setText(QStringLiteral("ABC\nDEF"));
+  window_->SpeedButton4->click();
+  EXPECT_FALSE(window_->filtered());
+  ASSERT_EQ(messages_.size(), 1);
+  EXPECT_TRUE(messages_[0].contains(QStringLiteral("перевод строки")));
 }
 
 TEST_F(BarcodeWindow, HiddenWindowBindsWithoutReadingTheListUntilItShows) {

@@ -1,6 +1,7 @@
 #include "catalog/e_nomenkl.h"
 #include "catalog/ean13.h"
 #include "catalog/extgroup.h"
+#include "catalog/goods_commands.h"
 #include "catalog/sklads.h"
 #include "reports/prepared_report.h"
 #include "shell/shell_services.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -551,5 +553,133 @@ TEST_F(GoodsCard, UnitOverFiveCharactersIsRefusedWithNothingStored) {
     EXPECT_EQ(column(fid, "FIZM").toString().trimmed(), QStringLiteral("упак."));
   }
 }
+
+// ------------------------------------------------------------ regressions
+
+// F3 in the goods list: the add command prepares the card and shows it. The
+// unit, the country and the extra properties stay as the previous card left
+// them, so a run of marked goods keeps its tag; the other commands show what
+// they prepared.
+TEST_F(GoodsCard, AddCommandKeepsUnitCountryAndExtraPropertiesOfThePreviousCard) {
+  answer = false;
+  ASSERT_TRUE(card->openNew(2, 0));
+  card->Edit2->setText(QStringLiteral("Эскимо"));
+  card->ComboBox1->setCurrentText(QStringLiteral("кг"));
+  card->ComboBox2->setCurrentText(QStringLiteral("Германия"));
+  card->e_fsrok->setText(QStringLiteral("marka;"));
+  card->BitBtn1->click();
+  ASSERT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+
+  catalog::GoodsListState state;
+  state.currentFid = 50;
+  state.currentGroup = 2;
+  const catalog::GoodsCardPreparation add = catalog::prepareAdd(database.db(), services.messages, state, 30);
+  ASSERT_TRUE(add.ok) << add.error.toStdString();
+  ASSERT_TRUE(card->showPrepared(add, Tf_e_nom::Focus::Name, {}));
+  EXPECT_EQ(card->ComboBox1->currentText(), QStringLiteral("кг"));
+  EXPECT_EQ(card->ComboBox2->currentText(), QStringLiteral("Германия"));
+  EXPECT_EQ(card->e_fsrok->text(), QStringLiteral("marka;"));
+  typeText(card->Edit2, QStringLiteral("Пломбир шоколадный"));
+  card->BitBtn1->click();
+  ASSERT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+  const int fid = add.record.FID;
+  EXPECT_EQ(column(fid, "FDESCR").toString().trimmed(), QStringLiteral("Пломбир шоколадный"));
+  EXPECT_EQ(column(fid, "FSROK").toString().trimmed(), QStringLiteral("marka;"));
+  EXPECT_EQ(column(fid, "FIZM").toString().trimmed(), QStringLiteral("кг"));
+  EXPECT_EQ(column(fid, "FSTRANA").toString().trimmed(), QStringLiteral("Германия"));
+
+  // Change shows the stored item's own values.
+  const catalog::GoodsCardPreparation change = catalog::prepareChange(database.db(), services.messages, state, 30);
+  ASSERT_TRUE(change.ok);
+  ASSERT_TRUE(card->showPrepared(change, Tf_e_nom::Focus::NameField, {}));
+  EXPECT_EQ(card->ComboBox1->currentText(), QStringLiteral("шт."));
+  EXPECT_EQ(card->e_fsrok->text(), QString());
+}
+
+TEST_F(GoodsCard, EnterInTheLockedMarkupOfAnExistingItemLeavesTheRetailPrice) {
+  ASSERT_TRUE(card->openExisting(50));
+  ASSERT_TRUE(card->Edit1->isReadOnly());
+  const QString shown = card->Edit4->text();
+  QTest::keyClick(card->Edit1, Qt::Key_Return);
+  EXPECT_EQ(card->Edit4->text(), shown);
+  answer = true;
+  card->SpeedButton6->click();
+  EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+  EXPECT_DOUBLE_EQ(column(50, "FCENAR").toDouble(), 80.0);
+}
+
+TEST_F(GoodsCard, BarcodeWarningNamesOtherGoodsNeverTheItemItself) {
+  ASSERT_TRUE(card->openExisting(50));
+  QTest::keyClick(card->Edit8, Qt::Key_Return);  // an edit finished: leaving the field now warns
+  ASSERT_TRUE(card->barcodeEdited());
+  card->Edit8Exit();  // the saved card's own barcode
+  EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+
+  database.db().exec(
+      QStringLiteral("INSERT INTO TNOMENKL (FID, FKOD, FGROUP, FDESCR, FSHKOD, FUD) VALUES (51, '51', 2, 'Эскимо', "
+                     "'4600000000035', 1)"));
+  card->Edit8->setText(QStringLiteral("46000"));
+  card->Edit8Exit();
+  EXPECT_EQ(messages, QStringList{services.messages.mess(12, 11) + QStringLiteral("51")});
+}
+
+// What typing cannot enter may be pasted: a control character in a
+// single-line field or a minus in a number field is refused by the save,
+// with the field named and at most 50 characters of the text quoted.
+struct PasteCase {
+  const char* name;
+  const char* field;
+  QString pasted;
+  const char* refusal;
+  QString beyondQuote;  // a part of the text past its first 50 characters: never quoted
+};
+void PrintTo(const PasteCase& c, std::ostream* os) { *os << c.name; }
+
+class GoodsCardPaste : public GoodsCard, public testing::WithParamInterface<PasteCase> {};
+
+TEST_P(GoodsCardPaste, IsRefusedAndNothingStored) {
+  const PasteCase& c = GetParam();
+  answer = true;
+  for (const bool isNew : {true, false}) {
+    messages.clear();
+    ASSERT_TRUE(isNew ? card->openNew(2, 0) : card->openExisting(50));
+    const int fid = card->DBEdit2->text().toInt();
+    auto* field = card->findChild<QLineEdit*>(QString::fromLatin1(c.field));
+    ASSERT_NE(field, nullptr);
+    field->setReadOnly(false);  // a change locks the prices; the save must hold regardless
+    field->clear();
+    QApplication::clipboard()->setText(c.pasted);
+    field->paste();
+    ASSERT_EQ(field->text(), c.pasted) << "the paste did not arrive";
+    (isNew ? static_cast<QAbstractButton*>(card->BitBtn1) : card->SpeedButton6)->click();
+    ASSERT_EQ(messages.size(), 1) << isNew;
+    EXPECT_TRUE(messages[0].contains(QString::fromUtf8(c.refusal))) << messages[0].toStdString();
+    if (!c.beyondQuote.isEmpty()) {
+      EXPECT_FALSE(messages[0].contains(c.beyondQuote)) << messages[0].toStdString();
+    }
+    if (isNew) {
+      EXPECT_FALSE(column(fid, "FID").isValid());
+    } else {
+      EXPECT_EQ(column(fid, "FDESCR").toString().trimmed(), QStringLiteral("Пломбир"));
+      EXPECT_DOUBLE_EQ(column(fid, "FCENAZ").toDouble(), 60.0);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, GoodsCardPaste,
+    testing::Values(
+        PasteCase{"TabInName", "Edit2", QStringLiteral("Мол\tоко") + QString(60, u'я'), "табуляция", QString(44, u'я')},
+        PasteCase{"LineBreakInExtraProperties", "e_fsrok", QStringLiteral("marka;\npost=1"), "перевод строки", {}},
+        PasteCase{"ControlInManufacturer",
+                  "DBEdit14",
+                  QStringLiteral("АО") + QChar(1) + QStringLiteral("Хлеб"),
+                  "кодом 1",
+                  {}},
+        PasteCase{"NegativePurchasePrice", "Edit3", QStringLiteral("-5"), "отрицательное число «-5»", {}},
+        PasteCase{"NegativeRetailPrice", "Edit4", QStringLiteral("-") + QString(70, u'9'), "отрицательное",
+                  QString(50, u'9')},
+        PasteCase{"NegativeMakersPrice", "e_cenap", QStringLiteral(" -0,5"), "«Цена производителя»", {}}),
+    [](const testing::TestParamInfo<PasteCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

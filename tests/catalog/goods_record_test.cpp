@@ -201,6 +201,14 @@ TEST(GoodsSavingRules, BadInputNamesTheField) {
       {"date of 11 characters", [](GoodsCardFields& f) { f.FDATAV = QStringLiteral("01.02.20245"); }, "Дата"},
       {"name of 421 characters", [](GoodsCardFields& f) { f.FDESCR = QString(421, u'я'); }, "Наименование"},
       {"manufacturer of 67", [](GoodsCardFields& f) { f.FIZGOT = QString(67, u'z'); }, "Производитель"},
+      // Pasted: what the keys of the card never let in.
+      {"tab in article", [](GoodsCardFields& f) { f.FSHKOD2 = QStringLiteral("A\tB"); }, "Арт./Серт."},
+      {"line break in note", [](GoodsCardFields& f) { f.FCOMMENT = QStringLiteral("a\nb"); }, "Примеч. (ИМ)"},
+      {"control in barcode", [](GoodsCardFields& f) { f.FSHKOD = QStringLiteral("46\x01"); }, "Штрих код"},
+      {"control in unit", [](GoodsCardFields& f) { f.FIZM = QStringLiteral("к\x1fг"); }, "Ед. измерения"},
+      {"negative discount", [](GoodsCardFields& f) { f.FSKIDKA = QStringLiteral("-1"); }, "Предел скидки"},
+      {"negative pack quantity", [](GoodsCardFields& f) { f.FKOLUP = QStringLiteral(" -2"); }, "Количество в упаковке"},
+      {"negative minimum stock", [](GoodsCardFields& f) { f.FMINOST = QStringLiteral("-0.5"); }, "Миним. остаток"},
   };
   for (bool isNew : {true, false}) {
     for (const auto& c : cases) {
@@ -219,6 +227,19 @@ TEST(GoodsSavingRules, BadInputNamesTheField) {
   f.FIZM = QStringLiteral(" упак. ");
   GoodsSaveContext ctx;
   EXPECT_TRUE(catalog::buildGoodsRecord(f, ctx, GoodsRecord{}).ok);
+  // The description is a memo: its lines are its own. Blanks and line ends
+  // around a field are trimmed, not refused.
+  f.FWEBDESCR = QStringLiteral("Строка 1\nСтрока 2");
+  f.FDESCR = QStringLiteral("Эскимо\r\n");
+  const auto kept = catalog::buildGoodsRecord(f, ctx, GoodsRecord{});
+  ASSERT_TRUE(kept.ok) << kept.error.toStdString();
+  EXPECT_EQ(kept.record.FWEBDESCR, QStringLiteral("Строка 1\nСтрока 2"));
+  EXPECT_EQ(kept.record.FDESCR, QStringLiteral("Эскимо"));
+  // A refusal quotes at most 50 characters of what was typed.
+  f.FDESCR = QString(421, u'я');
+  const auto longName = catalog::buildGoodsRecord(f, ctx, GoodsRecord{});
+  EXPECT_TRUE(longName.error.contains(QString(50, u'я') + QChar(u'…'))) << longName.error.toStdString();
+  EXPECT_FALSE(longName.error.contains(QString(51, u'я')));
 }
 
 // ---- the save on a database -------------------------------------------------

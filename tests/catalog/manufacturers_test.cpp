@@ -8,11 +8,13 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QPlainTextEdit>
+#include <QSqlQuery>
 #include <QTest>
 #include <array>
 #include <memory>
 
 using catalog::ManufacturerAdd;
+using catalog::ManufacturerChange;
 using catalog::ManufacturerInput;
 using catalog::ManufacturerStore;
 using catalog::Tf_proizv;
@@ -64,6 +66,42 @@ TEST_F(ManufacturerStoreTest, DeletedRowsStillHoldTheirInn) {
   store_.setDeleted(fid, false);
   store_.change(fid, {QStringLiteral("O'Neil"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
   EXPECT_EQ(store_.list(false).at(0).fdescr.trimmed(), QStringLiteral("O'Neil"));
+}
+
+// Changing refused a filled INN check: an emptied INN or another's was stored.
+TEST_F(ManufacturerStoreTest, ChangeChecksTheInnAsAddingDoes) {
+  ASSERT_EQ(store_.add({QStringLiteral("Другой"), QStringLiteral("5000"), {}, {}}), ManufacturerAdd::Added);
+  const int fid = db().scalar(QStringLiteral("select FID from TPROIZV where FINN='5000'")).toInt();
+  const struct {
+    const char* inn;
+    ManufacturerChange expected;
+    const char* stored;
+  } cases[] = {{"", ManufacturerChange::InnNotUnique, "5000"},
+               {"   ", ManufacturerChange::InnNotUnique, "5000"},
+               {" 7701234567", ManufacturerChange::InnNotUnique, "5000"},  // the other's, deleted or not
+               {"5000", ManufacturerChange::Changed, "5000"},              // its own
+               {"770123", ManufacturerChange::Changed, "770123"}};         // a prefix is another INN
+  for (const auto& c : cases) {
+    EXPECT_EQ(store_.change(fid, {QStringLiteral("Другой"), QString::fromUtf8(c.inn), {}, {}}), c.expected) << c.inn;
+    EXPECT_EQ(db().scalar(QStringLiteral("select trim(FINN) from TPROIZV where FID=?"), {fid}).toString(),
+              QString::fromUtf8(c.stored))
+        << c.inn;
+  }
+  EXPECT_EQ(total(), 2);
+}
+
+TEST_F(ManufacturerStoreTest, AnEmptyOkpoIsStoredAlikeByAddingAndChanging) {
+  ASSERT_EQ(store_.add({QStringLiteral("Другой"), QStringLiteral("5000"), QStringLiteral("123"), {}}),
+            ManufacturerAdd::Added);
+  const int changed = db().scalar(QStringLiteral("select FID from TPROIZV where FINN='5000'")).toInt();
+  ASSERT_EQ(store_.change(changed, {QStringLiteral("Другой"), QStringLiteral("5000"), QStringLiteral("  "), {}}),
+            ManufacturerChange::Changed);
+  QSqlQuery rows = db().exec(
+      QStringLiteral("select iif(FOKPO is null, 'NULL', '[' || trim(FOKPO) || ']') from TPROIZV order by FID"));
+  QStringList stored;
+  while (rows.next()) stored << rows.value(0).toString();
+  // The fixture's row was added with an empty OKPO: both hold the empty text, not NULL.
+  EXPECT_EQ(stored, (QStringList{QStringLiteral("[]"), QStringLiteral("[]")}));
 }
 
 TEST_F(ManufacturerStoreTest, ListRoundTripInUtf8) {
@@ -271,6 +309,35 @@ TEST_F(ManufacturerWindow, ChangeEditsFollowTheCursorSoSavingWritesTheRowUnderIt
   EXPECT_EQ(field(QStringLiteral("FDESCR"), QStringLiteral("3")).toString(), QStringLiteral("Гамма"));
   EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from TPROIZV where FOKPO='333'")).toInt(), 1);
   EXPECT_TRUE(messages_.isEmpty());
+}
+
+TEST_F(ManufacturerWindow, ChangeRefusesAForeignInnAndBothPathsRefuseControlCharacters) {
+  seed({{"Альфа", "1"}, {"Бета", "2"}});
+  window_->openFromMenu(7, {});
+  window_->Edit1->setText(QStringLiteral("Завод\tЁлка"));
+  window_->Edit2->setText(QStringLiteral("3"));
+  window_->SpeedButton1->click();
+  ASSERT_EQ(messages_.size(), 1);
+  EXPECT_TRUE(messages_[0].contains(QStringLiteral("«Наименование»"))) << messages_[0].toStdString();
+  EXPECT_TRUE(messages_[0].contains(QStringLiteral("табуляция")));
+  EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from TPROIZV")).toInt(), 2);
+
+  messages_.clear();
+  window_->selectRow(0);
+  const QString own = window_->DBEdit2->text().trimmed();
+  const QString other = own == u"1" ? QStringLiteral("2") : QStringLiteral("1");
+  window_->DBEdit1->setText(QStringLiteral("Новое имя"));
+  window_->DBEdit2->setText(other);
+  window_->SpeedButton2->click();
+  window_->DBEdit2->setText(QString());
+  window_->SpeedButton2->click();
+  EXPECT_EQ(messages_, (QStringList{mess(8), mess(8)}));
+  window_->DBEdit2->setText(own);
+  window_->DBEdit4->setText(QStringLiteral("7701\n01001"));
+  window_->SpeedButton2->click();
+  ASSERT_EQ(messages_.size(), 3);
+  EXPECT_TRUE(messages_[2].contains(QStringLiteral("«КПП»"))) << messages_[2].toStdString();
+  EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from TPROIZV where FDESCR='Новое имя'")).toInt(), 0);
 }
 
 TEST_F(ManufacturerWindow, GoodsCardOpeningReadsTheListAndStandsOnTheCardsName) {

@@ -1,5 +1,6 @@
 #include "catalog/gallery.h"
 #include "catalog/goods_pictures.h"
+#include "catalog/shkod.h"
 #include "catalog/siz_count.h"
 #include "catalog/sizes.h"
 #include "catalog/sizshkod.h"
@@ -8,14 +9,18 @@
 #include "support/program_folder.h"
 #include "support/qt_printers.h"
 #include "support/test_database.h"
+#include "support/typing.h"
 
 #include <gtest/gtest.h>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
 #include <memory>
 #include <ostream>
 
@@ -79,6 +84,70 @@ TEST(PicturesStore, CreatesTheFolderReplacesAndRefusesEscapingCodes) {
 
   EXPECT_FALSE(catalog::storePicture(folder.path(), QStringLiteral("126"), {}).ok);
   EXPECT_FALSE(QFile::exists(folder.file("images/126.jpg")));
+}
+
+// A symbolic link inside the program folder that points outside it is no
+// way out: neither the folder "images" nor the picture file may be one.
+struct LinkCase {
+  const char* name;
+  const char* link;     // made inside the program folder
+  const char* target;   // below the outside folder
+  bool targetIsFolder;  // the target made as a folder (else as a file, unless dangling)
+  bool dangling;        // the target does not exist
+};
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
+
+class PicturesLink : public testing::TestWithParam<LinkCase> {};
+
+TEST_P(PicturesLink, PointingOutsideIsNeitherWrittenNorReadThrough) {
+  const LinkCase c = GetParam();
+  testsupport::TemporaryProgramFolder folder(false);
+  QTemporaryDir outside;
+  const QString target = outside.path() + u'/' + QString::fromUtf8(c.target);
+  if (c.targetIsFolder) {
+    ASSERT_TRUE(QDir().mkpath(target));
+  } else if (!c.dangling) {
+    ASSERT_TRUE(QFile(target).open(QIODevice::WriteOnly));
+  }
+  ASSERT_TRUE(QDir().mkpath(folder.file("images")));
+  const QString link = folder.file(QString::fromUtf8(c.link));
+  if (QString::fromUtf8(c.link) == u"images") {
+    ASSERT_TRUE(QDir(link).removeRecursively());
+  }
+  ASSERT_TRUE(QFile::link(target, link));
+
+  const auto stored = catalog::storePicture(folder.path(), QStringLiteral("125"), jpegBytes(Qt::red));
+  EXPECT_FALSE(stored.ok);
+  EXPECT_TRUE(stored.error.contains(QStringLiteral("за пределы папки программы"))) << stored.error.toStdString();
+  // Nothing appeared or changed outside.
+  if (c.dangling) {
+    EXPECT_FALSE(QFileInfo::exists(target));
+  } else if (c.targetIsFolder) {
+    EXPECT_FALSE(QFile::exists(target + QStringLiteral("/125.jpg")));
+  } else {
+    EXPECT_EQ(QFileInfo(target).size(), 0);
+  }
+  EXPECT_FALSE(catalog::pictureLocationProblem(folder.path(), folder.file("images/125.jpg")).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, PicturesLink,
+                         testing::Values(LinkCase{"ImagesFolder", "images", "pics", true, false},
+                                         LinkCase{"DanglingImagesFolder", "images", "pics", false, true},
+                                         LinkCase{"PictureFile", "images/125.jpg", "secret.jpg", false, false},
+                                         LinkCase{"DanglingPictureFile", "images/125.jpg", "new.jpg", false, true}));
+
+TEST(PicturesLink, InsideTheFolderALinkIsFollowedAndAllowed) {
+  testsupport::TemporaryProgramFolder folder(false);
+  ASSERT_TRUE(QDir().mkpath(folder.file("photos")));
+  ASSERT_TRUE(QFile::link(folder.file("photos"), folder.file("images")));
+  const auto stored = catalog::storePicture(folder.path(), QStringLiteral("125"), "one");
+  ASSERT_TRUE(stored.ok) << stored.error.toStdString();
+  EXPECT_EQ(folder.read("photos/125.jpg"), "one");
+  // The program folder itself reached through a link is still the program folder.
+  QTemporaryDir elsewhere;
+  const QString alias = elsewhere.path() + QStringLiteral("/prog");
+  ASSERT_TRUE(QFile::link(QDir::cleanPath(folder.path()), alias));
+  EXPECT_TRUE(catalog::pictureLocationProblem(alias + u'/', alias + QStringLiteral("/images/125.jpg")).isEmpty());
 }
 
 // ---- the picture window ----
@@ -168,6 +237,22 @@ TEST_F(PicturesWindow, AFileThatIsNoPictureOrACodeThatEscapesStoresNothing) {
   EXPECT_FALSE(QDir(folder_.file("images")).exists());
 }
 
+TEST_F(PicturesWindow, APictureLinkedFromOutsideIsNotShown) {
+  QTemporaryDir outside;
+  const QString secret = outside.path() + QStringLiteral("/secret.jpg");
+  {
+    QFile file(secret);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(jpegBytes(Qt::red));
+  }
+  ASSERT_TRUE(QDir().mkpath(folder_.file("images")));
+  ASSERT_TRUE(QFile::link(secret, folder_.file("images/125.jpg")));
+  EXPECT_FALSE(window_->showFor(QStringLiteral("125"), {}));
+  EXPECT_TRUE(window_->picture().isNull());
+  ASSERT_EQ(messages_.size(), 1);
+  EXPECT_TRUE(messages_[0].contains(QStringLiteral("за пределы папки программы")));
+}
+
 // ---- size barcodes ----
 
 struct BarcodeCase {
@@ -255,7 +340,7 @@ class SizesChoiceWindow : public testing::Test {
     catalog::Tf_sizshkod::Hooks hooks;
     hooks.addShkod = [this](const QString& code, const QString& barcode) { bound_ << code + u'=' + barcode; };
     hooks.addToPriceTags = [this](const QString& code) { priceTags_ << code; };
-    hooks.showExtraBarcodes = [this] { ++extraShown_; };
+    hooks.showExtraBarcodes = [this](const QString& code) { extraShown_ << code; };
     window_->setHooks(hooks);
   }
   ~SizesChoiceWindow() override { shell::setProgramFolder({}); }
@@ -264,8 +349,7 @@ class SizesChoiceWindow : public testing::Test {
   testsupport::TestDatabase database_;
   shell::ShellServices services_;
   std::unique_ptr<catalog::Tf_sizshkod> window_;
-  QStringList messages_, bound_, priceTags_;
-  int extraShown_ = 0;
+  QStringList messages_, bound_, priceTags_, extraShown_;
 };
 
 TEST_F(SizesChoiceWindow, BindsTheTickedSizesAndListsTheItemOnce) {
@@ -278,8 +362,39 @@ TEST_F(SizesChoiceWindow, BindsTheTickedSizesAndListsTheItemOnce) {
   window_->SpeedButton1Click();
   EXPECT_EQ(bound_, (QStringList{"123=2123777777420", "123=2123777777437"}));
   EXPECT_EQ(priceTags_, QStringList{"123"});
-  EXPECT_EQ(extraShown_, 1);
+  EXPECT_EQ(extraShown_, QStringList{"123"});
   EXPECT_EQ(messages_, QStringList{QStringLiteral("Выполнено")});
+}
+
+// The regression: the extra-barcode window shown after "Создать штрихкоды"
+// kept the goods code of its previous use, and the next scans went there.
+TEST_F(SizesChoiceWindow, TheExtraBarcodeWindowShownAfterwardsBindsScansToTheSizedItem) {
+  shell::FormEnvironment environment;
+  environment.showMessage = [this](const QString& text) { messages_ << text; };
+  catalog::Tf_shkod barcodes(environment, services_);
+  catalog::Tf_sizshkod::Hooks hooks;  // wired as the main window wires them
+  hooks.addShkod = [&barcodes](const QString& code, const QString& barcode) { barcodes.addshkod(code, barcode); };
+  hooks.showExtraBarcodes = [&](const QString& code) { barcodes.showForGoods(code, window_->pos()); };
+  window_->setHooks(hooks);
+  barcodes.showForGoods(QStringLiteral("77"), {});  // the window's previous item
+  barcodes.hide();
+
+  folder_.write(QStringLiteral("size_range.txt"), "42\n");
+  window_->showFor(QStringLiteral("123   "), QStringLiteral("Туфли"), {10, 20});
+  window_->CheckListBox1->setChecked(0, true);
+  window_->SpeedButton1Click();
+  EXPECT_TRUE(barcodes.isVisible());
+  EXPECT_EQ(barcodes.Edit3->text(), QStringLiteral("123"));
+
+  testsupport::typeText(barcodes.Edit4, QStringLiteral("4600000000999"));
+  QTest::keyClick(barcodes.Edit4, Qt::Key_Return);
+  EXPECT_EQ(
+      database_.db()
+          .scalar(QStringLiteral("select trim(FKOD) from TSHKOD where FSHKOD=?"), {QStringLiteral("4600000000999")})
+          .toString(),
+      QStringLiteral("123"));
+  ASSERT_EQ(barcodes.rows().size(), 2u);  // only the item's rows are listed
+  for (const catalog::BarcodeRow& row : barcodes.rows()) EXPECT_EQ(row.fkod.trimmed(), QStringLiteral("123"));
 }
 
 TEST_F(SizesChoiceWindow, ADamagedFileIsNamedAndASizeThatCannotFitBindsNothing) {
@@ -390,6 +505,16 @@ TEST_F(SizesStock, ChoosesAnItemByKeyOrBySizeBarcode) {
   window_->Edit1Enter();
   EXPECT_TRUE(window_->Label3->text().isEmpty());
   EXPECT_TRUE(window_->Label4->text().isEmpty());
+}
+
+TEST_F(SizesStock, AChoiceWithAControlCharacterIsRefusedAndKeepsTheItem) {
+  window_->Label3->setText(QStringLiteral("Туфли"));
+  window_->Label4->setText(QStringLiteral("123"));
+  window_->Edit1->setText(QStringLiteral("2123777\t777420"));
+  window_->Edit1Enter();
+  ASSERT_EQ(messages_.size(), 1);
+  EXPECT_TRUE(messages_[0].contains(QStringLiteral("табуляция"))) << messages_[0].toStdString();
+  EXPECT_EQ(window_->Label4->text(), QStringLiteral("123"));
 }
 
 TEST_F(SizesStock, ListsGoodsWhoseSizesDoNotAddUpIncludingUnmarkedOnes) {
