@@ -3,11 +3,12 @@
 # Run as root (or through sudo).
 set -eu
 if [ "$(id -u)" -ne 0 ]; then
-  exec sudo "$0" "$@"
+  exec sudo sh "$0" "$@"
 fi
 packages="
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-multimedia-dev libqt6sql6-ibase
+  qt6-translations-l10n
   firebird3.0-server-core firebird3.0-utils libfbclient2 firebird-dev
   libgtest-dev libgmock-dev
   libzint-dev

@@ -16,6 +16,14 @@ constexpr int kUsersPage = 37;
 constexpr int kMinCashier = 1;
 constexpr int kMaxCashier = 30;
 
+// Keys that move or delete within the field type no character: Backspace,
+// Delete, the arrows, Home, End, Tab and the control chords.
+bool isEditingKey(const QKeyEvent& key) {
+  for (const QChar c : key.text())
+    if (c.category() != QChar::Other_Control) return false;
+  return true;
+}
+
 void withHint(shell::TEdit* edit, const QString& hint) {
   edit->setHint(hint);
   edit->setPlaceholderText(hint);
@@ -172,7 +180,12 @@ bool Tf_users::eventFilter(QObject* watched, QEvent* event) {
       ComboBox3->showPopup();
       return true;
     }
-    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) return false;
+    // A paste would bring characters past the filter.
+    if (key->matches(QKeySequence::Paste)) {
+      say(services_.messages.mess(kUsersPage, 1));
+      return true;
+    }
+    if (isEditingKey(*key)) return false;
     for (const QChar c : key->text())
       if (!Klava(c)) return true;
     return false;

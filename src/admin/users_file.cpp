@@ -186,11 +186,14 @@ UsersFile::Content UsersFile::load(QStringList* problems) const {
   const QList<QByteArray> parts = all.split('\n');
   for (qsizetype i = 0; i < parts.size(); ++i) {
     QByteArray bytes = parts[i];
+    // Every line is written with its line end: a last line without one was
+    // cut short (a full disk, a copy broken off).
+    const bool terminated = i + 1 < parts.size() || bytes.endsWith('\r');
     if (bytes.endsWith('\r')) bytes.chop(1);
     if (bytes.trimmed().isEmpty()) continue;  // a blank line carries no user
     const int lineNumber = static_cast<int>(i + 1);
 
-    Line line{bytes, std::nullopt};
+    Line line{bytes, std::nullopt, terminated};
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder(bytes);
     // Only what CryptString wrote comes back exactly through it; a plain
@@ -199,8 +202,14 @@ UsersFile::Content UsersFile::load(QStringList* problems) const {
       report(problemAt(lineNumber, QStringLiteral("строка не зашифрована")));
     } else {
       const QString plain = shell::UnCryptString(text);
+      // The scrambling goes character by character, so a line cut anywhere
+      // still unscrambles: only the shape of the record shows the cut.
       if (shell::CryptString(plain) != text || hasControlCharacter(plain))
         report(problemAt(lineNumber, QStringLiteral("строку не удается расшифровать")));
+      else if (plain.count(kFieldSeparator) < 2)
+        report(problemAt(lineNumber, QStringLiteral("запись неполная: нет всех полей пользователя")));
+      else if (!terminated)
+        report(problemAt(lineNumber, QStringLiteral("строка оборвана: нет конца строки")));
       else
         line.record = parseRecord(plain);  // none without a role mark: listed nowhere
     }
@@ -224,7 +233,9 @@ UsersFileChange UsersFile::save(const std::vector<Line>& lines) const {
   if (file.open(QIODevice::WriteOnly)) {
     for (const Line& line : lines) {
       file.write(line.bytes);
-      file.write("\r\n");
+      // A line found cut short stays so (it is always the last one): a line
+      // end added now would make it pass for a whole record.
+      if (line.terminated || &line != &lines.back()) file.write("\r\n");
     }
     if (file.commit()) return {true, {}};
   }
@@ -247,7 +258,7 @@ UsersFileChange UsersFile::add(const NewUser& user, const shell::MessageTable& m
     if (line.record && line.record->login.trimmed() == login) return {false, messages.mess(kUsersPage, 9)};
 
   const UserRecord record{login, roleAt(user.roleIndex).mark, user.password, user.fullName, user.cashierNumber};
-  content.lines.insert(content.lines.begin(), Line{scrambledLine(record), record});
+  content.lines.insert(content.lines.begin(), Line{scrambledLine(record), record, true});
   UsersFileChange saved = save(content.lines);
   if (!saved.ok) return saved;
   return {true, messages.mess(kUsersPage, existed ? 8 : 7)};
@@ -270,7 +281,7 @@ UsersFileChange UsersFile::change(const UserRecord& user, const QString& passwor
   for (Line& line : content.lines) {
     if (!line.record || !sameUser(*line.record, user)) continue;
     const UserRecord record{login, user.mark, newPassword, newFullName, cashierNumber};
-    line = Line{scrambledLine(record), record};
+    line = Line{scrambledLine(record), record, true};
     found = true;
   }
   if (!found) return {false, problemAt(0, QStringLiteral("пользователь %1 не найден").arg(user.entry(messages)))};

@@ -18,7 +18,9 @@ namespace admin {
 // one scrambled line (CryptString) per user. The plain record is
 //   login, role mark, password, "%", full name, "%", cashier number
 // e.g. "ivanov|12ab%Иванов И.И.%3". The format has no escapes, so no field
-// may hold "%" and a login may hold neither a role mark nor "-".
+// may hold "%" and a login may hold neither a role mark nor "-". A whole
+// line has both "%" and its line end; a line without them was cut short and
+// is reported, never read as a user with a shorter password.
 
 // The five roles, in the order of the users window's category list.
 struct Role {
@@ -119,6 +121,7 @@ class UsersFile {
   struct Line {
     QByteArray bytes;  // as found in the file, without its line end
     std::optional<UserRecord> record;
+    bool terminated = true;  // false: the file ended inside this line
   };
   struct Content {
     bool readable = false;

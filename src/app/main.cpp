@@ -12,6 +12,8 @@ int main(int argc, char* argv[]) {
   app::quitOnTerminationSignals();
   QApplication::setApplicationName(QStringLiteral("derado7re(x64)"));
   shell::installDialogButtonTexts();
+  // Qt's own dialogs in Russian too; without the translations they stay English.
+  shell::installQtTranslations();
 
   // Before any window exists: a copy already running only marks this one.
   const app::RunningCopyLock runningCopy;

@@ -111,6 +111,7 @@ void TForm1::windowCreated(shell::FormBase* window) {
       users->show();
       users->raise();
     });
+    connect(users, &admin::Tf_users::closed, this, [this] { show(); });
   } else if (auto* modules = qobject_cast<admin::Tf_modul*>(window)) {
     setHandler(QStringLiteral("m_opr_mClick"), [this, modules] { modules->showModules(pos()); });
   } else if (auto* briefHelp = qobject_cast<admin::Tf_info1*>(window)) {

@@ -1,12 +1,24 @@
 #include "app/second_copy.h"
 
-#include <unistd.h>
+#include "shell/program_folder.h"
+
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 
 namespace app {
 
-QString RunningCopyLock::defaultPath() {
-  return QDir::tempPath() + QStringLiteral("/derado7re-%1.lock").arg(::getuid());
+QString RunningCopyLock::defaultPath() { return pathFor(shell::programFolder()); }
+
+QString RunningCopyLock::pathFor(const QString& programFolder) {
+  // The same folder however it is spelled (a link, "..", a trailing slash).
+  const QFileInfo folder(programFolder);
+  QString canonical = folder.canonicalFilePath();
+  if (canonical.isEmpty()) canonical = QDir::cleanPath(folder.absoluteFilePath());
+  const QByteArray key = QCryptographicHash::hash(canonical.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+  // The temporary folder is shared by every user; the program folder may be
+  // read-only for some of them.
+  return QDir::tempPath() + QStringLiteral("/derado7re-") + QString::fromLatin1(key) + QStringLiteral(".lock");
 }
 
 RunningCopyLock::RunningCopyLock(const QString& lockPath)

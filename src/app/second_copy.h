@@ -11,12 +11,15 @@ namespace app {
 // a second copy. A lock left by a copy that died is taken over.
 class RunningCopyLock {
  public:
-  // `lockPath` empty: one lock per user in the temporary folder.
+  // `lockPath` empty: the lock of the program folder.
   explicit RunningCopyLock(const QString& lockPath = {});
   // True when another copy held the lock when this one started.
   bool anotherCopyRuns() const { return anotherCopyRuns_; }
 
+  // One lock per program folder, whoever runs the copy: copies of other
+  // folders keep other settings, logs and databases and do not count.
   static QString defaultPath();
+  static QString pathFor(const QString& programFolder);
 
  private:
   std::unique_ptr<QLockFile> lock_;

@@ -47,7 +47,12 @@ void setUpConnection(Db& db, const DatabaseSettings& settings, const QString& pr
                       credentials);
   }
 
-  db.open(params);
+  try {
+    db.open(params);
+  } catch (const DbError& error) {
+    if (!isHeldByAnotherProcess(error.serverMessage())) throw;
+    throw DbError(heldByAnotherProcessText(params.databaseName), {}, {});
+  }
 }
 
 }  // namespace shell

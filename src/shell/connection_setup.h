@@ -23,7 +23,8 @@ QString maintenanceTool(const QString& progDir);
 // Sets up and opens the connection: closes it, takes the name, host and
 // password (unscrambled unless it is the plain default), runs the maintenance
 // tool twice when it is there (the sweep interval to zero, then a sweep), and
-// opens. Throws DbError when the database cannot be opened.
+// opens. Throws DbError when the database cannot be opened; a file held by
+// another process is said so in plain words.
 void setUpConnection(Db& db, const DatabaseSettings& settings, const QString& progDir);
 
 }  // namespace shell

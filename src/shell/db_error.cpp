@@ -15,4 +15,18 @@ QString DbError::text() const {
   return result;
 }
 
+bool isHeldByAnotherProcess(const QString& serverMessage) {
+  // The embedded engine locks the file for itself; a second engine that finds
+  // it locked answers: I/O error during "lock" operation for file "...",
+  // Database already opened with engine instance, incompatible with current.
+  // Other failures of the "lock" operation (a file system without locks)
+  // carry the system's reason instead and are not this.
+  return serverMessage.contains(QStringLiteral("Database already opened with engine instance"), Qt::CaseInsensitive);
+}
+
+QString heldByAnotherProcessText(const QString& databaseName) {
+  return QStringLiteral("База данных занята другой программой: %1. Закройте её и запустите программу снова.")
+      .arg(databaseName);
+}
+
 }  // namespace shell

@@ -21,4 +21,10 @@ class DbError : public std::runtime_error {
   QString serverMessage_;
 };
 
+// Whether the engine's text says that another process holds the database
+// file open (another copy of the program, isql, gbak on an embedded file).
+bool isHeldByAnotherProcess(const QString& serverMessage);
+// What the operator is told instead of the engine's words.
+QString heldByAnotherProcessText(const QString& databaseName);
+
 }  // namespace shell

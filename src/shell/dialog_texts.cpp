@@ -1,6 +1,7 @@
 #include "shell/dialog_texts.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -33,12 +34,45 @@ QString DialogButtonTranslator::translate(const char*, const char* sourceText, c
   return QString();
 }
 
-void installDialogButtonTexts() {
-  // Owned by the application object: a later one gets the translator again.
+namespace {
+
+// Owned by the application object: a later one gets the translator again.
+QPointer<DialogButtonTranslator>& buttonTranslator() {
   static QPointer<DialogButtonTranslator> translator;
+  return translator;
+}
+
+}  // namespace
+
+void installDialogButtonTexts() {
+  QPointer<DialogButtonTranslator>& translator = buttonTranslator();
   if (translator || !QCoreApplication::instance()) return;
   translator = new DialogButtonTranslator(QCoreApplication::instance());
   QCoreApplication::installTranslator(translator);
+}
+
+std::unique_ptr<QTranslator> loadQtTranslations(const QString& folder) {
+  auto translator = std::make_unique<QTranslator>();
+  if (!translator->load(QStringLiteral("qtbase_ru"), folder)) return nullptr;
+  return translator;
+}
+
+bool installQtTranslations() {
+  static QPointer<QTranslator> installed;
+  if (installed) return true;
+  if (!QCoreApplication::instance()) return false;
+  std::unique_ptr<QTranslator> translator = loadQtTranslations(QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+  if (!translator) return false;
+  installed = translator.release();
+  installed->setParent(QCoreApplication::instance());
+  QCoreApplication::installTranslator(installed);
+  // The translator installed last is asked first: the program's own button
+  // texts go back on top.
+  if (DialogButtonTranslator* buttons = buttonTranslator()) {
+    QCoreApplication::removeTranslator(buttons);
+    QCoreApplication::installTranslator(buttons);
+  }
+  return true;
 }
 
 std::unique_ptr<QMessageBox> makeQuestionBox(QWidget* parent, const QString& caption, const QString& text,

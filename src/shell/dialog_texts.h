@@ -24,6 +24,15 @@ class DialogButtonTranslator : public QTranslator {
 // window. Further calls do nothing.
 void installDialogButtonTexts();
 
+// Qt's own texts in Russian (file, print and colour dialogs, the standard
+// buttons): "qtbase_ru" from `folder`. Null when the file is not there or
+// cannot be read.
+std::unique_ptr<QTranslator> loadQtTranslations(const QString& folder);
+// Installs them from Qt's translations folder, under the button texts above,
+// which keep the last word. A missing file leaves Qt's English texts;
+// false then. Once per run.
+bool installQtTranslations();
+
 enum class Answer { Yes, No, Cancel };
 
 // A question box whose buttons read "&Да", "&Нет" (and "Отмена"), whatever the

@@ -314,10 +314,32 @@ TEST_F(LoginTest, UsersPasswordTakesLatinLettersAndDigitsOnly) {
   Tf_users form(environment(), services_);
   QTest::keyClicks(form.Edit2, "aZ9");
   EXPECT_TRUE(messages_.isEmpty());
-  for (const Qt::Key key : {Qt::Key_Backspace, Qt::Key_Space, Qt::Key_Period}) QTest::keyClick(form.Edit2, key);
+  for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Period}) QTest::keyClick(form.Edit2, key);
   typeText(form.Edit2, "ж");
+  // a paste would bring anything past the filter
+  QTest::keyClick(form.Edit2, Qt::Key_V, Qt::ControlModifier);
+  QTest::keyClick(form.Edit2, Qt::Key_Insert, Qt::ShiftModifier);
   EXPECT_EQ(form.Edit2->text(), "aZ9");
-  EXPECT_EQ(messages_, QStringList(4, mess(37, 1)));
+  EXPECT_EQ(messages_, QStringList(5, mess(37, 1)));
+}
+
+// Regression: Backspace was refused as a character that is no Latin letter or
+// digit, and a mistyped password could not be mended.
+TEST_F(LoginTest, UsersPasswordFieldEditsWithBackspaceDeleteAndArrows) {
+  Tf_users form(environment(), services_);
+  QTest::keyClicks(form.Edit2, "abcd");
+  QTest::keyClick(form.Edit2, Qt::Key_Backspace);  // abc
+  QTest::keyClick(form.Edit2, Qt::Key_Home);
+  QTest::keyClick(form.Edit2, Qt::Key_Delete);  // bc
+  QTest::keyClick(form.Edit2, Qt::Key_End);
+  QTest::keyClick(form.Edit2, Qt::Key_Left);
+  QTest::keyClicks(form.Edit2, "X1");
+  EXPECT_EQ(form.Edit2->text(), "bX1c");
+  QTest::keyClick(form.Edit2, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(form.Edit2, Qt::Key_Backspace);  // all gone
+  QTest::keyClicks(form.Edit2, "pw2");
+  EXPECT_EQ(form.Edit2->text(), "pw2");
+  EXPECT_TRUE(messages_.isEmpty()) << messages_.join(u'\n').toStdString();
 }
 
 TEST_F(LoginTest, UsersWindowNamesABadLineOnce) {

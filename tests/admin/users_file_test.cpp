@@ -87,8 +87,6 @@ INSTANTIATE_TEST_SUITE_P(
                     RecordCase{"manager_empty_full_name", "anna$pw%%5", {"anna", u'$', "pw", "", "5"}},
                     RecordCase{"chief_seller", "petr#x%П%30", {"petr", u'#', "x", "П", "30"}},
                     RecordCase{"accountant", "buh&q1%Бухова%2", {"buh", u'&', "q1", "Бухова", "2"}},
-                    RecordCase{
-                        "no_percent_whole_rest_is_password", "old|pass word", {"old", u'|', "pass word", "", ""}},
                     // a mark inside the full name stays there: the first mark is the role
                     RecordCase{"mark_in_full_name", "lee$p%Ли & Ко # 1%4", {"lee", u'$', "p", "Ли & Ко # 1", "4"}}));
 
@@ -152,7 +150,39 @@ INSTANTIATE_TEST_SUITE_P(
                     DamagedCase{"prefix_then_invalid_utf8", QByteArray("Crypted\xc3\x28\xa0\xa1")},
                     // a character no scrambled byte can be
                     DamagedCase{"prefix_then_wide_character", QByteArray("Crypted") + QString("Ж").toUtf8()},
-                    DamagedCase{"scrambled_control_characters", scrambled(QString("a^1%\x01\x02%1"))}));
+                    DamagedCase{"scrambled_control_characters", scrambled(QString("a^1%\x01\x02%1"))},
+                    // Regression: a line cut short unscrambles all the same; it
+                    // logged in with the part of the password before the cut.
+                    DamagedCase{"cut_inside_the_password", scrambled("ivanov|12")},
+                    DamagedCase{"cut_inside_the_full_name", scrambled("ivanov|12ab%Иван")},
+                    DamagedCase{"cut_inside_the_login", scrambled("iva")}));
+
+// Regression: the file ending inside its last line (the cashier number "12"
+// cut to "1") passed for a whole record.
+TEST_F(UsersFileTest, LastLineWithoutItsLineEndIsCutShortAndStaysSo) {
+  const QByteArray cut = scrambled("b|2%B%1");
+  {
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(scrambled("a^1%A%1") + "\r\n" + cut);
+  }
+  auto read = file_.read();
+  EXPECT_EQ(read.status, UsersFileStatus::Damaged);
+  ASSERT_EQ(read.users.size(), 1u);
+  EXPECT_EQ(read.users[0].login, "a");
+  ASSERT_EQ(read.problems.size(), 1);
+  EXPECT_TRUE(read.problems[0].contains(path() + QStringLiteral(", строка 2"))) << read.problems[0].toStdString();
+
+  // A rewrite carries the cut line over as it is: a line end added now would
+  // make it pass for a whole record.
+  ASSERT_TRUE(file_.add({"c", "x9", 1, "Си", "4"}, messages()).ok);
+  EXPECT_TRUE(contents().endsWith("\r\n" + cut)) << contents().toStdString();
+  read = file_.read();
+  EXPECT_EQ(read.status, UsersFileStatus::Damaged);
+  ASSERT_EQ(read.users.size(), 2u);
+  EXPECT_EQ(read.users[0].login, "c");
+  EXPECT_EQ(read.users[1].login, "a");
+}
 
 TEST_F(UsersFileTest, HugeFileIsRefusedWholeAndNeverRewritten) {
   {

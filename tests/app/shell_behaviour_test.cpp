@@ -116,6 +116,28 @@ TEST(SecondCopy, OnlyAnotherRunningCopyWithoutDashDMarks) {
   EXPECT_FALSE(app::secondCopyMark(false, {program}));
 }
 
+// Regression: the lock was one per user, so a copy started from another
+// program folder (another shop, another database) was marked a second copy.
+TEST(SecondCopy, CountsOnlyCopiesOfTheSameProgramFolder) {
+  QTemporaryDir shopA;
+  QTemporaryDir shopB;
+  QTemporaryDir links;
+  const QString linkToA = links.filePath(QStringLiteral("shop"));
+  ASSERT_TRUE(QFile::link(shopA.path(), linkToA));
+
+  shell::setProgramFolder(shopA.path());
+  const app::RunningCopyLock first;
+  EXPECT_FALSE(first.anotherCopyRuns());
+  shell::setProgramFolder(shopB.path());
+  const app::RunningCopyLock otherFolder;
+  EXPECT_FALSE(otherFolder.anotherCopyRuns());
+  // the same folder reached through a link
+  shell::setProgramFolder(linkToA);
+  const app::RunningCopyLock sameFolder;
+  EXPECT_TRUE(sameFolder.anotherCopyRuns());
+  shell::setProgramFolder(QString());
+}
+
 struct ExitCase {
   int rights;
   const char* host;

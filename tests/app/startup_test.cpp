@@ -103,6 +103,18 @@ TEST_F(Startup, FirstAdministratorIsMadeThenLogsInAfterARestart) {
   }
 }
 
+// Regression: closing the users window left a hidden main window hidden.
+TEST_F(Startup, ClosingTheUsersWindowShowsTheMainWindow) {
+  start();
+  form->runHandler(QStringLiteral("m_usersClick"));
+  auto* users = window<admin::Tf_users>("Tf_users");
+  ASSERT_TRUE(users && users->isVisible());
+  form->hide();
+  users->close();
+  EXPECT_FALSE(users->isVisible());
+  EXPECT_TRUE(form->isVisible());
+}
+
 TEST_F(Startup, WithoutADatabaseOnlyTheWindowsThatNeedNoneExist) {
   start();
   EXPECT_FALSE(db.isConnected());

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QFile>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 #include <ostream>
 
 using shell::Answer;
@@ -47,6 +51,32 @@ TEST(DialogTexts, TranslatorAnswersExactlyTheThreeTexts) {
   QMessageBox box(QMessageBox::Question, u8("Вопрос"), u8("?"), QMessageBox::Yes | QMessageBox::Cancel);
   EXPECT_EQ(box.button(QMessageBox::Yes)->text(), u8("&Да"));
   EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), u8("Отмена"));
+}
+
+// Regression: the file, print and colour dialogs and the library's own
+// buttons spoke English.
+TEST(DialogTexts, QtTranslationsTurnTheLibraryTextsRussian) {
+  const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  if (!QFile::exists(folder + QStringLiteral("/qtbase_ru.qm")))
+    GTEST_SKIP() << "no qtbase_ru.qm in " << folder.toStdString() << " (qt6-translations-l10n)";
+  const std::unique_ptr<QTranslator> translator = shell::loadQtTranslations(folder);
+  ASSERT_TRUE(translator);
+  EXPECT_EQ(translator->translate("QPlatformTheme", "Cancel"), u8("Отмена"));
+  EXPECT_EQ(translator->translate("QPlatformTheme", "Save"), u8("Сохранить"));
+  EXPECT_EQ(translator->translate("QFileDialog", "&Open"), u8("&Открыть"));
+
+  // A box the library builds itself, with the program's button texts on top.
+  QCoreApplication::installTranslator(translator.get());
+  shell::installDialogButtonTexts();
+  QMessageBox box(QMessageBox::Question, u8("Вопрос"), u8("?"), QMessageBox::Save | QMessageBox::Yes);
+  EXPECT_EQ(box.button(QMessageBox::Save)->text(), u8("Сохранить"));
+  EXPECT_EQ(box.button(QMessageBox::Yes)->text(), u8("&Да"));
+  QCoreApplication::removeTranslator(translator.get());
+}
+
+TEST(DialogTexts, MissingQtTranslationsLeaveTheEnglishTexts) {
+  const QTemporaryDir empty;
+  EXPECT_EQ(shell::loadQtTranslations(empty.path()), nullptr);
 }
 
 enum class Act { Yes, No, Cancel, Escape };
