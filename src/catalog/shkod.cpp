@@ -118,7 +118,9 @@ Tf_shkod::Tf_shkod(const shell::FormEnvironment& environment, shell::ShellServic
 
 void Tf_shkod::applyRights(int rights) {
   const bool mayChange = rights > 3 && rights < 11;
-  for (shell::TMenuItem* item : {MenuItem1, MenuItem2, MenuItem3}) item->setEnabled(mayChange);
+  for (shell::TMenuItem* item : {MenuItem1, MenuItem3}) item->setEnabled(mayChange);
+  // The unload changes nothing: the accountant (12) keeps it.
+  MenuItem2->setEnabled(rights > 3);
 }
 
 void Tf_shkod::openFromMenu(int rights, QPoint mainWindowTopLeft) {

@@ -263,6 +263,7 @@ TEST_F(BarcodeWindow, DeleteAsksThenReportsTheCode) {
 struct RightsCase {
   int rights;
   bool enabled;
+  bool mayUnload;  // the binary unload changes nothing and stays from rights 4 up
 };
 void PrintTo(const RightsCase& c, std::ostream* os) { *os << "rights " << c.rights; }
 
@@ -274,13 +275,15 @@ TEST_P(BarcodeWindowRights, GateTheChangingCommands) {
     EXPECT_EQ(item->isEnabled(), GetParam().enabled) << item->text().toStdString();
   EXPECT_EQ(window_->Edit4->isEnabled(), GetParam().enabled);
   window_->applyRights(GetParam().rights);
-  for (QAction* item : {window_->MenuItem1, window_->MenuItem2, window_->MenuItem3})
+  for (QAction* item : {window_->MenuItem1, window_->MenuItem3})
     EXPECT_EQ(item->isEnabled(), GetParam().enabled) << item->text().toStdString();
+  EXPECT_EQ(window_->MenuItem2->isEnabled(), GetParam().mayUnload);
 }
 
 INSTANTIATE_TEST_SUITE_P(BarcodeLevels, BarcodeWindowRights,
-                         testing::Values(RightsCase{1, false}, RightsCase{3, false}, RightsCase{4, true},
-                                         RightsCase{10, true}, RightsCase{12, false}));
+                         testing::Values(RightsCase{1, false, false}, RightsCase{3, false, false},
+                                         RightsCase{4, true, true}, RightsCase{10, true, true},
+                                         RightsCase{12, false, true}));
 
 struct SearchCase {
   const char* typed;
