@@ -24,12 +24,9 @@ QList<Module> readModules(Db& db) {
   // The keys come from the generator, so their order is the order of adding.
   const QString sql = QStringLiteral("select FID, FDESCR, FFULLNAME from TMODUL order by FID");
   QSqlQuery query = db.exec(sql);
-  while (query.next())
+  while (shell::Db::next(query))
     modules.append(
         {query.value(0).toLongLong(), query.value(1).toString().trimmed(), query.value(2).toString().trimmed()});
-  // next() also stops on a failed fetch: a list with rows missing is no list.
-  if (query.lastError().isValid())
-    throw shell::DbError(QStringLiteral("Ошибка чтения списка модулей"), sql, query.lastError().text());
   return modules;
 }
 

@@ -202,7 +202,7 @@ std::vector<BarcodeRow> BarcodeStore::list(const BarcodeListQuery& query) {
   }
   QSqlQuery result = db_.exec(sql, values);
   std::vector<BarcodeRow> rows;
-  while (result.next()) rows.push_back(rowOf(result));
+  while (shell::Db::next(result)) rows.push_back(rowOf(result));
   return rows;
 }
 
@@ -210,12 +210,12 @@ BarcodeDuplicates BarcodeStore::duplicatesOf(const QString& shkod) {
   const QString code = trimmedCode(shkod);
   BarcodeDuplicates found;
   QSqlQuery extra = db_.exec(QStringLiteral("select FKOD from TSHKOD where fshkod=?"), {code});
-  if (extra.next()) {
+  if (shell::Db::next(extra)) {
     found.inExtra = true;
     found.extraOwner = trimmedCode(extra.value(0).toString());
   }
   QSqlQuery main = db_.exec(QStringLiteral("select FID from TNOMENKL where fshkod=?"), {code});
-  if (main.next()) {
+  if (shell::Db::next(main)) {
     found.inMain = true;
     found.mainOwner = main.value(0).toString();
   }
@@ -258,7 +258,7 @@ QStringList BarcodeStore::conflicts(const std::vector<BarcodeRow>& rows, const Q
     const QString k = trimmedCode(row.fkod);
     // Any other owner counts, not only the first row the server returns.
     QSqlQuery extra = db_.exec(QStringLiteral("select FKOD from TSHKOD where fshkod=? and FID<>?"), {b, row.fid});
-    while (extra.next()) {
+    while (shell::Db::next(extra)) {
       const QString owner = trimmedCode(extra.value(0).toString());
       if (owner != k) {
         lines << k + u'-' + b + u'-' + extraText + u' ' + owner;
@@ -266,7 +266,7 @@ QStringList BarcodeStore::conflicts(const std::vector<BarcodeRow>& rows, const Q
       }
     }
     QSqlQuery main = db_.exec(QStringLiteral("select FKOD from TNOMENKL where fshkod=?"), {b});
-    while (main.next()) {
+    while (shell::Db::next(main)) {
       const QString owner = trimmedCode(main.value(0).toString());
       if (owner != k) {
         lines << k + u'-' + b + u'-' + mainText + u' ' + owner;

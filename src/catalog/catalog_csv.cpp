@@ -189,7 +189,7 @@ CatalogCsvResult exportCatalogCsv(shell::ShellServices& services, const QString&
         QList<CatalogCsvGroup> groups;
         QSqlQuery groupRows =
             db.exec(QStringLiteral("select FID, FPARENT, FDESCR from TPGROUP where FUD <> 1 order by FDESCR, FID"));
-        while (groupRows.next())
+        while (shell::Db::next(groupRows))
           groups.append({groupRows.value(0).toLongLong(), groupRows.value(1), groupRows.value(2).toString()});
 
         for (const CatalogCsvGroup& group : groups) {
@@ -199,7 +199,7 @@ CatalogCsvResult exportCatalogCsv(shell::ShellServices& services, const QString&
           QSqlQuery goods = db.exec(kGoodsColumns + QStringLiteral(" where FGROUP = ? and coalesce(FUD, 0) <> 1 "
                                                                    "order by FDESCR, FID"),
                                     {group.id});
-          while (goods.next()) {
+          while (shell::Db::next(goods)) {
             if (!writer.writeLine(goodsLine(goods, sep))) return false;
             ++counts.goods;
           }
@@ -221,7 +221,7 @@ CatalogCsvResult exportGroupCsv(shell::ShellServices& services, const QString& p
                      for (const qint64 id : goodsIds) {
                        // A row deleted since the grid was loaded is simply gone.
                        QSqlQuery goods = db.exec(kGoodsColumns + QStringLiteral(" where FID = ?"), {id});
-                       if (!goods.next()) continue;
+                       if (!shell::Db::next(goods)) continue;
                        if (!writer.writeLine(goodsLine(goods, sep))) return false;
                        ++counts.goods;
                      }

@@ -166,7 +166,7 @@ ReloadResult reload(shell::Db& db, const QString& path, const TableRules& rules)
     std::vector<QVariantList> table;
     {
       QSqlQuery query = db.exec(QStringLiteral("select %1 from %2 order by FID").arg(columns.join(", "), rules.table));
-      while (query.next()) {
+      while (shell::Db::next(query)) {
         QVariantList row;
         for (qsizetype c = 0; c < columns.size(); ++c) row << query.value(static_cast<int>(c));
         table.push_back(row);
@@ -233,7 +233,7 @@ QString writeTable(shell::Db& db, const QString& sql, const QString& path) {
   QSqlQuery query = db.exec(sql);
   const QSqlRecord record = query.record();
   for (int i = 0; i < record.count(); ++i) data.columns << record.fieldName(i).trimmed().toUpper();
-  while (query.next()) {
+  while (shell::Db::next(query)) {
     QVariantList row;
     for (int i = 0; i < record.count(); ++i) row << query.value(i);
     data.rows.push_back(row);

@@ -261,7 +261,7 @@ void Tf_e_nom::loadGroups() {
   groups_->clear();
   QSqlQuery query =
       services_.db().exec(QStringLiteral("select FID, FDESCR, FSKLAD from TPGROUP where FUD=0 order by FDESCR asc"));
-  while (query.next()) {
+  while (shell::Db::next(query)) {
     auto* item = new QStandardItem(query.value(1).toString());
     item->setData(query.value(0).toInt(), Qt::UserRole);
     item->setData(query.value(2).toInt(), Qt::UserRole + 1);

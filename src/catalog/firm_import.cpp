@@ -103,7 +103,7 @@ std::optional<QString> findSourceTable(Db& source) {
                                  "where coalesce(RDB$SYSTEM_FLAG, 0) = 0 and upper(trim(RDB$RELATION_NAME)) = ?"),
                   {kSourceTable.toUpper()});
   std::optional<QString> found;
-  while (query.next()) {
+  while (shell::Db::next(query)) {
     const QString name = query.value(0).toString();
     if (name == kSourceTable) return name;
     if (!found) found = name;
@@ -118,7 +118,7 @@ std::vector<SourceField> readSourceFields(Db& source, const QString& table) {
                      "join RDB$FIELDS f on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE where rf.RDB$RELATION_NAME = ?"),
       {table});
   std::vector<SourceField> fields;
-  while (query.next()) fields.push_back({query.value(0).toString(), query.value(1).toInt(), query.value(2).toInt()});
+  while (shell::Db::next(query)) fields.push_back({query.value(0).toString(), query.value(1).toInt(), query.value(2).toInt()});
   return fields;
 }
 
@@ -163,7 +163,7 @@ std::vector<SourceRow> readSource(Db& source, const QString& fileName, QString* 
   QSqlQuery query = source.exec(QStringLiteral("select ") + columns.join(u", ") + QStringLiteral(" from ") +
                                 quotedIdentifier(*table));
   std::vector<SourceRow> rows;
-  while (query.next()) {
+  while (shell::Db::next(query)) {
     SourceRow row;
     row.code = textOf(query.value(Object));
     for (int i = ShortName; i < IpSvDate; ++i) row.values << textOf(query.value(i));
@@ -176,7 +176,7 @@ std::vector<SourceRow> readSource(Db& source, const QString& fileName, QString* 
 QSet<QString> storedCodes(Db& db) {
   QSet<QString> codes;
   QSqlQuery query = db.exec(QStringLiteral("select FOBJECT from TFIRM"));
-  while (query.next()) codes.insert(query.value(0).toString().trimmed());
+  while (shell::Db::next(query)) codes.insert(query.value(0).toString().trimmed());
   return codes;
 }
 

@@ -221,7 +221,7 @@ QString FirmListQuery::sql() const {
 std::vector<FirmListRow> readFirmList(Db& db, const FirmListQuery& listQuery) {
   std::vector<FirmListRow> rows;
   QSqlQuery query = db.exec(listQuery.sql());
-  while (query.next())
+  while (shell::Db::next(query))
     rows.push_back(
         {query.value(0).toLongLong(), trimmedText(query, 1), trimmedText(query, 2), optionalInt(query.value(3))});
   return rows;
@@ -233,7 +233,7 @@ std::optional<FirmRecord> readFirm(Db& db, qint64 fid) {
                              "FBANK, FCORDEP, FRASDEP, FIPOGRN, FIPSVSER, FIPSVNUM, FIPSVGIVE, FIPSVDATE, "
                              "FPRIZNAK, FSKIDKA_POKUP from TFIRM where FID = ?"),
               {fid});
-  if (!query.next()) return std::nullopt;
+  if (!shell::Db::next(query)) return std::nullopt;
   FirmRecord r;
   r.fid = query.value(0).toLongLong();
   r.fobject = trimmedText(query, 1);

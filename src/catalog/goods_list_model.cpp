@@ -143,11 +143,11 @@ void GoodsListModel::readRows(int rows, std::vector<QVariantList>& into) {
     // The transaction ended under the cursor: the same rows again, past the held ones.
     execute();
     for (size_t skipped = 0; skipped < rows_.size(); ++skipped)
-      if (!cursor_.next()) break;
+      if (!shell::Db::next(cursor_)) break;
   }
   const int columns = static_cast<int>(fields_.size());
   for (int i = 0; i < rows; ++i) {
-    if (!cursor_.next()) {
+    if (!shell::Db::next(cursor_)) {
       complete_ = true;
       cursor_ = QSqlQuery();
       cursorLive_ = false;
@@ -257,7 +257,7 @@ GroupListModel::GroupListModel(shell::Db& db, QObject* parent)
 void GroupListModel::open(const GroupListQuery& query) {
   std::vector<GroupRow> rows;
   QSqlQuery read = db_.exec(query.sql(), query.values());
-  while (read.next()) rows.push_back(groupRowOf(read));
+  while (shell::Db::next(read)) rows.push_back(groupRowOf(read));
   beginResetModel();
   query_ = query;
   rows_ = std::move(rows);

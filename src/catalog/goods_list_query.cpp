@@ -125,7 +125,7 @@ std::optional<int> firstKey(shell::Db& db, const GoodsListQuery& list, const QSt
   w.conditions << condition;
   w.values << value;
   QSqlQuery query = db.exec(QStringLiteral("select first 1 FID from TNOMENKL") + w.text() + goodsOrder(list), w.values);
-  if (!query.next()) return std::nullopt;
+  if (!shell::Db::next(query)) return std::nullopt;
   return query.value(0).toInt();
 }
 

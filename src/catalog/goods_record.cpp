@@ -84,13 +84,13 @@ GoodsRecord goodsRecordFromQuery(const QSqlQuery& q) {
 
 std::optional<GoodsRecord> loadGoods(shell::Db& db, int fid) {
   QSqlQuery q = db.exec(QStringLiteral("select * from TNOMENKL where FID = ?"), {fid});
-  if (!q.next()) return std::nullopt;
+  if (!shell::Db::next(q)) return std::nullopt;
   return goodsRecordFromQuery(q);
 }
 
 std::optional<GoodsRecord> loadGoodsByCode(shell::Db& db, const QString& code) {
   QSqlQuery q = db.exec(QStringLiteral("select * from TNOMENKL where FKOD = ? order by FID"), {code.trimmed()});
-  if (!q.next()) return std::nullopt;
+  if (!shell::Db::next(q)) return std::nullopt;
   return goodsRecordFromQuery(q);
 }
 

@@ -339,7 +339,7 @@ GoodsSaveResult DB_change(shell::Db& db, const shell::MessageTable& messages, co
     try {
       QSqlQuery q =
           db.exec(QStringLiteral("select FID from TNOMENKL where FSHKOD = ? order by FID"), {textValue(g.FSHKOD)});
-      while (q.next()) found << q.value(0).toInt();
+      while (shell::Db::next(q)) found << q.value(0).toInt();
     } catch (const shell::DbError& e) {
       return failed(messages, e.text());
     }

@@ -64,14 +64,14 @@ std::optional<double> parseDiscountPercent(const QString& text) {
 
 std::optional<GroupRow> GroupStore::read(int fid) {
   QSqlQuery query = db_.exec(QStringLiteral("SELECT * FROM TPGROUP WHERE FID=?"), {fid});
-  if (!query.next()) return std::nullopt;
+  if (!shell::Db::next(query)) return std::nullopt;
   return groupRowOf(query);
 }
 
 std::vector<GroupRow> GroupStore::liveGroups() {
   QSqlQuery query = db_.exec(QStringLiteral("SELECT * FROM TPGROUP WHERE FUD=0 ORDER BY FDESCR ASC"));
   std::vector<GroupRow> rows;
-  while (query.next()) rows.push_back(groupRowOf(query));
+  while (shell::Db::next(query)) rows.push_back(groupRowOf(query));
   return rows;
 }
 
@@ -109,7 +109,7 @@ int GroupStore::moveReceiptGoods(int group, const QString& number) {
     std::vector<int> goods;
     QSqlQuery lines = db_.exec(QStringLiteral("select FTOVAR from TDDPRICHOD where FNUMDOC = cast(? as varchar(100))"),
                                {number.trimmed()});
-    while (lines.next()) goods.push_back(lines.value(0).toInt());
+    while (shell::Db::next(lines)) goods.push_back(lines.value(0).toInt());
     for (int fid : goods) db_.exec(QStringLiteral("update TNOMENKL set FGROUP=? where FID=?"), {group, fid});
     return static_cast<int>(goods.size());
   });

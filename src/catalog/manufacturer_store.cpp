@@ -50,7 +50,7 @@ std::vector<ManufacturerRow> ManufacturerStore::list(bool deleted, const QString
   if (kOrderColumns.contains(orderColumn)) sql += QStringLiteral(" order by ") + orderColumn + QStringLiteral(" asc");
   QSqlQuery query = db_.exec(sql, {deleted ? 1 : 0});
   std::vector<ManufacturerRow> rows;
-  while (query.next()) rows.push_back(rowOf(query));
+  while (shell::Db::next(query)) rows.push_back(rowOf(query));
   return rows;
 }
 

@@ -50,7 +50,7 @@ QString PostListQuery::statement() const {
 std::vector<PickedFirm> readPostList(shell::Db& db, const PostListQuery& query) {
   std::vector<PickedFirm> rows;
   QSqlQuery result = db.exec(query.statement());
-  while (result.next()) {
+  while (shell::Db::next(result)) {
     PickedFirm firm;
     firm.fid = result.value(0).toLongLong();
     firm.fobject = codeAsStored(result.value(1).toString());
@@ -63,7 +63,7 @@ std::vector<PickedFirm> readPostList(shell::Db& db, const PostListQuery& query) 
 std::optional<PickedFirm> readPickedFirm(shell::Db& db, qint64 fid) {
   QSqlQuery result = db.exec(
       QStringLiteral("select FID, FOBJECT, FSHORTNAME, FPRIZNAK, FSKIDKA_POKUP from TFIRM where FID = ?"), {fid});
-  if (!result.next()) return std::nullopt;
+  if (!shell::Db::next(result)) return std::nullopt;
   PickedFirm firm;
   firm.fid = result.value(0).toLongLong();
   firm.fobject = codeAsStored(result.value(1).toString());

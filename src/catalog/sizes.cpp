@@ -143,7 +143,7 @@ SizeCount countSizes(shell::Db& db, const QString& key, const QString& warehouse
   }
   QSqlQuery rows = db.exec(QStringLiteral("select fshkod from tshkod where fkod=? order by fid"), {QString::number(k)});
   QStringList barcodes;
-  while (rows.next()) barcodes << rows.value(0).toString().trimmed();
+  while (shell::Db::next(rows)) barcodes << rows.value(0).toString().trimmed();
   for (const QString& barcode : barcodes) {
     const int n = shell::count_shkods(db, k, w, barcode);
     result.lines << QStringLiteral(" размер  %1 кол-во  %2  (%3)").arg(barcode.mid(10, 2)).arg(n).arg(barcode);
@@ -163,12 +163,12 @@ IncorrectStocks incorrectStocks(shell::Db& db, const QString& warehouse) {
   // An item whose deletion mark was never set is not deleted.
   QSqlQuery goodsRows = db.exec(QStringLiteral("select fid from tnomenkl where coalesce(fud, 0)<>1 order by fid"));
   QList<int> goods;
-  while (goodsRows.next()) goods << goodsRows.value(0).toInt();
+  while (shell::Db::next(goodsRows)) goods << goodsRows.value(0).toInt();
   for (const int fid : goods) {
     QSqlQuery barcodes =
         db.exec(QStringLiteral("select fkod, fshkod from tshkod where fkod=?"), {QString::number(fid)});
     QList<QPair<int, QString>> sizeRows;
-    while (barcodes.next())
+    while (shell::Db::next(barcodes))
       sizeRows.append({barcodes.value(0).toString().trimmed().toInt(), barcodes.value(1).toString().trimmed()});
     int s = 0;
     for (const auto& [kod, barcode] : sizeRows) s += shell::count_shkods(db, kod, w, barcode);

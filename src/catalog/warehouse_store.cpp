@@ -42,7 +42,7 @@ void reopenOnChoice(shell::Dataset& query, const WarehouseChoice& choice) {
 std::vector<WarehouseRow> WarehouseStore::list(const QString& sql) {
   QSqlQuery query = db_.exec(sql);
   std::vector<WarehouseRow> rows;
-  while (query.next()) rows.push_back(rowOf(query));
+  while (shell::Db::next(query)) rows.push_back(rowOf(query));
   return rows;
 }
 

@@ -2,6 +2,7 @@
 
 #include "reports/report_template.h"
 #include "shell/currency.h"
+#include "shell/db.h"
 #include "shell/db_error.h"
 
 #include <QFile>
@@ -41,7 +42,7 @@ DataSource DataSource::fromQuery(const QString& name, QSqlQuery& query, const QS
   // read from there; rows already passed by a forward-only query are gone.
   bool more = false;
   if (query.at() == QSql::BeforeFirstRow)
-    more = query.next();
+    more = shell::Db::next(query);
   else if (query.at() == 0)
     more = true;
   else if (!query.isForwardOnly())
@@ -59,11 +60,8 @@ DataSource DataSource::fromQuery(const QString& name, QSqlQuery& query, const QS
       row.append(value);
     }
     source.rows.append(row);
-    more = query.next();
+    more = shell::Db::next(query);
   }
-  // next() also answers false when a fetch fails (a conversion error, a
-  // lost connection): the rows read so far are not the document.
-  if (query.lastError().isValid()) fail(QStringLiteral("Ошибка чтения строк запроса"), query.lastError());
   return source;
 }
 

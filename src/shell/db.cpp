@@ -179,7 +179,7 @@ bool Db::next(QSqlQuery& query) {
   if (query.next()) return true;
   const QSqlError error = query.lastError();
   if (error.isValid())
-    throw DbError(QStringLiteral("Ошибка при чтении строк запроса"), query.lastQuery(), serverText(error));
+    throw DbError(QStringLiteral("Ошибка чтения строк запроса"), query.lastQuery(), serverText(error));
   return false;
 }
 

@@ -39,7 +39,7 @@ int count_shkods(Db& db, int ftovar, int fsklad, const QString& fshkod) {
   QSqlQuery query = db.execNamed(
       sql,
       {{QStringLiteral("barcode"), fshkod}, {QStringLiteral("goods"), ftovar}, {QStringLiteral("warehouse"), fsklad}});
-  return query.next() ? query.value(0).toInt() : 0;
+  return shell::Db::next(query) ? query.value(0).toInt() : 0;
 }
 
 QString ReadVersion() { return QStringLiteral(DERADO7RE_VERSION); }

@@ -237,7 +237,8 @@ TEST_F(ModulWindow, AModuleRowFailingToArriveListsNothing) {
 
   window_->showModules({0, 0});
   ASSERT_EQ(messages_.size(), 1);
-  EXPECT_TRUE(messages_[0].contains(QStringLiteral("Ошибка чтения списка модулей"))) << messages_[0].toStdString();
+  EXPECT_TRUE(messages_[0].contains(QStringLiteral("Ошибка чтения строк запроса"))) << messages_[0].toStdString();
+  EXPECT_TRUE(messages_[0].contains(QStringLiteral("from TMODUL"))) << messages_[0].toStdString();
   EXPECT_TRUE(runList().isEmpty());
   EXPECT_TRUE(window_->modules().isEmpty());
 }
