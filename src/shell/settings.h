@@ -195,7 +195,7 @@ struct Settings {
   QString firm_name;
   QString firm_inn;
 
-  // Every key at its default, paths under the current program folder.
+  // Every key at its default; path defaults stay relative ("forms\\schet.lrf").
   static Settings defaults();
 };
 
