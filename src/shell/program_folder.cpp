@@ -29,6 +29,16 @@ bool isAbsoluteStoredPath(const QString& storedPath) {
   return path.startsWith(u'/') || (path.size() > 2 && path[1] == u':' && path[2] == u'/');
 }
 
+QString fileIgnoringCase(const QString& folder, const QString& name) {
+  const QString base = withSlash(folder);
+  if (QFileInfo::exists(base + name)) return base + name;
+  const QStringList matches = QDir(base).entryList({name}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+  for (const QString& match : matches) {
+    if (match.compare(name, Qt::CaseInsensitive) == 0) return base + match;
+  }
+  return base + name;
+}
+
 QString programFolder() {
   if (!overriddenFolder().isEmpty()) return overriddenFolder();
   const QString home = qEnvironmentVariable("DERADO7RE_HOME");

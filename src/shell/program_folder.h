@@ -20,4 +20,10 @@ bool isAbsoluteStoredPath(const QString& storedPath);
 // The folder in '/' form, cleaned, ending with '/'.
 QString withSlash(QString folder);
 
+// The file `name` in `folder` whatever the case of its letters, since a file
+// copied from Windows or restored by hand may be spelt "derado7re.ini": the
+// exact spelling first, else the first match in name order. When none
+// exists, the exact spelling in the folder.
+QString fileIgnoringCase(const QString& folder, const QString& name);
+
 }  // namespace shell

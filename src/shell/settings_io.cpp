@@ -309,7 +309,7 @@ QString flag(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
 
 }  // namespace
 
-QString mainIniPath() { return programFolder() + kMainIniName; }
+QString mainIniPath() { return fileIgnoringCase(programFolder(), kMainIniName); }
 
 SettingsLoad loadSettings(const IniFile& ini) {
   const QString fileName = ini.fileName().isEmpty() ? kMainIniName : ini.fileName();

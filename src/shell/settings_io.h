@@ -12,7 +12,9 @@ namespace shell {
 
 inline const QString kMainIniName = QStringLiteral("Derado7RE.ini");
 
-// The main INI file in the program folder.
+// The main INI file in the program folder, whatever the case of its name
+// ("Derado7re.ini" as the missing-file warning spells it); the save writes
+// back to the file the load read.
 QString mainIniPath();
 
 struct SettingsLoad {

@@ -67,6 +67,26 @@ TEST_F(ShellServicesTest, SavedSettingsReloadAndConnectWithScrambledPasswords) {
   EXPECT_EQ(services.settings.ftp_passwd, QStringLiteral("secret"));
 }
 
+// A settings file spelt otherwise was not read (every key took its default)
+// and the save put a second file beside it.
+TEST_F(ShellServicesTest, RegressionSettingsFileIsFoundWhateverTheCaseOfItsName) {
+  for (const QString& name :
+       {QStringLiteral("Derado7re.ini"), QStringLiteral("derado7re.ini"), QStringLiteral("DERADO7RE.INI")}) {
+    SCOPED_TRACE(name.toStdString());
+    writeFile(name, "; магазин\r\n[User]\r\ntree=1\r\n");
+    const shell::InitialReport report = services.loadSettingsAndConnect(false);
+    EXPECT_FALSE(report.iniMissing);
+    EXPECT_TRUE(services.settings.tree);
+
+    services.settings.tree = false;
+    ASSERT_TRUE(services.saveConst(shell::SettingsFormValues::fromSettings(services.settings)).ok);
+    EXPECT_EQ(QDir(progDir).entryList({QStringLiteral("*.ini")}, QDir::Files), QStringList{name});
+    const QByteArray saved = readFile(name);
+    EXPECT_TRUE(saved.startsWith("; магазин\r\n[User]\r\ntree=0\r\n")) << saved.left(40).toStdString();
+    ASSERT_TRUE(QFile::remove(progDir + name));
+  }
+}
+
 TEST_F(ShellServicesTest, MessagesFileIsReadAndWrittenOnlyWithTheLanguageSwitch) {
   services.loadSettingsAndConnect(false);
   services.settings.localit = false;
