@@ -25,7 +25,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDate>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLocale>
@@ -137,8 +136,11 @@ void TForm1::FormCreate() {
   progDir_ = shell::programFolder();
   Label5->setText(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")) +
                   (secondCopy_ ? QStringLiteral(" **duble**") : QString()));
-  // Read before the settings: always the design text.
-  if (!QFile::exists(shell::mainIniPath())) say(mess(1, 24));
+  // A first start gets the default file; a folder that lost its file gets
+  // the warning, read before the settings: always the design text.
+  const shell::MainIniStart ini = shell::prepareMainIni();
+  if (ini.state == shell::MainIniStart::State::Lost) say(mess(1, 24));
+  if (!ini.error.isEmpty()) say(ini.error);
   move(5, 5);
   // A bar: the caption, the menu and the row of labels.
   resize(802, 50);

@@ -311,6 +311,32 @@ QString flag(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
 
 QString mainIniPath() { return fileIgnoringCase(programFolder(), kMainIniName); }
 
+const QStringList& workHistoryFiles() {
+  static const QStringList files = {QStringLiteral("derado7RE.log"), QStringLiteral("derado7RE_P.log"),
+                                    QStringLiteral("derado7RE.pwd")};
+  return files;
+}
+
+MainIniStart prepareMainIni() {
+  MainIniStart start;
+  start.path = mainIniPath();
+  if (QFileInfo::exists(start.path)) return start;
+  for (const QString& name : workHistoryFiles()) {
+    if (QFileInfo::exists(fileIgnoringCase(programFolder(), name))) {
+      start.state = MainIniStart::State::Lost;
+      return start;
+    }
+  }
+  start.state = MainIniStart::State::FirstStart;
+  Settings defaults = Settings::defaults();
+  const SettingsSave saved = saveSettings(start.path, defaults, SettingsFormValues::fromSettings(defaults));
+  if (!saved.ok) {
+    start.error = QStringLiteral("Файл настроек %1 не создан, программа работает с настройками по умолчанию: %2")
+                      .arg(kMainIniName, saved.error);
+  }
+  return start;
+}
+
 SettingsLoad loadSettings(const IniFile& ini) {
   const QString fileName = ini.fileName().isEmpty() ? kMainIniName : ini.fileName();
   SettingsLoad result;

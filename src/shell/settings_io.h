@@ -17,6 +17,29 @@ inline const QString kMainIniName = QStringLiteral("Derado7RE.ini");
 // back to the file the load read.
 QString mainIniPath();
 
+// What start-up finds of the main INI file.
+struct MainIniStart {
+  enum class State {
+    Found,       // the file is there
+    FirstStart,  // no file and no trace of earlier work: the defaults were written
+    Lost,        // no file in a folder that has been worked in: the caller warns (mainform/24)
+  };
+  State state = State::Found;
+  QString path;   // the file the load reads
+  QString error;  // FirstStart: the default file could not be written (Russian, naming the file)
+};
+
+// The files that show a program folder has been worked in: the event log,
+// the operations log and the users file, whatever the case of their names.
+const QStringList& workHistoryFiles();
+
+// Start-up, before the load. A folder without the INI file and without any
+// of workHistoryFiles() is a first start: the default settings are written
+// to "Derado7RE.ini", so that the shop has its file from the first day. A
+// folder with history has lost its file: nothing is written, so that the
+// warning stays until the file is restored.
+MainIniStart prepareMainIni();
+
 struct SettingsLoad {
   Settings settings;
   bool fileMissing = false;  // the caller shows mainform/24

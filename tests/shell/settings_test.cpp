@@ -252,6 +252,53 @@ TEST_F(SettingsFile, MissingFileGivesDefaultsAndSaveWritesThemInSaveOrder) {
   expectSameLines(read(), savedDefaults());
 }
 
+// A first start showed the missing-file warning and left the shop without a
+// file; a folder that lost its file must still warn and stay without one.
+TEST_F(SettingsFile, RegressionFirstStartWritesTheDefaultFileALostFileIsWarnedAbout) {
+  using State = shell::MainIniStart::State;
+  struct Case {
+    const char* inFolder;  // nullptr: only the database
+    State state;
+  };
+  const Case cases[] = {
+      {nullptr, State::FirstStart},    {"derado7RE.log", State::Lost}, {"derado7RE_P.log", State::Lost},
+      {"derado7RE.pwd", State::Lost},  {"DERADO7RE.LOG", State::Lost}, {"Derado7RE.ini", State::Found},
+      {"derado7re.ini", State::Found},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.inFolder ? c.inFolder : "database only");
+    QTemporaryDir folder;
+    shell::setProgramFolder(folder.path());
+    const auto put = [&](const QString& name, const QByteArray& bytes) {
+      QFile file(folder.filePath(name));
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(bytes);
+    };
+    put(QStringLiteral("derado7re.fdb"), "base");
+    if (c.inFolder) put(QString::fromLatin1(c.inFolder), "[User]\r\ntree=1\r\n");
+    const QStringList before = QDir(folder.path()).entryList(QDir::Files);
+
+    const shell::MainIniStart start = shell::prepareMainIni();
+    EXPECT_EQ(start.state, c.state);
+    EXPECT_TRUE(start.error.isEmpty()) << start.error.toStdString();
+    if (c.state == State::FirstStart) {
+      EXPECT_EQ(start.path, folder.filePath(QStringLiteral("Derado7RE.ini")));
+      const shell::SettingsLoad loaded = shell::loadSettings(start.path);
+      EXPECT_FALSE(loaded.fileMissing);
+      EXPECT_TRUE(loaded.problems.isEmpty());
+      QFile file(start.path);
+      ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+      expectSameLines(file.readAll(), savedDefaults());
+    } else {
+      EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), before);  // nothing written
+      if (c.state == State::Found) {
+        EXPECT_EQ(start.path, folder.filePath(QString::fromLatin1(c.inFolder)));
+      }
+    }
+  }
+  shell::setProgramFolder(dir_.path());
+}
+
 // One key of the hand-written file: its text there (nullptr: absent), what
 // the load makes of it, and what the save writes back.
 struct KeyCase {
