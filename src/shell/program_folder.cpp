@@ -21,6 +21,13 @@ QString withSlash(QString folder) {
   return folder;
 }
 
+bool isWindowsDriveRoot(const QString& storedPath) {
+  QString path = storedPath.trimmed();
+  path.replace(u'\\', u'/');
+  while (path.endsWith(u'/')) path.chop(1);
+  return path.size() == 2 && path[0].isLetter() && path[0].unicode() < 128 && path[1] == u':';
+}
+
 bool isAbsoluteStoredPath(const QString& storedPath) {
   QString path = storedPath.trimmed();
   path.replace(u'\\', u'/');
@@ -55,6 +62,7 @@ QString resolveProgramPath(const QString& storedPath) {
   QString path = storedPath.trimmed();
   path.replace(u'\\', u'/');
   if (path.isEmpty()) return programFolder();
+  if (isWindowsDriveRoot(path)) return programFolder() + kDriveStandIn;
   if (isAbsoluteStoredPath(path)) return QDir::cleanPath(path);
   return QDir::cleanPath(programFolder() + path);
 }
