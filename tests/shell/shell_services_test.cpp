@@ -105,6 +105,30 @@ TEST_F(ShellServicesTest, MessagesFileIsReadAndWrittenOnlyWithTheLanguageSwitch)
   EXPECT_EQ(services.messages.mainform(33), QStringLiteral("Нет базы"));
 }
 
+// A messages file refused at start was replaced by the default texts at the
+// next save of the settings, and the shop's translation was lost.
+TEST_F(ShellServicesTest, RegressionRefusedMessagesFileIsNotOverwrittenBySaving) {
+  writeFile(QStringLiteral("Derado7RE.ini"), "[User]\r\nlocalit=1\r\n");
+  const QByteArray damaged = "0;mainform\r\n1;\"Перевод магазина\r\n";  // the quote is never closed
+  writeFile(QStringLiteral("lang/messages.csv"), damaged);
+  services.loadSettingsAndConnect(false);
+  EXPECT_FALSE(services.loadMessagesFile().isEmpty());
+
+  services.settings.tree = true;
+  const shell::SettingsSave saved = services.saveConst(shell::SettingsFormValues::fromSettings(services.settings));
+  EXPECT_FALSE(saved.ok);
+  EXPECT_TRUE(saved.error.contains(QStringLiteral("messages.csv")) && saved.error.contains(QStringLiteral("строка 2")))
+      << saved.error.toStdString();
+  EXPECT_EQ(readFile(QStringLiteral("lang/messages.csv")), damaged);
+  EXPECT_TRUE(readFile(QStringLiteral("Derado7RE.ini")).contains("\r\ntree=1\r\n"));  // the settings are saved
+
+  // Mended by hand, it loads and is written again from then on.
+  writeFile(QStringLiteral("lang/messages.csv"), "0;mainform\r\n1;\"Перевод магазина\"\r\n");
+  EXPECT_TRUE(services.loadMessagesFile().isEmpty());
+  ASSERT_TRUE(services.saveConst(shell::SettingsFormValues::fromSettings(services.settings)).ok);
+  EXPECT_TRUE(readFile(QStringLiteral("lang/messages.csv")).contains("\r\n1;\"Перевод магазина\";"));
+}
+
 TEST_F(ShellServicesTest, LogsRotateIntoTheArchiveFolderOfTheSettings) {
   writeFile(QStringLiteral("Derado7RE.ini"), "[Archive]\r\nArchFolder=arch\\\r\n");
   writeFile(QStringLiteral("derado7RE.log"), QByteArray(10001, 'x'));
