@@ -153,7 +153,9 @@ void TForm1::FormCreate() {
 
 void TForm1::Initial() {
   const shell::InitialReport report = services_.loadSettingsAndConnect(secondCopy_);
-  for (const QString& problem : report.problems) say(problem);
+  // A damaged file gives one message, however many lines it spoils.
+  const QString problems = shell::settingsProblemsMessage(report.problems);
+  if (!problems.isEmpty()) say(problems);
   // Not connected: the shell's message, with the client's reason when there is one.
   if (!report.connectionError.isEmpty()) {
     say(mess(1, 33) + QStringLiteral("\n\n") + report.connectionError);

@@ -363,6 +363,15 @@ SettingsLoad loadSettings(const IniFile& ini) {
   return result;
 }
 
+QString settingsProblemsMessage(const QStringList& problems) {
+  if (problems.isEmpty()) return {};
+  QStringList lines{QStringLiteral("Файл настроек прочитан с ошибками:")};
+  lines += problems.mid(0, kShownSettingsProblems);
+  if (problems.size() > kShownSettingsProblems)
+    lines << QStringLiteral("... и ещё %1").arg(problems.size() - kShownSettingsProblems);
+  return lines.join(u'\n');
+}
+
 SettingsLoad loadSettings(const QString& path) {
   IniFile ini;
   const IniFile::LoadStatus status = ini.load(path);

@@ -49,6 +49,11 @@ struct SettingsLoad {
   QStringList problems;
 };
 
+// The problems of a load as one message for the operator: a heading, the
+// first kShownSettingsProblems, then "... и ещё N"; empty when there are none.
+inline constexpr int kShownSettingsProblems = 20;
+QString settingsProblemsMessage(const QStringList& problems);
+
 // Reads every key in the order of the load: [Archive], [Inet], [DB],
 // [Scaner], [User], [Print_fr_file], [MainF]. A missing key takes its
 // default. Passwords come back in plain text. Nothing else is done: the

@@ -58,6 +58,20 @@ TEST_F(MainWindow, FolderThatLostItsSettingsFileWarnsAndWritesNone) {
   EXPECT_FALSE(QFile::exists(progDir + QStringLiteral("Derado7RE.ini")));
 }
 
+// A damaged settings file gave a message box per bad line.
+TEST_F(MainWindow, RegressionDamagedSettingsFileGivesOneMessage) {
+  ASSERT_TRUE(testsupport::copyTemplateDatabase(folder.file(QStringLiteral("derado7re.fdb"))));
+  QByteArray ini = "[User]\r\n";
+  for (int i = 0; i < 24; ++i) ini += "garbage\r\n";
+  writeFile(QStringLiteral("Derado7RE.ini"), ini + "okrug=abc\r\ntree=1\r\n");
+  start();
+  ASSERT_EQ(messages.size(), 1) << messages.join(u'\n').toStdString();
+  EXPECT_TRUE(messages.first().contains(QStringLiteral("Derado7RE.ini, строка 2:")));
+  EXPECT_TRUE(messages.first().endsWith(QStringLiteral("... и ещё 5")));  // 24 lines and okrug
+  EXPECT_TRUE(form->settings().tree);
+  EXPECT_TRUE(db.isConnected());
+}
+
 // Without a usable database the program says so once and stays in the main window.
 TEST_F(MainWindow, StaysOpenWithAMessageWhenTheDatabaseCannotBeOpened) {
   writeFile(QStringLiteral("junk.fdb"), "not a database");

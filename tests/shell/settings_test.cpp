@@ -545,6 +545,24 @@ TEST_F(SettingsFile, HostileFileLoadsWhatItCanAndIsNotOverwrittenUnread) {
   EXPECT_TRUE(QFileInfo(path()).isDir());
 }
 
+TEST(SettingsProblems, OneMessageWithTheFirstTwentyAndACountOfTheRest) {
+  const auto problems = [](int count) {
+    QStringList list;
+    for (int i = 1; i <= count; ++i) list << QStringLiteral("Derado7RE.ini, строка %1: «x»").arg(i);
+    return list;
+  };
+  EXPECT_EQ(shell::settingsProblemsMessage({}), QString());
+  EXPECT_EQ(shell::settingsProblemsMessage(problems(1)),
+            QStringLiteral("Файл настроек прочитан с ошибками:\nDerado7RE.ini, строка 1: «x»"));
+  QStringList lines = shell::settingsProblemsMessage(problems(20)).split(u'\n');
+  EXPECT_EQ(lines.size(), 21);
+  EXPECT_EQ(lines.last(), QStringLiteral("Derado7RE.ini, строка 20: «x»"));
+  lines = shell::settingsProblemsMessage(problems(23)).split(u'\n');
+  EXPECT_EQ(lines.size(), 22);
+  EXPECT_EQ(lines[20], QStringLiteral("Derado7RE.ini, строка 20: «x»"));
+  EXPECT_EQ(lines.last(), QStringLiteral("... и ещё 3"));
+}
+
 TEST_F(SettingsFile, InterruptedSaveKeepsTheOldFile) {
   // The temporary file cannot be named beside a target this long, whoever runs the test.
   const QString longPath = dir_.filePath(QString(250, u'n') + QStringLiteral(".ini"));
