@@ -1,3 +1,4 @@
+// The event log and the operations log: appending, rotation and deletion.
 #pragma once
 
 #include <QDateTime>

@@ -1,3 +1,4 @@
+// The message table mess and its messages file.
 #pragma once
 
 #include <QList>

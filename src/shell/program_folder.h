@@ -1,3 +1,4 @@
+// The program folder and how stored paths and folders are used under it.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,4 @@
+// The settings variables of the main INI file and the settings window's values the save takes.
 #pragma once
 
 #include <QChar>

@@ -1,3 +1,4 @@
+// Reading and writing the main INI file: the load, the save, the first start and the load's message.
 #pragma once
 
 #include "shell/connection_setup.h"
