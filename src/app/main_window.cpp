@@ -25,7 +25,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDate>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLocale>
@@ -137,8 +136,11 @@ void TForm1::FormCreate() {
   progDir_ = shell::programFolder();
   Label5->setText(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")) +
                   (secondCopy_ ? QStringLiteral(" **duble**") : QString()));
-  // Read before the settings: always the design text.
-  if (!QFile::exists(shell::mainIniPath())) say(mess(1, 24));
+  // A first start gets the default file; a folder that lost its file gets
+  // the warning, read before the settings: always the design text.
+  const shell::MainIniStart ini = shell::prepareMainIni();
+  if (ini.state == shell::MainIniStart::State::Lost) say(mess(1, 24));
+  if (!ini.error.isEmpty()) say(ini.error);
   move(5, 5);
   // A bar: the caption, the menu and the row of labels.
   resize(802, 50);
@@ -151,7 +153,9 @@ void TForm1::FormCreate() {
 
 void TForm1::Initial() {
   const shell::InitialReport report = services_.loadSettingsAndConnect(secondCopy_);
-  for (const QString& problem : report.problems) say(problem);
+  // A damaged file gives one message, however many lines it spoils.
+  const QString problems = shell::settingsProblemsMessage(report.problems);
+  if (!problems.isEmpty()) say(problems);
   // Not connected: the shell's message, with the client's reason when there is one.
   if (!report.connectionError.isEmpty()) {
     say(mess(1, 33) + QStringLiteral("\n\n") + report.connectionError);

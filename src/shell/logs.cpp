@@ -60,9 +60,17 @@ bool Logs::WriteLogP(const QString& s) const { return appendLine(operationsLogPa
 void Logs::rotate(const QString& archFolder) const {
   QString typed = archFolder.trimmed();
   typed.replace(u'\\', u'/');
-  // A relative folder lies beside these logs, as it lies in the program
-  // folder for the program's own logs.
-  const QString archive = withSlash(isAbsoluteStoredPath(typed) ? resolveProgramPath(typed) : folder() + typed);
+  // A relative folder, and the stand-in for a bare drive, lie beside these
+  // logs, as they lie in the program folder for the program's own logs.
+  const bool driveRoot = isWindowsDriveRoot(typed);
+  const QString archive = driveRoot                     ? folder() + kDriveStandIn + u'/'
+                          : isAbsoluteStoredPath(typed) ? withSlash(resolveProgramPath(typed))
+                                                        : withSlash(folder() + typed);
+  // The stand-in is ours to make: the default settings name a drive, and
+  // rotation must work with them.
+  if (driveRoot &&
+      (sizeOf(eventLogPath()) > kEventLogMoveLimit || sizeOf(operationsLogPath()) > kOperationsLogMoveLimit))
+    QDir().mkpath(archive);
   moveIfLarger(eventLogPath(), kEventLogMoveLimit, archive + kEventLogName);
   moveIfLarger(operationsLogPath(), kOperationsLogMoveLimit, archive + kOperationsLogName);
 }

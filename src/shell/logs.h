@@ -1,3 +1,4 @@
+// The event log and the operations log: appending, rotation and deletion.
 #pragma once
 
 #include <QDateTime>
@@ -28,8 +29,10 @@ class Logs {
   bool WriteLogP(const QString& s) const;
 
   // Start-up: a log past its limit moves into the archive folder, typed as
-  // the settings hold it ("c:\", "D:\arch\", "/srv/arch", "arch"). An
-  // existing archive copy is never replaced; the log then stays and grows.
+  // the settings hold it ("D:\arch\", "/srv/arch", "arch"); a bare drive
+  // ("c:\", the default) means the folder "archive" beside the logs, made
+  // when a log is to move. An existing archive copy is never replaced; the
+  // log then stays and grows, as it does when a typed folder is missing.
   void rotate(const QString& archFolder) const;
   // Exit command: each log past 10,000,000 bytes is deleted.
   void deletelog() const;

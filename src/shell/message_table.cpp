@@ -215,15 +215,29 @@ void MessageTable::apply(const QList<QStringList>& records) {
 bool MessageTable::loadFile(const QString& path, QString* error) {
   QString problem;
   const auto records = readRecords(path, &problem);
+  const QString absolute = QFileInfo(path).absoluteFilePath();
   if (!records) {
+    refusedFile_ = absolute;
+    refusal_ = problem;
     if (error) *error = problem;
     return false;
   }
+  if (refusedFile_ == absolute) refusedFile_.clear();
   apply(*records);
   return true;
 }
 
 bool MessageTable::saveFile(const QString& path, QString* error) const {
+  const QFileInfo target(path);
+  if (!refusedFile_.isEmpty() && target.absoluteFilePath() == refusedFile_ && target.exists()) {
+    if (error) {
+      *error = QStringLiteral(
+                   "Файл \"%1\" не перезаписан: при загрузке он не был принят. %2 Исправьте файл или "
+                   "удалите его, чтобы он был записан заново.")
+                   .arg(QDir::toNativeSeparators(path), refusal_);
+    }
+    return false;
+  }
   QByteArray bytes;
   for (const QStringList& row : rows_) {
     QStringList fields;
@@ -232,8 +246,7 @@ bool MessageTable::saveFile(const QString& path, QString* error) const {
     bytes += fields.join(u';').toUtf8();
     bytes += "\r\n";
   }
-  const QFileInfo info(path);
-  QDir().mkpath(info.absolutePath());
+  QDir().mkpath(target.absolutePath());
   QSaveFile file(path);
   if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) return true;
   if (error) {

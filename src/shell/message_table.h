@@ -1,3 +1,4 @@
+// The message table mess and its messages file.
 #pragma once
 
 #include <QList>
@@ -29,11 +30,13 @@ class MessageTable {
   int rowCount() const { return static_cast<int>(rows_.size()); }
 
   // Replaces the texts from a messages file. The whole file is read and
-  // checked first: on any fault the table stays as it was and *error names
-  // the file and the line.
+  // checked first: on any fault the table stays as it was, *error names the
+  // file and the line, and the file counts as refused until a later load of
+  // it succeeds.
   bool loadFile(const QString& path, QString* error = nullptr);
   // Writes every row and column through a save file: an old file survives a
-  // failed save.
+  // failed save. A refused file is never written over: it holds the shop's
+  // texts, which the table never got; the save fails and says so.
   bool saveFile(const QString& path, QString* error = nullptr) const;
 
   // "lang\messages.csv" in the program folder.
@@ -46,6 +49,8 @@ class MessageTable {
   void apply(const QList<QStringList>& records);
 
   QList<QStringList> rows_;
+  QString refusedFile_;  // absolute path of the file the last load refused
+  QString refusal_;      // why
 };
 
 }  // namespace shell

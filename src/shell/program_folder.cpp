@@ -21,12 +21,29 @@ QString withSlash(QString folder) {
   return folder;
 }
 
+bool isWindowsDriveRoot(const QString& storedPath) {
+  QString path = storedPath.trimmed();
+  path.replace(u'\\', u'/');
+  while (path.endsWith(u'/')) path.chop(1);
+  return path.size() == 2 && path[0].isLetter() && path[0].unicode() < 128 && path[1] == u':';
+}
+
 bool isAbsoluteStoredPath(const QString& storedPath) {
   QString path = storedPath.trimmed();
   path.replace(u'\\', u'/');
   // A drive-letter path from another system stays as typed, so that the
   // message about the missing file names it.
   return path.startsWith(u'/') || (path.size() > 2 && path[1] == u':' && path[2] == u'/');
+}
+
+QString fileIgnoringCase(const QString& folder, const QString& name) {
+  const QString base = withSlash(folder);
+  if (QFileInfo::exists(base + name)) return base + name;
+  const QStringList matches = QDir(base).entryList({name}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+  for (const QString& match : matches) {
+    if (match.compare(name, Qt::CaseInsensitive) == 0) return base + match;
+  }
+  return base + name;
 }
 
 QString programFolder() {
@@ -45,6 +62,7 @@ QString resolveProgramPath(const QString& storedPath) {
   QString path = storedPath.trimmed();
   path.replace(u'\\', u'/');
   if (path.isEmpty()) return programFolder();
+  if (isWindowsDriveRoot(path)) return programFolder() + kDriveStandIn;
   if (isAbsoluteStoredPath(path)) return QDir::cleanPath(path);
   return QDir::cleanPath(programFolder() + path);
 }

@@ -1,3 +1,4 @@
+// The settings variables of the main INI file and the settings window's values the save takes.
 #pragma once
 
 #include <QChar>
@@ -195,7 +196,7 @@ struct Settings {
   QString firm_name;
   QString firm_inn;
 
-  // Every key at its default, paths under the current program folder.
+  // Every key at its default; path defaults stay relative ("forms\\schet.lrf").
   static Settings defaults();
 };
 

@@ -23,63 +23,62 @@ enum class Kind {
 
 using Member = std::variant<QString Settings::*, int Settings::*, bool Settings::*, QChar Settings::*>;
 
+// A path default ("forms\\nomenkl.lrf") stays relative, as an operator would
+// type it: the file keeps it so, and whoever opens the file resolves it under
+// the program folder of the moment.
 struct Key {
   const char* section;
   const char* name;
   Kind kind;
   const char* defaultText;  // UTF-8
-  bool underProgramFolder;  // the default is prefixed with the program folder
   Member member;
 };
 
-constexpr bool P = true;  // default under the program folder
-constexpr bool N = false;
-
-#define TEXT(section, key, def, prog) \
-  Key { section, #key, Kind::Text, def, prog, &Settings::key }
+#define TEXT(section, key, def) \
+  Key { section, #key, Kind::Text, def, &Settings::key }
 #define INT(section, key, def) \
-  Key { section, #key, Kind::Integer, def, N, &Settings::key }
+  Key { section, #key, Kind::Integer, def, &Settings::key }
 #define F1(section, key, def) \
-  Key { section, #key, Kind::FlagOne, def, N, &Settings::key }
+  Key { section, #key, Kind::FlagOne, def, &Settings::key }
 #define F0(section, key, def) \
-  Key { section, #key, Kind::FlagNotZero, def, N, &Settings::key }
+  Key { section, #key, Kind::FlagNotZero, def, &Settings::key }
 
 // Every key the load reads, in the order of the load.
 const std::vector<Key>& keys() {
   static const std::vector<Key> table = {
-      TEXT("Archive", DataBaseNameL, "derado7re.fdb", P),
-      TEXT("Archive", changfolder, "c:\\", N),
-      TEXT("Archive", ArchFolder, "c:\\", N),
-      TEXT("Archive", ArchFolderz, "c:\\", N),
-      TEXT("Archive", yafolder, "c:\\", N),
-      TEXT("Archive", yalink, "", N),
+      TEXT("Archive", DataBaseNameL, "derado7re.fdb"),
+      TEXT("Archive", changfolder, "c:\\"),
+      TEXT("Archive", ArchFolder, "c:\\"),
+      TEXT("Archive", ArchFolderz, "c:\\"),
+      TEXT("Archive", yafolder, "c:\\"),
+      TEXT("Archive", yalink, ""),
       F1("Archive", ya_db_change, "1"),
       INT("Archive", id_mag, "1"),
       INT("Archive", yametode, "0"),
 
-      TEXT("Inet", ftp_period, "60", N),
-      TEXT("Inet", ftp_url, " ", N),
-      TEXT("Inet", ftp_login, " ", N),
-      TEXT("Inet", ftp_res, " ", N),
-      TEXT("Inet", ftp_passwd, " ", N),
-      TEXT("Inet", ftp_filename, " ", N),
-      TEXT("Inet", ftp_command, "ftp -n -s:", N),
+      TEXT("Inet", ftp_period, "60"),
+      TEXT("Inet", ftp_url, " "),
+      TEXT("Inet", ftp_login, " "),
+      TEXT("Inet", ftp_res, " "),
+      TEXT("Inet", ftp_passwd, " "),
+      TEXT("Inet", ftp_filename, " "),
+      TEXT("Inet", ftp_command, "ftp -n -s:"),
       F1("Inet", ftp_start, "0"),
       F1("Inet", ftp_man_start, "0"),
 
-      TEXT("DB", DataBaseType, "FireBird", N),
-      TEXT("DB", HostName, "localhost", N),
-      TEXT("DB", DBpasswd, "quartzfog", N),
-      TEXT("DB", pokup, "0", N),
-      TEXT("DB", firm, "1", N),
-      TEXT("DB", firm2, "1", N),
-      TEXT("DB", firmnal, "1", N),
-      TEXT("DB", firm_u, "1", N),
+      TEXT("DB", DataBaseType, "FireBird"),
+      TEXT("DB", HostName, "localhost"),
+      TEXT("DB", DBpasswd, "quartzfog"),
+      TEXT("DB", pokup, "0"),
+      TEXT("DB", firm, "1"),
+      TEXT("DB", firm2, "1"),
+      TEXT("DB", firmnal, "1"),
+      TEXT("DB", firm_u, "1"),
 
-      TEXT("Scaner", comport, "COM0", N),
+      TEXT("Scaner", comport, "COM0"),
       F1("Scaner", com_port_enabled, "0"),
 
-      Key{"User", "mydelimitter", Kind::Delimiter, ".", N, &Settings::mydelimitter},
+      Key{"User", "mydelimitter", Kind::Delimiter, ".", &Settings::mydelimitter},
       F1("User", tree, "0"),
       F1("User", farm, "0"),
       F1("User", auto_del_np, "0"),
@@ -98,7 +97,7 @@ const std::vector<Key>& keys() {
       INT("User", w_pokup, "800"),
       INT("User", h_pokup, "600"),
       F1("User", skidkaz, "1"),
-      TEXT("User", oclientu, "0", N),
+      TEXT("User", oclientu, "0"),
       F1("User", demo, "0"),
       F1("User", uslg, "0"),
       F1("User", cenap, "0"),
@@ -108,15 +107,15 @@ const std::vector<Key>& keys() {
       F1("User", s_warn, "1"),
       F1("User", s_err, "1"),
       F1("User", gbak, "1"),
-      TEXT("User", fasshtrich, "Не задано", N),
-      TEXT("User", osnprod, "Продажа", N),
-      TEXT("User", osnvozv, "Возврат", N),
-      TEXT("User", textprice, "Прайс-лист от", N),
-      TEXT("User", fsound, "sounds\\1.wav", P),
-      TEXT("User", fsound1, "sounds\\1.wav", P),
-      TEXT("User", fsound2, "sounds\\1.wav", P),
-      TEXT("User", fgar, "derado7re_gar.txt", P),
-      TEXT("User", freclama, "derado7re.gif", P),
+      TEXT("User", fasshtrich, "Не задано"),
+      TEXT("User", osnprod, "Продажа"),
+      TEXT("User", osnvozv, "Возврат"),
+      TEXT("User", textprice, "Прайс-лист от"),
+      TEXT("User", fsound, "sounds\\1.wav"),
+      TEXT("User", fsound1, "sounds\\1.wav"),
+      TEXT("User", fsound2, "sounds\\1.wav"),
+      TEXT("User", fgar, "derado7re_gar.txt"),
+      TEXT("User", freclama, "derado7re.gif"),
       F0("User", usn, "0"),
       F0("User", siz, "0"),
       F0("User", select_cash, "0"),
@@ -127,13 +126,13 @@ const std::vector<Key>& keys() {
       INT("User", atime2, "22"),
       INT("User", proc_nak, "30"),
       INT("User", barcodetype, "4"),
-      TEXT("User", model_v, "----", N),
-      Key{"User", "chet_v", Kind::Parity, "N", N, &Settings::chet_v},
-      TEXT("User", comport_v, "COM0", N),
-      TEXT("User", skor_v, "4800", N),
+      TEXT("User", model_v, "----"),
+      Key{"User", "chet_v", Kind::Parity, "N", &Settings::chet_v},
+      TEXT("User", comport_v, "COM0"),
+      TEXT("User", skor_v, "4800"),
       F1("User", vkl_v, "0"),
-      TEXT("User", sklad, "0", N),
-      TEXT("User", sklad2, "1", N),
+      TEXT("User", sklad, "0"),
+      TEXT("User", sklad2, "1"),
       F1("User", msklad, "0"),
       F1("User", check_skl, "0"),
       F1("User", dubl_sklad, "0"),
@@ -148,9 +147,9 @@ const std::vector<Key>& keys() {
       F0("User", okrug_rub, "0"),
       F0("User", beznal, "0"),
       F0("User", nds_sale, "0"),
-      TEXT("User", fas2, "98", N),
+      TEXT("User", fas2, "98"),
       INT("User", kyby, "0"),
-      TEXT("User", avt_cena, "0", N),
+      TEXT("User", avt_cena, "0"),
       F1("User", checkprint, "0"),
       F1("User", avtokass, "1"),
       F1("User", commit_it, "1"),
@@ -160,7 +159,7 @@ const std::vector<Key>& keys() {
       INT("User", ffirm, "0"),
       F1("User", minus_ost, "0"),
       F1("User", stop_ost, "0"),
-      TEXT("User", chlpt, "0", N),
+      TEXT("User", chlpt, "0"),
       F1("User", checkformat, "0"),
       F1("User", checkfr, "0"),
       F1("User", black_m, "0"),
@@ -170,40 +169,40 @@ const std::vector<Key>& keys() {
       F1("User", upak, "1"),
       F1("User", view_ost, "0"),
       F1("User", view_shkod, "0"),
-      TEXT("User", printport, "lpt1", N),
-      TEXT("User", kodprint, "pc866", N),
-      TEXT("User", vesy_ip, "127.0.0.1", N),
-      TEXT("User", cas_port, "0", N),
-      TEXT("User", cas_type, "3", N),
-      TEXT("User", vesi_modul, "сторонний модуль эл.весов", N),
+      TEXT("User", printport, "lpt1"),
+      TEXT("User", kodprint, "pc866"),
+      TEXT("User", vesy_ip, "127.0.0.1"),
+      TEXT("User", cas_port, "0"),
+      TEXT("User", cas_type, "3"),
+      TEXT("User", vesi_modul, "сторонний модуль эл.весов"),
       INT("User", LastWork, "0"),
-      TEXT("User", schet, "forms\\schet.lrf", P),
-      TEXT("User", sfactura, "forms\\schet-factura.lrf", P),
-      TEXT("User", fprichodreport, "forms\\prich.lrf", P),
-      TEXT("User", fraschodreport, "forms\\rasch.lrf", P),
-      TEXT("User", fcennik, "forms\\cennik2.lrf", P),
-      TEXT("User", fcennik2, "forms\\cennik2m.lrf", P),
-      TEXT("User", fuslcheck, "forms\\order_prich_u.lrf", P),
-      TEXT("User", forder_p, "forms\\order_prich.lrf", P),
-      TEXT("User", forder_r, "forms\\order_rasch.lrf", P),
-      TEXT("User", fcashbook, "forms\\cashbook.lrf", P),
-      TEXT("User", ftovcheck, "forms\\tovcheck.lrf", P),
-      TEXT("User", fnomenkl, "forms\\nomenkl.lrf", P),
-      TEXT("User", finvent, "forms\\invent.lrf", P),
-      TEXT("User", ostatki, "forms\\ostatki.lrf", P),
-      TEXT("User", price_list, "forms\\price_list.lrf", P),
-      TEXT("User", reestr, "forms\\reestr.lrf", P),
-      TEXT("User", fShkod, "forms\\shkod.lrf", P),
-      TEXT("User", fShkod_vip, "forms\\shkod_vip.lrf", P),
+      TEXT("User", schet, "forms\\schet.lrf"),
+      TEXT("User", sfactura, "forms\\schet-factura.lrf"),
+      TEXT("User", fprichodreport, "forms\\prich.lrf"),
+      TEXT("User", fraschodreport, "forms\\rasch.lrf"),
+      TEXT("User", fcennik, "forms\\cennik2.lrf"),
+      TEXT("User", fcennik2, "forms\\cennik2m.lrf"),
+      TEXT("User", fuslcheck, "forms\\order_prich_u.lrf"),
+      TEXT("User", forder_p, "forms\\order_prich.lrf"),
+      TEXT("User", forder_r, "forms\\order_rasch.lrf"),
+      TEXT("User", fcashbook, "forms\\cashbook.lrf"),
+      TEXT("User", ftovcheck, "forms\\tovcheck.lrf"),
+      TEXT("User", fnomenkl, "forms\\nomenkl.lrf"),
+      TEXT("User", finvent, "forms\\invent.lrf"),
+      TEXT("User", ostatki, "forms\\ostatki.lrf"),
+      TEXT("User", price_list, "forms\\price_list.lrf"),
+      TEXT("User", reestr, "forms\\reestr.lrf"),
+      TEXT("User", fShkod, "forms\\shkod.lrf"),
+      TEXT("User", fShkod_vip, "forms\\shkod_vip.lrf"),
       // The register's factory password.
-      TEXT("User", passwd_fr, "30", N),
+      TEXT("User", passwd_fr, "30"),
       INT("User", fr_type, "0"),
       INT("User", l_strfr, "36"),
-      TEXT("User", k_promotka, "6", N),
+      TEXT("User", k_promotka, "6"),
       F1("User", localit, "0"),
 
-      TEXT("Print_fr_file", obmen_folder, "", N),
-      TEXT("Print_fr_file", sect, "", N),
+      TEXT("Print_fr_file", obmen_folder, ""),
+      TEXT("Print_fr_file", sect, ""),
 
       INT("MainF", Top, "105"),
       INT("MainF", Left, "80"),
@@ -240,10 +239,7 @@ const Key& keyNamed(const char* section, const char* name) {
   qFatal("settings key [%s] %s is not in the table", section, name);
 }
 
-QString defaultText(const Key& key) {
-  const QString text = QString::fromUtf8(key.defaultText);
-  return key.underProgramFolder ? programFolder() + text : text;
-}
+QString defaultText(const Key& key) { return QString::fromUtf8(key.defaultText); }
 
 QString shortened(const QString& value) {
   constexpr qsizetype kShown = 60;
@@ -313,7 +309,33 @@ QString flag(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
 
 }  // namespace
 
-QString mainIniPath() { return programFolder() + kMainIniName; }
+QString mainIniPath() { return fileIgnoringCase(programFolder(), kMainIniName); }
+
+const QStringList& workHistoryFiles() {
+  static const QStringList files = {QStringLiteral("derado7RE.log"), QStringLiteral("derado7RE_P.log"),
+                                    QStringLiteral("derado7RE.pwd")};
+  return files;
+}
+
+MainIniStart prepareMainIni() {
+  MainIniStart start;
+  start.path = mainIniPath();
+  if (QFileInfo::exists(start.path)) return start;
+  for (const QString& name : workHistoryFiles()) {
+    if (QFileInfo::exists(fileIgnoringCase(programFolder(), name))) {
+      start.state = MainIniStart::State::Lost;
+      return start;
+    }
+  }
+  start.state = MainIniStart::State::FirstStart;
+  Settings defaults = Settings::defaults();
+  const SettingsSave saved = saveSettings(start.path, defaults, SettingsFormValues::fromSettings(defaults));
+  if (!saved.ok) {
+    start.error = QStringLiteral("Файл настроек %1 не создан, программа работает с настройками по умолчанию: %2")
+                      .arg(kMainIniName, saved.error);
+  }
+  return start;
+}
 
 SettingsLoad loadSettings(const IniFile& ini) {
   const QString fileName = ini.fileName().isEmpty() ? kMainIniName : ini.fileName();
@@ -339,6 +361,15 @@ SettingsLoad loadSettings(const IniFile& ini) {
   if (!settings.ftp_passwd.trimmed().isEmpty() && settings.ftp_passwd.contains(QStringLiteral("Crypt")))
     settings.ftp_passwd = UnCryptString(settings.ftp_passwd);
   return result;
+}
+
+QString settingsProblemsMessage(const QStringList& problems) {
+  if (problems.isEmpty()) return {};
+  QStringList lines{QStringLiteral("Файл настроек прочитан с ошибками:")};
+  lines += problems.mid(0, kShownSettingsProblems);
+  if (problems.size() > kShownSettingsProblems)
+    lines << QStringLiteral("... и ещё %1").arg(problems.size() - kShownSettingsProblems);
+  return lines.join(u'\n');
 }
 
 SettingsLoad loadSettings(const QString& path) {
@@ -480,7 +511,11 @@ MainWindowEffects mainWindowEffects(const Settings& settings, const QDate& today
 
 DatabaseSettings databaseSettingsOf(const Settings& settings) {
   DatabaseSettings database;
-  database.DataBaseNameL = settings.DataBaseNameL;
+  // The default names the file beside the program, for a server on this
+  // machine too; a name typed by the operator goes as typed.
+  const QString defaultName = defaultText(keyNamed("Archive", "DataBaseNameL"));
+  database.DataBaseNameL =
+      settings.DataBaseNameL == defaultName ? programFolder() + defaultName : settings.DataBaseNameL;
   database.HostName = settings.HostName;
   database.DBpasswd = settings.DBpasswd == kDefaultDbPassword ? settings.DBpasswd : CryptString(settings.DBpasswd);
   return database;

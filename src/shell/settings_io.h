@@ -1,3 +1,4 @@
+// Reading and writing the main INI file: the load, the save, the first start and the load's message.
 #pragma once
 
 #include "shell/connection_setup.h"
@@ -12,8 +13,33 @@ namespace shell {
 
 inline const QString kMainIniName = QStringLiteral("Derado7RE.ini");
 
-// The main INI file in the program folder.
+// The main INI file in the program folder, whatever the case of its name
+// ("Derado7re.ini" as the missing-file warning spells it); the save writes
+// back to the file the load read.
 QString mainIniPath();
+
+// What start-up finds of the main INI file.
+struct MainIniStart {
+  enum class State {
+    Found,       // the file is there
+    FirstStart,  // no file and no trace of earlier work: the defaults were written
+    Lost,        // no file in a folder that has been worked in: the caller warns (mainform/24)
+  };
+  State state = State::Found;
+  QString path;   // the file the load reads
+  QString error;  // FirstStart: the default file could not be written (Russian, naming the file)
+};
+
+// The files that show a program folder has been worked in: the event log,
+// the operations log and the users file, whatever the case of their names.
+const QStringList& workHistoryFiles();
+
+// Start-up, before the load. A folder without the INI file and without any
+// of workHistoryFiles() is a first start: the default settings are written
+// to "Derado7RE.ini", so that the shop has its file from the first day. A
+// folder with history has lost its file: nothing is written, so that the
+// warning stays until the file is restored.
+MainIniStart prepareMainIni();
 
 struct SettingsLoad {
   Settings settings;
@@ -23,6 +49,11 @@ struct SettingsLoad {
   // (those keys took their defaults; every other key still loaded).
   QStringList problems;
 };
+
+// The problems of a load as one message for the operator: a heading, the
+// first kShownSettingsProblems, then "... и ещё N"; empty when there are none.
+inline constexpr int kShownSettingsProblems = 20;
+QString settingsProblemsMessage(const QStringList& problems);
 
 // Reads every key in the order of the load: [Archive], [Inet], [DB],
 // [Scaner], [User], [Print_fr_file], [MainF]. A missing key takes its

@@ -34,15 +34,42 @@ class MainWindow : public testing::Test {
   std::unique_ptr<app::TForm1> form;
 };
 
-TEST_F(MainWindow, StartsWithoutSettingsFileOnTheDatabaseOfTheProgramFolder) {
+// A first start writes the default settings file and says nothing of it.
+TEST_F(MainWindow, FirstStartWritesTheSettingsFileAndOpensTheDatabaseOfTheProgramFolder) {
   ASSERT_TRUE(testsupport::copyTemplateDatabase(folder.file(QStringLiteral("derado7re.fdb"))));
   start();
-  EXPECT_EQ(messages, QStringList{kNoIni});  // once
+  EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+  EXPECT_TRUE(readFile(QStringLiteral("Derado7RE.ini")).contains("[Archive]\r\n"));
   EXPECT_TRUE(db.isConnected());
   EXPECT_EQ(form->connectionStateText(), QStringLiteral("База данных: ") + progDir + QStringLiteral("derado7re.fdb"));
   EXPECT_TRUE(form->Label2->text().startsWith(QStringLiteral("Версия (x64)-")));
   EXPECT_EQ(form->settings().firm_name, QStringLiteral("Моя фирма"));
   EXPECT_EQ(form->pos(), QPoint(80, 105));  // [MainF] defaults
+}
+
+// A folder that has been worked in but lost its settings file warns once and
+// writes no file in its place, so the warning stays until it is restored.
+TEST_F(MainWindow, FolderThatLostItsSettingsFileWarnsAndWritesNone) {
+  ASSERT_TRUE(testsupport::copyTemplateDatabase(folder.file(QStringLiteral("derado7re.fdb"))));
+  writeFile(QStringLiteral("derado7RE.log"), "24-01-05 10:00:00;Вход\r\n");
+  start();
+  EXPECT_EQ(messages, QStringList{kNoIni});  // once
+  EXPECT_TRUE(db.isConnected());
+  EXPECT_FALSE(QFile::exists(progDir + QStringLiteral("Derado7RE.ini")));
+}
+
+// A damaged settings file gave a message box per bad line.
+TEST_F(MainWindow, RegressionDamagedSettingsFileGivesOneMessage) {
+  ASSERT_TRUE(testsupport::copyTemplateDatabase(folder.file(QStringLiteral("derado7re.fdb"))));
+  QByteArray ini = "[User]\r\n";
+  for (int i = 0; i < 24; ++i) ini += "garbage\r\n";
+  writeFile(QStringLiteral("Derado7RE.ini"), ini + "okrug=abc\r\ntree=1\r\n");
+  start();
+  ASSERT_EQ(messages.size(), 1) << messages.join(u'\n').toStdString();
+  EXPECT_TRUE(messages.first().contains(QStringLiteral("Derado7RE.ini, строка 2:")));
+  EXPECT_TRUE(messages.first().endsWith(QStringLiteral("... и ещё 5")));  // 24 lines and okrug
+  EXPECT_TRUE(form->settings().tree);
+  EXPECT_TRUE(db.isConnected());
 }
 
 // Without a usable database the program says so once and stays in the main window.

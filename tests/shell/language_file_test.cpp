@@ -379,6 +379,12 @@ TEST_P(LanguageDamage, FailsWithMessageAndKeepsWhatWasApplied) {
   EXPECT_EQ(result.message, u8("File zoveda_lang_testform.lng is corrupt.For start width default lang remove this file "
                                "from home-folder Derado7RE"));
   EXPECT_TRUE(result.detail.contains(QStringLiteral("zoveda_lang_testform.lng"))) << result.detail.toStdString();
+  // The refused file is the operator's; the template writer leaves it be.
+  const QString path = dir_.filePath(QStringLiteral("zoveda_lang_testform.lng"));
+  EXPECT_EQ(shell::writeLanguageTemplate(w, window("L"), path).status, LanguageStatus::Skipped);
+  QFile kept(path);
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), GetParam().bytes);
   const char* names[] = {"Label3", "Label2", "Label1"};
   const char* designs[] = {"L3", "L2", "L1"};
   for (int i = 0; i < 3; ++i) {

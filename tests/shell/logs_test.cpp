@@ -164,7 +164,6 @@ TEST_F(LogsTest, ArchiveFolderAsTyped) {
       {QDir::toNativeSeparators(root).replace(u'/', u'\\') + QStringLiteral("\\arch\\"),
        root + QStringLiteral("/arch/derado7RE.log")},
       {QStringLiteral("arch\\"), root + QStringLiteral("/arch/derado7RE.log")},
-      {QStringLiteral("c:\\"), QString()},
       {QStringLiteral("D:\\arch\\"), QString()},
       {root + QStringLiteral("/missing/"), QString()},
       {QString(), QString()},
@@ -181,6 +180,48 @@ TEST_F(LogsTest, ArchiveFolderAsTyped) {
       EXPECT_EQ(QFileInfo(c.copy).size(), 10'001) << c.typed.toStdString();
     }
   }
+}
+
+// With the default archive folder "c:\" nothing was ever moved: the folder
+// does not exist here, and the logs grew without end.
+TEST_F(LogsTest, RegressionBareDriveArchivesIntoTheArchiveFolderBesideTheLogs) {
+  const QString archive = path(QStringLiteral("archive"));
+  for (const QString& typed : {QStringLiteral("c:\\"), QStringLiteral(" C: "), QStringLiteral("d:/")}) {
+    SCOPED_TRACE(typed.toStdString());
+    QDir(archive).removeRecursively();
+    makeFile(eventLog(), 10'000);  // at the limit: nothing moves, nothing is made
+    logs_.rotate(typed);
+    EXPECT_FALSE(QFileInfo::exists(archive));
+
+    makeFile(eventLog(), 10'001);
+    makeFile(operationsLog(), 100'001);
+    logs_.rotate(typed);
+    EXPECT_FALSE(QFileInfo::exists(eventLog()));
+    EXPECT_FALSE(QFileInfo::exists(operationsLog()));
+    EXPECT_EQ(QFileInfo(archive + QStringLiteral("/derado7RE.log")).size(), 10'001);
+    EXPECT_EQ(QFileInfo(archive + QStringLiteral("/derado7RE_P.log")).size(), 100'001);
+  }
+}
+
+TEST(ProgramPath, BareDriveStandsForTheArchiveFolderOtherPathsAsTyped) {
+  QTemporaryDir dir;
+  shell::setProgramFolder(dir.path());
+  const QString root = shell::programFolder();
+  const struct {
+    const char* stored;
+    QString resolved;
+  } cases[] = {
+      {"c:\\", root + QStringLiteral("archive")},
+      {"E:", root + QStringLiteral("archive")},
+      {"c:\\arch\\", QStringLiteral("c:/arch")},
+      {"cc:\\", root + QStringLiteral("cc:")},
+      {"forms\\nomenkl.lrf", root + QStringLiteral("forms/nomenkl.lrf")},
+      {"/srv/arch/", QStringLiteral("/srv/arch")},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(shell::resolveProgramPath(QString::fromLatin1(c.stored)), c.resolved) << c.stored;
+  }
+  shell::setProgramFolder(QString());
 }
 
 TEST_F(LogsTest, ExitDeletesOnlyLogsPastTenMillionBytes) {

@@ -225,6 +225,11 @@ TEST_P(MessageTableDamage, ReportsFileAndLineAndKeepsTheTexts) {
   EXPECT_TRUE(error.contains(QDir::toNativeSeparators(file))) << error.toStdString();
   EXPECT_TRUE(error.contains(QString::fromUtf8(GetParam().where))) << error.toStdString();
   EXPECT_EQ(differences(table, design_), QStringList());
+
+  // The refused file holds texts the table never got: a save keeps it.
+  EXPECT_FALSE(table.saveFile(file, &error));
+  EXPECT_TRUE(error.contains(QStringLiteral("не перезаписан"))) << error.toStdString();
+  EXPECT_EQ(contents(file), GetParam().file);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <tuple>
 
 using shell::Settings;
 using shell::SettingsFormValues;
@@ -16,7 +17,7 @@ using shell::SettingsFormValues;
 namespace {
 
 // What saving the default settings into a missing file writes, in the order
-// of the save. @/ stands for the program folder; the passwords are scrambled.
+// of the save; the passwords are scrambled.
 const char* const kSavedDefaults[] = {
     "[DB]",
     "HostName=localhost",
@@ -49,12 +50,12 @@ const char* const kSavedDefaults[] = {
     "sefont1=18",
     "w_pokup=800",
     "h_pokup=600",
-    "fsound2=@/sounds\\1.wav",
+    "fsound2=sounds\\1.wav",
     "textprice=Прайс-лист от",
-    "fsound=@/sounds\\1.wav",
-    "fsound1=@/sounds\\1.wav",
-    "fgar=@/derado7re_gar.txt",
-    "freclama=@/derado7re.gif",
+    "fsound=sounds\\1.wav",
+    "fsound1=sounds\\1.wav",
+    "fgar=derado7re_gar.txt",
+    "freclama=derado7re.gif",
     "demo=0",
     "uslg=0",
     "cenap=0",
@@ -94,24 +95,24 @@ const char* const kSavedDefaults[] = {
     "cas_type=3",
     "vesi_modul=сторонний модуль эл.весов",
     "LastWork=0",
-    "schet=@/forms\\schet.lrf",
-    "sfactura=@/forms\\schet-factura.lrf",
-    "fprichodreport=@/forms\\prich.lrf",
-    "fraschodreport=@/forms\\rasch.lrf",
-    "fcennik=@/forms\\cennik2.lrf",
-    "fcennik2=@/forms\\cennik2m.lrf",
-    "forder_p=@/forms\\order_prich.lrf",
-    "forder_r=@/forms\\order_rasch.lrf",
-    "fnomenkl=@/forms\\nomenkl.lrf",
-    "finvent=@/forms\\invent.lrf",
-    "ftovcheck=@/forms\\tovcheck.lrf",
-    "fuslcheck=@/forms\\order_prich_u.lrf",
-    "fShkod=@/forms\\shkod.lrf",
-    "fShkod_vip=@/forms\\shkod_vip.lrf",
+    "schet=forms\\schet.lrf",
+    "sfactura=forms\\schet-factura.lrf",
+    "fprichodreport=forms\\prich.lrf",
+    "fraschodreport=forms\\rasch.lrf",
+    "fcennik=forms\\cennik2.lrf",
+    "fcennik2=forms\\cennik2m.lrf",
+    "forder_p=forms\\order_prich.lrf",
+    "forder_r=forms\\order_rasch.lrf",
+    "fnomenkl=forms\\nomenkl.lrf",
+    "finvent=forms\\invent.lrf",
+    "ftovcheck=forms\\tovcheck.lrf",
+    "fuslcheck=forms\\order_prich_u.lrf",
+    "fShkod=forms\\shkod.lrf",
+    "fShkod_vip=forms\\shkod_vip.lrf",
     "passwd_fr=30",
-    "reestr=@/forms\\reestr.lrf",
-    "ostatki=@/forms\\ostatki.lrf",
-    "price_list=@/forms\\price_list.lrf",
+    "reestr=forms\\reestr.lrf",
+    "ostatki=forms\\ostatki.lrf",
+    "price_list=forms\\price_list.lrf",
     "fr_type=0",
     "avtsize=0",
     "simpletable=0",
@@ -156,7 +157,7 @@ const char* const kSavedDefaults[] = {
     "yafolder=c:\\",
     "ArchFolder=c:\\",
     "ArchFolderz=c:\\",
-    "DataBaseNameL=@/derado7re.fdb",
+    "DataBaseNameL=derado7re.fdb",
     "ya_db_change=1",
     "yametode=0",
     "[Inet]",
@@ -178,7 +179,6 @@ QStringList savedDefaults() {
   QStringList lines;
   for (const char* line : kSavedDefaults) {
     lines << QString::fromUtf8(line)
-                 .replace(QStringLiteral("@/"), shell::programFolder())
                  .replace(QStringLiteral("@DBPASSWD@"), shell::CryptString(QStringLiteral("quartzfog")))
                  .replace(QStringLiteral("@FTPPASSWD@"), shell::CryptString(QStringLiteral(" ")));
   }
@@ -250,6 +250,53 @@ TEST_F(SettingsFile, MissingFileGivesDefaultsAndSaveWritesThemInSaveOrder) {
   EXPECT_TRUE(loaded.problems.isEmpty()) << loaded.problems.join(u'\n').toStdString();
   ASSERT_TRUE(save(loaded.settings).ok);
   expectSameLines(read(), savedDefaults());
+}
+
+// A first start showed the missing-file warning and left the shop without a
+// file; a folder that lost its file must still warn and stay without one.
+TEST_F(SettingsFile, RegressionFirstStartWritesTheDefaultFileALostFileIsWarnedAbout) {
+  using State = shell::MainIniStart::State;
+  struct Case {
+    const char* inFolder;  // nullptr: only the database
+    State state;
+  };
+  const Case cases[] = {
+      {nullptr, State::FirstStart},    {"derado7RE.log", State::Lost}, {"derado7RE_P.log", State::Lost},
+      {"derado7RE.pwd", State::Lost},  {"DERADO7RE.LOG", State::Lost}, {"Derado7RE.ini", State::Found},
+      {"derado7re.ini", State::Found},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.inFolder ? c.inFolder : "database only");
+    QTemporaryDir folder;
+    shell::setProgramFolder(folder.path());
+    const auto put = [&](const QString& name, const QByteArray& bytes) {
+      QFile file(folder.filePath(name));
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(bytes);
+    };
+    put(QStringLiteral("derado7re.fdb"), "base");
+    if (c.inFolder) put(QString::fromLatin1(c.inFolder), "[User]\r\ntree=1\r\n");
+    const QStringList before = QDir(folder.path()).entryList(QDir::Files);
+
+    const shell::MainIniStart start = shell::prepareMainIni();
+    EXPECT_EQ(start.state, c.state);
+    EXPECT_TRUE(start.error.isEmpty()) << start.error.toStdString();
+    if (c.state == State::FirstStart) {
+      EXPECT_EQ(start.path, folder.filePath(QStringLiteral("Derado7RE.ini")));
+      const shell::SettingsLoad loaded = shell::loadSettings(start.path);
+      EXPECT_FALSE(loaded.fileMissing);
+      EXPECT_TRUE(loaded.problems.isEmpty());
+      QFile file(start.path);
+      ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+      expectSameLines(file.readAll(), savedDefaults());
+    } else {
+      EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), before);  // nothing written
+      if (c.state == State::Found) {
+        EXPECT_EQ(start.path, folder.filePath(QString::fromLatin1(c.inFolder)));
+      }
+    }
+  }
+  shell::setProgramFolder(dir_.path());
 }
 
 // One key of the hand-written file: its text there (nullptr: absent), what
@@ -426,12 +473,52 @@ TEST_F(SettingsFile, FileWithoutArchiveAndDbOpensTheLocalDefault) {
   write("[User]\r\nmydelimitter=,\r\nchet_v=P\r\n[Archive_old]\r\nDataBaseNameL=x.fdb\r\n");
   const shell::SettingsLoad loaded = shell::loadSettings(path());
   EXPECT_TRUE(loaded.problems.isEmpty());
-  EXPECT_EQ(loaded.settings.DataBaseNameL, shell::programFolder() + QStringLiteral("derado7re.fdb"));
+  EXPECT_EQ(shell::resolveProgramPath(loaded.settings.DataBaseNameL),
+            shell::programFolder() + QStringLiteral("derado7re.fdb"));
   EXPECT_EQ(loaded.settings.HostName, QStringLiteral("localhost"));
   EXPECT_EQ(loaded.settings.DBpasswd, QStringLiteral("quartzfog"));
   EXPECT_EQ(loaded.settings.id_mag, 1);
   EXPECT_EQ(loaded.settings.mydelimitter, u',');
   EXPECT_TRUE(loaded.settings.chet_v);
+}
+
+// Defaults came back from a save as absolute paths of the program folder of
+// the moment, so a moved or copied folder kept using the old one.
+TEST_F(SettingsFile, RegressionPathDefaultsAreSavedAsTypedNotResolved) {
+  Settings settings = shell::loadSettings(path()).settings;
+  ASSERT_TRUE(save(settings).ok);
+  shell::IniFile saved;
+  ASSERT_EQ(saved.load(path()), shell::IniFile::LoadStatus::Loaded);
+  const QString prefix = shell::programFolder();
+  for (const auto& [section, key, typed] :
+       {std::tuple{"User", "fnomenkl", "forms\\nomenkl.lrf"}, std::tuple{"User", "fsound", "sounds\\1.wav"},
+        std::tuple{"User", "fgar", "derado7re_gar.txt"}, std::tuple{"Archive", "DataBaseNameL", "derado7re.fdb"},
+        std::tuple{"Archive", "ArchFolder", "c:\\"}}) {
+    EXPECT_EQ(saved.value(QString::fromLatin1(section), QString::fromLatin1(key)), QString::fromLatin1(typed)) << key;
+  }
+
+  // The program folder moves: the same file now means the new folder.
+  QTemporaryDir moved;
+  ASSERT_TRUE(QFile::copy(path(), moved.filePath(QStringLiteral("Derado7RE.ini"))));
+  shell::setProgramFolder(moved.path());
+  const Settings reloaded = shell::loadSettings(moved.filePath(QStringLiteral("Derado7RE.ini"))).settings;
+  EXPECT_EQ(reloaded.fnomenkl, QStringLiteral("forms\\nomenkl.lrf"));
+  EXPECT_EQ(shell::resolveProgramPath(reloaded.fnomenkl), shell::programFolder() + QStringLiteral("forms/nomenkl.lrf"));
+  EXPECT_NE(shell::programFolder(), prefix);
+}
+
+// The default database is the file beside the program, for a server on this
+// machine too; a name the operator typed goes to the server as typed.
+TEST(SettingsDatabase, DefaultNameIsTheFileBesideTheProgramTypedNameGoesAsTyped) {
+  QTemporaryDir dir;
+  shell::setProgramFolder(dir.path());
+  Settings settings = Settings::defaults();
+  settings.HostName = QStringLiteral("127.0.0.1");
+  EXPECT_EQ(shell::databaseSettingsOf(settings).DataBaseNameL,
+            shell::programFolder() + QStringLiteral("derado7re.fdb"));
+  settings.DataBaseNameL = QStringLiteral("shop");
+  EXPECT_EQ(shell::databaseSettingsOf(settings).DataBaseNameL, QStringLiteral("shop"));
+  shell::setProgramFolder(QString());
 }
 
 TEST_F(SettingsFile, HostileFileLoadsWhatItCanAndIsNotOverwrittenUnread) {
@@ -456,6 +543,24 @@ TEST_F(SettingsFile, HostileFileLoadsWhatItCanAndIsNotOverwrittenUnread) {
   EXPECT_TRUE(saved.error.startsWith(QStringLiteral("Derado7RE.ini: настройки не сохранены")))
       << saved.error.toStdString();
   EXPECT_TRUE(QFileInfo(path()).isDir());
+}
+
+TEST(SettingsProblems, OneMessageWithTheFirstTwentyAndACountOfTheRest) {
+  const auto problems = [](int count) {
+    QStringList list;
+    for (int i = 1; i <= count; ++i) list << QStringLiteral("Derado7RE.ini, строка %1: «x»").arg(i);
+    return list;
+  };
+  EXPECT_EQ(shell::settingsProblemsMessage({}), QString());
+  EXPECT_EQ(shell::settingsProblemsMessage(problems(1)),
+            QStringLiteral("Файл настроек прочитан с ошибками:\nDerado7RE.ini, строка 1: «x»"));
+  QStringList lines = shell::settingsProblemsMessage(problems(20)).split(u'\n');
+  EXPECT_EQ(lines.size(), 21);
+  EXPECT_EQ(lines.last(), QStringLiteral("Derado7RE.ini, строка 20: «x»"));
+  lines = shell::settingsProblemsMessage(problems(23)).split(u'\n');
+  EXPECT_EQ(lines.size(), 22);
+  EXPECT_EQ(lines[20], QStringLiteral("Derado7RE.ini, строка 20: «x»"));
+  EXPECT_EQ(lines.last(), QStringLiteral("... и ещё 3"));
 }
 
 TEST_F(SettingsFile, InterruptedSaveKeepsTheOldFile) {

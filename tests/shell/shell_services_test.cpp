@@ -67,6 +67,26 @@ TEST_F(ShellServicesTest, SavedSettingsReloadAndConnectWithScrambledPasswords) {
   EXPECT_EQ(services.settings.ftp_passwd, QStringLiteral("secret"));
 }
 
+// A settings file spelt otherwise was not read (every key took its default)
+// and the save put a second file beside it.
+TEST_F(ShellServicesTest, RegressionSettingsFileIsFoundWhateverTheCaseOfItsName) {
+  for (const QString& name :
+       {QStringLiteral("Derado7re.ini"), QStringLiteral("derado7re.ini"), QStringLiteral("DERADO7RE.INI")}) {
+    SCOPED_TRACE(name.toStdString());
+    writeFile(name, "; магазин\r\n[User]\r\ntree=1\r\n");
+    const shell::InitialReport report = services.loadSettingsAndConnect(false);
+    EXPECT_FALSE(report.iniMissing);
+    EXPECT_TRUE(services.settings.tree);
+
+    services.settings.tree = false;
+    ASSERT_TRUE(services.saveConst(shell::SettingsFormValues::fromSettings(services.settings)).ok);
+    EXPECT_EQ(QDir(progDir).entryList({QStringLiteral("*.ini")}, QDir::Files), QStringList{name});
+    const QByteArray saved = readFile(name);
+    EXPECT_TRUE(saved.startsWith("; магазин\r\n[User]\r\ntree=0\r\n")) << saved.left(40).toStdString();
+    ASSERT_TRUE(QFile::remove(progDir + name));
+  }
+}
+
 TEST_F(ShellServicesTest, MessagesFileIsReadAndWrittenOnlyWithTheLanguageSwitch) {
   services.loadSettingsAndConnect(false);
   services.settings.localit = false;
@@ -83,6 +103,30 @@ TEST_F(ShellServicesTest, MessagesFileIsReadAndWrittenOnlyWithTheLanguageSwitch)
   services.loadSettingsAndConnect(false);
   EXPECT_TRUE(services.loadMessagesFile().isEmpty());
   EXPECT_EQ(services.messages.mainform(33), QStringLiteral("Нет базы"));
+}
+
+// A messages file refused at start was replaced by the default texts at the
+// next save of the settings, and the shop's translation was lost.
+TEST_F(ShellServicesTest, RegressionRefusedMessagesFileIsNotOverwrittenBySaving) {
+  writeFile(QStringLiteral("Derado7RE.ini"), "[User]\r\nlocalit=1\r\n");
+  const QByteArray damaged = "0;mainform\r\n1;\"Перевод магазина\r\n";  // the quote is never closed
+  writeFile(QStringLiteral("lang/messages.csv"), damaged);
+  services.loadSettingsAndConnect(false);
+  EXPECT_FALSE(services.loadMessagesFile().isEmpty());
+
+  services.settings.tree = true;
+  const shell::SettingsSave saved = services.saveConst(shell::SettingsFormValues::fromSettings(services.settings));
+  EXPECT_FALSE(saved.ok);
+  EXPECT_TRUE(saved.error.contains(QStringLiteral("messages.csv")) && saved.error.contains(QStringLiteral("строка 2")))
+      << saved.error.toStdString();
+  EXPECT_EQ(readFile(QStringLiteral("lang/messages.csv")), damaged);
+  EXPECT_TRUE(readFile(QStringLiteral("Derado7RE.ini")).contains("\r\ntree=1\r\n"));  // the settings are saved
+
+  // Mended by hand, it loads and is written again from then on.
+  writeFile(QStringLiteral("lang/messages.csv"), "0;mainform\r\n1;\"Перевод магазина\"\r\n");
+  EXPECT_TRUE(services.loadMessagesFile().isEmpty());
+  ASSERT_TRUE(services.saveConst(shell::SettingsFormValues::fromSettings(services.settings)).ok);
+  EXPECT_TRUE(readFile(QStringLiteral("lang/messages.csv")).contains("\r\n1;\"Перевод магазина\";"));
 }
 
 TEST_F(ShellServicesTest, LogsRotateIntoTheArchiveFolderOfTheSettings) {
