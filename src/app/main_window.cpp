@@ -191,7 +191,7 @@ void TForm1::loadGoodsNameLists() {
   if (!db().isConnected()) return;
   try {
     QSqlQuery goods = db().exec(QStringLiteral("select fid, fdescr from tnomenkl order by fid"));
-    while (goods.next()) {
+    while (shell::Db::next(goods)) {
       lsFid_ << goods.value(0).toString();
       lsDescr_ << goods.value(1).toString().trimmed().toUpper();
     }

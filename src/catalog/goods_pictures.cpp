@@ -1,4 +1,5 @@
 #include "catalog/goods_pictures.h"
+#include "shell/program_folder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -6,34 +7,8 @@
 
 namespace catalog {
 
-namespace {
-
-// Links followed before a path is given up as a loop.
-constexpr int kMaxLinks = 40;
-
-// The absolute path with every symbolic link resolved, also where its last
-// parts do not exist yet: a dangling link is followed to where writing would
-// go. Empty when the links loop.
-QString resolvedPath(const QString& path, int links = 0) {
-  if (links > kMaxLinks) return {};
-  const QFileInfo info(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
-  if (info.exists()) return info.canonicalFilePath();
-  if (info.isSymLink()) return resolvedPath(info.symLinkTarget(), links + 1);
-  const QString parent = info.absolutePath();
-  if (parent == info.absoluteFilePath()) return parent;  // the root
-  const QString resolvedParent = resolvedPath(parent, links + 1);
-  if (resolvedParent.isEmpty()) return {};
-  return QDir::cleanPath(resolvedParent + u'/' + info.fileName());
-}
-
-}  // namespace
-
 QString pictureLocationProblem(const QString& programFolder, const QString& path) {
-  const QString folder = resolvedPath(programFolder);
-  const QString resolved = resolvedPath(path);
-  if (!folder.isEmpty() && !resolved.isEmpty() &&
-      (resolved == folder || resolved.startsWith(folder.endsWith(u'/') ? folder : folder + u'/')))
-    return {};
+  if (shell::liesUnderFolder(programFolder, path)) return {};
   return QStringLiteral("Путь %1 ведёт за пределы папки программы; изображение не используется.")
       .arg(QDir::toNativeSeparators(path));
 }

@@ -165,10 +165,12 @@ ReportPlace findText(const PreparedReport& report, const QString& text, const Re
 
 QString pictureUnderProgramFolder(const QString& path) {
   if (path.trimmed().isEmpty()) return {};
-  // Resolved first, so that ".." and doubled slashes are cleaned away before
-  // the folder is compared.
+  // Resolved first, so that ".." and doubled slashes are cleaned away, and
+  // compared with links followed, so that a link cannot lead outside.
   const QString resolved = shell::resolveProgramPath(path);
-  return resolved.startsWith(shell::programFolder()) ? resolved : QString();
+  return resolved.startsWith(shell::programFolder()) && shell::liesUnderFolder(shell::programFolder(), resolved)
+             ? resolved
+             : QString();
 }
 
 }  // namespace reports

@@ -46,6 +46,35 @@ QString fileIgnoringCase(const QString& folder, const QString& name) {
   return base + name;
 }
 
+namespace {
+
+// Links followed before a path is given up as a loop.
+constexpr int kMaxLinks = 40;
+
+// The absolute path with every symbolic link resolved, also where its last
+// parts do not exist yet. Empty when the links loop.
+QString resolvedPath(const QString& path, int links = 0) {
+  if (links > kMaxLinks) return {};
+  const QFileInfo info(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+  if (info.exists()) return info.canonicalFilePath();
+  if (info.isSymLink()) return resolvedPath(info.symLinkTarget(), links + 1);
+  const QString parent = info.absolutePath();
+  if (parent == info.absoluteFilePath()) return parent;  // the root
+  const QString resolvedParent = resolvedPath(parent, links + 1);
+  if (resolvedParent.isEmpty()) return {};
+  return QDir::cleanPath(resolvedParent + u'/' + info.fileName());
+}
+
+}  // namespace
+
+bool liesUnderFolder(const QString& folder, const QString& path) {
+  const QString resolvedFolder = resolvedPath(folder);
+  const QString resolved = resolvedPath(path);
+  if (resolvedFolder.isEmpty() || resolved.isEmpty()) return false;
+  return resolved == resolvedFolder ||
+         resolved.startsWith(resolvedFolder.endsWith(u'/') ? resolvedFolder : resolvedFolder + u'/');
+}
+
 QString programFolder() {
   if (!overriddenFolder().isEmpty()) return overriddenFolder();
   const QString home = qEnvironmentVariable("DERADO7RE_HOME");

@@ -27,6 +27,11 @@ bool isAbsoluteStoredPath(const QString& storedPath);
 // The folder in '/' form, cleaned, ending with '/'.
 QString withSlash(QString folder);
 
+// Whether `path` lies in `folder` once every symbolic link on both is
+// resolved, also a link whose target does not exist yet (where writing would
+// go): a link inside the program folder that points elsewhere is elsewhere.
+bool liesUnderFolder(const QString& folder, const QString& path);
+
 // The file `name` in `folder` whatever the case of its letters, since a file
 // copied from Windows or restored by hand may be spelt "derado7re.ini": the
 // exact spelling first, else the first match in name order. When none

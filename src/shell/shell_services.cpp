@@ -37,7 +37,7 @@ void ShellServices::lookUpOwnFirm() {
   if (!db_.isConnected()) return;
   try {
     QSqlQuery firm = db_.exec(QStringLiteral("select fshortname, finn from tfirm where fobject=?"), {settings.firm});
-    if (firm.next()) {
+    if (shell::Db::next(firm)) {
       settings.firm_name = firm.value(0).toString().trimmed();
       settings.firm_inn = firm.value(1).toString().trimmed();
     }

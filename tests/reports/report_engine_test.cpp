@@ -570,6 +570,31 @@ TEST_P(ReportEnginePicture, StaysUnderTheProgramFolder) {
   EXPECT_EQ(picture ? picture->text : QString(), expected);
 }
 
+// A link inside the program folder that leads out of it is outside.
+TEST(ReportEnginePictureLink, ALinkLeadingOutOfTheProgramFolderIsRefused) {
+  QTemporaryDir folder;
+  QTemporaryDir elsewhere;
+  ASSERT_TRUE(folder.isValid() && elsewhere.isValid());
+  QFile outside(elsewhere.filePath(QStringLiteral("secret.jpg")));
+  ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
+  outside.close();
+  ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("images")));
+  ASSERT_TRUE(QFile::link(outside.fileName(), folder.filePath(QStringLiteral("images/linked.jpg"))));
+  ASSERT_TRUE(QFile::link(elsewhere.path(), folder.filePath(QStringLiteral("out"))));
+  QFile inside(folder.filePath(QStringLiteral("images/own.jpg")));
+  ASSERT_TRUE(inside.open(QIODevice::WriteOnly));
+  inside.close();
+  shell::setProgramFolder(folder.path());
+  const QString linkedFile = reports::pictureUnderProgramFolder(QStringLiteral("images/linked.jpg"));
+  const QString linkedFolder = reports::pictureUnderProgramFolder(QStringLiteral("out/secret.jpg"));
+  const QString own = reports::pictureUnderProgramFolder(QStringLiteral("images\\own.jpg"));
+  const QString base = shell::programFolder();
+  shell::setProgramFolder(QString());
+  EXPECT_EQ(linkedFile, QString());
+  EXPECT_EQ(linkedFolder, QString());
+  EXPECT_EQ(own, base + QStringLiteral("images/own.jpg"));
+}
+
 INSTANTIATE_TEST_SUITE_P(ReportEngine, ReportEnginePicture,
                          testing::Values(PictureCase{"Relative", "images/logo.jpg", "images/logo.jpg"},
                                          PictureCase{"Backslashes", "images\\logo.jpg", "images/logo.jpg"},
