@@ -223,6 +223,7 @@ bool MessageTable::loadFile(const QString& path, QString* error) {
     return false;
   }
   if (refusedFile_ == absolute) refusedFile_.clear();
+  readFile_ = absolute;
   apply(*records);
   return true;
 }
@@ -265,5 +266,9 @@ bool MessageTable::loadMessagesFile(QString* error) {
 }
 
 bool MessageTable::saveMessagesFile(QString* error) const { return saveFile(messagesFilePath(), error); }
+
+bool MessageTable::hasReadMessagesFile() const {
+  return !readFile_.isEmpty() && readFile_ == QFileInfo(messagesFilePath()).absoluteFilePath();
+}
 
 }  // namespace shell

@@ -44,6 +44,9 @@ class MessageTable {
   // A missing messages file is no fault: the texts stay and true comes back.
   bool loadMessagesFile(QString* error = nullptr);
   bool saveMessagesFile(QString* error = nullptr) const;
+  // Whether this run read the messages file (the switch was on at start, or
+  // it was read since).
+  bool hasReadMessagesFile() const;
 
  private:
   void apply(const QList<QStringList>& records);
@@ -51,6 +54,7 @@ class MessageTable {
   QList<QStringList> rows_;
   QString refusedFile_;  // absolute path of the file the last load refused
   QString refusal_;      // why
+  QString readFile_;     // absolute path of the file the last good load read
 };
 
 }  // namespace shell

@@ -59,6 +59,10 @@ SettingsSave ShellServices::saveConst(const SettingsFormValues& form) {
   SettingsSave result = saveSettings(iniPath(), settings, form);
   if (result.ok && settings.localit) {
     QString error;
+    // The switch was off at start, so the table never took the shop's texts
+    // from the file: take them now, or the save would write the built-in
+    // texts over them. A refused file stays refused and is not written.
+    if (!messages.hasReadMessagesFile()) messages.loadMessagesFile();
     if (!messages.saveMessagesFile(&error)) {
       result.ok = false;
       result.error = error;

@@ -129,6 +129,23 @@ TEST_F(ShellServicesTest, RegressionRefusedMessagesFileIsNotOverwrittenBySaving)
   EXPECT_TRUE(readFile(QStringLiteral("lang/messages.csv")).contains("\r\n1;\"Перевод магазина\";"));
 }
 
+// With the language switch off at start the table never read the shop's
+// messages file; turning the switch on and saving wrote the built-in texts
+// over the shop's translation.
+TEST_F(ShellServicesTest, RegressionSwitchTurnedOnKeepsTheShopsMessagesFile) {
+  writeFile(QStringLiteral("Derado7RE.ini"), "[User]\r\nlocalit=0\r\n");
+  writeFile(QStringLiteral("lang/messages.csv"), "0;mainform\r\n1;\"Перевод магазина\"\r\n");
+  services.loadSettingsAndConnect(false);
+  EXPECT_TRUE(services.loadMessagesFile().isEmpty());  // the switch is off: nothing read
+
+  services.settings.localit = true;
+  ASSERT_TRUE(services.saveConst(shell::SettingsFormValues::fromSettings(services.settings)).ok);
+  const QByteArray file = readFile(QStringLiteral("lang/messages.csv"));
+  EXPECT_TRUE(file.contains("\r\n1;\"Перевод магазина\";")) << file.left(200).toStdString();
+  // and the rows the shop's file lacked are written from the table
+  EXPECT_TRUE(file.contains("К базе данных не подсоединились"));
+}
+
 TEST_F(ShellServicesTest, LogsRotateIntoTheArchiveFolderOfTheSettings) {
   writeFile(QStringLiteral("Derado7RE.ini"), "[Archive]\r\nArchFolder=arch\\\r\n");
   writeFile(QStringLiteral("derado7RE.log"), QByteArray(10001, 'x'));
