@@ -20,6 +20,8 @@ case "${1:-all}" in
     exit 2
     ;;
 esac
+# CI sets DERADO7RE_WARNINGS_AS_ERRORS=ON; given every time, like the rest.
+options="$options -DDERADO7RE_WARNINGS_AS_ERRORS=${DERADO7RE_WARNINGS_AS_ERRORS:-OFF}"
 # shellcheck disable=SC2086
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $options
 # Ninja builds in parallel by itself; CMAKE_BUILD_PARALLEL_LEVEL limits it.

@@ -118,7 +118,8 @@ std::vector<SourceField> readSourceFields(Db& source, const QString& table) {
                      "join RDB$FIELDS f on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE where rf.RDB$RELATION_NAME = ?"),
       {table});
   std::vector<SourceField> fields;
-  while (shell::Db::next(query)) fields.push_back({query.value(0).toString(), query.value(1).toInt(), query.value(2).toInt()});
+  while (shell::Db::next(query))
+    fields.push_back({query.value(0).toString(), query.value(1).toInt(), query.value(2).toInt()});
   return fields;
 }
 
