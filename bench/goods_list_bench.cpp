@@ -1,7 +1,7 @@
 // Times the goods list's statements on 200,000 goods in 2,000 groups.
 #include "catalog/goods_list_model.h"
 #include "catalog/goods_list_query.h"
-#include "catalog/spr_nom.h"
+#include "catalog/ui/spr_nom.h"
 #include "shell/shell_services.h"
 #include "support/test_database.h"
 

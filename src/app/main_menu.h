@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/menu_table.h"
-#include "shell/components.h"
+#include "shell/ui/components.h"
 
 #include <QHash>
 #include <QObject>

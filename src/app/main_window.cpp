@@ -1,26 +1,27 @@
 #include "app/main_window.h"
 
-#include "admin/info.h"
-#include "admin/login.h"
-#include "admin/modul.h"
-#include "admin/users.h"
+#include "admin/ui/info.h"
+#include "admin/ui/login.h"
+#include "admin/ui/modul.h"
+#include "admin/ui/users.h"
 #include "app/main_menu.h"
 #include "app/window_creation.h"
-#include "catalog/e_nomenkl.h"
-#include "catalog/extgroup.h"
-#include "catalog/gallery.h"
-#include "catalog/kontr.h"
-#include "catalog/kontragent.h"
-#include "catalog/newpost.h"
-#include "catalog/proizv.h"
-#include "catalog/shkod.h"
-#include "catalog/sizshkod.h"
-#include "catalog/sklads.h"
-#include "shell/please_wait.h"
+#include "catalog/goods_list_query.h"
+#include "catalog/ui/e_nomenkl.h"
+#include "catalog/ui/extgroup.h"
+#include "catalog/ui/gallery.h"
+#include "catalog/ui/kontr.h"
+#include "catalog/ui/kontragent.h"
+#include "catalog/ui/newpost.h"
+#include "catalog/ui/proizv.h"
+#include "catalog/ui/shkod.h"
+#include "catalog/ui/sizshkod.h"
+#include "catalog/ui/sklads.h"
 #include "shell/program_folder.h"
-#include "shell/search.h"
 #include "shell/settings_io.h"
 #include "shell/shared_routines.h"
+#include "shell/ui/please_wait.h"
+#include "shell/ui/search.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -189,15 +190,14 @@ void TForm1::loadGoodsNameLists() {
   lsDescr_.clear();
   lsFid_.clear();
   if (!db().isConnected()) return;
+  catalog::GoodsNameLists lists;
   try {
-    QSqlQuery goods = db().exec(QStringLiteral("select fid, fdescr from tnomenkl order by fid"));
-    while (shell::Db::next(goods)) {
-      lsFid_ << goods.value(0).toString();
-      lsDescr_ << goods.value(1).toString().trimmed().toUpper();
-    }
+    catalog::readGoodsNameLists(db(), lists);
   } catch (const shell::DbError&) {
     // The search then finds what was read so far.
   }
+  lsFid_ = lists.fids;
+  lsDescr_ = lists.names;
 }
 
 bool TForm1::SaveConst() { return SaveConst(shell::SettingsFormValues::fromSettings(settings())); }

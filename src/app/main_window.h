@@ -1,11 +1,11 @@
 #pragma once
 
-#include "shell/components.h"
 #include "shell/db.h"
-#include "shell/form_base.h"
 #include "shell/settings.h"
 #include "shell/shell_services.h"
-#include "shell/window_registry.h"
+#include "shell/ui/components.h"
+#include "shell/ui/form_base.h"
+#include "shell/ui/window_registry.h"
 
 #include <QHash>
 #include <QListWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/form_base.h"
+#include "shell/ui/form_base.h"
 
 #include <QString>
 #include <functional>

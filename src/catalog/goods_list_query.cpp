@@ -257,4 +257,13 @@ QString typeAheadAppend(const QString& current, const QString& typed) {
   return current + typed;
 }
 
+void readGoodsNameLists(shell::Db& db, GoodsNameLists& into) {
+  into = {};
+  QSqlQuery goods = db.exec(QStringLiteral("select fid, fdescr from tnomenkl order by fid"));
+  while (shell::Db::next(goods)) {
+    into.fids << goods.value(0).toString();
+    into.names << goods.value(1).toString().trimmed().toUpper();
+  }
+}
+
 }  // namespace catalog

@@ -113,4 +113,13 @@ std::optional<int> findByTypeAhead(shell::Db& db, const GoodsListQuery& list, co
 // text is shorter than 10 bytes of UTF-8.
 QString typeAheadAppend(const QString& current, const QString& typed);
 
+// The names the search window finds goods by: every goods item's key and its
+// trimmed name in capitals, in key order. Throws shell::DbError; `into`
+// keeps what was read before a failure.
+struct GoodsNameLists {
+  QStringList fids;
+  QStringList names;
+};
+void readGoodsNameLists(shell::Db& db, GoodsNameLists& into);
+
 }  // namespace catalog

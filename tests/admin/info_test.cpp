@@ -1,5 +1,5 @@
-#include "admin/info.h"
-#include "admin/modul.h"
+#include "admin/ui/info.h"
+#include "admin/ui/modul.h"
 
 #include "shell/program_folder.h"
 #include "shell/shared_routines.h"

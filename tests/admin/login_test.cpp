@@ -1,5 +1,5 @@
-#include "admin/login.h"
-#include "admin/users.h"
+#include "admin/ui/login.h"
+#include "admin/ui/users.h"
 
 #include "shell/crypt.h"
 #include "shell/program_folder.h"

@@ -1,4 +1,4 @@
-#include "shell/alarm.h"
+#include "shell/ui/alarm.h"
 #include "shell/program_folder.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "catalog/barcode_store.h"
-#include "catalog/shkod.h"
+#include "catalog/ui/shkod.h"
 #include "shell/shell_services.h"
 #include "support/qt_printers.h"
 #include "support/test_database.h"

@@ -1,6 +1,6 @@
 #include "catalog/firm_import.h"
 #include "catalog/firm_store.h"
-#include "catalog/kontragent.h"
+#include "catalog/ui/kontragent.h"
 
 #include "shell/shell_services.h"
 #include "support/qt_printers.h"

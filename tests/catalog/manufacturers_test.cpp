@@ -1,5 +1,5 @@
 #include "catalog/manufacturer_store.h"
-#include "catalog/proizv.h"
+#include "catalog/ui/proizv.h"
 #include "shell/shell_services.h"
 #include "support/qt_printers.h"
 #include "support/test_database.h"

@@ -1,6 +1,6 @@
-#include "catalog/kontr.h"
-#include "catalog/newpost.h"
 #include "catalog/picker_callers.h"
+#include "catalog/ui/kontr.h"
+#include "catalog/ui/newpost.h"
 #include "support/qt_printers.h"
 #include "support/test_database.h"
 

@@ -1,4 +1,4 @@
-#include "catalog/sklads.h"
+#include "catalog/ui/sklads.h"
 #include "catalog/warehouse_store.h"
 #include "shell/shell_services.h"
 #include "support/qt_printers.h"

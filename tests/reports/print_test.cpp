@@ -1,7 +1,7 @@
-#include "reports/print.h"
+#include "reports/ui/print.h"
 
-#include "reports/report_output.h"
-#include "reports/template_editor.h"
+#include "reports/ui/report_output.h"
+#include "reports/ui/template_editor.h"
 #include "shell/program_folder.h"
 #include "shell/shell_services.h"
 #include "support/qt_printers.h"

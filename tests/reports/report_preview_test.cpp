@@ -1,4 +1,4 @@
-#include "reports/report_preview.h"
+#include "reports/ui/report_preview.h"
 
 #include "reports/report.h"
 #include "support/qt_printers.h"

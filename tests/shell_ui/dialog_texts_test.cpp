@@ -1,4 +1,4 @@
-#include "shell/dialog_texts.h"
+#include "shell/ui/dialog_texts.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "shell/form_base.h"
+#include "shell/ui/form_base.h"
 
 #include "shell/program_folder.h"
 

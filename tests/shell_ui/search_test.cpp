@@ -1,5 +1,5 @@
-#include "shell/search.h"
-#include "shell/please_wait.h"
+#include "shell/ui/search.h"
+#include "shell/ui/please_wait.h"
 
 #include <gtest/gtest.h>
 #include <QGuiApplication>

@@ -1,0 +1,167 @@
+#include "shell/ui/form_base.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QHideEvent>
+#include <QMessageBox>
+#include <QSet>
+
+namespace shell {
+
+// The window as the language files see it.
+class FormBase::LanguageAdapter : public LanguageTarget {
+ public:
+  explicit LanguageAdapter(FormBase& form) : form_(form) {}
+
+  int componentCount() const override { return form_.componentCount(); }
+  ComponentType componentType(int index) const override { return form_.componentType(index); }
+  QString componentName(int index) const override { return form_.componentName(index); }
+  ComponentTexts componentTexts(int index) const override {
+    const Component* component = live(index);
+    return component ? component->texts() : ComponentTexts{};
+  }
+  void setComponentTexts(int index, const ComponentTexts& texts) override {
+    if (Component* component = live(index)) component->setTexts(texts);
+  }
+  QString windowCaption() const override { return form_.windowTitle(); }
+  void setWindowCaption(const QString& caption) override { form_.setWindowTitle(caption); }
+
+ private:
+  Component* live(int index) const {
+    const Entry& entry = form_.components_[static_cast<size_t>(index)];
+    return entry.object ? entry.component : nullptr;
+  }
+
+  FormBase& form_;
+};
+
+FormBase::FormBase(const FormEnvironment& environment, QWidget* parent)
+    : QWidget(parent, Qt::Window), environment_(environment) {}
+
+FormBase::~FormBase() = default;
+
+QString FormBase::windowClassName() const {
+  const QString name = QString::fromLatin1(metaObject()->className());
+  return name.mid(name.lastIndexOf(u':') + 1);
+}
+
+const LanguageWindow* FormBase::languageWindow() const { return findLanguageWindow(windowClassName()); }
+
+QObject* FormBase::componentObject(QStringView name) const {
+  for (const Entry& entry : components_)
+    if (entry.name == name) return entry.object;
+  return nullptr;
+}
+
+QObject* FormBase::componentAt(int index) const { return components_.at(static_cast<size_t>(index)).object; }
+
+QString FormBase::componentName(int index) const { return components_.at(static_cast<size_t>(index)).name; }
+
+ComponentType FormBase::componentType(int index) const {
+  const Entry& entry = components_.at(static_cast<size_t>(index));
+  // A component freed at run time no longer takes a line.
+  return entry.object && entry.component ? entry.component->componentType() : ComponentType::Other;
+}
+
+void FormBase::registerComponent(const QString& name, QObject* object, Component* component, QWidget* container) {
+  if (componentObject(name)) {
+    // Lookup finds the first of the two; the language files still count both.
+    qWarning("%s: component %s is declared twice", qUtf8Printable(windowClassName()), qUtf8Printable(name));
+    Q_ASSERT_X(false, "FormBase::add", "a component name is declared twice");
+  }
+  object->setObjectName(name);
+  if (auto* widget = qobject_cast<QWidget*>(object))
+    widget->setParent(container ? container : this);
+  else
+    object->setParent(this);
+  components_.push_back({name, object, component});
+}
+
+void FormBase::created() {
+  if (const LanguageWindow* window = languageWindow(); window && objectName().isEmpty())
+    setObjectName(window->formName);
+  setDeclaredTabOrder();
+  applyLanguage(environment_.localit);
+}
+
+void FormBase::setDeclaredTabOrder() {
+  QSet<const QObject*> declared;
+  for (const Entry& entry : components_) declared.insert(entry.object.data());
+  const auto takesTab = [](const QWidget* widget) { return (widget->focusPolicy() & Qt::TabFocus) != 0; };
+
+  QList<QWidget*> chain;
+  for (const Entry& entry : components_) {
+    auto* widget = qobject_cast<QWidget*>(entry.object.data());
+    if (!widget) continue;
+    if (takesTab(widget)) {
+      chain << widget;
+      continue;
+    }
+    // A box of its own parts (the buttons of a radio group) takes its place
+    // in the declaration with those parts.
+    for (QWidget* part : widget->findChildren<QWidget*>())
+      if (takesTab(part) && !declared.contains(part)) chain << part;
+  }
+  for (qsizetype i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
+}
+
+LanguageResult FormBase::applyLanguage(bool localit) {
+  const LanguageWindow* window = languageWindow();
+  if (!localit || !window) return {};
+  LanguageAdapter adapter(*this);
+  LanguageResult result = applyLanguageFile(adapter, *window);
+  if (result.status == LanguageStatus::Failed) {
+    qWarning("%s", qUtf8Printable(result.detail));
+    say(result.message);
+  }
+  return result;
+}
+
+LanguageResult FormBase::writeLanguageTemplate() const {
+  const LanguageWindow* window = languageWindow();
+  if (!window) return {};
+  // The adapter only reads here.
+  const LanguageAdapter adapter(const_cast<FormBase&>(*this));
+  return shell::writeLanguageTemplate(adapter, *window);
+}
+
+std::unique_ptr<LanguageTarget> FormBase::languageTarget() { return std::make_unique<LanguageAdapter>(*this); }
+
+void FormBase::say(const QString& text) {
+  if (environment_.showMessage) {
+    environment_.showMessage(text);
+    return;
+  }
+  QMessageBox box(QMessageBox::Warning, QApplication::applicationName(), text, QMessageBox::Ok);
+  box.exec();
+}
+
+int FormBase::showModal() {
+  if (modalLoop_) return modalResult_;
+  modalResult_ = 0;
+  // Modality takes effect only on a window that is shown afresh.
+  if (isVisible()) hide();
+  setWindowModality(Qt::ApplicationModal);
+  show();
+  raise();
+  activateWindow();
+  QEventLoop loop;
+  modalLoop_ = &loop;
+  loop.exec(QEventLoop::DialogExec);
+  modalLoop_ = nullptr;
+  setWindowModality(Qt::NonModal);
+  return modalResult_;
+}
+
+void FormBase::closeModal(int result) {
+  modalResult_ = result;
+  close();
+}
+
+void FormBase::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  // Minimising hides too, but the window stays visible then.
+  if (modalLoop_ && !isVisible()) modalLoop_->quit();
+}
+
+}  // namespace shell

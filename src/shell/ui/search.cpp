@@ -1,0 +1,143 @@
+#include "shell/ui/search.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace shell {
+
+void GoodsNames::add(const QString& fid, const QString& name) {
+  ls_fid << fid.trimmed();
+  ls_descr << name.trimmed().toUpper();
+}
+
+void GoodsNames::clear() {
+  ls_descr.clear();
+  ls_fid.clear();
+}
+
+QList<GoodsFound> searchGoodsNames(const GoodsNames& names, const QString& text) {
+  QList<GoodsFound> found;
+  const QString wanted = text.toUpper();
+  if (wanted.isEmpty()) return found;
+  // The lists are parallel; a name without its key is never offered.
+  const qsizetype count = std::min(names.ls_descr.size(), names.ls_fid.size());
+  for (qsizetype i = 0; i < count; ++i)
+    if (names.ls_descr[i].contains(wanted)) found.append({names.ls_fid[i], names.ls_descr[i]});
+  return found;
+}
+
+Tf_search::Tf_search(const FormEnvironment& environment, ShellServices& services, QWidget* parent)
+    : FormBase(environment, parent), services_(services) {
+  setWindowTitle(QStringLiteral("Поиск"));
+  setWindowFlag(Qt::Tool);
+  resize(619, 337);
+
+  cb_search = add<TComboBox>("cb_search");
+  cb_search->setEditable(true);
+  // The history is kept by the search itself, repeats included.
+  cb_search->setInsertPolicy(QComboBox::NoInsert);
+  cb_search->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  btn_search = add<TButton>("btn_search", QStringLiteral("Выбрать (Enter)"));
+
+  StringGrid1 = add<QTableWidget>("StringGrid1", 0, 2);
+  StringGrid1->setHorizontalHeaderLabels({QStringLiteral("Код"), QStringLiteral("Наименование")});
+  StringGrid1->setColumnWidth(0, 156);
+  StringGrid1->setColumnWidth(1, 821);
+  StringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  StringGrid1->verticalHeader()->hide();
+  StringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+  StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+  StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+  auto* top = new QHBoxLayout;
+  top->addWidget(cb_search);
+  top->addWidget(btn_search);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(top);
+  layout->addWidget(StringGrid1);
+
+  connect(btn_search, &QPushButton::clicked, this, &Tf_search::btn_searchClick);
+  cb_search->lineEdit()->installEventFilter(this);
+  connect(StringGrid1, &QTableWidget::cellClicked, this, [this](int row, int) { StringGrid1Click(row); });
+  StringGrid1->installEventFilter(this);
+
+  created();
+}
+
+void Tf_search::setGoodsNames(GoodsNames names) { names_ = std::move(names); }
+
+void Tf_search::showFor(int kind, const QPoint& mainWindowTopLeft) {
+  services_.session.search_caller = kind;
+  move(mainWindowTopLeft.x(), mainWindowTopLeft.y() + 250);
+  show();
+  raise();
+  activateWindow();
+  cb_search->setFocus();
+}
+
+void Tf_search::btn_searchClick() {
+  const QString text = cb_search->currentText();
+  const QList<GoodsFound> found = searchGoodsNames(names_, text);
+  StringGrid1->setRowCount(0);
+  StringGrid1->setRowCount(static_cast<int>(found.size()));
+  for (int row = 0; row < found.size(); ++row) {
+    StringGrid1->setItem(row, 0, new QTableWidgetItem(found[row].fid));
+    StringGrid1->setItem(row, 1, new QTableWidgetItem(found[row].descr));
+  }
+  if (!found.isEmpty()) StringGrid1->setCurrentCell(0, 0);
+  if (!text.isEmpty()) {
+    // addItem would take over the edit text when the list was empty; keep
+    // what the operator typed.
+    cb_search->addItem(text);
+    cb_search->setEditText(text);
+  }
+  StringGrid1->setFocus();
+}
+
+QString Tf_search::currentKey() const {
+  const int row = StringGrid1->currentRow();
+  const QTableWidgetItem* key = row >= 0 ? StringGrid1->item(row, 0) : nullptr;
+  return key ? key->text() : QString();
+}
+
+void Tf_search::StringGrid1Click(int row) {
+  const QTableWidgetItem* key = StringGrid1->item(row, 0);
+  if (key && !key->text().isEmpty()) emit goodsChosen(key->text());
+}
+
+void Tf_search::StringGrid1Enter() {
+  const QString key = currentKey();
+  const int caller = services_.session.search_caller;
+  if (caller == kSearchGoodsList) {
+    if (!key.isEmpty()) emit goodsChosen(key);
+  } else if (caller == kSearchSale) {
+    if (key.isEmpty()) return;
+    hide();
+    emit backToCaller(caller);
+  } else if (caller == kSearchRepricing || caller == kSearchReceipt || caller == kSearchPosting) {
+    emit backToCaller(caller);
+  }
+}
+
+bool Tf_search::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return FormBase::eventFilter(watched, event);
+  const int key = static_cast<QKeyEvent*>(event)->key();
+  if (key != Qt::Key_Return && key != Qt::Key_Enter) return FormBase::eventFilter(watched, event);
+  // Enter is taken here, before the combo box or the grid see it: one search
+  // per press, and the grid's row stays where the operator put it.
+  if (watched == cb_search->lineEdit()) {
+    btn_searchClick();
+    return true;
+  }
+  if (watched == StringGrid1) {
+    StringGrid1Enter();
+    return true;
+  }
+  return FormBase::eventFilter(watched, event);
+}
+
+}  // namespace shell

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "shell/ui/form_base.h"
+
+#include <QPointer>
+#include <QString>
+#include <vector>
+
+namespace shell {
+
+// The one list of the program's windows, filled by the start-up in creation
+// order. A window that opens another asks the registry for it.
+class WindowRegistry {
+ public:
+  void add(FormBase* form);
+  // The window of that class ("Tf_sklad"), or nullptr when it was not created in this run.
+  FormBase* find(const QString& windowClass) const;
+  template <class T>
+  T* get() const {
+    for (const QPointer<FormBase>& form : forms_)
+      if (T* typed = qobject_cast<T*>(form.data())) return typed;
+    return nullptr;
+  }
+  std::vector<FormBase*> all() const;
+
+  // savelocal's part for the windows: the missing language templates of the
+  // windows created in this run, in the order of the window table.
+  LanguageResult writeLanguageTemplates() const;
+
+ private:
+  std::vector<QPointer<FormBase>> forms_;
+};
+
+}  // namespace shell
