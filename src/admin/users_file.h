@@ -1,3 +1,4 @@
+// The users file derado7RE.pwd: its records, the five roles and their rights, and the log-in's check.
 #pragma once
 
 #include <QByteArray>

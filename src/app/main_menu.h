@@ -1,3 +1,4 @@
+// MainMenu: the main window's menu bar, built from the menu table and kept in step with its state.
 #pragma once
 
 #include "app/menu_table.h"

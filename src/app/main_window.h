@@ -1,3 +1,4 @@
+// TForm1, "Derado7RE": the main window, a bar at the top that owns the services, the menu and the windows.
 #pragma once
 
 #include "shell/db.h"

@@ -1,3 +1,4 @@
+// The main menu as a table: the items in order, their rights rules, and the state computed from the events.
 #pragma once
 
 #include "shell/settings.h"

@@ -1,3 +1,4 @@
+// SIGTERM and SIGINT turned into an orderly quit through the event loop.
 #pragma once
 
 namespace app {

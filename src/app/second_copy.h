@@ -1,3 +1,4 @@
+// The running-copy lock and the second-copy mark of a copy started beside another.
 #pragma once
 
 #include <QLockFile>

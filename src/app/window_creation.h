@@ -1,3 +1,4 @@
+// The start-up's fixed creation order of the windows, and the factories of those built so far.
 #pragma once
 
 #include "shell/ui/form_base.h"

@@ -1,3 +1,4 @@
+// BarcodeStore: the extra barcodes (TSHKOD), their duplicates, and their list and data-set files.
 #pragma once
 
 #include "shell/db.h"

@@ -1,3 +1,4 @@
+// The goods catalogue written as a Windows-1251 CSV file for another store's catalogue import.
 #pragma once
 
 #include <QByteArray>

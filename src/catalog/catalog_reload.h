@@ -1,3 +1,4 @@
+// Clearing the goods catalogue and reloading it from another store's snapshot files.
 #pragma once
 
 // Clearing the goods catalogue and taking it over from another store's

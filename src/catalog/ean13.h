@@ -1,3 +1,4 @@
+// EAN-13 check digits and the internal barcode of a goods code.
 #pragma once
 
 // EAN-13 check digit and internal barcodes. Pure functions but

@@ -1,3 +1,4 @@
+// "Загрузить из ВК1": counterparties taken over from the tFirm table of another database file.
 #pragma once
 
 #include "shell/db.h"

@@ -1,3 +1,4 @@
+// TFIRM, the counterparties and own firms: the record, its texts as the register edits them, lists, changes.
 #pragma once
 
 #include "shell/db.h"

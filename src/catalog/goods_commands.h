@@ -1,3 +1,4 @@
+// The goods list's goods commands without the window: the card's preparation, soft delete and restore.
 #pragma once
 
 // The goods commands of the goods list, without the window: what the card is

@@ -1,3 +1,4 @@
+// GoodsListModel and GroupListModel: the rows of the goods list's two grids, the goods read in pages.
 #pragma once
 
 // The rows behind the goods list's two grids. The goods list can hold the

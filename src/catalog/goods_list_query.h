@@ -1,3 +1,4 @@
+// The goods list's statements and look-ups, and the goods name lists the start-up reads for the search.
 #pragma once
 
 // The statements of the goods list and its group list, and the look-ups the

@@ -1,3 +1,4 @@
+// Goods pictures "images/<code>.jpg": the file of a code, and storing one inside the program folder.
 #pragma once
 
 #include <QByteArray>

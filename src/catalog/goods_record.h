@@ -1,3 +1,4 @@
+// GoodsRecord, one row of TNOMENKL: its columns, widths, loaders and the goods list's default statement.
 #pragma once
 
 // The goods record, one row of TNOMENKL.

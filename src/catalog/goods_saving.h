@@ -1,3 +1,4 @@
+// Saving the goods card (DB_change) without the window: every field checked, then one row written.
 #pragma once
 
 // Saving the goods card (DB_change), without the window.

@@ -1,3 +1,4 @@
+// GroupStore: the goods groups (TPGROUP), their tree, and the goods list's group commands.
 #pragma once
 
 #include "shell/db.h"

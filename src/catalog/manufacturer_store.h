@@ -1,3 +1,4 @@
+// ManufacturerStore: the manufacturers (TPROIZV), one per INN, and their list files.
 #pragma once
 
 #include "shell/db.h"

@@ -1,3 +1,4 @@
+// Tf_post's data: the counterparty list, a counterparty entered on the spot, and the caller codes.
 #pragma once
 
 #include "shell/currency.h"

@@ -1,3 +1,4 @@
+// Goods sizes: the size list file, the size barcodes and the stock of an item by size.
 #pragma once
 
 #include <QString>

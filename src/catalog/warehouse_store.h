@@ -1,3 +1,4 @@
+// WarehouseStore: the warehouses (TSKLAD), their deletion with their data, and the picker's caller codes.
 #pragma once
 
 #include "shell/db.h"

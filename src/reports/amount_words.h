@@ -1,3 +1,4 @@
+// Amounts in Russian words (Sum_Propisyu), and a document sum in figures and in words.
 #pragma once
 
 #include "shell/currency.h"

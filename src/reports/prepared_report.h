@@ -1,3 +1,4 @@
+// PreparedReport: pages of placed items, made by the engine, read by the renderer and the exports.
 #pragma once
 
 #include <QByteArray>

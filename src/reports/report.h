@@ -1,3 +1,4 @@
+// Report: a template and its data sources prepared into pages; reading templates; the text exports.
 #pragma once
 
 #include "reports/prepared_report.h"

@@ -1,3 +1,4 @@
+// The bracketed expressions of template texts, and how a template prints a value.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,4 @@
+// ReportTemplate: a parsed template's bands and objects, and their filling into pages.
 #pragma once
 
 #include "reports/prepared_report.h"

@@ -1,3 +1,4 @@
+// Setting up and opening the database connection from the [Archive]/[DB] settings.
 #pragma once
 
 #include "shell/db.h"

@@ -1,3 +1,4 @@
+// CryptString and UnCryptString: the reversible scrambling of stored passwords.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,4 @@
+// Currency: money and quantities as a count of ten-thousandths, and its rounding.
 #pragma once
 
 #include <QString>

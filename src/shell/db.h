@@ -1,3 +1,4 @@
+// Db: the program's one connection and shared transaction; Dataset: a query kept open between statements.
 #pragma once
 
 #include "shell/db_error.h"

@@ -1,3 +1,4 @@
+// DbError: a database failure with its statement and the server's own text.
 #pragma once
 
 #include <QString>

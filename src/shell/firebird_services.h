@@ -1,3 +1,4 @@
+// Backup and restore through Firebird's service manager, run inside this process.
 #pragma once
 
 #include "shell/db.h"

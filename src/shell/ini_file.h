@@ -1,3 +1,4 @@
+// IniFile: an INI text rewritten line by line, keeping whatever it does not set.
 #pragma once
 
 #include <QByteArray>

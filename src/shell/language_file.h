@@ -1,3 +1,4 @@
+// The windows' language files: component kinds, the window table, applying and writing their texts.
 #pragma once
 
 #include <QByteArray>

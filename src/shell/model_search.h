@@ -1,3 +1,4 @@
+// The type-ahead of the lists: the first row whose text begins with what was typed.
 #pragma once
 
 #include <QAbstractItemModel>

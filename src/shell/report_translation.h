@@ -1,3 +1,4 @@
+// The report texts translated from a gettext PO file chosen by the language and the command line.
 #pragma once
 
 #include <QHash>

@@ -1,3 +1,4 @@
+// Session: who is logged in, and the program-wide values the windows share during the run.
 #pragma once
 
 #include <QString>

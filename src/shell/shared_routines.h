@@ -1,3 +1,4 @@
+// Shared routines: amounts from text, name=value lines, extra-barcode stock, the version, running a program.
 #pragma once
 
 #include "shell/currency.h"

@@ -1,3 +1,4 @@
+// The main window's shared queries that other windows borrow, with their design texts.
 #pragma once
 
 #include "shell/db.h"

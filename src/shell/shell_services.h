@@ -1,3 +1,4 @@
+// ShellServices: the settings, messages, logs and session of the run, and the start-up steps without a window.
 #pragma once
 
 #include "shell/db.h"

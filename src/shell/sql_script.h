@@ -1,3 +1,4 @@
+// SqlScript: a script of several statements run in the shared transaction.
 #pragma once
 
 #include "shell/db.h"

@@ -1,3 +1,4 @@
+// Checks of typed or pasted text in single-line fields: control characters and minus signs.
 #pragma once
 
 // Checks of what an operator types or pastes into single-line fields, shared

@@ -1,3 +1,4 @@
+// Tf_info (no title of its own), the short-texts window, and Tf_info1, "INFO", the brief help; the manual.
 #pragma once
 
 #include "shell/message_table.h"

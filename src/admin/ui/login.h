@@ -1,3 +1,4 @@
+// TF_in, "Вход в программу": the log-in window; picks a user of the users file and checks the password.
 #pragma once
 
 #include "admin/users_file.h"

@@ -1,3 +1,4 @@
+// Tf_modul, "External modules": the operator's list of external programs, started and edited here.
 #pragma once
 
 #include "admin/modules.h"

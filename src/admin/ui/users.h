@@ -1,3 +1,4 @@
+// Tf_users, "Пользователи": adds, changes and deletes the users of this workplace in the users file.
 #pragma once
 
 #include "admin/users_file.h"

@@ -1,3 +1,4 @@
+// Tf_e_gr, "Редактор групп товара": adds a goods group or changes one.
 #pragma once
 
 #include "catalog/group_store.h"

@@ -1,3 +1,4 @@
+// Tf_e_nom, "Свойства элемента номенклатуры (карточка товара)": the goods card and the hooks it calls.
 #pragma once
 
 #include "catalog/goods_card_rules.h"

@@ -1,3 +1,4 @@
+// Tf_ext_group, "Развернутый список групп": the card's group list in a tall window; the shared type-ahead.
 #pragma once
 
 #include "shell/ui/form_base.h"

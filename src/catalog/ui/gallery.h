@@ -1,3 +1,4 @@
+// Tf_gal (no title of its own): the goods item's picture, shown and replaced.
 #pragma once
 
 #include "shell/ui/form_base.h"

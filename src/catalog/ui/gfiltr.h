@@ -1,3 +1,4 @@
+// Tf_gfiltr, '"Дерево" номенклатуры': the live goods groups as a tree that filters the goods list.
 #pragma once
 
 #include "catalog/group_store.h"

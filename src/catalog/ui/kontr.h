@@ -1,3 +1,4 @@
+// Tf_post, "Контрагенты": the counterparty picker; its choice goes back through the caller codes.
 #pragma once
 
 #include "catalog/picker_callers.h"

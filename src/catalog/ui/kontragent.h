@@ -1,3 +1,4 @@
+// Tf_firms, "Фирмы": the register of counterparties and own firms.
 #pragma once
 
 #include "catalog/firm_store.h"

@@ -1,3 +1,4 @@
+// Tf_newpost, "Новый контрагент": a buyer or a supplier entered from the counterparty picker.
 #pragma once
 
 #include "shell/shell_services.h"

@@ -1,3 +1,4 @@
+// Tf_proizv, "Производители товара": the manufacturers reference book, also the goods card's picker.
 #pragma once
 
 #include "catalog/manufacturer_store.h"

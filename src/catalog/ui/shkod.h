@@ -1,3 +1,4 @@
+// Tf_shkod, "Доп. штрих-коды(серийники,артикулы )": the extra barcodes of the goods.
 #pragma once
 
 #include "catalog/barcode_store.h"

@@ -1,3 +1,4 @@
+// Tf_siz_count, "Справка по размерам": one item's stock by size, and the check of every item.
 #pragma once
 
 #include "shell/ui/form_base.h"

@@ -1,3 +1,4 @@
+// Tf_sizshkod, "Выбор размеров": the size barcodes of one goods item from the ticked sizes.
 #pragma once
 
 #include "shell/ui/form_base.h"

@@ -1,3 +1,4 @@
+// Tf_sklad, "Склады": the warehouses reference book and the warehouse picker.
 #pragma once
 
 #include "catalog/warehouse_store.h"

@@ -1,3 +1,4 @@
+// Tf_spr_nom, 'Справочник "Товары"': the goods list with its groups, filters, searches and commands.
 #pragma once
 
 #include "catalog/goods_commands.h"

@@ -1,3 +1,4 @@
+// Tf_print, "Печать документов": the window every document prints through, with its queries and hooks.
 #pragma once
 
 #include "reports/report.h"

@@ -1,3 +1,4 @@
+// A prepared report to the printer, to PDF and the other export formats, and into the preview.
 #pragma once
 
 #include "reports/prepared_report.h"

@@ -1,3 +1,4 @@
+// Painting a prepared page on any device: texts, lines, boxes, pictures and barcodes.
 #pragma once
 
 #include "reports/prepared_report.h"

@@ -1,3 +1,4 @@
+// TemplateEditor, "Редактор шаблона": a template's text beside a live preview of its first page.
 #pragma once
 
 #include "reports/prepared_report.h"

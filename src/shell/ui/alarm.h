@@ -1,3 +1,4 @@
+// Alarm: plays a sound file without waiting for it.
 #pragma once
 
 #include <QString>

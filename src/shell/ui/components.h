@@ -1,3 +1,4 @@
+// The window components (TEdit, TLabel, TDBGrid ...): Qt widgets with hints and a language-file class.
 #pragma once
 
 #include "shell/language_file.h"

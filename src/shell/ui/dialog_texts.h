@@ -1,3 +1,4 @@
+// Russian texts for Qt's own dialogs, and the yes/no question boxes.
 #pragma once
 
 #include <QString>

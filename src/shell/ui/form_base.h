@@ -1,3 +1,4 @@
+// FormBase: the base of every window, with its component list, language file and tab order.
 #pragma once
 
 #include "shell/language_file.h"

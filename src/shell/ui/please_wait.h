@@ -1,3 +1,4 @@
+// Tf_red (no title; it reads "МИНУТОЧКУ!!"): the please-wait window shown while a backup runs.
 #pragma once
 
 #include "shell/ui/components.h"

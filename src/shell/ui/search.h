@@ -1,3 +1,4 @@
+// Tf_search, "Поиск": goods found by any part of their name; the search window's caller codes.
 #pragma once
 
 #include "shell/shell_services.h"

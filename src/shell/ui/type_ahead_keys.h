@@ -1,3 +1,4 @@
+// The type-ahead keys of a list grid, and one step of its search.
 #pragma once
 
 #include <QString>

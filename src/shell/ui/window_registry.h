@@ -1,3 +1,4 @@
+// WindowRegistry: the program's windows in creation order, looked up by class.
 #pragma once
 
 #include "shell/ui/form_base.h"
