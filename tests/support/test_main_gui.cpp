@@ -1,3 +1,5 @@
+#include "support/leak_suppressions.h"
+
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QLocale>
