@@ -1,3 +1,4 @@
+// A temporary program folder for one test, with a copy of the template database.
 #pragma once
 
 #include <QByteArray>

@@ -1,3 +1,4 @@
+// Readable Qt values (QString, QStringList, QByteArray) in GoogleTest failure messages.
 #pragma once
 
 #include <QByteArray>

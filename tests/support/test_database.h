@@ -1,3 +1,4 @@
+// The test database: a fresh copy of the template database per test, opened on the embedded engine.
 #pragma once
 
 #include "shell/db.h"

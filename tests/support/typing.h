@@ -1,3 +1,4 @@
+// Typing into widgets as an operator or a scanner does, Cyrillic included.
 #pragma once
 
 #include <QApplication>
