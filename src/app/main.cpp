@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 #include "app/quit_on_signals.h"
 #include "app/second_copy.h"
+#include "shell/leak_suppressions.h"
 #include "shell/ui/dialog_texts.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "support/leak_suppressions.h"
+#include "shell/leak_suppressions.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>

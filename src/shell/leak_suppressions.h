@@ -1,4 +1,4 @@
-// What LeakSanitizer leaves out of its report in a sanitizer build of the tests.
+// What LeakSanitizer leaves out of its report in a sanitizer build; included by each main().
 #pragma once
 
 #if defined(__SANITIZE_ADDRESS__)
