@@ -166,7 +166,8 @@ ReportPlace findText(const PreparedReport& report, const QString& text, const Re
 QString pictureUnderProgramFolder(const QString& path) {
   if (path.trimmed().isEmpty()) return {};
   // Resolved first, so that ".." and doubled slashes are cleaned away, and
-  // compared with links followed, so that a link cannot lead outside.
+  // compared with links followed, so that a link cannot lead outside. The
+  // plain prefix test also refuses the folder itself, which is no picture.
   const QString resolved = shell::resolveProgramPath(path);
   return resolved.startsWith(shell::programFolder()) && shell::liesUnderFolder(shell::programFolder(), resolved)
              ? resolved

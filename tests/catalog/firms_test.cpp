@@ -553,11 +553,17 @@ TEST_F(FirmsWindow, EditsTakeNoMoreThanTheirColumnsAndRefusalsNeverShowTheServer
                                      window->DBEdit13};
   const std::vector<catalog::FirmTextColumn>& columns = catalog::firmTextColumns();
   ASSERT_EQ(columns.size(), static_cast<size_t>(edits.size()));
-  // The widths of db/create.sql, one per edit.
-  const int widths[] = {80, 250, 250, 30, 30, 15, 250, 50, 50, 30, 30, 30, 250};
+  // The widths the database itself holds, one per edit, so that the table in
+  // the code cannot drift from db/create.sql.
   for (qsizetype i = 0; i < edits.size(); ++i) {
-    EXPECT_EQ(columns[i].width, widths[i]) << columns[i].column.toStdString();
-    EXPECT_EQ(edits[i]->maxLength(), widths[i]) << columns[i].column.toStdString();
+    const int width = db().scalar(QStringLiteral("select f.RDB$CHARACTER_LENGTH from RDB$RELATION_FIELDS r "
+                                                 "join RDB$FIELDS f on f.RDB$FIELD_NAME = r.RDB$FIELD_SOURCE "
+                                                 "where r.RDB$RELATION_NAME = 'TFIRM' and r.RDB$FIELD_NAME = ?"),
+                                  {columns[i].column})
+                          .toInt();
+    EXPECT_GT(width, 0) << columns[i].column.toStdString();
+    EXPECT_EQ(columns[i].width, width) << columns[i].column.toStdString();
+    EXPECT_EQ(edits[i]->maxLength(), width) << columns[i].column.toStdString();
   }
 
   ASSERT_TRUE(window->locate(30));

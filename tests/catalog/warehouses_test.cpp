@@ -433,6 +433,12 @@ TEST_F(WarehouseWindow, DoubleClickCopiesTheRowAndRenameStoresTheFieldsAsTyped) 
 }
 
 TEST_F(WarehouseWindow, FieldsTakeNoMoreThanTheirColumnsAndRefusalsNeverShowTheServersText) {
+  // The widths in the code are the ones the database holds.
+  const QString widthSql = QStringLiteral(
+      "select f.RDB$CHARACTER_LENGTH from RDB$RELATION_FIELDS r join RDB$FIELDS f on f.RDB$FIELD_NAME = "
+      "r.RDB$FIELD_SOURCE where r.RDB$RELATION_NAME = 'TSKLAD' and r.RDB$FIELD_NAME = ?");
+  EXPECT_EQ(db().scalar(widthSql, {QStringLiteral("FDESCR")}).toInt(), catalog::kWarehouseNameWidth);
+  EXPECT_EQ(db().scalar(widthSql, {QStringLiteral("FMOL")}).toInt(), catalog::kWarehouseProfileWidth);
   db().exec(QStringLiteral("SET GENERATOR GEN_TSKLAD_ID TO 16"));
   db().commit();
   window_->openFromMenu(7, {0, 0});
