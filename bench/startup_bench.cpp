@@ -13,6 +13,7 @@
 // start-up read any goods name, or when the first search finds other goods
 // than a plain read of the names does.
 #include "app/main_window.h"
+#include "bench/shop_data.h"
 #include "catalog/goods_list_query.h"
 #include "shell/program_folder.h"
 #include "shell/ui/search.h"
@@ -196,39 +197,24 @@ long long most(const Figures& figures, const char* key) {
              : *std::max_element(found->second.begin(), found->second.end());
 }
 
-bool prepareFolder(const QTemporaryDir& dir) {
-  QFile ini(dir.filePath(QStringLiteral("Derado7RE.ini")));
+bool prepareFolder(const QString& folder) {
+  QFile ini(folder + QStringLiteral("Derado7RE.ini"));
   return ini.open(QIODevice::WriteOnly) && ini.write(kIni) == kIni.size();
-}
-
-// The shop-scale catalogue: 200,000 goods in 2,000 groups.
-void fillShop(const QString& folder) {
-  shell::Db db;
-  db.open(paramsIn(folder));
-  db.exec(QStringLiteral(
-      "execute block as declare i integer = 1; begin "
-      "while (i <= 2000) do begin insert into TPGROUP (FID, FKOD, FDESCR, FUD) values (:i, :i, 'Группа ' || :i, 0); "
-      "i = i + 1; end "
-      "i = 1; while (i <= 200000) do begin "
-      "insert into TNOMENKL (FID, FKOD, FGROUP, FDESCR, FIZM, FSHKOD, FSROK, FUD, FSKLAD) values (:i, :i, "
-      "mod(:i, 2000) + 1, 'Товар ' || mod(:i * 7919, 200003), 'шт.', '46' || lpad(:i, 11, '0'), "
-      "iif(mod(:i, 3) = 0, 'marka;', '_'), iif(mod(:i, 50) = 0, 1, 0), mod(:i, 3) + 1); "
-      "i = i + 1; end end"));
-  db.commit();
 }
 
 int runParent(int rounds) {
   QTemporaryDir emptyDir;
-  QTemporaryDir shopDir;
   const QString empty = emptyDir.path() + u'/';
-  const QString shop = shopDir.path() + u'/';
-  if (!testsupport::copyTemplateDatabase(empty + QStringLiteral("derado7re.fdb")) ||
-      !testsupport::copyTemplateDatabase(shop + QStringLiteral("derado7re.fdb")) || !prepareFolder(emptyDir) ||
-      !prepareFolder(shopDir)) {
+  // The shop's copy is the program folder of its processes; the embedded
+  // engine lets no other process attach while this one holds the file.
+  benchdata::ShopDatabase shopDatabase;
+  shopDatabase.db().close();
+  const QString shop = shopDatabase.folder();
+  if (!testsupport::copyTemplateDatabase(empty + QStringLiteral("derado7re.fdb")) || !prepareFolder(empty) ||
+      !prepareFolder(shop)) {
     std::fprintf(stderr, "cannot prepare the program folders\n");
     return 2;
   }
-  fillShop(shop);
 
   Figures onEmpty;
   Figures onShop;
