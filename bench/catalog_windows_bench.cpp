@@ -30,8 +30,9 @@ using benchtiming::ratio;
 int readAll(shell::Db& db, const QString& sql) {
   QSqlQuery query = db.exec(sql);
   int rows = 0;
+  const int columns = query.record().count();
   while (query.next()) {
-    for (int column = 0; column < query.record().count(); ++column) query.value(column);
+    for (int column = 0; column < columns; ++column) query.value(column);
     ++rows;
   }
   return rows;

@@ -75,8 +75,9 @@ int main(int argc, char** argv) {
       [&] {
         QSqlQuery query = db.exec(lines, {QStringLiteral("1000")});
         rawRows = 0;
+        const int columns = query.record().count();
         while (query.next()) {
-          for (int column = 0; column < query.record().count(); ++column) query.value(column);
+          for (int column = 0; column < columns; ++column) query.value(column);
           ++rawRows;
         }
       },
