@@ -47,7 +47,9 @@ struct Figures {
 };
 
 Figures timeEach(const std::vector<QString>& codes, const std::function<void(const QString&)>& lookUp) {
-  for (int i = 0; i < 50; ++i) lookUp(codes[i % codes.size()]);  // warm the cache and the pages
+  // One pass over the same codes first, so that every look-up and its raw
+  // statement meet the same pages in memory and only the statements differ.
+  for (const QString& c : codes) lookUp(c);
   std::vector<double> us;
   us.reserve(codes.size());
   for (const QString& c : codes) {
