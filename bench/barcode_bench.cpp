@@ -1,8 +1,8 @@
 // Times the barcode look-ups (goods list search, goods card checks) beside the raw indexed statements.
+#include "bench/shop_data.h"
 #include "catalog/goods_card_rules.h"
 #include "catalog/goods_list_query.h"
 #include "shell/db.h"
-#include "support/test_database.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -15,28 +15,10 @@
 
 namespace {
 
-constexpr int kGoods = 200000;
-constexpr int kExtra = 300000;
 constexpr int kCodes = 3000;  // random codes of each kind
 
-// The shop's layout: main barcodes '46' and extra ones '47' followed by the
-// key in 11 digits, every 50th goods item deleted.
-void fillShop(shell::Db& db) {
-  db.exec(QStringLiteral(
-      "execute block as declare i integer = 1; begin "
-      "while (i <= 2000) do begin insert into TPGROUP (FID, FKOD, FDESCR, FUD) values (:i, :i, 'Группа ' || :i, 0); "
-      "i = i + 1; end "
-      "i = 1; while (i <= 200000) do begin "
-      "insert into TNOMENKL (FID, FKOD, FGROUP, FDESCR, FIZM, FSHKOD, FSROK, FUD, FSKLAD) values (:i, :i, "
-      "mod(:i, 2000) + 1, 'Товар ' || mod(:i * 7919, 200003), 'шт.', '46' || lpad(:i, 11, '0'), "
-      "iif(mod(:i, 3) = 0, 'marka;', '_'), iif(mod(:i, 50) = 0, 1, 0), mod(:i, 3) + 1); "
-      "i = i + 1; end "
-      "i = 1; while (i <= 300000) do begin "
-      "insert into TSHKOD (FID, FKOD, FSHKOD) values (:i, mod(:i - 1, 200000) + 1, '47' || lpad(:i, 11, '0')); "
-      "i = i + 1; end end"));
-  db.commit();
-}
-
+// The shop's main barcodes are '46' and its extra ones '47', each followed by
+// the key in 11 digits.
 QString code(const char* prefix, int key) {
   return QString::fromLatin1(prefix) + QStringLiteral("%1").arg(key, 11, 10, QLatin1Char('0'));
 }
@@ -62,12 +44,14 @@ Figures timeEach(const std::vector<QString>& codes, const std::function<void(con
   return {us[us.size() / 2], us[std::min(us.size() - 1, us.size() * 99 / 100)]};
 }
 
-// The raw barcode → goods row: the indexed equalities, prepared once.
+// The raw barcode → goods row: the indexed equalities, prepared once. The
+// text is bound as VARCHAR: bound to the CHAR(180) column's own type the
+// driver pads it to 720 bytes, a third slower than this.
 class RawLookUp {
  public:
   explicit RawLookUp(shell::Db& db)
-      : extra_(db.prepare(QStringLiteral("select FKOD from TSHKOD where FSHKOD = ?"))),
-        main_(db.prepare(QStringLiteral("select FID from TNOMENKL where FSHKOD = ?"))),
+      : extra_(db.prepare(QStringLiteral("select FKOD from TSHKOD where FSHKOD = cast(? as varchar(1000))"))),
+        main_(db.prepare(QStringLiteral("select FID from TNOMENKL where FSHKOD = cast(? as varchar(1000))"))),
         key_(db.prepare(QStringLiteral("select FID from TNOMENKL where FID = ?"))) {}
 
   QVariant extra(const QString& barcode) { return first(extra_, barcode); }
@@ -106,13 +90,11 @@ bool report(const char* what, const Figures& measured, const Figures& raw) {
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
-  testsupport::TestDatabase database;
+  benchdata::ShopDatabase database;
   shell::Db& db = database.db();
-  QElapsedTimer fill;
-  fill.start();
-  fillShop(db);
-  std::printf("filled %d goods, %d extra barcodes in %lld ms\n", kGoods, kExtra,
-              static_cast<long long>(fill.elapsed()));
+  constexpr int kGoods = benchdata::kGoods;
+  constexpr int kExtra = benchdata::kExtraBarcodes;
+  std::printf("shop database: %d goods, %d extra barcodes\n", kGoods, kExtra);
 
   std::mt19937 random(20261212);
   const auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
