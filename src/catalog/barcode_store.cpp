@@ -209,13 +209,16 @@ std::vector<BarcodeRow> BarcodeStore::list(const BarcodeListQuery& query) {
 BarcodeDuplicates BarcodeStore::duplicatesOf(const QString& shkod) {
   const QString code = trimmedCode(shkod);
   BarcodeDuplicates found;
-  QSqlQuery extra = db_.exec(QStringLiteral("select FKOD from TSHKOD where fshkod=?"), {code});
-  if (shell::Db::next(extra)) {
+  // Run per row of an import: kept prepared.
+  shell::PreparedQuery extra =
+      db_.execPrepared(QStringLiteral("select first 1 FKOD from TSHKOD where fshkod=?"), {code});
+  if (extra.next()) {
     found.inExtra = true;
     found.extraOwner = trimmedCode(extra.value(0).toString());
   }
-  QSqlQuery main = db_.exec(QStringLiteral("select FID from TNOMENKL where fshkod=?"), {code});
-  if (shell::Db::next(main)) {
+  shell::PreparedQuery main =
+      db_.execPrepared(QStringLiteral("select first 1 FID from TNOMENKL where fshkod=?"), {code});
+  if (main.next()) {
     found.inMain = true;
     found.mainOwner = main.value(0).toString();
   }
@@ -224,8 +227,8 @@ BarcodeDuplicates BarcodeStore::duplicatesOf(const QString& shkod) {
 
 int BarcodeStore::insert(const QString& kod, const QString& shkod) {
   const auto key = static_cast<int>(db_.idCounter(QStringLiteral("\"GEN_TSHKOD\"")));
-  db_.exec(QStringLiteral("insert into TSHKOD(fid,fkod,fshkod) values (?,?,?)"),
-           {key, trimmedCode(kod), trimmedCode(shkod)});
+  db_.execPrepared(QStringLiteral("insert into TSHKOD(fid,fkod,fshkod) values (?,?,?)"),
+                   {key, trimmedCode(kod), trimmedCode(shkod)});
   return key;
 }
 
@@ -257,16 +260,17 @@ QStringList BarcodeStore::conflicts(const std::vector<BarcodeRow>& rows, const Q
     const QString b = trimmedCode(row.fshkod);
     const QString k = trimmedCode(row.fkod);
     // Any other owner counts, not only the first row the server returns.
-    QSqlQuery extra = db_.exec(QStringLiteral("select FKOD from TSHKOD where fshkod=? and FID<>?"), {b, row.fid});
-    while (shell::Db::next(extra)) {
+    shell::PreparedQuery extra =
+        db_.execPrepared(QStringLiteral("select FKOD from TSHKOD where fshkod=? and FID<>?"), {b, row.fid});
+    while (extra.next()) {
       const QString owner = trimmedCode(extra.value(0).toString());
       if (owner != k) {
         lines << k + u'-' + b + u'-' + extraText + u' ' + owner;
         break;
       }
     }
-    QSqlQuery main = db_.exec(QStringLiteral("select FKOD from TNOMENKL where fshkod=?"), {b});
-    while (shell::Db::next(main)) {
+    shell::PreparedQuery main = db_.execPrepared(QStringLiteral("select FKOD from TNOMENKL where fshkod=?"), {b});
+    while (main.next()) {
       const QString owner = trimmedCode(main.value(0).toString());
       if (owner != k) {
         lines << k + u'-' + b + u'-' + mainText + u' ' + owner;

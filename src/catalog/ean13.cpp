@@ -98,7 +98,10 @@ NewEan13 createEan13(const QString& goodsCode, const std::function<bool(const QS
 NewEan13 createEan13(shell::Db& db, const QString& goodsCode) {
   try {
     return createEan13(goodsCode, [&db](const QString& barcode) {
-      return db.scalar(QStringLiteral("select first 1 FID from TNOMENKL where FSHKOD = ?"), {barcode}).isValid();
+      return db
+          .scalarPrepared(QStringLiteral("select first 1 FID from TNOMENKL where FSHKOD = cast(? as varchar(1000))"),
+                          {barcode})
+          .isValid();
     });
   } catch (const shell::DbError& e) {
     NewEan13 result;

@@ -52,16 +52,22 @@ std::optional<int> markupFromRetail(const QString& retail, const QString& purcha
   return static_cast<int>(roundDiv((r.units() - p.units()) * 100, p.units(), true));
 }
 
+// The barcode is bound as a wide text: one longer than the column then
+// matches nothing instead of failing, and the barcode index still serves it.
 QString goodsCodeWithBarcodePrefix(shell::Db& db, const QString& prefix, int ownFid) {
-  const QVariant code = db.scalar(
-      QStringLiteral("select first 1 FKOD from TNOMENKL where FSHKOD starting with ? and FID <> ? order by FID"),
-      {prefix, ownFid});
+  const QString from =
+      QStringLiteral(" FKOD from TNOMENKL where FSHKOD starting with cast(? as varchar(1000)) and FID <> ?");
+  const QVariant code =
+      db.firstOfFew(QStringLiteral("select first 2") + from,
+                    QStringLiteral("select first 1") + from + QStringLiteral(" order by FID"), {prefix, ownFid});
   return code.isValid() ? code.toString().trimmed() : QString();
 }
 
 QString extraBarcodeOwner(shell::Db& db, const QString& barcode) {
+  const QString from = QStringLiteral(" FKOD from TSHKOD where FSHKOD = cast(? as varchar(1000))");
   const QVariant code =
-      db.scalar(QStringLiteral("select first 1 FKOD from TSHKOD where FSHKOD = ? order by FID"), {barcode});
+      db.firstOfFew(QStringLiteral("select first 2") + from,
+                    QStringLiteral("select first 1") + from + QStringLiteral(" order by FID"), {barcode});
   return code.isValid() ? code.toString().trimmed() : QString();
 }
 

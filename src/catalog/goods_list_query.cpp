@@ -232,16 +232,39 @@ std::optional<int> parseGoodsKey(const QString& typed) {
   return key;
 }
 
+namespace {
+
+// The first row of `list` (in its order) meeting `condition`, where the
+// condition's index finds one row or none nearly always: read without the
+// order, the server goes by that index and never walks the order's index
+// looking for the row; the order only chooses when two rows match.
+std::optional<int> firstListedByIndex(shell::Db& db, const GoodsListQuery& list, const QString& condition,
+                                      const QVariant& value) {
+  Where w = goodsWhere(list);
+  w.conditions << condition;
+  w.values << value;
+  const QString select = QStringLiteral("select first %1 FID from TNOMENKL") + w.text();
+  const QVariant fid = list.orderField.isEmpty()
+                           ? db.scalarPrepared(select.arg(1), w.values)
+                           : db.firstOfFew(select.arg(2), select.arg(1) + goodsOrder(list), w.values);
+  if (!fid.isValid()) return std::nullopt;
+  return fid.toInt();
+}
+
+}  // namespace
+
 std::optional<int> findByBarcode(shell::Db& db, const GoodsListQuery& list, const QString& scanned) {
-  const QVariant extra = db.scalar(
-      QStringLiteral("select first 1 FKOD from TSHKOD where FSHKOD=cast(? as varchar(1000)) order by FID"), {scanned});
+  const QString extraFrom = QStringLiteral(" FKOD from TSHKOD where FSHKOD=") + kText;
+  const QVariant extra =
+      db.firstOfFew(QStringLiteral("select first 2") + extraFrom,
+                    QStringLiteral("select first 1") + extraFrom + QStringLiteral(" order by FID"), {scanned});
   if (extra.isValid()) {
     // An extra barcode whose goods code is no key names no goods item.
     const std::optional<int> fid = parseGoodsKey(extra.toString());
     if (!fid) return std::nullopt;
-    return firstKey(db, list, QStringLiteral("FID=?"), *fid);
+    return firstListedByIndex(db, list, QStringLiteral("FID=?"), *fid);
   }
-  return firstKey(db, list, QStringLiteral("FSHKOD starting with ") + kText, scanned);
+  return firstListedByIndex(db, list, QStringLiteral("FSHKOD starting with ") + kText, scanned);
 }
 
 std::optional<int> findByTypeAhead(shell::Db& db, const GoodsListQuery& list, const QString& field,

@@ -27,8 +27,8 @@ bool allDigits(QStringView text) {
 QString numberText(double value) { return QString::number(value, 'g', 15); }
 
 double latestBalance(shell::Db& db, int goods) {
-  const QVariant value =
-      db.scalar(QStringLiteral("select first 1 fitogo from tostatok where ftovar=? order by fid desc"), {goods});
+  const QVariant value = db.scalarPrepared(
+      QStringLiteral("select first 1 fitogo from tostatok where ftovar=? order by fid desc"), {goods});
   return value.isValid() && !value.isNull() ? value.toDouble() : 0.0;
 }
 
@@ -107,7 +107,7 @@ GoodsChoice chooseGoods(shell::Db& db, const QString& text) {
   result.error = shell::singleLineProblem(QStringLiteral("Выбрать по коду/штрихкоду (с размером)"), trimmed);
   if (!result.error.isEmpty()) return result;
   auto nameOf = [&db](int key) {
-    return db.scalar(QStringLiteral("select fdescr from tnomenkl where fid=?"), {key}).toString().trimmed();
+    return db.scalarPrepared(QStringLiteral("select fdescr from tnomenkl where fid=?"), {key}).toString().trimmed();
   };
   if (text.size() < 7) {
     int key = 0;
@@ -119,7 +119,9 @@ GoodsChoice chooseGoods(shell::Db& db, const QString& text) {
     result.key = trimmed;
     return result;
   }
-  const QVariant goods = db.scalar(QStringLiteral("select fkod from tshkod where fshkod=?"), {trimmed});
+  // Any row of the barcode, as the server returns it first; no order to sort.
+  const QVariant goods = db.scalarPrepared(
+      QStringLiteral("select first 1 fkod from tshkod where fshkod=cast(? as varchar(1000))"), {trimmed});
   if (!goods.isValid()) return result;
   result.key = goods.toString().trimmed();
   int key = 0;
@@ -165,10 +167,10 @@ IncorrectStocks incorrectStocks(shell::Db& db, const QString& warehouse) {
   QList<int> goods;
   while (shell::Db::next(goodsRows)) goods << goodsRows.value(0).toInt();
   for (const int fid : goods) {
-    QSqlQuery barcodes =
-        db.exec(QStringLiteral("select fkod, fshkod from tshkod where fkod=?"), {QString::number(fid)});
+    shell::PreparedQuery barcodes =
+        db.execPrepared(QStringLiteral("select fkod, fshkod from tshkod where fkod=?"), {QString::number(fid)});
     QList<QPair<int, QString>> sizeRows;
-    while (shell::Db::next(barcodes))
+    while (barcodes.next())
       sizeRows.append({barcodes.value(0).toString().trimmed().toInt(), barcodes.value(1).toString().trimmed()});
     int s = 0;
     for (const auto& [kod, barcode] : sizeRows) s += shell::count_shkods(db, kod, w, barcode);

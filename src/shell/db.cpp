@@ -74,6 +74,8 @@ void Db::open(const ConnectionParams& params) {
 
 void Db::close() {
   closeDatasets();
+  // The statements belong to this attachment and are freed while it exists.
+  dropStatements();
   if (!QSqlDatabase::contains(connectionName_)) return;
   QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
   if (db.isOpen()) {
@@ -189,6 +191,98 @@ QVariant Db::scalar(const QString& sql, const QVariantList& values) {
   return query.value(0);
 }
 
+std::shared_ptr<Db::PreparedStatement> Db::checkOut(const QString& sql) {
+  ensureTransaction();
+  std::shared_ptr<PreparedStatement> statement;
+  const auto found = statements_.find(sql);
+  if (found != statements_.end() && !(*found.value())->busy) {
+    statementOrder_.splice(statementOrder_.begin(), statementOrder_, found.value());
+    statement = statementOrder_.front();
+  } else {
+    statement = std::make_shared<PreparedStatement>();
+    statement->sql = sql;
+    if (found == statements_.end()) {
+      statementOrder_.push_front(statement);
+      statements_.insert(sql, statementOrder_.begin());
+      if (statementOrder_.size() > static_cast<size_t>(kPreparedStatements)) {
+        // A busy statement leaves the cache too; its reader still holds it.
+        statements_.remove(statementOrder_.back()->sql);
+        statementOrder_.pop_back();
+      }
+    } else {
+      std::erase_if(looseStatements_, [](const auto& weak) { return weak.expired(); });
+      looseStatements_.push_back(statement);
+    }
+  }
+  if (!statement->prepared || statement->transaction != transactionGeneration_) {
+    // The driver keeps the transaction handle of the prepare with the
+    // statement: one from an ended transaction would run under a dead handle.
+    if (!statement->prepared) {
+      statement->query = QSqlQuery(QSqlDatabase::database(connectionName_, false));
+      statement->query.setForwardOnly(true);
+    }
+    statement->prepared = false;
+    if (!statement->query.prepare(sql)) {
+      const QString reason = serverText(statement->query.lastError());
+      if (const auto it = statements_.find(sql); it != statements_.end() && *it.value() == statement) {
+        statementOrder_.erase(it.value());
+        statements_.erase(it);
+      }
+      fail(QStringLiteral("Ошибка в запросе"), sql, reason);
+    }
+    statement->prepared = true;
+    statement->transaction = transactionGeneration_;
+    ++statementPrepares_;
+  }
+  statement->busy = true;
+  return statement;
+}
+
+void Db::checkIn(const std::shared_ptr<PreparedStatement>& statement) {
+  statement->busy = false;
+  // Left active, the next exec would close the cursor anyway; finishing now
+  // keeps a later reader from taking these rows for its own.
+  statement->query.finish();
+}
+
+void Db::dropStatements() {
+  const auto drop = [](PreparedStatement& statement) {
+    statement.dropped = true;
+    statement.query = QSqlQuery();
+  };
+  for (const auto& statement : statementOrder_) drop(*statement);
+  for (const auto& weak : looseStatements_)
+    if (const auto statement = weak.lock()) drop(*statement);
+  statementOrder_.clear();
+  statements_.clear();
+  looseStatements_.clear();
+}
+
+PreparedQuery Db::execPrepared(const QString& sql, const QVariantList& values) {
+  PreparedQuery prepared(this, checkOut(sql));
+  QSqlQuery& query = prepared.query();
+  for (qsizetype i = 0; i < values.size(); ++i) query.bindValue(static_cast<int>(i), values.at(i));
+  if (!query.exec()) fail(QStringLiteral("Ошибка выполнения запроса"), sql, serverText(query.lastError()));
+  return prepared;
+}
+
+QVariant Db::scalarPrepared(const QString& sql, const QVariantList& values) {
+  PreparedQuery prepared = execPrepared(sql, values);
+  if (!prepared.next()) return {};
+  return prepared.value(0);
+}
+
+QVariant Db::firstOfFew(const QString& fewSql, const QString& orderedSql, const QVariantList& values) {
+  QVariant first;
+  {
+    PreparedQuery few = execPrepared(fewSql, values);
+    if (!few.next()) return {};
+    first = few.value(0);
+    if (!few.next()) return first;
+  }
+  return scalarPrepared(orderedSql, values);
+}
+
 qint64 Db::idCounter(const QString& generator) {
   if (!isGeneratorName(generator)) fail(QStringLiteral("Недопустимое имя генератора"), generator, {});
   const QString sql = QStringLiteral("SELECT GEN_ID(%1, 1) FROM RDB$DATABASE").arg(generator);
@@ -221,6 +315,26 @@ void Db::closeDatasets() {
 void Db::fail(const QString& what, const QString& statement, const QString& serverText) const {
   throw DbError(what, statement, serverText);
 }
+
+PreparedQuery::PreparedQuery(Db* db, std::shared_ptr<Db::PreparedStatement> statement)
+    : db_(db), statement_(std::move(statement)) {}
+
+PreparedQuery::PreparedQuery(PreparedQuery&& other) noexcept
+    : db_(other.db_), statement_(std::move(other.statement_)) {}
+
+PreparedQuery::~PreparedQuery() {
+  // A dropped statement outlived its connection, perhaps the Db too.
+  if (statement_ && !statement_->dropped) db_->checkIn(statement_);
+}
+
+bool PreparedQuery::next() {
+  if (statement_->dropped)
+    throw DbError(QStringLiteral("Ошибка чтения строк запроса: соединение с базой данных закрыто"), statement_->sql,
+                  {});
+  return Db::next(statement_->query);
+}
+
+QVariant PreparedQuery::value(int column) const { return statement_->query.value(column); }
 
 Dataset::Dataset(Db& db) : db_(db) {}
 

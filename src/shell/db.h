@@ -3,6 +3,7 @@
 
 #include "shell/db_error.h"
 
+#include <QHash>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -10,12 +11,15 @@
 #include <QVariant>
 #include <QVariantList>
 #include <functional>
+#include <list>
+#include <memory>
 #include <vector>
 
 namespace shell {
 
 class Dataset;
 class PostingUnit;
+class PreparedQuery;
 
 // A date typed as "dd.mm.yyyy" (or "d.m.yyyy") as a value to bind; an invalid
 // or empty text gives a null value, which binds as NULL.
@@ -76,6 +80,31 @@ class Db : public QObject {
   // First column of the first row; an invalid QVariant when there is no row.
   QVariant scalar(const QString& sql, const QVariantList& values = {});
 
+  // Statements that run again and again (look-ups per scan or keystroke,
+  // per-row statements): prepared once and kept by their text, up to
+  // kPreparedStatements of them, the least recently used dropped first.
+  // Kept apart from exec/scalar on purpose: exec hands out QSqlQuery copies
+  // whose lifetime Db cannot see, and one-off texts (DDL, savepoint names)
+  // would only churn the cache. The driver ties a prepared statement to the
+  // transaction handle it was prepared under, so a statement kept from an
+  // earlier transaction is prepared again before it runs; commit retaining
+  // and savepoints keep the handle and the statements; a reconnect drops
+  // them all. A text whose statement is still being read (a loop inside a
+  // loop over the same statement) gets a fresh statement of its own.
+  // Throw DbError as exec does.
+  PreparedQuery execPrepared(const QString& sql, const QVariantList& values = {});
+  QVariant scalarPrepared(const QString& sql, const QVariantList& values = {});
+  // A look-up that names "the first in some order" among rows that are
+  // nearly always one or none (a barcode, a key): `fewSql` reads at most two
+  // rows without an order, an equality on an index; only when two come back
+  // does `orderedSql` choose, so the answer is the ordered statement's own.
+  // Both take `values`. The first column of the row; invalid for none.
+  QVariant firstOfFew(const QString& fewSql, const QString& orderedSql, const QVariantList& values);
+  static constexpr int kPreparedStatements = 64;
+  int preparedStatementCount() const { return static_cast<int>(statementOrder_.size()); }
+  // How many times execPrepared prepared a statement on the server.
+  quint64 statementPrepares() const { return statementPrepares_; }
+
   // ID_counter: the next key of a generator ("SELECT GEN_ID(<g>, 1) FROM RDB$DATABASE").
   // The generator is written as given, with or without double quotes.
   qint64 idCounter(const QString& generator);
@@ -103,6 +132,26 @@ class Db : public QObject {
   [[noreturn]] void fail(const QString& what, const QString& statement, const QString& serverText) const;
   void refuseCommitInsideUnit(const QString& statement) const;
 
+  // A statement of the cache; `transaction` is transactionGeneration_ when
+  // it was prepared, `busy` while a PreparedQuery reads it.
+  struct PreparedStatement {
+    QString sql;
+    QSqlQuery query;
+    quint64 transaction = 0;
+    bool prepared = false;
+    bool busy = false;
+    bool dropped = false;  // the connection it was prepared on is gone
+  };
+  friend class PreparedQuery;
+  std::shared_ptr<PreparedStatement> checkOut(const QString& sql);
+  void checkIn(const std::shared_ptr<PreparedStatement>& statement);
+  void dropStatements();
+  std::list<std::shared_ptr<PreparedStatement>> statementOrder_;  // most recently used first
+  // Fresh statements handed out beside a busy one of the same text; not kept.
+  std::vector<std::weak_ptr<PreparedStatement>> looseStatements_;
+  quint64 statementPrepares_ = 0;
+  QHash<QString, std::list<std::shared_ptr<PreparedStatement>>::iterator> statements_;
+
   // The posting units open now, outermost first; kept by PostingUnit.
   friend class PostingUnit;
   void commitTransaction();
@@ -116,6 +165,28 @@ class Db : public QObject {
   ConnectionParams params_;
   bool inTransaction_ = false;
   std::vector<Dataset*> datasets_;
+};
+
+// A statement of Db's cache, checked out while its rows are read; going out
+// of scope hands it back. Reading on after the transaction ended or the
+// connection was reopened throws DbError, never passes for the end of rows.
+class PreparedQuery {
+ public:
+  PreparedQuery(PreparedQuery&& other) noexcept;
+  PreparedQuery& operator=(PreparedQuery&&) = delete;
+  PreparedQuery(const PreparedQuery&) = delete;
+  PreparedQuery& operator=(const PreparedQuery&) = delete;
+  ~PreparedQuery();
+
+  bool next();
+  QVariant value(int column) const;
+  QSqlQuery& query() { return statement_->query; }
+
+ private:
+  friend class Db;
+  PreparedQuery(Db* db, std::shared_ptr<Db::PreparedStatement> statement);
+  Db* db_;
+  std::shared_ptr<Db::PreparedStatement> statement_;
 };
 
 // A query kept open between statements, like a window's grid query. Commit

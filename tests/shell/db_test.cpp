@@ -1,5 +1,6 @@
 #include "shell/db.h"
 #include "shell/currency.h"
+#include "shell/posting_unit.h"
 #include "support/test_database.h"
 
 #include <gtest/gtest.h>
@@ -252,6 +253,152 @@ TEST(Db, TypedDatesBindAsDates) {
   db.exec(QStringLiteral("insert into tinv (fid, fdate) values (2, ?)"), {shell::sqlDate(QStringLiteral("x"))});
   EXPECT_EQ(db.scalar(QStringLiteral("select fdate from tinv where fid=1")).toDate(), QDate(2026, 3, 15));
   EXPECT_TRUE(db.scalar(QStringLiteral("select fdate from tinv where fid=2")).isNull());
+}
+
+}  // namespace
+
+namespace {
+
+const QString kTransaction = QStringLiteral("select current_transaction from rdb$database");
+
+struct TransactionEvent {
+  const char* name;
+  std::function<void(Db&)> run;
+  bool keepsStatements;  // the same transaction handle goes on
+};
+
+// A kept statement runs in the transaction current when it runs, whatever
+// ended or went on since it was prepared, and sees that transaction's rows.
+TEST(DbPreparedStatements, RunInTheCurrentTransactionAfterEveryKindOfEnd) {
+  const TransactionEvent events[] = {
+      {"commit", [](Db& db) { db.commit(); }, false},
+      {"commit retaining", [](Db& db) { db.commitRetaining(); }, true},
+      {"rollback", [](Db& db) { db.rollback(); }, false},
+      {"posting unit committed (savepoint released)",
+       [](Db& db) {
+         shell::PostingUnit outer(db);
+         {
+           shell::PostingUnit inner(db);
+           addWarehouse(db, QStringLiteral("в проводке"));
+           inner.commit();
+         }
+         outer.commit(shell::PostingUnit::CommitMode::CommitRetaining);
+       },
+       true},
+      {"posting unit rolled back to its savepoint",
+       [](Db& db) {
+         shell::PostingUnit unit(db);
+         addWarehouse(db, QStringLiteral("откат"));
+         EXPECT_EQ(countWarehouses(db, QStringLiteral("откат")), 1);
+       },
+       true},
+      {"reconnect", [](Db& db) { db.open(db.params()); }, false},
+      {"commit with a look-up run while the datasets close",
+       [](Db& db) {
+         // a window reloading on datasetsClosed uses the cache before the commit goes through
+         const auto connection = QObject::connect(&db, &Db::datasetsClosed, [&db] { db.scalarPrepared(kTransaction); });
+         db.commit();
+         QObject::disconnect(connection);
+       },
+       false},
+  };
+  const QString count = QStringLiteral("select count(*) from tsklad where fdescr=?");
+  for (const TransactionEvent& event : events) {
+    testsupport::TestDatabase database;
+    Db& db = database.db();
+    addWarehouse(db, QStringLiteral("до"));
+    EXPECT_EQ(db.scalarPrepared(count, {QStringLiteral("до")}).toInt(), 1) << event.name;
+    db.scalarPrepared(kTransaction);
+    const quint64 prepares = db.statementPrepares();
+
+    event.run(db);
+
+    addWarehouse(db, QStringLiteral("после"));
+    EXPECT_EQ(db.scalarPrepared(kTransaction), db.scalar(kTransaction)) << event.name;
+    EXPECT_EQ(db.scalarPrepared(count, {QStringLiteral("до")}).toInt(), countWarehouses(db, QStringLiteral("до")))
+        << event.name;
+    EXPECT_EQ(db.scalarPrepared(count, {QStringLiteral("после")}).toInt(), 1) << event.name;
+    EXPECT_EQ(db.scalarPrepared(count, {QStringLiteral("откат")}).toInt(), 0) << event.name;
+    EXPECT_EQ(db.statementPrepares() - prepares, event.keepsStatements ? 0U : 2U) << event.name;
+  }
+}
+
+TEST(DbPreparedStatements, ALoopInsideALoopOverTheSameStatementReadsBothInFull) {
+  testsupport::TestDatabase database;
+  Db& db = database.db();
+  for (const char* name : {"a", "b", "c"}) addWarehouse(db, QString::fromLatin1(name));
+  const QString sql =
+      QStringLiteral("select fdescr from tsklad where fdescr in ('a', 'b', 'c') and fdescr<>? order by fdescr");
+  QStringList pairs;
+  shell::PreparedQuery outer = db.execPrepared(sql, {QStringLiteral("b")});
+  while (outer.next()) {
+    shell::PreparedQuery inner = db.execPrepared(sql, {outer.value(0)});
+    while (inner.next()) pairs << outer.value(0).toString().trimmed() + inner.value(0).toString().trimmed();
+  }
+  EXPECT_EQ(pairs,
+            (QStringList{QStringLiteral("ab"), QStringLiteral("ac"), QStringLiteral("ca"), QStringLiteral("cb")}));
+  EXPECT_EQ(db.preparedStatementCount(), 1);
+  // handed back, the kept statement serves the next reader with its own rows
+  shell::PreparedQuery again = db.execPrepared(sql, {QStringLiteral("a")});
+  ASSERT_TRUE(again.next());
+  EXPECT_EQ(again.value(0).toString().trimmed(), QStringLiteral("b"));
+}
+
+TEST(DbPreparedStatements, AReaderHeldOverTheEndOfItsTransactionFailsInsteadOfEndingSilently) {
+  const TransactionEvent events[] = {
+      {"commit", [](Db& db) { db.commit(); }, false},
+      {"rollback", [](Db& db) { db.rollback(); }, false},
+      {"reconnect", [](Db& db) { db.open(db.params()); }, false},
+      {"close", [](Db& db) { db.close(); }, false},
+  };
+  for (const TransactionEvent& event : events) {
+    testsupport::TestDatabase database;
+    Db& db = database.db();
+    for (const char* name : {"a", "b", "c"}) addWarehouse(db, QString::fromLatin1(name));
+    db.commit();
+    shell::PreparedQuery reader = db.execPrepared(QStringLiteral("select fid from tsklad"));
+    ASSERT_TRUE(reader.next()) << event.name;
+    event.run(db);
+    EXPECT_THROW(while (reader.next()){}, DbError) << event.name;
+  }
+}
+
+TEST(DbPreparedStatements, KeepsAtMostItsLimitDroppingTheLeastRecentlyUsed) {
+  testsupport::TestDatabase database;
+  Db& db = database.db();
+  const auto text = [](int n) { return QStringLiteral("select %1 from rdb$database").arg(n); };
+  for (int n = 0; n <= Db::kPreparedStatements; ++n) EXPECT_EQ(db.scalarPrepared(text(n)).toInt(), n);
+  EXPECT_EQ(db.preparedStatementCount(), Db::kPreparedStatements);
+  const quint64 prepares = db.statementPrepares();
+  db.scalarPrepared(text(Db::kPreparedStatements));  // the most recent one is kept
+  EXPECT_EQ(db.statementPrepares(), prepares);
+  db.scalarPrepared(text(0));  // the oldest one was dropped
+  EXPECT_EQ(db.statementPrepares(), prepares + 1);
+  EXPECT_EQ(db.preparedStatementCount(), Db::kPreparedStatements);
+}
+
+TEST(DbPreparedStatements, ErrorsNameTheStatementAndLeaveNothingBehind) {
+  testsupport::TestDatabase database;
+  Db& db = database.db();
+  const QString bad = QStringLiteral("select fnosuch from tsklad");
+  try {
+    db.scalarPrepared(bad);
+    FAIL() << "no error";
+  } catch (const DbError& error) {
+    EXPECT_EQ(error.statement(), bad);
+    EXPECT_TRUE(error.serverMessage().contains(QStringLiteral("FNOSUCH")));
+  }
+  EXPECT_EQ(db.preparedStatementCount(), 0);
+  // a failed run keeps the statement usable
+  const QString insert = QStringLiteral("insert into tsklad (fid, fkod, fdescr, fmol) values (?, ?, 'x', '')");
+  EXPECT_THROW(db.execPrepared(insert, {0, QStringLiteral("0")}), DbError);  // the template's warehouse 0
+  db.execPrepared(insert, {77, QStringLiteral("77")});
+  EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from tsklad where fid=77")).toInt(), 1);
+  // text is bound, never pasted
+  EXPECT_EQ(
+      db.scalarPrepared(QStringLiteral("select count(*) from tsklad where fdescr=?"), {QStringLiteral("x' or '1'='1")})
+          .toInt(),
+      0);
 }
 
 }  // namespace
