@@ -25,7 +25,8 @@ QString KeyedCursor::orderBy(bool descending) const {
 
 QString KeyedCursor::select() const {
   return QStringLiteral("select ") + (source_.columns.isEmpty() ? QString() : source_.columns.join(u',') + u',') +
-         source_.order + u',' + source_.key + QStringLiteral(" from ") + source_.table;
+         source_.order + QStringLiteral(" as CURSOR_ORDER,") + source_.key + QStringLiteral(" as CURSOR_KEY from ") +
+         source_.table;
 }
 
 std::vector<CursorRow> KeyedCursor::read(const QStringList& extra, const QVariantList& extraValues, bool descending,
