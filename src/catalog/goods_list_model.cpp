@@ -290,9 +290,7 @@ bool GoodsListModel::setHeaderData(int section, Qt::Orientation orientation, con
   return (role == Qt::EditRole || role == Qt::DisplayRole) && setTitle(*this, titles_, section, orientation, value);
 }
 
-bool GoodsListModel::canFetchMore(const QModelIndex& parent) const {
-  return !parent.isValid() && open_ && !atEnd_;
-}
+bool GoodsListModel::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && open_ && !atEnd_; }
 
 void GoodsListModel::fetchMore(const QModelIndex& parent) {
   if (parent.isValid()) return;

@@ -68,15 +68,15 @@ Where goodsWhere(const GoodsListQuery& q) {
 const QString kFid = QStringLiteral("FID");
 
 bool isNumberColumn(const QString& field) {
-  static const QStringList numbers{QStringLiteral("FKOLUP"), QStringLiteral("FCENAR"), QStringLiteral("FCENAZ"),
+  static const QStringList numbers{QStringLiteral("FKOLUP"),  QStringLiteral("FCENAR"),  QStringLiteral("FCENAZ"),
                                    QStringLiteral("FSKIDKA"), QStringLiteral("FMINOST"), QStringLiteral("FEMK"),
-                                   QStringLiteral("FOST"),   QStringLiteral("FCENAO")};
+                                   QStringLiteral("FOST"),    QStringLiteral("FCENAO")};
   return numbers.contains(field);
 }
 
 bool isIntegerColumn(const QString& field) {
-  static const QStringList integers{QStringLiteral("FID"), QStringLiteral("FGROUP"), QStringLiteral("FUD"),
-                                    QStringLiteral("FSKLAD"), QStringLiteral("FDEL"), QStringLiteral("FIDIM")};
+  static const QStringList integers{QStringLiteral("FID"),    QStringLiteral("FGROUP"), QStringLiteral("FUD"),
+                                    QStringLiteral("FSKLAD"), QStringLiteral("FDEL"),   QStringLiteral("FIDIM")};
   return integers.contains(field);
 }
 
@@ -112,7 +112,7 @@ shell::CursorSource goodsCursorSource(const GoodsListQuery& query, const QString
   // order index to find them, so the order goes through an expression there.
   if (query.rows == GoodsRows::Group && field != kFid)
     source.sortedOrder = source.order + (isNumberColumn(field) || isIntegerColumn(field) ? QStringLiteral("+0")
-                                                                                          : QStringLiteral("||''"));
+                                                                                         : QStringLiteral("||''"));
   return source;
 }
 

@@ -138,7 +138,8 @@ std::optional<CursorRow> KeyedCursor::firstAtLeast(const QVariant& value) {
 
 qint64 KeyedCursor::count() {
   QString sql = QStringLiteral("select count(*) from ") + source_.table;
-  if (!source_.conditions.isEmpty()) sql += QStringLiteral(" where ") + source_.conditions.join(QStringLiteral(" and "));
+  if (!source_.conditions.isEmpty())
+    sql += QStringLiteral(" where ") + source_.conditions.join(QStringLiteral(" and "));
   return db_.scalar(sql, source_.values).toLongLong();
 }
 
@@ -154,8 +155,8 @@ qint64 KeyedCursor::countBefore(const CursorPosition& position) {
     before = o + QStringLiteral(" is null and ") + k + QStringLiteral(" < ?");
     values << position.key;
   } else {
-    before = o + QStringLiteral(" is null or ") + o + QStringLiteral(" < ? or (") + o + QStringLiteral(" = ? and ") + k +
-             QStringLiteral(" < ?)");
+    before = o + QStringLiteral(" is null or ") + o + QStringLiteral(" < ? or (") + o + QStringLiteral(" = ? and ") +
+             k + QStringLiteral(" < ?)");
     values << position.order << position.order << position.key;
   }
   QStringList conditions = source_.conditions;

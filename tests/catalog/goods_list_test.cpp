@@ -298,8 +298,9 @@ class KeyedCursorTest : public testing::Test {
       const int fid = (i * 17) % 41;  // 1..40 scattered
       const QVariant country = i % 5 == 0 ? QVariant() : QVariant(QStringLiteral("C%1").arg(i % 3));
       const QVariant price = i % 7 == 0 ? QVariant() : QVariant(double(i % 4) + 0.5);
-      db().exec(QStringLiteral("insert into TNOMENKL (FID, FKOD, FDESCR, FSTRANA, FCENAR, FUD) values (?, ?, ?, ?, ?, ?)"),
-                {fid, QString::number(fid), QStringLiteral("N%1").arg(i % 6), country, price, i % 9 == 0 ? 1 : 0});
+      db().exec(
+          QStringLiteral("insert into TNOMENKL (FID, FKOD, FDESCR, FSTRANA, FCENAR, FUD) values (?, ?, ?, ?, ?, ?)"),
+          {fid, QString::number(fid), QStringLiteral("N%1").arg(i % 6), country, price, i % 9 == 0 ? 1 : 0});
     }
     db().commit();
   }
@@ -388,7 +389,8 @@ TEST_F(KeyedCursorTest, TypeAheadFindsTheFirstRowOfTheOrderByAProbe) {
   GoodsListQuery byName = ordered("FDESCR");
   const QList<qint64> all = expected(byName);
   // The first "N3" in the order: the smallest key among them (names tie).
-  const std::optional<int> found = catalog::findByTypeAhead(db(), byName, QStringLiteral("FDESCR"), QStringLiteral("N3"));
+  const std::optional<int> found =
+      catalog::findByTypeAhead(db(), byName, QStringLiteral("FDESCR"), QStringLiteral("N3"));
   ASSERT_TRUE(found);
   QList<qint64> n3;
   for (const qint64 fid : all)
@@ -405,10 +407,10 @@ TEST_F(KeyedCursorTest, TypeAheadFindsTheFirstRowOfTheOrderByAProbe) {
 TEST(GoodsListWindowModel, ScrollingFromAJumpGivesEveryRowOnceWithinTheCap) {
   testsupport::TestDatabase database;
   shell::Db& db = database.db();
-  db.exec(QStringLiteral(
-      "execute block as declare i integer = 1; begin while (i <= 3000) do begin "
-      "insert into TNOMENKL (FID, FKOD, FDESCR, FUD) values (:i, :i, 'Item ' || mod(:i * 37, 251), "
-      "iif(mod(:i, 50) = 0, 1, 0)); i = i + 1; end end"));
+  db.exec(
+      QStringLiteral("execute block as declare i integer = 1; begin while (i <= 3000) do begin "
+                     "insert into TNOMENKL (FID, FKOD, FDESCR, FUD) values (:i, :i, 'Item ' || mod(:i * 37, 251), "
+                     "iif(mod(:i, 50) = 0, 1, 0)); i = i + 1; end end"));
   db.commit();
   catalog::GoodsListModel model(db);
   model.open(catalog::openingGoodsList());

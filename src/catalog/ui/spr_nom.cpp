@@ -465,14 +465,19 @@ void Tf_spr_nom::goToLastGoods() {
 // The grid reached the top of the rows held: the page before them comes in,
 // and the rows shift so that the view stays still.
 void Tf_spr_nom::goodsScrolled(int value) {
-  if (value == 0 && !goods_->atStart()) {
+  showGoodsPlace();
+  if (value != 0 || goods_->atStart()) return;
+  // Checked again once the model's change that moved the bar is over: a
+  // read from inside it would undo the rows it just added at the end.
+  QTimer::singleShot(0, this, [this] {
+    if (DBGrid1->verticalScrollBar()->value() != 0 || goods_->atStart() || !goods_->isOpen()) return;
     try {
       goods_->fetchPrevious();
     } catch (const shell::DbError& error) {
       reportFailure(error.text());
     }
-  }
-  showGoodsPlace();
+    showGoodsPlace();
+  });
 }
 
 void Tf_spr_nom::showGoodsPlace() {
@@ -737,7 +742,13 @@ bool Tf_spr_nom::goodsGridKey(QKeyEvent* event) {
       }
       return false;
     case Qt::Key_Up:
-      if (currentGoodsRow() == 0 && !goods_->atStart()) goodsScrolled(0);
+      if (currentGoodsRow() == 0 && !goods_->atStart()) {
+        try {
+          goods_->fetchPrevious();
+        } catch (const shell::DbError& error) {
+          reportFailure(error.text());
+        }
+      }
       return false;
     case Qt::Key_Home:
     case Qt::Key_End:
