@@ -1,23 +1,25 @@
-// Times the goods list's statements on 200,000 goods in 2,000 groups.
+// Times the goods list window on the shop database: opening, reaching a far row, memory after scrolling to the end.
+#include "bench/shop_data.h"
 #include "catalog/goods_list_model.h"
 #include "catalog/goods_list_query.h"
 #include "catalog/ui/spr_nom.h"
 #include "shell/shell_services.h"
-#include "support/test_database.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSqlQuery>
-#include <algorithm>
+#include <QTest>
 #include <cstdio>
 #include <functional>
 
 namespace {
 
-// Best of a few rounds, in microseconds.
-qint64 best(const std::function<void()>& work, int rounds = 5) {
+// Best of a few rounds, in microseconds; `prepare` runs untimed before each.
+qint64 best(const std::function<void()>& work, const std::function<void()>& prepare = {}, int rounds = 5) {
   qint64 result = -1;
   for (int i = 0; i < rounds; ++i) {
+    if (prepare) prepare();
     QElapsedTimer timer;
     timer.start();
     work();
@@ -27,110 +29,117 @@ qint64 best(const std::function<void()>& work, int rounds = 5) {
   return result;
 }
 
-// Opening a list: the statement runs and the grid's first page is fetched.
-void openPage(shell::Db& db, const catalog::GoodsListQuery& q) {
-  QSqlQuery query = db.exec(q.sql(), q.values());
-  for (int i = 0; i < 40 && query.next(); ++i) {
-  }
+// The process's resident size, in KiB.
+qint64 residentKib() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLongLong();
+  return -1;
+}
+
+void report(const char* what, qint64 us, const char* raw, qint64 rawUs) {
+  std::printf("%-58s %8lld us  | raw %-34s %6lld us  ratio %6.1f\n", what, static_cast<long long>(us), raw,
+              static_cast<long long>(rawUs), rawUs > 0 ? double(us) / double(rawUs) : 0.0);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
-  testsupport::TestDatabase database;
+  benchdata::ShopDatabase database;
   shell::Db& db = database.db();
-  QElapsedTimer fill;
-  fill.start();
-  db.exec(QStringLiteral(
-      "execute block as declare i integer = 1; begin "
-      "while (i <= 2000) do begin insert into TPGROUP (FID, FKOD, FDESCR, FUD) values (:i, :i, 'Группа ' || :i, 0); "
-      "i = i + 1; end "
-      "i = 1; while (i <= 200000) do begin "
-      "insert into TNOMENKL (FID, FKOD, FGROUP, FDESCR, FIZM, FSHKOD, FSROK, FUD, FSKLAD) values (:i, :i, "
-      "mod(:i, 2000) + 1, 'Товар ' || mod(:i * 7919, 200003), 'шт.', '46' || lpad(:i, 11, '0'), "
-      "iif(mod(:i, 3) = 0, 'marka;', '_'), iif(mod(:i, 50) = 0, 1, 0), mod(:i, 5) + 1); "
-      "if (mod(i, 10) = 0) then insert into TSHKOD (FID, FKOD, FSHKOD) values (:i, :i, 'X' || :i); "
-      "i = i + 1; end end"));
-  db.commit();
-  std::printf("filled 200,000 goods, 2,000 groups in %lld ms\n", static_cast<long long>(fill.elapsed()));
 
-  const catalog::GoodsListQuery opening = catalog::openingGoodsList();
-  const catalog::GoodsListQuery group = catalog::groupFilter(false, 1234, false, {});
-  const qint64 listUs = best([&] { openPage(db, opening); });
-  const qint64 groupUs = best([&] { openPage(db, group); });
-  const qint64 groupAllUs = best([&] {
-    QSqlQuery query = db.exec(group.sql(), group.values());
-    while (query.next()) {
+  // Raw operations of the same run: the indexed first page of the name order,
+  // and an equality look-up by barcode.
+  const QString nameOrder = catalog::goodsOrderExpression(QStringLiteral("FDESCR"));
+  const qint64 rawPageUs = best([&] {
+    QSqlQuery q = db.exec(QStringLiteral("select FCENAR,FKOD,FDESCR,FCENAZ,FKOLUP,FIZM,FSHKOD,FIZGOT,FSKLAD,FSHKOD2,"
+                                         "FDATAV,FSTRANA,FSROK,FGROUP,FCOMMENT,FMINOST,FID from TNOMENKL where FUD<>1 "
+                                         "order by ") +
+                          nameOrder + QStringLiteral(" rows 40"));
+    while (q.next()) {
     }
   });
-  const qint64 sortUs = best([&] { openPage(db, *catalog::sortedBy(opening, QStringLiteral("FKOD"))); });
-  const qint64 extraUs = best([&] { catalog::findByBarcode(db, opening, QStringLiteral("X150010")); });
-  const qint64 mainUs = best([&] { catalog::findByBarcode(db, opening, QStringLiteral("4600000123457")); });
-  const qint64 missUs = best([&] { catalog::findByBarcode(db, opening, QStringLiteral("999")); });
-  const qint64 startingUs =
-      best([&] { catalog::findByTypeAhead(db, opening, QStringLiteral("FDESCR"), QStringLiteral("Товар 1999")); });
-  const qint64 containingUs = best([&] {
-    db.scalar(QStringLiteral("select first 1 FID from TNOMENKL where FUD<>1 and FDESCR containing ? order by FDESCR"),
-              {QStringLiteral("ар 1999")});
-  });
-  const qint64 containingAllUs = best([&] {
-    QSqlQuery query =
-        db.exec(QStringLiteral("select FID from TNOMENKL where FDESCR containing ?"), {QStringLiteral("99917")});
-    while (query.next()) {
-    }
+  int probe = 0;
+  const qint64 rawEqualityUs = best([&] {
+    db.scalar(QStringLiteral("select FID from TNOMENKL where FSHKOD=?"),
+              {QStringLiteral("46%1").arg(150001 + probe++, 11, 10, QLatin1Char('0'))});
   });
 
-  // The window's own rows: opening, a group, and a slice of a type-ahead search.
-  catalog::GoodsListModel model(db);
-  const qint64 modelUs = best([&] { model.open(opening); });
-  const qint64 modelGroupUs = best([&] { model.open(group); });
-  model.open(opening);
-  qint64 slowestSliceUs = 0;
-  int slices = 0;
-  for (bool more = true; more; ++slices) {
-    QElapsedTimer slice;
-    slice.start();
-    more = model.fetchRows(1024);
-    slowestSliceUs = std::max<qint64>(slowestSliceUs, slice.nsecsElapsed() / 1000);
-  }
-  const qint64 lastKey =
-      db.scalar(QStringLiteral("select first 1 FID from TNOMENKL where FUD<>1 order by FDESCR desc")).toLongLong();
-  QElapsedTimer deep;
-  model.open(opening);
-  deep.start();
-  const int deepRow = model.locate(static_cast<int>(lastKey));
-  const qint64 deepUs = deep.nsecsElapsed() / 1000;
-
-  // The window as the menu opens it, and a group filter from its group list.
   shell::ShellServices services(db);
   services.session.rights = 7;
   services.settings.sklad = QStringLiteral("1");
   catalog::Tf_spr_nom window(shell::FormEnvironment{}, services);
-  const qint64 windowUs = best([&] { window.openFromMenu(7, QPoint(0, 0)); });
-  const qint64 windowGroupUs = best([&] {
-    if (window.groupFilterOn()) window.MenuItem9Click();
-    window.selectGroupRow(1234);
-    window.MenuItem9Click();
-  });
+  window.resize(1024, 596);
+  window.show();
+  catalog::GoodsListModel& goods = window.goods();
+  const auto nameOfCurrent = [&] { return goods.fid(window.currentGoodsRow()); };
 
-  std::printf("the goods list window opened from the menu: %lld us; group filter on: %lld us\n",
-              static_cast<long long>(windowUs), static_cast<long long>(windowGroupUs));
-  std::printf("list (FUD<>1 by name), first page: %lld us\n", static_cast<long long>(listUs));
+  const qint64 openUs = best([&] { window.openFromMenu(7, QPoint(0, 0)); });
+  window.openFromMenu(7, QPoint(0, 0));
+  const qint64 rssUnscrolled = residentKib();
+
+  // A far row by each way in: the window starts at the top each round.
+  const auto atTop = [&] {
+    window.openFromMenu(7, QPoint(0, 0));
+    application.processEvents();
+  };
+  int target = 150000;
+  const qint64 titleUs = best([&] { window.DBGrid1TitleClick(1); },  // "Код": by FID, the current row kept
+                              [&] {
+                                atTop();
+                                window.moveToGoods(target -= 7);
+                              });
+  int scanned = 120000;
+  const qint64 scanUs = best(
+      [&] {
+        QTest::keyClicks(window.Edit1, QStringLiteral("46%1").arg(scanned += 11, 11, 10, QLatin1Char('0')));
+        QTest::keyClick(window.Edit1, Qt::Key_Return);
+      },
+      atTop);
+  int chosen = 170000;
+  const qint64 searchUs = best([&] { window.searchChosen(QString::number(chosen += 13)); }, atTop);
+  // Type-ahead on the code column of the list by code: "19999" is far down.
+  int typed = 19990;
+  const qint64 typeAheadUs = best([&] { window.DBGrid1KeyPress(QString::number(++typed).right(1)); },
+                                  [&] {
+                                    atTop();
+                                    window.DBGrid1TitleClick(1);
+                                    window.DBGrid1->setCurrentIndex(goods.index(0, 1));
+                                    services.session.typeAheadText = QString::number(typed + 1).chopped(1);
+                                  });
+  const int reached = nameOfCurrent();
+
+  // Memory: the whole list scrolled through, page by page, to its end.
+  atTop();
+  QElapsedTimer scroll;
+  scroll.start();
+  int pages = 0;
+  // As the operator holding Down: the grid's view follows the last row.
+  for (bool more = true; more; ++pages) {
+    more = goods.fetchNext();
+    window.selectGoodsRow(goods.rowCount() - 1);
+  }
+  const qint64 scrollMs = scroll.elapsed();
+  const qint64 rssScrolled = residentKib();
+
+  report("opening the goods list (menu)", openUs, "first 40 rows by name", rawPageUs);
+  report("title click on \"Код\" at a far row", titleUs, "first 40 rows by name", rawPageUs);
+  report("type-ahead on the code to a far row", typeAheadUs, "first 40 rows by name", rawPageUs);
+  report("scanned main barcode (Edit1 + Enter) to a far row", scanUs, "barcode equality", rawEqualityUs);
+  report("search window's choice of a far row", searchUs, "barcode equality", rawEqualityUs);
+  std::printf("type-ahead reached FID %d\n", reached);
   std::printf(
-      "goods list rows: opening %lld us, group %lld us; whole list in %d slices of 1024 rows, slowest %lld us\n",
-      static_cast<long long>(modelUs), static_cast<long long>(modelGroupUs), slices,
-      static_cast<long long>(slowestSliceUs));
-  std::printf("moving to the last row by name (row %d): %lld us\n", deepRow, static_cast<long long>(deepUs));
-  std::printf("group filter, first page: %lld us; all its rows: %lld us\n", static_cast<long long>(groupUs),
-              static_cast<long long>(groupAllUs));
-  std::printf("title click on the code, first page: %lld us\n", static_cast<long long>(sortUs));
-  std::printf("barcode search: extra %lld us, main %lld us, not found %lld us\n", static_cast<long long>(extraUs),
-              static_cast<long long>(mainUs), static_cast<long long>(missUs));
-  std::printf("name: STARTING WITH (index) %lld us; CONTAINING first by name %lld us, all matches %lld us\n",
-              static_cast<long long>(startingUs), static_cast<long long>(containingUs),
-              static_cast<long long>(containingAllUs));
-  const bool ok = listUs < 300000 && groupUs < 100000 && extraUs < 10000 && mainUs < 10000 && missUs < 10000 &&
-                  modelUs < 300000 && modelGroupUs < 100000 && windowUs < 300000;
+      "scrolled the whole list to its end (%d reads by the loop, the rest by the grid) in %lld ms, %d rows held (cap "
+      "%d)\n",
+      pages, static_cast<long long>(scrollMs), goods.rowCount(), catalog::GoodsListModel::kCap);
+  std::printf("resident: unscrolled %lld KiB, scrolled to the end %lld KiB, growth %lld KiB\n",
+              static_cast<long long>(rssUnscrolled), static_cast<long long>(rssScrolled),
+              static_cast<long long>(rssScrolled - rssUnscrolled));
+  // Ceilings with ten times room over the measured figures.
+  const bool ok = openUs < 1000000 && titleUs < 500000 && scanUs < 500000 && searchUs < 500000 &&
+                  typeAheadUs < 500000 && rssScrolled - rssUnscrolled < 150 * 1024 &&
+                  goods.rowCount() <= catalog::GoodsListModel::kCap;
   return ok ? 0 : 1;
 }

@@ -30,11 +30,14 @@ QStringList ledgerTriggers(shell::Db& db) {
                                   "and coalesce(rdb$system_flag, 0) = 0 and coalesce(rdb$trigger_inactive, 0) = 0"));
 }
 
-QStringList ledgerIndexes(shell::Db& db) {
-  return names(db, QStringLiteral("select i.rdb$index_name from rdb$indices i where i.rdb$relation_name = 'TOSTATOK' "
+QStringList secondaryIndexes(shell::Db& db, const QString& table) {
+  return names(db, QStringLiteral("select i.rdb$index_name from rdb$indices i where i.rdb$relation_name = '%1' "
                                   "and coalesce(i.rdb$index_inactive, 0) = 0 and not exists (select 1 from "
-                                  "rdb$relation_constraints c where c.rdb$index_name = i.rdb$index_name)"));
+                                  "rdb$relation_constraints c where c.rdb$index_name = i.rdb$index_name)")
+                       .arg(table));
 }
+
+QStringList ledgerIndexes(shell::Db& db) { return secondaryIndexes(db, QStringLiteral("TOSTATOK")); }
 
 void alterAll(shell::Db& db, const QString& kind, const QStringList& objects, const QString& state) {
   for (const QString& name : objects) db.exec(QStringLiteral("alter %1 \"%2\" %3").arg(kind, name, state));
@@ -167,7 +170,12 @@ QString shopDatabasePath() {
 void generateShopData(shell::Db& db) {
   QElapsedTimer timer;
   timer.start();
+  // The goods list's order indexes (both ways, every grid column) are built
+  // once after the load: kept up row by row they make it many times slower.
+  const QStringList goodsIndexes = secondaryIndexes(db, QStringLiteral("TNOMENKL"));
+  alterAll(db, QStringLiteral("index"), goodsIndexes, QStringLiteral("inactive"));
   fillCatalogue(db);
+  alterAll(db, QStringLiteral("index"), goodsIndexes, QStringLiteral("active"));
   step("catalogue: groups, goods, extra barcodes, warehouses", timer);
   const QStringList triggers = ledgerTriggers(db);
   const QStringList indexes = ledgerIndexes(db);

@@ -1,6 +1,7 @@
 #include "catalog/goods_list_model.h"
 
 #include "shell/db.h"
+#include "shell/db_error.h"
 
 #include <QSqlRecord>
 #include <cmath>
@@ -89,88 +90,178 @@ bool setTitle(QAbstractItemModel& model, QStringList& titles, int section, Qt::O
 
 }  // namespace
 
-GoodsListModel::GoodsListModel(shell::Db& db, QObject* parent)
-    : QAbstractTableModel(parent), db_(db), titles_(titlesOf(goodsGridColumns())) {
-  connect(&db_, &shell::Db::datasetsClosed, this, [this] {
-    cursor_ = QSqlQuery();
-    cursorLive_ = false;
-  });
+namespace {
+
+QStringList keptColumns() {
+  QStringList columns;
+  for (const GridColumn& column : goodsGridColumns()) columns << column.field;
+  return columns;  // FKOD and FGROUP among them; FID comes with the position
 }
 
-void GoodsListModel::execute() {
-  cursor_ = db_.exec(query_.sql(), query_.values());  // forward only
-  cursorLive_ = true;
+const int kKodAt = 1;     // FKOD in goodsGridColumns()
+const int kGroupAt = 13;  // FGROUP
+
+}  // namespace
+
+GoodsListModel::GoodsListModel(shell::Db& db, QObject* parent)
+    : QAbstractTableModel(parent), db_(db), titles_(titlesOf(goodsGridColumns())) {}
+
+shell::CursorSource GoodsListModel::source() const { return goodsCursorSource(query_, keptColumns()); }
+
+GoodsListModel::Row GoodsListModel::rowOf(shell::CursorRow&& read) const {
+  Row row;
+  row.shown.reserve(static_cast<qsizetype>(read.values.size()));
+  for (const QVariant& value : read.values) row.shown << shown(value).toString();
+  row.kod = read.values.value(kKodAt).toString();
+  row.group = read.values.value(kGroupAt).toInt();
+  row.fid = static_cast<int>(read.position.key);
+  row.position = std::move(read.position);
+  return row;
 }
 
 void GoodsListModel::open(const GoodsListQuery& query) {
-  const GoodsListQuery previous = query_;
+  shell::KeyedCursor cursor(db_, goodsCursorSource(query, keptColumns()));
+  std::vector<shell::CursorRow> rows = cursor.first(kPage);
   query_ = query;
-  try {
-    execute();
-  } catch (...) {
-    query_ = previous;
-    throw;
-  }
+  cursor_.emplace(std::move(cursor));
+  open_ = true;
+  total_ = -1;
+  const bool complete = static_cast<int>(rows.size()) < kPage;
+  if (complete) total_ = static_cast<qint64>(rows.size());
+  reset(std::move(rows), true, complete, 0);
+}
+
+void GoodsListModel::reset(std::vector<shell::CursorRow>&& rows, bool atStart, bool atEnd, qint64 offset) {
   beginResetModel();
   rows_.clear();
-  fields_.clear();
-  const QSqlRecord record = cursor_.record();
-  for (int i = 0; i < record.count(); ++i) fields_ << record.fieldName(i).trimmed().toUpper();
-  shownAt_.clear();
-  for (const GridColumn& column : goodsGridColumns())
-    shownAt_.push_back(static_cast<int>(fields_.indexOf(column.field)));
-  fidAt_ = static_cast<int>(fields_.indexOf(QStringLiteral("FID")));
-  groupAt_ = static_cast<int>(fields_.indexOf(QStringLiteral("FGROUP")));
-  open_ = true;
-  complete_ = false;
-  readRows(kPage, rows_);
+  for (shell::CursorRow& row : rows) rows_.push_back(rowOf(std::move(row)));
+  atStart_ = atStart;
+  atEnd_ = atEnd;
+  offset_ = offset;
+  ++generation_;
   endResetModel();
+  count();
+  emit placeChanged();
+}
+
+// The counts walk the list, so they never run on the opening's path.
+void GoodsListModel::count() {
+  if (!counter_ || rows_.empty() || (total_ >= 0 && offset_ >= 0)) return;
+  const quint64 generation = generation_;
+  shiftSinceCount_ = 0;
+  counter_(source(), rows_.front().position, [this, generation](qint64 total, qint64 before) {
+    if (generation != generation_) return;
+    total_ = total;
+    offset_ = before + shiftSinceCount_;
+    emit placeChanged();
+  });
 }
 
 void GoodsListModel::close() {
   beginResetModel();
   rows_.clear();
-  cursor_ = QSqlQuery();
-  cursorLive_ = false;
+  cursor_.reset();
   open_ = false;
-  complete_ = true;
+  atStart_ = atEnd_ = true;
+  offset_ = total_ = -1;
+  ++generation_;
   endResetModel();
 }
 
-void GoodsListModel::readRows(int rows, std::vector<QVariantList>& into) {
-  if (complete_) return;
-  if (!cursorLive_) {
-    // The transaction ended under the cursor: the same rows again, past the held ones.
-    execute();
-    for (size_t skipped = 0; skipped < rows_.size(); ++skipped)
-      if (!shell::Db::next(cursor_)) break;
-  }
-  const int columns = static_cast<int>(fields_.size());
-  for (int i = 0; i < rows; ++i) {
-    if (!shell::Db::next(cursor_)) {
-      complete_ = true;
-      cursor_ = QSqlQuery();
-      cursorLive_ = false;
-      return;
-    }
-    QVariantList row;
-    row.reserve(columns);
-    for (int c = 0; c < columns; ++c) row << cursor_.value(c);
-    into.push_back(std::move(row));
-  }
+void GoodsListModel::dropFirst(int rows) {
+  if (rows <= 0) return;
+  beginRemoveRows({}, 0, rows - 1);
+  rows_.erase(rows_.begin(), rows_.begin() + rows);
+  endRemoveRows();
+  atStart_ = false;
+  if (offset_ >= 0) offset_ += rows;
+  shiftSinceCount_ += rows;
+  emit rowsShifted(-rows);
+  emit placeChanged();
 }
 
-bool GoodsListModel::fetchRows(int rows) {
-  if (complete_) return false;
-  std::vector<QVariantList> more;
-  readRows(rows, more);
+void GoodsListModel::dropLast(int rows) {
+  if (rows <= 0) return;
+  const int size = static_cast<int>(rows_.size());
+  beginRemoveRows({}, size - rows, size - 1);
+  rows_.erase(rows_.end() - rows, rows_.end());
+  endRemoveRows();
+  atEnd_ = false;
+}
+
+bool GoodsListModel::fetchNext() {
+  if (!cursor_ || atEnd_ || rows_.empty()) return false;
+  std::vector<shell::CursorRow> more = cursor_->after(rows_.back().position, kPage);
+  atEnd_ = static_cast<int>(more.size()) < kPage;
   if (!more.empty()) {
     const int first = static_cast<int>(rows_.size());
     beginInsertRows({}, first, first + static_cast<int>(more.size()) - 1);
-    for (QVariantList& row : more) rows_.push_back(std::move(row));
+    for (shell::CursorRow& row : more) rows_.push_back(rowOf(std::move(row)));
     endInsertRows();
   }
-  return !complete_;
+  dropFirst(static_cast<int>(rows_.size()) - kCap);
+  return !atEnd_;
+}
+
+int GoodsListModel::fetchPrevious() {
+  if (!cursor_ || atStart_ || rows_.empty()) return 0;
+  std::vector<shell::CursorRow> more = cursor_->before(rows_.front().position, kPage);
+  atStart_ = static_cast<int>(more.size()) < kPage;
+  const int added = static_cast<int>(more.size());
+  if (added > 0) {
+    beginInsertRows({}, 0, added - 1);
+    for (auto row = more.rbegin(); row != more.rend(); ++row) rows_.push_front(rowOf(std::move(*row)));
+    endInsertRows();
+    if (offset_ >= 0) offset_ -= added;
+    shiftSinceCount_ -= added;
+    emit rowsShifted(added);
+  }
+  if (atStart_) offset_ = 0;
+  dropLast(static_cast<int>(rows_.size()) - kCap);
+  emit placeChanged();
+  return added;
+}
+
+int GoodsListModel::jumpTo(int fid) {
+  const int held = rowOfFid(fid);
+  if (held >= 0) return held;
+  if (!cursor_) return -1;
+  shell::KeyedCursor::Around around = cursor_->around(fid, kPage, kPage);
+  if (around.at < 0) return -1;
+  const int rows = static_cast<int>(around.rows.size());
+  const bool atStart = around.at < kPage;
+  const bool atEnd = rows - around.at - 1 < kPage;
+  reset(std::move(around.rows), atStart, atEnd, atStart ? 0 : -1);
+  return rowOfFid(fid);
+}
+
+void GoodsListModel::toFirst() {
+  if (!cursor_) return;
+  if (atStart_ && !rows_.empty()) return;
+  std::vector<shell::CursorRow> rows = cursor_->first(kPage);
+  const bool atEnd = static_cast<int>(rows.size()) < kPage;
+  reset(std::move(rows), true, atEnd, 0);
+}
+
+void GoodsListModel::toLast() {
+  if (!cursor_) return;
+  if (atEnd_ && !rows_.empty()) return;
+  std::vector<shell::CursorRow> rows = cursor_->last(kPage);
+  const qint64 size = static_cast<qint64>(rows.size());
+  const bool atStart = size < kPage;
+  reset(std::move(rows), atStart, true, atStart ? 0 : (total_ >= 0 ? total_ - size : -1));
+}
+
+// A drag of the scroll bar: the skip walks the list, but this is no search
+// path, and it lands exactly where the bar points.
+void GoodsListModel::toOffset(qint64 offset) {
+  if (!cursor_) return;
+  if (offset <= 0) return toFirst();
+  if (total_ >= 0 && offset + kPage >= total_) return toLast();
+  std::vector<shell::CursorRow> rows = cursor_->fromOffset(offset, kPage);
+  if (rows.empty()) return toLast();
+  const bool atEnd = static_cast<int>(rows.size()) < kPage;
+  reset(std::move(rows), false, atEnd, offset);
 }
 
 int GoodsListModel::rowCount(const QModelIndex& parent) const {
@@ -183,10 +274,9 @@ int GoodsListModel::columnCount(const QModelIndex& parent) const {
 
 QVariant GoodsListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= static_cast<int>(rows_.size())) return {};
-  const int at = shownAt_[static_cast<size_t>(index.column())];
   if (role == Qt::TextAlignmentRole && index.column() == 0) return int(Qt::AlignCenter);
-  if (role != Qt::DisplayRole || at < 0) return {};
-  return shown(rows_[static_cast<size_t>(index.row())][at]);
+  if (role != Qt::DisplayRole) return {};
+  return rows_[static_cast<size_t>(index.row())].shown.value(index.column());
 }
 
 QVariant GoodsListModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -200,52 +290,55 @@ bool GoodsListModel::setHeaderData(int section, Qt::Orientation orientation, con
   return (role == Qt::EditRole || role == Qt::DisplayRole) && setTitle(*this, titles_, section, orientation, value);
 }
 
-bool GoodsListModel::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && !complete_; }
+bool GoodsListModel::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && open_ && !atEnd_; }
 
 void GoodsListModel::fetchMore(const QModelIndex& parent) {
   if (parent.isValid()) return;
   try {
-    fetchRows(kPage);
+    fetchNext();
   } catch (const shell::DbError& error) {
     // The grid asked while scrolling: the rows held stay, the operator is told.
-    complete_ = true;
+    atEnd_ = true;
     emit fetchFailed(error.text());
   }
 }
 
 int GoodsListModel::fid(int row) const {
-  if (row < 0 || row >= static_cast<int>(rows_.size()) || fidAt_ < 0) return 0;
-  return rows_[static_cast<size_t>(row)][fidAt_].toInt();
+  if (row < 0 || row >= static_cast<int>(rows_.size())) return 0;
+  return rows_[static_cast<size_t>(row)].fid;
 }
 
 int GoodsListModel::group(int row) const {
-  if (row < 0 || row >= static_cast<int>(rows_.size()) || groupAt_ < 0) return 0;
-  return rows_[static_cast<size_t>(row)][groupAt_].toInt();
+  if (row < 0 || row >= static_cast<int>(rows_.size())) return 0;
+  return rows_[static_cast<size_t>(row)].group;
+}
+
+int GoodsListModel::rowOfFid(int fid) const {
+  for (size_t row = 0; row < rows_.size(); ++row)
+    if (rows_[row].fid == fid) return static_cast<int>(row);
+  return -1;
 }
 
 QVariant GoodsListModel::value(int row, const QString& field) const {
-  const int at = static_cast<int>(fields_.indexOf(field.toUpper()));
-  if (row < 0 || row >= static_cast<int>(rows_.size()) || at < 0) return {};
-  return rows_[static_cast<size_t>(row)][at];
-}
-
-int GoodsListModel::locate(int fid) {
-  size_t from = 0;
-  for (;;) {
-    for (size_t row = from; row < rows_.size(); ++row)
-      if (fidAt_ >= 0 && rows_[row][fidAt_].toInt() == fid) return static_cast<int>(row);
-    from = rows_.size();
-    if (complete_) return -1;
-    fetchRows(kPage * 16);
-  }
+  if (row < 0 || row >= static_cast<int>(rows_.size())) return {};
+  const Row& held = rows_[static_cast<size_t>(row)];
+  const QString name = field.toUpper();
+  if (name == QStringLiteral("FID")) return held.fid;
+  if (name == QStringLiteral("FGROUP")) return held.group;
+  if (name == QStringLiteral("FKOD")) return held.kod;
+  const qsizetype at = keptColumns().indexOf(name);
+  return at < 0 ? QVariant() : QVariant(held.shown.value(at));
 }
 
 QList<qint64> GoodsListModel::allKeys() {
-  while (fetchRows(kPage * 16)) {
-  }
   QList<qint64> keys;
-  keys.reserve(static_cast<qsizetype>(rows_.size()));
-  for (size_t row = 0; row < rows_.size(); ++row) keys << (fidAt_ >= 0 ? rows_[row][fidAt_].toLongLong() : 0);
+  if (!cursor_) return keys;
+  const shell::KeyedCursor& cursor = *cursor_;
+  const shell::CursorSource& from = cursor.source();
+  QString sql = QStringLiteral("select ") + from.key + QStringLiteral(" from ") + from.table;
+  if (!from.conditions.isEmpty()) sql += QStringLiteral(" where ") + from.conditions.join(QStringLiteral(" and "));
+  QSqlQuery read = db_.exec(sql + cursor.orderBy(false), from.values);
+  while (shell::Db::next(read)) keys << read.value(0).toLongLong();
   return keys;
 }
 

@@ -1,9 +1,9 @@
-// GoodsListModel and GroupListModel: the rows of the goods list's two grids, the goods read in pages.
+// GoodsListModel and GroupListModel: the rows of the goods list's two grids, the goods as a window over a keyed cursor.
 #pragma once
 
 // The rows behind the goods list's two grids. The goods list can hold the
-// whole catalogue, so its rows come in pages as the grid scrolls or a search
-// asks for a row further down; the group list is small and read whole.
+// whole catalogue, so the grid shows a window over it; the group list is
+// small and read whole.
 
 #include "catalog/goods_list_query.h"
 #include "catalog/group_store.h"
@@ -11,6 +11,9 @@
 #include <QAbstractTableModel>
 #include <QSqlQuery>
 #include <QStringList>
+#include <deque>
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace shell {
@@ -30,24 +33,34 @@ const std::vector<GridColumn>& groupGridColumns();
 // A number as the grid shows it ("0.##"): at most two decimals, no trailing zeros.
 QString gridNumber(double value);
 
-// SQLQ_tovar. A commit or rollback of the shared transaction closes the
-// cursor; the next page then runs the statement again and skips the rows
-// already held.
+// SQLQ_tovar: a window of a few pages over the list, read through a keyed
+// cursor. It holds the shown columns (trimmed, numbers as the grid shows
+// them) and the keys the commands read, reads a page on at either end as the
+// grid scrolls, drops the pages far from it, and jumps by reopening at a row.
+// Its place in the whole list comes from counts run off the opening's path
+// (setCounter); until they arrive the place is unknown.
 class GoodsListModel : public QAbstractTableModel {
   Q_OBJECT
 
  public:
-  static constexpr int kPage = 256;
+  static constexpr int kPage = 100;
+  static constexpr int kCap = 5 * kPage;  // rows held at most
+
+  // Runs the counts of `source` (every row, and the rows before `first`) and
+  // calls `done` with them later, off the caller's path.
+  using Counter = std::function<void(const shell::CursorSource& source, const shell::CursorPosition& first,
+                                     std::function<void(qint64 total, qint64 before)> done)>;
 
   explicit GoodsListModel(shell::Db& db, QObject* parent = nullptr);
 
-  // Runs the statement and fetches its first page. Throws shell::DbError;
-  // the list keeps its rows and statement then.
+  // The list on `query`, at its first row. Throws shell::DbError; the list
+  // keeps its rows and statement then.
   void open(const GoodsListQuery& query);
   // Closes the list: no rows; open() starts it again.
   void close();
   bool isOpen() const { return open_; }
   const GoodsListQuery& query() const { return query_; }
+  void setCounter(Counter counter) { counter_ = std::move(counter); }
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -57,39 +70,72 @@ class GoodsListModel : public QAbstractTableModel {
   bool canFetchMore(const QModelIndex& parent = {}) const override;
   void fetchMore(const QModelIndex& parent = {}) override;
 
-  // Fetches up to `rows` further rows; false once the list is complete.
-  // Throws shell::DbError.
-  bool fetchRows(int rows);
-  bool complete() const { return complete_; }
+  // The next page after the held rows (the first held ones dropped past the
+  // cap); false at the end of the list. Throws shell::DbError.
+  bool fetchNext();
+  // The page before the held rows (the last ones dropped past the cap); the
+  // number of rows added at the top. Throws shell::DbError.
+  int fetchPrevious();
+  bool atStart() const { return atStart_; }
+  bool atEnd() const { return atEnd_; }
+  // Reopens the window: around the row of `fid` (its row, -1 when the list
+  // lacks it and the window stays), at the first or last row of the list, or
+  // at a place counted from the top (a skip read). Throw shell::DbError.
+  int jumpTo(int fid);
+  void toFirst();
+  void toLast();
+  void toOffset(qint64 offset);
+
+  // The held rows' place in the whole list: the rows before the first held
+  // one and the rows of the list; -1 while not counted.
+  qint64 offset() const { return offset_; }
+  qint64 total() const { return total_; }
 
   int fid(int row) const;
   int group(int row) const;
-  // A column of TNOMENKL of a held row, as read (CHAR columns padded).
+  int rowOfFid(int fid) const;
+  // FID, FGROUP and FKOD as read; the other grid columns as shown.
   QVariant value(int row, const QString& field) const;
-  // Fetches until the row of that key is held; -1 when the list lacks it.
-  int locate(int fid);
-  // The keys of every row, the whole list fetched first.
+  // The keys of every row of the list in its order, read apart from the
+  // window. Throws shell::DbError.
   QList<qint64> allKeys();
 
  signals:
   // A page the grid asked for could not be read; the list ends at the rows held.
   void fetchFailed(const QString& error);
+  // Rows were added (+) or dropped (-) above the held ones' first: a view
+  // moves its scroll position by as much to stay still.
+  void rowsShifted(int delta);
+  // offset() or total() changed.
+  void placeChanged();
 
  private:
-  void execute();
-  void readRows(int rows, std::vector<QVariantList>& into);
+  struct Row {
+    QStringList shown;  // the grid's columns
+    QString kod;        // FKOD as read
+    int fid = 0;
+    int group = 0;
+    shell::CursorPosition position;
+  };
+  Row rowOf(shell::CursorRow&& row) const;
+  void reset(std::vector<shell::CursorRow>&& rows, bool atStart, bool atEnd, qint64 offset);
+  void dropFirst(int rows);
+  void dropLast(int rows);
+  void count();
+  shell::CursorSource source() const;
 
   shell::Db& db_;
   GoodsListQuery query_;
-  QSqlQuery cursor_;
-  bool cursorLive_ = false;
+  std::optional<shell::KeyedCursor> cursor_;
+  Counter counter_;
   bool open_ = false;
-  bool complete_ = true;
-  QStringList fields_;        // the statement's columns, upper case
-  std::vector<int> shownAt_;  // for each grid column, its place in fields_
-  int fidAt_ = -1;
-  int groupAt_ = -1;
-  std::vector<QVariantList> rows_;
+  bool atStart_ = true;
+  bool atEnd_ = true;
+  qint64 offset_ = -1;
+  qint64 total_ = -1;
+  quint64 generation_ = 0;  // a count of an earlier window is dropped
+  qint64 shiftSinceCount_ = 0;
+  std::deque<Row> rows_;
   QStringList titles_;  // the grid's titles, from the language file
 };
 

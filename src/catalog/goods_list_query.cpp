@@ -5,6 +5,7 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <limits>
 
 namespace catalog {
 
@@ -64,11 +65,62 @@ Where goodsWhere(const GoodsListQuery& q) {
   return w;
 }
 
-// A group's goods are few: sorting them is cheaper than walking the whole
-// name index to find them, so the order goes through an expression there.
+const QString kFid = QStringLiteral("FID");
+
+bool isNumberColumn(const QString& field) {
+  static const QStringList numbers{QStringLiteral("FKOLUP"),  QStringLiteral("FCENAR"),  QStringLiteral("FCENAZ"),
+                                   QStringLiteral("FSKIDKA"), QStringLiteral("FMINOST"), QStringLiteral("FEMK"),
+                                   QStringLiteral("FOST"),    QStringLiteral("FCENAO")};
+  return numbers.contains(field);
+}
+
+bool isIntegerColumn(const QString& field) {
+  static const QStringList integers{QStringLiteral("FID"),    QStringLiteral("FGROUP"), QStringLiteral("FUD"),
+                                    QStringLiteral("FSKLAD"), QStringLiteral("FDEL"),   QStringLiteral("FIDIM")};
+  return integers.contains(field);
+}
+
+}  // namespace
+
+QString goodsOrderExpression(const QString& field) {
+  // Must match the expression indexes of db/create.sql letter for letter.
+  if (field == QStringLiteral("FDESCR") || field == QStringLiteral("FCOMMENT"))
+    return QStringLiteral("cast(coalesce(substring(%1 from 1 for 400), '') as char(400)) || lpad(FID, 10, '0')")
+        .arg(field);
+  return field;
+}
+
+shell::CursorSource goodsCursorSource(const GoodsListQuery& query, const QStringList& columns) {
+  const Where w = goodsWhere(query);
+  shell::CursorSource source;
+  source.table = QStringLiteral("TNOMENKL");
+  source.conditions = w.conditions;
+  source.values = w.values;
+  source.columns = columns;
+  // A list without an order has no defined storage order to keep: it is
+  // read in key order, which the primary key walks both ways.
+  const QString field = query.orderField.isEmpty() ? kFid : query.orderField;
+  source.order = goodsOrderExpression(field);
+  source.orderIsUnique = field == kFid || source.order != field;
+  if (isNumberColumn(field))
+    source.lowest = -1.0e308;
+  else if (isIntegerColumn(field))
+    source.lowest = std::numeric_limits<int>::min();
+  else
+    source.lowest = QString(QChar(0));
+  // A group's goods are few: sorting them is cheaper than walking the whole
+  // order index to find them, so the order goes through an expression there.
+  if (query.rows == GoodsRows::Group && field != kFid)
+    source.sortedOrder = source.order + (isNumberColumn(field) || isIntegerColumn(field) ? QStringLiteral("+0")
+                                                                                         : QStringLiteral("||''"));
+  return source;
+}
+
+namespace {
+
+// The statement's text for the print window: the order as the operator chose it.
 QString goodsOrder(const GoodsListQuery& q) {
   if (q.orderField.isEmpty()) return {};
-  if (q.rows == GoodsRows::Group) return QStringLiteral(" order by ") + q.orderField + QStringLiteral("||'' asc");
   return QStringLiteral(" order by ") + q.orderField + QStringLiteral(" asc");
 }
 
@@ -119,12 +171,15 @@ GroupListQuery groups(GroupRows rows, bool byName) {
   return q;
 }
 
+// The first row of the list in its order that meets `condition`.
 std::optional<int> firstKey(shell::Db& db, const GoodsListQuery& list, const QString& condition,
                             const QVariant& value) {
   Where w = goodsWhere(list);
   w.conditions << condition;
   w.values << value;
-  QSqlQuery query = db.exec(QStringLiteral("select first 1 FID from TNOMENKL") + w.text() + goodsOrder(list), w.values);
+  const shell::KeyedCursor cursor(db, goodsCursorSource(list, {}));
+  QSqlQuery query =
+      db.exec(QStringLiteral("select first 1 FID from TNOMENKL") + w.text() + cursor.orderBy(false), w.values);
   if (!shell::Db::next(query)) return std::nullopt;
   return query.value(0).toInt();
 }
@@ -272,6 +327,14 @@ std::optional<int> findByTypeAhead(shell::Db& db, const GoodsListQuery& list, co
   const QString name = field.trimmed().toUpper();
   if (name != QStringLiteral("FKOD") && name != QStringLiteral("FDESCR") && name != QStringLiteral("FSHKOD2"))
     return std::nullopt;
+  if (name == list.orderField && !text.isEmpty()) {
+    // The rows beginning with the text lie together in the order: the first
+    // row at or past the text is the one, when it begins with it.
+    shell::KeyedCursor cursor(db, goodsCursorSource(list, {name}));
+    const std::optional<shell::CursorRow> row = cursor.firstAtLeast(text);
+    if (!row || !row->values.front().toString().startsWith(text)) return std::nullopt;
+    return static_cast<int>(row->position.key);
+  }
   return firstKey(db, list, name + QStringLiteral(" starting with ") + kText, text);
 }
 

@@ -6,6 +6,8 @@
 // window. Every typed value is bound; the order comes from a fixed list of
 // columns, never from typed text.
 
+#include "shell/keyed_cursor.h"
+
 #include <QString>
 #include <QVariantList>
 #include <optional>
@@ -59,6 +61,13 @@ GoodsListQuery unitFilter(bool ticked, const QString& unit);  // CheckBox2
 // orders by FID. nullopt for a name that is not a goods column.
 std::optional<GoodsListQuery> sortedBy(const GoodsListQuery& query, const QString& field);
 
+// The list's rows for a keyed cursor: its conditions, its order (FID where
+// the statement has none) and `columns` kept per row.
+shell::CursorSource goodsCursorSource(const GoodsListQuery& query, const QStringList& columns);
+// The expression the list orders a column by (an indexed prefix expression
+// for FDESCR and FCOMMENT, whose keys are too long beside FID).
+QString goodsOrderExpression(const QString& field);
+
 // ---- the group list --------------------------------------------------------
 
 enum class GroupRows {
@@ -106,7 +115,8 @@ std::optional<int> findByBarcode(shell::Db& db, const GoodsListQuery& list, cons
 
 // Type-ahead in the goods grid: the first row of `list` (in its order) whose
 // FKOD, FDESCR or FSHKOD2 begins with `text`; other columns find nothing.
-// Uses the column's index. Throws shell::DbError.
+// When the list is ordered by that column, one probe of the order's index.
+// Throws shell::DbError.
 std::optional<int> findByTypeAhead(shell::Db& db, const GoodsListQuery& list, const QString& field,
                                    const QString& text);
 

@@ -1,4 +1,5 @@
 #include "catalog/goods_commands.h"
+#include "catalog/goods_list_model.h"
 #include "catalog/goods_list_query.h"
 #include "shell/message_table.h"
 #include "support/test_database.h"
@@ -283,3 +284,167 @@ TEST_F(GoodsCommandTest, DeleteAndRestoreActOnEveryItemOfTheCode) {
 }
 
 }  // namespace
+
+// ---- the keyed cursor and the window over it --------------------------------
+
+namespace {
+
+// 40 rows: FSTRANA in runs of equal values with NULLs among them, FCENAR
+// numbers with NULLs; the key order differs from either order.
+class KeyedCursorTest : public testing::Test {
+ protected:
+  KeyedCursorTest() {
+    for (int i = 1; i <= 40; ++i) {
+      const int fid = (i * 17) % 41;  // 1..40 scattered
+      const QVariant country = i % 5 == 0 ? QVariant() : QVariant(QStringLiteral("C%1").arg(i % 3));
+      const QVariant price = i % 7 == 0 ? QVariant() : QVariant(double(i % 4) + 0.5);
+      db().exec(
+          QStringLiteral("insert into TNOMENKL (FID, FKOD, FDESCR, FSTRANA, FCENAR, FUD) values (?, ?, ?, ?, ?, ?)"),
+          {fid, QString::number(fid), QStringLiteral("N%1").arg(i % 6), country, price, i % 9 == 0 ? 1 : 0});
+    }
+    db().commit();
+  }
+  shell::Db& db() { return database_.db(); }
+  // The keys of the full ordered statement, NULLs first.
+  QList<qint64> expected(const GoodsListQuery& q) {
+    const shell::KeyedCursor cursor(db(), catalog::goodsCursorSource(q, {}));
+    QString sql = QStringLiteral("select FID from TNOMENKL");
+    if (!cursor.source().conditions.isEmpty())
+      sql += QStringLiteral(" where ") + cursor.source().conditions.join(QStringLiteral(" and "));
+    QSqlQuery query = db().exec(sql + cursor.orderBy(false), q.values());
+    QList<qint64> out;
+    while (query.next()) out << query.value(0).toLongLong();
+    return out;
+  }
+  static QList<qint64> keysOf(const std::vector<shell::CursorRow>& rows) {
+    QList<qint64> out;
+    for (const shell::CursorRow& row : rows) out << row.position.key;
+    return out;
+  }
+
+ private:
+  testsupport::TestDatabase database_;
+};
+
+GoodsListQuery ordered(const char* field) {
+  GoodsListQuery q = catalog::openingGoodsList();
+  q.orderField = QString::fromLatin1(field);
+  return q;
+}
+
+}  // namespace
+
+// Pages of every size, both ways, from every row: the same rows as the full
+// statement, across runs of equal values and the null section.
+TEST_F(KeyedCursorTest, PagesBothWaysMatchTheFullStatement) {
+  struct Case {
+    const char* name;
+    GoodsListQuery query;
+  };
+  GoodsListQuery group = ordered("FSTRANA");
+  group.rows = GoodsRows::All;
+  const Case cases[] = {{"text with NULLs", ordered("FSTRANA")},
+                        {"number with NULLs", ordered("FCENAR")},
+                        {"name (prefix expression)", ordered("FDESCR")},
+                        {"key order (no order)", catalog::deletedGoodsView(true)},
+                        {"deleted rows included", group}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QList<qint64> all = expected(c.query);
+    ASSERT_GT(all.size(), 20);
+    shell::KeyedCursor cursor(db(), catalog::goodsCursorSource(c.query, {QStringLiteral("FID")}));
+    EXPECT_EQ(keysOf(cursor.first(7)), all.mid(0, 7));
+    EXPECT_EQ(keysOf(cursor.last(7)), all.mid(all.size() - 7));
+    EXPECT_EQ(cursor.count(), all.size());
+    for (const int page : {1, 3, 7}) {
+      // Forward from the first row to the end, and back from the last one.
+      std::vector<shell::CursorRow> rows = cursor.first(page);
+      QList<qint64> forward = keysOf(rows);
+      while (!rows.empty()) {
+        rows = cursor.after(rows.back().position, page);
+        forward << keysOf(rows);
+      }
+      EXPECT_EQ(forward, all) << "page " << page;
+      rows = cursor.last(page);
+      QList<qint64> backward = keysOf(rows);
+      while (!rows.empty()) {
+        rows = cursor.before(rows.front().position, page);
+        backward = keysOf(rows) + backward;
+      }
+      EXPECT_EQ(backward, all) << "page " << page;
+    }
+    for (int at = 0; at < all.size(); ++at) {
+      const shell::KeyedCursor::Around around = cursor.around(all[at], 3, 3);
+      ASSERT_GE(around.at, 0);
+      const int from = std::max(0, at - 3);
+      EXPECT_EQ(keysOf(around.rows), all.mid(from, std::min<qsizetype>(at + 4, all.size()) - from));
+      EXPECT_EQ(cursor.countBefore(around.rows[static_cast<size_t>(around.at)].position), at);
+    }
+    EXPECT_EQ(keysOf(cursor.fromOffset(5, 4)), all.mid(5, 4));
+    EXPECT_EQ(cursor.around(999, 2, 2).at, -1);
+  }
+}
+
+TEST_F(KeyedCursorTest, TypeAheadFindsTheFirstRowOfTheOrderByAProbe) {
+  GoodsListQuery byName = ordered("FDESCR");
+  const QList<qint64> all = expected(byName);
+  // The first "N3" in the order: the smallest key among them (names tie).
+  const std::optional<int> found =
+      catalog::findByTypeAhead(db(), byName, QStringLiteral("FDESCR"), QStringLiteral("N3"));
+  ASSERT_TRUE(found);
+  QList<qint64> n3;
+  for (const qint64 fid : all)
+    if (db().scalar(QStringLiteral("select FDESCR from TNOMENKL where FID=?"), {fid}).toString().startsWith("N3"))
+      n3 << fid;
+  EXPECT_EQ(*found, n3.first());
+  EXPECT_FALSE(catalog::findByTypeAhead(db(), byName, QStringLiteral("FDESCR"), QStringLiteral("N9")));
+  EXPECT_FALSE(catalog::findByTypeAhead(db(), byName, QStringLiteral("FDESCR"), QStringLiteral("N31")));
+}
+
+// A few thousand rows: a jump far down, then scrolling both ways across the
+// window's edges gives exactly the full statement's rows, and the window
+// never holds more than its cap.
+TEST(GoodsListWindowModel, ScrollingFromAJumpGivesEveryRowOnceWithinTheCap) {
+  testsupport::TestDatabase database;
+  shell::Db& db = database.db();
+  db.exec(
+      QStringLiteral("execute block as declare i integer = 1; begin while (i <= 3000) do begin "
+                     "insert into TNOMENKL (FID, FKOD, FDESCR, FUD) values (:i, :i, 'Item ' || mod(:i * 37, 251), "
+                     "iif(mod(:i, 50) = 0, 1, 0)); i = i + 1; end end"));
+  db.commit();
+  catalog::GoodsListModel model(db);
+  model.open(catalog::openingGoodsList());
+  const QList<qint64> all = model.allKeys();
+  ASSERT_EQ(all.size(), 2940);
+  const qint64 far = all[2000];
+  const int row = model.jumpTo(static_cast<int>(far));
+  ASSERT_GE(row, 0);
+  EXPECT_EQ(model.fid(row), far);
+  // Up to the top, a page at a time, then down to the end.
+  while (model.fetchPrevious() > 0) ASSERT_LE(model.rowCount(), catalog::GoodsListModel::kCap);
+  EXPECT_TRUE(model.atStart());
+  QList<qint64> seen;
+  for (int r = 0; r < model.rowCount(); ++r) seen << model.fid(r);
+  int dropped = 0;
+  QObject::connect(&model, &catalog::GoodsListModel::rowsShifted, [&](int delta) { dropped -= delta; });
+  for (;;) {
+    const int before = model.rowCount();
+    const int droppedBefore = dropped;
+    const bool more = model.fetchNext();
+    ASSERT_LE(model.rowCount(), catalog::GoodsListModel::kCap);
+    const int added = model.rowCount() - before + (dropped - droppedBefore);
+    for (int r = model.rowCount() - added; r < model.rowCount(); ++r) seen << model.fid(r);
+    if (!more) break;
+  }
+  EXPECT_EQ(seen, all);
+  EXPECT_EQ(model.fid(model.rowCount() - 1), all.last());
+  // Ends and a place counted from the top.
+  model.toFirst();
+  EXPECT_EQ(model.fid(0), all.first());
+  model.toOffset(1234);
+  EXPECT_EQ(model.fid(0), all[1234]);
+  EXPECT_EQ(model.offset(), 1234);
+  model.toLast();
+  EXPECT_EQ(model.fid(model.rowCount() - 1), all.last());
+  EXPECT_EQ(model.jumpTo(50), -1);  // deleted: not in the list
+}

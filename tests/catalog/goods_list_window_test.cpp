@@ -103,12 +103,11 @@ class GoodsListWindow : public testing::Test {
     services.session.rights = rights;
     list->openFromMenu(rights, QPoint(10, 20));
   }
-  // Every row's name in the list's order (the whole list fetched).
+  // Every row's name in the list's order (the window only holds a part).
   QStringList names() {
-    list->goods().allKeys();
     QStringList result;
-    for (int row = 0; row < list->goods().rowCount(); ++row)
-      result << list->goods().value(row, QStringLiteral("FDESCR")).toString().trimmed();
+    for (const qint64 fid : list->goods().allKeys())
+      result << goodsColumn(static_cast<int>(fid), "FDESCR").toString().trimmed();
     return result;
   }
   QStringList sortedNames() {
@@ -133,8 +132,9 @@ class GoodsListWindow : public testing::Test {
       if (list->groups().row(row).fdescr == QString::fromUtf8(name)) list->selectGroupRow(row);
   }
   void chooseGoods(const char* name) {
-    const QStringList all = names();
-    list->selectGoodsRow(static_cast<int>(all.indexOf(QString::fromUtf8(name))));
+    const QList<qint64> keys = list->goods().allKeys();
+    const qsizetype at = names().indexOf(QString::fromUtf8(name));
+    if (at >= 0) list->moveToGoods(static_cast<int>(keys[at]));
   }
   QString mess(int number) { return services.messages.mess(catalog::kGoodsPage, number); }
 
@@ -293,7 +293,6 @@ TEST_F(GoodsListWindow, TypeAheadSearchesTheNameByItsFirstTenBytes) {
   list->selectGoodsRow(0);
   list->DBGrid1->setCurrentIndex(list->goods().index(0, 2));  // the name column
   typeText(list->DBGrid1, QStringLiteral("Молоко"));
-  list->finishSearch();
   EXPECT_EQ(services.session.typeAheadText, QStringLiteral("Молок"));
   EXPECT_EQ(currentName(), QStringLiteral("Молоко"));
   EXPECT_TRUE(list->windowTitle().startsWith(QStringLiteral("Молок ")));
@@ -303,7 +302,6 @@ TEST_F(GoodsListWindow, TypeAheadSearchesTheNameByItsFirstTenBytes) {
   // The price column is no search column: the row stays.
   list->DBGrid1->setCurrentIndex(list->goods().index(0, 0));
   typeText(list->DBGrid1, QStringLiteral("Р"));
-  list->finishSearch();
   EXPECT_EQ(currentName(), QStringLiteral("Ацидофилин"));
 }
 
@@ -663,8 +661,8 @@ TEST_F(GoodsListWindow, LanguageFileRenamesCommandsAndColumns) {
   EXPECT_EQ(other.DBGrid1->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Товар"));
 }
 
-// The catalogue is read a page at a time; a search far down reads on in slices.
-TEST_F(GoodsListWindow, LongListIsReadInPages) {
+// The catalogue is held as a window of a few pages; a search far down reopens it at the row.
+TEST_F(GoodsListWindow, LongListIsAWindowThatJumps) {
   exec(
       "execute block as declare i integer = 100; begin while (i < 3100) do begin "
       "insert into TNOMENKL (FID, FKOD, FDESCR, FGROUP, FUD, FSHKOD) values (:i, :i, 'Item ' || :i, 10, 0, "
@@ -674,13 +672,35 @@ TEST_F(GoodsListWindow, LongListIsReadInPages) {
   EXPECT_EQ(list->goods().rowCount(), catalog::GoodsListModel::kPage);
   list->DBGrid1->setCurrentIndex(list->goods().index(0, 2));
   typeText(list->DBGrid1, QStringLiteral("Item 3"));
-  EXPECT_TRUE(list->searching());
-  list->finishSearch();
   EXPECT_EQ(currentName(), QStringLiteral("Item 300"));
   // The barcode search reaches the last row at once.
   typeText(list->Edit1, QStringLiteral("293099"));
   QTest::keyClick(list->Edit1, Qt::Key_Return);
   EXPECT_EQ(currentName(), QStringLiteral("Item 3099"));
+  EXPECT_LE(list->goods().rowCount(), catalog::GoodsListModel::kCap);
+  // Ctrl+End and Ctrl+Home reach the ends of the whole list; Down on the
+  // last row stays there.
+  QTest::keyClick(list->DBGrid1, Qt::Key_End, Qt::ControlModifier);
+  const QStringList all = names();
+  EXPECT_EQ(currentName(), all.last());
+  QTest::keyClick(list->DBGrid1, Qt::Key_Down);
+  EXPECT_EQ(currentName(), all.last());
+  EXPECT_TRUE(list->goods().atEnd());
+  QTest::keyClick(list->DBGrid1, Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_EQ(currentName(), all.first());
+  // Up from the top of a window far down reads the rows before it.
+  list->moveToGoods(2500);
+  const QString target = currentName();
+  const int at = static_cast<int>(all.indexOf(target));
+  ASSERT_GT(at, 300);
+  list->selectGoodsRow(0);
+  const int firstHeld = static_cast<int>(all.indexOf(currentName()));
+  QTest::keyClick(list->DBGrid1, Qt::Key_Up);
+  EXPECT_EQ(currentName(), all[firstHeld - 1]);
+  // The count places the window in the whole list once it arrives.
+  QTRY_VERIFY(list->goods().total() >= 0 && list->goods().offset() >= 0);
+  EXPECT_EQ(list->goods().total(), all.size());
+  EXPECT_EQ(list->goods().offset() + list->currentGoodsRow(), firstHeld - 1);
 
   // A page that cannot be read ends the list where it is, and says why.
   open();

@@ -524,8 +524,8 @@ TEST(Schema, HotPathsHaveTheirIndexes) {
   // None is unique: barcodes repeat, and a transfer has two journal rows per number.
   // Descending ones serve the many "order by fid desc" newest-row reads.
   const char* const expected[] = {
-      "TNOMENKL (FSHKOD)", "TNOMENKL (FKOD)", "TNOMENKL (FGROUP)", "TSHKOD (FSHKOD)", "TSHKOD (FKOD)", "TVIP (FSHKOD)",
-      "TFASOVKA (FSHKOD)", "TFIRM (FOBJECT)",
+      "TNOMENKL (FSHKOD,FID)", "TNOMENKL (FKOD,FID)", "TNOMENKL (FGROUP,FID)", "TNOMENKL DESC (FID)", "TSHKOD (FSHKOD)",
+      "TSHKOD (FKOD)", "TVIP (FSHKOD)", "TFASOVKA (FSHKOD)", "TFIRM (FOBJECT)",
       // the insert trigger's predecessor and the current balance
       "TOSTATOK DESC (FTOVAR,FSCLAD,FID)", "TOSTATOK DESC (FTOVAR,FID)", "TOSTATOK DESC (FID)",
       "TOSTATOK (FSCLAD,FDATE)", "TOSTATOK (FDATE)", "TOSTATOK (FNUMDOC,FCODEDOC)", "TDPRICHOD (FNUMDOC)",

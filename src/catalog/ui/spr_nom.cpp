@@ -1,11 +1,14 @@
 #include "catalog/ui/spr_nom.h"
 
+#include "shell/keyed_cursor.h"
+
 #include "catalog/ui/gallery.h"
 #include "catalog/ui/gfiltr.h"
 #include "catalog/ui/sklads.h"
 #include "catalog/warehouse_store.h"
 #include "reports/ui/print.h"
 #include "shell/db_error.h"
+#include "shell/keyed_cursor.h"
 #include "shell/message_table.h"
 #include "shell/model_search.h"
 #include "shell/program_folder.h"
@@ -23,6 +26,8 @@
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <limits>
 
 namespace catalog {
 
@@ -44,7 +49,6 @@ constexpr int kPropertyFilterOff = 34;
 
 const QColor kGridColour(198, 209, 197);     // C5D1C6
 const QColor kDeletedColour(209, 197, 206);  // the deleted-goods view
-constexpr int kLocateSlice = 1024;           // rows fetched per turn of a search far down the list
 
 QString gridStyle(const QColor& colour) {
   return QStringLiteral("QTableView { background-color: %1; font-family: Arial; font-weight: bold; }")
@@ -134,10 +138,20 @@ Tf_spr_nom::Tf_spr_nom(const shell::FormEnvironment& environment, shell::ShellSe
 
   goods_ = new GoodsListModel(services_.db(), this);
   groups_ = new GroupListModel(services_.db(), this);
-  locateTimer_ = new QTimer(this);
-  locateTimer_->setInterval(0);
-  connect(locateTimer_, &QTimer::timeout, this, &Tf_spr_nom::locateStep);
   connect(goods_, &GoodsListModel::fetchFailed, this, &Tf_spr_nom::reportFailure);
+  // The counts that place the window in the whole list walk the list: they
+  // run after the rows are shown, when the event loop turns again.
+  goods_->setCounter([this](const shell::CursorSource& source, const shell::CursorPosition& first,
+                            std::function<void(qint64, qint64)> done) {
+    QTimer::singleShot(0, this, [this, source, first, done] {
+      try {
+        shell::KeyedCursor cursor(services_.db(), source);
+        done(cursor.count(), cursor.countBefore(first));
+      } catch (const shell::DbError&) {
+        // The place stays unknown; the rows are there.
+      }
+    });
+  });
 
   layOut();
   connectCommands();
@@ -216,9 +230,26 @@ void Tf_spr_nom::layOut() {
   bottom->addStretch();
   bottom->addWidget(SpeedButton7);
   bottom->addWidget(Button1);
+  // The grid's own bar would span only the rows held: it is hidden (the grid
+  // still scrolls by keys and wheel) and a bar of the whole list stands beside it.
+  positionBar_ = new QScrollBar(Qt::Vertical, this);
+  positionBar_->setObjectName(QStringLiteral("goodsPositionBar"));
+  positionBar_->setFocusPolicy(Qt::NoFocus);
+  DBGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  connect(positionBar_, &QScrollBar::actionTriggered, this, &Tf_spr_nom::positionBarMoved);
+  connect(positionBar_, &QScrollBar::sliderReleased, this, [this] { positionBarMoved(QAbstractSlider::SliderMove); });
+  connect(DBGrid1->verticalScrollBar(), &QScrollBar::valueChanged, this, &Tf_spr_nom::goodsScrolled);
+  connect(goods_, &GoodsListModel::rowsShifted, this, [this](int delta) {
+    QScrollBar* bar = DBGrid1->verticalScrollBar();
+    bar->setValue(bar->value() + delta);
+  });
+  connect(goods_, &GoodsListModel::placeChanged, this, &Tf_spr_nom::showGoodsPlace);
   auto* grids = new QHBoxLayout;
+  grids->setSpacing(0);
   grids->addWidget(DBGrid2);
+  grids->addSpacing(6);
   grids->addWidget(DBGrid1, 1);
+  grids->addWidget(positionBar_);
   auto* window = new QVBoxLayout(this);
   window->addLayout(grids, 1);
   window->addWidget(GroupBox1);
@@ -338,8 +369,6 @@ void Tf_spr_nom::loadWarehouse(int fid) {
 }
 
 bool Tf_spr_nom::openGoods(const GoodsListQuery& query, int locateFid) {
-  pendingFid_ = 0;
-  locateTimer_->stop();
   try {
     goods_->open(query);
   } catch (const shell::DbError& error) {
@@ -400,12 +429,104 @@ void Tf_spr_nom::selectGroupRow(int row) {
 }
 
 bool Tf_spr_nom::moveToGoods(int fid, bool wholeRow) {
-  pendingFid_ = fid;
-  searchedRows_ = 0;
-  wholeRowWhenFound_ = wholeRow;
-  locateTimer_->stop();
-  locateStep();
-  return pendingFid_ == 0 && goods_->fid(currentGoodsRow()) == fid;
+  int row = -1;
+  try {
+    row = goods_->jumpTo(fid);
+  } catch (const shell::DbError& error) {
+    reportFailure(error.text());
+    return false;
+  }
+  if (row < 0) return false;
+  selectGoodsRow(row);
+  if (wholeRow) DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+  return true;
+}
+
+void Tf_spr_nom::goToFirstGoods() {
+  try {
+    goods_->toFirst();
+  } catch (const shell::DbError& error) {
+    reportFailure(error.text());
+    return;
+  }
+  selectGoodsRow(0);
+}
+
+void Tf_spr_nom::goToLastGoods() {
+  try {
+    goods_->toLast();
+  } catch (const shell::DbError& error) {
+    reportFailure(error.text());
+    return;
+  }
+  selectGoodsRow(goods_->rowCount() - 1);
+}
+
+// The grid reached the top of the rows held: the page before them comes in,
+// and the rows shift so that the view stays still.
+void Tf_spr_nom::goodsScrolled(int value) {
+  showGoodsPlace();
+  if (value != 0 || goods_->atStart()) return;
+  // Checked again once the model's change that moved the bar is over: a
+  // read from inside it would undo the rows it just added at the end.
+  QTimer::singleShot(0, this, [this] {
+    if (DBGrid1->verticalScrollBar()->value() != 0 || goods_->atStart() || !goods_->isOpen()) return;
+    try {
+      goods_->fetchPrevious();
+    } catch (const shell::DbError& error) {
+      reportFailure(error.text());
+    }
+    showGoodsPlace();
+  });
+}
+
+void Tf_spr_nom::showGoodsPlace() {
+  const QScrollBar* own = DBGrid1->verticalScrollBar();
+  const int shown = std::max(1, own->pageStep());
+  const qint64 total = goods_->total();
+  const qint64 offset = goods_->offset();
+  const QSignalBlocker quiet(positionBar_);
+  placing_ = true;
+  if (total < 0 || offset < 0) {
+    // Not counted yet: the bar spans what is held.
+    positionBar_->setRange(0, own->maximum());
+    positionBar_->setPageStep(shown);
+    positionBar_->setValue(own->value());
+  } else {
+    const qint64 top = std::min<qint64>(std::numeric_limits<int>::max(), std::max<qint64>(0, total - shown));
+    positionBar_->setRange(0, static_cast<int>(top));
+    positionBar_->setPageStep(shown);
+    positionBar_->setValue(static_cast<int>(std::min<qint64>(top, offset + own->value())));
+  }
+  placing_ = false;
+}
+
+// The operator moved the bar of the whole list: a place among the rows held
+// scrolls the grid; another reopens the window there.
+void Tf_spr_nom::positionBarMoved(int action) {
+  if (placing_ || action == QAbstractSlider::SliderNoAction) return;
+  if (positionBar_->isSliderDown() && action == QAbstractSlider::SliderMove) return;  // on release
+  const int target = positionBar_->sliderPosition();
+  QScrollBar* own = DBGrid1->verticalScrollBar();
+  const qint64 offset = goods_->offset();
+  if (goods_->total() < 0 || offset < 0) {
+    own->setValue(target);
+    return;
+  }
+  if (target >= offset && target - offset <= own->maximum()) {
+    own->setValue(static_cast<int>(target - offset));
+    return;
+  }
+  const int column = DBGrid1->currentIndex().isValid() ? DBGrid1->currentIndex().column() : 1;
+  try {
+    goods_->toOffset(target);
+  } catch (const shell::DbError& error) {
+    reportFailure(error.text());
+    return;
+  }
+  DBGrid1->setCurrentIndex(goods_->index(0, column));
+  own->setValue(0);
+  showGoodsPlace();
 }
 
 // The group list shows the live groups on the goods item's group. The list is
@@ -554,39 +675,6 @@ void Tf_spr_nom::DBGrid1ClearSearch() {
   services_.session.typeAheadText.clear();
   DBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
   setWindowTitle(QString());
-  pendingFid_ = 0;
-  locateTimer_->stop();
-}
-
-// A row far down the list is reached a slice of rows per turn of the event
-// loop, so the window answers and typing goes on while the list is read.
-void Tf_spr_nom::locateStep() {
-  auto done = [this](int row) {
-    pendingFid_ = 0;
-    locateTimer_->stop();
-    if (row < 0) return;
-    selectGoodsRow(row);
-    if (wholeRowWhenFound_) DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-  };
-  if (pendingFid_ == 0) return done(-1);
-  for (int pass = 0; pass < 2; ++pass) {
-    for (int row = searchedRows_; row < goods_->rowCount(); ++row)
-      if (goods_->fid(row) == pendingFid_) return done(row);
-    searchedRows_ = goods_->rowCount();
-    if (goods_->complete()) return done(-1);
-    if (pass == 0) {
-      try {
-        goods_->fetchRows(kLocateSlice);
-      } catch (const shell::DbError&) {
-        return done(-1);
-      }
-    }
-  }
-  if (!locateTimer_->isActive()) locateTimer_->start();
-}
-
-void Tf_spr_nom::finishSearch() {
-  while (pendingFid_ != 0) locateStep();
 }
 
 void Tf_spr_nom::DBGrid2KeyPress(const QString& typed) {
@@ -647,11 +735,31 @@ bool Tf_spr_nom::goodsGridKey(QKeyEvent* event) {
       if (rights() > 3) m_delClick();
       return true;
     case Qt::Key_Down:
+      // The last row of the whole list swallows it; the last one held reads on.
       if (currentGoodsRow() == goods_->rowCount() - 1) {
-        if (goods_->complete()) return true;
+        if (goods_->atEnd()) return true;
         goods_->fetchMore();
       }
       return false;
+    case Qt::Key_Up:
+      if (currentGoodsRow() == 0 && !goods_->atStart()) {
+        try {
+          goods_->fetchPrevious();
+        } catch (const shell::DbError& error) {
+          reportFailure(error.text());
+        }
+      }
+      return false;
+    case Qt::Key_Home:
+    case Qt::Key_End:
+      // The grid's Ctrl+Home / Ctrl+End (and Home / End, which it gives the
+      // row's first and last column) reach the whole list's ends.
+      if (!control) return false;
+      if (key == Qt::Key_Home)
+        goToFirstGoods();
+      else
+        goToLastGoods();
+      return true;
     default:
       break;
   }
@@ -711,8 +819,6 @@ bool Tf_spr_nom::eventFilter(QObject* watched, QEvent* event) {
 
 void Tf_spr_nom::closeEvent(QCloseEvent* event) {
   if (neighbours_.tree) neighbours_.tree->hide();
-  pendingFid_ = 0;
-  locateTimer_->stop();
   goods_->close();
   groups_->close();
   FormBase::closeEvent(event);

@@ -9,6 +9,7 @@
 #include "shell/ui/form_base.h"
 
 #include <QPointer>
+#include <QScrollBar>
 #include <QTimer>
 #include <functional>
 #include <optional>
@@ -144,9 +145,12 @@ class Tf_spr_nom : public shell::FormBase {
   int currentGroupFid() const;
   void selectGoodsRow(int row);
   void selectGroupRow(int row);
-  // Moves to the goods item: at once when it is among the first rows, else
-  // while the list is read on (searching()). True when it is there already.
+  // Moves to the goods item: among the held rows, or by reopening the
+  // window at it. False when the list lacks it (the list stays).
   bool moveToGoods(int fid, bool wholeRow = false);
+  // Ctrl+Home and Ctrl+End: the first and last row of the whole list.
+  void goToFirstGoods();
+  void goToLastGoods();
   int skladFid() const { return skladFid_; }
 
   bool showDeletedGoods() const { return showDeletedGoods_; }
@@ -174,9 +178,9 @@ class Tf_spr_nom : public shell::FormBase {
   // A key in the barcode field: Enter searches, "!" and "M" are left out.
   void Edit1KeyPress(const QString& typed);
   void Edit1Enter();
-  // A search still reading the list for its row.
-  bool searching() const { return pendingFid_ != 0; }
-  void finishSearch();
+  // The scroll bar of the whole list beside the goods grid (the grid's own
+  // bar only spans the rows held).
+  QScrollBar* goodsPositionBar() const { return positionBar_; }
 
   // ---- hand-offs -------------------------------------------------------------
   void Menu_searchClick();
@@ -243,7 +247,9 @@ class Tf_spr_nom : public shell::FormBase {
   void paintGoodsGrid(bool deletedView);
   bool goodsGridKey(QKeyEvent* event);
   bool groupGridKey(QKeyEvent* event);
-  void locateStep();
+  void showGoodsPlace();
+  void positionBarMoved(int action);
+  void goodsScrolled(int value);
   GoodsListState listState() const;
   void openCard(const GoodsCardPreparation& preparation, Tf_e_nom::Focus focus);
   void setGoodsDeleted(bool deleted);
@@ -270,10 +276,8 @@ class Tf_spr_nom : public shell::FormBase {
   QString groupTypeAhead_;
   QString scanText_;
   QString savedCsvName_;  // SaveDialog1 keeps the last name
-  int pendingFid_ = 0;
-  int searchedRows_ = 0;
-  bool wholeRowWhenFound_ = false;
-  QTimer* locateTimer_ = nullptr;
+  QScrollBar* positionBar_ = nullptr;
+  bool placing_ = false;  // the bar is being set, not moved by the operator
   QMetaObject::Connection searchChoice_;
 };
 

@@ -268,7 +268,7 @@ void Tf_spr_nom::MenuItem2Click() {
     return;
   }
   const CatalogCsvResult result = exportGroupCsv(services_, path, group, keys);
-  selectGoodsRow(goods_->rowCount() - 1);
+  goToLastGoods();
   say(result.message);
 }
 
