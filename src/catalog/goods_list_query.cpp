@@ -299,9 +299,10 @@ std::optional<int> firstListedByIndex(shell::Db& db, const GoodsListQuery& list,
   w.conditions << condition;
   w.values << value;
   const QString select = QStringLiteral("select first %1 FID from TNOMENKL") + w.text();
-  const QVariant fid = list.orderField.isEmpty()
-                           ? db.scalarPrepared(select.arg(1), w.values)
-                           : db.firstOfFew(select.arg(2), select.arg(1) + goodsOrder(list), w.values);
+  // The list's own order, key last, as the goods list reads its rows (a list
+  // without an order goes by key).
+  const shell::KeyedCursor cursor(db, goodsCursorSource(list, {}));
+  const QVariant fid = db.firstOfFew(select.arg(2), select.arg(1) + cursor.orderBy(false), w.values);
   if (!fid.isValid()) return std::nullopt;
   return fid.toInt();
 }

@@ -46,6 +46,7 @@ class BackgroundReader : public QObject {
   void setCloseWhenIdle(bool close) { closeWhenIdle_ = close; }
   // Jobs queued, running or waiting to deliver, cancelled ones left out.
   bool isBusy() const { return !pending_.empty(); }
+  const ConnectionParams& params() const { return params_; }
 
  signals:
   // The last pending job has delivered (or was cancelled).

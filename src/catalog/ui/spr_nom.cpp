@@ -139,18 +139,28 @@ Tf_spr_nom::Tf_spr_nom(const shell::FormEnvironment& environment, shell::ShellSe
   goods_ = new GoodsListModel(services_.db(), this);
   groups_ = new GroupListModel(services_.db(), this);
   connect(goods_, &GoodsListModel::fetchFailed, this, &Tf_spr_nom::reportFailure);
-  // The counts that place the window in the whole list walk the list: they
-  // run after the rows are shown, when the event loop turns again.
+  // The counts that place the window in the whole list walk the list (a
+  // fifth of a second on 200,000 goods): a connection of their own runs them
+  // in a worker thread, so the rows show and the keys work meanwhile. They
+  // see committed rows; a newer count replaces one still under way.
   goods_->setCounter([this](const shell::CursorSource& source, const shell::CursorPosition& first,
                             std::function<void(qint64, qint64)> done) {
-    QTimer::singleShot(0, this, [this, source, first, done] {
-      try {
-        shell::KeyedCursor cursor(services_.db(), source);
-        done(cursor.count(), cursor.countBefore(first));
-      } catch (const shell::DbError&) {
-        // The place stays unknown; the rows are there.
-      }
-    });
+    if (!services_.db().isConnected()) return;
+    if (!counts_ || counts_->params().databaseName != services_.db().params().databaseName) {
+      counts_ = std::make_unique<shell::BackgroundReader>(services_.db().params());
+      counts_->setCloseWhenIdle(true);
+    }
+    counts_->cancelAll();
+    counts_->run(
+        [source, first](shell::Db& db) {
+          shell::KeyedCursor cursor(db, source);
+          return QVariant(QVariantList{cursor.count(), cursor.countBefore(first)});
+        },
+        [done](const QVariant& counts) {
+          const QVariantList both = counts.toList();
+          done(both.value(0).toLongLong(), both.value(1).toLongLong());
+        });
+    // A failed count leaves the place unknown; the rows are there.
   });
 
   layOut();

@@ -6,12 +6,14 @@
 #include "catalog/goods_list_query.h"
 #include "catalog/group_store.h"
 #include "catalog/ui/e_nomenkl.h"
+#include "shell/background_reader.h"
 #include "shell/ui/form_base.h"
 
 #include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace shell {
@@ -279,6 +281,7 @@ class Tf_spr_nom : public shell::FormBase {
   QScrollBar* positionBar_ = nullptr;
   bool placing_ = false;  // the bar is being set, not moved by the operator
   QMetaObject::Connection searchChoice_;
+  std::unique_ptr<shell::BackgroundReader> counts_;  // the list's place, counted off the window's path
 };
 
 }  // namespace catalog
