@@ -143,6 +143,34 @@ CREATE TABLE TOSTATOK (
   CONSTRAINT PK_TOSTATOK PRIMARY KEY (FID)
 );
 
+-- Kept balances, so that stock on a date never groups the ledger. Both hold
+-- ledger keys only: the values are read from the ledger row by its key, so a
+-- rewritten FITOGO or price needs no follow-up here. Kept by the ledger's
+-- triggers (see SP_KEPT_ADD) and rebuilt from the ledger by the program's
+-- stock::rebuildKeptBalances. Rows without goods or warehouse are no balance
+-- and are not kept.
+-- The newest ledger row by FID of each warehouse and goods item.
+CREATE TABLE TOSTATOK_LAST (
+  FSCLAD  INTEGER NOT NULL,
+  FTOVAR  INTEGER NOT NULL,
+  FID     INTEGER NOT NULL,
+  CONSTRAINT PK_TOSTATOK_LAST PRIMARY KEY (FSCLAD, FTOVAR)
+);
+
+-- Month-end balances: for each warehouse, goods item and month FMONTH (its
+-- first day) in which the pair has a row dated, the row with the highest FID
+-- among the pair's rows dated on or before the month's last day. Stock on a
+-- date D is the newer of the entry of the last such month before D's month
+-- and the newest row dated from the first of D's month to D.
+CREATE TABLE TOSTATOK_MONTH (
+  FSCLAD  INTEGER NOT NULL,
+  FTOVAR  INTEGER NOT NULL,
+  FMONTH  DATE NOT NULL,
+  FID     INTEGER NOT NULL,
+  -- Descending: "the last month up to M" is the first key from M down.
+  CONSTRAINT PK_TOSTATOK_MONTH PRIMARY KEY (FSCLAD, FTOVAR, FMONTH) USING DESCENDING INDEX PK_TOSTATOK_MONTH
+);
+
 /* ===================================================================
  * Receipts (purchase, write-off, assembly, return, posting, transfer)
  * =================================================================== */
@@ -763,6 +791,172 @@ CREATE INDEX IDX_TJUSLUGA_DATE ON TJUSLUGA (FDATE);
 SET TERM ^ ;
 
 /*
+ * Kept balances: a ledger row of warehouse SKLAD and goods TOVAR with key ID
+ * dated DT has come (inserted, or moved here by an update).
+ * The pair's TOSTATOK_LAST row is written first, even when ID is not newer:
+ * that write is the pair's lock. Two desks posting the same goods at once
+ * cannot both pass it: the second one waits for the first to end and, if
+ * the first committed, fails with an update conflict (a new pair: a key
+ * violation) and its whole posting is rolled back. A transaction that got
+ * the lock sees the pair's rows and kept rows as they are now, so neither a
+ * kept row nor the running balance FITOGO is built on a stale view.
+ */
+CREATE PROCEDURE SP_KEPT_ADD (
+  SKLAD  INTEGER,
+  TOVAR  INTEGER,
+  ID     INTEGER,
+  DT     DATE
+)
+AS
+  DECLARE VARIABLE M DATE;
+  DECLARE VARIABLE PREVID INTEGER;
+BEGIN
+  UPDATE TOSTATOK_LAST SET FID = MAXVALUE(FID, :ID)
+   WHERE FSCLAD = :SKLAD AND FTOVAR = :TOVAR;
+  IF (ROW_COUNT = 0) THEN
+    INSERT INTO TOSTATOK_LAST (FSCLAD, FTOVAR, FID) VALUES (:SKLAD, :TOVAR, :ID);
+
+  IF (DT IS NULL) THEN
+    EXIT;  -- an undated row is no one's balance on a date
+  M = DATEADD(1 - EXTRACT(DAY FROM DT) DAY TO DT);
+  UPDATE TOSTATOK_MONTH SET FID = MAXVALUE(FID, :ID)
+   WHERE FSCLAD = :SKLAD AND FTOVAR = :TOVAR AND FMONTH = :M;
+  IF (ROW_COUNT = 0) THEN
+  BEGIN
+    -- The month's first row: its month-end also holds whatever the last
+    -- month before it held.
+    PREVID = NULL;
+    SELECT FIRST 1 E.FID
+      FROM TOSTATOK_MONTH E
+     WHERE E.FSCLAD = :SKLAD AND E.FTOVAR = :TOVAR AND E.FMONTH < :M
+     ORDER BY E.FSCLAD DESC, E.FTOVAR DESC, E.FMONTH DESC
+      INTO :PREVID;
+    INSERT INTO TOSTATOK_MONTH (FSCLAD, FTOVAR, FMONTH, FID)
+    VALUES (:SKLAD, :TOVAR, :M, MAXVALUE(:ID, COALESCE(:PREVID, :ID)));
+  END
+  -- A row posted later with an older date is the newest row of every later
+  -- month-end too. Usually there is no later month and this finds nothing.
+  UPDATE TOSTATOK_MONTH SET FID = :ID
+   WHERE FSCLAD = :SKLAD AND FTOVAR = :TOVAR AND FMONTH > :M AND FID < :ID;
+END^
+
+/*
+ * Kept balances: the ledger row ID of the pair, dated DT, has gone (deleted,
+ * or moved away by an update; the ledger no longer shows it). Every kept row
+ * that pointed at it is worked out again from the pair's ledger rows below
+ * it, through IDX_TOSTATOK_TOVAR_SKLAD_ID; a month left without a row of the
+ * pair loses its entry, a pair left without rows loses its kept rows.
+ * Takes the pair's lock first, as SP_KEPT_ADD does.
+ */
+CREATE PROCEDURE SP_KEPT_REMOVE (
+  SKLAD  INTEGER,
+  TOVAR  INTEGER,
+  ID     INTEGER,
+  DT     DATE
+)
+AS
+  DECLARE VARIABLE M DATE;
+  DECLARE VARIABLE EM DATE;
+  DECLARE VARIABLE CURID INTEGER;
+  DECLARE VARIABLE NEWID INTEGER;
+BEGIN
+  CURID = NULL;
+  UPDATE TOSTATOK_LAST SET FID = FID
+   WHERE FSCLAD = :SKLAD AND FTOVAR = :TOVAR
+  RETURNING FID INTO :CURID;
+  IF (CURID = ID) THEN
+  BEGIN
+    NEWID = NULL;
+    SELECT FIRST 1 O.FID
+      FROM TOSTATOK O
+     WHERE O.FTOVAR = :TOVAR AND O.FSCLAD = :SKLAD
+     ORDER BY O.FTOVAR DESC, O.FSCLAD DESC, O.FID DESC
+      INTO :NEWID;
+    IF (NEWID IS NULL) THEN
+      DELETE FROM TOSTATOK_LAST WHERE FSCLAD = :SKLAD AND FTOVAR = :TOVAR;
+    ELSE
+      UPDATE TOSTATOK_LAST SET FID = :NEWID WHERE FSCLAD = :SKLAD AND FTOVAR = :TOVAR;
+  END
+
+  IF (DT IS NULL) THEN
+    EXIT;
+  M = DATEADD(1 - EXTRACT(DAY FROM DT) DAY TO DT);
+  -- ID was the highest key dated up to such a month's end, so the new one is
+  -- below it. A row that moved to a higher key comes back through SP_KEPT_ADD.
+  FOR SELECT E.FMONTH
+        FROM TOSTATOK_MONTH E
+       WHERE E.FSCLAD = :SKLAD AND E.FTOVAR = :TOVAR AND E.FMONTH >= :M AND E.FID = :ID
+        INTO :EM
+  DO
+  BEGIN
+    NEWID = NULL;
+    SELECT FIRST 1 O.FID
+      FROM TOSTATOK O
+     WHERE O.FTOVAR = :TOVAR AND O.FSCLAD = :SKLAD AND O.FID < :ID
+       AND O.FDATE + 0 < DATEADD(1 MONTH TO :EM)
+     ORDER BY O.FTOVAR DESC, O.FSCLAD DESC, O.FID DESC
+      INTO :NEWID;
+    IF (NEWID IS NULL) THEN
+      DELETE FROM TOSTATOK_MONTH WHERE FSCLAD = :SKLAD AND FTOVAR = :TOVAR AND FMONTH = :EM;
+    ELSE
+      UPDATE TOSTATOK_MONTH SET FID = :NEWID WHERE FSCLAD = :SKLAD AND FTOVAR = :TOVAR AND FMONTH = :EM;
+  END
+  -- "+ 0": the pair's rows through its index, not a warehouse's month by date.
+  IF (NOT EXISTS (SELECT 1
+                    FROM TOSTATOK O
+                   WHERE O.FTOVAR = :TOVAR AND O.FSCLAD = :SKLAD
+                     AND O.FDATE + 0 >= :M AND O.FDATE + 0 < DATEADD(1 MONTH TO :M))) THEN
+    DELETE FROM TOSTATOK_MONTH WHERE FSCLAD = :SKLAD AND FTOVAR = :TOVAR AND FMONTH = :M;
+END^
+
+/*
+ * The key of the pair's row with the highest FID among its rows dated on or
+ * before DT, when the pair's newest row is dated after DT (the callers take
+ * the newest row itself otherwise). NULL when the pair has no row up to DT.
+ * The last month-end entry up to DT's month answers at once when that month
+ * is before DT's month; when it is DT's month itself, the row is at or below
+ * its key: walk down from there to the first row dated up to DT (at the
+ * latest the previous month-end's row).
+ */
+CREATE PROCEDURE SP_OSTATOK_ID (
+  SKLAD  INTEGER,
+  TOVAR  INTEGER,
+  DT     DATE
+)
+RETURNS (
+  FID  INTEGER
+)
+AS
+  DECLARE VARIABLE M DATE;
+  DECLARE VARIABLE EM DATE;
+  DECLARE VARIABLE EID INTEGER;
+BEGIN
+  FID = NULL;
+  IF (DT IS NULL) THEN
+    EXIT;
+  M = DATEADD(1 - EXTRACT(DAY FROM DT) DAY TO DT);
+  EM = NULL;
+  SELECT FIRST 1 E.FMONTH, E.FID
+    FROM TOSTATOK_MONTH E
+   WHERE E.FSCLAD = :SKLAD AND E.FTOVAR = :TOVAR AND E.FMONTH <= :M
+   ORDER BY E.FSCLAD DESC, E.FTOVAR DESC, E.FMONTH DESC
+    INTO :EM, :EID;
+  IF (EM IS NULL) THEN
+    EXIT;
+  IF (EM < M) THEN
+  BEGIN
+    FID = EID;
+    EXIT;
+  END
+  SELECT FIRST 1 O.FID
+    FROM TOSTATOK O
+   WHERE O.FTOVAR = :TOVAR AND O.FSCLAD = :SKLAD AND O.FID <= :EID
+     AND O.FDATE + 0 <= :DT
+   ORDER BY O.FTOVAR DESC, O.FSCLAD DESC, O.FID DESC
+    INTO :FID;
+END^
+
+/*
  * FITOGO = balance of the row of the same goods and warehouse with the
  * highest FID below this one (0 if none), plus FKOL for FKODOB 1, minus
  * FKOL for FKODOB 2, unchanged otherwise (stocktaking rows included).
@@ -770,9 +964,9 @@ SET TERM ^ ;
  * with keys counted down under existing rows.
  * BEFORE INSERT only: the balance repair and the trimming rewrite FITOGO
  * afterwards and must keep their values.
- * Sees committed rows and its own transaction's rows only; two
- * workstations posting the same goods at once may chain from the same
- * row (the backup's balance repair re-chains recent rows).
+ * The kept balances are written first: that takes the pair's lock (see
+ * SP_KEPT_ADD), so two workstations posting the same goods at once no
+ * longer chain from the same row: the second one fails and is rolled back.
  */
 CREATE TRIGGER TOSTATOK_BI FOR TOSTATOK
 ACTIVE BEFORE INSERT POSITION 0
@@ -781,6 +975,9 @@ AS
 BEGIN
   IF (NEW.FID IS NULL) THEN
     NEW.FID = GEN_ID(GEN_TOSTATOK_ID, 1);
+
+  IF (NEW.FTOVAR IS NOT NULL AND NEW.FSCLAD IS NOT NULL) THEN
+    EXECUTE PROCEDURE SP_KEPT_ADD(NEW.FSCLAD, NEW.FTOVAR, NEW.FID, NEW.FDATE);
 
   PREV = NULL;
   -- Ordered on all three columns so that IDX_TOSTATOK_TOVAR_SKLAD_ID is walked
@@ -804,16 +1001,46 @@ BEGIN
 END^
 
 /*
+ * The kept balances follow a re-posted document's deleted rows, the
+ * trimming, and maintenance that moves rows. AFTER triggers: they never touch
+ * the row itself, so FITOGO keeps the value it was given.
+ */
+CREATE TRIGGER TOSTATOK_AD FOR TOSTATOK
+ACTIVE AFTER DELETE POSITION 0
+AS
+BEGIN
+  IF (OLD.FTOVAR IS NOT NULL AND OLD.FSCLAD IS NOT NULL) THEN
+    EXECUTE PROCEDURE SP_KEPT_REMOVE(OLD.FSCLAD, OLD.FTOVAR, OLD.FID, OLD.FDATE);
+END^
+
+-- Only the key, date, goods and warehouse matter: the kept rows hold keys.
+CREATE TRIGGER TOSTATOK_AU FOR TOSTATOK
+ACTIVE AFTER UPDATE POSITION 0
+AS
+BEGIN
+  IF (NEW.FID IS DISTINCT FROM OLD.FID OR NEW.FDATE IS DISTINCT FROM OLD.FDATE
+      OR NEW.FTOVAR IS DISTINCT FROM OLD.FTOVAR OR NEW.FSCLAD IS DISTINCT FROM OLD.FSCLAD) THEN
+  BEGIN
+    IF (OLD.FTOVAR IS NOT NULL AND OLD.FSCLAD IS NOT NULL) THEN
+      EXECUTE PROCEDURE SP_KEPT_REMOVE(OLD.FSCLAD, OLD.FTOVAR, OLD.FID, OLD.FDATE);
+    IF (NEW.FTOVAR IS NOT NULL AND NEW.FSCLAD IS NOT NULL) THEN
+      EXECUTE PROCEDURE SP_KEPT_ADD(NEW.FSCLAD, NEW.FTOVAR, NEW.FID, NEW.FDATE);
+  END
+END^
+
+/*
  * Stock of one warehouse on a date: for every goods item with ledger rows
  * in the warehouse dated on or before DT, its newest row by FID among
  * those, the balance's value (FITOGO x price of that row) and the goods'
  * catalogue fields. Goods missing from the catalogue still come out (with
  * empty catalogue fields) so maintenance can see them; zero balances and
- * deleted goods too: callers filter.
+ * deleted goods too: callers filter. In the order of goods keys.
  * The ledger keeps one balance per goods and warehouse, not per firm, so
  * FIRM is accepted for the callers' sake and not used.
  * A document posted later with an earlier date has the higher FID, so its
  * FITOGO also carries the movements it was posted after.
+ * Walks the warehouse's kept newest rows; only a pair whose newest row is
+ * dated after DT asks the month-end balances (SP_OSTATOK_ID).
  */
 CREATE PROCEDURE SP_GETOSTATOK_A (
   FIRM   VARCHAR(12),
@@ -843,36 +1070,53 @@ RETURNS (
   FKOD     CHAR(6)
 )
 AS
+  DECLARE VARIABLE GOODS INTEGER;
   DECLARE VARIABLE LASTID INTEGER;
 BEGIN
-  FOR SELECT MAX(O.FID)
-        FROM TOSTATOK O
-       WHERE O.FSCLAD = :SKLAD
-         AND O.FDATE <= :DT
-       GROUP BY O.FTOVAR
-        INTO :LASTID
+  IF (DT IS NULL) THEN
+    EXIT;
+  FOR SELECT K.FTOVAR, O.FID, O.FNUMDOC, O.FDATE, O.FTIME, O.FTOVAR, O.FKOL, O.FUP,
+             O.FCENAZ, O.FCENAR,
+             COALESCE(O.FITOGO, 0) * COALESCE(O.FCENAZ, 0),
+             COALESCE(O.FITOGO, 0) * COALESCE(O.FCENAR, 0),
+             O.FNS, O.FSCLAD, O.FPFIRM, O.FKODOB, O.FITOGO,
+             N.FDESCR, N.FGROUP, N.FSHKOD2, N.FKOD
+        FROM TOSTATOK_LAST K
+        JOIN TOSTATOK O ON O.FID = K.FID
+        LEFT JOIN TNOMENKL N ON N.FID = O.FTOVAR
+       WHERE K.FSCLAD = :SKLAD
+       ORDER BY K.FSCLAD, K.FTOVAR
+        INTO :GOODS, :FID, :FNUMDOC, :FDATE, :FTIME, :FTOVAR, :FKOL, :FUP,
+             :FCENAZ, :FCENAR, :FSUMZS, :FSUMRS,
+             :FNS, :FSCLAD, :FPFIRM, :FKODOB, :FITOGO,
+             :FDESCR, :FGROUP, :FSHKOD2, :FKOD
   DO
   BEGIN
-    SELECT O.FID, O.FNUMDOC, O.FDATE, O.FTIME, O.FTOVAR, O.FKOL, O.FUP,
-           O.FCENAZ, O.FCENAR,
-           COALESCE(O.FITOGO, 0) * COALESCE(O.FCENAZ, 0),
-           COALESCE(O.FITOGO, 0) * COALESCE(O.FCENAR, 0),
-           O.FNS, O.FSCLAD, O.FPFIRM, O.FKODOB, O.FITOGO,
-           N.FDESCR, N.FGROUP, N.FSHKOD2, N.FKOD
-      FROM TOSTATOK O
-      LEFT JOIN TNOMENKL N ON N.FID = O.FTOVAR
-     WHERE O.FID = :LASTID
-      INTO :FID, :FNUMDOC, :FDATE, :FTIME, :FTOVAR, :FKOL, :FUP,
-           :FCENAZ, :FCENAR, :FSUMZS, :FSUMRS,
-           :FNS, :FSCLAD, :FPFIRM, :FKODOB, :FITOGO,
-           :FDESCR, :FGROUP, :FSHKOD2, :FKOD;
-    SUSPEND;
+    LASTID = FID;
+    IF (FDATE IS NULL OR FDATE > DT) THEN
+    BEGIN
+      EXECUTE PROCEDURE SP_OSTATOK_ID(:SKLAD, :GOODS, :DT) RETURNING_VALUES :LASTID;
+      IF (LASTID IS NOT NULL) THEN
+        SELECT O.FID, O.FNUMDOC, O.FDATE, O.FTIME, O.FTOVAR, O.FKOL, O.FUP,
+               O.FCENAZ, O.FCENAR,
+               COALESCE(O.FITOGO, 0) * COALESCE(O.FCENAZ, 0),
+               COALESCE(O.FITOGO, 0) * COALESCE(O.FCENAR, 0),
+               O.FNS, O.FSCLAD, O.FPFIRM, O.FKODOB, O.FITOGO
+          FROM TOSTATOK O
+         WHERE O.FID = :LASTID
+          INTO :FID, :FNUMDOC, :FDATE, :FTIME, :FTOVAR, :FKOL, :FUP,
+               :FCENAZ, :FCENAR, :FSUMZS, :FSUMRS,
+               :FNS, :FSCLAD, :FPFIRM, :FKODOB, :FITOGO;
+    END
+    IF (LASTID IS NOT NULL) THEN
+      SUSPEND;
   END
 END^
 
 /*
  * Stock of every warehouse on a date: as SP_GETOSTATOK_A, one row per
- * warehouse and goods item. On the sale's path in pharmacy mode.
+ * warehouse and goods item, in the order of warehouse and goods keys. On the
+ * sale's path in pharmacy mode.
  */
 CREATE PROCEDURE SP_GETOSTATOK_O (
   DT  DATE
@@ -900,37 +1144,53 @@ RETURNS (
   FKOD     CHAR(6)
 )
 AS
+  DECLARE VARIABLE SKLAD INTEGER;
+  DECLARE VARIABLE GOODS INTEGER;
   DECLARE VARIABLE LASTID INTEGER;
 BEGIN
-  FOR SELECT MAX(O.FID)
-        FROM TOSTATOK O
-       WHERE O.FDATE <= :DT
-       GROUP BY O.FSCLAD, O.FTOVAR
-        INTO :LASTID
+  IF (DT IS NULL) THEN
+    EXIT;
+  FOR SELECT K.FSCLAD, K.FTOVAR, O.FID, O.FNUMDOC, O.FDATE, O.FTIME, O.FTOVAR, O.FKOL, O.FUP,
+             O.FCENAZ, O.FCENAR,
+             COALESCE(O.FITOGO, 0) * COALESCE(O.FCENAZ, 0),
+             COALESCE(O.FITOGO, 0) * COALESCE(O.FCENAR, 0),
+             O.FNS, O.FSCLAD, O.FPFIRM, O.FKODOB, O.FITOGO,
+             N.FDESCR, N.FGROUP, N.FSHKOD2, N.FKOD
+        FROM TOSTATOK_LAST K
+        JOIN TOSTATOK O ON O.FID = K.FID
+        LEFT JOIN TNOMENKL N ON N.FID = O.FTOVAR
+       ORDER BY K.FSCLAD, K.FTOVAR
+        INTO :SKLAD, :GOODS, :FID, :FNUMDOC, :FDATE, :FTIME, :FTOVAR, :FKOL, :FUP,
+             :FCENAZ, :FCENAR, :FSUMZS, :FSUMRS,
+             :FNS, :FSCLAD, :FPFIRM, :FKODOB, :FITOGO,
+             :FDESCR, :FGROUP, :FSHKOD2, :FKOD
   DO
   BEGIN
-    SELECT O.FID, O.FNUMDOC, O.FDATE, O.FTIME, O.FTOVAR, O.FKOL, O.FUP,
-           O.FCENAZ, O.FCENAR,
-           COALESCE(O.FITOGO, 0) * COALESCE(O.FCENAZ, 0),
-           COALESCE(O.FITOGO, 0) * COALESCE(O.FCENAR, 0),
-           O.FNS, O.FSCLAD, O.FPFIRM, O.FKODOB, O.FITOGO,
-           N.FDESCR, N.FGROUP, N.FSHKOD2, N.FKOD
-      FROM TOSTATOK O
-      LEFT JOIN TNOMENKL N ON N.FID = O.FTOVAR
-     WHERE O.FID = :LASTID
-      INTO :FID, :FNUMDOC, :FDATE, :FTIME, :FTOVAR, :FKOL, :FUP,
-           :FCENAZ, :FCENAR, :FSUMZS, :FSUMRS,
-           :FNS, :FSCLAD, :FPFIRM, :FKODOB, :FITOGO,
-           :FDESCR, :FGROUP, :FSHKOD2, :FKOD;
-    SUSPEND;
+    LASTID = FID;
+    IF (FDATE IS NULL OR FDATE > DT) THEN
+    BEGIN
+      EXECUTE PROCEDURE SP_OSTATOK_ID(:SKLAD, :GOODS, :DT) RETURNING_VALUES :LASTID;
+      IF (LASTID IS NOT NULL) THEN
+        SELECT O.FID, O.FNUMDOC, O.FDATE, O.FTIME, O.FTOVAR, O.FKOL, O.FUP,
+               O.FCENAZ, O.FCENAR,
+               COALESCE(O.FITOGO, 0) * COALESCE(O.FCENAZ, 0),
+               COALESCE(O.FITOGO, 0) * COALESCE(O.FCENAR, 0),
+               O.FNS, O.FSCLAD, O.FPFIRM, O.FKODOB, O.FITOGO
+          FROM TOSTATOK O
+         WHERE O.FID = :LASTID
+          INTO :FID, :FNUMDOC, :FDATE, :FTIME, :FTOVAR, :FKOL, :FUP,
+               :FCENAZ, :FCENAR, :FSUMZS, :FSUMRS,
+               :FNS, :FSCLAD, :FPFIRM, :FKODOB, :FITOGO;
+    END
+    IF (LASTID IS NOT NULL) THEN
+      SUSPEND;
   END
 END^
 
 /*
  * SP_GETOSTATOK_A restricted to the goods of one group (by the goods'
  * current group in the catalogue). Walks the group's goods and takes each
- * one's newest row through IDX_TOSTATOK_TOVAR_SKLAD_ID, stopping at the
- * first row dated on or before DT.
+ * one's kept newest row, or when that is dated after DT its row on DT.
  */
 CREATE PROCEDURE SP_GETOSTATOK_GA (
   FIRM   VARCHAR(12),
@@ -962,29 +1222,42 @@ RETURNS (
 )
 AS
   DECLARE VARIABLE GOODS INTEGER;
+  DECLARE VARIABLE LASTID INTEGER;
+  DECLARE VARIABLE LASTDATE DATE;
 BEGIN
+  IF (DT IS NULL) THEN
+    EXIT;
   FOR SELECT N.FID, N.FDESCR, N.FKOD, N.FGROUP, N.FSHKOD2
         FROM TNOMENKL N
        WHERE N.FGROUP = :GRP
         INTO :GOODS, :FDESCR, :FKOD, :FGROUP, :FSHKOD2
   DO
   BEGIN
-    FID = NULL;
-    SELECT FIRST 1 O.FID, O.FNUMDOC, O.FDATE, O.FTIME, O.FTOVAR, O.FKOL,
-           O.FUP, O.FCENAZ, O.FCENAR,
-           COALESCE(O.FITOGO, 0) * COALESCE(O.FCENAZ, 0),
-           COALESCE(O.FITOGO, 0) * COALESCE(O.FCENAR, 0),
-           O.FNS, O.FSCLAD, O.FPFIRM, O.FKODOB, O.FITOGO
-      FROM TOSTATOK O
-     WHERE O.FTOVAR = :GOODS
-       AND O.FSCLAD = :SKLAD
-       AND O.FDATE + 0 <= :DT      -- "+ 0": no date-index bitmap per goods item
-     ORDER BY O.FTOVAR DESC, O.FSCLAD DESC, O.FID DESC
-      INTO :FID, :FNUMDOC, :FDATE, :FTIME, :FTOVAR, :FKOL,
-           :FUP, :FCENAZ, :FCENAR, :FSUMZS, :FSUMRS,
-           :FNS, :FSCLAD, :FPFIRM, :FKODOB, :FITOGO;
-    IF (FID IS NOT NULL) THEN
+    LASTID = NULL;
+    SELECT K.FID FROM TOSTATOK_LAST K
+     WHERE K.FSCLAD = :SKLAD AND K.FTOVAR = :GOODS
+      INTO :LASTID;
+    IF (LASTID IS NOT NULL) THEN
+    BEGIN
+      LASTDATE = NULL;
+      SELECT O.FDATE FROM TOSTATOK O WHERE O.FID = :LASTID INTO :LASTDATE;
+      IF (LASTDATE IS NULL OR LASTDATE > DT) THEN
+        EXECUTE PROCEDURE SP_OSTATOK_ID(:SKLAD, :GOODS, :DT) RETURNING_VALUES :LASTID;
+    END
+    IF (LASTID IS NOT NULL) THEN
+    BEGIN
+      SELECT O.FID, O.FNUMDOC, O.FDATE, O.FTIME, O.FTOVAR, O.FKOL,
+             O.FUP, O.FCENAZ, O.FCENAR,
+             COALESCE(O.FITOGO, 0) * COALESCE(O.FCENAZ, 0),
+             COALESCE(O.FITOGO, 0) * COALESCE(O.FCENAR, 0),
+             O.FNS, O.FSCLAD, O.FPFIRM, O.FKODOB, O.FITOGO
+        FROM TOSTATOK O
+       WHERE O.FID = :LASTID
+        INTO :FID, :FNUMDOC, :FDATE, :FTIME, :FTOVAR, :FKOL,
+             :FUP, :FCENAZ, :FCENAR, :FSUMZS, :FSUMRS,
+             :FNS, :FSCLAD, :FPFIRM, :FKODOB, :FITOGO;
       SUSPEND;
+    END
   END
 END^
 
@@ -1028,7 +1301,7 @@ END^
 /*
  * The 17 ledger columns (FID..FCODEDOC) of each warehouse's and goods
  * item's newest row dated on or before DT. Gives the posting datasets'
- * default text something to open.
+ * default text something to open. From the kept balances, as SP_GETOSTATOK_O.
  */
 CREATE PROCEDURE SP_GETOSTATOK_alt (
   DT  DATE
@@ -1053,24 +1326,39 @@ RETURNS (
   FCODEDOC  SMALLINT
 )
 AS
+  DECLARE VARIABLE SKLAD INTEGER;
+  DECLARE VARIABLE GOODS INTEGER;
   DECLARE VARIABLE LASTID INTEGER;
 BEGIN
-  FOR SELECT MAX(O.FID)
-        FROM TOSTATOK O
-       WHERE O.FDATE <= :DT
-       GROUP BY O.FSCLAD, O.FTOVAR
-        INTO :LASTID
+  IF (DT IS NULL) THEN
+    EXIT;
+  FOR SELECT K.FSCLAD, K.FTOVAR, O.FID, O.FNUMDOC, O.FDATE, O.FTIME, O.FTOVAR, O.FKOL, O.FUP,
+             O.FCENAZ, O.FCENAR, O.FSUMZS, O.FSUMRS, O.FNS, O.FSCLAD,
+             O.FPFIRM, O.FKODOB, O.FITOGO, O.FCODEDOC
+        FROM TOSTATOK_LAST K
+        JOIN TOSTATOK O ON O.FID = K.FID
+       ORDER BY K.FSCLAD, K.FTOVAR
+        INTO :SKLAD, :GOODS, :FID, :FNUMDOC, :FDATE, :FTIME, :FTOVAR, :FKOL, :FUP,
+             :FCENAZ, :FCENAR, :FSUMZS, :FSUMRS, :FNS, :FSCLAD,
+             :FPFIRM, :FKODOB, :FITOGO, :FCODEDOC
   DO
   BEGIN
-    SELECT O.FID, O.FNUMDOC, O.FDATE, O.FTIME, O.FTOVAR, O.FKOL, O.FUP,
-           O.FCENAZ, O.FCENAR, O.FSUMZS, O.FSUMRS, O.FNS, O.FSCLAD,
-           O.FPFIRM, O.FKODOB, O.FITOGO, O.FCODEDOC
-      FROM TOSTATOK O
-     WHERE O.FID = :LASTID
-      INTO :FID, :FNUMDOC, :FDATE, :FTIME, :FTOVAR, :FKOL, :FUP,
-           :FCENAZ, :FCENAR, :FSUMZS, :FSUMRS, :FNS, :FSCLAD,
-           :FPFIRM, :FKODOB, :FITOGO, :FCODEDOC;
-    SUSPEND;
+    LASTID = FID;
+    IF (FDATE IS NULL OR FDATE > DT) THEN
+    BEGIN
+      EXECUTE PROCEDURE SP_OSTATOK_ID(:SKLAD, :GOODS, :DT) RETURNING_VALUES :LASTID;
+      IF (LASTID IS NOT NULL) THEN
+        SELECT O.FID, O.FNUMDOC, O.FDATE, O.FTIME, O.FTOVAR, O.FKOL, O.FUP,
+               O.FCENAZ, O.FCENAR, O.FSUMZS, O.FSUMRS, O.FNS, O.FSCLAD,
+               O.FPFIRM, O.FKODOB, O.FITOGO, O.FCODEDOC
+          FROM TOSTATOK O
+         WHERE O.FID = :LASTID
+          INTO :FID, :FNUMDOC, :FDATE, :FTIME, :FTOVAR, :FKOL, :FUP,
+               :FCENAZ, :FCENAR, :FSUMZS, :FSUMRS, :FNS, :FSCLAD,
+               :FPFIRM, :FKODOB, :FITOGO, :FCODEDOC;
+    END
+    IF (LASTID IS NOT NULL) THEN
+      SUSPEND;
   END
 END^
 

@@ -1,0 +1,60 @@
+#include "stock/kept_balances.h"
+
+#include "shell/posting_unit.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace stock {
+
+namespace {
+
+// A block with PSQL variables runs unprepared: preparing would read its
+// ":name" variables as placeholders.
+void execBlock(shell::Db& db, const QString& sql) {
+  QSqlQuery query(db.connection());
+  if (!query.exec(sql))
+    throw shell::DbError(QStringLiteral("Ошибка выполнения запроса"), sql, query.lastError().databaseText());
+}
+
+}  // namespace
+
+KeptBalanceCounts rebuildKeptBalances(shell::Db& db) {
+  shell::PostingUnit unit(db);
+  db.exec(QStringLiteral("delete from TOSTATOK_MONTH"));
+  db.exec(QStringLiteral("delete from TOSTATOK_LAST"));
+  // Grouped statements, two sorts of the ledger: a probe per row would take
+  // minutes on a shop's ledger. Rows without goods or warehouse are no
+  // balance, and undated rows have no month (as in the triggers).
+  db.exec(
+      QStringLiteral("insert into TOSTATOK_LAST (FSCLAD, FTOVAR, FID) "
+                     "select FSCLAD, FTOVAR, max(FID) from TOSTATOK "
+                     "where FSCLAD is not null and FTOVAR is not null "
+                     "group by FSCLAD, FTOVAR"));
+  // A month's entry is the highest key dated up to its end: the running
+  // maximum over the pair's months of each month's own highest key, in one
+  // pass over the grouped rows (a window function takes minutes here).
+  execBlock(
+      db,
+      QStringLiteral(
+          "execute block as "
+          "declare s integer; declare t integer; declare m date; declare id integer; "
+          "declare ps integer; declare pt integer; declare runmax integer; "
+          "begin "
+          "for select FSCLAD, FTOVAR, dateadd(1 - extract(day from FDATE) day to FDATE), max(FID) from TOSTATOK "
+          "where FSCLAD is not null and FTOVAR is not null and FDATE is not null "
+          "group by 1, 2, 3 order by 1, 2, 3 into :s, :t, :m, :id do "
+          "begin "
+          "if (s is distinct from ps or t is distinct from pt) then runmax = id; else runmax = maxvalue(runmax, id); "
+          "ps = s; pt = t; "
+          "insert into TOSTATOK_MONTH (FSCLAD, FTOVAR, FMONTH, FID) values (:s, :t, :m, :runmax); "
+          "end "
+          "end"));
+  KeptBalanceCounts counts;
+  counts.pairs = db.scalar(QStringLiteral("select count(*) from TOSTATOK_LAST")).toLongLong();
+  counts.monthEntries = db.scalar(QStringLiteral("select count(*) from TOSTATOK_MONTH")).toLongLong();
+  unit.commit();
+  return counts;
+}
+
+}  // namespace stock
