@@ -143,17 +143,31 @@ CREATE TABLE TOSTATOK (
   CONSTRAINT PK_TOSTATOK PRIMARY KEY (FID)
 );
 
--- Kept balances, so that stock on a date never groups the ledger. Both hold
--- ledger keys only: the values are read from the ledger row by its key, so a
--- rewritten FITOGO or price needs no follow-up here. Kept by the ledger's
--- triggers (see SP_KEPT_ADD) and rebuilt from the ledger by the program's
+-- Kept balances, so that stock on a date never groups the ledger. Kept by the ledger's
+-- triggers (see TOSTATOK_BI) and rebuilt from the ledger by the program's
 -- stock::rebuildKeptBalances. Rows without goods or warehouse are no balance
 -- and are not kept.
--- The newest ledger row by FID of each warehouse and goods item.
+-- The newest ledger row by FID of each warehouse and goods item, with the
+-- columns the stock procedures give of it: today's stock, the sale's path,
+-- then reads no ledger row. The ledger's update trigger keeps them equal.
 CREATE TABLE TOSTATOK_LAST (
-  FSCLAD  INTEGER NOT NULL,
-  FTOVAR  INTEGER NOT NULL,
-  FID     INTEGER NOT NULL,
+  FSCLAD    INTEGER NOT NULL,
+  FTOVAR    INTEGER NOT NULL,
+  FID       INTEGER NOT NULL,
+  FNUMDOC   CHAR(9),
+  FDATE     DATE,
+  FTIME     TIME,
+  FKOL      DOUBLE PRECISION,
+  FUP       INTEGER,
+  FCENAZ    DOUBLE PRECISION,
+  FCENAR    DOUBLE PRECISION,
+  FSUMZS    DOUBLE PRECISION,
+  FSUMRS    DOUBLE PRECISION,
+  FNS       INTEGER,
+  FPFIRM    CHAR(12),
+  FKODOB    INTEGER,
+  FITOGO    DOUBLE PRECISION,
+  FCODEDOC  SMALLINT,
   CONSTRAINT PK_TOSTATOK_LAST PRIMARY KEY (FSCLAD, FTOVAR)
 );
 
@@ -791,15 +805,54 @@ CREATE INDEX IDX_TJUSLUGA_DATE ON TJUSLUGA (FDATE);
 SET TERM ^ ;
 
 /*
+ * Kept balances: the pair's row TOSTATOK_LAST as the ledger shows it now:
+ * its newest row, or none. Used where rows went or changed; an insert keeps
+ * it itself (TOSTATOK_BI).
+ */
+CREATE PROCEDURE SP_KEPT_LAST (
+  SKLAD  INTEGER,
+  TOVAR  INTEGER
+)
+AS
+  DECLARE VARIABLE ID INTEGER;
+  DECLARE VARIABLE FNUMDOC CHAR(9);
+  DECLARE VARIABLE FDATE DATE;
+  DECLARE VARIABLE FTIME TIME;
+  DECLARE VARIABLE FKOL DOUBLE PRECISION;
+  DECLARE VARIABLE FUP INTEGER;
+  DECLARE VARIABLE FCENAZ DOUBLE PRECISION;
+  DECLARE VARIABLE FCENAR DOUBLE PRECISION;
+  DECLARE VARIABLE FSUMZS DOUBLE PRECISION;
+  DECLARE VARIABLE FSUMRS DOUBLE PRECISION;
+  DECLARE VARIABLE FNS INTEGER;
+  DECLARE VARIABLE FPFIRM CHAR(12);
+  DECLARE VARIABLE FKODOB INTEGER;
+  DECLARE VARIABLE FITOGO DOUBLE PRECISION;
+  DECLARE VARIABLE FCODEDOC SMALLINT;
+BEGIN
+  ID = NULL;
+  SELECT FIRST 1 O.FID, O.FNUMDOC, O.FDATE, O.FTIME, O.FKOL, O.FUP, O.FCENAZ, O.FCENAR,
+         O.FSUMZS, O.FSUMRS, O.FNS, O.FPFIRM, O.FKODOB, O.FITOGO, O.FCODEDOC
+    FROM TOSTATOK O
+   WHERE O.FTOVAR = :TOVAR AND O.FSCLAD = :SKLAD
+   ORDER BY O.FTOVAR DESC, O.FSCLAD DESC, O.FID DESC
+    INTO :ID, :FNUMDOC, :FDATE, :FTIME, :FKOL, :FUP, :FCENAZ, :FCENAR,
+         :FSUMZS, :FSUMRS, :FNS, :FPFIRM, :FKODOB, :FITOGO, :FCODEDOC;
+  IF (ID IS NULL) THEN
+    DELETE FROM TOSTATOK_LAST WHERE FSCLAD = :SKLAD AND FTOVAR = :TOVAR;
+  ELSE
+    UPDATE OR INSERT INTO TOSTATOK_LAST (FSCLAD, FTOVAR, FID, FNUMDOC, FDATE, FTIME, FKOL, FUP,
+           FCENAZ, FCENAR, FSUMZS, FSUMRS, FNS, FPFIRM, FKODOB, FITOGO, FCODEDOC)
+    VALUES (:SKLAD, :TOVAR, :ID, :FNUMDOC, :FDATE, :FTIME, :FKOL, :FUP,
+           :FCENAZ, :FCENAR, :FSUMZS, :FSUMRS, :FNS, :FPFIRM, :FKODOB, :FITOGO, :FCODEDOC)
+    MATCHING (FSCLAD, FTOVAR);
+END^
+
+/*
  * Kept balances: a ledger row of warehouse SKLAD and goods TOVAR with key ID
- * dated DT has come (inserted, or moved here by an update).
- * The pair's TOSTATOK_LAST row is written first, even when ID is not newer:
- * that write is the pair's lock. Two desks posting the same goods at once
- * cannot both pass it: the second one waits for the first to end and, if
- * the first committed, fails with an update conflict (a new pair: a key
- * violation) and its whole posting is rolled back. A transaction that got
- * the lock sees the pair's rows and kept rows as they are now, so neither a
- * kept row nor the running balance FITOGO is built on a stale view.
+ * dated DT has come (inserted, or moved here by an update): the month-end
+ * rows it is the newest row of. The caller has written the pair's
+ * TOSTATOK_LAST row first: that write is the pair's lock (see TOSTATOK_BI).
  */
 CREATE PROCEDURE SP_KEPT_ADD (
   SKLAD  INTEGER,
@@ -811,11 +864,6 @@ AS
   DECLARE VARIABLE M DATE;
   DECLARE VARIABLE PREVID INTEGER;
 BEGIN
-  UPDATE TOSTATOK_LAST SET FID = MAXVALUE(FID, :ID)
-   WHERE FSCLAD = :SKLAD AND FTOVAR = :TOVAR;
-  IF (ROW_COUNT = 0) THEN
-    INSERT INTO TOSTATOK_LAST (FSCLAD, FTOVAR, FID) VALUES (:SKLAD, :TOVAR, :ID);
-
   IF (DT IS NULL) THEN
     EXIT;  -- an undated row is no one's balance on a date
   M = DATEADD(1 - EXTRACT(DAY FROM DT) DAY TO DT);
@@ -846,7 +894,7 @@ END^
  * that pointed at it is worked out again from the pair's ledger rows below
  * it, through IDX_TOSTATOK_TOVAR_SKLAD_ID; a month left without a row of the
  * pair loses its entry, a pair left without rows loses its kept rows.
- * Takes the pair's lock first, as SP_KEPT_ADD does.
+ * Takes the pair's lock first (see TOSTATOK_BI).
  */
 CREATE PROCEDURE SP_KEPT_REMOVE (
   SKLAD  INTEGER,
@@ -865,18 +913,7 @@ BEGIN
    WHERE FSCLAD = :SKLAD AND FTOVAR = :TOVAR
   RETURNING FID INTO :CURID;
   IF (CURID = ID) THEN
-  BEGIN
-    NEWID = NULL;
-    SELECT FIRST 1 O.FID
-      FROM TOSTATOK O
-     WHERE O.FTOVAR = :TOVAR AND O.FSCLAD = :SKLAD
-     ORDER BY O.FTOVAR DESC, O.FSCLAD DESC, O.FID DESC
-      INTO :NEWID;
-    IF (NEWID IS NULL) THEN
-      DELETE FROM TOSTATOK_LAST WHERE FSCLAD = :SKLAD AND FTOVAR = :TOVAR;
-    ELSE
-      UPDATE TOSTATOK_LAST SET FID = :NEWID WHERE FSCLAD = :SKLAD AND FTOVAR = :TOVAR;
-  END
+    EXECUTE PROCEDURE SP_KEPT_LAST(:SKLAD, :TOVAR);
 
   IF (DT IS NULL) THEN
     EXIT;
@@ -964,9 +1001,16 @@ END^
  * with keys counted down under existing rows.
  * BEFORE INSERT only: the balance repair and the trimming rewrite FITOGO
  * afterwards and must keep their values.
- * The kept balances are written first: that takes the pair's lock (see
- * SP_KEPT_ADD), so two workstations posting the same goods at once no
- * longer chain from the same row: the second one fails and is rolled back.
+ * Then the kept balances. The pair's TOSTATOK_LAST row is written even when
+ * this row is not the newest: that write is the pair's lock. Two desks
+ * posting the same goods at once cannot both pass it: the program's
+ * transactions are snapshot transactions that wait, so the second one waits
+ * for the first to end and, if the first committed, fails with an update
+ * conflict (a pair new to the warehouse: a key violation) and its posting
+ * is rolled back whole, to be posted again. A transaction that passed it saw
+ * the pair's rows as they are now: neither the kept rows nor FITOGO are
+ * built on a stale view (before the kept rows, two desks could chain from
+ * the same row).
  */
 CREATE TRIGGER TOSTATOK_BI FOR TOSTATOK
 ACTIVE BEFORE INSERT POSITION 0
@@ -975,9 +1019,6 @@ AS
 BEGIN
   IF (NEW.FID IS NULL) THEN
     NEW.FID = GEN_ID(GEN_TOSTATOK_ID, 1);
-
-  IF (NEW.FTOVAR IS NOT NULL AND NEW.FSCLAD IS NOT NULL) THEN
-    EXECUTE PROCEDURE SP_KEPT_ADD(NEW.FSCLAD, NEW.FTOVAR, NEW.FID, NEW.FDATE);
 
   PREV = NULL;
   -- Ordered on all three columns so that IDX_TOSTATOK_TOVAR_SKLAD_ID is walked
@@ -998,6 +1039,24 @@ BEGIN
     NEW.FITOGO = PREV - COALESCE(NEW.FKOL, 0);
   ELSE
     NEW.FITOGO = PREV;
+
+  IF (NEW.FTOVAR IS NULL OR NEW.FSCLAD IS NULL) THEN
+    EXIT;
+  UPDATE TOSTATOK_LAST
+     SET FID = NEW.FID, FNUMDOC = NEW.FNUMDOC, FDATE = NEW.FDATE, FTIME = NEW.FTIME,
+         FKOL = NEW.FKOL, FUP = NEW.FUP, FCENAZ = NEW.FCENAZ, FCENAR = NEW.FCENAR,
+         FSUMZS = NEW.FSUMZS, FSUMRS = NEW.FSUMRS, FNS = NEW.FNS, FPFIRM = NEW.FPFIRM,
+         FKODOB = NEW.FKODOB, FITOGO = NEW.FITOGO, FCODEDOC = NEW.FCODEDOC
+   WHERE FSCLAD = NEW.FSCLAD AND FTOVAR = NEW.FTOVAR AND FID < NEW.FID;
+  IF (ROW_COUNT = 0) THEN
+    UPDATE TOSTATOK_LAST SET FID = FID WHERE FSCLAD = NEW.FSCLAD AND FTOVAR = NEW.FTOVAR;
+  IF (ROW_COUNT = 0) THEN
+    INSERT INTO TOSTATOK_LAST (FSCLAD, FTOVAR, FID, FNUMDOC, FDATE, FTIME, FKOL, FUP,
+           FCENAZ, FCENAR, FSUMZS, FSUMRS, FNS, FPFIRM, FKODOB, FITOGO, FCODEDOC)
+    VALUES (NEW.FSCLAD, NEW.FTOVAR, NEW.FID, NEW.FNUMDOC, NEW.FDATE, NEW.FTIME, NEW.FKOL, NEW.FUP,
+           NEW.FCENAZ, NEW.FCENAR, NEW.FSUMZS, NEW.FSUMRS, NEW.FNS, NEW.FPFIRM, NEW.FKODOB,
+           NEW.FITOGO, NEW.FCODEDOC);
+  EXECUTE PROCEDURE SP_KEPT_ADD(NEW.FSCLAD, NEW.FTOVAR, NEW.FID, NEW.FDATE);
 END^
 
 /*
@@ -1013,7 +1072,9 @@ BEGIN
     EXECUTE PROCEDURE SP_KEPT_REMOVE(OLD.FSCLAD, OLD.FTOVAR, OLD.FID, OLD.FDATE);
 END^
 
--- Only the key, date, goods and warehouse matter: the kept rows hold keys.
+-- A moved row (key, date, goods, warehouse) leaves its old place and comes to
+-- its new one; another rewrite (FITOGO by the balance repair, prices) only
+-- needs the copy in TOSTATOK_LAST, when it is the pair's newest row.
 CREATE TRIGGER TOSTATOK_AU FOR TOSTATOK
 ACTIVE AFTER UPDATE POSITION 0
 AS
@@ -1024,8 +1085,14 @@ BEGIN
     IF (OLD.FTOVAR IS NOT NULL AND OLD.FSCLAD IS NOT NULL) THEN
       EXECUTE PROCEDURE SP_KEPT_REMOVE(OLD.FSCLAD, OLD.FTOVAR, OLD.FID, OLD.FDATE);
     IF (NEW.FTOVAR IS NOT NULL AND NEW.FSCLAD IS NOT NULL) THEN
+    BEGIN
+      EXECUTE PROCEDURE SP_KEPT_LAST(NEW.FSCLAD, NEW.FTOVAR);
       EXECUTE PROCEDURE SP_KEPT_ADD(NEW.FSCLAD, NEW.FTOVAR, NEW.FID, NEW.FDATE);
+    END
   END
+  ELSE IF (EXISTS (SELECT 1 FROM TOSTATOK_LAST K
+                    WHERE K.FSCLAD = NEW.FSCLAD AND K.FTOVAR = NEW.FTOVAR AND K.FID = NEW.FID)) THEN
+    EXECUTE PROCEDURE SP_KEPT_LAST(NEW.FSCLAD, NEW.FTOVAR);
 END^
 
 /*
@@ -1075,15 +1142,14 @@ AS
 BEGIN
   IF (DT IS NULL) THEN
     EXIT;
-  FOR SELECT K.FTOVAR, O.FID, O.FNUMDOC, O.FDATE, O.FTIME, O.FTOVAR, O.FKOL, O.FUP,
-             O.FCENAZ, O.FCENAR,
-             COALESCE(O.FITOGO, 0) * COALESCE(O.FCENAZ, 0),
-             COALESCE(O.FITOGO, 0) * COALESCE(O.FCENAR, 0),
-             O.FNS, O.FSCLAD, O.FPFIRM, O.FKODOB, O.FITOGO,
+  FOR SELECT K.FTOVAR, K.FID, K.FNUMDOC, K.FDATE, K.FTIME, K.FTOVAR, K.FKOL, K.FUP,
+             K.FCENAZ, K.FCENAR,
+             COALESCE(K.FITOGO, 0) * COALESCE(K.FCENAZ, 0),
+             COALESCE(K.FITOGO, 0) * COALESCE(K.FCENAR, 0),
+             K.FNS, K.FSCLAD, K.FPFIRM, K.FKODOB, K.FITOGO,
              N.FDESCR, N.FGROUP, N.FSHKOD2, N.FKOD
         FROM TOSTATOK_LAST K
-        JOIN TOSTATOK O ON O.FID = K.FID
-        LEFT JOIN TNOMENKL N ON N.FID = O.FTOVAR
+        LEFT JOIN TNOMENKL N ON N.FID = K.FTOVAR
        WHERE K.FSCLAD = :SKLAD
        ORDER BY K.FSCLAD, K.FTOVAR
         INTO :GOODS, :FID, :FNUMDOC, :FDATE, :FTIME, :FTOVAR, :FKOL, :FUP,
@@ -1150,15 +1216,14 @@ AS
 BEGIN
   IF (DT IS NULL) THEN
     EXIT;
-  FOR SELECT K.FSCLAD, K.FTOVAR, O.FID, O.FNUMDOC, O.FDATE, O.FTIME, O.FTOVAR, O.FKOL, O.FUP,
-             O.FCENAZ, O.FCENAR,
-             COALESCE(O.FITOGO, 0) * COALESCE(O.FCENAZ, 0),
-             COALESCE(O.FITOGO, 0) * COALESCE(O.FCENAR, 0),
-             O.FNS, O.FSCLAD, O.FPFIRM, O.FKODOB, O.FITOGO,
+  FOR SELECT K.FSCLAD, K.FTOVAR, K.FID, K.FNUMDOC, K.FDATE, K.FTIME, K.FTOVAR, K.FKOL, K.FUP,
+             K.FCENAZ, K.FCENAR,
+             COALESCE(K.FITOGO, 0) * COALESCE(K.FCENAZ, 0),
+             COALESCE(K.FITOGO, 0) * COALESCE(K.FCENAR, 0),
+             K.FNS, K.FSCLAD, K.FPFIRM, K.FKODOB, K.FITOGO,
              N.FDESCR, N.FGROUP, N.FSHKOD2, N.FKOD
         FROM TOSTATOK_LAST K
-        JOIN TOSTATOK O ON O.FID = K.FID
-        LEFT JOIN TNOMENKL N ON N.FID = O.FTOVAR
+        LEFT JOIN TNOMENKL N ON N.FID = K.FTOVAR
        ORDER BY K.FSCLAD, K.FTOVAR
         INTO :SKLAD, :GOODS, :FID, :FNUMDOC, :FDATE, :FTIME, :FTOVAR, :FKOL, :FUP,
              :FCENAZ, :FCENAR, :FSUMZS, :FSUMRS,
@@ -1234,13 +1299,12 @@ BEGIN
   DO
   BEGIN
     LASTID = NULL;
-    SELECT K.FID FROM TOSTATOK_LAST K
+    LASTDATE = NULL;
+    SELECT K.FID, K.FDATE FROM TOSTATOK_LAST K
      WHERE K.FSCLAD = :SKLAD AND K.FTOVAR = :GOODS
-      INTO :LASTID;
+      INTO :LASTID, :LASTDATE;
     IF (LASTID IS NOT NULL) THEN
     BEGIN
-      LASTDATE = NULL;
-      SELECT O.FDATE FROM TOSTATOK O WHERE O.FID = :LASTID INTO :LASTDATE;
       IF (LASTDATE IS NULL OR LASTDATE > DT) THEN
         EXECUTE PROCEDURE SP_OSTATOK_ID(:SKLAD, :GOODS, :DT) RETURNING_VALUES :LASTID;
     END
@@ -1332,11 +1396,10 @@ AS
 BEGIN
   IF (DT IS NULL) THEN
     EXIT;
-  FOR SELECT K.FSCLAD, K.FTOVAR, O.FID, O.FNUMDOC, O.FDATE, O.FTIME, O.FTOVAR, O.FKOL, O.FUP,
-             O.FCENAZ, O.FCENAR, O.FSUMZS, O.FSUMRS, O.FNS, O.FSCLAD,
-             O.FPFIRM, O.FKODOB, O.FITOGO, O.FCODEDOC
+  FOR SELECT K.FSCLAD, K.FTOVAR, K.FID, K.FNUMDOC, K.FDATE, K.FTIME, K.FTOVAR, K.FKOL, K.FUP,
+             K.FCENAZ, K.FCENAR, K.FSUMZS, K.FSUMRS, K.FNS, K.FSCLAD,
+             K.FPFIRM, K.FKODOB, K.FITOGO, K.FCODEDOC
         FROM TOSTATOK_LAST K
-        JOIN TOSTATOK O ON O.FID = K.FID
        ORDER BY K.FSCLAD, K.FTOVAR
         INTO :SKLAD, :GOODS, :FID, :FNUMDOC, :FDATE, :FTIME, :FTOVAR, :FKOL, :FUP,
              :FCENAZ, :FCENAR, :FSUMZS, :FSUMRS, :FNS, :FSCLAD,

@@ -23,14 +23,17 @@ KeptBalanceCounts rebuildKeptBalances(shell::Db& db) {
   shell::PostingUnit unit(db);
   db.exec(QStringLiteral("delete from TOSTATOK_MONTH"));
   db.exec(QStringLiteral("delete from TOSTATOK_LAST"));
-  // Grouped statements, two sorts of the ledger: a probe per row would take
-  // minutes on a shop's ledger. Rows without goods or warehouse are no
-  // balance, and undated rows have no month (as in the triggers).
-  db.exec(
-      QStringLiteral("insert into TOSTATOK_LAST (FSCLAD, FTOVAR, FID) "
-                     "select FSCLAD, FTOVAR, max(FID) from TOSTATOK "
-                     "where FSCLAD is not null and FTOVAR is not null "
-                     "group by FSCLAD, FTOVAR"));
+  // Grouped statements and one pass, no probe per ledger row: a shop's
+  // ledger of millions of rows rebuilds in seconds. Rows without goods or
+  // warehouse are no balance, and undated rows have no month (as in the
+  // triggers).
+  db.exec(QStringLiteral(
+      "insert into TOSTATOK_LAST (FSCLAD, FTOVAR, FID, FNUMDOC, FDATE, FTIME, FKOL, FUP, FCENAZ, FCENAR, FSUMZS, "
+      "FSUMRS, FNS, FPFIRM, FKODOB, FITOGO, FCODEDOC) "
+      "select O.FSCLAD, O.FTOVAR, O.FID, O.FNUMDOC, O.FDATE, O.FTIME, O.FKOL, O.FUP, O.FCENAZ, O.FCENAR, O.FSUMZS, "
+      "O.FSUMRS, O.FNS, O.FPFIRM, O.FKODOB, O.FITOGO, O.FCODEDOC "
+      "from (select max(FID) as LASTID from TOSTATOK where FSCLAD is not null and FTOVAR is not null "
+      "group by FSCLAD, FTOVAR) G join TOSTATOK O on O.FID = G.LASTID"));
   // A month's entry is the highest key dated up to its end: the running
   // maximum over the pair's months of each month's own highest key, in one
   // pass over the grouped rows (a window function takes minutes here).

@@ -265,9 +265,8 @@ class KeptBalances : public testing::Test {
 
   // Both tables of kept balances, every row.
   Rows keptRows() {
-    Rows rows = readRows(db, QStringLiteral("select 'L', FSCLAD, FTOVAR, FID, null from TOSTATOK_LAST "
-                                            "order by FSCLAD, FTOVAR"));
-    const Rows months = readRows(db, QStringLiteral("select 'M', FSCLAD, FTOVAR, FID, FMONTH from TOSTATOK_MONTH "
+    Rows rows = readRows(db, QStringLiteral("select 'L', L.* from TOSTATOK_LAST L order by FSCLAD, FTOVAR"));
+    const Rows months = readRows(db, QStringLiteral("select 'M', FSCLAD, FTOVAR, FMONTH, FID from TOSTATOK_MONTH "
                                                     "order by FSCLAD, FTOVAR, FMONTH"));
     rows.insert(rows.end(), months.begin(), months.end());
     return rows;
