@@ -118,6 +118,8 @@ TForm1::TForm1(shell::Db& db, shell::MessageSink messages, QWidget* parent)
 }
 
 TForm1::~TForm1() {
+  // A read under way delivers to no window.
+  namesReader_.reset();
   for (shell::FormBase* window : windows_.all())
     if (window != this) delete window;
 }
@@ -149,7 +151,6 @@ void TForm1::FormCreate() {
   Initial();
   Label2->setText(mess(1, 23) + u'-' + shell::ReadVersion());
   session().post_caller = 1000;
-  loadGoodsNameLists();
 }
 
 void TForm1::Initial() {
@@ -187,17 +188,44 @@ void TForm1::Initial() {
 }
 
 void TForm1::loadGoodsNameLists() {
-  lsDescr_.clear();
-  lsFid_.clear();
-  if (!db().isConnected()) return;
-  catalog::GoodsNameLists lists;
-  try {
-    catalog::readGoodsNameLists(db(), lists);
-  } catch (const shell::DbError&) {
-    // The search then finds what was read so far.
+  if (namesReading_) return;
+  if (!db().isConnected()) {
+    lsDescr_.clear();
+    lsFid_.clear();
+    passGoodsNameLists();
+    return;
   }
-  lsFid_ = lists.fids;
-  lsDescr_ = lists.names;
+  // A reader of its own for each read: it follows the connection the program
+  // has now, and between reads it holds no attachment.
+  namesReader_ = std::make_unique<shell::BackgroundReader>(db().params());
+  namesReader_->setCloseWhenIdle(true);
+  namesReading_ = true;
+  namesReader_->run(
+      [](shell::Db& reader) {
+        catalog::GoodsNameLists lists;
+        catalog::readGoodsNameLists(reader, lists);
+        return QVariant(QVariantList{lists.fids, lists.names});
+      },
+      [this](const QVariant& result) {
+        namesReading_ = false;
+        const QVariantList lists = result.toList();
+        lsFid_ = lists.value(0).toStringList();
+        lsDescr_ = lists.value(1).toStringList();
+        passGoodsNameLists();
+      },
+      [this](const QString& error) {
+        namesReading_ = false;
+        if (auto* search = windows_.get<shell::Tf_search>()) search->goodsNamesFailed(error);
+      });
+}
+
+void TForm1::passGoodsNameLists() {
+  auto* search = windows_.get<shell::Tf_search>();
+  if (!search) return;
+  shell::GoodsNames names;
+  names.ls_descr = lsDescr_;
+  names.ls_fid = lsFid_;
+  search->setGoodsNames(std::move(names));
 }
 
 bool TForm1::SaveConst() { return SaveConst(shell::SettingsFormValues::fromSettings(settings())); }

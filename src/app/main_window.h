@@ -1,6 +1,7 @@
 // TForm1, "Derado7RE": the main window, a bar at the top that owns the services, the menu and the windows.
 #pragma once
 
+#include "shell/background_reader.h"
 #include "shell/db.h"
 #include "shell/settings.h"
 #include "shell/shell_services.h"
@@ -12,6 +13,7 @@
 #include <QListWidget>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 namespace app {
 
@@ -29,7 +31,8 @@ class TForm1 : public shell::FormBase {
   ~TForm1() override;
 
   // The creation steps: the program folder, the warning about a missing
-  // settings file, Initial, the version label, the goods name lists.
+  // settings file, Initial, the version label. The goods name lists are read
+  // when the search window is first used, not here.
   void FormCreate();
   // Reads the settings, connects, applies the language and rotates the logs.
   void Initial();
@@ -85,9 +88,16 @@ class TForm1 : public shell::FormBase {
   void setSecondCopy(bool marked) { secondCopy_ = marked; }
   bool secondCopy() const { return secondCopy_; }
   QString connectionStateText() const { return connectionState_->text(); }
-  // The upper-case goods names and their keys, loaded at start-up.
+  // The upper-case goods names and their keys, as the search window gets
+  // them: empty until they were first asked for and read.
   const QStringList& ls_descr() const { return lsDescr_; }
   const QStringList& ls_fid() const { return lsFid_; }
+  // Reads the goods name lists on a connection of its own in the background
+  // (every name of a big catalogue takes a while) and hands them to the
+  // search window; a read already under way is not started again.
+  void loadGoodsNameLists();
+  // The reader behind loadGoodsNameLists; nullptr before the first read.
+  shell::BackgroundReader* goodsNamesReader() const { return namesReader_.get(); }
 
   shell::TLabel* Label2 = nullptr;  // version
   shell::TLabel* Label4 = nullptr;  // logged-in user
@@ -116,7 +126,7 @@ class TForm1 : public shell::FormBase {
   void Timer1Timer();
   void Timer2Timer();
   void vbs_TimerTimer();
-  void loadGoodsNameLists();
+  void passGoodsNameLists();
   void refreshMenu();
   void afterLogIn();
   void wireLogIn(shell::FormBase* window);
@@ -133,6 +143,8 @@ class TForm1 : public shell::FormBase {
   QLabel* connectionState_ = nullptr;
   QStringList lsDescr_;
   QStringList lsFid_;
+  std::unique_ptr<shell::BackgroundReader> namesReader_;
+  bool namesReading_ = false;
   QString progDir_;
   bool decimalComma_ = false;
   bool secondCopy_ = false;

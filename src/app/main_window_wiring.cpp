@@ -138,10 +138,7 @@ void TForm1::windowCreated(shell::FormBase* window) {
   } else if (auto* warehouses = qobject_cast<catalog::Tf_sklad*>(window)) {
     setHandler(QStringLiteral("m_sklClick"), [this, warehouses] { warehouses->openFromMenu(session().rights, pos()); });
   } else if (auto* search = qobject_cast<shell::Tf_search*>(window)) {
-    shell::GoodsNames names;
-    names.ls_descr = lsDescr_;
-    names.ls_fid = lsFid_;
-    search->setGoodsNames(names);
+    search->setGoodsNamesRequest([this] { loadGoodsNameLists(); });
   }
 }
 

@@ -209,7 +209,7 @@ TEST_F(MainWindowBehaviour, TimersTickAsDesigned) {
   EXPECT_EQ(ran, QStringList{QStringLiteral("m_oper_rClick")});
 }
 
-TEST_F(MainWindowBehaviour, GoodsNameListsHoldUpperCaseNamesInKeyOrder) {
+TEST_F(MainWindowBehaviour, GoodsNameListsAreReadAtFirstUseUpperCasedInKeyOrder) {
   db.close();
   {
     shell::Db writer;
@@ -220,8 +220,19 @@ TEST_F(MainWindowBehaviour, GoodsNameListsHoldUpperCaseNamesInKeyOrder) {
     writer.commit();
   }
   start();
-  EXPECT_EQ(form->ls_fid(), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
-  EXPECT_EQ(form->ls_descr(), (QStringList{QStringLiteral("СЫР"), QStringLiteral("ЁЛКА")}));
+  // Start-up reads no names: a big catalogue would hold it up.
+  EXPECT_TRUE(form->ls_fid().isEmpty());
+  EXPECT_EQ(form->goodsNamesReader(), nullptr);
+
+  // Goods added after the start are there at the first use.
+  db.exec(QStringLiteral("insert into tnomenkl (fid, fkod, fdescr) values (10, '10', ?)"), {QStringLiteral(" мёд")});
+  db.commit();
+  form->loadGoodsNameLists();
+  ASSERT_TRUE(form->goodsNamesReader());
+  form->loadGoodsNameLists();  // already under way: not read twice
+  ASSERT_TRUE(form->goodsNamesReader()->waitForIdle());
+  EXPECT_EQ(form->ls_fid(), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("10")}));
+  EXPECT_EQ(form->ls_descr(), (QStringList{QStringLiteral("СЫР"), QStringLiteral("ЁЛКА"), QStringLiteral("МЁД")}));
 }
 
 }  // namespace

@@ -115,6 +115,32 @@ TEST_F(Startup, ClosingTheUsersWindowShowsTheMainWindow) {
   EXPECT_TRUE(form->isVisible());
 }
 
+// The search window asks for the goods names when it is opened; a search
+// typed before they arrive runs when they do, without holding up the window.
+TEST_F(Startup, SearchWindowReadsTheGoodsNamesInTheBackgroundAtFirstUse) {
+  ASSERT_TRUE(testsupport::copyTemplateDatabase(progDir + QStringLiteral("derado7re.fdb")));
+  start();
+  auto* search = window<shell::Tf_search>("Tf_search");
+  ASSERT_TRUE(search);
+  EXPECT_TRUE(search->goodsNames().ls_fid.isEmpty());
+  db.exec(QStringLiteral("insert into tnomenkl (fid, fkod, fdescr) values (7, '7', ?)"), {QStringLiteral("Сыр Гауда")});
+  db.exec(QStringLiteral("insert into tnomenkl (fid, fkod, fdescr) values (8, '8', ?)"), {QStringLiteral("Хлеб")});
+  db.commit();
+
+  search->showFor(shell::kSearchGoodsList, form->pos());
+  search->cb_search->setEditText(QStringLiteral("гауда"));
+  QTest::keyClick(search->cb_search->lineEdit(), Qt::Key_Return);
+  ASSERT_TRUE(form->goodsNamesReader());
+  ASSERT_TRUE(form->goodsNamesReader()->waitForIdle());
+
+  EXPECT_FALSE(search->goodsNamesLoading());
+  EXPECT_EQ(search->windowTitle(), QStringLiteral("Поиск"));
+  ASSERT_EQ(search->StringGrid1->rowCount(), 1);
+  EXPECT_EQ(search->StringGrid1->item(0, 0)->text(), QStringLiteral("7"));
+  EXPECT_EQ(search->StringGrid1->item(0, 1)->text(), QStringLiteral("СЫР ГАУДА"));
+  EXPECT_EQ(search->goodsNames().ls_fid, form->ls_fid());
+}
+
 TEST_F(Startup, WithoutADatabaseOnlyTheWindowsThatNeedNoneExist) {
   start();
   EXPECT_FALSE(db.isConnected());

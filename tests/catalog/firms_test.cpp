@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QProcess>
@@ -748,7 +747,8 @@ TEST_F(FirmsWindow, ImportTakesTheKindTheBoxShows) {
   EXPECT_TRUE(messages_.last().startsWith(firms(6))) << messages_.last().toStdString();
 }
 
-TEST_F(FirmsWindow, OpensFastWithTenThousandCounterparties) {
+// The time it takes is measured by bench/catalog_windows_bench.
+TEST_F(FirmsWindow, OpensWithTenThousandCounterparties) {
   db().exec(
       "execute block as declare i integer = 0; begin while (i < 10000) do begin "
       "insert into TFIRM (FID, FOBJECT, FSHORTNAME, FFULLNAME, FADDRESS, FPRIZNAK, FSKIDKA_POKUP) values "
@@ -756,14 +756,8 @@ TEST_F(FirmsWindow, OpensFastWithTenThousandCounterparties) {
       "i = i + 1; end end");
   db().commitRetaining();
   Tf_firms window(environment(), services_, dialogs_);
-  QElapsedTimer timer;
-  timer.start();
   ASSERT_TRUE(window.openFromMenu(7, {0, 0}));
-  const qint64 elapsed = timer.elapsed();
-  RecordProperty("open_ms", static_cast<int>(elapsed));
-  std::cout << "[ firms ] list of 10,000 counterparties opened in " << elapsed << " ms\n";
   EXPECT_EQ(window.rowCount(), 7500 + 2);
-  EXPECT_LT(elapsed, 1500);
   testsupport::typeText(window.DBGrid1, "Контрагент 09998");
   EXPECT_EQ(window.DBEdit1->text(), "Контрагент 09998");
 }

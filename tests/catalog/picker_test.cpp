@@ -6,12 +6,10 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QSqlQuery>
 #include <QTest>
-#include <iostream>
 #include <ostream>
 
 using namespace catalog;
@@ -423,7 +421,8 @@ TEST_F(NewPostDialog, BackspaceStillDeletes) {
 
 // ---- Speed --------------------------------------------------------------------
 
-TEST_F(PickerWindow, OpensTenThousandCounterpartiesFast) {
+// The time it takes is measured by bench/catalog_windows_bench.
+TEST_F(PickerWindow, OpensTenThousandCounterpartiesAndTypesAheadToTheFarEnd) {
   QSqlQuery insert = db().prepare(
       QStringLiteral("insert into TFIRM (FID, FOBJECT, FSHORTNAME, FFULLNAME, FADDRESS, FPRIZNAK, FSKIDKA_POKUP) "
                      "values (?, ?, ?, ?, ?, 2, 0)"));
@@ -438,22 +437,13 @@ TEST_F(PickerWindow, OpensTenThousandCounterpartiesFast) {
   db().commitRetaining();
   CallerStandIn sale(3, postListOf(PostFilter::Buyers));
 
-  QElapsedTimer timer;
-  timer.start();
   picker_.showFor(3, QPoint(0, 0));
   QCoreApplication::processEvents();
-  const qint64 elapsed = timer.elapsed();
-
   EXPECT_EQ(picker_.rowCount(), 10003);
-  RecordProperty("open_ms", static_cast<int>(elapsed));
-  std::cout << "[ figure   ] picker opened on 10003 counterparties in " << elapsed << " ms\n";
-  EXPECT_LT(elapsed, 1000);
 
-  // Type-ahead to the far end of the list stays quick too.
-  timer.restart();
   typeText(picker_.DBGrid1, QStringLiteral("Розн"));
+  ASSERT_TRUE(picker_.currentRow());
   EXPECT_EQ(picker_.currentRow()->name(), QStringLiteral("Розничный покупатель"));
-  EXPECT_LT(timer.elapsed(), 200);
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include "support/typing.h"
 
 #include <gtest/gtest.h>
-#include <QElapsedTimer>
 #include <QTest>
 #include <memory>
 #include <ostream>
@@ -581,19 +580,15 @@ TEST_F(WarehouseWindow, TypeAheadFindsThePrefixInTheSelectedColumnAndEscClears) 
   EXPECT_EQ(window_->DBGrid1->selectionBehavior(), QAbstractItemView::SelectItems);
 }
 
-TEST_F(WarehouseWindow, MenuOpeningWithAHundredWarehousesIsQuick) {
+// The time it takes is measured by bench/catalog_windows_bench.
+TEST_F(WarehouseWindow, MenuOpeningWithAHundredWarehousesListsThemAll) {
   for (int fid = 1; fid <= 100; ++fid)
     db().exec(QStringLiteral("INSERT INTO TSKLAD (FID, FKOD, FDESCR, FMOL) VALUES (?, ?, ?, ' ')"),
               {fid, QString::number(fid), QStringLiteral("Склад №%1").arg(fid)});
   db().commit();
-  QElapsedTimer timer;
-  timer.start();
   window_->openFromMenu(7, {0, 0});
   QCoreApplication::processEvents();
-  const qint64 elapsed = timer.elapsed();
-  RecordProperty("menu_opening_ms", static_cast<int>(elapsed));
   EXPECT_EQ(window_->rows().size(), 101u);
-  EXPECT_LT(elapsed, 1000) << "opening took " << elapsed << " ms";
 }
 
 }  // namespace

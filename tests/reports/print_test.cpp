@@ -10,13 +10,11 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLayout>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <iostream>
 
 using reports::PreparedReport;
 using reports::Tf_print;
@@ -725,18 +723,13 @@ TEST_F(PrintWindow, ThousandLineDocumentPreparedAndExportedAsPdf) {
   fillSale(QStringLiteral("1000"), QStringLiteral("BUY001"), QStringLiteral("OWN001"));
   ASSERT_TRUE(load(QStringLiteral("fr_raschods"), services.settings.fraschodreport));
 
-  QElapsedTimer timer;
-  timer.start();
+  // The time it takes is measured by bench/print_bench.
   PreparedReport prepared;
   reports::ReportError error;
   ASSERT_TRUE(window->prepareReport(&prepared, &error)) << error.text().toStdString();
   QString pdfError;
   ASSERT_TRUE(reports::exportPdf(prepared, folder.filePath(QStringLiteral("thousand.pdf")), &pdfError))
       << pdfError.toStdString();
-  const qint64 elapsed = timer.elapsed();
-  std::cout << "1000 lines: " << prepared.pages.size() << " pages prepared and written as PDF in " << elapsed
-            << " ms\n";
-  RecordProperty("milliseconds", static_cast<int>(elapsed));
   EXPECT_GT(prepared.pages.size(), 10);
   EXPECT_TRUE(pdfShows(textOfPdf(folder.filePath(QStringLiteral("thousand.pdf"))), QStringLiteral("Товар номер 1000")));
 }

@@ -130,6 +130,65 @@ TEST_F(SearchWindow, ClickOnResultMovesGoodsListWhateverCaller) {
   EXPECT_TRUE(window_.isVisible());
 }
 
+// The names come later than the first search on a big catalogue.
+TEST_F(SearchWindow, NamesAreAskedForOnceAndASearchAskedMeanwhileRunsOnArrival) {
+  Tf_search window(FormEnvironment{}, services_);
+  int requests = 0;
+  window.setGoodsNamesRequest([&requests] { ++requests; });
+  const QString caption = window.windowTitle();
+
+  window.showFor(kSearchGoodsList, {0, 0});
+  EXPECT_EQ(requests, 1);
+  EXPECT_TRUE(window.goodsNamesLoading());
+  EXPECT_EQ(window.windowTitle(), caption + QStringLiteral(" - Загрузка списка товаров..."));
+  window.cb_search->setEditText(QStringLiteral("молоко"));
+  QTest::keyClick(window.cb_search->lineEdit(), Qt::Key_Return);
+  window.cb_search->setEditText(QStringLiteral("хлеб"));
+  QTest::keyClick(window.cb_search->lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(requests, 1);
+  EXPECT_EQ(window.StringGrid1->rowCount(), 0);
+  EXPECT_EQ(window.cb_search->items(), (QStringList{QStringLiteral("молоко"), QStringLiteral("хлеб")}));
+
+  // The last text asked for is searched when the names arrive.
+  window.setGoodsNames(sampleNames());
+  EXPECT_FALSE(window.goodsNamesLoading());
+  EXPECT_EQ(window.windowTitle(), caption);
+  ASSERT_EQ(window.StringGrid1->rowCount(), 1);
+  EXPECT_EQ(window.currentKey(), QStringLiteral("2"));
+  EXPECT_EQ(window.cb_search->items().size(), 2);
+
+  window.cb_search->setEditText(QStringLiteral("молоко"));
+  QTest::keyClick(window.cb_search->lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(window.StringGrid1->rowCount(), 2);
+  EXPECT_EQ(requests, 1);
+}
+
+TEST_F(SearchWindow, AFailedReadIsShownAndTheNextSearchAsksAgain) {
+  Tf_search window(FormEnvironment{}, services_);
+  int requests = 0;
+  window.setGoodsNamesRequest([&requests] { ++requests; });
+  const QString caption = window.windowTitle();
+  window.cb_search->setEditText(QStringLiteral("молоко"));
+  window.btn_searchClick();
+  ASSERT_EQ(requests, 1);
+  window.goodsNamesFailed(QStringLiteral("нет связи с сервером"));
+  EXPECT_FALSE(window.goodsNamesLoading());
+  EXPECT_EQ(window.windowTitle(), caption + QStringLiteral(" - Список товаров не загружен"));
+  EXPECT_EQ(window.toolTip(), QStringLiteral("нет связи с сервером"));
+  EXPECT_EQ(window.StringGrid1->rowCount(), 0);
+
+  // This time the answer comes at once, as it does without a connection.
+  window.setGoodsNamesRequest([&] {
+    ++requests;
+    window.setGoodsNames(sampleNames());
+  });
+  window.btn_searchClick();
+  EXPECT_EQ(requests, 2);
+  EXPECT_EQ(window.windowTitle(), caption);
+  EXPECT_TRUE(window.toolTip().isEmpty());
+  EXPECT_EQ(window.StringGrid1->rowCount(), 2);
+}
+
 struct EnterCase {
   const char* name;
   int caller;

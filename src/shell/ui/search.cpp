@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 namespace shell {
 
@@ -68,7 +69,42 @@ Tf_search::Tf_search(const FormEnvironment& environment, ShellServices& services
   created();
 }
 
-void Tf_search::setGoodsNames(GoodsNames names) { names_ = std::move(names); }
+namespace {
+const QString kLoadingCaption = QStringLiteral("Загрузка списка товаров...");
+const QString kFailedCaption = QStringLiteral("Список товаров не загружен");
+}  // namespace
+
+void Tf_search::setGoodsNamesRequest(std::function<void()> request) {
+  request_ = std::move(request);
+  namesKnown_ = !request_;
+}
+
+void Tf_search::requestGoodsNames() {
+  if (namesKnown_ || loading_ || !request_) return;
+  loading_ = true;
+  if (captionBeforeLoading_.isEmpty()) captionBeforeLoading_ = windowTitle();
+  setWindowTitle(captionBeforeLoading_ + QStringLiteral(" - ") + kLoadingCaption);
+  // The answer may come at once (no connection): loading_ is set before.
+  request_();
+}
+
+void Tf_search::setGoodsNames(GoodsNames names) {
+  names_ = std::move(names);
+  namesKnown_ = true;
+  loading_ = false;
+  if (!captionBeforeLoading_.isEmpty()) setWindowTitle(std::exchange(captionBeforeLoading_, QString()));
+  setToolTip(QString());
+  if (std::exchange(searchWaiting_, false)) showResults(std::exchange(waitingText_, QString()));
+}
+
+void Tf_search::goodsNamesFailed(const QString& error) {
+  loading_ = false;
+  searchWaiting_ = false;
+  waitingText_.clear();
+  if (captionBeforeLoading_.isEmpty()) captionBeforeLoading_ = windowTitle();
+  setWindowTitle(captionBeforeLoading_ + QStringLiteral(" - ") + kFailedCaption);
+  setToolTip(error);
+}
 
 void Tf_search::showFor(int kind, const QPoint& mainWindowTopLeft) {
   services_.session.search_caller = kind;
@@ -77,10 +113,31 @@ void Tf_search::showFor(int kind, const QPoint& mainWindowTopLeft) {
   raise();
   activateWindow();
   cb_search->setFocus();
+  // Reading starts while the operator types the first search text.
+  requestGoodsNames();
 }
 
 void Tf_search::btn_searchClick() {
   const QString text = cb_search->currentText();
+  if (!text.isEmpty()) {
+    // addItem would take over the edit text when the list was empty; keep
+    // what the operator typed.
+    cb_search->addItem(text);
+    cb_search->setEditText(text);
+  }
+  if (!namesKnown_) {
+    // Nothing stale stays in the grid while the names are read; the last
+    // text asked for is searched when they arrive.
+    StringGrid1->setRowCount(0);
+    searchWaiting_ = true;
+    waitingText_ = text;
+    requestGoodsNames();
+    return;
+  }
+  showResults(text);
+}
+
+void Tf_search::showResults(const QString& text) {
   const QList<GoodsFound> found = searchGoodsNames(names_, text);
   StringGrid1->setRowCount(0);
   StringGrid1->setRowCount(static_cast<int>(found.size()));
@@ -89,12 +146,6 @@ void Tf_search::btn_searchClick() {
     StringGrid1->setItem(row, 1, new QTableWidgetItem(found[row].descr));
   }
   if (!found.isEmpty()) StringGrid1->setCurrentCell(0, 0);
-  if (!text.isEmpty()) {
-    // addItem would take over the edit text when the list was empty; keep
-    // what the operator typed.
-    cb_search->addItem(text);
-    cb_search->setEditText(text);
-  }
   StringGrid1->setFocus();
 }
 

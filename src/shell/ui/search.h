@@ -10,10 +10,11 @@
 #include <QString>
 #include <QStringList>
 #include <QTableWidget>
+#include <functional>
 
 namespace shell {
 
-// The goods names the main window loads once at start-up: ls_descr (names,
+// The goods names the search window finds goods by: ls_descr (names,
 // trimmed and upper-cased) and ls_fid (their keys as text), parallel by
 // position in the order of the keys.
 struct GoodsNames {
@@ -46,7 +47,9 @@ enum SearchCaller : int {
 };
 
 // The search-results window: finds goods by any part of their name in the
-// lists loaded at start-up.
+// lists of goods names. Reading every name takes a while on a big catalogue,
+// so the lists are asked for when the window is first used and arrive later;
+// a search asked meanwhile runs when they arrive.
 class Tf_search : public FormBase {
   Q_OBJECT
 
@@ -57,9 +60,18 @@ class Tf_search : public FormBase {
   TButton* btn_search;
   QTableWidget* StringGrid1;
 
-  // The lists the main window loaded at start-up.
+  // Where the lists come from: called once when the window is first opened
+  // or searched in, and again after a failed read. The answer comes through
+  // setGoodsNames or goodsNamesFailed, at once or later. Without a request
+  // the window searches the lists it was given.
+  void setGoodsNamesRequest(std::function<void()> request);
+  // The lists to search; a search asked while they were read runs now.
   void setGoodsNames(GoodsNames names);
+  // The lists could not be read: the caption says so, and the next search
+  // asks for them again.
+  void goodsNamesFailed(const QString& error);
   const GoodsNames& goodsNames() const { return names_; }
+  bool goodsNamesLoading() const { return loading_; }
 
   // open_search's part: stores the caller, places the window 250 pixels
   // below the main window's top and shows it with the focus in the search
@@ -84,8 +96,18 @@ class Tf_search : public FormBase {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Asks for the lists when they are wanted and not yet asked for.
+  void requestGoodsNames();
+  void showResults(const QString& text);
+
   ShellServices& services_;
   GoodsNames names_;
+  std::function<void()> request_;
+  bool namesKnown_ = true;
+  bool loading_ = false;
+  bool searchWaiting_ = false;
+  QString waitingText_;
+  QString captionBeforeLoading_;
 };
 
 }  // namespace shell

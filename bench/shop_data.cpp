@@ -1,0 +1,200 @@
+#include "bench/shop_data.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <cstdio>
+#include <stdexcept>
+
+namespace benchdata {
+
+namespace {
+
+void step(const char* what, QElapsedTimer& timer) {
+  std::printf("  %-60s %6lld ms\n", what, static_cast<long long>(timer.restart()));
+  std::fflush(stdout);
+}
+
+QStringList names(shell::Db& db, const QString& sql) {
+  QStringList result;
+  QSqlQuery query = db.exec(sql);
+  while (shell::Db::next(query)) result << query.value(0).toString().trimmed();
+  return result;
+}
+
+// The ledger's own triggers and secondary indexes, so the load can run
+// without them and the indexes be built once at the end.
+QStringList ledgerTriggers(shell::Db& db) {
+  return names(db, QStringLiteral("select rdb$trigger_name from rdb$triggers where rdb$relation_name = 'TOSTATOK' "
+                                  "and coalesce(rdb$system_flag, 0) = 0 and coalesce(rdb$trigger_inactive, 0) = 0"));
+}
+
+QStringList ledgerIndexes(shell::Db& db) {
+  return names(db, QStringLiteral("select i.rdb$index_name from rdb$indices i where i.rdb$relation_name = 'TOSTATOK' "
+                                  "and coalesce(i.rdb$index_inactive, 0) = 0 and not exists (select 1 from "
+                                  "rdb$relation_constraints c where c.rdb$index_name = i.rdb$index_name)"));
+}
+
+void alterAll(shell::Db& db, const QString& kind, const QStringList& objects, const QString& state) {
+  for (const QString& name : objects) db.exec(QStringLiteral("alter %1 \"%2\" %3").arg(kind, name, state));
+  db.commit();
+}
+
+// Catalogue: groups, goods, extra barcodes, warehouses.
+void fillCatalogue(shell::Db& db) {
+  db.exec(
+      QStringLiteral(
+          "execute block as declare i integer = 1; begin "
+          "while (i <= %1) do begin insert into TPGROUP (FID, FKOD, FDESCR, FUD) values (:i, :i, 'Группа ' || :i, 0); "
+          "i = i + 1; end "
+          "i = 1; while (i <= %2) do begin "
+          "insert into TNOMENKL (FID, FKOD, FGROUP, FDESCR, FIZM, FKOLUP, FSHKOD, FSROK, FUD, FSKLAD, FCENAR, FCENAZ, "
+          "FDEL) values (:i, :i, mod(:i, %1) + 1, 'Товар ' || mod(:i * 7919, 200003), 'шт.', 1, "
+          "'46' || lpad(:i, 11, '0'), iif(mod(:i, 3) = 0, 'marka;', '_'), iif(mod(:i, 50) = 0, 1, 0), mod(:i, 3) + 1, "
+          "10 + mod(:i, 990) + 0.5, 7 + mod(:i, 990) + 0.25, 0); "
+          "i = i + 1; end "
+          "i = 1; while (i <= %3) do begin "
+          "insert into TSHKOD (FID, FKOD, FSHKOD) values (:i, mod(:i - 1, %2) + 1, '47' || lpad(:i, 11, '0')); "
+          "i = i + 1; end "
+          "i = 1; while (i <= %4) do begin "
+          "insert into TSKLAD (FID, FKOD, FDESCR, FMOL) values (:i, :i, 'Склад ' || :i, ''); i = i + 1; end "
+          "end")
+          .arg(kGroups)
+          .arg(kGoods)
+          .arg(kExtraBarcodes)
+          .arg(kWarehouses));
+  db.exec(QStringLiteral("set generator GEN_TPGROUP_ID to %1").arg(kGroups));
+  db.exec(QStringLiteral("set generator GEN_TNOMENKL_ID to %1").arg(kGoods));
+  db.exec(QStringLiteral("set generator GEN_TSHKOD to %1").arg(kExtraBarcodes));
+  db.exec(QStringLiteral("set generator GEN_TSKLAD_ID to %1").arg(kWarehouses));
+  db.commit();
+}
+
+// The ledger, written pair by pair (goods item, warehouse) with its running
+// balance carried in a variable: one pass, no trigger. Every goods item moves
+// in its home warehouse, every fifth also in the next one; 4 to 17 movements
+// a pair, spread over the days, one a day at most. The key orders the rows by
+// day (day * 1,000,000 + goods * 4 + warehouse), so the key order is the
+// order of posting; one movement in fifty carries an older date than its day
+// (a document posted later with an earlier date). The first movement is a
+// receipt; then sales, some receipts and some stocktaking rows (balance kept).
+void fillLedger(shell::Db& db) {
+  db.exec(
+      QStringLiteral(
+          "execute block as "
+          "declare g integer = 1; declare s integer; declare p integer; declare r integer; declare j integer; "
+          "declare span integer; declare dy integer; declare dt date; declare kind integer; declare kol double "
+          "precision; "
+          "declare bal double precision; declare price double precision; declare n integer = 0; "
+          "declare base date; "
+          "begin "
+          "base = current_date - %3; "
+          "while (g <= %1 and n < %2) do begin "
+          "  p = 0; "
+          "  while (p < iif(mod(g, 5) = 0, 2, 1) and n < %2) do begin "
+          "    s = mod(g + p, 3) + 1; "
+          "    r = 4 + mod(g * 37 + s * 11, 14); span = %4 / r; price = 10 + mod(g, 990) + 0.5; "
+          "    j = 0; bal = 0; "
+          "    while (j < r and n < %2) do begin "
+          "      dy = j * span + mod(g * 13 + j * 7 + s, span); "
+          "      dt = base + dy; "
+          "      if (j > 0 and mod(g * 7 + j * 3 + s, 50) = 0) then dt = maxvalue(base, dt - 1 - mod(g + j, 60)); "
+          "      if (j = 0) then kind = 1; "
+          "      else if (mod(g * 3 + j * 7, 10) = 0) then kind = 1; "
+          "      else if (mod(g * 3 + j * 7, 10) = 9) then kind = 0; "
+          "      else kind = 2; "
+          "      if (kind = 1) then kol = 10 + mod(g + j, 30); "
+          "      else if (kind = 2) then kol = 1 + mod(g + j, 3); "
+          "      else kol = bal; "
+          "      if (kind = 1) then bal = bal + kol; else if (kind = 2) then bal = bal - kol; "
+          "      insert into TOSTATOK (FID, FNUMDOC, FDATE, FTIME, FTOVAR, FKOL, FUP, FCENAZ, FCENAR, FSUMZS, FSUMRS, "
+          "        FNS, FSCLAD, FPFIRM, FKODOB, FITOGO, FCODEDOC) values (:dy * 1000000 + :g * 4 + :s, :dy + 1, :dt, "
+          "        '12:00:00', :g, :kol, 1, :price - 3.25, :price, :kol * (:price - 3.25), :kol * :price, 1, :s, '1', "
+          "        :kind, :bal, iif(:kind = 1, 1, iif(:kind = 2, 2, 3))); "
+          "      n = n + 1; j = j + 1; "
+          "    end "
+          "    p = p + 1; "
+          "  end "
+          "  g = g + 1; "
+          "end "
+          "end")
+          .arg(kGoods)
+          .arg(kLedgerRows)
+          .arg(kLedgerDays - 1)
+          .arg(kLedgerDays));
+  const qint64 top = db.scalar(QStringLiteral("select max(FID) from TOSTATOK")).toLongLong();
+  db.exec(QStringLiteral("set generator GEN_TOSTATOK_ID to %1").arg(top));
+  db.commit();
+}
+
+// A sample of pairs walked in key order against the trigger's rule: the
+// balance of the row below by key, plus FKOL in, minus FKOL out, else kept.
+void checkLedgerSample(shell::Db& db) {
+  const qint64 rows = db.scalar(QStringLiteral("select count(*) from TOSTATOK")).toLongLong();
+  if (rows != kLedgerRows)
+    throw std::runtime_error("the ledger holds " + std::to_string(rows) + " rows, not " + std::to_string(kLedgerRows));
+  QRandomGenerator random(20261212);
+  for (int i = 0; i < 300; ++i) {
+    const int goods = 1 + static_cast<int>(random.bounded(kGoods - 10'000));
+    QSqlQuery walk = db.exec(
+        QStringLiteral("select FSCLAD, FKODOB, FKOL, FITOGO from TOSTATOK where FTOVAR = ? order by FSCLAD, FID"),
+        {goods});
+    int warehouse = -1;
+    double balance = 0;
+    while (shell::Db::next(walk)) {
+      if (walk.value(0).toInt() != warehouse) {
+        warehouse = walk.value(0).toInt();
+        balance = 0;
+      }
+      const int kind = walk.value(1).toInt();
+      if (kind == 1) balance += walk.value(2).toDouble();
+      if (kind == 2) balance -= walk.value(2).toDouble();
+      if (walk.value(3).toDouble() != balance)
+        throw std::runtime_error("goods " + std::to_string(goods) + ": the ledger's balance breaks the rule");
+    }
+    if (warehouse < 0) throw std::runtime_error("goods " + std::to_string(goods) + " has no ledger rows");
+  }
+}
+
+}  // namespace
+
+QString shopDatabasePath() {
+  const QString fromEnvironment = qEnvironmentVariable("DERADO7RE_SHOP_DB");
+  return fromEnvironment.isEmpty() ? QStringLiteral(DERADO7RE_SHOP_DB_DEFAULT) : fromEnvironment;
+}
+
+void generateShopData(shell::Db& db) {
+  QElapsedTimer timer;
+  timer.start();
+  fillCatalogue(db);
+  step("catalogue: groups, goods, extra barcodes, warehouses", timer);
+  const QStringList triggers = ledgerTriggers(db);
+  const QStringList indexes = ledgerIndexes(db);
+  alterAll(db, QStringLiteral("trigger"), triggers, QStringLiteral("inactive"));
+  alterAll(db, QStringLiteral("index"), indexes, QStringLiteral("inactive"));
+  fillLedger(db);
+  step("ledger rows with their balances", timer);
+  alterAll(db, QStringLiteral("index"), indexes, QStringLiteral("active"));
+  alterAll(db, QStringLiteral("trigger"), triggers, QStringLiteral("active"));
+  step("ledger indexes built", timer);
+  checkLedgerSample(db);
+  step("a sample of the ledger checked against the trigger's rule", timer);
+}
+
+ShopDatabase::ShopDatabase() : db_(std::make_unique<shell::Db>()) {
+  if (!dir_.isValid()) throw std::runtime_error("no temporary folder");
+  path_ = dir_.filePath(QStringLiteral("derado7re.fdb"));
+  if (!QFile::copy(shopDatabasePath(), path_) || !QFile::setPermissions(path_, QFile::ReadOwner | QFile::WriteOwner))
+    throw std::runtime_error("cannot copy the shop database " + shopDatabasePath().toStdString());
+  shell::ConnectionParams params;
+  params.databaseName = path_;
+  params.password = QStringLiteral("quartzfog");
+  db_->open(params);
+}
+
+ShopDatabase::~ShopDatabase() { db_.reset(); }
+
+QString ShopDatabase::folder() const { return dir_.path() + u'/'; }
+
+}  // namespace benchdata
