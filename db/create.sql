@@ -168,14 +168,17 @@ CREATE TABLE TOSTATOK_LAST (
   FKODOB    INTEGER,
   FITOGO    DOUBLE PRECISION,
   FCODEDOC  SMALLINT,
+  -- The pair's latest month (its first day) with a dated row; NULL if none.
+  FMONTH    DATE,
   CONSTRAINT PK_TOSTATOK_LAST PRIMARY KEY (FSCLAD, FTOVAR)
 );
 
--- Month-end balances: for each warehouse, goods item and month FMONTH (its
--- first day) in which the pair has a row dated, the row with the highest FID
--- among the pair's rows dated on or before the month's last day. Stock on a
--- date D is the newer of the entry of the last such month before D's month
--- and the newest row dated from the first of D's month to D.
+-- Month closings: for each warehouse, goods item and month FMONTH (its first
+-- day) in which the pair has a row dated, other than the pair's latest such
+-- month, the row with the highest FID among the pair's rows dated on or
+-- before the month's last day. The latest month's closing is the pair's
+-- TOSTATOK_LAST row, so a posting in the current month writes no row here;
+-- the first posting of a new month adds the closing of the month left.
 CREATE TABLE TOSTATOK_MONTH (
   FSCLAD  INTEGER NOT NULL,
   FTOVAR  INTEGER NOT NULL,
@@ -735,7 +738,7 @@ CREATE GENERATOR GEN_Tcalc_ID;     -- stored as GEN_TCALC_ID; read unquoted
 CREATE GENERATOR GEN_TSHKOD;       -- no _ID suffix: the program reads this name
 
 -- Sale lines start at 101: every log-in deletes TDDRASCHOD rows with FID<101.
--- SET GENERATOR rather than START WITH, whose meaning changed in Firebird 4.
+-- SET GENERATOR rather than FROMID WITH, whose meaning changed in Firebird 4.
 SET GENERATOR GEN_TDDRASCHOD_ID TO 100;
 
 /* ===================================================================
@@ -806,8 +809,7 @@ SET TERM ^ ;
 
 /*
  * Kept balances: the pair's row TOSTATOK_LAST as the ledger shows it now:
- * its newest row, or none. Used where rows went or changed; an insert keeps
- * it itself (TOSTATOK_BI).
+ * its newest row, or none. Its FMONTH is left as it is: the callers keep it.
  */
 CREATE PROCEDURE SP_KEPT_LAST (
   SKLAD  INTEGER,
@@ -849,30 +851,90 @@ BEGIN
 END^
 
 /*
- * Kept balances: a ledger row of warehouse SKLAD and goods TOVAR with key ID
- * dated DT has come (inserted, or moved here by an update): the month-end
- * rows it is the newest row of. The caller has written the pair's
- * TOSTATOK_LAST row first: that write is the pair's lock (see TOSTATOK_BI).
+ * Kept balances: the pair's kept rows worked out again from all its ledger
+ * rows (as stock::rebuildKeptBalances does for every pair). For maintenance
+ * that moves rows between pairs, dates or keys.
+ */
+CREATE PROCEDURE SP_KEPT_PAIR (
+  SKLAD  INTEGER,
+  TOVAR  INTEGER
+)
+AS
+  DECLARE VARIABLE M DATE;
+  DECLARE VARIABLE ID INTEGER;
+  DECLARE VARIABLE PM DATE;
+  DECLARE VARIABLE RUNMAX INTEGER;
+BEGIN
+  DELETE FROM TOSTATOK_MONTH WHERE FSCLAD = :SKLAD AND FTOVAR = :TOVAR;
+  EXECUTE PROCEDURE SP_KEPT_LAST(:SKLAD, :TOVAR);
+  PM = NULL;
+  FOR SELECT DATEADD(1 - EXTRACT(DAY FROM O.FDATE) DAY TO O.FDATE), MAX(O.FID)
+        FROM TOSTATOK O
+       WHERE O.FTOVAR = :TOVAR AND O.FSCLAD = :SKLAD AND O.FDATE IS NOT NULL
+       GROUP BY 1
+       ORDER BY 1
+        INTO :M, :ID
+  DO
+  BEGIN
+    -- A month followed by another is no longer the latest: it gets its closing.
+    IF (PM IS NULL) THEN
+      RUNMAX = ID;
+    ELSE
+    BEGIN
+      INSERT INTO TOSTATOK_MONTH (FSCLAD, FTOVAR, FMONTH, FID) VALUES (:SKLAD, :TOVAR, :PM, :RUNMAX);
+      RUNMAX = MAXVALUE(RUNMAX, ID);
+    END
+    PM = M;
+  END
+  UPDATE TOSTATOK_LAST SET FMONTH = :PM WHERE FSCLAD = :SKLAD AND FTOVAR = :TOVAR;
+END^
+
+/*
+ * Kept balances: a ledger row of the pair with key ID dated DT is being
+ * inserted (not yet visible) into a pair whose latest month was OLDMONTH, and
+ * DT lies in another month. CLOSING is the pair's newest dated row so far
+ * when the caller knows it. The caller keeps TOSTATOK_LAST (and has written
+ * it: that is the pair's lock, see TOSTATOK_BI).
  */
 CREATE PROCEDURE SP_KEPT_ADD (
-  SKLAD  INTEGER,
-  TOVAR  INTEGER,
-  ID     INTEGER,
-  DT     DATE
+  SKLAD     INTEGER,
+  TOVAR     INTEGER,
+  ID        INTEGER,
+  DT        DATE,
+  OLDMONTH  DATE,
+  CLOSING   INTEGER
 )
 AS
   DECLARE VARIABLE M DATE;
   DECLARE VARIABLE PREVID INTEGER;
 BEGIN
-  IF (DT IS NULL) THEN
-    EXIT;  -- an undated row is no one's balance on a date
+  IF (DT IS NULL OR OLDMONTH IS NULL) THEN
+    EXIT;
   M = DATEADD(1 - EXTRACT(DAY FROM DT) DAY TO DT);
+  IF (M = OLDMONTH) THEN
+    EXIT;
+  IF (M > OLDMONTH) THEN
+  BEGIN
+    -- A new month: the month left gets its closing, the newest dated row so
+    -- far (every dated row lies in it or before it).
+    IF (CLOSING IS NULL) THEN
+      SELECT FIRST 1 O.FID
+        FROM TOSTATOK O
+       WHERE O.FTOVAR = :TOVAR AND O.FSCLAD = :SKLAD AND O.FDATE + 0 IS NOT NULL
+       ORDER BY O.FTOVAR DESC, O.FSCLAD DESC, O.FID DESC
+        INTO :CLOSING;
+    INSERT INTO TOSTATOK_MONTH (FSCLAD, FTOVAR, FMONTH, FID) VALUES (:SKLAD, :TOVAR, :OLDMONTH, :CLOSING);
+    EXIT;
+  END
+  -- Dated back into an earlier month: it closes every month from its own up
+  -- to the latest one where its key is higher.
+  UPDATE TOSTATOK_MONTH SET FID = :ID
+   WHERE FSCLAD = :SKLAD AND FTOVAR = :TOVAR AND FMONTH > :M AND FID < :ID;
   UPDATE TOSTATOK_MONTH SET FID = MAXVALUE(FID, :ID)
    WHERE FSCLAD = :SKLAD AND FTOVAR = :TOVAR AND FMONTH = :M;
   IF (ROW_COUNT = 0) THEN
   BEGIN
-    -- The month's first row: its month-end also holds whatever the last
-    -- month before it held.
+    -- The month's first row: its closing also holds the month before's.
     PREVID = NULL;
     SELECT FIRST 1 E.FID
       FROM TOSTATOK_MONTH E
@@ -882,19 +944,15 @@ BEGIN
     INSERT INTO TOSTATOK_MONTH (FSCLAD, FTOVAR, FMONTH, FID)
     VALUES (:SKLAD, :TOVAR, :M, MAXVALUE(:ID, COALESCE(:PREVID, :ID)));
   END
-  -- A row posted later with an older date is the newest row of every later
-  -- month-end too. Usually there is no later month and this finds nothing.
-  UPDATE TOSTATOK_MONTH SET FID = :ID
-   WHERE FSCLAD = :SKLAD AND FTOVAR = :TOVAR AND FMONTH > :M AND FID < :ID;
 END^
 
 /*
- * Kept balances: the ledger row ID of the pair, dated DT, has gone (deleted,
- * or moved away by an update; the ledger no longer shows it). Every kept row
- * that pointed at it is worked out again from the pair's ledger rows below
- * it, through IDX_TOSTATOK_TOVAR_SKLAD_ID; a month left without a row of the
- * pair loses its entry, a pair left without rows loses its kept rows.
- * Takes the pair's lock first (see TOSTATOK_BI).
+ * Kept balances: the ledger row ID of the pair, dated DT, has been deleted.
+ * Every kept row that pointed at it is worked out again from the pair's
+ * ledger rows below it, through IDX_TOSTATOK_TOVAR_SKLAD_ID; a month left
+ * without a row of the pair loses its closing, or when it was the latest
+ * month, the month before it becomes the latest; a pair left without rows
+ * loses its kept rows. Takes the pair's lock first (see TOSTATOK_BI).
  */
 CREATE PROCEDURE SP_KEPT_REMOVE (
   SKLAD  INTEGER,
@@ -906,20 +964,21 @@ AS
   DECLARE VARIABLE M DATE;
   DECLARE VARIABLE EM DATE;
   DECLARE VARIABLE CURID INTEGER;
+  DECLARE VARIABLE LASTMONTH DATE;
   DECLARE VARIABLE NEWID INTEGER;
 BEGIN
   CURID = NULL;
   UPDATE TOSTATOK_LAST SET FID = FID
    WHERE FSCLAD = :SKLAD AND FTOVAR = :TOVAR
-  RETURNING FID INTO :CURID;
+  RETURNING FID, FMONTH INTO :CURID, :LASTMONTH;
   IF (CURID = ID) THEN
     EXECUTE PROCEDURE SP_KEPT_LAST(:SKLAD, :TOVAR);
 
-  IF (DT IS NULL) THEN
+  IF (DT IS NULL OR CURID IS NULL) THEN
     EXIT;
   M = DATEADD(1 - EXTRACT(DAY FROM DT) DAY TO DT);
   -- ID was the highest key dated up to such a month's end, so the new one is
-  -- below it. A row that moved to a higher key comes back through SP_KEPT_ADD.
+  -- below it.
   FOR SELECT E.FMONTH
         FROM TOSTATOK_MONTH E
        WHERE E.FSCLAD = :SKLAD AND E.FTOVAR = :TOVAR AND E.FMONTH >= :M AND E.FID = :ID
@@ -943,17 +1002,33 @@ BEGIN
                     FROM TOSTATOK O
                    WHERE O.FTOVAR = :TOVAR AND O.FSCLAD = :SKLAD
                      AND O.FDATE + 0 >= :M AND O.FDATE + 0 < DATEADD(1 MONTH TO :M))) THEN
-    DELETE FROM TOSTATOK_MONTH WHERE FSCLAD = :SKLAD AND FTOVAR = :TOVAR AND FMONTH = :M;
+  BEGIN
+    IF (M < LASTMONTH) THEN
+      DELETE FROM TOSTATOK_MONTH WHERE FSCLAD = :SKLAD AND FTOVAR = :TOVAR AND FMONTH = :M;
+    ELSE
+    BEGIN
+      -- The latest month is empty: the last month before it with rows is the
+      -- latest now, and its closing is the newest row again.
+      EM = NULL;
+      SELECT FIRST 1 E.FMONTH
+        FROM TOSTATOK_MONTH E
+       WHERE E.FSCLAD = :SKLAD AND E.FTOVAR = :TOVAR AND E.FMONTH < :M
+       ORDER BY E.FSCLAD DESC, E.FTOVAR DESC, E.FMONTH DESC
+        INTO :EM;
+      IF (EM IS NOT NULL) THEN
+        DELETE FROM TOSTATOK_MONTH WHERE FSCLAD = :SKLAD AND FTOVAR = :TOVAR AND FMONTH = :EM;
+      UPDATE TOSTATOK_LAST SET FMONTH = :EM WHERE FSCLAD = :SKLAD AND FTOVAR = :TOVAR;
+    END
+  END
 END^
 
 /*
  * The key of the pair's row with the highest FID among its rows dated on or
- * before DT, when the pair's newest row is dated after DT (the callers take
- * the newest row itself otherwise). NULL when the pair has no row up to DT.
- * The last month-end entry up to DT's month answers at once when that month
- * is before DT's month; when it is DT's month itself, the row is at or below
- * its key: walk down from there to the first row dated up to DT (at the
- * latest the previous month-end's row).
+ * before DT; NULL when it has none. The kept newest row when that is dated
+ * up to DT; otherwise the closing of the last month up to DT's month (the
+ * newest row itself from the pair's latest month on), and when that month is
+ * DT's own, a walk down the pair's rows from there to the first one dated up
+ * to DT. SP_GETOSTATOK_A and _O hold the same steps inline.
  */
 CREATE PROCEDURE SP_OSTATOK_ID (
   SKLAD  INTEGER,
@@ -966,31 +1041,46 @@ RETURNS (
 AS
   DECLARE VARIABLE M DATE;
   DECLARE VARIABLE EM DATE;
-  DECLARE VARIABLE EID INTEGER;
+  DECLARE VARIABLE FROMID INTEGER;
+  DECLARE VARIABLE LASTDATE DATE;
+  DECLARE VARIABLE LASTMONTH DATE;
 BEGIN
   FID = NULL;
   IF (DT IS NULL) THEN
     EXIT;
-  M = DATEADD(1 - EXTRACT(DAY FROM DT) DAY TO DT);
-  EM = NULL;
-  SELECT FIRST 1 E.FMONTH, E.FID
-    FROM TOSTATOK_MONTH E
-   WHERE E.FSCLAD = :SKLAD AND E.FTOVAR = :TOVAR AND E.FMONTH <= :M
-   ORDER BY E.FSCLAD DESC, E.FTOVAR DESC, E.FMONTH DESC
-    INTO :EM, :EID;
-  IF (EM IS NULL) THEN
-    EXIT;
-  IF (EM < M) THEN
+  FROMID = NULL;
+  SELECT K.FID, K.FDATE, K.FMONTH
+    FROM TOSTATOK_LAST K
+   WHERE K.FSCLAD = :SKLAD AND K.FTOVAR = :TOVAR
+    INTO :FROMID, :LASTDATE, :LASTMONTH;
+  IF (LASTDATE <= DT) THEN
   BEGIN
-    FID = EID;
+    FID = FROMID;
     EXIT;
   END
-  SELECT FIRST 1 O.FID
-    FROM TOSTATOK O
-   WHERE O.FTOVAR = :TOVAR AND O.FSCLAD = :SKLAD AND O.FID <= :EID
-     AND O.FDATE + 0 <= :DT
-   ORDER BY O.FTOVAR DESC, O.FSCLAD DESC, O.FID DESC
-    INTO :FID;
+  IF (LASTMONTH IS NULL) THEN
+    EXIT;
+  M = DATEADD(1 - EXTRACT(DAY FROM DT) DAY TO DT);
+  EM = M;
+  IF (M < LASTMONTH) THEN
+  BEGIN
+    EM = NULL;
+    FROMID = NULL;
+    SELECT FIRST 1 E.FMONTH, E.FID
+      FROM TOSTATOK_MONTH E
+     WHERE E.FSCLAD = :SKLAD AND E.FTOVAR = :TOVAR AND E.FMONTH <= :M
+     ORDER BY E.FSCLAD DESC, E.FTOVAR DESC, E.FMONTH DESC
+      INTO :EM, :FROMID;
+  END
+  IF (EM < M) THEN
+    FID = FROMID;  -- no row dated in DT's month
+  ELSE IF (FROMID IS NOT NULL) THEN
+    SELECT FIRST 1 O.FID
+      FROM TOSTATOK O
+     WHERE O.FTOVAR = :TOVAR AND O.FSCLAD = :SKLAD AND O.FID <= :FROMID
+       AND O.FDATE + 0 <= :DT
+     ORDER BY O.FTOVAR DESC, O.FSCLAD DESC, O.FID DESC
+      INTO :FID;
 END^
 
 /*
@@ -1016,6 +1106,10 @@ CREATE TRIGGER TOSTATOK_BI FOR TOSTATOK
 ACTIVE BEFORE INSERT POSITION 0
 AS
   DECLARE VARIABLE PREV DOUBLE PRECISION;
+  DECLARE VARIABLE NM DATE;
+  DECLARE VARIABLE OLDID INTEGER;
+  DECLARE VARIABLE OLDDATE DATE;
+  DECLARE VARIABLE OLDMONTH DATE;
 BEGIN
   IF (NEW.FID IS NULL) THEN
     NEW.FID = GEN_ID(GEN_TOSTATOK_ID, 1);
@@ -1042,27 +1136,53 @@ BEGIN
 
   IF (NEW.FTOVAR IS NULL OR NEW.FSCLAD IS NULL) THEN
     EXIT;
+  NM = DATEADD(1 - EXTRACT(DAY FROM NEW.FDATE) DAY TO NEW.FDATE);
+  -- The usual row: the pair's newest by key, dated in the pair's latest
+  -- month. The month closings stay as they are: one UPDATE.
   UPDATE TOSTATOK_LAST
      SET FID = NEW.FID, FNUMDOC = NEW.FNUMDOC, FDATE = NEW.FDATE, FTIME = NEW.FTIME,
          FKOL = NEW.FKOL, FUP = NEW.FUP, FCENAZ = NEW.FCENAZ, FCENAR = NEW.FCENAR,
          FSUMZS = NEW.FSUMZS, FSUMRS = NEW.FSUMRS, FNS = NEW.FNS, FPFIRM = NEW.FPFIRM,
          FKODOB = NEW.FKODOB, FITOGO = NEW.FITOGO, FCODEDOC = NEW.FCODEDOC
-   WHERE FSCLAD = NEW.FSCLAD AND FTOVAR = NEW.FTOVAR AND FID < NEW.FID;
-  IF (ROW_COUNT = 0) THEN
-    UPDATE TOSTATOK_LAST SET FID = FID WHERE FSCLAD = NEW.FSCLAD AND FTOVAR = NEW.FTOVAR;
-  IF (ROW_COUNT = 0) THEN
+   WHERE FSCLAD = NEW.FSCLAD AND FTOVAR = NEW.FTOVAR AND FID < NEW.FID AND FMONTH = :NM;
+  IF (ROW_COUNT > 0) THEN
+    EXIT;
+
+  -- A new month, a row dated back or undated, a key below the newest, a
+  -- pair's first row.
+  OLDID = NULL;
+  SELECT K.FID, K.FDATE, K.FMONTH
+    FROM TOSTATOK_LAST K
+   WHERE K.FSCLAD = NEW.FSCLAD AND K.FTOVAR = NEW.FTOVAR
+    INTO :OLDID, :OLDDATE, :OLDMONTH;
+  IF (OLDID IS NULL) THEN
+  BEGIN
     INSERT INTO TOSTATOK_LAST (FSCLAD, FTOVAR, FID, FNUMDOC, FDATE, FTIME, FKOL, FUP,
-           FCENAZ, FCENAR, FSUMZS, FSUMRS, FNS, FPFIRM, FKODOB, FITOGO, FCODEDOC)
+           FCENAZ, FCENAR, FSUMZS, FSUMRS, FNS, FPFIRM, FKODOB, FITOGO, FCODEDOC, FMONTH)
     VALUES (NEW.FSCLAD, NEW.FTOVAR, NEW.FID, NEW.FNUMDOC, NEW.FDATE, NEW.FTIME, NEW.FKOL, NEW.FUP,
            NEW.FCENAZ, NEW.FCENAR, NEW.FSUMZS, NEW.FSUMRS, NEW.FNS, NEW.FPFIRM, NEW.FKODOB,
-           NEW.FITOGO, NEW.FCODEDOC);
-  EXECUTE PROCEDURE SP_KEPT_ADD(NEW.FSCLAD, NEW.FTOVAR, NEW.FID, NEW.FDATE);
+           NEW.FITOGO, NEW.FCODEDOC, :NM);
+    EXIT;
+  END
+  -- Written also when this row is not the newest: the pair's lock.
+  UPDATE TOSTATOK_LAST SET FMONTH = IIF(FMONTH IS NULL OR FMONTH < :NM, :NM, FMONTH)
+   WHERE FSCLAD = NEW.FSCLAD AND FTOVAR = NEW.FTOVAR;
+  IF (OLDID < NEW.FID) THEN
+    UPDATE TOSTATOK_LAST
+       SET FID = NEW.FID, FNUMDOC = NEW.FNUMDOC, FDATE = NEW.FDATE, FTIME = NEW.FTIME,
+           FKOL = NEW.FKOL, FUP = NEW.FUP, FCENAZ = NEW.FCENAZ, FCENAR = NEW.FCENAR,
+           FSUMZS = NEW.FSUMZS, FSUMRS = NEW.FSUMRS, FNS = NEW.FNS, FPFIRM = NEW.FPFIRM,
+           FKODOB = NEW.FKODOB, FITOGO = NEW.FITOGO, FCODEDOC = NEW.FCODEDOC
+     WHERE FSCLAD = NEW.FSCLAD AND FTOVAR = NEW.FTOVAR;
+  IF (NM <> OLDMONTH) THEN
+    EXECUTE PROCEDURE SP_KEPT_ADD(NEW.FSCLAD, NEW.FTOVAR, NEW.FID, NEW.FDATE, :OLDMONTH,
+                                  IIF(OLDDATE IS NULL, NULL, OLDID));
 END^
 
 /*
- * The kept balances follow a re-posted document's deleted rows, the
- * trimming, and maintenance that moves rows. AFTER triggers: they never touch
- * the row itself, so FITOGO keeps the value it was given.
+ * The kept balances follow a re-posted document's deleted rows and the
+ * trimming. AFTER triggers: they never touch the row itself, so FITOGO keeps
+ * the value it was given.
  */
 CREATE TRIGGER TOSTATOK_AD FOR TOSTATOK
 ACTIVE AFTER DELETE POSITION 0
@@ -1072,9 +1192,10 @@ BEGIN
     EXECUTE PROCEDURE SP_KEPT_REMOVE(OLD.FSCLAD, OLD.FTOVAR, OLD.FID, OLD.FDATE);
 END^
 
--- A moved row (key, date, goods, warehouse) leaves its old place and comes to
--- its new one; another rewrite (FITOGO by the balance repair, prices) only
--- needs the copy in TOSTATOK_LAST, when it is the pair's newest row.
+-- A moved row (key, date, goods, warehouse) is maintenance, rare: the pairs
+-- it left and came to are worked out again whole. Another rewrite (FITOGO by
+-- the balance repair, prices) only needs the copy in TOSTATOK_LAST, when it
+-- is the pair's newest row.
 CREATE TRIGGER TOSTATOK_AU FOR TOSTATOK
 ACTIVE AFTER UPDATE POSITION 0
 AS
@@ -1083,12 +1204,10 @@ BEGIN
       OR NEW.FTOVAR IS DISTINCT FROM OLD.FTOVAR OR NEW.FSCLAD IS DISTINCT FROM OLD.FSCLAD) THEN
   BEGIN
     IF (OLD.FTOVAR IS NOT NULL AND OLD.FSCLAD IS NOT NULL) THEN
-      EXECUTE PROCEDURE SP_KEPT_REMOVE(OLD.FSCLAD, OLD.FTOVAR, OLD.FID, OLD.FDATE);
-    IF (NEW.FTOVAR IS NOT NULL AND NEW.FSCLAD IS NOT NULL) THEN
-    BEGIN
-      EXECUTE PROCEDURE SP_KEPT_LAST(NEW.FSCLAD, NEW.FTOVAR);
-      EXECUTE PROCEDURE SP_KEPT_ADD(NEW.FSCLAD, NEW.FTOVAR, NEW.FID, NEW.FDATE);
-    END
+      EXECUTE PROCEDURE SP_KEPT_PAIR(OLD.FSCLAD, OLD.FTOVAR);
+    IF (NEW.FTOVAR IS NOT NULL AND NEW.FSCLAD IS NOT NULL
+        AND (NEW.FTOVAR IS DISTINCT FROM OLD.FTOVAR OR NEW.FSCLAD IS DISTINCT FROM OLD.FSCLAD)) THEN
+      EXECUTE PROCEDURE SP_KEPT_PAIR(NEW.FSCLAD, NEW.FTOVAR);
   END
   ELSE IF (EXISTS (SELECT 1 FROM TOSTATOK_LAST K
                     WHERE K.FSCLAD = NEW.FSCLAD AND K.FTOVAR = NEW.FTOVAR AND K.FID = NEW.FID)) THEN
@@ -1107,7 +1226,8 @@ END^
  * A document posted later with an earlier date has the higher FID, so its
  * FITOGO also carries the movements it was posted after.
  * Walks the warehouse's kept newest rows; only a pair whose newest row is
- * dated after DT asks the month-end balances (SP_OSTATOK_ID).
+ * dated after DT asks its month closings and, for DT's own month, walks
+ * down its ledger rows from the closing.
  */
 CREATE PROCEDURE SP_GETOSTATOK_A (
   FIRM   VARCHAR(12),
@@ -1138,11 +1258,15 @@ RETURNS (
 )
 AS
   DECLARE VARIABLE GOODS INTEGER;
-  DECLARE VARIABLE LASTID INTEGER;
+  DECLARE VARIABLE M DATE;
+  DECLARE VARIABLE EM DATE;
+  DECLARE VARIABLE FROMID INTEGER;
+  DECLARE VARIABLE LASTMONTH DATE;
 BEGIN
   IF (DT IS NULL) THEN
     EXIT;
-  FOR SELECT K.FTOVAR, K.FID, K.FNUMDOC, K.FDATE, K.FTIME, K.FTOVAR, K.FKOL, K.FUP,
+  M = DATEADD(1 - EXTRACT(DAY FROM DT) DAY TO DT);
+  FOR SELECT K.FMONTH, K.FID, K.FNUMDOC, K.FDATE, K.FTIME, K.FTOVAR, K.FKOL, K.FUP,
              K.FCENAZ, K.FCENAR,
              COALESCE(K.FITOGO, 0) * COALESCE(K.FCENAZ, 0),
              COALESCE(K.FITOGO, 0) * COALESCE(K.FCENAR, 0),
@@ -1152,30 +1276,58 @@ BEGIN
         LEFT JOIN TNOMENKL N ON N.FID = K.FTOVAR
        WHERE K.FSCLAD = :SKLAD
        ORDER BY K.FSCLAD, K.FTOVAR
-        INTO :GOODS, :FID, :FNUMDOC, :FDATE, :FTIME, :FTOVAR, :FKOL, :FUP,
+        INTO :LASTMONTH, :FID, :FNUMDOC, :FDATE, :FTIME, :FTOVAR, :FKOL, :FUP,
              :FCENAZ, :FCENAR, :FSUMZS, :FSUMRS,
              :FNS, :FSCLAD, :FPFIRM, :FKODOB, :FITOGO,
              :FDESCR, :FGROUP, :FSHKOD2, :FKOD
   DO
   BEGIN
-    LASTID = FID;
-    IF (FDATE IS NULL OR FDATE > DT) THEN
+    IF (FDATE <= DT) THEN
+      SUSPEND;
+    ELSE IF (LASTMONTH IS NOT NULL) THEN
     BEGIN
-      EXECUTE PROCEDURE SP_OSTATOK_ID(:SKLAD, :GOODS, :DT) RETURNING_VALUES :LASTID;
-      IF (LASTID IS NOT NULL) THEN
+      -- As SP_OSTATOK_ID, inline: a call per row costs more than the row.
+      GOODS = FTOVAR;
+      FROMID = FID;
+      EM = M;
+      IF (M < LASTMONTH) THEN
+      BEGIN
+        EM = NULL;
+        FROMID = NULL;
+        SELECT FIRST 1 E.FMONTH, E.FID
+          FROM TOSTATOK_MONTH E
+         WHERE E.FSCLAD = :SKLAD AND E.FTOVAR = :GOODS AND E.FMONTH <= :M
+         ORDER BY E.FSCLAD DESC, E.FTOVAR DESC, E.FMONTH DESC
+          INTO :EM, :FROMID;
+      END
+      FID = NULL;
+      IF (EM < M) THEN
         SELECT O.FID, O.FNUMDOC, O.FDATE, O.FTIME, O.FTOVAR, O.FKOL, O.FUP,
                O.FCENAZ, O.FCENAR,
                COALESCE(O.FITOGO, 0) * COALESCE(O.FCENAZ, 0),
                COALESCE(O.FITOGO, 0) * COALESCE(O.FCENAR, 0),
                O.FNS, O.FSCLAD, O.FPFIRM, O.FKODOB, O.FITOGO
           FROM TOSTATOK O
-         WHERE O.FID = :LASTID
+         WHERE O.FID = :FROMID
           INTO :FID, :FNUMDOC, :FDATE, :FTIME, :FTOVAR, :FKOL, :FUP,
                :FCENAZ, :FCENAR, :FSUMZS, :FSUMRS,
                :FNS, :FSCLAD, :FPFIRM, :FKODOB, :FITOGO;
+      ELSE IF (FROMID IS NOT NULL) THEN
+        SELECT FIRST 1 O.FID, O.FNUMDOC, O.FDATE, O.FTIME, O.FTOVAR, O.FKOL, O.FUP,
+               O.FCENAZ, O.FCENAR,
+               COALESCE(O.FITOGO, 0) * COALESCE(O.FCENAZ, 0),
+               COALESCE(O.FITOGO, 0) * COALESCE(O.FCENAR, 0),
+               O.FNS, O.FSCLAD, O.FPFIRM, O.FKODOB, O.FITOGO
+          FROM TOSTATOK O
+         WHERE O.FTOVAR = :GOODS AND O.FSCLAD = :SKLAD AND O.FID <= :FROMID
+           AND O.FDATE + 0 <= :DT
+         ORDER BY O.FTOVAR DESC, O.FSCLAD DESC, O.FID DESC
+          INTO :FID, :FNUMDOC, :FDATE, :FTIME, :FTOVAR, :FKOL, :FUP,
+               :FCENAZ, :FCENAR, :FSUMZS, :FSUMRS,
+               :FNS, :FSCLAD, :FPFIRM, :FKODOB, :FITOGO;
+      IF (FID IS NOT NULL) THEN
+        SUSPEND;
     END
-    IF (LASTID IS NOT NULL) THEN
-      SUSPEND;
   END
 END^
 
@@ -1212,11 +1364,15 @@ RETURNS (
 AS
   DECLARE VARIABLE SKLAD INTEGER;
   DECLARE VARIABLE GOODS INTEGER;
-  DECLARE VARIABLE LASTID INTEGER;
+  DECLARE VARIABLE M DATE;
+  DECLARE VARIABLE EM DATE;
+  DECLARE VARIABLE FROMID INTEGER;
+  DECLARE VARIABLE LASTMONTH DATE;
 BEGIN
   IF (DT IS NULL) THEN
     EXIT;
-  FOR SELECT K.FSCLAD, K.FTOVAR, K.FID, K.FNUMDOC, K.FDATE, K.FTIME, K.FTOVAR, K.FKOL, K.FUP,
+  M = DATEADD(1 - EXTRACT(DAY FROM DT) DAY TO DT);
+  FOR SELECT K.FMONTH, K.FID, K.FNUMDOC, K.FDATE, K.FTIME, K.FTOVAR, K.FKOL, K.FUP,
              K.FCENAZ, K.FCENAR,
              COALESCE(K.FITOGO, 0) * COALESCE(K.FCENAZ, 0),
              COALESCE(K.FITOGO, 0) * COALESCE(K.FCENAR, 0),
@@ -1225,30 +1381,59 @@ BEGIN
         FROM TOSTATOK_LAST K
         LEFT JOIN TNOMENKL N ON N.FID = K.FTOVAR
        ORDER BY K.FSCLAD, K.FTOVAR
-        INTO :SKLAD, :GOODS, :FID, :FNUMDOC, :FDATE, :FTIME, :FTOVAR, :FKOL, :FUP,
+        INTO :LASTMONTH, :FID, :FNUMDOC, :FDATE, :FTIME, :FTOVAR, :FKOL, :FUP,
              :FCENAZ, :FCENAR, :FSUMZS, :FSUMRS,
              :FNS, :FSCLAD, :FPFIRM, :FKODOB, :FITOGO,
              :FDESCR, :FGROUP, :FSHKOD2, :FKOD
   DO
   BEGIN
-    LASTID = FID;
-    IF (FDATE IS NULL OR FDATE > DT) THEN
+    IF (FDATE <= DT) THEN
+      SUSPEND;
+    ELSE IF (LASTMONTH IS NOT NULL) THEN
     BEGIN
-      EXECUTE PROCEDURE SP_OSTATOK_ID(:SKLAD, :GOODS, :DT) RETURNING_VALUES :LASTID;
-      IF (LASTID IS NOT NULL) THEN
+      -- As SP_OSTATOK_ID, inline: a call per row costs more than the row.
+      GOODS = FTOVAR;
+      SKLAD = FSCLAD;
+      FROMID = FID;
+      EM = M;
+      IF (M < LASTMONTH) THEN
+      BEGIN
+        EM = NULL;
+        FROMID = NULL;
+        SELECT FIRST 1 E.FMONTH, E.FID
+          FROM TOSTATOK_MONTH E
+         WHERE E.FSCLAD = :SKLAD AND E.FTOVAR = :GOODS AND E.FMONTH <= :M
+         ORDER BY E.FSCLAD DESC, E.FTOVAR DESC, E.FMONTH DESC
+          INTO :EM, :FROMID;
+      END
+      FID = NULL;
+      IF (EM < M) THEN
         SELECT O.FID, O.FNUMDOC, O.FDATE, O.FTIME, O.FTOVAR, O.FKOL, O.FUP,
                O.FCENAZ, O.FCENAR,
                COALESCE(O.FITOGO, 0) * COALESCE(O.FCENAZ, 0),
                COALESCE(O.FITOGO, 0) * COALESCE(O.FCENAR, 0),
                O.FNS, O.FSCLAD, O.FPFIRM, O.FKODOB, O.FITOGO
           FROM TOSTATOK O
-         WHERE O.FID = :LASTID
+         WHERE O.FID = :FROMID
           INTO :FID, :FNUMDOC, :FDATE, :FTIME, :FTOVAR, :FKOL, :FUP,
                :FCENAZ, :FCENAR, :FSUMZS, :FSUMRS,
                :FNS, :FSCLAD, :FPFIRM, :FKODOB, :FITOGO;
+      ELSE IF (FROMID IS NOT NULL) THEN
+        SELECT FIRST 1 O.FID, O.FNUMDOC, O.FDATE, O.FTIME, O.FTOVAR, O.FKOL, O.FUP,
+               O.FCENAZ, O.FCENAR,
+               COALESCE(O.FITOGO, 0) * COALESCE(O.FCENAZ, 0),
+               COALESCE(O.FITOGO, 0) * COALESCE(O.FCENAR, 0),
+               O.FNS, O.FSCLAD, O.FPFIRM, O.FKODOB, O.FITOGO
+          FROM TOSTATOK O
+         WHERE O.FTOVAR = :GOODS AND O.FSCLAD = :SKLAD AND O.FID <= :FROMID
+           AND O.FDATE + 0 <= :DT
+         ORDER BY O.FTOVAR DESC, O.FSCLAD DESC, O.FID DESC
+          INTO :FID, :FNUMDOC, :FDATE, :FTIME, :FTOVAR, :FKOL, :FUP,
+               :FCENAZ, :FCENAR, :FSUMZS, :FSUMRS,
+               :FNS, :FSCLAD, :FPFIRM, :FKODOB, :FITOGO;
+      IF (FID IS NOT NULL) THEN
+        SUSPEND;
     END
-    IF (LASTID IS NOT NULL) THEN
-      SUSPEND;
   END
 END^
 

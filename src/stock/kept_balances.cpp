@@ -29,28 +29,31 @@ KeptBalanceCounts rebuildKeptBalances(shell::Db& db) {
   // triggers).
   db.exec(QStringLiteral(
       "insert into TOSTATOK_LAST (FSCLAD, FTOVAR, FID, FNUMDOC, FDATE, FTIME, FKOL, FUP, FCENAZ, FCENAR, FSUMZS, "
-      "FSUMRS, FNS, FPFIRM, FKODOB, FITOGO, FCODEDOC) "
+      "FSUMRS, FNS, FPFIRM, FKODOB, FITOGO, FCODEDOC, FMONTH) "
       "select O.FSCLAD, O.FTOVAR, O.FID, O.FNUMDOC, O.FDATE, O.FTIME, O.FKOL, O.FUP, O.FCENAZ, O.FCENAR, O.FSUMZS, "
-      "O.FSUMRS, O.FNS, O.FPFIRM, O.FKODOB, O.FITOGO, O.FCODEDOC "
-      "from (select max(FID) as LASTID from TOSTATOK where FSCLAD is not null and FTOVAR is not null "
-      "group by FSCLAD, FTOVAR) G join TOSTATOK O on O.FID = G.LASTID"));
-  // A month's entry is the highest key dated up to its end: the running
+      "O.FSUMRS, O.FNS, O.FPFIRM, O.FKODOB, O.FITOGO, O.FCODEDOC, "
+      "dateadd(1 - extract(day from G.LASTDATE) day to G.LASTDATE) "
+      "from (select max(FID) as LASTID, max(FDATE) as LASTDATE from TOSTATOK "
+      "where FSCLAD is not null and FTOVAR is not null group by FSCLAD, FTOVAR) G join TOSTATOK O on O.FID = G.LASTID"));
+  // A month's closing is the highest key dated up to its end: the running
   // maximum over the pair's months of each month's own highest key, in one
-  // pass over the grouped rows (a window function takes minutes here).
+  // pass over the grouped rows (a window function takes minutes here). A
+  // month is written when the pair's next month comes: the latest has none.
   execBlock(
       db,
       QStringLiteral(
           "execute block as "
           "declare s integer; declare t integer; declare m date; declare id integer; "
-          "declare ps integer; declare pt integer; declare runmax integer; "
+          "declare ps integer; declare pt integer; declare pm date; declare runmax integer; "
           "begin "
           "for select FSCLAD, FTOVAR, dateadd(1 - extract(day from FDATE) day to FDATE), max(FID) from TOSTATOK "
           "where FSCLAD is not null and FTOVAR is not null and FDATE is not null "
           "group by 1, 2, 3 order by 1, 2, 3 into :s, :t, :m, :id do "
           "begin "
-          "if (s is distinct from ps or t is distinct from pt) then runmax = id; else runmax = maxvalue(runmax, id); "
-          "ps = s; pt = t; "
-          "insert into TOSTATOK_MONTH (FSCLAD, FTOVAR, FMONTH, FID) values (:s, :t, :m, :runmax); "
+          "if (s is distinct from ps or t is distinct from pt) then runmax = id; else begin "
+          "insert into TOSTATOK_MONTH (FSCLAD, FTOVAR, FMONTH, FID) values (:s, :t, :pm, :runmax); "
+          "runmax = maxvalue(runmax, id); end "
+          "ps = s; pt = t; pm = m; "
           "end "
           "end"));
   KeptBalanceCounts counts;
