@@ -34,28 +34,28 @@ KeptBalanceCounts rebuildKeptBalances(shell::Db& db) {
       "O.FSUMRS, O.FNS, O.FPFIRM, O.FKODOB, O.FITOGO, O.FCODEDOC, "
       "dateadd(1 - extract(day from G.LASTDATE) day to G.LASTDATE) "
       "from (select max(FID) as LASTID, max(FDATE) as LASTDATE from TOSTATOK "
-      "where FSCLAD is not null and FTOVAR is not null group by FSCLAD, FTOVAR) G join TOSTATOK O on O.FID = G.LASTID"));
+      "where FSCLAD is not null and FTOVAR is not null group by FSCLAD, FTOVAR) G join TOSTATOK O on O.FID = "
+      "G.LASTID"));
   // A month's closing is the highest key dated up to its end: the running
   // maximum over the pair's months of each month's own highest key, in one
   // pass over the grouped rows (a window function takes minutes here). A
   // month is written when the pair's next month comes: the latest has none.
-  execBlock(
-      db,
-      QStringLiteral(
-          "execute block as "
-          "declare s integer; declare t integer; declare m date; declare id integer; "
-          "declare ps integer; declare pt integer; declare pm date; declare runmax integer; "
-          "begin "
-          "for select FSCLAD, FTOVAR, dateadd(1 - extract(day from FDATE) day to FDATE), max(FID) from TOSTATOK "
-          "where FSCLAD is not null and FTOVAR is not null and FDATE is not null "
-          "group by 1, 2, 3 order by 1, 2, 3 into :s, :t, :m, :id do "
-          "begin "
-          "if (s is distinct from ps or t is distinct from pt) then runmax = id; else begin "
-          "insert into TOSTATOK_MONTH (FSCLAD, FTOVAR, FMONTH, FID) values (:s, :t, :pm, :runmax); "
-          "runmax = maxvalue(runmax, id); end "
-          "ps = s; pt = t; pm = m; "
-          "end "
-          "end"));
+  execBlock(db,
+            QStringLiteral(
+                "execute block as "
+                "declare s integer; declare t integer; declare m date; declare id integer; "
+                "declare ps integer; declare pt integer; declare pm date; declare runmax integer; "
+                "begin "
+                "for select FSCLAD, FTOVAR, dateadd(1 - extract(day from FDATE) day to FDATE), max(FID) from TOSTATOK "
+                "where FSCLAD is not null and FTOVAR is not null and FDATE is not null "
+                "group by 1, 2, 3 order by 1, 2, 3 into :s, :t, :m, :id do "
+                "begin "
+                "if (s is distinct from ps or t is distinct from pt) then runmax = id; else begin "
+                "insert into TOSTATOK_MONTH (FSCLAD, FTOVAR, FMONTH, FID) values (:s, :t, :pm, :runmax); "
+                "runmax = maxvalue(runmax, id); end "
+                "ps = s; pt = t; pm = m; "
+                "end "
+                "end"));
   KeptBalanceCounts counts;
   counts.pairs = db.scalar(QStringLiteral("select count(*) from TOSTATOK_LAST")).toLongLong();
   counts.monthEntries = db.scalar(QStringLiteral("select count(*) from TOSTATOK_MONTH")).toLongLong();
