@@ -1,33 +1,24 @@
-// Times stock on a date from the kept balances on a shop-sized ledger, the ledger trigger's cost per insert against
-// the trigger before the kept balances, and the rebuild of the kept balances.
-#include "shell/db.h"
-#include "stock/kept_balances.h"
-#include "support/test_database.h"
+// Times stock on a date from the kept balances on the shop database, counted in the engine and fetched by the
+// program, each beside the raw read of the same kept rows; and the ledger insert trigger's cost per insert against
+// the trigger before the kept balances, on the same database in the same run.
+#include "bench/bench_timing.h"
+#include "bench/shop_data.h"
 
 #include <QCoreApplication>
 #include <QDate>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
-// Best of a few rounds, in microseconds.
-qint64 best(const std::function<void()>& work, int rounds = 3) {
-  qint64 result = -1;
-  for (int i = 0; i < rounds; ++i) {
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    const qint64 us = timer.nsecsElapsed() / 1000;
-    if (result < 0 || us < result) result = us;
-  }
-  return result;
-}
+using benchtiming::medianMicros;
+using benchtiming::ratio;
 
 // Unprepared: the blocks' ":name" variables are no placeholders.
 void execBlock(shell::Db& db, const QString& sql) {
@@ -35,68 +26,61 @@ void execBlock(shell::Db& db, const QString& sql) {
   if (!query.exec(sql)) throw std::runtime_error(query.lastError().text().toStdString());
 }
 
+// Every column of every row, as a reader of rows would take them.
 int fetchAll(shell::Db& db, const QString& sql, const QVariantList& values = {}) {
   QSqlQuery q = db.exec(sql, values);
+  const int columns = q.record().count();
   int rows = 0;
-  while (shell::Db::next(q)) ++rows;
+  while (shell::Db::next(q)) {
+    for (int i = 0; i < columns; ++i) q.value(i);
+    ++rows;
+  }
   return rows;
 }
 
-// 200,000 goods in 2,000 groups and `ledgerRows` ledger rows over two years in warehouses 1..3, about 240,000
-// warehouse and goods pairs, 2% of the rows posted later with an older date; loaded with the triggers off.
-void fill(shell::Db& db, int ledgerRows) {
-  for (const char* trigger : {"TOSTATOK_BI", "TOSTATOK_AU", "TOSTATOK_AD"})
-    db.exec(QStringLiteral("alter trigger %1 inactive").arg(QLatin1String(trigger)));
-  db.commit();
-  execBlock(db, QStringLiteral(
-                    "execute block as declare i integer = 1; declare g integer; declare s integer; declare d date; "
-                    "begin "
-                    "while (i <= 2000) do begin insert into TPGROUP (FID, FKOD, FDESCR, FUD) "
-                    "values (:i, :i, 'Группа ' || :i, 0); i = i + 1; end "
-                    "i = 1; while (i <= 200000) do begin "
-                    "insert into TNOMENKL (FID, FKOD, FGROUP, FDESCR, FIZM, FSHKOD, FUD, FSKLAD) values (:i, :i, "
-                    "mod(:i, 2000) + 1, 'Товар ' || mod(:i * 7919, 200003), 'шт.', '46' || lpad(:i, 11, '0'), 0, "
-                    "mod(:i, 3) + 1); i = i + 1; end "
-                    "i = 1; while (i <= %1) do begin "
-                    "g = mod(:i * 7919, 240000); "
-                    "if (g < 200000) then begin g = g + 1; s = mod(g, 3) + 1; end "
-                    "else begin g = (g - 200000) * 5 + 5; s = mod(g + 1, 3) + 1; end "
-                    "d = dateadd(-730 + (:i * 730 / %1) day to current_date); "
-                    "if (mod(:i, 50) = 7) then d = dateadd(- mod(:i, 61) day to d); "
-                    "insert into TOSTATOK (FID, FNUMDOC, FDATE, FTIME, FTOVAR, FKOL, FUP, FCENAZ, FCENAR, FSUMZS, "
-                    "FSUMRS, FNS, FSCLAD, FPFIRM, FKODOB, FITOGO, FCODEDOC) values (:i, :i, :d, '12:00', :g, 1, 1, "
-                    "10, 15, 10, 15, 1, :s, '1', 1 + mod(:i, 2), mod(:i, 17), 1); "
-                    "i = i + 1; end end")
-                    .arg(ledgerRows));
-  db.exec(QStringLiteral("set generator GEN_TOSTATOK_ID to %1").arg(ledgerRows));
-  db.commit();
-  for (const char* trigger : {"TOSTATOK_BI", "TOSTATOK_AU", "TOSTATOK_AD"})
-    db.exec(QStringLiteral("alter trigger %1 active").arg(QLatin1String(trigger)));
-  db.commit();
+// The columns SP_GETOSTATOK_A and _O give, read straight from the kept rows and the catalogue.
+const char* const kRawColumns =
+    "K.FID, K.FNUMDOC, K.FDATE, K.FTIME, K.FTOVAR, K.FKOL, K.FUP, K.FCENAZ, K.FCENAR, K.FITOGO * K.FCENAZ AS FSUMZS, "
+    "K.FITOGO * K.FCENAR AS FSUMRS, K.FNS, K.FSCLAD, K.FPFIRM, K.FKODOB, K.FITOGO, N.FDESCR, N.FGROUP, N.FSHKOD2, "
+    "N.FKOD";
+
+void print(const char* what, long long us, int rows, long long rawUs) {
+  std::printf("  %-52s %8.3f s %7d rows; raw %8.3f s; ratio %5.2f\n", what, us / 1e6, rows, rawUs / 1e6,
+              ratio(us, rawUs));
+  std::fflush(stdout);
 }
 
-// 10,000 ledger rows of existing pairs, dated today, in one block; rolled back after the clock stops.
-qint64 timeInserts(shell::Db& db) {
-  qint64 result = -1;
-  for (int round = 0; round < 3; ++round) {
-    QElapsedTimer timer;
-    timer.start();
-    execBlock(db,
-              QStringLiteral("execute block as declare i integer = 1; declare g integer; begin "
-                             "while (i <= 10000) do begin g = mod(:i * 7919, 200000) + 1; "
-                             "insert into TOSTATOK (FNUMDOC, FDATE, FTIME, FTOVAR, FKOL, FUP, FCENAZ, FCENAR, "
-                             "FSUMZS, FSUMRS, FNS, FSCLAD, FPFIRM, FKODOB, FCODEDOC) values ('B', current_date, "
-                             "'12:00', :g, 1, 1, 10, 15, 10, 15, 1, mod(:g, 3) + 1, '1', 2, 2); i = i + 1; end end"));
-    const qint64 us = timer.nsecsElapsed() / 1000;
-    db.rollback();
-    if (result < 0 || us < result) result = us;
-  }
-  return result;
+// One procedure call both ways: counted and summed in the engine (what the procedure itself costs) and fetched
+// through Qt, each beside the raw read of as many kept rows. Returns the engine's time.
+long long timeCall(shell::Db& db, const char* what, const QString& call, const QVariantList& values,
+                   const QString& rawWhere) {
+  int rows = 0;
+  const long long engine = medianMicros([&] {
+    QSqlQuery q = db.exec(QStringLiteral("select count(*), sum(FSUMRS) from ") + call, values);
+    shell::Db::next(q);
+    rows = q.value(0).toInt();
+  });
+  const QString raw = QStringLiteral(
+                          "select first %1 %2 from TOSTATOK_LAST K left join TNOMENKL N on N.FID = "
+                          "K.FTOVAR %3 order by K.FSCLAD, K.FTOVAR")
+                          .arg(rows)
+                          .arg(QLatin1String(kRawColumns), rawWhere);
+  const long long rawEngine = medianMicros([&] {
+    QSqlQuery q = db.exec(QStringLiteral("select count(*), sum(FSUMRS) from (") + raw + u')');
+    shell::Db::next(q);
+  });
+  print((QByteArray("in the engine: ") + what).constData(), engine, rows, rawEngine);
+  int fetched = 0;
+  const long long program =
+      medianMicros([&] { fetched = fetchAll(db, QStringLiteral("select * from ") + call, values); }, 3);
+  const long long rawProgram = medianMicros([&] { fetchAll(db, raw); }, 3);
+  print((QByteArray("fetched:       ") + what).constData(), program, fetched, rawProgram);
+  return engine;
 }
 
 // The insert trigger as it was before the kept balances: the running balance only.
 const char* const kOldTrigger =
-    "CREATE TRIGGER TOSTATOK_BI_BEFORE FOR TOSTATOK ACTIVE BEFORE INSERT POSITION 0 AS "
+    "CREATE TRIGGER TOSTATOK_BI_BEFORE FOR TOSTATOK INACTIVE BEFORE INSERT POSITION 0 AS "
     "DECLARE VARIABLE PREV DOUBLE PRECISION; "
     "BEGIN "
     "IF (NEW.FID IS NULL) THEN NEW.FID = GEN_ID(GEN_TOSTATOK_ID, 1); "
@@ -109,123 +93,95 @@ const char* const kOldTrigger =
     "ELSE NEW.FITOGO = PREV; "
     "END";
 
-// The stock procedures as they were: the ledger grouped by MAX(FID) on every call.
-const char* const kOldProcedureA =
-    "CREATE PROCEDURE OLD_GETOSTATOK_A (SKLAD INTEGER, DT DATE) RETURNS (FID INTEGER, FITOGO DOUBLE PRECISION, "
-    "FDESCR CHAR(420)) AS DECLARE VARIABLE LASTID INTEGER; BEGIN "
-    "FOR SELECT MAX(O.FID) FROM TOSTATOK O WHERE O.FSCLAD = :SKLAD AND O.FDATE <= :DT GROUP BY O.FTOVAR INTO :LASTID "
-    "DO BEGIN SELECT O.FID, O.FITOGO, N.FDESCR FROM TOSTATOK O LEFT JOIN TNOMENKL N ON N.FID = O.FTOVAR "
-    "WHERE O.FID = :LASTID INTO :FID, :FITOGO, :FDESCR; SUSPEND; END END";
+void useOldTrigger(shell::Db& db, bool old) {
+  for (const char* trigger : {"TOSTATOK_BI", "TOSTATOK_AU", "TOSTATOK_AD"})
+    db.exec(QStringLiteral("alter trigger %1 %2").arg(QLatin1String(trigger), old ? "inactive" : "active"));
+  db.exec(QStringLiteral("alter trigger TOSTATOK_BI_BEFORE %1").arg(old ? "active" : "inactive"));
+  db.commit();
+}
 
-void print(const char* what, qint64 us, int rows, qint64 rawUs, const char* raw) {
-  std::printf("%-44s %8.3f s, %6d rows; %s %8.3f s; ratio %.1f\n", what, us / 1e6, rows, raw, rawUs / 1e6,
-              rawUs > 0 ? static_cast<double>(us) / static_cast<double>(rawUs) : 0.0);
+// 10,000 sale lines dated today in the goods' home warehouses, in one block, rolled back after the clock stops.
+// A shop's day: four lines in five of 500 popular goods, the rest of any goods; or every line of any goods.
+long long timeInserts(shell::Db& db, bool shopDay) {
+  const QString goods = shopDay ? QStringLiteral(
+                                      "iif(mod(:i, 5) > 0, mod(:i * 7, 500) * 397 + 1, "
+                                      "mod(:i * 7919, %1) + 1)")
+                                      .arg(benchdata::kGoods)
+                                : QStringLiteral("mod(:i * 7919, %1) + 1").arg(benchdata::kGoods);
+  QElapsedTimer timer;
+  timer.start();
+  execBlock(db, QStringLiteral("execute block as declare i integer = 1; declare g integer; begin "
+                               "while (i <= 10000) do begin g = %1; "
+                               "insert into TOSTATOK (FNUMDOC, FDATE, FTIME, FTOVAR, FKOL, FUP, FCENAZ, FCENAR, "
+                               "FSUMZS, FSUMRS, FNS, FSCLAD, FPFIRM, FKODOB, FCODEDOC) values ('B', current_date, "
+                               "'12:00', :g, 1, 1, 10, 15, 10, 15, 1, mod(:g, 3) + 1, '1', 2, 2); i = i + 1; end end")
+                    .arg(goods));
+  const long long us = timer.nsecsElapsed() / 1000;
+  db.rollback();
+  return us;
+}
+
+// Rounds alternate between the kept balances' triggers and the old trigger alone; the medians compared.
+void compareInserts(shell::Db& db, bool shopDay) {
+  std::vector<long long> kept;
+  std::vector<long long> old;
+  for (int round = 0; round < 5; ++round) {
+    useOldTrigger(db, false);
+    kept.push_back(timeInserts(db, shopDay));
+    useOldTrigger(db, true);
+    old.push_back(timeInserts(db, shopDay));
+  }
+  useOldTrigger(db, false);
+  std::sort(kept.begin(), kept.end());
+  std::sort(old.begin(), old.end());
+  std::printf(
+      "  10,000 inserts, %-28s kept balances %7.3f s (%5.1f us each); old trigger alone %7.3f s; ratio "
+      "%.2f\n",
+      shopDay ? "a shop's day of sales:" : "goods at random:", kept[2] / 1e6, kept[2] / 1e4, old[2] / 1e6,
+      ratio(kept[2], old[2]));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
-  const int ledgerRows = argc > 1 ? std::atoi(argv[1]) : 2500000;
-  testsupport::TestDatabase database;
-  shell::Db& db = database.db();
+  try {
+    benchdata::ShopDatabase shop;
+    shell::Db& db = shop.db();
+    if (argc > 1) {
+      // A page cache other than the database's own, for comparison.
+      db.close();
+      QProcess::execute(QStringLiteral("gfix"), {QStringLiteral("-buffers"), QString::fromLocal8Bit(argv[1]),
+                                                 QStringLiteral("-user"), QStringLiteral("SYSDBA"), shop.path()});
+      db.open(shop.params());
+    }
+    std::printf("stock on a date, %d goods, %d ledger rows, page cache %s\n", benchdata::kGoods, benchdata::kLedgerRows,
+                qPrintable(db.scalar(QStringLiteral("select MON$PAGE_BUFFERS from MON$DATABASE")).toString()));
+    const QDate today = QDate::currentDate();
+    const QDate yearBack = today.addYears(-1);
+    const QString one = QStringLiteral("where K.FSCLAD = 1");
+    const long long aToday =
+        timeCall(db, "SP_GETOSTATOK_A warehouse 1, today", QStringLiteral("SP_GETOSTATOK_A('1', 1, ?)"), {today}, one);
+    const long long aYear = timeCall(db, "SP_GETOSTATOK_A warehouse 1, a year back",
+                                     QStringLiteral("SP_GETOSTATOK_A('1', 1, ?)"), {yearBack}, one);
+    const long long oToday = timeCall(db, "SP_GETOSTATOK_O, today", QStringLiteral("SP_GETOSTATOK_O(?)"), {today}, {});
+    const long long oYear =
+        timeCall(db, "SP_GETOSTATOK_O, a year back", QStringLiteral("SP_GETOSTATOK_O(?)"), {yearBack}, {});
 
-  // The copy writes its pages synchronously; a load of millions of rows does not need that.
-  db.close();
-  QProcess::execute(QStringLiteral("gfix"), {QStringLiteral("-write"), QStringLiteral("async"), database.path()});
-  shell::ConnectionParams params;
-  params.databaseName = database.path();
-  params.password = QStringLiteral("quartzfog");
-  db.open(params);
-
-  QElapsedTimer timer;
-  timer.start();
-  fill(db, ledgerRows);
-  std::printf("filled 200,000 goods and %d ledger rows in %.1f s\n", ledgerRows, timer.elapsed() / 1e3);
-
-  timer.restart();
-  const stock::KeptBalanceCounts counts = stock::rebuildKeptBalances(db);
-  const qint64 rebuildMs = timer.elapsed();
-  timer.restart();
-  const int grouped = fetchAll(db, QStringLiteral("select FSCLAD, FTOVAR, max(FID) from TOSTATOK group by 1, 2"));
-  const qint64 groupMs = timer.elapsed();
-  std::printf(
-      "rebuild of the kept balances: %.1f s for %lld pairs and %lld month-ends; "
-      "grouping the ledger by pair (%d rows): %.1f s; ratio %.1f\n",
-      rebuildMs / 1e3, static_cast<long long>(counts.pairs), static_cast<long long>(counts.monthEntries), grouped,
-      groupMs / 1e3, static_cast<double>(rebuildMs) / std::max<qint64>(1, groupMs));
-
-  const QDate today = QDate::currentDate();
-  const QDate yearBack = today.addYears(-1);
-  const QString rawOne = QStringLiteral(
-      "select K.*, N.FDESCR, N.FGROUP, N.FSHKOD2, N.FKOD from TOSTATOK_LAST K "
-      "left join TNOMENKL N on N.FID = K.FTOVAR where K.FSCLAD = 1");
-  const QString rawAll = QStringLiteral(
-      "select K.*, N.FDESCR, N.FGROUP, N.FSHKOD2, N.FKOD from TOSTATOK_LAST K left join TNOMENKL N on N.FID = "
-      "K.FTOVAR");
-  int rawOneRows = 0;
-  int rawAllRows = 0;
-  const qint64 rawOneUs = best([&] { rawOneRows = fetchAll(db, rawOne); });
-  const qint64 rawAllUs = best([&] { rawAllRows = fetchAll(db, rawAll); });
-  const char* const rawOneText = "kept rows of the warehouse with their goods";
-  const char* const rawAllText = "all kept rows with their goods";
-  std::printf("raw: %s %d rows, %s %d rows\n", rawOneText, rawOneRows, rawAllText, rawAllRows);
-
-  // In the engine alone: every row made and counted, none sent to the program.
-  int rows = 0;
-  const auto count = [&](const QString& from, const QVariantList& values) {
-    return db.scalar(QStringLiteral("select count(*) from ") + from, values).toInt();
-  };
-  const qint64 rawOneEngine = best([&] { rows = count(u'(' + rawOne + u')', {}); });
-  const qint64 rawAllEngine = best([&] { rows = count(u'(' + rawAll + u')', {}); });
-  const qint64 aTodayEngine = best([&] { rows = count(QStringLiteral("SP_GETOSTATOK_A('1', 1, ?)"), {today}); });
-  print("in the engine: _A warehouse 1, today", aTodayEngine, rows, rawOneEngine, "raw");
-  const qint64 aYearEngine = best([&] { rows = count(QStringLiteral("SP_GETOSTATOK_A('1', 1, ?)"), {yearBack}); });
-  print("in the engine: _A warehouse 1, a year back", aYearEngine, rows, rawOneEngine, "raw");
-  const qint64 oTodayEngine = best([&] { rows = count(QStringLiteral("SP_GETOSTATOK_O(?)"), {today}); });
-  print("in the engine: _O, today", oTodayEngine, rows, rawAllEngine, "raw");
-  const qint64 oYearEngine = best([&] { rows = count(QStringLiteral("SP_GETOSTATOK_O(?)"), {yearBack}); });
-  print("in the engine: _O, a year back", oYearEngine, rows, rawAllEngine, "raw");
-
-  // Fetched by the program, every column of every row.
-  const QString a = QStringLiteral("select * from SP_GETOSTATOK_A('1', 1, ?)");
-  const QString o = QStringLiteral("select * from SP_GETOSTATOK_O(?)");
-  const qint64 aToday = best([&] { rows = fetchAll(db, a, {today}); });
-  print("SP_GETOSTATOK_A warehouse 1, today", aToday, rows, rawOneUs, "raw");
-  const qint64 aYear = best([&] { rows = fetchAll(db, a, {yearBack}); });
-  print("SP_GETOSTATOK_A warehouse 1, a year back", aYear, rows, rawOneUs, "raw");
-  const qint64 oToday = best([&] { rows = fetchAll(db, o, {today}); });
-  print("SP_GETOSTATOK_O, today", oToday, rows, rawAllUs, "raw");
-  const qint64 oYear = best([&] { rows = fetchAll(db, o, {yearBack}); });
-  print("SP_GETOSTATOK_O, a year back", oYear, rows, rawAllUs, "raw");
-
-  // The grouping procedure it replaces, once.
-  {
     QSqlQuery ddl(db.connection());
-    ddl.exec(QString::fromLatin1(kOldProcedureA));
+    if (!ddl.exec(QString::fromLatin1(kOldTrigger))) throw std::runtime_error(ddl.lastError().text().toStdString());
     db.commit();
-    const qint64 oldA =
-        best([&] { rows = fetchAll(db, QStringLiteral("select * from OLD_GETOSTATOK_A(1, ?)"), {today}); }, 1);
-    print("grouping SP_GETOSTATOK_A as before, today", oldA, rows, aToday, "kept");
-  }
+    compareInserts(db, true);
+    compareInserts(db, false);
 
-  // The insert trigger: 10,000 inserts with the kept balances, then with the old trigger alone.
-  const qint64 newInserts = timeInserts(db);
-  for (const char* trigger : {"TOSTATOK_BI", "TOSTATOK_AU", "TOSTATOK_AD"})
-    db.exec(QStringLiteral("alter trigger %1 inactive").arg(QLatin1String(trigger)));
-  {
-    QSqlQuery ddl(db.connection());
-    ddl.exec(QString::fromLatin1(kOldTrigger));
+    // Ceilings at ten times the targets: a failure means something broke, not a slow machine.
+    const bool ok = aToday < 5000000 && aYear < 5000000 && oToday < 10000000 && oYear < 10000000;
+    return ok ? 0 : 1;
+  } catch (const shell::DbError& error) {
+    std::fprintf(stderr, "stock_bench: %s\n", qPrintable(error.text()));
+    return 1;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "stock_bench: %s\n", error.what());
+    return 1;
   }
-  db.commit();
-  const qint64 oldInserts = timeInserts(db);
-  std::printf(
-      "10,000 ledger inserts: with the kept balances %.3f s (%.1f us each), with the running balance "
-      "alone %.3f s; ratio %.2f\n",
-      newInserts / 1e6, newInserts / 1e4, oldInserts / 1e6,
-      static_cast<double>(newInserts) / std::max<qint64>(1, oldInserts));
-
-  // Ceilings at ten times the targets: a failure means something broke, not a slow machine.
-  const bool ok = aToday < 5000000 && aYear < 5000000 && oToday < 10000000 && oYear < 10000000;
-  return ok ? 0 : 1;
 }
