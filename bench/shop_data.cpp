@@ -1,5 +1,8 @@
 #include "bench/shop_data.h"
 
+#include "stock/kept_balances.h"
+
+#include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
@@ -131,8 +134,42 @@ void fillLedger(shell::Db& db) {
   db.commit();
 }
 
+// The kept balances of a goods item's pairs against the grouping rule: the
+// newest row by key overall, and the newest dated up to each of a few dates
+// (this month, last month, a year back, before the ledger's first day).
+void checkKeptSample(shell::Db& db, int goods) {
+  const QDate today = QDate::currentDate();
+  const QDate dates[] = {today,
+                         today.addDays(-1),
+                         today.addMonths(-1),
+                         today.addYears(-1),
+                         today.addDays(-(kLedgerDays - 5)),
+                         today.addDays(-kLedgerDays - 1)};
+  for (int warehouse = 1; warehouse <= kWarehouses; ++warehouse) {
+    const QVariantList pair = {warehouse, goods};
+    const QVariant newest =
+        db.scalar(QStringLiteral("select max(FID) from TOSTATOK where FSCLAD = ? and FTOVAR = ?"), pair);
+    const QVariant kept =
+        db.scalar(QStringLiteral("select FID from TOSTATOK_LAST where FSCLAD = ? and FTOVAR = ?"), pair);
+    bool same = newest.isNull() == kept.isNull() && newest.toInt() == kept.toInt();
+    for (const QDate& date : dates) {
+      if (!same) break;
+      const QVariant expected =
+          db.scalar(QStringLiteral("select max(FID) from TOSTATOK where FSCLAD = ? and FTOVAR = ? and FDATE <= ?"),
+                    {warehouse, goods, date});
+      const QVariant actual =
+          db.scalar(QStringLiteral("execute procedure SP_OSTATOK_ID(?, ?, ?)"), {warehouse, goods, date});
+      same = expected.isNull() == actual.isNull() && expected.toInt() == actual.toInt();
+    }
+    if (!same)
+      throw std::runtime_error("goods " + std::to_string(goods) + ", warehouse " + std::to_string(warehouse) +
+                               ": the kept balances break the grouping rule");
+  }
+}
+
 // A sample of pairs walked in key order against the trigger's rule: the
-// balance of the row below by key, plus FKOL in, minus FKOL out, else kept.
+// balance of the row below by key, plus FKOL in, minus FKOL out, else kept;
+// and their kept balances.
 void checkLedgerSample(shell::Db& db) {
   const qint64 rows = db.scalar(QStringLiteral("select count(*) from TOSTATOK")).toLongLong();
   if (rows != kLedgerRows)
@@ -157,6 +194,7 @@ void checkLedgerSample(shell::Db& db) {
         throw std::runtime_error("goods " + std::to_string(goods) + ": the ledger's balance breaks the rule");
     }
     if (warehouse < 0) throw std::runtime_error("goods " + std::to_string(goods) + " has no ledger rows");
+    checkKeptSample(db, goods);
   }
 }
 
@@ -186,8 +224,10 @@ void generateShopData(shell::Db& db) {
   alterAll(db, QStringLiteral("index"), indexes, QStringLiteral("active"));
   alterAll(db, QStringLiteral("trigger"), triggers, QStringLiteral("active"));
   step("ledger indexes built", timer);
+  stock::rebuildKeptBalances(db);
+  step("kept balances rebuilt from the ledger", timer);
   checkLedgerSample(db);
-  step("a sample of the ledger checked against the trigger's rule", timer);
+  step("a sample of the ledger and its kept balances checked against the rules", timer);
 }
 
 ShopDatabase::ShopDatabase() : db_(std::make_unique<shell::Db>()) {

@@ -143,6 +143,51 @@ CREATE TABLE TOSTATOK (
   CONSTRAINT PK_TOSTATOK PRIMARY KEY (FID)
 );
 
+-- Kept balances, so that stock on a date never groups the ledger. Kept by the ledger's
+-- triggers (see TOSTATOK_BI) and rebuilt from the ledger by the program's
+-- stock::rebuildKeptBalances. Rows without goods or warehouse are no balance
+-- and are not kept.
+-- The newest ledger row by FID of each warehouse and goods item, with the
+-- columns the stock procedures give of it: today's stock, the sale's path,
+-- then reads no ledger row. The ledger's update trigger keeps them equal.
+CREATE TABLE TOSTATOK_LAST (
+  FSCLAD    INTEGER NOT NULL,
+  FTOVAR    INTEGER NOT NULL,
+  FID       INTEGER NOT NULL,
+  FNUMDOC   CHAR(9),
+  FDATE     DATE,
+  FTIME     TIME,
+  FKOL      DOUBLE PRECISION,
+  FUP       INTEGER,
+  FCENAZ    DOUBLE PRECISION,
+  FCENAR    DOUBLE PRECISION,
+  FSUMZS    DOUBLE PRECISION,
+  FSUMRS    DOUBLE PRECISION,
+  FNS       INTEGER,
+  FPFIRM    CHAR(12),
+  FKODOB    INTEGER,
+  FITOGO    DOUBLE PRECISION,
+  FCODEDOC  SMALLINT,
+  -- The pair's latest month (its first day) with a dated row; NULL if none.
+  FMONTH    DATE,
+  CONSTRAINT PK_TOSTATOK_LAST PRIMARY KEY (FSCLAD, FTOVAR)
+);
+
+-- Month closings: for each warehouse, goods item and month FMONTH (its first
+-- day) in which the pair has a row dated, other than the pair's latest such
+-- month, the row with the highest FID among the pair's rows dated on or
+-- before the month's last day. The latest month's closing is the pair's
+-- TOSTATOK_LAST row, so a posting in the current month writes no row here;
+-- the first posting of a new month adds the closing of the month left.
+CREATE TABLE TOSTATOK_MONTH (
+  FSCLAD  INTEGER NOT NULL,
+  FTOVAR  INTEGER NOT NULL,
+  FMONTH  DATE NOT NULL,
+  FID     INTEGER NOT NULL,
+  -- Descending: "the last month up to M" is the first key from M down.
+  CONSTRAINT PK_TOSTATOK_MONTH PRIMARY KEY (FSCLAD, FTOVAR, FMONTH) USING DESCENDING INDEX PK_TOSTATOK_MONTH
+);
+
 /* ===================================================================
  * Receipts (purchase, write-off, assembly, return, posting, transfer)
  * =================================================================== */
@@ -693,7 +738,7 @@ CREATE GENERATOR GEN_Tcalc_ID;     -- stored as GEN_TCALC_ID; read unquoted
 CREATE GENERATOR GEN_TSHKOD;       -- no _ID suffix: the program reads this name
 
 -- Sale lines start at 101: every log-in deletes TDDRASCHOD rows with FID<101.
--- SET GENERATOR rather than START WITH, whose meaning changed in Firebird 4.
+-- SET GENERATOR rather than FROMID WITH, whose meaning changed in Firebird 4.
 SET GENERATOR GEN_TDDRASCHOD_ID TO 100;
 
 /* ===================================================================
@@ -805,6 +850,282 @@ CREATE INDEX IDX_TJUSLUGA_DATE ON TJUSLUGA (FDATE);
 SET TERM ^ ;
 
 /*
+ * Kept balances: the pair's row TOSTATOK_LAST as the ledger shows it now:
+ * its newest row, or none. Its FMONTH is left as it is: the callers keep it.
+ */
+CREATE PROCEDURE SP_KEPT_LAST (
+  SKLAD  INTEGER,
+  TOVAR  INTEGER
+)
+AS
+  DECLARE VARIABLE ID INTEGER;
+  DECLARE VARIABLE FNUMDOC CHAR(9);
+  DECLARE VARIABLE FDATE DATE;
+  DECLARE VARIABLE FTIME TIME;
+  DECLARE VARIABLE FKOL DOUBLE PRECISION;
+  DECLARE VARIABLE FUP INTEGER;
+  DECLARE VARIABLE FCENAZ DOUBLE PRECISION;
+  DECLARE VARIABLE FCENAR DOUBLE PRECISION;
+  DECLARE VARIABLE FSUMZS DOUBLE PRECISION;
+  DECLARE VARIABLE FSUMRS DOUBLE PRECISION;
+  DECLARE VARIABLE FNS INTEGER;
+  DECLARE VARIABLE FPFIRM CHAR(12);
+  DECLARE VARIABLE FKODOB INTEGER;
+  DECLARE VARIABLE FITOGO DOUBLE PRECISION;
+  DECLARE VARIABLE FCODEDOC SMALLINT;
+BEGIN
+  ID = NULL;
+  SELECT FIRST 1 O.FID, O.FNUMDOC, O.FDATE, O.FTIME, O.FKOL, O.FUP, O.FCENAZ, O.FCENAR,
+         O.FSUMZS, O.FSUMRS, O.FNS, O.FPFIRM, O.FKODOB, O.FITOGO, O.FCODEDOC
+    FROM TOSTATOK O
+   WHERE O.FTOVAR = :TOVAR AND O.FSCLAD = :SKLAD
+   ORDER BY O.FTOVAR DESC, O.FSCLAD DESC, O.FID DESC
+    INTO :ID, :FNUMDOC, :FDATE, :FTIME, :FKOL, :FUP, :FCENAZ, :FCENAR,
+         :FSUMZS, :FSUMRS, :FNS, :FPFIRM, :FKODOB, :FITOGO, :FCODEDOC;
+  IF (ID IS NULL) THEN
+    DELETE FROM TOSTATOK_LAST WHERE FSCLAD = :SKLAD AND FTOVAR = :TOVAR;
+  ELSE
+    UPDATE OR INSERT INTO TOSTATOK_LAST (FSCLAD, FTOVAR, FID, FNUMDOC, FDATE, FTIME, FKOL, FUP,
+           FCENAZ, FCENAR, FSUMZS, FSUMRS, FNS, FPFIRM, FKODOB, FITOGO, FCODEDOC)
+    VALUES (:SKLAD, :TOVAR, :ID, :FNUMDOC, :FDATE, :FTIME, :FKOL, :FUP,
+           :FCENAZ, :FCENAR, :FSUMZS, :FSUMRS, :FNS, :FPFIRM, :FKODOB, :FITOGO, :FCODEDOC)
+    MATCHING (FSCLAD, FTOVAR);
+END^
+
+/*
+ * Kept balances: the pair's kept rows worked out again from all its ledger
+ * rows (as stock::rebuildKeptBalances does for every pair). For maintenance
+ * that moves rows between pairs, dates or keys.
+ */
+CREATE PROCEDURE SP_KEPT_PAIR (
+  SKLAD  INTEGER,
+  TOVAR  INTEGER
+)
+AS
+  DECLARE VARIABLE M DATE;
+  DECLARE VARIABLE ID INTEGER;
+  DECLARE VARIABLE PM DATE;
+  DECLARE VARIABLE RUNMAX INTEGER;
+BEGIN
+  DELETE FROM TOSTATOK_MONTH WHERE FSCLAD = :SKLAD AND FTOVAR = :TOVAR;
+  EXECUTE PROCEDURE SP_KEPT_LAST(:SKLAD, :TOVAR);
+  PM = NULL;
+  FOR SELECT DATEADD(1 - EXTRACT(DAY FROM O.FDATE) DAY TO O.FDATE), MAX(O.FID)
+        FROM TOSTATOK O
+       WHERE O.FTOVAR = :TOVAR AND O.FSCLAD = :SKLAD AND O.FDATE IS NOT NULL
+       GROUP BY 1
+       ORDER BY 1
+        INTO :M, :ID
+  DO
+  BEGIN
+    -- A month followed by another is no longer the latest: it gets its closing.
+    IF (PM IS NULL) THEN
+      RUNMAX = ID;
+    ELSE
+    BEGIN
+      INSERT INTO TOSTATOK_MONTH (FSCLAD, FTOVAR, FMONTH, FID) VALUES (:SKLAD, :TOVAR, :PM, :RUNMAX);
+      RUNMAX = MAXVALUE(RUNMAX, ID);
+    END
+    PM = M;
+  END
+  UPDATE TOSTATOK_LAST SET FMONTH = :PM WHERE FSCLAD = :SKLAD AND FTOVAR = :TOVAR;
+END^
+
+/*
+ * Kept balances: a ledger row of the pair with key ID dated DT is being
+ * inserted (not yet visible) into a pair whose latest month was OLDMONTH, and
+ * DT lies in another month. CLOSING is the pair's newest dated row so far
+ * when the caller knows it. The caller keeps TOSTATOK_LAST (and has written
+ * it: that is the pair's lock, see TOSTATOK_BI).
+ */
+CREATE PROCEDURE SP_KEPT_ADD (
+  SKLAD     INTEGER,
+  TOVAR     INTEGER,
+  ID        INTEGER,
+  DT        DATE,
+  OLDMONTH  DATE,
+  CLOSING   INTEGER
+)
+AS
+  DECLARE VARIABLE M DATE;
+  DECLARE VARIABLE PREVID INTEGER;
+BEGIN
+  IF (DT IS NULL OR OLDMONTH IS NULL) THEN
+    EXIT;
+  M = DATEADD(1 - EXTRACT(DAY FROM DT) DAY TO DT);
+  IF (M = OLDMONTH) THEN
+    EXIT;
+  IF (M > OLDMONTH) THEN
+  BEGIN
+    -- A new month: the month left gets its closing, the newest dated row so
+    -- far (every dated row lies in it or before it).
+    IF (CLOSING IS NULL) THEN
+      SELECT FIRST 1 O.FID
+        FROM TOSTATOK O
+       WHERE O.FTOVAR = :TOVAR AND O.FSCLAD = :SKLAD AND O.FDATE + 0 IS NOT NULL
+       ORDER BY O.FTOVAR DESC, O.FSCLAD DESC, O.FID DESC
+        INTO :CLOSING;
+    INSERT INTO TOSTATOK_MONTH (FSCLAD, FTOVAR, FMONTH, FID) VALUES (:SKLAD, :TOVAR, :OLDMONTH, :CLOSING);
+    EXIT;
+  END
+  -- Dated back into an earlier month: it closes every month from its own up
+  -- to the latest one where its key is higher.
+  UPDATE TOSTATOK_MONTH SET FID = :ID
+   WHERE FSCLAD = :SKLAD AND FTOVAR = :TOVAR AND FMONTH > :M AND FID < :ID;
+  UPDATE TOSTATOK_MONTH SET FID = MAXVALUE(FID, :ID)
+   WHERE FSCLAD = :SKLAD AND FTOVAR = :TOVAR AND FMONTH = :M;
+  IF (ROW_COUNT = 0) THEN
+  BEGIN
+    -- The month's first row: its closing also holds the month before's.
+    PREVID = NULL;
+    SELECT FIRST 1 E.FID
+      FROM TOSTATOK_MONTH E
+     WHERE E.FSCLAD = :SKLAD AND E.FTOVAR = :TOVAR AND E.FMONTH < :M
+     ORDER BY E.FSCLAD DESC, E.FTOVAR DESC, E.FMONTH DESC
+      INTO :PREVID;
+    INSERT INTO TOSTATOK_MONTH (FSCLAD, FTOVAR, FMONTH, FID)
+    VALUES (:SKLAD, :TOVAR, :M, MAXVALUE(:ID, COALESCE(:PREVID, :ID)));
+  END
+END^
+
+/*
+ * Kept balances: the ledger row ID of the pair, dated DT, has been deleted.
+ * Every kept row that pointed at it is worked out again from the pair's
+ * ledger rows below it, through IDX_TOSTATOK_TOVAR_SKLAD_ID; a month left
+ * without a row of the pair loses its closing, or when it was the latest
+ * month, the month before it becomes the latest; a pair left without rows
+ * loses its kept rows. Takes the pair's lock first (see TOSTATOK_BI).
+ */
+CREATE PROCEDURE SP_KEPT_REMOVE (
+  SKLAD  INTEGER,
+  TOVAR  INTEGER,
+  ID     INTEGER,
+  DT     DATE
+)
+AS
+  DECLARE VARIABLE M DATE;
+  DECLARE VARIABLE EM DATE;
+  DECLARE VARIABLE CURID INTEGER;
+  DECLARE VARIABLE LASTMONTH DATE;
+  DECLARE VARIABLE NEWID INTEGER;
+BEGIN
+  CURID = NULL;
+  UPDATE TOSTATOK_LAST SET FID = FID
+   WHERE FSCLAD = :SKLAD AND FTOVAR = :TOVAR
+  RETURNING FID, FMONTH INTO :CURID, :LASTMONTH;
+  IF (CURID = ID) THEN
+    EXECUTE PROCEDURE SP_KEPT_LAST(:SKLAD, :TOVAR);
+
+  IF (DT IS NULL OR CURID IS NULL) THEN
+    EXIT;
+  M = DATEADD(1 - EXTRACT(DAY FROM DT) DAY TO DT);
+  -- ID was the highest key dated up to such a month's end, so the new one is
+  -- below it.
+  FOR SELECT E.FMONTH
+        FROM TOSTATOK_MONTH E
+       WHERE E.FSCLAD = :SKLAD AND E.FTOVAR = :TOVAR AND E.FMONTH >= :M AND E.FID = :ID
+        INTO :EM
+  DO
+  BEGIN
+    NEWID = NULL;
+    SELECT FIRST 1 O.FID
+      FROM TOSTATOK O
+     WHERE O.FTOVAR = :TOVAR AND O.FSCLAD = :SKLAD AND O.FID < :ID
+       AND O.FDATE + 0 < DATEADD(1 MONTH TO :EM)
+     ORDER BY O.FTOVAR DESC, O.FSCLAD DESC, O.FID DESC
+      INTO :NEWID;
+    IF (NEWID IS NULL) THEN
+      DELETE FROM TOSTATOK_MONTH WHERE FSCLAD = :SKLAD AND FTOVAR = :TOVAR AND FMONTH = :EM;
+    ELSE
+      UPDATE TOSTATOK_MONTH SET FID = :NEWID WHERE FSCLAD = :SKLAD AND FTOVAR = :TOVAR AND FMONTH = :EM;
+  END
+  -- "+ 0": the pair's rows through its index, not a warehouse's month by date.
+  IF (NOT EXISTS (SELECT 1
+                    FROM TOSTATOK O
+                   WHERE O.FTOVAR = :TOVAR AND O.FSCLAD = :SKLAD
+                     AND O.FDATE + 0 >= :M AND O.FDATE + 0 < DATEADD(1 MONTH TO :M))) THEN
+  BEGIN
+    IF (M < LASTMONTH) THEN
+      DELETE FROM TOSTATOK_MONTH WHERE FSCLAD = :SKLAD AND FTOVAR = :TOVAR AND FMONTH = :M;
+    ELSE
+    BEGIN
+      -- The latest month is empty: the last month before it with rows is the
+      -- latest now, and its closing is the newest row again.
+      EM = NULL;
+      SELECT FIRST 1 E.FMONTH
+        FROM TOSTATOK_MONTH E
+       WHERE E.FSCLAD = :SKLAD AND E.FTOVAR = :TOVAR AND E.FMONTH < :M
+       ORDER BY E.FSCLAD DESC, E.FTOVAR DESC, E.FMONTH DESC
+        INTO :EM;
+      IF (EM IS NOT NULL) THEN
+        DELETE FROM TOSTATOK_MONTH WHERE FSCLAD = :SKLAD AND FTOVAR = :TOVAR AND FMONTH = :EM;
+      UPDATE TOSTATOK_LAST SET FMONTH = :EM WHERE FSCLAD = :SKLAD AND FTOVAR = :TOVAR;
+    END
+  END
+END^
+
+/*
+ * The key of the pair's row with the highest FID among its rows dated on or
+ * before DT; NULL when it has none. The kept newest row when that is dated
+ * up to DT; otherwise the closing of the last month up to DT's month (the
+ * newest row itself from the pair's latest month on), and when that month is
+ * DT's own, a walk down the pair's rows from there to the first one dated up
+ * to DT. SP_GETOSTATOK_A and _O hold the same steps inline.
+ */
+CREATE PROCEDURE SP_OSTATOK_ID (
+  SKLAD  INTEGER,
+  TOVAR  INTEGER,
+  DT     DATE
+)
+RETURNS (
+  FID  INTEGER
+)
+AS
+  DECLARE VARIABLE M DATE;
+  DECLARE VARIABLE EM DATE;
+  DECLARE VARIABLE FROMID INTEGER;
+  DECLARE VARIABLE LASTDATE DATE;
+  DECLARE VARIABLE LASTMONTH DATE;
+BEGIN
+  FID = NULL;
+  IF (DT IS NULL) THEN
+    EXIT;
+  FROMID = NULL;
+  SELECT K.FID, K.FDATE, K.FMONTH
+    FROM TOSTATOK_LAST K
+   WHERE K.FSCLAD = :SKLAD AND K.FTOVAR = :TOVAR
+    INTO :FROMID, :LASTDATE, :LASTMONTH;
+  IF (LASTDATE <= DT) THEN
+  BEGIN
+    FID = FROMID;
+    EXIT;
+  END
+  IF (LASTMONTH IS NULL) THEN
+    EXIT;
+  M = DATEADD(1 - EXTRACT(DAY FROM DT) DAY TO DT);
+  EM = M;
+  IF (M < LASTMONTH) THEN
+  BEGIN
+    EM = NULL;
+    FROMID = NULL;
+    SELECT FIRST 1 E.FMONTH, E.FID
+      FROM TOSTATOK_MONTH E
+     WHERE E.FSCLAD = :SKLAD AND E.FTOVAR = :TOVAR AND E.FMONTH <= :M
+     ORDER BY E.FSCLAD DESC, E.FTOVAR DESC, E.FMONTH DESC
+      INTO :EM, :FROMID;
+  END
+  IF (EM < M) THEN
+    FID = FROMID;  -- no row dated in DT's month
+  ELSE IF (FROMID IS NOT NULL) THEN
+    SELECT FIRST 1 O.FID
+      FROM TOSTATOK O
+     WHERE O.FTOVAR = :TOVAR AND O.FSCLAD = :SKLAD AND O.FID <= :FROMID
+       AND O.FDATE + 0 <= :DT
+     ORDER BY O.FTOVAR DESC, O.FSCLAD DESC, O.FID DESC
+      INTO :FID;
+END^
+
+/*
  * FITOGO = balance of the row of the same goods and warehouse with the
  * highest FID below this one (0 if none), plus FKOL for FKODOB 1, minus
  * FKOL for FKODOB 2, unchanged otherwise (stocktaking rows included).
@@ -812,14 +1133,25 @@ SET TERM ^ ;
  * with keys counted down under existing rows.
  * BEFORE INSERT only: the balance repair and the trimming rewrite FITOGO
  * afterwards and must keep their values.
- * Sees committed rows and its own transaction's rows only; two
- * workstations posting the same goods at once may chain from the same
- * row (the backup's balance repair re-chains recent rows).
+ * Then the kept balances. The pair's TOSTATOK_LAST row is written even when
+ * this row is not the newest: that write is the pair's lock. Two desks
+ * posting the same goods at once cannot both pass it: the program's
+ * transactions are snapshot transactions that wait, so the second one waits
+ * for the first to end and, if the first committed, fails with an update
+ * conflict (a pair new to the warehouse: a key violation) and its posting
+ * is rolled back whole, to be posted again. A transaction that passed it saw
+ * the pair's rows as they are now: neither the kept rows nor FITOGO are
+ * built on a stale view (before the kept rows, two desks could chain from
+ * the same row).
  */
 CREATE TRIGGER TOSTATOK_BI FOR TOSTATOK
 ACTIVE BEFORE INSERT POSITION 0
 AS
   DECLARE VARIABLE PREV DOUBLE PRECISION;
+  DECLARE VARIABLE NM DATE;
+  DECLARE VARIABLE OLDID INTEGER;
+  DECLARE VARIABLE OLDDATE DATE;
+  DECLARE VARIABLE OLDMONTH DATE;
 BEGIN
   IF (NEW.FID IS NULL) THEN
     NEW.FID = GEN_ID(GEN_TOSTATOK_ID, 1);
@@ -843,6 +1175,85 @@ BEGIN
     NEW.FITOGO = PREV - COALESCE(NEW.FKOL, 0);
   ELSE
     NEW.FITOGO = PREV;
+
+  IF (NEW.FTOVAR IS NULL OR NEW.FSCLAD IS NULL) THEN
+    EXIT;
+  NM = DATEADD(1 - EXTRACT(DAY FROM NEW.FDATE) DAY TO NEW.FDATE);
+  -- The usual row: the pair's newest by key, dated in the pair's latest
+  -- month. The month closings stay as they are: one UPDATE.
+  UPDATE TOSTATOK_LAST
+     SET FID = NEW.FID, FNUMDOC = NEW.FNUMDOC, FDATE = NEW.FDATE, FTIME = NEW.FTIME,
+         FKOL = NEW.FKOL, FUP = NEW.FUP, FCENAZ = NEW.FCENAZ, FCENAR = NEW.FCENAR,
+         FSUMZS = NEW.FSUMZS, FSUMRS = NEW.FSUMRS, FNS = NEW.FNS, FPFIRM = NEW.FPFIRM,
+         FKODOB = NEW.FKODOB, FITOGO = NEW.FITOGO, FCODEDOC = NEW.FCODEDOC
+   WHERE FSCLAD = NEW.FSCLAD AND FTOVAR = NEW.FTOVAR AND FID < NEW.FID AND FMONTH = :NM;
+  IF (ROW_COUNT > 0) THEN
+    EXIT;
+
+  -- A new month, a row dated back or undated, a key below the newest, a
+  -- pair's first row.
+  OLDID = NULL;
+  SELECT K.FID, K.FDATE, K.FMONTH
+    FROM TOSTATOK_LAST K
+   WHERE K.FSCLAD = NEW.FSCLAD AND K.FTOVAR = NEW.FTOVAR
+    INTO :OLDID, :OLDDATE, :OLDMONTH;
+  IF (OLDID IS NULL) THEN
+  BEGIN
+    INSERT INTO TOSTATOK_LAST (FSCLAD, FTOVAR, FID, FNUMDOC, FDATE, FTIME, FKOL, FUP,
+           FCENAZ, FCENAR, FSUMZS, FSUMRS, FNS, FPFIRM, FKODOB, FITOGO, FCODEDOC, FMONTH)
+    VALUES (NEW.FSCLAD, NEW.FTOVAR, NEW.FID, NEW.FNUMDOC, NEW.FDATE, NEW.FTIME, NEW.FKOL, NEW.FUP,
+           NEW.FCENAZ, NEW.FCENAR, NEW.FSUMZS, NEW.FSUMRS, NEW.FNS, NEW.FPFIRM, NEW.FKODOB,
+           NEW.FITOGO, NEW.FCODEDOC, :NM);
+    EXIT;
+  END
+  -- Written also when this row is not the newest: the pair's lock.
+  UPDATE TOSTATOK_LAST SET FMONTH = IIF(FMONTH IS NULL OR FMONTH < :NM, :NM, FMONTH)
+   WHERE FSCLAD = NEW.FSCLAD AND FTOVAR = NEW.FTOVAR;
+  IF (OLDID < NEW.FID) THEN
+    UPDATE TOSTATOK_LAST
+       SET FID = NEW.FID, FNUMDOC = NEW.FNUMDOC, FDATE = NEW.FDATE, FTIME = NEW.FTIME,
+           FKOL = NEW.FKOL, FUP = NEW.FUP, FCENAZ = NEW.FCENAZ, FCENAR = NEW.FCENAR,
+           FSUMZS = NEW.FSUMZS, FSUMRS = NEW.FSUMRS, FNS = NEW.FNS, FPFIRM = NEW.FPFIRM,
+           FKODOB = NEW.FKODOB, FITOGO = NEW.FITOGO, FCODEDOC = NEW.FCODEDOC
+     WHERE FSCLAD = NEW.FSCLAD AND FTOVAR = NEW.FTOVAR;
+  IF (NM <> OLDMONTH) THEN
+    EXECUTE PROCEDURE SP_KEPT_ADD(NEW.FSCLAD, NEW.FTOVAR, NEW.FID, NEW.FDATE, :OLDMONTH,
+                                  IIF(OLDDATE IS NULL, NULL, OLDID));
+END^
+
+/*
+ * The kept balances follow a re-posted document's deleted rows and the
+ * trimming. AFTER triggers: they never touch the row itself, so FITOGO keeps
+ * the value it was given.
+ */
+CREATE TRIGGER TOSTATOK_AD FOR TOSTATOK
+ACTIVE AFTER DELETE POSITION 0
+AS
+BEGIN
+  IF (OLD.FTOVAR IS NOT NULL AND OLD.FSCLAD IS NOT NULL) THEN
+    EXECUTE PROCEDURE SP_KEPT_REMOVE(OLD.FSCLAD, OLD.FTOVAR, OLD.FID, OLD.FDATE);
+END^
+
+-- A moved row (key, date, goods, warehouse) is maintenance, rare: the pairs
+-- it left and came to are worked out again whole. Another rewrite (FITOGO by
+-- the balance repair, prices) only needs the copy in TOSTATOK_LAST, when it
+-- is the pair's newest row.
+CREATE TRIGGER TOSTATOK_AU FOR TOSTATOK
+ACTIVE AFTER UPDATE POSITION 0
+AS
+BEGIN
+  IF (NEW.FID IS DISTINCT FROM OLD.FID OR NEW.FDATE IS DISTINCT FROM OLD.FDATE
+      OR NEW.FTOVAR IS DISTINCT FROM OLD.FTOVAR OR NEW.FSCLAD IS DISTINCT FROM OLD.FSCLAD) THEN
+  BEGIN
+    IF (OLD.FTOVAR IS NOT NULL AND OLD.FSCLAD IS NOT NULL) THEN
+      EXECUTE PROCEDURE SP_KEPT_PAIR(OLD.FSCLAD, OLD.FTOVAR);
+    IF (NEW.FTOVAR IS NOT NULL AND NEW.FSCLAD IS NOT NULL
+        AND (NEW.FTOVAR IS DISTINCT FROM OLD.FTOVAR OR NEW.FSCLAD IS DISTINCT FROM OLD.FSCLAD)) THEN
+      EXECUTE PROCEDURE SP_KEPT_PAIR(NEW.FSCLAD, NEW.FTOVAR);
+  END
+  ELSE IF (EXISTS (SELECT 1 FROM TOSTATOK_LAST K
+                    WHERE K.FSCLAD = NEW.FSCLAD AND K.FTOVAR = NEW.FTOVAR AND K.FID = NEW.FID)) THEN
+    EXECUTE PROCEDURE SP_KEPT_LAST(NEW.FSCLAD, NEW.FTOVAR);
 END^
 
 /*
@@ -851,11 +1262,14 @@ END^
  * those, the balance's value (FITOGO x price of that row) and the goods'
  * catalogue fields. Goods missing from the catalogue still come out (with
  * empty catalogue fields) so maintenance can see them; zero balances and
- * deleted goods too: callers filter.
+ * deleted goods too: callers filter. In the order of goods keys.
  * The ledger keeps one balance per goods and warehouse, not per firm, so
  * FIRM is accepted for the callers' sake and not used.
  * A document posted later with an earlier date has the higher FID, so its
  * FITOGO also carries the movements it was posted after.
+ * Walks the warehouse's kept newest rows; only a pair whose newest row is
+ * dated after DT asks its month closings and, for DT's own month, walks
+ * down its ledger rows from the closing.
  */
 CREATE PROCEDURE SP_GETOSTATOK_A (
   FIRM   VARCHAR(12),
@@ -885,36 +1299,84 @@ RETURNS (
   FKOD     CHAR(6)
 )
 AS
-  DECLARE VARIABLE LASTID INTEGER;
+  DECLARE VARIABLE GOODS INTEGER;
+  DECLARE VARIABLE M DATE;
+  DECLARE VARIABLE EM DATE;
+  DECLARE VARIABLE FROMID INTEGER;
+  DECLARE VARIABLE LASTMONTH DATE;
 BEGIN
-  FOR SELECT MAX(O.FID)
-        FROM TOSTATOK O
-       WHERE O.FSCLAD = :SKLAD
-         AND O.FDATE <= :DT
-       GROUP BY O.FTOVAR
-        INTO :LASTID
+  IF (DT IS NULL) THEN
+    EXIT;
+  M = DATEADD(1 - EXTRACT(DAY FROM DT) DAY TO DT);
+  FOR SELECT K.FMONTH, K.FID, K.FNUMDOC, K.FDATE, K.FTIME, K.FTOVAR, K.FKOL, K.FUP,
+             K.FCENAZ, K.FCENAR,
+             COALESCE(K.FITOGO, 0) * COALESCE(K.FCENAZ, 0),
+             COALESCE(K.FITOGO, 0) * COALESCE(K.FCENAR, 0),
+             K.FNS, K.FSCLAD, K.FPFIRM, K.FKODOB, K.FITOGO,
+             N.FDESCR, N.FGROUP, N.FSHKOD2, N.FKOD
+        FROM TOSTATOK_LAST K
+        LEFT JOIN TNOMENKL N ON N.FID = K.FTOVAR
+       WHERE K.FSCLAD = :SKLAD
+       ORDER BY K.FSCLAD, K.FTOVAR
+        INTO :LASTMONTH, :FID, :FNUMDOC, :FDATE, :FTIME, :FTOVAR, :FKOL, :FUP,
+             :FCENAZ, :FCENAR, :FSUMZS, :FSUMRS,
+             :FNS, :FSCLAD, :FPFIRM, :FKODOB, :FITOGO,
+             :FDESCR, :FGROUP, :FSHKOD2, :FKOD
   DO
   BEGIN
-    SELECT O.FID, O.FNUMDOC, O.FDATE, O.FTIME, O.FTOVAR, O.FKOL, O.FUP,
-           O.FCENAZ, O.FCENAR,
-           COALESCE(O.FITOGO, 0) * COALESCE(O.FCENAZ, 0),
-           COALESCE(O.FITOGO, 0) * COALESCE(O.FCENAR, 0),
-           O.FNS, O.FSCLAD, O.FPFIRM, O.FKODOB, O.FITOGO,
-           N.FDESCR, N.FGROUP, N.FSHKOD2, N.FKOD
-      FROM TOSTATOK O
-      LEFT JOIN TNOMENKL N ON N.FID = O.FTOVAR
-     WHERE O.FID = :LASTID
-      INTO :FID, :FNUMDOC, :FDATE, :FTIME, :FTOVAR, :FKOL, :FUP,
-           :FCENAZ, :FCENAR, :FSUMZS, :FSUMRS,
-           :FNS, :FSCLAD, :FPFIRM, :FKODOB, :FITOGO,
-           :FDESCR, :FGROUP, :FSHKOD2, :FKOD;
-    SUSPEND;
+    IF (FDATE <= DT) THEN
+      SUSPEND;
+    ELSE IF (LASTMONTH IS NOT NULL) THEN
+    BEGIN
+      -- As SP_OSTATOK_ID, inline: a call per row costs more than the row.
+      GOODS = FTOVAR;
+      FROMID = FID;
+      EM = M;
+      IF (M < LASTMONTH) THEN
+      BEGIN
+        EM = NULL;
+        FROMID = NULL;
+        SELECT FIRST 1 E.FMONTH, E.FID
+          FROM TOSTATOK_MONTH E
+         WHERE E.FSCLAD = :SKLAD AND E.FTOVAR = :GOODS AND E.FMONTH <= :M
+         ORDER BY E.FSCLAD DESC, E.FTOVAR DESC, E.FMONTH DESC
+          INTO :EM, :FROMID;
+      END
+      FID = NULL;
+      IF (EM < M) THEN
+        SELECT O.FID, O.FNUMDOC, O.FDATE, O.FTIME, O.FTOVAR, O.FKOL, O.FUP,
+               O.FCENAZ, O.FCENAR,
+               COALESCE(O.FITOGO, 0) * COALESCE(O.FCENAZ, 0),
+               COALESCE(O.FITOGO, 0) * COALESCE(O.FCENAR, 0),
+               O.FNS, O.FSCLAD, O.FPFIRM, O.FKODOB, O.FITOGO
+          FROM TOSTATOK O
+         WHERE O.FID = :FROMID
+          INTO :FID, :FNUMDOC, :FDATE, :FTIME, :FTOVAR, :FKOL, :FUP,
+               :FCENAZ, :FCENAR, :FSUMZS, :FSUMRS,
+               :FNS, :FSCLAD, :FPFIRM, :FKODOB, :FITOGO;
+      ELSE IF (FROMID IS NOT NULL) THEN
+        SELECT FIRST 1 O.FID, O.FNUMDOC, O.FDATE, O.FTIME, O.FTOVAR, O.FKOL, O.FUP,
+               O.FCENAZ, O.FCENAR,
+               COALESCE(O.FITOGO, 0) * COALESCE(O.FCENAZ, 0),
+               COALESCE(O.FITOGO, 0) * COALESCE(O.FCENAR, 0),
+               O.FNS, O.FSCLAD, O.FPFIRM, O.FKODOB, O.FITOGO
+          FROM TOSTATOK O
+         WHERE O.FTOVAR = :GOODS AND O.FSCLAD = :SKLAD AND O.FID <= :FROMID
+           AND O.FDATE + 0 <= :DT
+         ORDER BY O.FTOVAR DESC, O.FSCLAD DESC, O.FID DESC
+          INTO :FID, :FNUMDOC, :FDATE, :FTIME, :FTOVAR, :FKOL, :FUP,
+               :FCENAZ, :FCENAR, :FSUMZS, :FSUMRS,
+               :FNS, :FSCLAD, :FPFIRM, :FKODOB, :FITOGO;
+      IF (FID IS NOT NULL) THEN
+        SUSPEND;
+    END
   END
 END^
 
 /*
  * Stock of every warehouse on a date: as SP_GETOSTATOK_A, one row per
- * warehouse and goods item. On the sale's path in pharmacy mode.
+ * warehouse and goods item, in the order of warehouse and goods keys. On the
+ * sale's path in pharmacy mode.
  */
 CREATE PROCEDURE SP_GETOSTATOK_O (
   DT  DATE
@@ -942,37 +1404,85 @@ RETURNS (
   FKOD     CHAR(6)
 )
 AS
-  DECLARE VARIABLE LASTID INTEGER;
+  DECLARE VARIABLE SKLAD INTEGER;
+  DECLARE VARIABLE GOODS INTEGER;
+  DECLARE VARIABLE M DATE;
+  DECLARE VARIABLE EM DATE;
+  DECLARE VARIABLE FROMID INTEGER;
+  DECLARE VARIABLE LASTMONTH DATE;
 BEGIN
-  FOR SELECT MAX(O.FID)
-        FROM TOSTATOK O
-       WHERE O.FDATE <= :DT
-       GROUP BY O.FSCLAD, O.FTOVAR
-        INTO :LASTID
+  IF (DT IS NULL) THEN
+    EXIT;
+  M = DATEADD(1 - EXTRACT(DAY FROM DT) DAY TO DT);
+  FOR SELECT K.FMONTH, K.FID, K.FNUMDOC, K.FDATE, K.FTIME, K.FTOVAR, K.FKOL, K.FUP,
+             K.FCENAZ, K.FCENAR,
+             COALESCE(K.FITOGO, 0) * COALESCE(K.FCENAZ, 0),
+             COALESCE(K.FITOGO, 0) * COALESCE(K.FCENAR, 0),
+             K.FNS, K.FSCLAD, K.FPFIRM, K.FKODOB, K.FITOGO,
+             N.FDESCR, N.FGROUP, N.FSHKOD2, N.FKOD
+        FROM TOSTATOK_LAST K
+        LEFT JOIN TNOMENKL N ON N.FID = K.FTOVAR
+       ORDER BY K.FSCLAD, K.FTOVAR
+        INTO :LASTMONTH, :FID, :FNUMDOC, :FDATE, :FTIME, :FTOVAR, :FKOL, :FUP,
+             :FCENAZ, :FCENAR, :FSUMZS, :FSUMRS,
+             :FNS, :FSCLAD, :FPFIRM, :FKODOB, :FITOGO,
+             :FDESCR, :FGROUP, :FSHKOD2, :FKOD
   DO
   BEGIN
-    SELECT O.FID, O.FNUMDOC, O.FDATE, O.FTIME, O.FTOVAR, O.FKOL, O.FUP,
-           O.FCENAZ, O.FCENAR,
-           COALESCE(O.FITOGO, 0) * COALESCE(O.FCENAZ, 0),
-           COALESCE(O.FITOGO, 0) * COALESCE(O.FCENAR, 0),
-           O.FNS, O.FSCLAD, O.FPFIRM, O.FKODOB, O.FITOGO,
-           N.FDESCR, N.FGROUP, N.FSHKOD2, N.FKOD
-      FROM TOSTATOK O
-      LEFT JOIN TNOMENKL N ON N.FID = O.FTOVAR
-     WHERE O.FID = :LASTID
-      INTO :FID, :FNUMDOC, :FDATE, :FTIME, :FTOVAR, :FKOL, :FUP,
-           :FCENAZ, :FCENAR, :FSUMZS, :FSUMRS,
-           :FNS, :FSCLAD, :FPFIRM, :FKODOB, :FITOGO,
-           :FDESCR, :FGROUP, :FSHKOD2, :FKOD;
-    SUSPEND;
+    IF (FDATE <= DT) THEN
+      SUSPEND;
+    ELSE IF (LASTMONTH IS NOT NULL) THEN
+    BEGIN
+      -- As SP_OSTATOK_ID, inline: a call per row costs more than the row.
+      GOODS = FTOVAR;
+      SKLAD = FSCLAD;
+      FROMID = FID;
+      EM = M;
+      IF (M < LASTMONTH) THEN
+      BEGIN
+        EM = NULL;
+        FROMID = NULL;
+        SELECT FIRST 1 E.FMONTH, E.FID
+          FROM TOSTATOK_MONTH E
+         WHERE E.FSCLAD = :SKLAD AND E.FTOVAR = :GOODS AND E.FMONTH <= :M
+         ORDER BY E.FSCLAD DESC, E.FTOVAR DESC, E.FMONTH DESC
+          INTO :EM, :FROMID;
+      END
+      FID = NULL;
+      IF (EM < M) THEN
+        SELECT O.FID, O.FNUMDOC, O.FDATE, O.FTIME, O.FTOVAR, O.FKOL, O.FUP,
+               O.FCENAZ, O.FCENAR,
+               COALESCE(O.FITOGO, 0) * COALESCE(O.FCENAZ, 0),
+               COALESCE(O.FITOGO, 0) * COALESCE(O.FCENAR, 0),
+               O.FNS, O.FSCLAD, O.FPFIRM, O.FKODOB, O.FITOGO
+          FROM TOSTATOK O
+         WHERE O.FID = :FROMID
+          INTO :FID, :FNUMDOC, :FDATE, :FTIME, :FTOVAR, :FKOL, :FUP,
+               :FCENAZ, :FCENAR, :FSUMZS, :FSUMRS,
+               :FNS, :FSCLAD, :FPFIRM, :FKODOB, :FITOGO;
+      ELSE IF (FROMID IS NOT NULL) THEN
+        SELECT FIRST 1 O.FID, O.FNUMDOC, O.FDATE, O.FTIME, O.FTOVAR, O.FKOL, O.FUP,
+               O.FCENAZ, O.FCENAR,
+               COALESCE(O.FITOGO, 0) * COALESCE(O.FCENAZ, 0),
+               COALESCE(O.FITOGO, 0) * COALESCE(O.FCENAR, 0),
+               O.FNS, O.FSCLAD, O.FPFIRM, O.FKODOB, O.FITOGO
+          FROM TOSTATOK O
+         WHERE O.FTOVAR = :GOODS AND O.FSCLAD = :SKLAD AND O.FID <= :FROMID
+           AND O.FDATE + 0 <= :DT
+         ORDER BY O.FTOVAR DESC, O.FSCLAD DESC, O.FID DESC
+          INTO :FID, :FNUMDOC, :FDATE, :FTIME, :FTOVAR, :FKOL, :FUP,
+               :FCENAZ, :FCENAR, :FSUMZS, :FSUMRS,
+               :FNS, :FSCLAD, :FPFIRM, :FKODOB, :FITOGO;
+      IF (FID IS NOT NULL) THEN
+        SUSPEND;
+    END
   END
 END^
 
 /*
  * SP_GETOSTATOK_A restricted to the goods of one group (by the goods'
  * current group in the catalogue). Walks the group's goods and takes each
- * one's newest row through IDX_TOSTATOK_TOVAR_SKLAD_ID, stopping at the
- * first row dated on or before DT.
+ * one's kept newest row, or when that is dated after DT its row on DT.
  */
 CREATE PROCEDURE SP_GETOSTATOK_GA (
   FIRM   VARCHAR(12),
@@ -1004,29 +1514,41 @@ RETURNS (
 )
 AS
   DECLARE VARIABLE GOODS INTEGER;
+  DECLARE VARIABLE LASTID INTEGER;
+  DECLARE VARIABLE LASTDATE DATE;
 BEGIN
+  IF (DT IS NULL) THEN
+    EXIT;
   FOR SELECT N.FID, N.FDESCR, N.FKOD, N.FGROUP, N.FSHKOD2
         FROM TNOMENKL N
        WHERE N.FGROUP = :GRP
         INTO :GOODS, :FDESCR, :FKOD, :FGROUP, :FSHKOD2
   DO
   BEGIN
-    FID = NULL;
-    SELECT FIRST 1 O.FID, O.FNUMDOC, O.FDATE, O.FTIME, O.FTOVAR, O.FKOL,
-           O.FUP, O.FCENAZ, O.FCENAR,
-           COALESCE(O.FITOGO, 0) * COALESCE(O.FCENAZ, 0),
-           COALESCE(O.FITOGO, 0) * COALESCE(O.FCENAR, 0),
-           O.FNS, O.FSCLAD, O.FPFIRM, O.FKODOB, O.FITOGO
-      FROM TOSTATOK O
-     WHERE O.FTOVAR = :GOODS
-       AND O.FSCLAD = :SKLAD
-       AND O.FDATE + 0 <= :DT      -- "+ 0": no date-index bitmap per goods item
-     ORDER BY O.FTOVAR DESC, O.FSCLAD DESC, O.FID DESC
-      INTO :FID, :FNUMDOC, :FDATE, :FTIME, :FTOVAR, :FKOL,
-           :FUP, :FCENAZ, :FCENAR, :FSUMZS, :FSUMRS,
-           :FNS, :FSCLAD, :FPFIRM, :FKODOB, :FITOGO;
-    IF (FID IS NOT NULL) THEN
+    LASTID = NULL;
+    LASTDATE = NULL;
+    SELECT K.FID, K.FDATE FROM TOSTATOK_LAST K
+     WHERE K.FSCLAD = :SKLAD AND K.FTOVAR = :GOODS
+      INTO :LASTID, :LASTDATE;
+    IF (LASTID IS NOT NULL) THEN
+    BEGIN
+      IF (LASTDATE IS NULL OR LASTDATE > DT) THEN
+        EXECUTE PROCEDURE SP_OSTATOK_ID(:SKLAD, :GOODS, :DT) RETURNING_VALUES :LASTID;
+    END
+    IF (LASTID IS NOT NULL) THEN
+    BEGIN
+      SELECT O.FID, O.FNUMDOC, O.FDATE, O.FTIME, O.FTOVAR, O.FKOL,
+             O.FUP, O.FCENAZ, O.FCENAR,
+             COALESCE(O.FITOGO, 0) * COALESCE(O.FCENAZ, 0),
+             COALESCE(O.FITOGO, 0) * COALESCE(O.FCENAR, 0),
+             O.FNS, O.FSCLAD, O.FPFIRM, O.FKODOB, O.FITOGO
+        FROM TOSTATOK O
+       WHERE O.FID = :LASTID
+        INTO :FID, :FNUMDOC, :FDATE, :FTIME, :FTOVAR, :FKOL,
+             :FUP, :FCENAZ, :FCENAR, :FSUMZS, :FSUMRS,
+             :FNS, :FSCLAD, :FPFIRM, :FKODOB, :FITOGO;
       SUSPEND;
+    END
   END
 END^
 
@@ -1070,7 +1592,7 @@ END^
 /*
  * The 17 ledger columns (FID..FCODEDOC) of each warehouse's and goods
  * item's newest row dated on or before DT. Gives the posting datasets'
- * default text something to open.
+ * default text something to open. From the kept balances, as SP_GETOSTATOK_O.
  */
 CREATE PROCEDURE SP_GETOSTATOK_alt (
   DT  DATE
@@ -1095,24 +1617,38 @@ RETURNS (
   FCODEDOC  SMALLINT
 )
 AS
+  DECLARE VARIABLE SKLAD INTEGER;
+  DECLARE VARIABLE GOODS INTEGER;
   DECLARE VARIABLE LASTID INTEGER;
 BEGIN
-  FOR SELECT MAX(O.FID)
-        FROM TOSTATOK O
-       WHERE O.FDATE <= :DT
-       GROUP BY O.FSCLAD, O.FTOVAR
-        INTO :LASTID
+  IF (DT IS NULL) THEN
+    EXIT;
+  FOR SELECT K.FSCLAD, K.FTOVAR, K.FID, K.FNUMDOC, K.FDATE, K.FTIME, K.FTOVAR, K.FKOL, K.FUP,
+             K.FCENAZ, K.FCENAR, K.FSUMZS, K.FSUMRS, K.FNS, K.FSCLAD,
+             K.FPFIRM, K.FKODOB, K.FITOGO, K.FCODEDOC
+        FROM TOSTATOK_LAST K
+       ORDER BY K.FSCLAD, K.FTOVAR
+        INTO :SKLAD, :GOODS, :FID, :FNUMDOC, :FDATE, :FTIME, :FTOVAR, :FKOL, :FUP,
+             :FCENAZ, :FCENAR, :FSUMZS, :FSUMRS, :FNS, :FSCLAD,
+             :FPFIRM, :FKODOB, :FITOGO, :FCODEDOC
   DO
   BEGIN
-    SELECT O.FID, O.FNUMDOC, O.FDATE, O.FTIME, O.FTOVAR, O.FKOL, O.FUP,
-           O.FCENAZ, O.FCENAR, O.FSUMZS, O.FSUMRS, O.FNS, O.FSCLAD,
-           O.FPFIRM, O.FKODOB, O.FITOGO, O.FCODEDOC
-      FROM TOSTATOK O
-     WHERE O.FID = :LASTID
-      INTO :FID, :FNUMDOC, :FDATE, :FTIME, :FTOVAR, :FKOL, :FUP,
-           :FCENAZ, :FCENAR, :FSUMZS, :FSUMRS, :FNS, :FSCLAD,
-           :FPFIRM, :FKODOB, :FITOGO, :FCODEDOC;
-    SUSPEND;
+    LASTID = FID;
+    IF (FDATE IS NULL OR FDATE > DT) THEN
+    BEGIN
+      EXECUTE PROCEDURE SP_OSTATOK_ID(:SKLAD, :GOODS, :DT) RETURNING_VALUES :LASTID;
+      IF (LASTID IS NOT NULL) THEN
+        SELECT O.FID, O.FNUMDOC, O.FDATE, O.FTIME, O.FTOVAR, O.FKOL, O.FUP,
+               O.FCENAZ, O.FCENAR, O.FSUMZS, O.FSUMRS, O.FNS, O.FSCLAD,
+               O.FPFIRM, O.FKODOB, O.FITOGO, O.FCODEDOC
+          FROM TOSTATOK O
+         WHERE O.FID = :LASTID
+          INTO :FID, :FNUMDOC, :FDATE, :FTIME, :FTOVAR, :FKOL, :FUP,
+               :FCENAZ, :FCENAR, :FSUMZS, :FSUMRS, :FNS, :FSCLAD,
+               :FPFIRM, :FKODOB, :FITOGO, :FCODEDOC;
+    END
+    IF (LASTID IS NOT NULL) THEN
+      SUSPEND;
   END
 END^
 

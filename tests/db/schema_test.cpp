@@ -279,6 +279,8 @@ TEST(Schema, HoldsExactlyTheseTables) {
   testsupport::TestDatabase database;
   std::set<std::string> expected;
   for (const TableShape& shape : tableShapes()) expected.insert(shape.table);
+  // The kept stock balances: the ledger's triggers keep them (tests/stock).
+  expected.insert({"TOSTATOK_LAST", "TOSTATOK_MONTH"});
   // TINI and TINICL are left to the program, which drops and creates TINICL itself.
   EXPECT_EQ(names(database.db(), QStringLiteral("select rdb$relation_name from rdb$relations "
                                                 "where coalesce(rdb$system_flag, 0) = 0")),
@@ -474,19 +476,18 @@ INSTANTIATE_TEST_SUITE_P(Procedures, StockProcedure, testing::ValuesIn(procedure
 
 // ---- trigger and indexes ----
 
-TEST(Schema, LedgerTriggerFiresBeforeInsertOnly) {
+TEST(Schema, OnlyTheLedgersInsertTriggerFiresBefore) {
   testsupport::TestDatabase database;
-  // The balance repair and the trimming overwrite FITOGO afterwards: no update trigger may recompute it.
+  // The balance repair and the trimming overwrite FITOGO afterwards: no update trigger may recompute it. The kept
+  // balances follow deletes and updates after the fact.
   QSqlQuery q =
       database.db().exec(QStringLiteral("select trim(rdb$trigger_name), rdb$trigger_type from rdb$triggers "
                                         "where rdb$relation_name = 'TOSTATOK' and coalesce(rdb$system_flag, 0) = 0 "
                                         "and coalesce(rdb$trigger_inactive, 0) = 0"));
-  int count = 0;
-  while (q.next()) {
-    ++count;
-    EXPECT_EQ(q.value(1).toInt(), 1) << text(q.value(0).toString()) << " is not BEFORE INSERT only";
-  }
-  EXPECT_GE(count, 1);
+  std::set<std::string> triggers;
+  while (q.next()) triggers.insert(text(q.value(0).toString() + u' ' + q.value(1).toString()));
+  // 1 before insert, 4 after update, 6 after delete
+  EXPECT_EQ(triggers, (std::set<std::string>{"TOSTATOK_BI 1", "TOSTATOK_AU 4", "TOSTATOK_AD 6"}));
 }
 
 // "TABLE [UNIQUE ][DESC ](COL,COL)" of every active index.
