@@ -4,7 +4,6 @@
 
 #include <QDate>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <cstdio>
@@ -229,20 +228,5 @@ void generateShopData(shell::Db& db) {
   checkLedgerSample(db);
   step("a sample of the ledger and its kept balances checked against the rules", timer);
 }
-
-ShopDatabase::ShopDatabase() : db_(std::make_unique<shell::Db>()) {
-  if (!dir_.isValid()) throw std::runtime_error("no temporary folder");
-  path_ = dir_.filePath(QStringLiteral("derado7re.fdb"));
-  if (!QFile::copy(shopDatabasePath(), path_) || !QFile::setPermissions(path_, QFile::ReadOwner | QFile::WriteOwner))
-    throw std::runtime_error("cannot copy the shop database " + shopDatabasePath().toStdString());
-  shell::ConnectionParams params;
-  params.databaseName = path_;
-  params.password = QStringLiteral("quartzfog");
-  db_->open(params);
-}
-
-ShopDatabase::~ShopDatabase() { db_.reset(); }
-
-QString ShopDatabase::folder() const { return dir_.path() + u'/'; }
 
 }  // namespace benchdata

@@ -2,14 +2,13 @@
 #pragma once
 
 #include "shell/db.h"
+#include "support/test_database.h"
 
 #include <QString>
-#include <QTemporaryDir>
-#include <memory>
 
 namespace benchdata {
 
-// What the generated database holds (see make_shop_database.cpp for the rules).
+// What the generated database holds (see shop_data.cpp for the rules).
 inline constexpr int kGroups = 2'000;
 inline constexpr int kGoods = 200'000;
 inline constexpr int kExtraBarcodes = 300'000;
@@ -27,20 +26,9 @@ void generateShopData(shell::Db& db);
 
 // A fresh copy of the shop database in a temporary folder of its own, opened
 // on the embedded engine.
-class ShopDatabase {
+class ShopDatabase : public testsupport::TestDatabase {
  public:
-  ShopDatabase();
-  ~ShopDatabase();
-
-  shell::Db& db() { return *db_; }
-  QString path() const { return path_; }
-  QString folder() const;  // with a trailing '/'
-  const shell::ConnectionParams& params() const { return db_->params(); }
-
- private:
-  QTemporaryDir dir_;
-  QString path_;
-  std::unique_ptr<shell::Db> db_;
+  ShopDatabase() : TestDatabase(shopDatabasePath()) {}
 };
 
 }  // namespace benchdata

@@ -14,11 +14,13 @@ bool copyTemplateDatabase(const QString& path) {
   return QFile::copy(templateDatabasePath(), path) && QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }
 
-TestDatabase::TestDatabase() : db_(std::make_unique<shell::Db>()) {
+TestDatabase::TestDatabase() : TestDatabase(templateDatabasePath()) {}
+
+TestDatabase::TestDatabase(const QString& source) : db_(std::make_unique<shell::Db>()) {
   if (!dir_.isValid()) throw std::runtime_error("no temporary folder");
   path_ = dir_.filePath(QStringLiteral("derado7re.fdb"));
-  if (!copyTemplateDatabase(path_))
-    throw std::runtime_error("cannot copy the template database " + templateDatabasePath().toStdString());
+  if (!QFile::copy(source, path_) || !QFile::setPermissions(path_, QFile::ReadOwner | QFile::WriteOwner))
+    throw std::runtime_error("cannot copy the database " + source.toStdString());
   shell::ConnectionParams params;
   params.databaseName = path_;
   params.password = QStringLiteral("quartzfog");

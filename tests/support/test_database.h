@@ -19,11 +19,14 @@ bool copyTemplateDatabase(const QString& path);
 class TestDatabase {
  public:
   TestDatabase();
+  // A fresh copy of another prepared database file (the benchmarks' shop).
+  explicit TestDatabase(const QString& source);
   ~TestDatabase();
 
   shell::Db& db() { return *db_; }
   QString path() const { return path_; }
   QString folder() const;  // with a trailing '/'
+  const shell::ConnectionParams& params() const { return db_->params(); }
 
  private:
   QTemporaryDir dir_;
