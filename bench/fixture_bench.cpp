@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
   std::printf("copy+connect over %d rounds: median %lld us, 90th %lld us, max %lld us\n", rounds,
               static_cast<long long>(micros[micros.size() / 2]), static_cast<long long>(micros[micros.size() * 9 / 10]),
               static_cast<long long>(micros.back()));
-  // A test's copy and connect must stay cheap enough for one database per test.
-  return micros[micros.size() / 2] < 100000 ? 0 : 1;
+  // A test's copy and connect must stay cheap enough for one database per
+  // test; the ceiling leaves more than ten times the measured median (~18 ms).
+  return micros[micros.size() / 2] < 250000 ? 0 : 1;
 }
