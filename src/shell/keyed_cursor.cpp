@@ -7,6 +7,18 @@
 
 namespace shell {
 
+namespace {
+
+// Each condition in its own parentheses: a caller's "a or b" stays one condition.
+QString whereOf(const QStringList& conditions) {
+  if (conditions.isEmpty()) return {};
+  QStringList wrapped;
+  for (const QString& condition : conditions) wrapped << QLatin1Char('(') + condition + QLatin1Char(')');
+  return QStringLiteral(" where ") + wrapped.join(QStringLiteral(" and "));
+}
+
+}  // namespace
+
 KeyedCursor::KeyedCursor(Db& db, CursorSource source) : db_(db), source_(std::move(source)) {
   if (source_.order.isEmpty() || source_.order == source_.key) {
     source_.order = source_.key;
@@ -33,11 +45,7 @@ std::vector<CursorRow> KeyedCursor::read(const QStringList& extra, const QVarian
                                          int rows, qint64 skip) {
   std::vector<CursorRow> result;
   if (rows <= 0) return result;
-  QStringList conditions = source_.conditions;
-  for (const QString& condition : extra) conditions << QLatin1Char('(') + condition + QLatin1Char(')');
-  QString sql = select();
-  if (!conditions.isEmpty()) sql += QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
-  sql += orderBy(descending);
+  QString sql = select() + whereOf(source_.conditions + extra) + orderBy(descending);
   // ROWS with bound numbers: the same statement text for every page.
   QVariantList values = source_.values + extraValues;
   if (skip > 0) {
@@ -137,10 +145,9 @@ std::optional<CursorRow> KeyedCursor::firstAtLeast(const QVariant& value) {
 }
 
 qint64 KeyedCursor::count() {
-  QString sql = QStringLiteral("select count(*) from ") + source_.table;
-  if (!source_.conditions.isEmpty())
-    sql += QStringLiteral(" where ") + source_.conditions.join(QStringLiteral(" and "));
-  return db_.scalar(sql, source_.values).toLongLong();
+  return db_
+      .scalar(QStringLiteral("select count(*) from ") + source_.table + whereOf(source_.conditions), source_.values)
+      .toLongLong();
 }
 
 qint64 KeyedCursor::countBefore(const CursorPosition& position) {
@@ -159,12 +166,10 @@ qint64 KeyedCursor::countBefore(const CursorPosition& position) {
              k + QStringLiteral(" < ?)");
     values << position.order << position.order << position.key;
   }
-  QStringList conditions = source_.conditions;
-  conditions << QLatin1Char('(') + before + QLatin1Char(')');
   return db_
-      .scalar(QStringLiteral("select count(*) from ") + source_.table + QStringLiteral(" where ") +
-                  conditions.join(QStringLiteral(" and ")),
-              source_.values + values)
+      .scalar(
+          QStringLiteral("select count(*) from ") + source_.table + whereOf(source_.conditions + QStringList{before}),
+          source_.values + values)
       .toLongLong();
 }
 
