@@ -63,6 +63,9 @@ class GoodsCard : public testing::Test {
     return database.db().scalar(QStringLiteral("select %1 from TNOMENKL where FID=?").arg(QLatin1String(name)), {fid});
   }
 
+  // The card writes the operations log into the program folder: a folder of
+  // the test's own, never the build's.
+  testsupport::TemporaryProgramFolder folder{false};
   testsupport::TestDatabase database;
   shell::ShellServices services;
   shell::FormEnvironment environment;
@@ -365,7 +368,6 @@ QStringList labelTexts(const reports::PreparedReport& report) {
 }
 
 TEST_F(GoodsCard, LabelIsPreparedFromTheCardsRecordOrTheMissingTemplateIsNamed) {
-  testsupport::TemporaryProgramFolder folder(false);
   std::vector<reports::PreparedReport> previews;
   card->hooks.previewLabel = [&](const reports::PreparedReport& report) { previews.push_back(report); };
   ASSERT_TRUE(card->openExisting(50));
@@ -465,7 +467,6 @@ class GoodsCardListFiles : public GoodsCard, public testing::WithParamInterface<
 
 TEST_P(GoodsCardListFiles, AreReadOrRefusedWhole) {
   const ListFileCase& c = GetParam();
-  testsupport::TemporaryProgramFolder folder(false);
   const QString file = QString::fromLatin1(c.file);
   if (c.directory)
     ASSERT_TRUE(QDir(folder.path()).mkdir(file));
