@@ -171,17 +171,24 @@ GroupListQuery groups(GroupRows rows, bool byName) {
   return q;
 }
 
-// The first row of the list in its order that meets `condition`.
-std::optional<int> firstKey(shell::Db& db, const GoodsListQuery& list, const QString& condition,
-                            const QVariant& value) {
+// The first row of `list` in its own order (key last, as the goods list
+// reads its rows; a list without an order goes by key) that meets
+// `condition`. Where the condition's index finds one row or none nearly
+// always (`usuallyOne`: a barcode, a key), the rows are read without the
+// order, so the server goes by that index and never walks the order's index
+// looking for the row; the order only chooses when two rows match.
+std::optional<int> firstListed(shell::Db& db, const GoodsListQuery& list, const QString& condition,
+                               const QVariant& value, bool usuallyOne) {
   Where w = goodsWhere(list);
   w.conditions << condition;
   w.values << value;
+  const QString select = QStringLiteral("select first %1 FID from TNOMENKL") + w.text();
   const shell::KeyedCursor cursor(db, goodsCursorSource(list, {}));
-  QSqlQuery query =
-      db.exec(QStringLiteral("select first 1 FID from TNOMENKL") + w.text() + cursor.orderBy(false), w.values);
-  if (!shell::Db::next(query)) return std::nullopt;
-  return query.value(0).toInt();
+  const QString ordered = select.arg(1) + cursor.orderBy(false);
+  const QVariant fid =
+      usuallyOne ? db.firstOfFew(select.arg(2), ordered, w.values) : db.scalarPrepared(ordered, w.values);
+  if (!fid.isValid()) return std::nullopt;
+  return fid.toInt();
 }
 
 }  // namespace
@@ -287,28 +294,6 @@ std::optional<int> parseGoodsKey(const QString& typed) {
   return key;
 }
 
-namespace {
-
-// The first row of `list` (in its order) meeting `condition`, where the
-// condition's index finds one row or none nearly always: read without the
-// order, the server goes by that index and never walks the order's index
-// looking for the row; the order only chooses when two rows match.
-std::optional<int> firstListedByIndex(shell::Db& db, const GoodsListQuery& list, const QString& condition,
-                                      const QVariant& value) {
-  Where w = goodsWhere(list);
-  w.conditions << condition;
-  w.values << value;
-  const QString select = QStringLiteral("select first %1 FID from TNOMENKL") + w.text();
-  // The list's own order, key last, as the goods list reads its rows (a list
-  // without an order goes by key).
-  const shell::KeyedCursor cursor(db, goodsCursorSource(list, {}));
-  const QVariant fid = db.firstOfFew(select.arg(2), select.arg(1) + cursor.orderBy(false), w.values);
-  if (!fid.isValid()) return std::nullopt;
-  return fid.toInt();
-}
-
-}  // namespace
-
 std::optional<int> findByBarcode(shell::Db& db, const GoodsListQuery& list, const QString& scanned) {
   const QString extraFrom = QStringLiteral(" FKOD from TSHKOD where FSHKOD=") + kText;
   const QVariant extra =
@@ -318,9 +303,9 @@ std::optional<int> findByBarcode(shell::Db& db, const GoodsListQuery& list, cons
     // An extra barcode whose goods code is no key names no goods item.
     const std::optional<int> fid = parseGoodsKey(extra.toString());
     if (!fid) return std::nullopt;
-    return firstListedByIndex(db, list, QStringLiteral("FID=?"), *fid);
+    return firstListed(db, list, QStringLiteral("FID=?"), *fid, true);
   }
-  return firstListedByIndex(db, list, QStringLiteral("FSHKOD starting with ") + kText, scanned);
+  return firstListed(db, list, QStringLiteral("FSHKOD starting with ") + kText, scanned, true);
 }
 
 std::optional<int> findByTypeAhead(shell::Db& db, const GoodsListQuery& list, const QString& field,
@@ -336,7 +321,7 @@ std::optional<int> findByTypeAhead(shell::Db& db, const GoodsListQuery& list, co
     if (!row || !row->values.front().toString().startsWith(text)) return std::nullopt;
     return static_cast<int>(row->position.key);
   }
-  return firstKey(db, list, name + QStringLiteral(" starting with ") + kText, text);
+  return firstListed(db, list, name + QStringLiteral(" starting with ") + kText, text, false);
 }
 
 QString typeAheadAppend(const QString& current, const QString& typed) {

@@ -55,9 +55,10 @@ std::vector<CursorRow> KeyedCursor::read(const QStringList& extra, const QVarian
     sql += QStringLiteral(" rows ?");
     values << rows;
   }
-  QSqlQuery query = db_.exec(sql, values);
+  // The same few texts come back at every page of a scrolled list.
+  PreparedQuery query = db_.execPrepared(sql, values);
   const int kept = static_cast<int>(source_.columns.size());
-  while (Db::next(query)) {
+  while (query.next()) {
     CursorRow row;
     row.values.reserve(kept);
     for (int c = 0; c < kept; ++c) row.values << query.value(c);

@@ -1,7 +1,5 @@
 #include "catalog/ui/spr_nom.h"
 
-#include "shell/keyed_cursor.h"
-
 #include "catalog/ui/gallery.h"
 #include "catalog/ui/gfiltr.h"
 #include "catalog/ui/sklads.h"
