@@ -8,8 +8,18 @@ DbError::DbError(const QString& what, const QString& statement, const QString& s
       statement_(statement),
       serverMessage_(serverMessage) {}
 
+bool DbError::isUpdateConflict() const {
+  return serverMessage_.contains(QStringLiteral("update conflicts with concurrent update"), Qt::CaseInsensitive) ||
+         serverMessage_.contains(QStringLiteral("deadlock"), Qt::CaseInsensitive);
+}
+
 QString DbError::text() const {
   QString result = what_;
+  if (isUpdateConflict())
+    result = QStringLiteral(
+                 "Эти же данные только что изменило другое рабочее место. Операция отменена; "
+                 "повторите её.\n") +
+             result;
   if (!serverMessage_.isEmpty()) result += QStringLiteral("\n") + serverMessage_;
   if (!statement_.isEmpty()) result += QStringLiteral("\nЗапрос: ") + statement_;
   return result;

@@ -13,8 +13,12 @@ class DbError : public std::runtime_error {
 
   const QString& statement() const { return statement_; }
   const QString& serverMessage() const { return serverMessage_; }
-  // What a message box shows: the failure, the server's words and the statement.
+  // What a message box shows: the failure, the server's words and the statement
+  // (for an update conflict, first what happened and what to do).
   QString text() const;
+  // Another workstation changed the same rows after this transaction began,
+  // or is changing them now (a posting of the same goods, say).
+  bool isUpdateConflict() const;
 
  private:
   QString what_;

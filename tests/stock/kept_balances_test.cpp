@@ -400,9 +400,10 @@ TEST_F(TwoDesks, TheSecondPostingOfTheSameGoodsFailsInsteadOfChainingFromAStaleR
     post(second, 3, 1, 2, 4);
   } catch (const shell::DbError& error) {
     failed = true;
-    EXPECT_TRUE(error.serverMessage().contains(QLatin1String("conflict"), Qt::CaseInsensitive) ||
-                error.serverMessage().contains(QLatin1String("deadlock"), Qt::CaseInsensitive))
-        << text(error.serverMessage());
+    EXPECT_TRUE(error.isUpdateConflict()) << text(error.serverMessage());
+    // The operator reads what happened and what to do before the engine's words.
+    EXPECT_TRUE(error.text().startsWith(QStringLiteral("Эти же данные только что изменило другое рабочее место")))
+        << text(error.text());
   }
   EXPECT_TRUE(failed);
   second.rollback();
