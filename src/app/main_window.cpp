@@ -128,6 +128,7 @@ void TForm1::createWindows() {
   app::createWindows(*this);
   wireGoodsCard();
   wireGoodsList();
+  wireDevices();
 }
 
 void TForm1::refreshMenu() {

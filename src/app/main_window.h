@@ -1,6 +1,7 @@
 // TForm1, "Derado7RE": the main window, a bar at the top that owns the services, the menu and the windows.
 #pragma once
 
+#include "fiscal/fiscal_context.h"
 #include "shell/background_reader.h"
 #include "shell/db.h"
 #include "shell/settings.h"
@@ -117,6 +118,15 @@ class TForm1 : public shell::FormBase {
   // Stops the serial scanner reading; false when stopping failed.
   std::function<bool()> stopScannerReading;
 
+  // The devices of the workstation (emulated where no driver exists, their
+  // files in the folder "devices" of the program folder) and the
+  // program-wide device state.
+  fiscal::Devices& devices();
+  fiscal::DeviceState& deviceState() { return deviceState_; }
+  // What a register routine gets: the devices, the state, the messages and
+  // the effects on the windows, which the windows' issues hook in by name.
+  fiscal::FiscalContext fiscalContext();
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -132,6 +142,7 @@ class TForm1 : public shell::FormBase {
   void wireLogIn(shell::FormBase* window);
   void wireGoodsCard();
   void wireGoodsList();
+  void wireDevices();
   bool backupReminderHost() const;
   void say(const QString& text);
 
@@ -144,6 +155,8 @@ class TForm1 : public shell::FormBase {
   QStringList lsDescr_;
   QStringList lsFid_;
   std::unique_ptr<shell::BackgroundReader> namesReader_;
+  std::unique_ptr<fiscal::Devices> devices_;
+  fiscal::DeviceState deviceState_;
   bool namesReading_ = false;
   QString progDir_;
   bool decimalComma_ = false;

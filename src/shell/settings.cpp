@@ -9,6 +9,14 @@ Settings Settings::defaults() {
   return loadSettings(IniFile()).settings;
 }
 
+const QStringList& SettingsFormValues::vatItems() {
+  static const QStringList items{QStringLiteral("0 - По отделу"),     QStringLiteral("2 - 10%"),
+                                 QStringLiteral("4 - 10/110"),        QStringLiteral("5 - 0%"),
+                                 QStringLiteral("6 - Не облагается"), QStringLiteral("7 - 20%(18%)"),
+                                 QStringLiteral("8 - 10/120(18/118)")};
+  return items;
+}
+
 SettingsFormValues SettingsFormValues::fromSettings(const Settings& settings) {
   SettingsFormValues form;
   form.Edit13 = settings.HostName;
@@ -31,6 +39,9 @@ SettingsFormValues SettingsFormValues::fromSettings(const Settings& settings) {
   form.Edit33 = settings.fShkod;
   form.Edit23 = settings.fShkod_vip;
   form.E_pass_adm = settings.passwd_fr;
+  form.E_pass_kas = QStringLiteral("1");  // the design value, until a log-in
+  form.cb_nds = vatItems().value(settings.num_nalog, vatItems().value(4));
+  form.SpinEdit8 = settings.nkas;
   form.Edit29 = settings.reestr;
   form.Edit28 = settings.ostatki;
   form.Edit30 = settings.price_list;

@@ -3,6 +3,7 @@
 
 #include <QChar>
 #include <QString>
+#include <QStringList>
 
 namespace shell {
 
@@ -206,35 +207,39 @@ struct Settings {
 // the settings in memory.
 struct SettingsFormValues {
   // texts
-  QString Edit13;       // HostName, host
-  QString Edit24;       // DBpasswd, plain
-  QString e_delimiter;  // mydelimitter
-  QString Edit9;        // osnprod
-  QString Edit45;       // osnvozv
-  QString ComboBox5;    // vesi_modul
-  QString Edit44;       // schet
-  QString Edit40;       // sfactura
-  QString Edit15;       // fprichodreport
-  QString Edit19;       // fraschodreport
-  QString Edit16;       // fcennik
-  QString Edit34;       // fcennik2
-  QString Edit17;       // forder_p
-  QString Edit18;       // forder_r
-  QString Edit20;       // fnomenkl
-  QString Edit25;       // finvent
-  QString Edit21;       // ftovcheck
-  QString Edit33;       // fShkod
-  QString Edit23;       // fShkod_vip
-  QString E_pass_adm;   // passwd_fr
-  QString Edit29;       // reestr
-  QString Edit28;       // ostatki
-  QString Edit30;       // price_list
-  int SpinEdit1 = 0;    // okrug
-  QString Edit5;        // fas2, first two characters kept
-  QString Edit12;       // changfolder, yafolder
-  QString Edit32;       // ArchFolder
-  QString Edit35;       // ArchFolderz
-  QString e_folder_db;  // DataBaseNameL
+  QString Edit13;             // HostName, host
+  QString Edit24;             // DBpasswd, plain
+  QString e_delimiter;        // mydelimitter
+  QString Edit9;              // osnprod
+  QString Edit45;             // osnvozv
+  QString ComboBox5;          // vesi_modul
+  QString Edit44;             // schet
+  QString Edit40;             // sfactura
+  QString Edit15;             // fprichodreport
+  QString Edit19;             // fraschodreport
+  QString Edit16;             // fcennik
+  QString Edit34;             // fcennik2
+  QString Edit17;             // forder_p
+  QString Edit18;             // forder_r
+  QString Edit20;             // fnomenkl
+  QString Edit25;             // finvent
+  QString Edit21;             // ftovcheck
+  QString Edit33;             // fShkod
+  QString Edit23;             // fShkod_vip
+  QString E_pass_adm;         // passwd_fr; the log-in sets it to the register's factory password
+  QString E_pass_kas;         // not saved: the log-in sets the user's register password
+  QString cb_nds;             // the VAT item's text; its index is num_nalog
+  int SpinEdit8 = 1;          // nkas, shown and not written back
+  bool chbx_otladka = false;  // not saved: show each step of the newer register driver
+  QString Edit29;             // reestr
+  QString Edit28;             // ostatki
+  QString Edit30;             // price_list
+  int SpinEdit1 = 0;          // okrug
+  QString Edit5;              // fas2, first two characters kept
+  QString Edit12;             // changfolder, yafolder
+  QString Edit32;             // ArchFolder
+  QString Edit35;             // ArchFolderz
+  QString e_folder_db;        // DataBaseNameL
 
   // check boxes, ticked or not
   bool CheckPrint1 = false;      // checkprint
@@ -265,6 +270,8 @@ struct SettingsFormValues {
   int LastWork = 0;
 
   static SettingsFormValues fromSettings(const Settings& settings);
+  // The VAT items of cb_nds, in their order.
+  static const QStringList& vatItems();
 };
 
 }  // namespace shell

@@ -8,7 +8,8 @@
 
 namespace shell {
 
-ShellServices::ShellServices(Db& db) : settings(Settings::defaults()), db_(db) {}
+ShellServices::ShellServices(Db& db)
+    : settings(Settings::defaults()), settingsWindow(SettingsFormValues::fromSettings(settings)), db_(db) {}
 
 QString ShellServices::iniPath() const { return mainIniPath(); }
 
@@ -20,6 +21,15 @@ InitialReport ShellServices::loadSettingsAndConnect(bool secondCopy) {
   settings = std::move(load.settings);
   report.iniMissing = load.fileMissing;
   report.problems = load.problems;
+  {
+    // A reload refreshes the window from the settings; the passwords stay as the log-in set them.
+    const SettingsFormValues before = settingsWindow;
+    settingsWindow = SettingsFormValues::fromSettings(settings);
+    if (session.loginAttempted) {
+      settingsWindow.E_pass_adm = before.E_pass_adm;
+      settingsWindow.E_pass_kas = before.E_pass_kas;
+    }
+  }
 
   try {
     setUpConnection(db_, databaseSettingsOf(settings), programFolder());

@@ -34,6 +34,9 @@ class ShellServices {
   Session session;    // the logged-in user and the shared values of the run
   MessageTable messages;
   Logs logs;
+  // The settings window's controls as they stand, for the code that reads
+  // them at each use (the register passwords the log-in sets among them).
+  SettingsFormValues settingsWindow;
 
   // Initial, up to the language step: the folder "lang" is created, every
   // key is read, the connection is set up from [DB] and the own firm looked

@@ -189,6 +189,12 @@ void TF_in::SpeedButton1Click() {
   session.cashierFullName = check.cashierFullName;
   session.cashierNumber = check.cashierNumber;
   session.user_name = entry;
+  // The register passwords of the settings window: the factory administrator
+  // password, and the user's own one (or that one when the user has none).
+  shell::SettingsFormValues& registerFields = services_.settingsWindow;
+  registerFields.E_pass_adm = shell::Settings::defaults().passwd_fr;
+  registerFields.E_pass_kas =
+      check.cashierNumber.trimmed().isEmpty() ? registerFields.E_pass_adm : check.cashierNumber.trimmed();
   shell::Db& db = services_.db();
   if (db.isConnected()) {
     if (services_.settings.checkfr && checkFiscalShift) checkFiscalShift();

@@ -1,0 +1,94 @@
+#include "fiscal/emulated_device.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace fiscal {
+
+namespace {
+
+QJsonValue jsonOf(const QVariant& v) {
+  if (v.typeId() == QMetaType::QByteArray) {
+    QJsonArray bytes;
+    for (const char c : v.toByteArray()) bytes.append(static_cast<unsigned char>(c));
+    return bytes;
+  }
+  if (v.typeId() == QMetaType::QVariantList) {
+    QJsonArray list;
+    for (const QVariant& item : v.toList()) list.append(jsonOf(item));
+    return list;
+  }
+  return QJsonValue::fromVariant(v);
+}
+
+}  // namespace
+
+void appendLines(const QString& path, const QStringList& lines) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    throw DeviceError(QStringLiteral("Файл устройства %1 не записывается: %2").arg(path, file.errorString()));
+  for (const QString& line : lines) file.write((line + QLatin1Char('\n')).toUtf8());
+}
+
+EmulatedDevice::EmulatedDevice(Devices& devices, const QString& progId, QString unit)
+    : DeviceObject(progId), devices_(devices), unit_(std::move(unit)) {}
+
+void EmulatedDevice::declareProperties(std::initializer_list<const char*> names) {
+  for (const char* name : names) properties_.insert(QString::fromLatin1(name).toLower(), QString::fromLatin1(name));
+}
+
+void EmulatedDevice::declareMethods(std::initializer_list<const char*> names) {
+  for (const char* name : names) methods_.insert(QString::fromLatin1(name).toLower(), QString::fromLatin1(name));
+}
+
+QVariant EmulatedDevice::value(const QString& name, const QVariant& fallback) const {
+  return values_.value(name, fallback);
+}
+
+QVariant EmulatedDevice::readProperty(const QString& name) { return values_.value(name); }
+
+void EmulatedDevice::note(const QString& op, const QString& name, const QVariant& detail, const QVariant& result) {
+  QJsonObject line;
+  line.insert(QStringLiteral("time"), devices_.now().toString(Qt::ISODateWithMs));
+  line.insert(QStringLiteral("device"), progId());
+  line.insert(QStringLiteral("op"), op);
+  line.insert(QStringLiteral("member"), name);
+  if (op == u"set") {
+    line.insert(QStringLiteral("value"), jsonOf(detail));
+  } else {
+    line.insert(QStringLiteral("args"), jsonOf(detail));
+    line.insert(QStringLiteral("result"), jsonOf(result));
+  }
+  appendLines(devices_.filePath(unit_ + QStringLiteral(".tape.jsonl")),
+              {QString::fromUtf8(QJsonDocument(line).toJson(QJsonDocument::Compact))});
+}
+
+bool EmulatedDevice::put(const QString& member, const QVariant& value) {
+  const auto found = properties_.constFind(member.toLower());
+  if (found == properties_.constEnd()) return false;
+  values_.insert(found.value(), value);
+  note(QStringLiteral("set"), found.value(), value);
+  propertySet(found.value(), value);
+  return true;
+}
+
+std::optional<QVariant> EmulatedDevice::read(const QString& member) {
+  const auto found = properties_.constFind(member.toLower());
+  if (found == properties_.constEnd()) return std::nullopt;
+  return readProperty(found.value());
+}
+
+std::optional<QVariant> EmulatedDevice::invoke(const QString& member, const QVariantList& arguments) {
+  const auto found = methods_.constFind(member.toLower());
+  if (found == methods_.constEnd()) return std::nullopt;
+  const QVariant result = perform(found.value(), arguments);
+  note(QStringLiteral("call"), found.value(), QVariant(arguments), result);
+  return result;
+}
+
+}  // namespace fiscal

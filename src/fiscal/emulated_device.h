@@ -1,0 +1,57 @@
+// EmulatedDevice: the base of our driver emulators: member table, tape of sets and calls, paper file, script hooks.
+#pragma once
+
+#include "fiscal/device_object.h"
+#include "fiscal/devices.h"
+
+#include <QHash>
+#include <QStringList>
+#include <initializer_list>
+
+namespace fiscal {
+
+// The base of the emulators. Each declares its members once with their
+// usual spelling; the callers' spelling is matched whatever its case. Every
+// property set and every call goes on the tape (`<unit>.tape.jsonl`, one
+// JSON object per line: the device, "set" with the value or "call" with the
+// arguments and the result).
+class EmulatedDevice : public DeviceObject {
+ public:
+  EmulatedDevice(Devices& devices, const QString& progId, QString unit);
+
+ protected:
+  void declareProperties(std::initializer_list<const char*> names);
+  void declareMethods(std::initializer_list<const char*> names);
+
+  // What a read of a declared property answers; the default is the value last set.
+  virtual QVariant readProperty(const QString& name);
+  // A property was set (already stored).
+  virtual void propertySet(const QString& /*name*/, const QVariant& /*value*/) {}
+  // Runs a declared method.
+  virtual QVariant perform(const QString& name, const QVariantList& arguments) = 0;
+
+  QVariant value(const QString& name, const QVariant& fallback = {}) const;
+  void store(const QString& name, const QVariant& value) { values_.insert(name, value); }
+
+  // The script's failure for this call of the member, counted.
+  std::optional<ScriptedFailure> scripted(const QString& name) { return devices_.script().takeFailure(name); }
+  Devices& devices() { return devices_; }
+  const QString& unit() const { return unit_; }
+  void note(const QString& op, const QString& name, const QVariant& detail, const QVariant& result = {});
+
+ private:
+  bool put(const QString& member, const QVariant& value) final;
+  std::optional<QVariant> read(const QString& member) final;
+  std::optional<QVariant> invoke(const QString& member, const QVariantList& arguments) final;
+
+  Devices& devices_;
+  QString unit_;
+  QHash<QString, QString> properties_;  // lower case -> usual spelling
+  QHash<QString, QString> methods_;
+  QHash<QString, QVariant> values_;  // by usual spelling
+};
+
+// Appends lines to a text file of the device folder, UTF-8, made when missing.
+void appendLines(const QString& path, const QStringList& lines);
+
+}  // namespace fiscal
