@@ -80,7 +80,7 @@ QString vesi_x(FiscalContext& context, const QString& module) {
     }
     drv->set(QStringLiteral("DeviceEnabled"), 0);
   }
-  // The settings window offers the module as "MercuryCom.M315Drv1C"; both
+  // The settings window offers this module under its full driver name; both
   // spellings reach the same driver.
   if (module == u"M315Drv1C" || module == u"MercuryCom.M315Drv1C") {
     auto drv = context.devices.create(QStringLiteral("MercuryCom.M315Drv1C"));
