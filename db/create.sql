@@ -387,6 +387,18 @@ CREATE TABLE TKASSA (
   CONSTRAINT PK_TKASSA PRIMARY KEY (FID)
 );
 
+-- One row that every cash writer updates before it reads the book's
+-- balance: a second workstation writing cash at the same moment waits for
+-- the first and then fails with an update conflict (its snapshot is older
+-- than the first one's rows), so two desks never compute their balances
+-- from the same newest book row. Posted again, in a new transaction, it
+-- counts the first one's rows.
+CREATE TABLE TKASSA_LOCK (
+  FID     INTEGER NOT NULL,
+  FCOUNT  INTEGER DEFAULT 0 NOT NULL,
+  CONSTRAINT PK_TKASSA_LOCK PRIMARY KEY (FID)
+);
+
 /* ===================================================================
  * Client cards
  * =================================================================== */
@@ -1669,6 +1681,8 @@ VALUES (0, '0', 'Розничный покупатель', 2, 0);
 
 INSERT INTO TSKLAD (FID, FKOD, FDESCR, FMOL)
 VALUES (0, '0', 'Основной склад', '');
+
+INSERT INTO TKASSA_LOCK (FID, FCOUNT) VALUES (1, 0);
 
 -- Next firm key is 2; GEN_TSKLAD_ID stays 0 (next warehouse key 1).
 SET GENERATOR GEN_TFIRM_ID TO 1;

@@ -281,6 +281,8 @@ TEST(Schema, HoldsExactlyTheseTables) {
   for (const TableShape& shape : tableShapes()) expected.insert(shape.table);
   // The kept stock balances: the ledger's triggers keep them (tests/stock).
   expected.insert({"TOSTATOK_LAST", "TOSTATOK_MONTH"});
+  // The cash writers' lock row (tests/fiscal).
+  expected.insert("TKASSA_LOCK");
   // TINI and TINICL are left to the program, which drops and creates TINICL itself.
   EXPECT_EQ(names(database.db(), QStringLiteral("select rdb$relation_name from rdb$relations "
                                                 "where coalesce(rdb$system_flag, 0) = 0")),

@@ -1,0 +1,65 @@
+// The cash book writer: one cash document as its order row (receipt or outflow) and its book row, with the balance.
+#pragma once
+
+#include "shell/currency.h"
+#include "shell/db.h"
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+
+namespace fiscal {
+
+using shell::Currency;
+
+enum class CashDirection { Receipt, Outflow };  // TKASSAP or TKASSAR
+
+// The document a cash document pays, whose link columns get the order's key.
+enum class PaidDocument {
+  None,      // an order entered by hand
+  Sale,      // TDRASCHOD.FPORDER and TJRASCHOD.FDOCKASS
+  Purchase,  // TDPRICHOD.FRORDER and TJPRICHOD.FDOCKASS
+};
+
+// One cash document as its writer gathers it. Names go into the order row,
+// codes into the book row.
+struct CashDocument {
+  CashDirection direction = CashDirection::Receipt;
+  Currency amount;  // positive
+  QDate date;
+  QTime time;
+  int documentKey = 0;          // FDOCSCLAD: the paid document's header key, 0 by hand
+  int warehouse = 0;            // FSCLAD
+  QString firmName;             // order row FFIRM
+  QString firmCode;             // book row FFIRM
+  QString counterpartyName;     // order row FPOST
+  QString counterpartyCode;     // book row FPOST
+  QString author;               // FAVTOR: the user name
+  QString typedName;            // FFIO: as typed; written with one blank after it
+  QString directionWord;        // FOBOROT: the message table's "Приход" or "Расход" of the writer
+  bool card = false;            // FBEZNAL 1 on the order row after it is written
+  bool negativeInBook = false;  // a sale return books its amount negated
+  bool blankNumber = false;     // the outflow window writes a single blank as the order's number
+  PaidDocument paid = PaidDocument::None;
+};
+
+struct WrittenCash {
+  int orderKey = 0;
+  int bookKey = 0;
+  Currency balance;  // FITOGO of both rows
+};
+
+// The balance of the book: FITOGO of its row with the highest key, 0 for an
+// empty book.
+Currency cashBalance(shell::Db& db);
+
+// Writes the order row and the book row in a posting unit of their own
+// (inside the caller's, when one is open): the cash lock row first, then
+// the balance from the newest book row, the rows, the links to the paid
+// document and the card mark. A second workstation that wrote cash after
+// this transaction began makes it fail with an update conflict (DbError),
+// and nothing is written; the caller posts again in a new transaction.
+// Commits retaining when it is the outermost unit.
+WrittenCash writeCashDocument(shell::Db& db, const CashDocument& document);
+
+}  // namespace fiscal
