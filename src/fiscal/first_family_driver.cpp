@@ -22,6 +22,10 @@ constexpr int kModeShiftExpired = 3;
 constexpr int kModeShiftClosed = 4;
 constexpr int kModeReceiptOpen = 8;
 
+// The password the driver holds until a caller sets one: the register's
+// factory administrator password, as the driver's own settings keep it.
+constexpr int kDriverPassword = 30;
+
 }  // namespace
 
 FirstFamilyDriver::FirstFamilyDriver(Devices& devices, const QString& progId)
@@ -160,6 +164,7 @@ QVariant FirstFamilyDriver::readProperty(const QString& name) {
   if (name == u"ResultCodeDescription") return textOf(resultCode_);
   if (name == u"ECRMode") return ecrMode_;
   if (name == u"Connected") return connected_;
+  if (name == u"Password") return value(name, kDriverPassword);
   return value(name, 0);
 }
 
@@ -169,7 +174,7 @@ int FirstFamilyDriver::finish(RegisterRefusal refusal) { return resultCode_ = co
 
 // Passwords 1 to 30 belong to cashiers; 29 and 30 to the administrators.
 int FirstFamilyDriver::checkPassword(bool administrator) {
-  const int password = value(QStringLiteral("Password")).toInt();
+  const int password = value(QStringLiteral("Password"), kDriverPassword).toInt();
   const bool known = administrator ? (password == 29 || password == 30) : (password >= 1 && password <= 30);
   return known ? 0 : kWrongPassword;
 }

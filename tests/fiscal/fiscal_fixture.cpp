@@ -92,4 +92,18 @@ void FiscalFixture::useRegister(int frType, bool atol10, bool checkformat) {
   services.settings.checkformat = checkformat;
 }
 
+void FiscalFixture::openShift(int frType) {
+  if (frType == 0) {
+    auto drv = devices.create(QStringLiteral("Addin.DrvFR"));
+    drv->set(QStringLiteral("Password"), 30);
+    drv->call(QStringLiteral("Connect"));
+    drv->call(QStringLiteral("OpenSession"));
+  } else if (frType == 1) {
+    auto drv = devices.create(QStringLiteral("AddIn.Fptr10"));
+    drv->call(QStringLiteral("open"));
+    drv->call(QStringLiteral("openShift"));
+  }
+  forgetTapes();
+}
+
 }  // namespace fiscaltest

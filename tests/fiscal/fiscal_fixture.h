@@ -47,6 +47,9 @@ class FiscalFixture {
   void forgetTapes();  // tape and paper files removed, the state kept
   // Settings of the register family: fr_type, atol_10, checkformat, checkfr.
   void useRegister(int frType, bool atol10, bool checkformat);
+  // Opens the shift of the family's register (fr_type 0 or 1) as a day's
+  // start would, then forgets the tapes and paper, so a test reads only its own.
+  void openShift(int frType);
 };
 
 }  // namespace fiscaltest

@@ -1,0 +1,333 @@
+#include "fiscal/sale_receipt.h"
+
+#include "fiscal/device_services.h"
+
+namespace fiscal {
+
+namespace {
+
+using shell::Currency;
+
+const QString kShiftNotOpen = QStringLiteral("Не открыта кассовая смена на ККМ.");
+const QString kNoErrors = QStringLiteral("Ошибок нет");
+
+QVariant money(Currency amount) { return amount.toDouble(); }
+
+Currency lineSum(const ReceiptLine& line) {
+  return line.price.multiplied(line.quantity).rounded(2, shell::Rounding::HalfAwayFromZero);
+}
+
+void hidePaperWarning(FiscalContext& context) {
+  if (context.hooks.hidePaperWarning) context.hooks.hidePaperWarning();
+}
+
+// "Продажа 123 12.12.2026 10:00": the heading of the older receipts, for a
+// return too.
+QString headingLine(FiscalContext& context, const SaleReceipt& receipt) {
+  return (context.mess(3, 3) + QLatin1Char(' ') + receipt.number.trimmed()).trimmed() + QLatin1Char(' ') +
+         context.devices.now().toString(QStringLiteral("dd.MM.yyyy hh:mm"));
+}
+
+// ------------------------------------------------------------ first family, format 1.05
+
+int firstFamily105(FiscalContext& context, const SaleReceipt& receipt) {
+  const shell::Settings& s = context.settings();
+  const RegisterSettings window = context.registerSettings();
+  const bool sale = !receipt.isReturn();
+  auto drv = context.devices.create(QStringLiteral("Addin.DrvFR"));
+  const auto raiseDescription = [&] {
+    throw DeviceError(drv->get(QStringLiteral("ResultCodeDescription")).toString());
+  };
+  drv->set(QStringLiteral("Password"), passwordNumber(window.E_pass_kas));
+  if (drv->call(QStringLiteral("Connect")).toInt() != 0) raiseDescription();
+  hidePaperWarning(context);
+  drv->set(QStringLiteral("CheckType"), sale ? 1 : 2);
+
+  Currency total;
+  for (const ReceiptLine& line : receipt.lines) {
+    const Currency sum = lineSum(line);
+    total += sum;
+    drv->set(QStringLiteral("Price"), money(line.price));
+    drv->set(QStringLiteral("Quantity"), money(line.quantity));
+    drv->set(QStringLiteral("Summ1Enabled"), true);
+    drv->set(QStringLiteral("Summ1"), money(sum));
+    drv->set(QStringLiteral("TaxValueEnabled"), false);
+    drv->set(QStringLiteral("Tax1"), s.num_nalog);
+    drv->set(QStringLiteral("Department"), window.SpinEdit8);
+    drv->set(QStringLiteral("PaymentTypeSign"), 4);
+    drv->set(QStringLiteral("PaymentItemSign"), 1);
+    drv->set(QStringLiteral("StringForPrinting"), line.name.trimmed());
+    // FNOperation registers the item for both kinds; a Sale or ReturnSale
+    // after it would put the item on the receipt a second time.
+    if (drv->call(QStringLiteral("FNOperation")).toInt() != 0) raiseDescription();
+    for (const char* tax : {"Tax2", "Tax3", "Tax4"}) drv->set(QString::fromLatin1(tax), 0);
+    if (sale && sendsMarking(line.marking)) {
+      drv->set(QStringLiteral("BarCode"), line.marking.trimmed());
+      drv->call(QStringLiteral("FNSendItemBarcode"));
+    }
+  }
+
+  // A card pays a return back to the card, as it paid the sale.
+  drv->set(QStringLiteral("Summ1"), money(receipt.ChBx_beznal ? Currency() : total));
+  drv->set(QStringLiteral("Summ2"), money(receipt.ChBx_beznal ? total : Currency()));
+  for (int i = 3; i <= 16; ++i) drv->set(QStringLiteral("Summ%1").arg(i), 0);
+  for (int i = 1; i <= 4; ++i) drv->set(QStringLiteral("Tax%1").arg(i), 0);
+  drv->set(QStringLiteral("TaxType"), s.num_sno);
+  const int code = drv->call(QStringLiteral("FNCloseCheckEx")).toInt();
+  if (code == 0) return 1;
+  context.tell(QStringLiteral("Ошибка печати чека-") + QString::number(code) +
+               QStringLiteral(". Сбросьте состояние ККМ через тест-драйвер. "));
+  return 0;
+}
+
+// ------------------------------------------------------------ second family, newer driver
+
+// The newer driver's steps, with the step shown after each call when the
+// settings window's "отладка ККМ" is ticked.
+class NewerDriverSteps {
+ public:
+  NewerDriverSteps(FiscalContext& context, DeviceObject& drv)
+      : context_(context), drv_(drv), debug_(context.registerSettings().chbx_otladka) {}
+
+  QVariant constant(const char* name) { return drv_.get(QString::fromLatin1(name)); }
+  void param(const QVariant& parameter, const QVariant& value) {
+    drv_.call(QStringLiteral("setParam"), {parameter, value});
+  }
+  void param(const char* name, const QVariant& value) { param(constant(name), value); }
+  void setting(const char* name, const QVariant& value) {
+    drv_.call(QStringLiteral("setSingleSetting"), {constant(name), value});
+    shown(QStringLiteral("FPTR.setSingleSetting"));
+  }
+  void call(const char* member) {
+    drv_.call(QString::fromLatin1(member));
+    shown(QStringLiteral("FPTR.") + QString::fromLatin1(member));
+  }
+  QString error() { return drv_.call(QStringLiteral("errorDescription")).toString(); }
+  void shown(const QString& step) {
+    if (debug_) context_.tell(step);
+  }
+  void log(const QString& line) { context_.services.logs.WriteLogP(line); }
+
+ private:
+  FiscalContext& context_;
+  DeviceObject& drv_;
+  bool debug_;
+};
+
+const char* lineTaxOf(const QString& cb_nds) {
+  if (cb_nds == u"2 - 10%") return "LIBFPTR_TAX_VAT10";
+  if (cb_nds == u"7 - 20%(18%)") return "LIBFPTR_TAX_VAT18";
+  return "LIBFPTR_TAX_NO";
+}
+
+int newerDriver105(FiscalContext& context, const SaleReceipt& receipt) {
+  const bool sale = !receipt.isReturn();
+  const QString cb_nds = context.registerSettings().cb_nds;
+
+  // Every marking code and the VAT sum are read before the register is
+  // touched: a bad one fails the receipt without leaving it half sent.
+  std::vector<std::optional<QByteArray>> markings;
+  for (const ReceiptLine& line : receipt.lines) {
+    if (!sale || !sendsMarking(line.marking)) {
+      markings.emplace_back();
+      continue;
+    }
+    QString bad;
+    markings.push_back(markingBytes(line.marking, &bad));
+    if (!markings.back()) {
+      context.tell(QStringLiteral("Чек не напечатан: в коде маркировки товара «%1» часть «%2» - не число от 0 до 255")
+                       .arg(line.name.trimmed(), bad));
+      return 0;
+    }
+  }
+  const bool taxSumGiven = sale && cb_nds != u"6 - Не облагается" && receipt.chbx_nds_sale;
+  const Currency taxSum = taxSumGiven ? amountNumber(receipt.e_sum_nds) : Currency();
+
+  auto object = context.devices.create(QStringLiteral("AddIn.Fptr10"));
+  NewerDriverSteps drv(context, *object);
+  drv.setting("LIBFPTR_SETTING_ACCESS_PASSWORD", 0);
+  drv.setting("LIBFPTR_SETTING_USER_PASSWORD", passwordNumber(factoryRegisterPassword()));
+  drv.call("applySingleSettings");
+  drv.call("open");
+  drv.call("operatorLogin");
+  drv.call("checkDocumentClosed");
+  if (const QString error = drv.error(); error != kNoErrors) context.tell(error);
+
+  drv.param("LIBFPTR_PARAM_RECEIPT_TYPE", drv.constant(sale ? "LIBFPTR_RT_SELL" : "LIBFPTR_RT_SELL_RETURN"));
+  drv.call("openReceipt");
+  drv.log(QStringLiteral("FPTR.openReceipt"));
+
+  // The register is paid what it registered: each line's price x quantity
+  // to the kopeck. The window's sum to pay may differ by its rounding and
+  // discounts, and a payment short of the lines fails the receipt.
+  Currency total;
+  for (size_t i = 0; i < receipt.lines.size(); ++i) {
+    const ReceiptLine& line = receipt.lines[i];
+    total += lineSum(line);
+    drv.param("LIBFPTR_PARAM_COMMODITY_NAME", line.name.trimmed());
+    drv.param("LIBFPTR_PARAM_PRICE", money(line.price));
+    drv.param("LIBFPTR_PARAM_QUANTITY", money(line.quantity));
+    drv.param("LIBFPTR_PARAM_TAX_TYPE", drv.constant(lineTaxOf(cb_nds)));
+    if (markings[i]) {
+      drv.log(QStringLiteral("Парсим маркировку"));
+      drv.param("LIBFPTR_PARAM_MARKING_CODE_TYPE", drv.constant("LIBFPTR_MCT_OTHER"));
+      drv.param(1162, *markings[i]);
+      drv.log(QStringLiteral("Внесли маркировку"));
+    }
+    drv.param(1212, 1);
+    drv.call("registration");
+  }
+
+  drv.param("LIBFPTR_PARAM_SUM", money(total));
+  drv.call("receiptTotal");
+  drv.param("LIBFPTR_PARAM_PAYMENT_TYPE",
+            drv.constant(receipt.ChBx_beznal ? "LIBFPTR_PT_ELECTRONICALLY" : "LIBFPTR_PT_CASH"));
+  drv.param("LIBFPTR_PARAM_PAYMENT_SUM", money(total));
+  drv.call("payment");
+  drv.log(QStringLiteral("Внесли оплату чека ") + total.toString(2));
+
+  if (sale) {
+    if (cb_nds == u"6 - Не облагается") {
+      drv.param("LIBFPTR_PARAM_TAX_TYPE", drv.constant("LIBFPTR_TAX_NO"));
+    } else {
+      if (cb_nds == u"5 - 0%") drv.param("LIBFPTR_PARAM_TAX_TYPE", drv.constant("LIBFPTR_TAX_VAT0"));
+      if (receipt.chbx_nds_sale) {
+        if (cb_nds == u"2 - 10%") drv.param("LIBFPTR_PARAM_TAX_TYPE", drv.constant("LIBFPTR_TAX_VAT10"));
+        if (cb_nds == u"7 - 20%(18%)") drv.param("LIBFPTR_PARAM_TAX_TYPE", drv.constant("LIBFPTR_TAX_VAT18"));
+      }
+      drv.param("LIBFPTR_PARAM_TAX_SUM", money(taxSum));
+      drv.call("receiptTax");
+    }
+    drv.log(QStringLiteral("Закончили с НДС "));
+  }
+
+  object->call(QStringLiteral("closeReceipt"));
+  drv.shown(QStringLiteral("Закрыли чек  FPTR.closeReceipt; "));
+  int result = 0;
+  if (const QString error = drv.error(); error == kNoErrors) {
+    result = 1;
+    context.session().smena_open = true;
+  } else {
+    context.tell(error + QStringLiteral(" или неверный код маркировки"));
+  }
+  drv.call("checkDocumentClosed");
+  drv.call("close");
+  return result;
+}
+
+// ------------------------------------------------------------ older format
+
+void firstFamilyOlder(FiscalContext& context, const SaleReceipt& receipt) {
+  auto drv = context.devices.create(QStringLiteral("Addin.DrvFR"));
+  const auto print = [&](const QString& text) {
+    drv->set(QStringLiteral("StringForPrinting"), text);
+    drv->call(QStringLiteral("PrintString"));
+  };
+  const auto noTaxes = [&] {
+    for (int i = 1; i <= 4; ++i) drv->set(QStringLiteral("Tax%1").arg(i), 0);
+  };
+  drv->set(QStringLiteral("Password"), passwordNumber(context.registerSettings().E_pass_kas));
+  drv->call(QStringLiteral("Connect"));
+  hidePaperWarning(context);
+  // Both kinds open as a sale; a return's items are registered as returns.
+  drv->set(QStringLiteral("CheckType"), 0);
+  drv->call(QStringLiteral("OpenCheck"));
+  const QString rule25(25, QLatin1Char('-'));
+  print(rule25);
+  print(QStringLiteral("Касса №") + QString::number(context.settings().nkas));
+  print(QStringLiteral("Покупатель ") + receipt.buyerName);
+  print(rule25);
+  print(headingLine(context, receipt));
+  print(rule25);
+
+  Currency discount;
+  for (const ReceiptLine& line : receipt.lines) {
+    drv->set(QStringLiteral("StringForPrinting"), line.name.trimmed());
+    drv->set(QStringLiteral("Price"), money(line.price));
+    drv->set(QStringLiteral("Quantity"), money(line.quantity));
+    drv->set(QStringLiteral("Department"), 1);
+    noTaxes();
+    drv->call(receipt.isReturn() ? QStringLiteral("ReturnSale") : QStringLiteral("Sale"));
+    drv->call(QStringLiteral("CheckSubTotal"));
+    discount += line.discount;
+  }
+  print(QString(26, QLatin1Char('=')));
+  // The subtotal is booked as cash, whatever the payment.
+  drv->set(QStringLiteral("Summ1"), drv->get(QStringLiteral("Summ1")));
+  for (int i = 2; i <= 4; ++i) drv->set(QStringLiteral("Summ%1").arg(i), 0);
+  noTaxes();
+  drv->set(QStringLiteral("StringForPrinting"), QString());
+  const QString rule27(27, QLatin1Char('-'));
+  const QString discountLine = QStringLiteral("ИТОГО скидка=") + discount.toString();
+  print(rule27);
+  print(discountLine);
+  print(rule27);
+  print(QStringLiteral("Внесено = ") + receipt.Edit3 + QStringLiteral(" | Сдача = ") + receipt.Edit4);
+  print(discountLine);
+  print(QStringLiteral("==== СПАСИБО ЗА ПОКУПКУ ======"));
+  drv->set(QStringLiteral("StringForPrinting"), QString());
+  drv->call(QStringLiteral("CloseCheck"));
+  drv->call(QStringLiteral("Disconnect"));
+}
+
+void olderDriver(FiscalContext& context, const SaleReceipt& receipt) {
+  auto drv = context.devices.create(QStringLiteral("AddIn.FprnM45"));
+  const auto print = [&](const QString& text) {
+    drv->set(QStringLiteral("Caption"), text);
+    drv->call(QStringLiteral("PrintString"));
+  };
+  drv->set(QStringLiteral("ApplicationHandle"),
+           context.hooks.mainWindowHandle ? context.hooks.mainWindowHandle() : qintptr(0));
+  drv->set(QStringLiteral("DeviceEnabled"), 1);
+  drv->set(QStringLiteral("Password"), passwordNumber(context.registerSettings().E_pass_kas.trimmed()));
+  drv->set(QStringLiteral("Mode"), 1);
+  if (drv->call(QStringLiteral("SetMode")).toInt() != 0) {
+    drv->set(QStringLiteral("DeviceEnabled"), 0);
+    context.tell(QStringLiteral("ККМ АТОЛ заблокирована другой программой"));
+  }
+  print(headingLine(context, receipt));
+  print(QString(28, QLatin1Char('-')));
+  for (const ReceiptLine& line : receipt.lines) {
+    drv->set(QStringLiteral("Name"), line.name.trimmed());
+    drv->set(QStringLiteral("Price"), money(line.price));
+    drv->set(QStringLiteral("Quantity"), money(line.quantity));
+    drv->set(QStringLiteral("Department"), 1);
+    drv->call(receipt.isReturn() ? QStringLiteral("Return") : QStringLiteral("Registration"));
+  }
+  drv->set(QStringLiteral("TypeClose"), 0);
+  if (drv->call(QStringLiteral("CloseCheck")).toInt() != 0) {
+    drv->set(QStringLiteral("DeviceEnabled"), 0);
+    context.tell(QStringLiteral("Ошибка печати чека."));
+  }
+  drv->set(QStringLiteral("DeviceEnabled"), 0);
+}
+
+}  // namespace
+
+int PrintFR105(FiscalContext& context, const SaleReceipt& receipt) {
+  if (!context.state.printfr_flag) return 0;
+  const shell::Settings& s = context.settings();
+  int result = 0;
+  if (s.fr_type == 0) {
+    if (context.session().smena_open)
+      result = firstFamily105(context, receipt);
+    else
+      context.tell(kShiftNotOpen);
+  }
+  // The newer driver opens a closed shift itself with the receipt.
+  if (s.fr_type == 1 && s.atol_10) result = newerDriver105(context, receipt);
+  return result;
+}
+
+void PrintFR(FiscalContext& context, const SaleReceipt& receipt) {
+  if (!context.state.printfr_flag) return;
+  if (!context.session().smena_open) {
+    context.tell(kShiftNotOpen);
+    return;
+  }
+  const shell::Settings& s = context.settings();
+  if (s.fr_type == 0) firstFamilyOlder(context, receipt);
+  if (s.fr_type == 1) olderDriver(context, receipt);
+}
+
+}  // namespace fiscal
