@@ -1,9 +1,11 @@
-// The main window's devices: the register's X and Z reports, the log-in's shift check and the scanner switch.
+// The main window's devices: the register's X and Z reports, the receipt print service, the log-in's shift check and
+// the scanner switch.
 #include "admin/ui/login.h"
 #include "app/main_window.h"
 #include "catalog/ui/e_nomenkl.h"
 #include "catalog/ui/spr_nom.h"
 #include "fiscal/device_services.h"
+#include "fiscal/print_service.h"
 #include "fiscal/shift_reports.h"
 #include "shell/program_folder.h"
 
@@ -44,6 +46,15 @@ void TForm1::wireDevices() {
     fiscal::FiscalContext context = fiscalContext();
     fiscal::zReport(context);
   });
+  // The hidden buttons of the print service, clicked by vbs_Timer.
+  printServiceFirstFamily = [this] {
+    fiscal::FiscalContext context = fiscalContext();
+    fiscal::Button1Click(context);
+  };
+  printServiceSecondFamily = [this] {
+    fiscal::FiscalContext context = fiscalContext();
+    fiscal::Button2Click(context);
+  };
   stopScannerReading = [this] {
     fiscal::FiscalContext context = fiscalContext();
     fiscal::StopReadCom(context);

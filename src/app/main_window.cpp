@@ -17,6 +17,7 @@
 #include "catalog/ui/shkod.h"
 #include "catalog/ui/sizshkod.h"
 #include "catalog/ui/sklads.h"
+#include "fiscal/print_service.h"
 #include "shell/program_folder.h"
 #include "shell/settings_io.h"
 #include "shell/shared_routines.h"
@@ -355,6 +356,9 @@ void TForm1::Timer2Timer() {
 }
 
 void TForm1::vbs_TimerTimer() {
+  // A posting holds the shared transaction (also while its message waits):
+  // the queued sale waits for a later tick.
+  if (!fiscal::printServiceMayRun(db())) return;
   if (settings().fr_type == 0)
     Button1->click();
   else if (settings().fr_type == 1)

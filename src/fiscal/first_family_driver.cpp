@@ -87,6 +87,7 @@ FirstFamilyDriver::FirstFamilyDriver(Devices& devices, const QString& progId)
                   "FNSendTag",
                   "CloseCheck",
                   "FNCloseCheckEx",
+                  "CancelCheck",
                   "CutCheck",
                   "OpenDrawer",
                   "OpenSession",
@@ -249,6 +250,10 @@ int FirstFamilyDriver::run(const QString& name) {
         emulation_.addLine(type == 1 ? ReceiptKind::Sale : ReceiptKind::Return, itemFromProperties(sumGiven)));
   }
   if (!state.receiptOpen) return resultCode_ = kReceiptClosed;
+  if (name == u"CancelCheck") {
+    emulation_.cancelReceipt();
+    return resultCode_ = 0;
+  }
   if (name == u"FNSendItemBarcode") {
     if (state.lines.empty()) return resultCode_ = kEmptyReceipt;
     state.lines.back().marking = value(QStringLiteral("BarCode")).toString().toUtf8();

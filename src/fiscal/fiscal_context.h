@@ -20,6 +20,10 @@ struct DeviceState {
   std::shared_ptr<DeviceObject> fptr10_obj;
   QString buyerContact;      // e-mail or phone for the print service's next receipt
   QString saleBuyerContact;  // typed in the sale window
+  // A queued sale the register printed but whose queue mark did not reach
+  // the database (its TJRASCHOD key; 0 none): the next pass marks it
+  // instead of printing it again.
+  qint64 printedUnmarked = 0;
 };
 
 // The settings window's fields that the register routines read at each use

@@ -108,6 +108,13 @@ void Db::refuseCommitInsideUnit(const QString& statement) const {
     fail(QStringLiteral("Фиксация транзакции во время незавершённой проводки запрещена"), statement, {});
 }
 
+void Db::refuseCommitStatementInsideUnit(const QString& sql) const {
+  if (units_.empty()) return;
+  static const QRegularExpression commitStatement(QStringLiteral("^\\s*commit\\b"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+  if (commitStatement.match(sql).hasMatch()) refuseCommitInsideUnit(sql);
+}
+
 void Db::commit() {
   refuseCommitInsideUnit(QStringLiteral("COMMIT"));
   commitTransaction();
@@ -156,6 +163,7 @@ void Db::rollback() {
 }
 
 QSqlQuery Db::prepare(const QString& sql) {
+  refuseCommitStatementInsideUnit(sql);
   ensureTransaction();
   QSqlQuery query(QSqlDatabase::database(connectionName_, false));
   query.setForwardOnly(true);
@@ -192,6 +200,7 @@ QVariant Db::scalar(const QString& sql, const QVariantList& values) {
 }
 
 std::shared_ptr<Db::PreparedStatement> Db::checkOut(const QString& sql) {
+  refuseCommitStatementInsideUnit(sql);
   ensureTransaction();
   std::shared_ptr<PreparedStatement> statement;
   const auto found = statements_.find(sql);

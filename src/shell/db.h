@@ -55,7 +55,8 @@ class Db : public QObject {
   // SQLTransaction1. Commit and Rollback end the transaction and close every
   // open dataset; CommitRetaining keeps the transaction and the datasets.
   // While a posting unit is open only the outermost unit may commit: a direct
-  // commit would make half a posting permanent, so it throws. A rollback is
+  // commit would make half a posting permanent, so it throws, and so does a
+  // COMMIT statement given to exec, execNamed or execPrepared. A rollback is
   // allowed (it takes the unit's rows back too) and leaves the open units
   // void: their commit throws.
   void commit();
@@ -131,6 +132,8 @@ class Db : public QObject {
   void closeDatasets();
   [[noreturn]] void fail(const QString& what, const QString& statement, const QString& serverText) const;
   void refuseCommitInsideUnit(const QString& statement) const;
+  // The same for a commit written as a statement text.
+  void refuseCommitStatementInsideUnit(const QString& sql) const;
 
   // A statement of the cache; `transaction` is transactionGeneration_ when
   // it was prepared, `busy` while a PreparedQuery reads it.

@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 #include "app/second_copy.h"
+#include "shell/posting_unit.h"
 #include "shell/program_folder.h"
 #include "support/program_folder.h"
 #include "support/qt_printers.h"
@@ -195,6 +196,15 @@ TEST_F(MainWindowBehaviour, TimersTickAsDesigned) {
   form->settings().fr_type = 2;  // the exchange-file register: nothing to print from here
   QMetaObject::invokeMethod(form->vbs_Timer, "timeout");
   EXPECT_EQ(std::pair(first, second), std::pair(0, 1));
+  form->settings().fr_type = 0;
+  {
+    // A posting holds the shared transaction: the tick is skipped.
+    shell::PostingUnit posting(form->db());
+    QMetaObject::invokeMethod(form->vbs_Timer, "timeout");
+    EXPECT_EQ(std::pair(first, second), std::pair(0, 1));
+  }
+  QMetaObject::invokeMethod(form->vbs_Timer, "timeout");
+  EXPECT_EQ(std::pair(first, second), std::pair(1, 1));
 
   form->Timer1->start();
   QMetaObject::invokeMethod(form->Timer1, "timeout");

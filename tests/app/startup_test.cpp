@@ -154,4 +154,30 @@ TEST_F(Startup, WithoutADatabaseOnlyTheWindowsThatNeedNoneExist) {
   EXPECT_TRUE(form->isVisible());
 }
 
+// The print timer's tick reaches the print service through the hidden
+// button: a queued posted sale is printed on the register and marked.
+TEST_F(Startup, ThePrintTimerPrintsAQueuedSale) {
+  ASSERT_TRUE(testsupport::copyTemplateDatabase(progDir + QStringLiteral("derado7re.fdb")));
+  ASSERT_TRUE(folder.write(QStringLiteral("Derado7RE.ini"),
+                           "[DB]\r\nHostName=localhost\r\n[User]\r\nfr_type=0\r\ncheckformat=1\r\ni_kkm=300\r\n"));
+  start();
+  messages.clear();  // the start-up's own (no users file yet)
+  form->services().settingsWindow.E_pass_kas = QStringLiteral("1");
+  shell::Db& base = form->db();
+  base.exec(
+      QStringLiteral("insert into tjraschod (fid, fnumdoc, freg1, freg2, freg3, fud) values (5, '5', 1, 0, 1, 0)"));
+  base.exec(
+      QStringLiteral("insert into tddraschod (fid, fnumdoc, fdescr, fkol, fcenar) values (9, '5', 'Чай', 1, 70)"));
+  base.commit();
+  form->vbs_Timer->setInterval(700);
+  QMetaObject::invokeMethod(form->vbs_Timer, "timeout");
+  EXPECT_EQ(base.scalar(QStringLiteral("select freg3 from tjraschod where fid = 5")).toInt(), 3);
+  QFile paper(progDir + QStringLiteral("devices/register1.paper.txt"));
+  ASSERT_TRUE(paper.open(QIODevice::ReadOnly));
+  const QString printed = QString::fromUtf8(paper.readAll());
+  EXPECT_TRUE(printed.contains(u"Чай")) << printed.toStdString();
+  EXPECT_EQ(form->vbs_Timer->interval(), 300);
+  EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+
 }  // namespace

@@ -122,6 +122,13 @@ TEST_F(NestedPostingUnitTest, ADirectCommitInsideAUnitIsRefusedAndChangesNothing
     addWarehouse(11);
     EXPECT_THROW(db.commit(), DbError);
     EXPECT_THROW(db.commitRetaining(), DbError);
+    // Nor may a commit come in as a statement text, by any road.
+    for (const char* statement : {"COMMIT", "commit retain", "  Commit Work", "COMMIT RETAIN"}) {
+      const QString sql = QString::fromLatin1(statement);
+      EXPECT_THROW(db.exec(sql), DbError) << statement;
+      EXPECT_THROW(db.execNamed(sql, {}), DbError) << statement;
+      EXPECT_THROW(db.execPrepared(sql), DbError) << statement;
+    }
     EXPECT_TRUE(unit.isActive());
     EXPECT_EQ(durableWarehouses(), 0);
   }
