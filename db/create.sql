@@ -1282,6 +1282,10 @@ END^
  * Walks the warehouse's kept newest rows; only a pair whose newest row is
  * dated after DT asks its month closings and, for DT's own month, walks
  * down its ledger rows from the closing.
+ * FDESCR and FSHKOD2 go out as VARCHAR holding the catalogue's padded text
+ * (equal once trimmed, as every reader takes them): a UTF8 CHAR output is
+ * measured character by character at every move, about a fifth of the
+ * procedure's time per row.
  */
 CREATE PROCEDURE SP_GETOSTATOK_A (
   FIRM   VARCHAR(12),
@@ -1305,9 +1309,9 @@ RETURNS (
   FPFIRM   CHAR(12),
   FKODOB   INTEGER,
   FITOGO   DOUBLE PRECISION,
-  FDESCR   CHAR(420),
+  FDESCR   VARCHAR(420),
   FGROUP   INTEGER,
-  FSHKOD2  CHAR(180),
+  FSHKOD2  VARCHAR(180),
   FKOD     CHAR(6)
 )
 AS
@@ -1388,7 +1392,7 @@ END^
 /*
  * Stock of every warehouse on a date: as SP_GETOSTATOK_A, one row per
  * warehouse and goods item, in the order of warehouse and goods keys. On the
- * sale's path in pharmacy mode.
+ * sale's path in pharmacy mode. Text columns as in SP_GETOSTATOK_A.
  */
 CREATE PROCEDURE SP_GETOSTATOK_O (
   DT  DATE
@@ -1410,9 +1414,9 @@ RETURNS (
   FPFIRM   CHAR(12),
   FKODOB   INTEGER,
   FITOGO   DOUBLE PRECISION,
-  FDESCR   CHAR(420),
+  FDESCR   VARCHAR(420),
   FGROUP   INTEGER,
-  FSHKOD2  CHAR(180),
+  FSHKOD2  VARCHAR(180),
   FKOD     CHAR(6)
 )
 AS

@@ -418,14 +418,15 @@ void PrintTo(const ProcedureShape& shape, std::ostream* os) { *os << shape.name;
       "FKODOB INTEGER", "FITOGO " D
 
 const std::vector<ProcedureShape>& procedureShapes() {
-  // The goods name is TNOMENKL's 420 characters: a narrower output fails on a long name.
+  // The goods name is TNOMENKL's 420 characters: a narrower output fails on a long name. The stock-on-a-date
+  // procedures give the long texts as VARCHAR (cheaper to move; readers trim them either way).
   static const std::vector<ProcedureShape> shapes = {
       {"SP_GETOSTATOK_A",
        {"TEXT", "INTEGER", "DATE"},
-       {LEDGER_COLUMNS, "FDESCR CHAR(420)", "FGROUP INTEGER", "FSHKOD2 CHAR(180)", "FKOD CHAR(6)"}},
+       {LEDGER_COLUMNS, "FDESCR VARCHAR(420)", "FGROUP INTEGER", "FSHKOD2 VARCHAR(180)", "FKOD CHAR(6)"}},
       {"SP_GETOSTATOK_O",
        {"DATE"},
-       {LEDGER_COLUMNS, "FDESCR CHAR(420)", "FGROUP INTEGER", "FSHKOD2 CHAR(180)", "FKOD CHAR(6)"}},
+       {LEDGER_COLUMNS, "FDESCR VARCHAR(420)", "FGROUP INTEGER", "FSHKOD2 VARCHAR(180)", "FKOD CHAR(6)"}},
       {"SP_GETOSTATOK_GA",
        {"TEXT", "INTEGER", "INTEGER", "DATE"},
        {LEDGER_COLUMNS, "FDESCR CHAR(420)", "FKOD CHAR(6)", "FGROUP INTEGER", "FSHKOD2 CHAR(180)"}},

@@ -121,8 +121,16 @@ constexpr int kFirstKey = 50000;  // keys below are free for rows inserted under
 const QDate kStart(2024, 1, 1);   // the ledger's dates run over two years from here
 constexpr int kDays = 730;
 
-// Each row of a query as text, every column: doubles print exactly as the engine gave them.
+// Each row of a query as text, every column: doubles print exactly as the engine gave them, texts without their
+// trailing blanks (the procedures give the long texts as VARCHAR, the grouping ones as CHAR, padded further).
 using Rows = std::vector<std::string>;
+
+QString withoutTrailingBlanks(QString value) {
+  qsizetype end = value.size();
+  while (end > 0 && value.at(end - 1) == u' ') --end;
+  value.truncate(end);
+  return value;
+}
 
 Rows readRows(Db& db, const QString& sql, const QVariantList& values = {}) {
   Rows rows;
@@ -131,9 +139,10 @@ Rows readRows(Db& db, const QString& sql, const QVariantList& values = {}) {
     QString row;
     for (int i = 0; i < q.record().count(); ++i) {
       const QVariant v = q.value(i);
-      row += (v.isNull()                        ? QStringLiteral("<null>")
-              : v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 17)
-                                                : v.toString()) +
+      row += (v.isNull()                         ? QStringLiteral("<null>")
+              : v.typeId() == QMetaType::Double  ? QString::number(v.toDouble(), 'g', 17)
+              : v.typeId() == QMetaType::QString ? withoutTrailingBlanks(v.toString())
+                                                 : v.toString()) +
              u'|';
     }
     rows.push_back(text(row));
