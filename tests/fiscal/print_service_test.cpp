@@ -298,7 +298,7 @@ TEST(PrintQueue, PostedSalesOnlyInKeyOrderOnePerPass) {
   EXPECT_EQ(queueState(db, notQueued), 0);
 }
 
-// ---------------------------------------------------------------- the Part's empty document and closed shift
+// ---------------------------------------------------------------- an empty document, a closed shift
 
 struct WaitCase {
   const char* name;
