@@ -1,0 +1,228 @@
+#include "sale/sale_saving.h"
+
+#include "shell/db.h"
+#include "shell/posting_unit.h"
+
+#include <QDate>
+#include <QTime>
+
+namespace sale {
+
+namespace {
+
+// The scanned codes joined by ";", as many whole codes as FSHKOD holds: a
+// code cut in the middle would match no barcode when the line is read back.
+QString codesFitting(const QString& codes, int width) {
+  const QString text = codes.trimmed();
+  if (text.size() <= width) return text;
+  QString kept;
+  for (const QString& code : text.split(u';')) {
+    const QString next = kept.isEmpty() ? code : kept + u';' + code;
+    if (next.size() > width) break;
+    kept = next;
+  }
+  return kept.isEmpty() ? text.left(width) : kept;
+}
+
+int wholeNumber(Currency value) { return static_cast<int>(value.rounded(0).units() / Currency::kScale); }
+
+// The goods key of a line as FTOVAR and FKOD take it: blank is goods 0 with
+// an empty code; anything else must be a number that fits FKOD, or the line
+// would be stored under another goods' code.
+struct LineGoods {
+  int key = 0;
+  QString code;
+};
+
+LineGoods lineGoods(const SaleDocument& document, int row) {
+  const QString text = document.cell(row, ColGoods).trimmed();
+  if (text.isEmpty()) return {};
+  bool ok = false;
+  const int key = text.toInt(&ok);
+  if (!ok || key < 0 || text.size() > sale_width::FKOD)
+    throw SaveRefused(
+        QStringLiteral("Строка %1: код товара \"%2\" не помещается в документ (нужно число не длиннее %3 цифр)")
+            .arg(row)
+            .arg(text)
+            .arg(sale_width::FKOD));
+  return {key, text};
+}
+
+}  // namespace
+
+std::vector<Reservation> findReservations(shell::Db& db, const SaleDocument& document) {
+  std::vector<Reservation> found;
+  QSqlQuery query = db.exec(QStringLiteral(
+      "select a.FTOVAR, a.FDESCR, a.FNUMDOC, a.FKOL from TDDRASCHOD a join TJRASCHOD b on a.FNUMDOC = b.FNUMDOC "
+      "where b.FREG1 = 0"));
+  while (shell::Db::next(query)) {
+    const QString goods = query.value(0).toString();
+    for (int row = 1; row < document.rowCount(); ++row) {
+      if (document.cell(row, ColGoods).trimmed() != goods) continue;
+      found.push_back({goods, query.value(1).toString().trimmed(), query.value(2).toString().trimmed(),
+                       Currency::fromVariant(query.value(3))});
+    }
+  }
+  return found;
+}
+
+QString reservationMessage(const SaleContext& context, const Reservation& reservation) {
+  return QStringLiteral("Проверьте журнал продаж, удалите непроведенную продажу. ") + reservation.goods +
+         QStringLiteral(" - ") + reservation.name + u'-' + context.mess(3, 66) + QStringLiteral(" - ") +
+         reservation.number + context.mess(3, 67) + QStringLiteral(" = ") + reservation.quantity.toString();
+}
+
+QString storedBasis(const QString& e_osn, bool generated, const QString& e_numdoc) {
+  // The generated text ends "-<old number>-"; what is kept of it is the old number after its dash.
+  const QString basis = generated ? u'-' + e_numdoc.trimmed() : e_osn;
+  return basis.left(sale_width::FOSN);
+}
+
+WrittenSale writeSaleDocument(const SaleContext& context, const SaleDocument& document, const QString& basis) {
+  shell::Db& db = context.db();
+
+  // Everything that can be refused is checked before the first key is read.
+  std::vector<LineGoods> goods;
+  for (int row = 1; row < document.rowCount(); ++row) goods.push_back(lineGoods(document, row));
+  bool warehouseOk = false;
+  const int warehouse = document.warehouseKey().toInt(&warehouseOk);
+  if (!warehouseOk) throw SaveRefused(QStringLiteral("Не задан склад продажи"));
+  QVariant typedDate;
+  if (!document.e_date.trimmed().isEmpty()) {
+    typedDate = shell::sqlDate(document.e_date);
+    if (typedDate.isNull()) throw SaveRefused(QStringLiteral("Неверная дата документа: ") + document.e_date);
+  }
+
+  WrittenSale written;
+  written.key = db.idCounter(QStringLiteral("GEN_TDRASCHOD_ID"));
+  written.number = QString::number(written.key);
+  if (written.number.size() > sale_width::FNUMDOC)
+    throw SaveRefused(QStringLiteral("Номер документа ") + written.number + QStringLiteral(" длиннее 9 знаков"));
+
+  const QString lineSql = QStringLiteral(
+      "insert into TDDRASCHOD (FID, FNUMDOC, FSHKOD, FTOVAR, FKOD, FDESCR, FKOL, FIZM, FKOLUP, FCENAR, FCENAZ, "
+      "FSUMZS, FSUMRS, FUP, FNS, FSKIDKAD, FMARKA) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  for (int row = 1; row < document.rowCount(); ++row) {
+    const LineGoods& line = goods.at(static_cast<size_t>(row - 1));
+    const Currency costSum = document.amount(row, ColCostSum);
+    const Currency retailSum = document.amount(row, ColSum);
+    const Currency discount = document.amount(row, ColDiscount);
+    const QString marking = document.cell(row, ColMarking).trimmed();
+    const qint64 lineKey = db.idCounter(QStringLiteral("GEN_TDDRASCHOD_ID"));
+    db.execPrepared(
+        lineSql,
+        {lineKey, written.number, codesFitting(document.cell(row, ColCodes), sale_width::FSHKOD), line.key, line.code,
+         document.cell(row, ColName).trimmed().left(sale_width::FDESCR), document.amount(row, ColQuantity).toVariant(),
+         document.cell(row, ColUnit).left(sale_width::FIZM), document.amount(row, ColPackSize).toVariant(),
+         document.amount(row, ColPrice).toVariant(), document.amount(row, ColCost).toVariant(), costSum.toVariant(),
+         retailSum.toVariant(), wholeNumber(document.amount(row, ColPacks)),
+         wholeNumber(document.amount(row, ColNumber)), discount.toVariant(),
+         marking.isEmpty() ? QStringLiteral("is not set") : marking.left(sale_width::FMARKA)});
+    written.cost += costSum;
+    written.retail += retailSum;
+    written.discount += discount;
+  }
+  if (context.settings().okrug_rub) written.retail = Currency::fromInt(written.retail.units() / Currency::kScale);
+
+  const QString firm = document.firmCode().left(sale_width::FIRM);
+  const QString buyer = document.buyerCode().left(sale_width::FIRM);
+  QVariantList header = {written.key, written.number, written.cost.toVariant(), written.retail.toVariant()};
+  QString dateValue = QStringLiteral("current_date");
+  if (typedDate.isValid()) {
+    dateValue = QStringLiteral("?");
+    header.append(typedDate);
+  }
+  header << buyer << warehouse << basis.left(sale_width::FOSN) << QStringLiteral("продавец") << firm;
+  db.exec(QStringLiteral("insert into TDRASCHOD (FID, FNUMDOC, FSUMZ, FSUMR, FDATE, FTIME, FFIRM, FSCLAD, FPORDER, "
+                         "FOSN, FAVTOR, FPFIRM, FUD) values (?, ?, ?, ?, %1, current_time, ?, ?, 0, ?, ?, ?, 0)")
+              .arg(dateValue),
+          header);
+
+  const qint64 journalKey = db.idCounter(QStringLiteral("GEN_TJRASCHOD_ID"));
+  db.exec(QStringLiteral("insert into TJRASCHOD (FID, FNUMDOC, FSUMZ, FSUMR, FDATE, FTIME, FUD, FREG1, FREG2, FREG3, "
+                         "FREG4, FPFIRM, FSKLAD) values (?, ?, ?, ?, ?, ?, 0, 0, ?, 0, 0, ?, ?)"),
+          {journalKey, written.number, written.cost.toVariant(), written.retail.toVariant(),
+           typedDate.isValid() ? typedDate : QVariant(QDate::currentDate()), QTime::currentTime(),
+           document.isReturn() ? 1 : 0, firm, warehouse});
+  return written;
+}
+
+SaveOutcome saveSale(const SaleContext& context, SaleDocument& document) {
+  SaveOutcome outcome;
+  auto finish = [&document] {
+    document.clearLines();
+    document.journalView = false;
+    document.saved = false;
+  };
+
+  if (document.journalView) {
+    context.tell(context.mess(3, 17));
+    finish();
+    return outcome;
+  }
+  if (document.isEmpty()) {
+    context.tell(context.mess(3, 35));
+    finish();
+    return outcome;
+  }
+
+  const QString typedBasis = document.e_osn;
+  try {
+    const shell::Settings& settings = context.settings();
+    if (settings.otl && !settings.auto_del_np) {
+      const std::vector<Reservation> reserved = findReservations(context.db(), document);
+      for (const Reservation& reservation : reserved) context.tell(reservationMessage(context, reservation));
+      if (!reserved.empty()) {
+        if (!context.question(context.mess(3, 68))) {
+          document.post_error = context.mess(44, 1);
+          outcome.status = SaveStatus::Declined;
+          return outcome;
+        }
+        document.post_error.clear();
+      }
+    }
+
+    const bool generated = document.e_osn.isEmpty();
+    if (generated) document.e_osn = context.mess(3, 19) + u'-' + document.e_numdoc + u'-';
+
+    shell::PostingUnit unit(context.db());
+    const WrittenSale written =
+        writeSaleDocument(context, document, storedBasis(document.e_osn, generated, document.e_numdoc));
+    // The replaced document leaves the journal only once its successor is
+    // written: both happen in this unit or neither.
+    const QString replaced = document.e_numdoc.trimmed();
+    if (!replaced.isEmpty())
+      context.db().exec(QStringLiteral("update TJRASCHOD set FUD = 1, FREG1 = 2 where FNUMDOC = ?"), {replaced});
+    unit.commit();
+
+    document.sale_doc_id = written.key;
+    document.sale_discount_total = written.discount;
+    document.saved = true;
+  } catch (const SaveRefused& refused) {
+    document.e_osn = typedBasis;
+    context.tell(refused.text());
+    document.post_error += u' ' + refused.text() + u';';
+    outcome.status = SaveStatus::Failed;
+    outcome.detail = refused.text();
+    return outcome;
+  } catch (const shell::DbError& error) {
+    document.e_osn = typedBasis;
+    context.tell(QStringLiteral("error saveraschod"));
+    document.post_error += u' ' + context.mess(44, 2) + u';';
+    outcome.status = SaveStatus::Failed;
+    outcome.detail = error.text();
+    return outcome;
+  }
+
+  outcome.status = SaveStatus::Saved;
+  finish();
+  return outcome;
+}
+
+SaveOutcome deferSale(const SaleContext& context, SaleDocument& document) {
+  const SaveOutcome outcome = saveSale(context, document);
+  context.tell(context.mess(3, 14));
+  return outcome;
+}
+
+}  // namespace sale

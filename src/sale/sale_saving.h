@@ -1,0 +1,93 @@
+// Saving a sale: the reservation check, the writer of the three sale tables (behind saveraschod_1) and the save command
+// (behind Save_Raschod).
+#pragma once
+
+#include "sale/sale_context.h"
+#include "sale/sale_document.h"
+
+#include <QString>
+#include <stdexcept>
+#include <vector>
+
+namespace sale {
+
+// Widths of the sale tables' text columns, in characters.
+namespace sale_width {
+inline constexpr int FNUMDOC = 9;
+inline constexpr int FKOD = 6;
+inline constexpr int FDESCR = 420;
+inline constexpr int FIZM = 5;
+inline constexpr int FSHKOD = 180;
+inline constexpr int FMARKA = 180;
+inline constexpr int FOSN = 40;
+inline constexpr int FIRM = 12;  // FFIRM, FPFIRM
+}  // namespace sale_width
+
+// A document the writer will not store as it stands (a goods key that does
+// not fit FKOD, an unreadable date, no warehouse); what() is the operator's text.
+class SaveRefused : public std::runtime_error {
+ public:
+  explicit SaveRefused(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
+  const QString& text() const { return text_; }
+
+ private:
+  QString text_;
+};
+
+// A line of an unposted document holding goods that are also in this sale.
+struct Reservation {
+  QString goods;   // the goods key as the grid has it
+  QString name;    // the reserved line's FDESCR, trimmed
+  QString number;  // its document's FNUMDOC, trimmed
+  Currency quantity;
+};
+
+// Every pair of an unposted line and a grid row with the same goods, in the
+// order of the unposted lines, then of the grid rows. Throws shell::DbError.
+std::vector<Reservation> findReservations(shell::Db& db, const SaleDocument& document);
+// The warning shown for one pair.
+QString reservationMessage(const SaleContext& context, const Reservation& reservation);
+
+// What the writer stored.
+struct WrittenSale {
+  qint64 key = 0;   // TDRASCHOD.FID
+  QString number;   // FNUMDOC, the decimal text of the key
+  Currency retail;  // FSUMR, kopecks cut with okrug_rub
+  Currency cost;    // FSUMZ
+  Currency discount;
+};
+
+// The basis FOSN gets: the generated "saved without posting" text keeps only
+// "-" and the replaced number; a typed basis is stored as typed. Both cut to FOSN.
+QString storedBasis(const QString& e_osn, bool generated, const QString& e_numdoc);
+
+// saveraschod_1: writes the lines, the header and the journal row of the
+// document under a new number (FREG1 0). Commits nothing: the caller's
+// posting unit decides. Throws SaveRefused before writing anything, or
+// shell::DbError.
+WrittenSale writeSaleDocument(const SaleContext& context, const SaleDocument& document, const QString& basis);
+
+enum class SaveStatus {
+  Saved,     // written and committed; the grid emptied
+  Refused,   // a shown posted document or an empty grid: nothing written, the grid emptied
+  Declined,  // the seller stopped at the reservation question: nothing changed
+  Failed,    // the write failed and was rolled back: the document is as it was
+};
+
+struct SaveOutcome {
+  SaveStatus status = SaveStatus::Refused;
+  QString detail;  // for Failed: the refusal or the database's text
+};
+
+// Save_Raschod: refuses what cannot be saved, warns about goods held by
+// unposted sales, completes the basis, writes the document and marks the
+// journal row of the document it replaces (e_numdoc), all in one posting
+// unit with its own commit. A failure rolls everything back, keeps the
+// lines, the basis and the flags, and leaves its reason in post_error for
+// the posting's "Не проведено ошибка - ". The posting goes on only on Saved.
+SaveOutcome saveSale(const SaleContext& context, SaleDocument& document);
+
+// The defer command: the save, then "Сохранение без проведения" whatever came of it.
+SaveOutcome deferSale(const SaleContext& context, SaleDocument& document);
+
+}  // namespace sale
