@@ -217,7 +217,7 @@ TEST_F(SaleSaving, FailedSaveLeavesTheDatabaseAndTheDocumentAsTheyWere) {
     EXPECT_EQ(document.e_osn, QString());
     EXPECT_EQ(document.e_numdoc, old);
     EXPECT_EQ(document.sale_doc_id, oldKey);
-    EXPECT_FALSE(db().inTransaction() && db().openPostingUnits() > 0);
+    EXPECT_EQ(db().openPostingUnits(), 0);
 
     db().exec(QStringLiteral("drop trigger SALE_TEST_FAIL"));
     db().exec(QStringLiteral("drop exception SALE_TEST_FAILURE"));
