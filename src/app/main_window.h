@@ -16,6 +16,10 @@
 #include <functional>
 #include <memory>
 
+namespace fiscal {
+class Tf_kassa_o;
+}
+
 namespace app {
 
 class MainMenu;
@@ -143,6 +147,7 @@ class TForm1 : public shell::FormBase {
   void wireGoodsCard();
   void wireGoodsList();
   void wireDevices();
+  void wireCashShift(fiscal::Tf_kassa_o* cash);
   bool backupReminderHost() const;
   void say(const QString& text);
 

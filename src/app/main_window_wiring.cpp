@@ -18,6 +18,7 @@
 #include "catalog/ui/sizshkod.h"
 #include "catalog/ui/sklads.h"
 #include "catalog/ui/spr_nom.h"
+#include "fiscal/ui/kassa_o.h"
 #include "reports/ui/print.h"
 #include "shell/ui/please_wait.h"
 #include "shell/ui/search.h"
@@ -137,9 +138,27 @@ void TForm1::windowCreated(shell::FormBase* window) {
     setHandler(QStringLiteral("MenuItem3Click"), [this, barcodes] { barcodes->openFromMenu(session().rights, pos()); });
   } else if (auto* warehouses = qobject_cast<catalog::Tf_sklad*>(window)) {
     setHandler(QStringLiteral("m_sklClick"), [this, warehouses] { warehouses->openFromMenu(session().rights, pos()); });
+  } else if (auto* cash = qobject_cast<fiscal::Tf_kassa_o*>(window)) {
+    wireCashShift(cash);
   } else if (auto* search = qobject_cast<shell::Tf_search*>(window)) {
     search->setGoodsNamesRequest([this] { loadGoodsNameLists(); });
   }
+}
+
+void TForm1::wireCashShift(fiscal::Tf_kassa_o* cash) {
+  cash->hooks.xReport = [this] { runHandler(QStringLiteral("MenuItem1Click")); };
+  cash->hooks.zReport = [this] { runHandler(QStringLiteral("MenuItem2Click")); };
+  cash->hooks.fiscalContext = [this] { return fiscalContext(); };
+  // hooks.Sendftp, the upload of the exported page, is set with the FTP exchange.
+  setHandler(QStringLiteral("showShiftOpenButton"), [cash] { cash->showShiftOpenButton(); });
+  setHandler(QStringLiteral("m_kassaClick"), [this, cash] {
+    // The start-page list runs this too, whatever the menu shows.
+    if (!menu_->state().at(u"m_oper").enabled) return;
+    QStringList users;
+    if (auto* login = windows_.get<admin::TF_in>()) users = login->ComboBox1->items();
+    cash->openFromMenu(session().rights, pos(), users);
+  });
+  connect(cash, &fiscal::Tf_kassa_o::closed, this, [this] { show(); });
 }
 
 void TForm1::wireLogIn(shell::FormBase* window) {

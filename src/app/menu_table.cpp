@@ -238,9 +238,9 @@ const QStringList& notYetWiredHandlers() {
       "m_jrn_pClick", "m_jrn_rClick", "MenuItem16Click", "m_jrn_kClick", "m_k_uClick",
       // Отчеты
       "m_otch_ostClick", "m_otch_dtClick", "m_otch_obClick", "MenuItem18Click", "MenuItem29Click", "MenuItem17Click",
-      "m_kassaClick", "MenuItem24Click", "MenuItem23Click", "m_otch_rdClick", "m_vzaimClick", "M_dynamoClick",
-      "m_structClick", "MenuItem20Click", "MenuItem21Click", "m_otch_zakupClick", "m_otch_pribylClick",
-      "m_otch_pereocClick", "MenuItem7Click", "MenuItem8Click",
+      "MenuItem24Click", "MenuItem23Click", "m_otch_rdClick", "m_vzaimClick", "M_dynamoClick", "m_structClick",
+      "MenuItem20Click", "MenuItem21Click", "m_otch_zakupClick", "m_otch_pribylClick", "m_otch_pereocClick",
+      "MenuItem7Click", "MenuItem8Click",
       // Сервис
       "m_systemClick", "m_inetClick", "MenuItem13Click", "m_backupClick",
       // Инфо

@@ -19,6 +19,7 @@
 #include "catalog/ui/sizshkod.h"
 #include "catalog/ui/sklads.h"
 #include "catalog/ui/spr_nom.h"
+#include "fiscal/ui/kassa_o.h"
 #include "reports/ui/print.h"
 #include "shell/ui/please_wait.h"
 #include "shell/ui/search.h"
@@ -59,6 +60,8 @@ const QHash<QString, Factory>& factories() {
        [](TForm1& f) { return new catalog::Tf_siz_count(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_sizshkod"),
        [](TForm1& f) { return new catalog::Tf_sizshkod(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_kassa_o"),
+       [](TForm1& f) { return new fiscal::Tf_kassa_o(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_ext_group"), [](TForm1& f) { return new catalog::Tf_ext_group(f.formEnvironment()); }},
       {QStringLiteral("Tf_newpost"),
        [](TForm1& f) {

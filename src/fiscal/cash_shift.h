@@ -1,0 +1,102 @@
+// The cash-desk shift: the figures of a date, the purge of unposted sales, the Z mark, the log lines, the Z file
+// and the period list.
+#pragma once
+
+#include "fiscal/cash_book.h"
+#include "reports/report.h"
+#include "shell/currency.h"
+#include "shell/db.h"
+#include "shell/message_table.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+namespace fiscal {
+
+// The cash rows of one date not yet closed by a Z report (FZ other than 1).
+struct ShiftFigures {
+  int outflowCount = 0;  // TKASSAR rows
+  Currency outflow;      // R: TKASSAR.FSUMDOC
+  Currency receipt;      // P: TKASSAP.FSUMDOC
+  Currency outflowCard;  // Rc: the card part of R
+  Currency receiptCard;  // Pc: the card part of P
+  // The newest key counted in each table: the Z mark closes these rows and
+  // no later ones, so a row written while the operator confirms stays open.
+  qint64 lastOutflowKey = 0;
+  qint64 lastReceiptKey = 0;
+
+  Currency revenue() const { return receipt - outflow; }
+  Currency cardRevenue() const { return receiptCard - outflowCard; }
+  Currency cashOutflow() const { return outflow - outflowCard; }
+  Currency cashRevenue() const { return receipt + outflowCard - outflow - receiptCard; }
+};
+
+// The figures of `date`; with `buyer`, only the rows whose FPOST is that name.
+ShiftFigures shiftFigures(shell::Db& db, const QDate& date, const std::optional<QString>& buyer = std::nullopt);
+
+// The nine lines the shift window shows, in order, label and value joined
+// as the label holds them.
+QStringList shiftFigureLines(const ShiftFigures& figures, const shell::MessageTable& messages);
+
+// An amount as the shift figures show it: no trailing zeros, the system's
+// decimal separator.
+QString shiftNumber(Currency amount);
+
+// The short name of the store's main buyer (the TFIRM row of the setting
+// `pokup`); empty when there is none.
+QString mainBuyerName(shell::Db& db, const QString& pokup);
+
+// The discount sum of the sale lines dated `from` to `to`; empty when no
+// line had a discount.
+QString discountSum(shell::Db& db, const QDate& from, const QDate& to);
+
+// Before a Z report: the unposted sales that are not deleted get their
+// header marked deleted and their lines removed, and every unposted journal
+// row is marked deleted. One posting unit, committed retaining. Returns the
+// number of sales whose lines went.
+int purgeUnpostedSales(shell::Db& db);
+
+// The Z mark: FZ 1 on the receipt and outflow rows of `date` that
+// `counted` took in. One posting unit, committed retaining.
+void markShiftClosed(shell::Db& db, const QDate& date, const ShiftFigures& counted);
+
+// The operations-log lines of the X and Z reports. The amount is the cash
+// the shift leaves in the drawer (cash receipts less cash outflows).
+QString xReportLogLine(const QString& user, const QDateTime& now, const ShiftFigures& figures,
+                       const shell::MessageTable& messages);
+QString zReportLogLine(const QString& user, const QDateTime& now, const ShiftFigures& figures,
+                       const shell::MessageTable& messages);
+
+// The proposed name of the Z text file: the moment of saving, "_за_", the
+// shift date and "_Z_отчет.txt".
+QString zReportFileName(const QDateTime& now, const QDate& shiftDate);
+
+enum class ZFileResult { Written, Exists, Failed };
+
+// Writes the Z lines and a form-feed line, each ended by CR LF, in UTF-8
+// without a byte-order mark. A file of that name is never replaced
+// (Exists); `error` holds the reason of a failure.
+ZFileResult writeZReportFile(const QString& path, const QStringList& lines, QString* error = nullptr);
+
+// One row of the period list: a date and a user with their sum.
+struct PeriodRow {
+  QDate date;
+  QString author;
+  Currency sum;
+};
+
+// The sums of receipts or outflows per date and user between `from` and
+// `to`; with `cashier`, only the users whose name holds it (its first 40
+// characters).
+std::vector<PeriodRow> periodList(shell::Db& db, CashDirection direction, const QDate& from, const QDate& to,
+                                  const std::optional<QString>& cashier = std::nullopt);
+
+// The period list as the templates read it: source "SQL_kassa", fields
+// FDATE, FAVTOR, SUM1.
+reports::DataSource periodSource(const std::vector<PeriodRow>& rows);
+
+}  // namespace fiscal

@@ -1,0 +1,101 @@
+#include "fiscal/shift_opening.h"
+
+namespace fiscal {
+
+namespace {
+
+QVariant constantOf(DeviceObject& driver, const char* name) { return driver.get(QString::fromLatin1(name)); }
+
+constexpr int kCashPage = 7;
+constexpr int kModeClosed = 4;
+
+ShiftOpening openFirstFamily(FiscalContext& context) {
+  ShiftOpening result;
+  try {
+    auto drv = context.devices.create(QStringLiteral("Addin.DRvFR"));
+    drv->set(QStringLiteral("Password"), passwordNumber(context.registerSettings().E_pass_kas));
+    drv->call(QStringLiteral("Connect"));
+    drv->set(QStringLiteral("StringForPrinting"), QStringLiteral("Попытка открытия смены"));
+    drv->call(QStringLiteral("PrintString"));
+    drv->call(QStringLiteral("OpenSession"));
+    drv->call(QStringLiteral("FNOpenSession"));
+    drv->call(QStringLiteral("GetECRStatus"));
+    const int mode = drv->get(QStringLiteral("ECRMode")).toInt();
+    if (mode == kModeClosed) {
+      context.session().smena_open = false;
+      context.tell(QStringLiteral("Смена не открыта= ") + QString::number(mode));
+    } else if (mode == 2 || mode == 3) {
+      context.session().smena_open = true;
+      result.hideOpenButton = true;
+      context.tell(QStringLiteral("Смена открыта, статус ККМ = ") + QString::number(mode));
+    }
+    drv->set(QStringLiteral("StringForPrinting"), QString());
+    for (int i = 0; i < 3; ++i) drv->call(QStringLiteral("PrintString"));
+    drv->call(QStringLiteral("Disconnect"));
+  } catch (const std::exception&) {
+    context.tell(context.mess(kCashPage, 14));
+  }
+  return result;
+}
+
+// False when the register did not take the cashier: nothing was opened then.
+bool openOlderDriver(FiscalContext& context) {
+  auto drv = context.devices.create(QStringLiteral("AddIn.FPrnM45"));
+  drv->set(QStringLiteral("ApplicationHandle"),
+           context.hooks.mainWindowHandle ? context.hooks.mainWindowHandle() : qintptr(0));
+  drv->set(QStringLiteral("DeviceEnabled"), true);
+  drv->set(QStringLiteral("Password"), passwordNumber(context.registerSettings().E_pass_kas));
+  drv->set(QStringLiteral("Mode"), 1);
+  if (drv->call(QStringLiteral("SetMode")).toInt() != 0) {
+    // Going on would report a shift that the register never opened.
+    drv->set(QStringLiteral("DeviceEnabled"), false);
+    context.tell(context.mess(kCashPage, 14));
+    return false;
+  }
+  drv->call(QStringLiteral("OpenSession"));
+  context.session().smena_open = true;
+  if (context.hooks.startPrintTimer) context.hooks.startPrintTimer();
+  drv->set(QStringLiteral("DeviceEnabled"), false);
+  return true;
+}
+
+void openNewerDriver(FiscalContext& context) {
+  const int password = passwordNumber(context.registerSettings().E_pass_kas);
+  context.state.fptr10_obj = context.devices.create(QStringLiteral("AddIn.Fptr10"));
+  DeviceObject& drv = *context.state.fptr10_obj;
+  // The results are not examined; the message closes the opening whatever happened.
+  try {
+    drv.call(QStringLiteral("setSingleSetting"), {constantOf(drv, "LIBFPTR_SETTING_ACCESS_PASSWORD"), 0});
+    drv.call(QStringLiteral("setSingleSetting"), {constantOf(drv, "LIBFPTR_SETTING_USER_PASSWORD"), password});
+    drv.call(QStringLiteral("applySingleSettings"));
+    drv.call(QStringLiteral("open"));
+    drv.call(QStringLiteral("setParam"),
+             {constantOf(drv, "LIBFPTR_PARAM_DATA_TYPE"), constantOf(drv, "LIBFPTR_DT_STATUS")});
+    drv.call(QStringLiteral("queryData"));
+    drv.call(QStringLiteral("operatorLogin"));
+    drv.call(QStringLiteral("openShift"));
+    drv.call(QStringLiteral("checkDocumentClosed"));
+  } catch (...) {
+    context.tell(QStringLiteral("Сессия открыта"));
+    drv.call(QStringLiteral("close"));
+    throw;
+  }
+  context.tell(QStringLiteral("Сессия открыта"));
+  drv.call(QStringLiteral("close"));
+}
+
+}  // namespace
+
+ShiftOpening openFiscalShift(FiscalContext& context) {
+  const shell::Settings& s = context.settings();
+  if (s.fr_type == 0) return openFirstFamily(context);
+  if (s.fr_type != 1) return {};
+  if (s.atol_10)
+    openNewerDriver(context);
+  else if (!openOlderDriver(context))
+    return {};
+  context.session().smena_open = true;
+  return ShiftOpening{true, true};
+}
+
+}  // namespace fiscal

@@ -1,0 +1,236 @@
+// The cash-desk shift on a small day of cash rows: the nine figures, the Z mark, the purge of unposted sales, the Z
+// file and the opening of the register's shift for each family.
+#include "fiscal/cash_shift.h"
+#include "fiscal/shift_opening.h"
+#include "fiscal_fixture.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+using fiscal::CashDirection;
+using fiscal::Currency;
+using fiscaltest::FiscalFixture;
+
+const QDate kDay(2026, 12, 10);
+
+std::string text(const QString& s) { return s.toStdString(); }
+
+int writeCash(shell::Db& db, CashDirection direction, int amount, bool card, const QDate& date = kDay,
+              const QString& author = QStringLiteral("ivan")) {
+  fiscal::CashDocument document;
+  document.direction = direction;
+  document.amount = Currency::fromInt(amount);
+  document.date = date;
+  document.time = QTime(12, 0);
+  document.firmName = QStringLiteral("Наша фирма");
+  document.firmCode = QStringLiteral("1");
+  document.counterpartyName = QStringLiteral("Покупатель");
+  document.counterpartyCode = QStringLiteral("2");
+  document.author = author;
+  document.card = card;
+  return fiscal::writeCashDocument(db, document).orderKey;
+}
+
+// A card sale of 100, a cash sale of 50, a cash outflow of 30 and a card
+// outflow of 20; beside them a receipt of another day and one already closed.
+void smallDay(shell::Db& db) {
+  writeCash(db, CashDirection::Receipt, 100, true);
+  writeCash(db, CashDirection::Receipt, 50, false);
+  writeCash(db, CashDirection::Outflow, 30, false);
+  writeCash(db, CashDirection::Outflow, 20, true);
+  writeCash(db, CashDirection::Receipt, 999, false, kDay.addDays(1));
+  const int closed = writeCash(db, CashDirection::Receipt, 77, false);
+  db.exec(QStringLiteral("update TKASSAP set FZ=1 where FID=?"), {closed});
+}
+
+TEST(CashShift, NineFiguresOfADayCountOnlyItsOpenRows) {
+  FiscalFixture f;
+  smallDay(f.database.db());
+  const QStringList lines = fiscal::shiftFigureLines(fiscal::shiftFigures(f.database.db(), kDay), f.services.messages);
+  EXPECT_EQ(lines, QStringList({"Операций расхода:2", "Расход, всего :50", "Приход, всего:150", "Выручка:100",
+                                "В том числе ПРИХОД безналично: 100", "В том числе РАСХОД безналично: 20",
+                                "Выручка безналично:80", "Расход налично:30", "Выручка налично:20"}))
+      << text(lines.join(u'|'));
+
+  // A day without rows still gives all nine lines, with zeros.
+  const QStringList empty =
+      fiscal::shiftFigureLines(fiscal::shiftFigures(f.database.db(), kDay.addDays(-5)), f.services.messages);
+  ASSERT_EQ(empty.size(), 9);
+  EXPECT_EQ(empty[0], QStringLiteral("Операций расхода:0"));
+  EXPECT_EQ(empty[1], QStringLiteral("Расход, всего :0"));
+  EXPECT_EQ(empty[8], QStringLiteral("Выручка налично:0"));
+}
+
+TEST(CashShift, MainBuyerRestrictsTheFiguresToItsRows) {
+  FiscalFixture f;
+  shell::Db& db = f.database.db();
+  smallDay(db);
+  db.exec(QStringLiteral("update TKASSAP set FPOST='Главный' where FSUMDOC=50"));
+  const fiscal::ShiftFigures figures = fiscal::shiftFigures(db, kDay, QStringLiteral("Главный"));
+  EXPECT_EQ(figures.receipt, Currency::fromInt(50));
+  EXPECT_EQ(figures.outflowCount, 0);
+}
+
+TEST(CashShift, ZMarkClosesTheCountedRowsOfTheDateOnly) {
+  FiscalFixture f;
+  shell::Db& db = f.database.db();
+  smallDay(db);
+  const fiscal::ShiftFigures counted = fiscal::shiftFigures(db, kDay);
+  // Written while the operator confirms: not in the figures, so not closed.
+  writeCash(db, CashDirection::Receipt, 5, false);
+  fiscal::markShiftClosed(db, kDay, counted);
+
+  const fiscal::ShiftFigures after = fiscal::shiftFigures(db, kDay);
+  EXPECT_EQ(after.receipt, Currency::fromInt(5));
+  EXPECT_EQ(after.outflowCount, 0);
+  EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from TKASSAP where FDATE=? and FZ=1"), {kDay}).toInt(), 3);
+  EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from TKASSAR where FZ=1")).toInt(), 2);
+  EXPECT_EQ(db.scalar(QStringLiteral("select coalesce(FZ,0) from TKASSAP where FDATE=?"), {kDay.addDays(1)}).toInt(),
+            0);
+}
+
+TEST(CashShift, PurgeDeletesUnpostedSalesAndKeepsPostedAndDeferredOnes) {
+  FiscalFixture f;
+  shell::Db& db = f.database.db();
+  // Journal FREG1 and FUD of the sales 101 to 104: unposted, posted, deferred, unposted but deleted.
+  const struct {
+    int key;
+    int reg1;
+    int ud;
+  } sales[] = {{101, 0, 0}, {102, 1, 0}, {103, 2, 0}, {104, 0, 1}};
+  for (const auto& sale : sales) {
+    const QString number = QString::number(sale.key);
+    db.exec(QStringLiteral("insert into TDRASCHOD (FID, FNUMDOC, FDATE, FUD) values (?, ?, ?, 0)"),
+            {sale.key, number, kDay});
+    db.exec(QStringLiteral("insert into TDDRASCHOD (FID, FNUMDOC, FSKIDKAD) values (?, ?, 1)"), {sale.key, number});
+    db.exec(QStringLiteral("insert into TJRASCHOD (FID, FNUMDOC, FDATE, FREG1, FUD) values (?, ?, ?, ?, ?)"),
+            {sale.key, number, kDay, sale.reg1, sale.ud});
+  }
+  EXPECT_EQ(fiscal::purgeUnpostedSales(db), 1);
+  auto value = [&db](const char* sql, int key) { return db.scalar(QString::fromUtf8(sql), {key}).toInt(); };
+  const struct {
+    int key;
+    int headerUd;
+    int lines;
+    int journalUd;
+  } expected[] = {{101, 1, 0, 1}, {102, 0, 1, 0}, {103, 0, 1, 0}, {104, 0, 1, 1}};
+  for (const auto& e : expected) {
+    SCOPED_TRACE(e.key);
+    EXPECT_EQ(value("select FUD from TDRASCHOD where FID=?", e.key), e.headerUd);
+    EXPECT_EQ(value("select count(*) from TDDRASCHOD where FNUMDOC=?", e.key), e.lines);
+    EXPECT_EQ(value("select FUD from TJRASCHOD where FID=?", e.key), e.journalUd);
+  }
+  EXPECT_EQ(db.openPostingUnits(), 0);
+}
+
+TEST(CashShift, DiscountSumOfThePeriodOrEmpty) {
+  FiscalFixture f;
+  shell::Db& db = f.database.db();
+  db.exec(QStringLiteral("insert into TDRASCHOD (FID, FNUMDOC, FDATE, FUD) values (7, '7', ?, 0)"), {kDay});
+  db.exec(QStringLiteral("insert into TDDRASCHOD (FID, FNUMDOC, FSKIDKAD) values (1, '7', 12)"));
+  db.exec(QStringLiteral("insert into TDDRASCHOD (FID, FNUMDOC, FSKIDKAD) values (2, '7', 3)"));
+  EXPECT_EQ(fiscal::discountSum(db, kDay, kDay), QStringLiteral("15"));
+  EXPECT_EQ(fiscal::discountSum(db, kDay.addDays(1), kDay.addDays(2)), QString());
+}
+
+TEST(CashShift, PeriodListSumsPerDateAndUserAndFiltersByCashier) {
+  FiscalFixture f;
+  shell::Db& db = f.database.db();
+  writeCash(db, CashDirection::Receipt, 10, false, kDay, QStringLiteral("ivan"));
+  writeCash(db, CashDirection::Receipt, 15, true, kDay, QStringLiteral("ivan"));
+  writeCash(db, CashDirection::Receipt, 7, false, kDay, QStringLiteral("olga"));
+  writeCash(db, CashDirection::Outflow, 3, false, kDay, QStringLiteral("ivan"));
+  const auto all = fiscal::periodList(db, CashDirection::Receipt, kDay, kDay);
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].author, QStringLiteral("ivan"));
+  EXPECT_EQ(all[0].sum, Currency::fromInt(25));
+  // The log-in list's entry holds the user name followed by "-" and the role.
+  const auto olga = fiscal::periodList(db, CashDirection::Receipt, kDay, kDay, QStringLiteral("olga"));
+  ASSERT_EQ(olga.size(), 1u);
+  EXPECT_EQ(olga[0].sum, Currency::fromInt(7));
+  const auto out = fiscal::periodList(db, CashDirection::Outflow, kDay, kDay);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].sum, Currency::fromInt(3));
+}
+
+TEST(CashShift, ZFileNameRuleAndNoOverwrite) {
+  EXPECT_EQ(fiscal::zReportFileName(QDateTime(QDate(2026, 12, 10), QTime(21, 5, 7)), QDate(2026, 12, 10)),
+            QStringLiteral("10_12_2026_21_05_07_за_10_12_2026_Z_отчет.txt"));
+  EXPECT_EQ(fiscal::zReportFileName(QDateTime(QDate(2027, 1, 2), QTime(0, 0, 9)), QDate(2026, 12, 31)),
+            QStringLiteral("02_01_2027_00_00_09_за_31_12_2026_Z_отчет.txt"));
+
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("z.txt"));
+  EXPECT_EQ(fiscal::writeZReportFile(path, {QStringLiteral("Выручка:100"), QStringLiteral("Смена закрыта!")}),
+            fiscal::ZFileResult::Written);
+  const QByteArray expected = QStringLiteral("Выручка:100\r\nСмена закрыта!\r\n\f\r\n").toUtf8();
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), expected);
+  file.close();
+
+  EXPECT_EQ(fiscal::writeZReportFile(path, {QStringLiteral("другое")}), fiscal::ZFileResult::Exists);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), expected);
+
+  QString error;
+  EXPECT_EQ(fiscal::writeZReportFile(dir.filePath(QStringLiteral("no/such/folder/z.txt")), {}, &error),
+            fiscal::ZFileResult::Failed);
+  EXPECT_FALSE(error.isEmpty());
+}
+
+struct OpeningCase {
+  const char* name;
+  int frType;
+  bool atol10;
+  const char* unit;
+  const char* said;
+  bool timerStarted;
+};
+
+class ShiftOpening : public testing::TestWithParam<OpeningCase> {};
+
+TEST_P(ShiftOpening, OpensTheRegistersShiftAndSaysSo) {
+  const OpeningCase& c = GetParam();
+  FiscalFixture f;
+  f.useRegister(c.frType, c.atol10, false);
+  int timerStarts = 0;
+  f.context.hooks.startPrintTimer = [&] { ++timerStarts; };
+
+  const fiscal::ShiftOpening opening = fiscal::openFiscalShift(f.context);
+  EXPECT_TRUE(opening.hideOpenButton);
+  EXPECT_EQ(opening.showZButton, c.frType == 1);
+  EXPECT_TRUE(f.services.session.smena_open);
+  EXPECT_TRUE(f.registerState(QString::fromLatin1(c.unit)).shiftOpen);
+  EXPECT_TRUE(f.paper(QString::fromLatin1(c.unit)).contains(u"ОТЧЕТ ОБ ОТКРЫТИИ СМЕНЫ"));
+  const QStringList said = c.said ? QStringList{QString::fromUtf8(c.said)} : QStringList{};
+  EXPECT_EQ(f.said, said) << text(f.said.join(u'|'));
+  EXPECT_EQ(timerStarts, c.timerStarted ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, ShiftOpening,
+                         testing::Values(OpeningCase{"first", 0, false, "register1", "Смена открыта, статус ККМ = 2",
+                                                     false},
+                                         OpeningCase{"second_older", 1, false, "register2", nullptr, true},
+                                         OpeningCase{"second_newer", 1, true, "register2", "Сессия открыта", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ShiftOpeningFault, OlderDriverRefusingTheCashierOpensNothingAndSaysSo) {
+  FiscalFixture f;
+  f.useRegister(1, false, false);
+  f.services.settingsWindow.E_pass_kas = QStringLiteral("77");  // no cashier of the register
+  int timerStarts = 0;
+  f.context.hooks.startPrintTimer = [&] { ++timerStarts; };
+  const fiscal::ShiftOpening opening = fiscal::openFiscalShift(f.context);
+  EXPECT_FALSE(opening.hideOpenButton);
+  EXPECT_FALSE(f.services.session.smena_open);
+  EXPECT_FALSE(f.registerState(QStringLiteral("register2")).shiftOpen);
+  EXPECT_EQ(timerStarts, 0);
+  EXPECT_EQ(f.said, QStringList{QStringLiteral("Сбой при открытии смены")});
+}
+
+}  // namespace

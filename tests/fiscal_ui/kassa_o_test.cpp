@@ -1,0 +1,175 @@
+// The cash-desk shift window "Касса": its state when the menu opens it, and the Z report with its file, checked in
+// the database and on disk.
+#include "fiscal/ui/kassa_o.h"
+#include "app/main_menu.h"
+#include "app/main_window.h"
+#include "fiscal/cash_book.h"
+#include "support/program_folder.h"
+#include "support/test_database.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+const QDate kDay = QDate::currentDate();
+
+struct Desk {
+  testsupport::TemporaryProgramFolder folder{true};
+  shell::Db db;
+  QStringList messages;
+  std::unique_ptr<app::TForm1> form;
+
+  explicit Desk(const QByteArray& userSettings = {}) {
+    folder.write(QStringLiteral("Derado7RE.ini"), "[DB]\r\nHostName=localhost\r\n[User]\r\n" + userSettings);
+    form = std::make_unique<app::TForm1>(db, [this](const QString& text) { messages << text; });
+    form->FormCreate();
+    form->createWindows();
+  }
+  fiscal::Tf_kassa_o* window() { return form->windows().get<fiscal::Tf_kassa_o>(); }
+  void logIn(int rights) {
+    form->session().rights = rights;
+    form->session().user_name = QStringLiteral("ivan");
+    app::noteLogIn(form->menu()->inputs(), rights, true, false);
+    form->menu()->refresh();
+  }
+};
+
+void writeCash(shell::Db& db, fiscal::CashDirection direction, int amount, bool card) {
+  fiscal::CashDocument document;
+  document.direction = direction;
+  document.amount = shell::Currency::fromInt(amount);
+  document.date = kDay;
+  document.time = QTime(12, 0);
+  document.firmName = QStringLiteral("Фирма");
+  document.firmCode = QStringLiteral("1");
+  document.counterpartyName = QStringLiteral("Покупатель");
+  document.counterpartyCode = QStringLiteral("2");
+  document.author = QStringLiteral("ivan");
+  document.card = card;
+  fiscal::writeCashDocument(db, document);
+}
+
+struct OpeningCase {
+  const char* name;
+  int rights;
+  bool zot;
+  bool checkfr;
+  bool smenaOpen;
+  bool zEnabled;
+  bool openButtonShown;
+};
+
+class CashWindowOpening : public testing::TestWithParam<OpeningCase> {};
+
+TEST_P(CashWindowOpening, MenuSetsTheButtonsByRightsZotAndTheShift) {
+  const OpeningCase& c = GetParam();
+  QByteArray settings;
+  settings += c.zot ? "zot=1\r\n" : "zot=0\r\n";
+  if (c.checkfr) settings += "checkfr=1\r\nfr_type=0\r\n";
+  Desk desk(settings);
+  auto* cash = desk.window();
+  ASSERT_TRUE(cash);
+  desk.logIn(c.rights);
+  desk.form->session().smena_open = c.smenaOpen;
+  cash->Memo1->setPlainText(QStringLiteral("старое"));
+
+  desk.form->runHandler(QStringLiteral("m_kassaClick"));
+  EXPECT_TRUE(cash->isVisible());
+  EXPECT_TRUE(cash->Memo1->toPlainText().isEmpty());
+  EXPECT_EQ(cash->DateEdit1->date(), QDate::currentDate());
+  EXPECT_EQ(cash->SpeedButton2->isEnabled(), c.zEnabled);
+  EXPECT_FALSE(cash->SpeedButton3->isEnabled());  // only a finished Z report enables it
+  EXPECT_EQ(cash->SpeedButton11->isVisible(), c.openButtonShown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CashWindowOpening,
+                         testing::Values(OpeningCase{"seller", 1, false, false, false, false, false},
+                                         OpeningCase{"seller_with_zot", 1, true, false, false, true, false},
+                                         OpeningCase{"manager_register_closed", 5, false, true, false, true, true},
+                                         OpeningCase{"manager_register_open", 5, false, true, true, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CashWindow, StaysShutBeforeLogIn) {
+  Desk desk;
+  desk.form->runHandler(QStringLiteral("m_kassaClick"));
+  EXPECT_FALSE(desk.window()->isVisible());
+}
+
+TEST(CashWindow, ZReportShowsMarksSavesOnceAndLogs) {
+  Desk desk;
+  desk.logIn(5);
+  auto* cash = desk.window();
+  shell::Db& db = desk.form->db();
+  writeCash(db, fiscal::CashDirection::Receipt, 100, true);
+  writeCash(db, fiscal::CashDirection::Receipt, 50, false);
+  desk.form->runHandler(QStringLiteral("m_kassaClick"));
+
+  int questions = 0;
+  bool secondAnswer = false;
+  cash->dialogs.ask = [&](const QString& caption, const QString& text) {
+    EXPECT_EQ(caption, QStringLiteral("Закрытие смены"));
+    EXPECT_EQ(text, QStringLiteral("Закрытие смены продолжить?"));
+    return ++questions == 1 || secondAnswer;
+  };
+  // No to the second question: figures shown, nothing marked.
+  QTest::mouseClick(cash->SpeedButton2, Qt::LeftButton);
+  EXPECT_TRUE(cash->Memo2->toPlainText().contains(QStringLiteral("Выручка:150")));
+  EXPECT_FALSE(cash->Memo2->toPlainText().contains(QStringLiteral("Смена закрыта!")));
+  EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from TKASSAP where FZ=1")).toInt(), 0);
+  EXPECT_FALSE(cash->SpeedButton3->isEnabled());
+
+  questions = 0;
+  secondAnswer = true;
+  QTest::mouseClick(cash->SpeedButton2, Qt::LeftButton);
+  const QStringList lines = cash->Memo2->toPlainText().split(u'\n');
+  ASSERT_EQ(lines.size(), 10);
+  EXPECT_EQ(lines[8], QStringLiteral("Выручка налично:50"));
+  EXPECT_EQ(lines[9], QStringLiteral("Смена закрыта!"));
+  EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from TKASSAP where FZ=1 and FDATE=?"), {kDay}).toInt(), 2);
+  EXPECT_TRUE(cash->SpeedButton3->isEnabled());
+  EXPECT_TRUE(cash->SpeedButton9->isEnabled());
+  const QString log = QString::fromUtf8(desk.folder.read(QStringLiteral("derado7RE_P.log")));
+  EXPECT_TRUE(log.contains(QStringLiteral("ivan Z-отчет "))) << log.toStdString();
+  EXPECT_TRUE(log.contains(QStringLiteral("Остаток по кассе:    50"))) << log.toStdString();
+
+  // The file: the proposed name, written once; the same name again is refused.
+  QString proposed;
+  cash->dialogs.chooseFile = [&](shell::TSaveDialog& dialog) {
+    proposed = dialog.fileName();
+    return desk.folder.file(QStringLiteral("z.txt"));
+  };
+  QTest::mouseClick(cash->SpeedButton3, Qt::LeftButton);
+  EXPECT_TRUE(proposed.endsWith(QStringLiteral("_за_") + kDay.toString(QStringLiteral("dd_MM_yyyy")) +
+                                QStringLiteral("_Z_отчет.txt")))
+      << proposed.toStdString();
+  const QByteArray written = desk.folder.read(QStringLiteral("z.txt"));
+  EXPECT_TRUE(written.endsWith("Смена закрыта!\r\n\f\r\n"));
+  desk.messages.clear();
+  QTest::mouseClick(cash->SpeedButton3, Qt::LeftButton);
+  EXPECT_EQ(desk.messages, QStringList{QStringLiteral("Файл отчета уже сохранен в папку ") +
+                                       desk.folder.file(QStringLiteral("z.txt"))});
+  EXPECT_EQ(desk.folder.read(QStringLiteral("z.txt")), written);
+}
+
+TEST(CashWindow, ShiftOpeningButtonOpensTheEmulatedRegister) {
+  Desk desk("checkfr=1\r\nfr_type=0\r\n");
+  desk.logIn(5);
+  desk.form->services().settingsWindow.E_pass_kas = QStringLiteral("1");
+  auto* cash = desk.window();
+  desk.form->runHandler(QStringLiteral("m_kassaClick"));
+  ASSERT_TRUE(cash->SpeedButton11->isVisible());
+  QTest::mouseClick(cash->SpeedButton11, Qt::LeftButton);
+  EXPECT_TRUE(desk.form->session().smena_open);
+  EXPECT_FALSE(cash->SpeedButton11->isVisible());
+  EXPECT_TRUE(QString::fromUtf8(desk.folder.read(QStringLiteral("devices/register1.paper.txt")))
+                  .contains(QStringLiteral("ОТЧЕТ ОБ ОТКРЫТИИ СМЕНЫ")));
+  // The register's Z report shows the button again through the main window.
+  desk.form->services().settingsWindow.E_pass_adm = QStringLiteral("30");
+  desk.form->runHandler(QStringLiteral("MenuItem2Click"));
+  EXPECT_TRUE(cash->SpeedButton11->isVisible());
+}
+
+}  // namespace
