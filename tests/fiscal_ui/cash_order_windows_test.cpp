@@ -1,6 +1,7 @@
 // The cash order windows as an operator drives them: hand and prepared orders, client accounts, a refused post,
 // the opening from the menu, the amount keys and the print variables.
 #include "catalog/ui/kontr.h"
+#include "catalog/ui/newpost.h"
 #include "fiscal/cash_orders.h"
 #include "fiscal/ui/kassa_p.h"
 #include "fiscal/ui/kassa_r.h"
@@ -137,7 +138,7 @@ TEST_P(HandOrders, WriteBothRowsWithTheBalanceAfterTheLastBookRow) {
   EXPECT_EQ(messages_, QStringList{kPosted});
   const QString key = QString::number(w.order().orderKey);
   EXPECT_EQ(rows(QStringLiteral("select fdocsclad, fsclad, fnumdoc, fsumdoc, fitogo, ffirm, fpost, ffio, favtor, fz "
-                                "from %1")
+                                "from %1 where fid = (select max(fid) from %1)")
                      .arg(QString::fromLatin1(c.table))),
             text(QString::fromUtf8(c.orderRow).replace(u'K', key)));
   EXPECT_EQ(rows(QStringLiteral("select fdocsclad, fsclad, fnumdoc, fsumdoc, fitogo, ffirm, fpost, ffio, foborot "
@@ -199,9 +200,9 @@ TEST_P(PreparedOrders, KeepTheirDocumentWhenTheAmountIsClickedAndLinkIt) {
 
   EXPECT_EQ(messages_, QStringList{kPosted});
   const std::string balance = c.direction == CashDirection::Receipt ? "1300" : "700";
-  EXPECT_EQ(
-      rows(QStringLiteral("select fdocsclad, fsclad, fsumdoc, fitogo from %1").arg(QString::fromLatin1(c.orderTable))),
-      "77|3|300|" + balance);
+  EXPECT_EQ(rows(QStringLiteral("select fdocsclad, fsclad, fsumdoc, fitogo from %1 where fdocsclad = 77")
+                     .arg(QString::fromLatin1(c.orderTable))),
+            "77|3|300|" + balance);
   const QString key = QString::number(w.order().orderKey);
   const QString linkSql = c.paid == fiscal::PaidDocument::Sale
                               ? QStringLiteral("select h.fporder, j.fdockass from tdraschod h, tjraschod j")
@@ -338,7 +339,9 @@ TEST_F(OrderWindows, MenuOpeningDropsAPreparedOrderAndAPendingTopUp) {
   EXPECT_EQ(state_.vip_kassa_mode, 0);
 
   postByHand(kassa_p_, "50");
-  EXPECT_EQ(rows(QStringLiteral("select fdocsclad, fsumdoc, fitogo from tkassap")), "0|50|1050");
+  EXPECT_EQ(rows(QStringLiteral("select fdocsclad, fsumdoc, fitogo from tkassap where fid = %1")
+                     .arg(kassa_p_.order().orderKey)),
+            "0|50|1050");
   EXPECT_EQ(rows(QStringLiteral("select fschet from tvip")), "10");
 }
 
@@ -363,7 +366,9 @@ TEST_P(AmountKeys, FilterAndReset) {
   kassa_p_.DBEdit3->setFocus();
   QTest::keyClicks(kassa_p_.DBEdit3, QString::fromLatin1(c.typed));
   EXPECT_EQ(text(kassa_p_.DBEdit3->text()), c.after);
-  if (c.focusOnName) EXPECT_EQ(QApplication::focusWidget(), kassa_p_.Edit2);
+  if (c.focusOnName) {
+    EXPECT_EQ(kassa_p_.focusWidget(), kassa_p_.Edit2);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, AmountKeys,

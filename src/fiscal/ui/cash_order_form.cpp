@@ -1,6 +1,7 @@
 #include "fiscal/ui/cash_order_form.h"
 
 #include "catalog/ui/kontr.h"
+#include "catalog/ui/newpost.h"
 #include "shell/db_error.h"
 #include "shell/shell_services.h"
 
