@@ -1,6 +1,7 @@
 // TForm1, "Derado7RE": the main window, a bar at the top that owns the services, the menu and the windows.
 #pragma once
 
+#include "fiscal/cash_orders.h"
 #include "fiscal/fiscal_context.h"
 #include "shell/background_reader.h"
 #include "shell/db.h"
@@ -18,7 +19,8 @@
 
 namespace fiscal {
 class Tf_kassa_o;
-}
+class CashOrderForm;
+}  // namespace fiscal
 
 namespace app {
 
@@ -127,6 +129,12 @@ class TForm1 : public shell::FormBase {
   // program-wide device state.
   fiscal::Devices& devices();
   fiscal::DeviceState& deviceState() { return deviceState_; }
+  // The cash order windows' shared values (prepared marks, client-account
+  // mode, the balance before the order).
+  fiscal::CashOrderState& cashOrders() { return cashOrders_; }
+  // The client card whose account an order changed last: the client cards
+  // window's "refreshClientCards" handler puts its list back on it.
+  qint64 lastChangedClient() const { return lastChangedClient_; }
   // What a register routine gets: the devices, the state, the messages and
   // the effects on the windows, which the windows' issues hook in by name.
   fiscal::FiscalContext fiscalContext();
@@ -148,6 +156,7 @@ class TForm1 : public shell::FormBase {
   void wireGoodsList();
   void wireDevices();
   void wireCashShift(fiscal::Tf_kassa_o* cash);
+  void wireCashOrder(fiscal::CashOrderForm* window, const QString& menuHandler);
   bool backupReminderHost() const;
   void say(const QString& text);
 
@@ -162,6 +171,8 @@ class TForm1 : public shell::FormBase {
   std::unique_ptr<shell::BackgroundReader> namesReader_;
   std::unique_ptr<fiscal::Devices> devices_;
   fiscal::DeviceState deviceState_;
+  fiscal::CashOrderState cashOrders_;
+  qint64 lastChangedClient_ = 0;
   bool namesReading_ = false;
   QString progDir_;
   bool decimalComma_ = false;

@@ -19,6 +19,8 @@
 #include "catalog/ui/sklads.h"
 #include "catalog/ui/spr_nom.h"
 #include "fiscal/ui/kassa_o.h"
+#include "fiscal/ui/kassa_p.h"
+#include "fiscal/ui/kassa_r.h"
 #include "reports/ui/print.h"
 #include "shell/ui/please_wait.h"
 #include "shell/ui/search.h"
@@ -140,6 +142,10 @@ void TForm1::windowCreated(shell::FormBase* window) {
     setHandler(QStringLiteral("m_sklClick"), [this, warehouses] { warehouses->openFromMenu(session().rights, pos()); });
   } else if (auto* cash = qobject_cast<fiscal::Tf_kassa_o*>(window)) {
     wireCashShift(cash);
+  } else if (auto* receipt = qobject_cast<fiscal::Tf_kassa_p*>(window)) {
+    wireCashOrder(receipt, QStringLiteral("m_oper_kpClick"));
+  } else if (auto* outflow = qobject_cast<fiscal::Tf_kassa_r*>(window)) {
+    wireCashOrder(outflow, QStringLiteral("m_oper_krClick"));
   } else if (auto* search = qobject_cast<shell::Tf_search*>(window)) {
     search->setGoodsNamesRequest([this] { loadGoodsNameLists(); });
   }
@@ -159,6 +165,26 @@ void TForm1::wireCashShift(fiscal::Tf_kassa_o* cash) {
     cash->openFromMenu(session().rights, pos(), users);
   });
   connect(cash, &fiscal::Tf_kassa_o::closed, this, [this] { show(); });
+}
+
+// The cash order windows reach the picker and the print window through the
+// registry when they need them (the print window is created after the outflow
+// window). The client lists of the client cards and the services windows
+// are refreshed through named handlers that those windows set when they come.
+void TForm1::wireCashOrder(fiscal::CashOrderForm* window, const QString& menuHandler) {
+  fiscal::CashOrderNeighbours neighbours;
+  neighbours.picker = [this] { return windows_.get<catalog::Tf_post>(); };
+  neighbours.print = [this] { return windows_.get<reports::Tf_print>(); };
+  neighbours.fiscalContext = [this] { return fiscalContext(); };
+  neighbours.mainTopLeft = [this] { return pos(); };
+  neighbours.refreshServicesClients = [this] { runHandler(QStringLiteral("refreshServicesClients")); };
+  neighbours.refreshClientCards = [this](qint64 clientFid) {
+    lastChangedClient_ = clientFid;
+    runHandler(QStringLiteral("refreshClientCards"));
+  };
+  window->setNeighbours(std::move(neighbours));
+  setHandler(menuHandler, [this, window] { window->openFromMenu(pos()); });
+  connect(window, &fiscal::CashOrderForm::closed, this, [this] { show(); });
 }
 
 void TForm1::wireLogIn(shell::FormBase* window) {

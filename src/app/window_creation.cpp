@@ -20,6 +20,8 @@
 #include "catalog/ui/sklads.h"
 #include "catalog/ui/spr_nom.h"
 #include "fiscal/ui/kassa_o.h"
+#include "fiscal/ui/kassa_p.h"
+#include "fiscal/ui/kassa_r.h"
 #include "reports/ui/print.h"
 #include "shell/ui/please_wait.h"
 #include "shell/ui/search.h"
@@ -42,6 +44,10 @@ const QHash<QString, Factory>& factories() {
       {QStringLiteral("Tf_info1"), [](TForm1& f) { return new admin::Tf_info1(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_red"), [](TForm1& f) { return new shell::Tf_red(f.formEnvironment()); }},
       {QStringLiteral("Tf_search"), [](TForm1& f) { return new shell::Tf_search(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_kassa_r"),
+       [](TForm1& f) { return new fiscal::Tf_kassa_r(f.formEnvironment(), f.services(), f.cashOrders()); }},
+      {QStringLiteral("Tf_kassa_p"),
+       [](TForm1& f) { return new fiscal::Tf_kassa_p(f.formEnvironment(), f.services(), f.cashOrders()); }},
       {QStringLiteral("Tf_print"), [](TForm1& f) { return new reports::Tf_print(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_post"), [](TForm1& f) { return new catalog::Tf_post(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_sklad"), [](TForm1& f) { return new catalog::Tf_sklad(f.formEnvironment(), f.services()); }},

@@ -197,14 +197,17 @@ AmountTexts amountTexts(shell::Currency value, const shell::MessageTable& messag
     const QString kopecks = figures.mid(point + 1).leftJustified(2, u'0', true);
     texts.sumZ = rubles + messages.mess(kPrintformPage, 59) + kopecks + messages.mess(kPrintformPage, 60);
     amount = rubles + u'-' + figures.mid(point + 1);
+    texts.sumZR = texts.sumZ;
   } else {
     texts.sumZ = figures + QStringLiteral(" руб.");
+    texts.sumZR = figures + messages.mess(kPrintformPage, 59);
     amount = figures;
   }
 
   QString words = Sum_Propisyu(amount, messages).trimmed();
   if (negative) {
     texts.sumZ.prepend(u'-');
+    texts.sumZR.prepend(u'-');
     words.prepend(QStringLiteral("минус "));
   }
   if (!words.isEmpty()) words[0] = words[0].toUpper();

@@ -30,6 +30,7 @@ QString Sum_Propisyu(QString& amount, const shell::MessageTable& messages);
 // A document sum in figures and in words, as the money documents print it.
 struct AmountTexts {
   QString sumZ;     // "1234 руб. 50 коп.", "1500 руб."
+  QString sumZR;    // the outflow order's: "1234 руб. 50 коп.", "1500 руб. "
   QString sumProp;  // "Одна тысяча двести тридцать четыре рубля 50 копеек"
 };
 

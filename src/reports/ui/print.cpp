@@ -317,6 +317,8 @@ bool Tf_print::frReport1GetValue(const QString& name, QVariant* value) {
     const AmountTexts texts = amountTexts(sum, messages);
     if (name == u"SumProp") answer(texts.sumProp);
     if (name == u"SumZ") answer(texts.sumZ);
+    if (name == u"Sumprop") answer(texts.sumProp);
+    if (name == u"SumZR") answer(texts.sumZR);
   };
 
   // Each template is checked on its own: one file named by two settings
@@ -331,6 +333,12 @@ bool Tf_print::frReport1GetValue(const QString& name, QVariant* value) {
   }
   if (isTemplate(settings.forder_p) && (name == u"SumProp" || name == u"SumZ") && hooks.cashReceiptSum) {
     if (const std::optional<shell::Currency> sum = hooks.cashReceiptSum()) answerAmount(*sum);
+  }
+  if (isTemplate(settings.forder_r)) {
+    if ((name == u"Sumprop" || name == u"SumZR") && hooks.cashOutflowSum) {
+      if (const std::optional<shell::Currency> sum = hooks.cashOutflowSum()) answerAmount(*sum);
+    }
+    if (name == u"NumDocSclad") answerText(hooks.cashOutflowDocument);
   }
   if (isTemplate(settings.fcashbook) && name == u"currdate") {
     const QDate today = hooks.today ? hooks.today() : QDate::currentDate();

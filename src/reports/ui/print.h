@@ -74,6 +74,8 @@ struct PrintHooks {
   std::function<QString()> saleChange;                             // Tf_raschod.Edit4
   std::function<QString()> saleDiscount;                           // the sale's discount, as the sale window shows it
   std::function<std::optional<shell::Currency>()> cashReceiptSum;  // Tf_kassa_p.SQL_kassapFSUMDOC
+  std::function<std::optional<shell::Currency>()> cashOutflowSum;  // Tf_kassa_r.SQL_kassarFSUMDOC
+  std::function<QString()> cashOutflowDocument;                    // Tf_kassa_r.Edit1: the paid document
   std::function<QDate()> today;                                    // empty: the computer's date
 };
 

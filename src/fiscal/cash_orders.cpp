@@ -1,0 +1,169 @@
+#include "fiscal/cash_orders.h"
+
+#include "shell/db_error.h"
+#include "shell/posting_unit.h"
+
+namespace fiscal {
+
+namespace {
+
+constexpr int kMaxAmountText = 7;
+
+Currency clientBalance(shell::Db& db, qint64 clientFid) {
+  const QVariant balance = db.scalarPrepared(QStringLiteral("select fschet from tvip where fid = ?"), {clientFid});
+  if (!balance.isValid())
+    throw shell::DbError(QStringLiteral("Клиент не найден"), QStringLiteral("select fschet from tvip"),
+                         QString::number(clientFid));
+  return Currency::fromVariant(balance);
+}
+
+// A negative account counts as empty: the client owes nothing to the till.
+Currency accountBase(Currency balance) { return balance.units() > 0 ? balance : Currency(); }
+
+CashOrder newOrder(CashDirection direction, const QDateTime& now) {
+  CashOrder order;
+  order.direction = direction;
+  order.started = true;
+  order.date = now.date();
+  order.time = QTime(now.time().hour(), now.time().minute(), now.time().second());
+  return order;
+}
+
+}  // namespace
+
+std::optional<Counterparty> readCounterparty(shell::Db& db, const QString& code) {
+  shell::PreparedQuery q =
+      db.execPrepared(QStringLiteral("select fobject, fshortname from tfirm where fobject = ?"), {code.trimmed()});
+  if (!q.next()) return std::nullopt;
+  return Counterparty{q.value(0).toString().trimmed(), q.value(1).toString().trimmed()};
+}
+
+CashOrder prepareCashOrder(shell::Db& db, CashOrderState& state, const DocumentPayment& payment, const QDateTime& now) {
+  CashOrder order = newOrder(payment.direction, now);
+  order.prepared = true;
+  order.amount = payment.amount;
+  order.documentKey = payment.documentKey;
+  order.warehouse = payment.warehouse;
+  order.paid = payment.paid;
+  order.firm = payment.firm;
+  order.counterparty = payment.counterparty;
+  state.kassa_itogo = cashBalance(db);
+  if (payment.direction == CashDirection::Receipt) {
+    state.kassap_prepared = true;
+    state.kassar_link = false;
+  } else {
+    state.kassar_prepared = true;
+    state.kassar_link = payment.paid == PaidDocument::Sale;
+  }
+  // A document's order never touches a client account prepared before it.
+  state.vip_kassa_mode = 0;
+  state.vipClient = 0;
+  return order;
+}
+
+std::optional<int> findCashOrderFor(shell::Db& db, CashDirection direction, int documentKey) {
+  const QString sql = direction == CashDirection::Receipt
+                          ? QStringLiteral("select first 1 fid from tkassap where fdocsclad = ? order by fid desc")
+                          : QStringLiteral("select first 1 fid from tkassar where fdocsclad = ? order by fid desc");
+  const QVariant key = db.scalarPrepared(sql, {documentKey});
+  if (!key.isValid() || key.isNull()) return std::nullopt;
+  return key.toInt();
+}
+
+CashOrder prepareClientAccountOrder(shell::Db& db, CashOrderState& state, CashDirection direction, qint64 clientFid,
+                                    const QDateTime& now) {
+  const Currency balance = clientBalance(db, clientFid);
+  CashOrder order = startCashOrder(db, state, direction, now);
+  if (direction == CashDirection::Outflow) order.amount = accountBase(balance);
+  state.vip_kassa_mode = direction == CashDirection::Receipt ? 1 : 2;
+  state.vipClient = clientFid;
+  return order;
+}
+
+CashOrder startCashOrder(shell::Db& db, CashOrderState& state, CashDirection direction, const QDateTime& now) {
+  CashOrder order = newOrder(direction, now);
+  state.kassa_itogo = cashBalance(db);
+  // A hand order pays no document: the mark of an earlier preparation must
+  // not make this one link to it.
+  if (direction == CashDirection::Receipt)
+    state.kassap_prepared = false;
+  else
+    state.kassar_prepared = false;
+  return order;
+}
+
+void postCashOrder(shell::Db& db, CashOrderState& state, CashOrder& order, const OrderEntry& entry,
+                   const QDateTime& now) {
+  const bool receipt = order.direction == CashDirection::Receipt;
+  const int accountMode = receipt ? 1 : 2;
+  const bool clientAccount = !order.prepared && state.vip_kassa_mode == accountMode && state.vipClient != 0;
+
+  CashDocument d;
+  d.direction = order.direction;
+  d.amount = order.prepared ? order.amount : entry.amount;
+  d.date = order.date;
+  d.time = order.time;
+  d.documentKey = order.prepared ? order.documentKey : 0;
+  d.warehouse = order.prepared ? order.warehouse : 0;
+  d.paid = order.prepared ? order.paid : PaidDocument::None;
+  d.firmName = entry.firm.name;
+  d.firmCode = entry.firm.code;
+  d.counterpartyName = entry.counterparty.name;
+  d.counterpartyCode = entry.counterparty.code;
+  d.author = entry.author;
+  d.typedName = entry.typedName;
+  d.directionWord = entry.directionWord;
+  // An outflow entered in its window carries no number text; the book row has it.
+  d.blankNumber = !receipt && !order.prepared;
+
+  shell::PostingUnit unit(db);
+  const WrittenCash written = writeCashDocument(db, d);
+  if (clientAccount) {
+    const Currency base = accountBase(clientBalance(db, state.vipClient));
+    if (receipt) {
+      const Currency raised = (base + d.amount).rounded(2, shell::Rounding::HalfAwayFromZero);
+      const QString history = QLatin1Char('+') + d.amount.toString() + QLatin1Char('=') + raised.toString() +
+                              QLatin1Char('-') + now.toString(QStringLiteral("dd.MM.yyyy_hh:mm"));
+      db.execPrepared(QStringLiteral("update tvip set fschet = ?, doc7 = ? where fid = ?"),
+                      {raised.toVariant(), history, state.vipClient});
+    } else {
+      const Currency lowered = (base - d.amount).rounded(2, shell::Rounding::HalfAwayFromZero);
+      db.execPrepared(QStringLiteral("update tvip set fschet = ? where fid = ?"),
+                      {lowered.toVariant(), state.vipClient});
+    }
+  }
+  unit.commit(shell::PostingUnit::CommitMode::CommitRetaining);
+
+  order.posted = true;
+  order.started = false;
+  order.orderKey = written.orderKey;
+  order.number = d.blankNumber ? QStringLiteral(" ") : QString::number(written.orderKey);
+  order.amount = d.amount;
+  order.firm = entry.firm;
+  order.counterparty = entry.counterparty;
+  state.kassa_itogo = written.balance;
+  if (receipt) {
+    if (state.vip_kassa_mode == 1) state.vip_kassa_mode = 0;
+  } else {
+    state.kassar_link = false;
+    if (state.vip_kassa_mode == 2) state.vip_kassa_mode = 0;
+  }
+  if (clientAccount) state.vipClient = 0;
+}
+
+AmountKey filterAmountKey(const QString& text, QChar key) {
+  if (text.size() > kMaxAmountText || key == u'!') return {true, QChar()};
+  if (key.isDigit() || key == u',' || key == u'.' || key == u'\b' || key == u'\r' || key == u'\n') return {false, key};
+  return {false, u'0'};
+}
+
+std::optional<Currency> readTypedAmount(const QString& text) {
+  QString normal = text.trimmed();
+  normal.replace(u',', u'.');
+  if (normal.isEmpty() || normal.startsWith(u'-')) return std::nullopt;
+  return Currency::parse(normal);
+}
+
+QString invalidAmountText(const QString& text) { return u'"' + text + QStringLiteral("\" is an invalid float"); }
+
+}  // namespace fiscal

@@ -1,0 +1,279 @@
+#include "fiscal/ui/cash_order_form.h"
+
+#include "catalog/ui/kontr.h"
+#include "catalog/ui/newpost.h"
+#include "shell/db_error.h"
+#include "shell/shell_services.h"
+
+#include <QCloseEvent>
+#include <QMouseEvent>
+
+namespace fiscal {
+
+namespace {
+
+constexpr int kMenuOffset = 35;
+constexpr int kCashinPage = 6;
+constexpr int kCashoutPage = 21;
+
+}  // namespace
+
+CashOrderForm::CashOrderForm(const shell::FormEnvironment& environment, shell::ShellServices& services,
+                             CashOrderState& state, CashDirection direction, QWidget* parent)
+    : shell::FormBase(environment, parent), services_(services), state_(state), direction_(direction) {}
+
+CashOrderForm::~CashOrderForm() = default;
+
+void CashOrderForm::bindControls(const Controls& controls, int firmCode, int counterpartyCode) {
+  controls_ = controls;
+  firmCode_ = firmCode;
+  counterpartyCode_ = counterpartyCode;
+  for (QLineEdit* shown : {controls_.number, controls_.date, controls_.time, controls_.firm, controls_.counterparty}) {
+    shown->setReadOnly(true);
+    shown->setFrame(shown == controls_.firm || shown == controls_.counterparty);
+  }
+  controls_.document->setEnabled(false);
+  controls_.post->setEnabled(false);
+  for (QAbstractButton* button : controls_.printButtons) button->setEnabled(false);
+  for (QLineEdit* clicked : {controls_.firm, controls_.counterparty, controls_.amount})
+    clicked->installEventFilter(this);
+  connect(controls_.post, &QAbstractButton::clicked, this, &CashOrderForm::SpeedButton4Click);
+
+  const QString window = windowClassName();
+  auto bringBack = [this] {
+    show();
+    raise();
+    activateWindow();
+  };
+  firmCaller_ = catalog::PostCallers::shared().add(firmCode,
+                                                   {.filter = {},
+                                                    .writeBack =
+                                                        [this](const catalog::PickedFirm& f) {
+                                                          setFirm({f.code(), f.name()});
+                                                        },
+                                                    .afterClose = bringBack},
+                                                   window);
+  counterpartyCaller_ = catalog::PostCallers::shared().add(counterpartyCode,
+                                                           {.filter = catalog::postListOf(catalog::PostFilter::All),
+                                                            .writeBack =
+                                                                [this](const catalog::PickedFirm& f) {
+                                                                  setCounterparty({f.code(), f.name()});
+                                                                },
+                                                            .afterClose = bringBack},
+                                                           window);
+}
+
+QDateTime CashOrderForm::now() const { return neighbours_.now ? neighbours_.now() : QDateTime::currentDateTime(); }
+
+QString CashOrderForm::directionWord() const {
+  return direction_ == CashDirection::Receipt ? services_.messages.mess(kCashinPage, 3)
+                                              : services_.messages.mess(kCashoutPage, 2);
+}
+
+void CashOrderForm::setFirm(const Counterparty& firm) {
+  firm_ = firm;
+  controls_.firm->setText(firm.name);
+}
+
+void CashOrderForm::setCounterparty(const Counterparty& counterparty) {
+  counterparty_ = counterparty;
+  controls_.counterparty->setText(counterparty.name);
+}
+
+std::optional<Counterparty> CashOrderForm::counterpartyOfSetting(const QString& code) {
+  // A firm that cannot be read leaves the field empty: the post asks for it.
+  try {
+    return readCounterparty(services_.db(), code);
+  } catch (const shell::DbError&) {
+    return std::nullopt;
+  }
+}
+
+void CashOrderForm::placeBelowMain(QPoint mainTopLeft) { move(mainTopLeft.x(), mainTopLeft.y() + kMenuOffset); }
+
+void CashOrderForm::showOrder() {
+  const bool receipt = direction_ == CashDirection::Receipt;
+  // The receipt shows its number text, the outflow its key.
+  controls_.number->setText(!order_.posted ? QString() : receipt ? order_.number : QString::number(order_.orderKey));
+  controls_.date->setText(order_.date.isValid() ? order_.date.toString(QStringLiteral("dd.MM.yyyy")) : QString());
+  controls_.time->setText(order_.time.isValid() ? order_.time.toString(QStringLiteral("hh:mm:ss")) : QString());
+}
+
+void CashOrderForm::openFromMenu(QPoint mainTopLeft) {
+  placeBelowMain(mainTopLeft);
+  order_ = CashOrder{};
+  order_.direction = direction_;
+  showOrder();
+  controls_.document->clear();
+  controls_.typedName->clear();
+  controls_.typedName->setEnabled(true);
+  controls_.amount->clear();
+  controls_.amount->setEnabled(true);
+  controls_.amount->setReadOnly(false);
+  if (controls_.author) controls_.author->clear();
+  setFirm(counterpartyOfSetting(services_.settings.firm).value_or(Counterparty{}));
+  setCounterparty({});
+  controls_.post->setEnabled(false);
+  for (QAbstractButton* button : controls_.printButtons) button->setEnabled(false);
+  // A new order from the menu pays no document and no client account, even
+  // when another window prepared one and it was never posted.
+  if (direction_ == CashDirection::Receipt) {
+    state_.kassap_prepared = false;
+    if (state_.vip_kassa_mode == 1) state_.vip_kassa_mode = 0;
+  } else {
+    state_.kassar_prepared = false;
+    if (state_.vip_kassa_mode == 2) state_.vip_kassa_mode = 0;
+  }
+  show();
+  raise();
+  activateWindow();
+}
+
+void CashOrderForm::showPrepared(const CashOrder& order, QPoint mainTopLeft) {
+  placeBelowMain(mainTopLeft);
+  order_ = order;
+  showOrder();
+  controls_.document->setText(QString::number(order.documentKey));
+  controls_.typedName->clear();
+  controls_.typedName->setEnabled(true);
+  controls_.amount->setText(order.amount.toString());
+  // The amount is the document's: the balance and the rows follow it.
+  controls_.amount->setReadOnly(true);
+  setFirm(order.firm);
+  setCounterparty(order.counterparty);
+  controls_.post->setEnabled(true);
+  for (QAbstractButton* button : controls_.printButtons) button->setEnabled(false);
+  show();
+  raise();
+  activateWindow();
+}
+
+void CashOrderForm::showClientAccount(const CashOrder& order, const QString& clientName, QPoint mainTopLeft) {
+  placeBelowMain(mainTopLeft);
+  order_ = order;
+  showOrder();
+  controls_.document->clear();
+  controls_.typedName->setText(clientName.trimmed());
+  controls_.typedName->setEnabled(true);
+  controls_.amount->setReadOnly(false);
+  controls_.amount->setEnabled(true);
+  controls_.amount->setText(direction_ == CashDirection::Outflow ? order.amount.toString() : QString());
+  setFirm(counterpartyOfSetting(services_.settings.firm).value_or(Counterparty{}));
+  setCounterparty(counterpartyOfSetting(services_.settings.pokup).value_or(Counterparty{}));
+  controls_.post->setEnabled(true);
+  for (QAbstractButton* button : controls_.printButtons) button->setEnabled(false);
+  show();
+  raise();
+  activateWindow();
+  controls_.amount->setFocus();
+}
+
+void CashOrderForm::CreateNewDoc() {
+  if (order_.started) return;
+  try {
+    order_ = startCashOrder(services_.db(), state_, direction_, now());
+  } catch (const shell::DbError& error) {
+    say(error.text());
+    return;
+  }
+  controls_.amount->setReadOnly(false);
+  controls_.document->clear();
+  showOrder();
+  controls_.post->setEnabled(true);
+}
+
+void CashOrderForm::SpeedButton1Click() {
+  setFirm(counterpartyOfSetting(services_.settings.firm).value_or(Counterparty{}));
+}
+
+void CashOrderForm::DBEdit1Click() {
+  if (!services_.settings.msklad) return;
+  if (catalog::Tf_post* picker = neighbours_.picker ? neighbours_.picker() : nullptr)
+    picker->showFor(firmCode_, pos(), windowClassName());
+}
+
+void CashOrderForm::DBEdit2Click() {
+  if (catalog::Tf_post* picker = neighbours_.picker ? neighbours_.picker() : nullptr)
+    picker->showFor(counterpartyCode_, pos(), windowClassName());
+}
+
+void CashOrderForm::SpeedButton4Click() {
+  if (!order_.started) return;
+  OrderEntry entry;
+  if (!order_.prepared) {
+    const QString text = controls_.amount->text();
+    const std::optional<Currency> amount = readTypedAmount(text);
+    if (!amount) {
+      say(invalidAmountText(text));
+      return;
+    }
+    entry.amount = *amount;
+  }
+  if (firm_.isEmpty() || counterparty_.isEmpty()) {
+    say(QStringLiteral("Не выбрана фирма или контрагент"));
+    return;
+  }
+  entry.firm = firm_;
+  entry.counterparty = counterparty_;
+  entry.typedName = controls_.typedName->text();
+  entry.author = services_.session.user_name;
+  entry.directionWord = directionWord();
+
+  const int accountMode = direction_ == CashDirection::Receipt ? 1 : 2;
+  const bool clientAccount = !order_.prepared && state_.vip_kassa_mode == accountMode;
+  const qint64 client = state_.vipClient;
+  try {
+    postCashOrder(services_.db(), state_, order_, entry, now());
+  } catch (const shell::DbError& error) {
+    // Nothing stays written: the operator may post the same order again.
+    say(error.text());
+    return;
+  }
+  showOrder();
+  if (controls_.author) controls_.author->setText(entry.author);
+  controls_.amount->setText(order_.amount.toString());
+  controls_.post->setEnabled(false);
+  for (QAbstractButton* button : controls_.printButtons) button->setEnabled(true);
+  if (clientAccount && neighbours_.refreshClientCards) neighbours_.refreshClientCards(client);
+  if ((clientAccount || direction_ == CashDirection::Receipt) && neighbours_.refreshServicesClients)
+    neighbours_.refreshServicesClients();
+  say(services_.messages.mess(kCashinPage, 2));
+}
+
+void CashOrderForm::amountKeyPress(QKeyEvent* event, bool* consumed) {
+  const QString typed = event->text();
+  if (typed.size() != 1) return;
+  const QChar key = typed.front();
+  const bool control = key == u'\b' || key == u'\r' || key == u'\n';
+  if (key.category() == QChar::Other_Control && !control) return;
+  const AmountKey filtered = filterAmountKey(controls_.amount->text(), key);
+  if (filtered.reset) {
+    controls_.amount->setText(QStringLiteral("0"));
+    controls_.typedName->setFocus();
+    *consumed = true;
+  } else if (filtered.key != key) {
+    if (!controls_.amount->isReadOnly()) controls_.amount->insert(QString(filtered.key));
+    *consumed = true;
+  }
+}
+
+bool CashOrderForm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    if (watched == controls_.amount) CreateNewDoc();
+    if (watched == controls_.firm) DBEdit1Click();
+    if (watched == controls_.counterparty) DBEdit2Click();
+  }
+  if (watched == controls_.amount && event->type() == QEvent::KeyPress) {
+    bool consumed = false;
+    amountKeyPress(static_cast<QKeyEvent*>(event), &consumed);
+    if (consumed) return true;
+  }
+  return shell::FormBase::eventFilter(watched, event);
+}
+
+void CashOrderForm::closeEvent(QCloseEvent* event) {
+  shell::FormBase::closeEvent(event);
+  emit closed();
+}
+
+}  // namespace fiscal
