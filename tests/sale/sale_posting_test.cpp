@@ -12,6 +12,7 @@
 #include <QSqlRecord>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 namespace saletest {
 namespace {
@@ -417,6 +418,58 @@ TEST_F(PostingFixture, PrintedThenCommitFailedKeepsTheReceiptAndNeverPrintsItTwi
             QStringLiteral("1"));
   EXPECT_EQ(journal(QStringLiteral("FREG1"), number), 2);
   EXPECT_EQ(count(QStringLiteral("TOSTATOK"), QStringLiteral("FCODEDOC = 2")), 1);
+}
+
+TEST_F(PostingFixture, PaperReceiptsFollowOnlyACommittedPosting) {
+  useRegister(false);
+  services.settings.checkprint = true;
+  services.settings.chlpt = QStringLiteral("1");
+  services.settings.kodprint = QStringLiteral("pc866");
+  services.settings.k_promotka = QStringLiteral("6");
+  QStringList printed;
+  bool printerFails = false;
+  request.hooks.PrintCheck = [&](const QString& number) {
+    if (printerFails) throw std::runtime_error("no paper");
+    printed << QStringLiteral("goods ") + number;
+  };
+  request.hooks.PrintCheckEscape = [&](const QString& codePage, const QString& kind, const QString& number,
+                                       const QString& firm, const QString&, const QString& feed) {
+    printed << QStringList{QStringLiteral("text"), codePage, kind, number, firm, feed}.join(u' ');
+  };
+
+  script(QStringLiteral("fail FNCloseCheckEx"));
+  oneLine();
+  EXPECT_EQ(post().status, PostingStatus::Failed);
+  EXPECT_TRUE(printed.isEmpty());
+
+  // The operator cancels the receipt the register was left holding.
+  script(QString());
+  auto drv = devices.create(QStringLiteral("Addin.DrvFR"));
+  drv->set(QStringLiteral("Password"), 1);
+  drv->call(QStringLiteral("Connect"));
+  drv->call(QStringLiteral("CancelCheck"));
+  oneLine();
+  printerFails = true;
+  const sale::PostingResult result = post();
+  ASSERT_EQ(result.status, PostingStatus::Posted) << said.join(u'\n').toStdString();
+  EXPECT_EQ(printed, QStringList{QStringLiteral("text pc866 prodaga ") + result.last_posted_number +
+                                 QStringLiteral(" Моя фирма 6")});
+  EXPECT_TRUE(said.contains(QStringLiteral("Ошибка принтера")));
+}
+
+TEST_F(PostingFixture, CommitItEndsTheTransactionOtherwiseItIsRetained) {
+  for (const bool commitIt : {true, false}) {
+    SCOPED_TRACE(commitIt ? "commit_it" : "retaining");
+    services.settings.commit_it = commitIt;
+    oneLine();
+    ASSERT_EQ(post().status, PostingStatus::Posted);
+    document.journalView = false;
+    EXPECT_EQ(db().inTransaction(), !commitIt);
+    EXPECT_EQ(db().openPostingUnits(), 0);
+  }
+  // Retained or not, the posting is durable: a rollback now keeps it.
+  db().rollback();
+  EXPECT_EQ(count(QStringLiteral("TJRASCHOD"), QStringLiteral("FREG1 = 1")), 2);
 }
 
 // ------------------------------------------------------------ another workstation meanwhile
