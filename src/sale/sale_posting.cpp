@@ -1,0 +1,436 @@
+#include "sale/sale_posting.h"
+
+#include "fiscal/sale_receipt.h"
+#include "sale/sale_posting_rows.h"
+#include "sale/sale_saving.h"
+#include "sale/sale_totals.h"
+#include "shell/posting_unit.h"
+
+#include <QDateTime>
+
+namespace sale {
+
+namespace {
+
+const QString kErrorNumber = QStringLiteral("error!!");
+
+// What the posting reads once, before its transaction.
+struct PostingFrame {
+  const SaleContext& context;
+  fiscal::FiscalContext& fiscal;
+  SaleDocument& document;
+  const PostingRequest& request;
+  QString firmInn;
+  QString buyerShortName;
+  SaleTotals totals;      // the window's sums for the receipt
+  QString printedBefore;  // FNUMFR of the document this save replaced
+
+  shell::Db& db() const { return context.db(); }
+  const shell::Settings& settings() const { return context.settings(); }
+  bool printsReceipt() const {
+    const shell::Settings& s = settings();
+    return fiscal.state.printfr_flag && s.checkfr && !s.vbs_on;
+  }
+};
+
+// One transaction of the posting.
+struct Attempt {
+  QString post_error;
+  bool conflict = false;  // a step met another workstation's update
+  QString cash_order_id = QStringLiteral("0");
+  SavedSale sale;
+  std::vector<fiscal::ReceiptLine> lines;
+  bool printed = false;  // the register printed the receipt in this attempt
+  QString fiscalNumber;
+  QString commitError;  // the database refused the commit
+
+  void fail(const QString& reason, const shell::DbError* error = nullptr) {
+    post_error += u' ' + reason + u';';
+    if (error && error->isUpdateConflict()) conflict = true;
+  }
+};
+
+// The number the register gave the receipt just printed: the newer driver
+// tells it; the first family's driver does not, so the marker stands for it.
+QString printedReceiptNumber(fiscal::FiscalContext& fiscal) {
+  const shell::Settings& s = fiscal.settings();
+  if (s.fr_type != 1 || !s.atol_10 || !s.checkformat) return QString::fromUtf16(kPrintedMarker);
+  try {
+    auto drv = fiscal.devices.create(QStringLiteral("AddIn.Fptr10"));
+    drv->call(QStringLiteral("open"));
+    drv->call(QStringLiteral("setParam"),
+              {drv->get(QStringLiteral("LIBFPTR_PARAM_DATA_TYPE")), drv->get(QStringLiteral("LIBFPTR_DT_STATUS"))});
+    drv->call(QStringLiteral("queryData"));
+    const int number =
+        drv->call(QStringLiteral("getParamInt"), {drv->get(QStringLiteral("LIBFPTR_PARAM_RECEIPT_NUMBER"))}).toInt();
+    drv->call(QStringLiteral("close"));
+    if (number > 0) return QString::number(number);
+  } catch (const fiscal::DeviceError&) {
+    // The receipt is printed all the same; the marker keeps it from a second print.
+  }
+  return QString::fromUtf16(kPrintedMarker);
+}
+
+fiscal::SaleReceipt saleReceipt(const PostingFrame& frame, const Attempt& attempt) {
+  fiscal::SaleReceipt receipt;
+  receipt.kind = frame.document.isReturn() ? QStringLiteral("vozvrat") : QStringLiteral("prodaga");
+  receipt.number = attempt.sale.number;
+  receipt.lines = attempt.lines;
+  receipt.ChBx_beznal = frame.document.ChBx_beznal;
+  receipt.e_sum_r = frame.totals.e_sum_r;
+  receipt.e_sum_nds = frame.totals.e_sum_nds;
+  receipt.chbx_nds_sale = frame.document.chbx_nds_sale;
+  receipt.buyerName = frame.buyerShortName;
+  receipt.firmName = frame.document.firmName();
+  receipt.firmInn = frame.firmInn;
+  receipt.cashier = frame.context.services.session.cashierFullName;
+  return receipt;
+}
+
+// The fiscal receipt, the last step before the commit. A document whose
+// receipt was printed by an earlier posting that did not commit gets none.
+void printFiscalReceipt(const PostingFrame& frame, Attempt& attempt) {
+  if (!frame.printsReceipt()) return;
+  if (!frame.printedBefore.isEmpty()) {
+    attempt.fiscalNumber = frame.printedBefore;
+    frame.context.tell(QStringLiteral("Чек ККМ по этой продаже уже напечатан (") + frame.printedBefore +
+                       QStringLiteral("). Повторно чек не печатается."));
+  } else {
+    const QString failed = QStringLiteral("Ошибка печати чека ККМ");
+    try {
+      const fiscal::SaleReceipt receipt = saleReceipt(frame, attempt);
+      if (frame.settings().checkformat) {
+        attempt.printed = fiscal::PrintFR105(frame.fiscal, receipt) == 1;
+        if (!attempt.printed) attempt.post_error = failed;
+      } else {
+        fiscal::PrintFR(frame.fiscal, receipt);
+        attempt.printed = true;
+      }
+    } catch (const std::exception& error) {
+      // Whatever the driver raised, the posting must not stand half-done in
+      // the transaction: it is rolled back like a refused receipt.
+      attempt.post_error = failed + QStringLiteral(": ") + QString::fromUtf8(error.what());
+      return;
+    }
+    if (!attempt.printed) return;
+    attempt.fiscalNumber = printedReceiptNumber(frame.fiscal);
+  }
+  try {
+    frame.db().exec(QStringLiteral("update TJRASCHOD set FNUMFR = ? where FNUMDOC = ?"),
+                    {attempt.fiscalNumber, attempt.sale.number});
+  } catch (const shell::DbError& error) {
+    attempt.fail(frame.context.mess(44, 5), &error);
+  }
+}
+
+// The journal row's flags: posted, a return's kind, and the print queue
+// when vbs_save asks for it.
+void markJournal(const PostingFrame& frame, const Attempt& attempt) {
+  const shell::Settings& s = frame.settings();
+  QString sets = QStringLiteral("FREG1 = 1");
+  if (frame.document.isReturn()) sets += QStringLiteral(", FREG2 = 1");
+  QVariantList values;
+  // A receipt already printed is not queued for a second one.
+  if (s.vbs_save && frame.printedBefore.isEmpty()) {
+    sets += QStringLiteral(", FREG3 = ?");
+    values << (frame.fiscal.state.printfr_flag ? 1 : 0);
+  }
+  values << attempt.sale.number;
+  frame.db().exec(QStringLiteral("update TJRASCHOD set ") + sets + QStringLiteral(" where FNUMDOC = ?"), values);
+}
+
+// Every row of the posting in the open unit; the reasons collect in the attempt.
+void writePosting(const PostingFrame& frame, Attempt& attempt) {
+  const SaleContext& context = frame.context;
+  const SaleDocument& document = frame.document;
+  shell::Db& db = frame.db();
+  const QString journalReason = context.mess(44, 5);
+
+  try {
+    attempt.sale = readSavedSale(db, document.sale_doc_id);
+  } catch (const shell::DbError& error) {
+    attempt.fail(context.mess(44, 2), &error);
+    return;
+  }
+
+  try {
+    V_OSTATOK(db, attempt.sale, document.isReturn());
+    attempt.lines = receiptLines(db, attempt.sale.number, context.settings().l_strfr);
+  } catch (const LedgerRowFailed& failed) {
+    attempt.fail(context.mess(44, 3) + u' ' + failed.goods(), &failed.error());
+  } catch (const shell::DbError& error) {
+    attempt.fail(context.mess(44, 3), &error);
+  }
+
+  if (!document.ChkBx_avans) {
+    try {
+      if (context.settings().avtokass) {
+        attempt.cash_order_id = QString::number(V_KASSA(context, document, attempt.sale).orderKey);
+      } else {
+        // No cash order: both links say so.
+        db.exec(QStringLiteral("update TDRASCHOD set FPORDER = 0 where FID = ?"), {attempt.sale.key});
+        db.exec(QStringLiteral("update TJRASCHOD set FDOCKASS = 0 where FNUMDOC = ?"), {attempt.sale.number});
+      }
+    } catch (const shell::DbError& error) {
+      attempt.fail(context.settings().avtokass ? context.mess(44, 4) : journalReason, &error);
+    }
+  }
+
+  if (!attempt.post_error.isEmpty()) return;
+  try {
+    markJournal(frame, attempt);
+    if (document.ChBx_beznal)
+      db.exec(QStringLiteral("update TJRASCHOD set FBEZNAL = 1 where FNUMDOC = ?"), {attempt.sale.number});
+  } catch (const shell::DbError& error) {
+    attempt.fail(journalReason, &error);
+    return;
+  }
+
+  if (const auto& card = frame.request.clientCard; card && card->card != 0) {
+    try {
+      db.exec(QStringLiteral("update TVIP set FSKIDKAM = coalesce(FSKIDKAM, 0) + ? where FID = ?"),
+              {card->total.toVariant(), card->card});
+    } catch (const shell::DbError& error) {
+      attempt.fail(QStringLiteral("Ошибка при записи скидки по карте клиента"), &error);
+      return;
+    }
+  }
+
+  printFiscalReceipt(frame, attempt);
+}
+
+enum class AttemptEnd { Committed, RolledBack, CommitFailed };
+
+AttemptEnd postOnce(const PostingFrame& frame, Attempt& attempt) {
+  try {
+    shell::PostingUnit unit(frame.db());
+    // Whatever waits in the window system runs now, inside the unit, so it
+    // cannot commit half of this posting.
+    if (frame.fiscal.hooks.processEvents) frame.fiscal.hooks.processEvents();
+    writePosting(frame, attempt);
+    if (!attempt.post_error.isEmpty()) return AttemptEnd::RolledBack;
+    try {
+      // Retaining first: a commit the server refuses is then taken back
+      // cleanly, where a refused full commit loses the driver's handle of a
+      // transaction that still holds the posting's rows and locks.
+      unit.commit(shell::PostingUnit::CommitMode::CommitRetaining);
+    } catch (const shell::DbError& error) {
+      attempt.commitError = error.text();
+      return AttemptEnd::CommitFailed;
+    }
+    return AttemptEnd::Committed;
+  } catch (const shell::DbError& error) {
+    // The unit itself could not begin.
+    attempt.fail(frame.context.mess(44, 2), &error);
+    return AttemptEnd::RolledBack;
+  }
+}
+
+// A receipt is on paper but the sale is not in the database: the journal
+// row keeps the receipt's number, so that posting it again prints none.
+void keepPrintedReceipt(const PostingFrame& frame, const Attempt& attempt) {
+  bool kept = false;
+  try {
+    if (frame.db().inTransaction()) frame.db().rollback();
+    frame.db().exec(QStringLiteral("update TJRASCHOD set FNUMFR = ? where FNUMDOC = ?"),
+                    {attempt.fiscalNumber, attempt.sale.number});
+    frame.db().commit();
+    kept = true;
+  } catch (const shell::DbError&) {
+    try {
+      frame.db().rollback();
+    } catch (const shell::DbError&) {
+      // The connection is gone; the cashier is told below.
+    }
+  }
+  QString text = QStringLiteral("Чек ККМ напечатан (") + attempt.fiscalNumber +
+                 QStringLiteral("), но продажа не проведена: база данных не приняла запись. Продажа № ") +
+                 attempt.sale.number + QStringLiteral(" сохранена в журнале как непроведённая. ");
+  text += kept ? QStringLiteral("Проведите её снова из журнала: второй чек печататься не будет.")
+               : QStringLiteral("Номер чека записать не удалось: при повторном проведении отключите печать чека.");
+  frame.context.tell(text);
+  frame.context.services.logs.WriteLog(shell::logTimeStamp(), text);
+}
+
+// The prints and the log line that follow a committed posting; their
+// failures only show their message.
+void afterCommit(const PostingFrame& frame, const Attempt& attempt) {
+  const SaleContext& context = frame.context;
+  const shell::Settings& s = frame.settings();
+  const PostingHooks& hooks = frame.request.hooks;
+  if (!frame.document.isReturn() && hooks.PrintCheck) {
+    try {
+      if (s.checkprint || (!s.noprint && !context.question(context.mess(3, 58)))) hooks.PrintCheck(attempt.sale.number);
+    } catch (const std::exception&) {
+      context.tell(context.mess(3, 51));
+    }
+  }
+  if (!context.services.logs.WriteLogP(postingLogLine(frame.document, attempt.lines, QDateTime::currentDateTime())))
+    context.tell(context.mess(3, 53));
+  if (s.chlpt == u"1" && hooks.PrintCheckEscape) {
+    try {
+      hooks.PrintCheckEscape(s.kodprint,
+                             frame.document.isReturn() ? QStringLiteral("vozvrat") : QStringLiteral("prodaga"),
+                             attempt.sale.number, frame.document.firmName(), frame.firmInn, s.k_promotka);
+    } catch (const std::exception&) {
+      context.tell(context.mess(3, 52));
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<fiscal::ReceiptLine> receiptLines(shell::Db& db, const QString& number, int l_strfr) {
+  std::vector<fiscal::ReceiptLine> lines;
+  QSqlQuery query = db.exec(
+      QStringLiteral("select a.FDESCR, a.FCENAR, a.FKOL, a.FTOVAR, a.FSKIDKAD, a.FMARKA, b.FGROUP "
+                     "from TDDRASCHOD a left join TNOMENKL b on b.FID = a.FTOVAR where a.FNUMDOC = ? order by a.FID"),
+      {number});
+  while (shell::Db::next(query)) {
+    fiscal::ReceiptLine line;
+    line.name = fiscal::cutToUtf8Bytes(query.value(0).toString(), l_strfr);
+    line.price = Currency::fromVariant(query.value(1));
+    line.quantity = Currency::fromVariant(query.value(2));
+    line.goodsKey = query.value(3).toString();
+    line.discount = Currency::fromVariant(query.value(4));
+    line.marking = query.value(5).toString().trimmed();
+    line.group = query.value(6).isNull() ? QString() : query.value(6).toString();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+QString postingLogLine(const SaleDocument& document, const std::vector<fiscal::ReceiptLine>& lines,
+                       const QDateTime& moment) {
+  QString text = moment.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")) + QStringLiteral(" ---");
+  const QString kind = QString::number(document.CBx_v_p);
+  for (const fiscal::ReceiptLine& line : lines)
+    text += QStringLiteral("-S") + kind + QStringLiteral(" code=") + line.goodsKey + QStringLiteral("-qw=") +
+            document.amountText(line.quantity) + QStringLiteral("-price=") + document.amountText(line.price);
+  return text;
+}
+
+QString saleSummaryLogLine(const QString& kindText, const QString& number, const QString& user,
+                           const QDateTime& moment) {
+  return moment.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) + QStringLiteral("-sale-") + kindText + u' ' + number +
+         QStringLiteral("-operator-") + user;
+}
+
+PostingResult ProvedRaschod(const SaleContext& context, fiscal::FiscalContext& fiscal, SaleDocument& document,
+                            const PostingRequest& request) {
+  PostingResult result;
+  result.last_posted_number = QStringLiteral(" ");
+  document.post_error.clear();
+  const shell::Settings& s = context.settings();
+  shell::Db& db = context.db();
+
+  if (!s.nowar && !context.question(context.mess(3, 1))) return result;
+  if (document.journalView) {
+    context.tell(context.mess(3, 17));
+    return result;
+  }
+  if (document.buyerName().trimmed().isEmpty()) {
+    context.tell(context.mess(3, 16));
+    return result;
+  }
+  if (document.firmCode() == document.buyerCode()) context.tell(context.mess(3, 26));
+
+  PostingFrame frame{context, fiscal, document, request, {}, {}, {}, {}};
+  const auto failed = [&](const QString& reasons) {
+    document.post_error = reasons;
+    document.journalView = false;
+    document.saved = false;
+    result.status = PostingStatus::Failed;
+    result.last_posted_number = kErrorNumber;
+    context.tell(context.mess(3, 55) + reasons);
+    return result;
+  };
+
+  try {
+    // The window's sums for the receipt, as the post button left them; the
+    // save empties the lines they come from.
+    SaleContext quiet{context.services, {}, {}};
+    frame.totals = computeTotals(quiet, document, vatIndexOf(context.services.settingsWindow.cb_nds));
+    const QString replaced = document.e_numdoc.trimmed();
+    if (!replaced.isEmpty())
+      frame.printedBefore =
+          db.scalar(QStringLiteral("select FNUMFR from TJRASCHOD where FNUMDOC = ?"), {replaced}).toString().trimmed();
+  } catch (const shell::DbError&) {
+    return failed(u' ' + context.mess(44, 2) + u';');
+  }
+
+  // Only a document this save wrote is posted, never the one saved before it.
+  const qint64 previous = document.sale_doc_id;
+  document.sale_doc_id = 0;
+  const SaveOutcome saved = saveSale(context, document);
+  if (saved.status != SaveStatus::Saved || document.sale_doc_id == 0) {
+    document.sale_doc_id = previous;
+    if (document.post_error.isEmpty()) return result;
+    return failed(document.post_error);
+  }
+  document.saved = true;
+
+  const bool fresh = !db.inTransaction();
+  try {
+    const QString firmSql = QStringLiteral("select FINN, FADDRESS, FSHORTNAME from TFIRM where FOBJECT = ?");
+    QSqlQuery firm = db.exec(firmSql, {document.firmCode()});
+    if (shell::Db::next(firm)) frame.firmInn = firm.value(0).toString().trimmed();
+    QSqlQuery buyer = db.exec(firmSql, {document.buyerCode()});
+    if (shell::Db::next(buyer)) {
+      if (fiscal.state.saleBuyerContact.isEmpty()) fiscal.state.saleBuyerContact = buyer.value(1).toString().trimmed();
+      frame.buyerShortName = buyer.value(2).toString().trimmed();
+    }
+  } catch (const shell::DbError&) {
+    return failed(u' ' + context.mess(44, 2) + u';');
+  }
+
+  Attempt attempt;
+  for (int round = 1;; ++round) {
+    result.attempts = round;
+    attempt = Attempt();
+    const AttemptEnd end = postOnce(frame, attempt);
+    if (end == AttemptEnd::Committed) break;
+    // The posting began the transaction, so ending it loses nothing else;
+    // a new one sees the other workstation's rows.
+    if (fresh && db.inTransaction()) {
+      try {
+        db.rollback();
+      } catch (const shell::DbError&) {
+        // Nothing of the posting was committed either way.
+      }
+    }
+    if (end == AttemptEnd::CommitFailed) {
+      if (attempt.printed || !attempt.fiscalNumber.isEmpty()) {
+        const QString reasons = QStringLiteral(" Ошибка записи проведения в БД;");
+        failed(reasons);
+        result.status = PostingStatus::PrintedNotPosted;
+        result.fiscalNumber = attempt.fiscalNumber;
+        keepPrintedReceipt(frame, attempt);
+        return result;
+      }
+      return failed(QStringLiteral(" Ошибка записи проведения в БД;"));
+    }
+    if (attempt.conflict && fresh && round == 1 && !attempt.printed) continue;
+    return failed(attempt.post_error);
+  }
+
+  if (s.commit_it && !s.usn) {
+    // commit_it: the transaction ends here, without reconnecting; the
+    // posting is already durable, so a failure only goes to the event log.
+    try {
+      db.commit();
+    } catch (const shell::DbError& error) {
+      context.services.logs.WriteLog(shell::logTimeStamp(), error.text());
+    }
+  }
+  result.status = PostingStatus::Posted;
+  result.last_posted_number = attempt.sale.number;
+  result.cash_order_id = attempt.cash_order_id;
+  result.fiscalNumber = attempt.fiscalNumber;
+  document.journalView = true;
+  document.saved = true;
+  afterCommit(frame, attempt);
+  return result;
+}
+
+}  // namespace sale

@@ -1,0 +1,540 @@
+// Posting a sale or return: the rows each table gets, the variants of payment, failures at every step, the fiscal
+// receipt printed before a failed commit, and another workstation's update met during the posting.
+#include "sale_fixture.h"
+
+#include "fiscal/cash_book.h"
+#include "fiscal/register_emulation.h"
+#include "sale/sale_posting.h"
+#include "sale/sale_saving.h"
+#include "support/program_folder.h"
+
+#include <QFile>
+#include <QSqlRecord>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+namespace saletest {
+namespace {
+
+using sale::PostingStatus;
+using shell::Currency;
+
+Currency money(const char* text) { return *Currency::parse(QString::fromLatin1(text)); }
+
+class PostingFixture : public SaleFixture {
+ protected:
+  PostingFixture() {
+    services.logs = shell::Logs(folder.path());
+    services.session.user_name = QStringLiteral("Кассир");
+    shell::Settings& s = services.settings;
+    s.nowar = true;
+    s.avtokass = true;
+    s.commit_it = true;
+    s.l_strfr = 36;
+    services.settingsWindow.E_pass_kas = QStringLiteral("1");
+    testsupport::addLedgerRow(db(), 5, 0, 1, 100);
+    testsupport::addLedgerRow(db(), 6, 0, 1, 100);
+    // The book's last balance before the sale.
+    fiscal::CashDocument opening;
+    opening.amount = money("1000");
+    opening.date = QDate::currentDate();
+    opening.time = QTime::currentTime();
+    opening.directionWord = QStringLiteral("Приход");
+    fiscal::writeCashDocument(db(), opening);
+    db().commit();
+  }
+
+  // One line of goods 5 at 50 (its catalogue price is 100), quantity 2.
+  void oneLine(const QString& quantity = QStringLiteral("2")) {
+    addLine(QStringLiteral("5"), QStringLiteral("Чай чёрный"), quantity, QStringLiteral("50"), QStringLiteral("30"));
+    recalculateAll();
+  }
+
+  sale::PostingResult post() { return sale::ProvedRaschod(context, fiscalContext, document, request); }
+
+  // The register of the first family (format 1.05) or the second family's
+  // newer driver, with its shift open and this sale to be printed.
+  void useRegister(bool newer) {
+    shell::Settings& s = services.settings;
+    s.checkfr = true;
+    s.checkformat = true;
+    s.fr_type = newer ? 1 : 0;
+    s.atol_10 = newer;
+    services.session.smena_open = true;
+    state.printfr_flag = true;
+    if (newer) {
+      auto drv = devices.create(QStringLiteral("AddIn.Fptr10"));
+      drv->call(QStringLiteral("open"));
+      drv->call(QStringLiteral("openShift"));
+    } else {
+      auto drv = devices.create(QStringLiteral("Addin.DrvFR"));
+      drv->set(QStringLiteral("Password"), 30);
+      drv->call(QStringLiteral("Connect"));
+      drv->call(QStringLiteral("OpenSession"));
+    }
+  }
+  int receiptsPrinted(bool newer) {
+    return fiscal::RegisterEmulation(devices, newer ? QStringLiteral("register2") : QStringLiteral("register1"))
+        .state()
+        .receiptNumber;
+  }
+  void script(const QString& text) { folder.write(QStringLiteral("devices/script.txt"), text.toUtf8()); }
+
+  // The first row, each column as text; amounts to four places.
+  QStringList row(const QString& sql, const QVariantList& values = {}) {
+    QSqlQuery query = db().exec(sql, values);
+    QStringList out;
+    if (!shell::Db::next(query)) return out;
+    for (int i = 0; i < query.record().count(); ++i) {
+      const QVariant v = query.value(i);
+      out << (v.typeId() == QMetaType::Double ? Currency::fromVariant(v).toString() : v.toString().trimmed());
+    }
+    return out;
+  }
+  QString text(const QString& sql, const QVariantList& values = {}) { return value(sql, values).toString().trimmed(); }
+  int journal(const QString& column, const QString& number) {
+    return value(QStringLiteral("select ") + column + QStringLiteral(" from TJRASCHOD where FNUMDOC = ?"), {number})
+        .toInt();
+  }
+  QString operationsLog() {
+    QFile file(services.logs.operationsLogPath());
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+  }
+  // A second workstation on the same database.
+  std::unique_ptr<shell::Db> secondDesk() {
+    auto second = std::make_unique<shell::Db>();
+    second->open(database.params());
+    return second;
+  }
+
+  testsupport::TemporaryProgramFolder folder{false};
+  fiscal::Devices devices{fiscal::DeviceEnvironment{
+      folder.path() + QStringLiteral("devices/"), {}, folder.path() + QStringLiteral("devices/script.txt")}};
+  fiscal::DeviceState state;
+  fiscal::FiscalContext fiscalContext{services, devices, state, [this](const QString& t) { said << t; }, {}};
+  sale::PostingRequest request;
+};
+
+// ------------------------------------------------------------ the rows of a sale and a return
+
+struct KindCase {
+  const char* name;
+  int item;  // CBx_v_p
+  int direction;
+  const char* orderTable;
+  const char* bookSum;
+  const char* balance;
+  const char* word;
+  const char* stock;  // the kept balance of goods 5 after the posting
+};
+
+class PostingKinds : public PostingFixture, public testing::WithParamInterface<KindCase> {};
+
+TEST_P(PostingKinds, WritesLedgerCashOrderBookAndJournal) {
+  const KindCase& c = GetParam();
+  document.CBx_v_p = c.item;
+  oneLine();
+  const sale::PostingResult result = post();
+  ASSERT_EQ(result.status, PostingStatus::Posted) << said.join(u'\n').toStdString();
+  const QString number = result.last_posted_number;
+  const qint64 key = number.toLongLong();
+  EXPECT_EQ(number, QString::number(document.sale_doc_id));
+  EXPECT_TRUE(document.journalView);
+  EXPECT_EQ(result.attempts, 1);
+
+  // One ledger row, from the saved line; its price is the catalogue's.
+  EXPECT_EQ(count(QStringLiteral("TOSTATOK"), QStringLiteral("FNUMDOC = ?"), {number}), 1);
+  EXPECT_EQ(row(QStringLiteral("select FCODEDOC, FKODOB, FKOL, FCENAR, FCENAZ, FSUMRS, FSUMZS, FNS, FTOVAR, "
+                               "FPFIRM, FSCLAD, FUP from TOSTATOK where FNUMDOC = ?"),
+                {number}),
+            QStringList({"2", QString::number(c.direction), "2", "100", "30", "100", "60", "1", "5", "1", "0", "0"}));
+  EXPECT_EQ(Currency::fromVariant(value(QStringLiteral("select FITOGO from TOSTATOK_LAST where FSCLAD = 0 and "
+                                                       "FTOVAR = 5"))),
+            money(c.stock));
+
+  // The cash order of its direction and its book row, chained from 1000.
+  const QString order = result.cash_order_id;
+  ASSERT_NE(order, QStringLiteral("0"));
+  const QString orderSql =
+      QStringLiteral("select %1 from ") + QString::fromLatin1(c.orderTable) + QStringLiteral(" where FID = ?");
+  EXPECT_EQ(Currency::fromVariant(value(orderSql.arg(QStringLiteral("FSUMDOC")), {order})), money("100"));
+  EXPECT_EQ(Currency::fromVariant(value(orderSql.arg(QStringLiteral("FITOGO")), {order})), money(c.balance));
+  EXPECT_EQ(value(orderSql.arg(QStringLiteral("FDOCSCLAD")), {order}).toLongLong(), key);
+  EXPECT_EQ(text(orderSql.arg(QStringLiteral("FFIRM || '/' || FPOST || '/' || FAVTOR")), {order}),
+            QStringLiteral("Моя фирма/Покупатель/Кассир"));
+  EXPECT_TRUE(value(orderSql.arg(QStringLiteral("FBEZNAL")), {order}).isNull());
+  EXPECT_EQ(row(QStringLiteral("select FNUMDOC, FSUMDOC, FITOGO, FOBOROT, FFIRM, FPOST from TKASSA where "
+                               "FDOCSCLAD = ?"),
+                {key}),
+            QStringList({order, c.bookSum, c.balance, QString::fromUtf8(c.word), "1", "77"}));
+
+  // The journal row posted and linked; the header linked.
+  EXPECT_EQ(journal(QStringLiteral("FREG1"), number), 1);
+  EXPECT_EQ(journal(QStringLiteral("FREG2"), number), c.item == 0 ? 0 : 1);
+  EXPECT_EQ(journal(QStringLiteral("FREG3"), number), 0);
+  EXPECT_EQ(journal(QStringLiteral("FDOCKASS"), number), order.toInt());
+  EXPECT_EQ(value(QStringLiteral("select FPORDER from TDRASCHOD where FID = ?"), {key}).toInt(), order.toInt());
+  EXPECT_TRUE(value(QStringLiteral("select FBEZNAL from TJRASCHOD where FNUMDOC = ?"), {number}).isNull());
+
+  // The operations log's line of the posting.
+  EXPECT_TRUE(operationsLog().contains(QStringLiteral(" ----S%1 code=5-qw=2-price=50\r\n").arg(c.item)))
+      << operationsLog().toStdString();
+  EXPECT_FALSE(said.join(u'\n').contains(QStringLiteral("Не проведено")));
+}
+
+INSTANTIATE_TEST_SUITE_P(SaleAndReturn, PostingKinds,
+                         testing::Values(KindCase{"Sale", 0, 2, "TKASSAP", "100", "1100", "Приход", "98"},
+                                         KindCase{"Return", 1, 1, "TKASSAR", "-100", "900", "Расход", "102"}),
+                         [](const testing::TestParamInfo<KindCase>& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------------------ payment variants
+
+TEST_F(PostingFixture, CardMarksTheOrderAndTheJournal) {
+  document.ChBx_beznal = true;
+  oneLine();
+  const sale::PostingResult result = post();
+  ASSERT_EQ(result.status, PostingStatus::Posted);
+  EXPECT_EQ(value(QStringLiteral("select FBEZNAL from TKASSAP where FID = ?"), {result.cash_order_id}).toInt(), 1);
+  EXPECT_EQ(journal(QStringLiteral("FBEZNAL"), result.last_posted_number), 1);
+}
+
+TEST_F(PostingFixture, PrepaymentAndNoCashOrdersWriteNoCashRows) {
+  struct Case {
+    bool avans;
+    bool avtokass;
+    bool linksNull;  // FDOCKASS as saved (empty); otherwise 0
+  };
+  for (const Case c : {Case{true, true, true}, Case{false, false, false}}) {
+    SCOPED_TRACE(c.avans ? "prepayment" : "avtokass off");
+    document.ChkBx_avans = c.avans;
+    services.settings.avtokass = c.avtokass;
+    oneLine();
+    const sale::PostingResult result = post();
+    ASSERT_EQ(result.status, PostingStatus::Posted);
+    document.journalView = false;
+    EXPECT_EQ(result.cash_order_id, QStringLiteral("0"));
+    EXPECT_EQ(count(QStringLiteral("TKASSAP")), 1);  // the opening balance only
+    EXPECT_EQ(count(QStringLiteral("TKASSA")), 1);
+    const QString number = result.last_posted_number;
+    EXPECT_EQ(journal(QStringLiteral("FREG1"), number), 1);
+    EXPECT_EQ(value(QStringLiteral("select FDOCKASS from TJRASCHOD where FNUMDOC = ?"), {number}).isNull(),
+              c.linksNull);
+    EXPECT_EQ(journal(QStringLiteral("FDOCKASS"), number), 0);
+    EXPECT_EQ(value(QStringLiteral("select FPORDER from TDRASCHOD where FNUMDOC = ?"), {number}).toInt(), 0);
+    EXPECT_EQ(count(QStringLiteral("TOSTATOK"), QStringLiteral("FNUMDOC = ?"), {number}), 1);
+  }
+}
+
+TEST_F(PostingFixture, PrintQueueFlagFollowsVbsSaveAndThePrintFlag) {
+  struct Case {
+    bool vbs_save;
+    bool printfr_flag;
+    int freg3;
+  };
+  for (const Case c : {Case{true, false, 0}, Case{true, true, 1}, Case{false, true, 0}}) {
+    SCOPED_TRACE(testing::Message() << c.vbs_save << c.printfr_flag);
+    services.settings.vbs_save = c.vbs_save;
+    // The print service prints it: the posting itself sends nothing.
+    services.settings.vbs_on = true;
+    state.printfr_flag = c.printfr_flag;
+    oneLine();
+    const sale::PostingResult result = post();
+    ASSERT_EQ(result.status, PostingStatus::Posted);
+    document.journalView = false;
+    EXPECT_EQ(journal(QStringLiteral("FREG3"), result.last_posted_number), c.freg3);
+  }
+}
+
+TEST_F(PostingFixture, ClientCardDiscountIsAddedOnceAtPosting) {
+  db().exec(QStringLiteral("insert into TVIP (FID, FSHKOD, FSKIDKA, FSKIDKAM, FUD) values (3, '9990001', 10, 5, 0)"));
+  db().commit();
+  request.clientCard = sale::ClientCardDiscount{3, money("12.5")};
+  oneLine();
+  ASSERT_EQ(post().status, PostingStatus::Posted);
+  EXPECT_EQ(Currency::fromVariant(value(QStringLiteral("select FSKIDKAM from TVIP where FID = 3"))), money("17.5"));
+}
+
+// ------------------------------------------------------------ what the posting refuses
+
+TEST_F(PostingFixture, ASaveThatWroteNothingPostsNoOlderDocument) {
+  oneLine();
+  ASSERT_EQ(sale::saveSale(context, document).status, sale::SaveStatus::Saved);  // a deferred sale
+  const QString deferred = document.documentNumber();
+  said.clear();
+
+  // The packs box's F5 reaches the posting with an empty grid.
+  const sale::PostingResult result = post();
+  EXPECT_EQ(result.status, PostingStatus::NotStarted);
+  EXPECT_EQ(said, QStringList{QStringLiteral("Список товаров пуст!")});
+  EXPECT_EQ(journal(QStringLiteral("FREG1"), deferred), 0);
+  EXPECT_EQ(count(QStringLiteral("TOSTATOK"), QStringLiteral("FCODEDOC = 2")), 0);
+  EXPECT_EQ(count(QStringLiteral("TKASSA")), 1);
+}
+
+TEST_F(PostingFixture, CancelledPostedOrBuyerlessDocumentChangesNothing) {
+  oneLine();
+  services.settings.nowar = false;
+  answer = false;
+  EXPECT_EQ(post().status, PostingStatus::NotStarted);
+  services.settings.nowar = true;
+  document.journalView = true;
+  EXPECT_EQ(post().status, PostingStatus::NotStarted);
+  document.journalView = false;
+  document.setVle(sale::VleBuyerName, QStringLiteral("Namepokup"), QString());
+  EXPECT_EQ(post().status, PostingStatus::NotStarted);
+  EXPECT_EQ(said, (QStringList{QStringLiteral("Проведено ранее"), QStringLiteral("Не задан покупатель")}));
+  EXPECT_EQ(count(QStringLiteral("TJRASCHOD")), 0);
+}
+
+// ------------------------------------------------------------ a failure at each step
+
+struct FailureCase {
+  const char* name;
+  const char* table;  // a trigger makes this statement fail; empty: the register fails
+  const char* event;
+  const char* when;
+  const char* reason;  // what the message names after "Не проведено ошибка - "
+};
+
+class PostingFailures : public PostingFixture, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(PostingFailures, LeaveNoRowAndTheDocumentSavedUnposted) {
+  const FailureCase& c = GetParam();
+  db().exec(QStringLiteral("insert into TVIP (FID, FSHKOD, FSKIDKA, FSKIDKAM, FUD) values (3, '9990001', 10, 5, 0)"));
+  db().commit();
+  request.clientCard = sale::ClientCardDiscount{3, money("12.5")};
+  useRegister(false);
+  if (*c.table)
+    failOn(QString::fromLatin1(c.table), QString::fromLatin1(c.event), QString::fromLatin1(c.when));
+  else
+    script(QStringLiteral("fail FNCloseCheckEx"));
+  document.ChBx_beznal = true;
+  oneLine();
+  addLine(QStringLiteral("6"), QStringLiteral("Кофе"), QStringLiteral("1"), QStringLiteral("250"),
+          QStringLiteral("150"));
+  recalculateAll();
+
+  const sale::PostingResult result = post();
+  EXPECT_EQ(result.status, PostingStatus::Failed);
+  EXPECT_EQ(result.last_posted_number, QStringLiteral("error!!"));
+  EXPECT_FALSE(document.journalView);
+  ASSERT_FALSE(said.isEmpty());
+  EXPECT_TRUE(said.last().startsWith(QStringLiteral("Не проведено ошибка - ") + QString::fromUtf8(c.reason)))
+      << said.last().toStdString();
+
+  // Saved and unposted, with nothing of the posting.
+  ASSERT_EQ(count(QStringLiteral("TJRASCHOD")), 1);
+  const QString number = document.documentNumber();
+  EXPECT_EQ(journal(QStringLiteral("FREG1"), number), 0);
+  EXPECT_TRUE(value(QStringLiteral("select FDOCKASS from TJRASCHOD where FNUMDOC = ?"), {number}).isNull());
+  EXPECT_TRUE(value(QStringLiteral("select FBEZNAL from TJRASCHOD where FNUMDOC = ?"), {number}).isNull());
+  EXPECT_EQ(value(QStringLiteral("select FPORDER from TDRASCHOD where FNUMDOC = ?"), {number}).toInt(), 0);
+  EXPECT_EQ(count(QStringLiteral("TOSTATOK"), QStringLiteral("FCODEDOC = 2")), 0);
+  EXPECT_EQ(count(QStringLiteral("TOSTATOK_LAST"), QStringLiteral("FITOGO <> 100")), 0);
+  EXPECT_EQ(count(QStringLiteral("TKASSAP")), 1);  // the opening balance only
+  EXPECT_EQ(count(QStringLiteral("TKASSA")), 1);
+  EXPECT_EQ(Currency::fromVariant(value(QStringLiteral("select FSKIDKAM from TVIP where FID = 3"))), money("5"));
+  EXPECT_FALSE(operationsLog().contains(QStringLiteral("code=5")));
+  // Only the register's own failure reached it; a database failure came first.
+  EXPECT_EQ(receiptsPrinted(false), 0);
+  EXPECT_EQ(db().openPostingUnits(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryStep, PostingFailures,
+    testing::Values(
+        // The second line's ledger row fails: the reason names its goods.
+        FailureCase{"Ledger", "TOSTATOK", "before insert", "new.FTOVAR = 6",
+                    " Ошибка при изменении остатка, код товара  6;"},
+        FailureCase{"CashOrder", "TKASSAP", "before insert", "1 = 1", " Ошибка при проведении операции по кассе;"},
+        FailureCase{"CashBook", "TKASSA", "before insert", "1 = 1", " Ошибка при проведении операции по кассе;"},
+        FailureCase{"CashLink", "TDRASCHOD", "before update", "1 = 1", " Ошибка при проведении операции по кассе;"},
+        FailureCase{"JournalFlags", "TJRASCHOD", "before update", "new.FREG1 = 1",
+                    " Ошибка при записи в журнал операций;"},
+        FailureCase{"CardMark", "TJRASCHOD", "before update", "new.FBEZNAL = 1",
+                    " Ошибка при записи в журнал операций;"},
+        FailureCase{"ClientCard", "TVIP", "before update", "1 = 1", " Ошибка при записи скидки по карте клиента;"},
+        FailureCase{"FiscalReceipt", "", "", "", "Ошибка печати чека ККМ"}),
+    [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------------------ the fiscal receipt
+
+TEST_F(PostingFixture, PrintedReceiptNumberIsKeptInTheJournal) {
+  for (const bool newer : {true, false}) {
+    SCOPED_TRACE(newer ? "newer driver" : "first family");
+    useRegister(newer);
+    oneLine();
+    const sale::PostingResult result = post();
+    ASSERT_EQ(result.status, PostingStatus::Posted) << said.join(u'\n').toStdString();
+    document.journalView = false;
+    EXPECT_EQ(receiptsPrinted(newer), 1);
+    const QString expected = newer ? QStringLiteral("1") : QString::fromUtf16(sale::kPrintedMarker);
+    EXPECT_EQ(result.fiscalNumber, expected);
+    EXPECT_EQ(text(QStringLiteral("select FNUMFR from TJRASCHOD where FNUMDOC = ?"), {result.last_posted_number}),
+              expected);
+  }
+}
+
+TEST_F(PostingFixture, PrintedThenCommitFailedKeepsTheReceiptAndNeverPrintsItTwice) {
+  useRegister(true);
+  // The database refuses the commit of any transaction that posted a sale.
+  db().exec(QStringLiteral("create exception POSTING_TEST_COMMIT 'the commit is refused'"));
+  db().commit();
+  db().exec(QStringLiteral(
+      "create trigger POSTING_TEST_MARK for TJRASCHOD active after update position 10 as declare x integer; begin "
+      "if (new.FREG1 = 1) then x = rdb$set_context('USER_TRANSACTION', 'POSTED', '1'); end"));
+  db().commit();
+  db().exec(QStringLiteral(
+      "create trigger POSTING_TEST_COMMIT active on transaction commit position 0 as begin "
+      "if (rdb$get_context('USER_TRANSACTION', 'POSTED') = '1') then exception POSTING_TEST_COMMIT; end"));
+  db().commit();
+
+  oneLine();
+  const sale::PostingResult failed = post();
+  ASSERT_EQ(failed.status, PostingStatus::PrintedNotPosted) << said.join(u'\n').toStdString();
+  EXPECT_EQ(failed.fiscalNumber, QStringLiteral("1"));
+  EXPECT_EQ(receiptsPrinted(true), 1);
+  const QString number = document.documentNumber();
+  EXPECT_EQ(journal(QStringLiteral("FREG1"), number), 0);
+  EXPECT_EQ(text(QStringLiteral("select FNUMFR from TJRASCHOD where FNUMDOC = ?"), {number}), QStringLiteral("1"));
+  EXPECT_EQ(count(QStringLiteral("TOSTATOK"), QStringLiteral("FCODEDOC = 2")), 0);
+  EXPECT_EQ(count(QStringLiteral("TKASSA")), 1);
+  EXPECT_TRUE(said.last().contains(QStringLiteral("Чек ККМ напечатан (1), но продажа не проведена")))
+      << said.last().toStdString();
+  EXPECT_TRUE(said.last().contains(QStringLiteral("второй чек печататься не будет")));
+
+  // The cashier opens it from the journal and posts it again.
+  db().exec(QStringLiteral("drop trigger POSTING_TEST_COMMIT"));
+  db().commit();
+  document.e_numdoc = number;
+  oneLine();
+  said.clear();
+  const sale::PostingResult posted = post();
+  ASSERT_EQ(posted.status, PostingStatus::Posted) << said.join(u'\n').toStdString();
+  EXPECT_EQ(receiptsPrinted(true), 1);
+  EXPECT_EQ(posted.fiscalNumber, QStringLiteral("1"));
+  EXPECT_EQ(text(QStringLiteral("select FNUMFR from TJRASCHOD where FNUMDOC = ?"), {posted.last_posted_number}),
+            QStringLiteral("1"));
+  EXPECT_EQ(journal(QStringLiteral("FREG1"), number), 2);
+  EXPECT_EQ(count(QStringLiteral("TOSTATOK"), QStringLiteral("FCODEDOC = 2")), 1);
+}
+
+TEST_F(PostingFixture, PaperReceiptsFollowOnlyACommittedPosting) {
+  useRegister(false);
+  services.settings.checkprint = true;
+  services.settings.chlpt = QStringLiteral("1");
+  services.settings.kodprint = QStringLiteral("pc866");
+  services.settings.k_promotka = QStringLiteral("6");
+  QStringList printed;
+  bool printerFails = false;
+  request.hooks.PrintCheck = [&](const QString& number) {
+    if (printerFails) throw std::runtime_error("no paper");
+    printed << QStringLiteral("goods ") + number;
+  };
+  request.hooks.PrintCheckEscape = [&](const QString& codePage, const QString& kind, const QString& number,
+                                       const QString& firm, const QString&, const QString& feed) {
+    printed << QStringList{QStringLiteral("text"), codePage, kind, number, firm, feed}.join(u' ');
+  };
+
+  script(QStringLiteral("fail FNCloseCheckEx"));
+  oneLine();
+  EXPECT_EQ(post().status, PostingStatus::Failed);
+  EXPECT_TRUE(printed.isEmpty());
+
+  // The operator cancels the receipt the register was left holding.
+  script(QString());
+  auto drv = devices.create(QStringLiteral("Addin.DrvFR"));
+  drv->set(QStringLiteral("Password"), 1);
+  drv->call(QStringLiteral("Connect"));
+  drv->call(QStringLiteral("CancelCheck"));
+  oneLine();
+  printerFails = true;
+  const sale::PostingResult result = post();
+  ASSERT_EQ(result.status, PostingStatus::Posted) << said.join(u'\n').toStdString();
+  EXPECT_EQ(printed, QStringList{QStringLiteral("text pc866 prodaga ") + result.last_posted_number +
+                                 QStringLiteral(" Моя фирма 6")});
+  EXPECT_TRUE(said.contains(QStringLiteral("Ошибка принтера")));
+}
+
+TEST_F(PostingFixture, CommitItEndsTheTransactionOtherwiseItIsRetained) {
+  for (const bool commitIt : {true, false}) {
+    SCOPED_TRACE(commitIt ? "commit_it" : "retaining");
+    services.settings.commit_it = commitIt;
+    oneLine();
+    ASSERT_EQ(post().status, PostingStatus::Posted);
+    document.journalView = false;
+    EXPECT_EQ(db().inTransaction(), !commitIt);
+    EXPECT_EQ(db().openPostingUnits(), 0);
+  }
+  // Retained or not, the posting is durable: a rollback now keeps it.
+  db().rollback();
+  EXPECT_EQ(count(QStringLiteral("TJRASCHOD"), QStringLiteral("FREG1 = 1")), 2);
+}
+
+// ------------------------------------------------------------ another workstation meanwhile
+
+struct ConflictCase {
+  const char* name;
+  // What the other workstation writes and commits while this posting's transaction is open.
+  std::function<void(shell::Db&)> write;
+};
+
+class PostingConflicts : public PostingFixture, public testing::WithParamInterface<ConflictCase> {};
+
+void otherCash(shell::Db& other) {
+  fiscal::CashDocument cash;
+  cash.amount = money("200");
+  cash.date = QDate::currentDate();
+  cash.time = QTime::currentTime();
+  fiscal::writeCashDocument(other, cash);
+}
+
+void otherLedger(shell::Db& other) { testsupport::addLedgerRow(other, 5, 0, 2, 1); }
+
+TEST_P(PostingConflicts, IsRetriedOnceInANewTransaction) {
+  std::unique_ptr<shell::Db> other = secondDesk();
+  int calls = 0;
+  fiscalContext.hooks.processEvents = [&] {
+    if (calls++ > 0) return;
+    GetParam().write(*other);
+    other->commit();
+  };
+  oneLine();
+  const sale::PostingResult result = post();
+  ASSERT_EQ(result.status, PostingStatus::Posted) << said.join(u'\n').toStdString();
+  EXPECT_EQ(result.attempts, 2);
+  EXPECT_EQ(count(QStringLiteral("TOSTATOK"), QStringLiteral("FNUMDOC = ?"), {result.last_posted_number}), 1);
+  // The retry chains from what the other workstation wrote.
+  const bool cash = std::string(GetParam().name) == "CashLock";
+  EXPECT_EQ(Currency::fromVariant(value(QStringLiteral("select first 1 FITOGO from TKASSA order by FID desc"))),
+            money(cash ? "1300" : "1100"));
+  EXPECT_EQ(Currency::fromVariant(value(QStringLiteral("select FITOGO from TOSTATOK_LAST where FSCLAD = 0 and "
+                                                       "FTOVAR = 5"))),
+            money(cash ? "98" : "97"));
+}
+
+TEST_P(PostingConflicts, TwiceRollsTheWholePostingBack) {
+  std::unique_ptr<shell::Db> other = secondDesk();
+  fiscalContext.hooks.processEvents = [&] {
+    GetParam().write(*other);
+    other->commit();
+  };
+  oneLine();
+  const sale::PostingResult result = post();
+  EXPECT_EQ(result.status, PostingStatus::Failed);
+  EXPECT_EQ(result.attempts, 2);
+  EXPECT_TRUE(said.last().startsWith(QStringLiteral("Не проведено ошибка - "))) << said.last().toStdString();
+  const QString number = document.documentNumber();
+  EXPECT_EQ(journal(QStringLiteral("FREG1"), number), 0);
+  EXPECT_EQ(count(QStringLiteral("TOSTATOK"), QStringLiteral("FNUMDOC = ?"), {number}), 0);
+  EXPECT_EQ(count(QStringLiteral("TKASSAP"), QStringLiteral("FDOCSCLAD = ?"), {number.toInt()}), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(OtherWorkstation, PostingConflicts,
+                         testing::Values(ConflictCase{"CashLock", otherCash},
+                                         ConflictCase{"LedgerKeptRow", otherLedger}),
+                         [](const testing::TestParamInfo<ConflictCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace saletest
