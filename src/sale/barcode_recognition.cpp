@@ -130,15 +130,18 @@ AddResult BarcodeRecognition::labelCode(const QString& code) {
   const QVariant label =
       db.firstOfFew(QStringLiteral("select first 2 FID from TFASOVKA where FSHKOD = ?"),
                     QStringLiteral("select first 1 FID from TFASOVKA where FSHKOD = ? order by FID"), {code});
+  int labelGoods = 0;
+  Currency labelQuantity;
   if (label.isValid()) {
     shell::PreparedQuery row =
         db.execPrepared(QStringLiteral("select FTOVAR, FKOLVO from TFASOVKA where FID = ?"), {label});
-    if (row.next() && row.value(0).toInt() != 0) {
-      const Currency quantity = Currency::fromVariant(row.value(1)).divided(Currency::fromInt(1000));
-      const QString goods = QString::number(row.value(0).toInt());
-      return adder_.vibor2(quantity, goods);
+    if (row.next()) {
+      labelGoods = row.value(0).toInt();
+      labelQuantity = Currency::fromVariant(row.value(1)).divided(Currency::fromInt(1000));
     }
   }
+  // A label without goods (a container's) reads as an in-store code.
+  if (labelGoods != 0) return adder_.vibor2(labelQuantity, QString::number(labelGoods));
   const InStoreCode inStore = readInStoreCode(code);
   if (!inStore.quantity) adder_.warn();
   if (!inStore.goods) {

@@ -73,12 +73,12 @@ struct DeskState {
   int newLineRow = 0;
   int entryRow = 0;  // the grid's current row when vibor or vibor_marka started
   qint64 lineId = 0;
-  QStringList ListDoRaschod;            // line-ids of lines added to a saved sale
-  QString barcodeLabel;                 // the goods' barcode shown with view_shkod
-  QString Edit3 = QStringLiteral("-");  // paid amount; the routines empty it
-  QString Edit4 = QStringLiteral("-");  // change; the routines empty it
-  QString Edit5;                        // the discount percent a card set
-  bool CheckBoxSkidka = false;          // "В процентах"
+  QStringList ListDoRaschod;    // line-ids of lines added to a saved sale
+  QString barcodeLabel;         // the goods' barcode shown with view_shkod
+  QString Edit3;                // paid amount; the routines empty it
+  QString Edit4;                // change; the routines empty it
+  QString Edit5;                // the discount percent a card set
+  bool CheckBoxSkidka = false;  // "В процентах"
   std::optional<AppliedCard> card;
   std::optional<SaleTotals> totals;  // what the last recalculation gave the window
 };

@@ -111,6 +111,8 @@ TEST_F(ScanFixture, SerialNumbersAndFarmModeGiveEveryScanItsOwnLine) {
 TEST_F(ScanFixture, Vibor2FillsTheLineFromTheCatalogue) {
   services.settings.upak = true;
   state.scannedCode = QStringLiteral(" 2000000000107 ");
+  state.Edit3 = QStringLiteral("1000");  // paid and change of the sale before
+  state.Edit4 = QStringLiteral("250");
   const sale::AddResult added = adder.vibor2(Currency::fromUnits(15000), QStringLiteral("10"));
   ASSERT_EQ(added.row, 1);
   EXPECT_EQ(document.cell(1, ColGoods), QStringLiteral("10"));
@@ -123,6 +125,7 @@ TEST_F(ScanFixture, Vibor2FillsTheLineFromTheCatalogue) {
   EXPECT_EQ(document.cell(1, ColCostSum), QStringLiteral("450"));
   EXPECT_EQ(document.cell(1, ColCodes), QStringLiteral("2000000000107"));
   EXPECT_EQ(state.Edit3, QString());
+  EXPECT_EQ(state.Edit4, QString());
   ASSERT_TRUE(state.totals.has_value());
   EXPECT_EQ(state.totals->e_sum_r, QStringLiteral("750"));
 }
