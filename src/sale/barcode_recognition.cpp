@@ -85,8 +85,9 @@ std::optional<int> BarcodeRecognition::findCard(const QString& code) {
 }
 
 // The card's percent, capped by each goods item's own limit, from the
-// catalogue price; the discount it gives goes to the card's FSKIDKAM once
-// per sale, however often the card is scanned.
+// catalogue price. The discount it gives is only noted here: the posting
+// adds it to the card's FSKIDKAM once, so a sale left unposted, a card
+// scanned twice or replaced by another counts nothing or once.
 void BarcodeRecognition::applyCard(int cardFid) {
   shell::Db& db = adder_.context.db();
   SaleDocument& document = adder_.document;
@@ -108,19 +109,6 @@ void BarcodeRecognition::applyCard(int cardFid) {
     document.setAmount(row, ColDiscount, roundedProduct(quantity, perUnit, 2));
     adder_.recalculate(row);
   }
-  const auto raise = [&db](int fid, Currency amount) {
-    if (amount.isZero()) return;
-    db.execPrepared(QStringLiteral("update TVIP set FSKIDKAM = coalesce(FSKIDKAM, 0) + ? where FID = ?"),
-                    {amount.toVariant(), fid});
-  };
-  Currency before;
-  if (state.card) {
-    if (state.card->fid == cardFid)
-      before = state.card->raised;
-    else
-      raise(state.card->fid, -state.card->raised);  // the sale now goes to another card
-  }
-  raise(cardFid, total - before);
   state.card = AppliedCard{cardFid, percent, total};
   adder_.totals();
 }

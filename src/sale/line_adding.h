@@ -60,7 +60,7 @@ struct DeskHooks {
 struct AppliedCard {
   int fid = 0;
   Currency percent;  // FSKIDKA
-  Currency raised;   // what this sale has added to the card's FSKIDKAM
+  Currency raised;   // the discount the card gives on this sale; the posting adds it to FSKIDKAM
 };
 
 // The program-wide values the entry routines share with the command line,

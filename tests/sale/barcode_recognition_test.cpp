@@ -187,11 +187,15 @@ TEST_F(ScanFixture, CardTakesTheLowerOfItsPercentAndEachGoodsLimit) {
   EXPECT_EQ(document.cell(3, ColSum), QStringLiteral("540"));
   ASSERT_TRUE(state.totals.has_value());
   EXPECT_EQ(state.totals->e_sum_r, QStringLiteral("980"));
-  EXPECT_EQ(value(QStringLiteral("select FSKIDKAM from TVIP where FID = 1")).toDouble(), 70.0);
+  // Noted for the posting, which adds it to the card once; a scan writes nothing.
+  ASSERT_TRUE(state.card.has_value());
+  EXPECT_EQ(state.card->raised, shell::Currency::fromInt(70));
+  EXPECT_EQ(value(QStringLiteral("select FSKIDKAM from TVIP where FID = 1")).toDouble(), 0.0);
 }
 
-// The card's accumulated discount counts this sale once, however often the
-// card is scanned, and follows the sale to another card.
+// The sale's discount is noted for one card, however often it is scanned,
+// and follows the sale to another card; the cards themselves change only
+// when the sale is posted.
 TEST_F(ScanFixture, RescanningACardDoesNotCountTheDiscountTwice) {
   db().exec(QStringLiteral("update TNOMENKL set FSKIDKA = 50"));
   db().commit();
@@ -202,10 +206,14 @@ TEST_F(ScanFixture, RescanningACardDoesNotCountTheDiscountTwice) {
   };
   recognition.SHKOD_V(QStringLiteral("9990000000012"));
   recognition.SHKOD_V(QStringLiteral("9990000000012"));
-  EXPECT_EQ(accumulated(1), 10.0);
+  ASSERT_TRUE(state.card.has_value());
+  EXPECT_EQ(state.card->fid, 1);
+  EXPECT_EQ(state.card->raised, shell::Currency::fromInt(10));
   recognition.SHKOD_V(QStringLiteral("9912345678909"));
+  EXPECT_EQ(state.card->fid, 2);
+  EXPECT_EQ(state.card->raised, shell::Currency::fromInt(5));
   EXPECT_EQ(accumulated(1), 0.0);
-  EXPECT_EQ(accumulated(2), 5.0);
+  EXPECT_EQ(accumulated(2), 0.0);
   EXPECT_EQ(document.cell(1, ColPrice), QStringLiteral("95"));
 }
 
