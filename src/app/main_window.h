@@ -16,6 +16,10 @@
 #include <functional>
 #include <memory>
 
+namespace fiscal {
+class Tf_jkr;
+}
+
 namespace app {
 
 class MainMenu;
@@ -57,6 +61,8 @@ class TForm1 : public shell::FormBase {
   // Called for each window as the start-up creates it.
   void windowCreated(shell::FormBase* window);
   MainMenu* menu() const { return menu_; }
+  // m_jrn_kClick: a new cash journal in place of the last one, opened.
+  fiscal::Tf_jkr* openCashJournal();
 
   // Commands by handler name ("m_oper_rClick"): the menu, the hot keys and
   // the timers run them through here. A name without a command does nothing.

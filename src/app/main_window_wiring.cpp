@@ -18,6 +18,7 @@
 #include "catalog/ui/sizshkod.h"
 #include "catalog/ui/sklads.h"
 #include "catalog/ui/spr_nom.h"
+#include "fiscal/ui/jkr.h"
 #include "reports/ui/print.h"
 #include "shell/ui/please_wait.h"
 #include "shell/ui/search.h"
@@ -137,9 +138,22 @@ void TForm1::windowCreated(shell::FormBase* window) {
     setHandler(QStringLiteral("MenuItem3Click"), [this, barcodes] { barcodes->openFromMenu(session().rights, pos()); });
   } else if (auto* warehouses = qobject_cast<catalog::Tf_sklad*>(window)) {
     setHandler(QStringLiteral("m_sklClick"), [this, warehouses] { warehouses->openFromMenu(session().rights, pos()); });
+  } else if (qobject_cast<fiscal::Tf_jkr*>(window)) {
+    setHandler(QStringLiteral("m_jrn_kClick"), [this] { openCashJournal(); });
   } else if (auto* search = qobject_cast<shell::Tf_search*>(window)) {
     search->setGoodsNamesRequest([this] { loadGoodsNameLists(); });
   }
+}
+
+// The one window the menu makes anew at every opening: the journal of the
+// previous opening is closed and deleted, the registry names the new one.
+fiscal::Tf_jkr* TForm1::openCashJournal() {
+  auto* journal = new fiscal::Tf_jkr(formEnvironment(), services());
+  journal->setFirmPicker(windows_.get<catalog::Tf_post>());
+  connect(journal, &fiscal::Tf_jkr::closed, this, [this] { show(); });
+  windows_.replace(journal);
+  journal->openFromMenu(session().rights, pos(), QDate::currentDate());
+  return journal;
 }
 
 void TForm1::wireLogIn(shell::FormBase* window) {

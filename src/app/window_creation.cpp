@@ -19,6 +19,7 @@
 #include "catalog/ui/sizshkod.h"
 #include "catalog/ui/sklads.h"
 #include "catalog/ui/spr_nom.h"
+#include "fiscal/ui/jkr.h"
 #include "reports/ui/print.h"
 #include "shell/ui/please_wait.h"
 #include "shell/ui/search.h"
@@ -60,6 +61,7 @@ const QHash<QString, Factory>& factories() {
       {QStringLiteral("Tf_sizshkod"),
        [](TForm1& f) { return new catalog::Tf_sizshkod(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_ext_group"), [](TForm1& f) { return new catalog::Tf_ext_group(f.formEnvironment()); }},
+      {QStringLiteral("Tf_jkr"), [](TForm1& f) { return new fiscal::Tf_jkr(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_newpost"),
        [](TForm1& f) {
          return new catalog::Tf_newpost(f.formEnvironment(), f.services(), f.windows().get<catalog::Tf_post>());
