@@ -19,6 +19,7 @@ TEST(CashJournalMenu, EveryOpeningMakesANewWindowInPlaceOfTheLast) {
   form->show();
   form->FormCreate();
   form->createWindows();
+  messages.clear();  // the start-up's own notices (no users file yet)
   form->session().rights = 3;
 
   QPointer<fiscal::Tf_jkr> atStartUp = form->windows().get<fiscal::Tf_jkr>();
