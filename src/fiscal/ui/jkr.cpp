@@ -259,6 +259,8 @@ void Tf_jkr::DBGrid2KeyPress(const QString& text, bool escape) {
                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
+void Tf_jkr::setFirmPicker(catalog::Tf_post* picker) { firmPicker_ = picker; }
+
 void Tf_jkr::DBEdit4Click() {
   if (!services_.settings.msklad || !firmPicker_) return;
   firmPicker_->showFor(kFirmPickerCode, pos(), QStringLiteral("Tf_jkr"));

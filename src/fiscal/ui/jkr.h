@@ -63,7 +63,7 @@ class Tf_jkr : public shell::FormBase {
   void DBGrid2KeyPress(const QString& text, bool escape);
   void DBEdit4Click();
 
-  void setFirmPicker(catalog::Tf_post* picker) { firmPicker_ = picker; }
+  void setFirmPicker(catalog::Tf_post* picker);
 
   CashJournalModel* receipts() const { return SQL_kassap_; }
   CashJournalModel* outflows() const { return SQL_kassar_; }
