@@ -20,6 +20,7 @@
 namespace fiscal {
 class Tf_kassa_o;
 class CashOrderForm;
+class Tf_jkr;
 }  // namespace fiscal
 
 namespace app {
@@ -63,6 +64,8 @@ class TForm1 : public shell::FormBase {
   // Called for each window as the start-up creates it.
   void windowCreated(shell::FormBase* window);
   MainMenu* menu() const { return menu_; }
+  // m_jrn_kClick: a new cash journal in place of the last one, opened.
+  fiscal::Tf_jkr* openCashJournal();
 
   // Commands by handler name ("m_oper_rClick"): the menu, the hot keys and
   // the timers run them through here. A name without a command does nothing.

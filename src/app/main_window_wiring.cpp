@@ -18,6 +18,7 @@
 #include "catalog/ui/sizshkod.h"
 #include "catalog/ui/sklads.h"
 #include "catalog/ui/spr_nom.h"
+#include "fiscal/ui/jkr.h"
 #include "fiscal/ui/kassa_o.h"
 #include "fiscal/ui/kassa_p.h"
 #include "fiscal/ui/kassa_r.h"
@@ -146,6 +147,8 @@ void TForm1::windowCreated(shell::FormBase* window) {
     wireCashOrder(receipt, QStringLiteral("m_oper_kpClick"));
   } else if (auto* outflow = qobject_cast<fiscal::Tf_kassa_r*>(window)) {
     wireCashOrder(outflow, QStringLiteral("m_oper_krClick"));
+  } else if (qobject_cast<fiscal::Tf_jkr*>(window)) {
+    setHandler(QStringLiteral("m_jrn_kClick"), [this] { openCashJournal(); });
   } else if (auto* search = qobject_cast<shell::Tf_search*>(window)) {
     search->setGoodsNamesRequest([this] { loadGoodsNameLists(); });
   }
@@ -185,6 +188,17 @@ void TForm1::wireCashOrder(fiscal::CashOrderForm* window, const QString& menuHan
   window->setNeighbours(std::move(neighbours));
   setHandler(menuHandler, [this, window] { window->openFromMenu(pos()); });
   connect(window, &fiscal::CashOrderForm::closed, this, [this] { show(); });
+}
+
+// The one window the menu makes anew at every opening: the journal of the
+// previous opening is closed and deleted, the registry names the new one.
+fiscal::Tf_jkr* TForm1::openCashJournal() {
+  auto* journal = new fiscal::Tf_jkr(formEnvironment(), services());
+  journal->setFirmPicker(windows_.get<catalog::Tf_post>());
+  connect(journal, &fiscal::Tf_jkr::closed, this, [this] { show(); });
+  windows_.replace(journal);
+  journal->openFromMenu(session().rights, pos(), QDate::currentDate());
+  return journal;
 }
 
 void TForm1::wireLogIn(shell::FormBase* window) {

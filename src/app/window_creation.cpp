@@ -19,6 +19,7 @@
 #include "catalog/ui/sizshkod.h"
 #include "catalog/ui/sklads.h"
 #include "catalog/ui/spr_nom.h"
+#include "fiscal/ui/jkr.h"
 #include "fiscal/ui/kassa_o.h"
 #include "fiscal/ui/kassa_p.h"
 #include "fiscal/ui/kassa_r.h"
@@ -69,6 +70,7 @@ const QHash<QString, Factory>& factories() {
       {QStringLiteral("Tf_kassa_o"),
        [](TForm1& f) { return new fiscal::Tf_kassa_o(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_ext_group"), [](TForm1& f) { return new catalog::Tf_ext_group(f.formEnvironment()); }},
+      {QStringLiteral("Tf_jkr"), [](TForm1& f) { return new fiscal::Tf_jkr(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_newpost"),
        [](TForm1& f) {
          return new catalog::Tf_newpost(f.formEnvironment(), f.services(), f.windows().get<catalog::Tf_post>());

@@ -14,6 +14,10 @@ namespace shell {
 class WindowRegistry {
  public:
   void add(FormBase* form);
+  // Puts `form` in the place of the window of its class (the cash journal is
+  // made anew at each opening): the old one is closed and deleted, and every
+  // later look-up finds the new one. With no window of that class it is added.
+  void replace(FormBase* form);
   // The window of that class ("Tf_sklad"), or nullptr when it was not created in this run.
   FormBase* find(const QString& windowClass) const;
   template <class T>

@@ -1,0 +1,237 @@
+#include "fiscal/cash_journal.h"
+
+#include "shell/db.h"
+
+#include <QTime>
+#include <algorithm>
+#include <cmath>
+
+namespace fiscal {
+
+namespace {
+
+const QString kDateFormat = QStringLiteral("dd.MM.yyyy");
+
+QString tableOf(CashJournalList list) {
+  switch (list) {
+    case CashJournalList::Outflows:
+      return QStringLiteral("TKASSAR");
+    case CashJournalList::Receipts:
+      return QStringLiteral("TKASSAP");
+    case CashJournalList::Book:
+      return QStringLiteral("TKASSA");
+  }
+  return {};
+}
+
+QDate dateOf(const QString& text) {
+  const QDate date = QDate::fromString(text.trimmed(), kDateFormat);
+  if (!date.isValid()) throw CashJournalError(QStringLiteral("Неверная дата: \"%1\"").arg(text));
+  return date;
+}
+
+}  // namespace
+
+CashJournalRequest applyCashJournalRights(CashJournalRequest request, int rights, const QDate& today) {
+  if (rights >= 4) return request;
+  request.from = today.toString(kDateFormat);
+  request.to = request.from;
+  if (request.list == CashJournalList::Outflows) request.list = CashJournalList::Receipts;
+  return request;
+}
+
+QStringList cashJournalFields(CashJournalList list) {
+  switch (list) {
+    case CashJournalList::Receipts:
+      return {"FID", "FPOST", "FSUMDOC", "FTIME", "FDATE", "FDOCSCLAD", "FFIO", "FFIRM", "FZ", "FBEZNAL"};
+    case CashJournalList::Outflows:
+      return {"FNUMDOC", "FDOCSCLAD", "FSUMDOC", "FDATE", "FFIRM", "FPOST", "FSCLAD", "FAVTOR", "FFIO", "FBEZNAL"};
+    case CashJournalList::Book:
+      return {"FITOGO", "FNUMDOC", "FSUMDOC", "FTIME", "FDATE", "FDOCSCLAD", "FOBOROT", "FAVTOR"};
+  }
+  return {};
+}
+
+CashJournalSource cashJournalSource(const CashJournalRequest& request) {
+  CashJournalSource source;
+  shell::CursorSource& cursor = source.cursor;
+  cursor.table = tableOf(request.list);
+  cursor.columns = cashJournalFields(request.list);
+  const bool period = !request.from.isEmpty();
+  if (period) {
+    // The dates are bound, never pasted into the statement.
+    cursor.conditions << QStringLiteral("FDATE >= ?") << QStringLiteral("FDATE <= ?");
+    cursor.values << dateOf(request.from) << dateOf(request.to);
+  }
+  if (request.list == CashJournalList::Book) {
+    // A period lists the booked rows (those with a firm code), newest first;
+    // no period lists the whole book in its own order.
+    if (period) cursor.conditions.prepend(QStringLiteral("FFIRM <> ''"));
+    source.descending = period;
+    if (!request.bookSortField.isEmpty()) {
+      if (!cashJournalFields(CashJournalList::Book).contains(request.bookSortField))
+        throw CashJournalError(QStringLiteral("Неизвестная колонка: ") + request.bookSortField);
+      cursor.order = request.bookSortField;
+      source.descending = false;
+    }
+  } else {
+    // An order list without a start date would run without a period
+    // condition; it is refused here rather than sent to the database.
+    if (!period) throw CashJournalError(QStringLiteral("Не задана начальная дата периода"));
+    source.descending = true;
+  }
+  return source;
+}
+
+QString cashJournalText(const QVariant& value) {
+  if (value.isNull()) return {};
+  switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float: {
+      const double rounded = std::round(value.toDouble() * 100.0) / 100.0;
+      QString text = QString::number(rounded, 'f', 2);
+      while (text.endsWith(u'0')) text.chop(1);
+      if (text.endsWith(u'.')) text.chop(1);
+      if (text == QStringLiteral("-0")) text = QStringLiteral("0");
+      return text.replace(u'.', u',');
+    }
+    case QMetaType::QDate:
+      return value.toDate().toString(kDateFormat);
+    case QMetaType::QTime:
+      return value.toTime().toString(QStringLiteral("hh:mm:ss"));
+    case QMetaType::QDateTime:
+      return value.toDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+    default:
+      return value.toString().trimmed();
+  }
+}
+
+CashJournalModel::CashJournalModel(shell::Db& db, CashJournalList list, QObject* parent)
+    : QAbstractTableModel(parent), db_(db), list_(list), fields_(cashJournalFields(list)) {
+  request_.list = list;
+}
+
+void CashJournalModel::open(const CashJournalRequest& request) {
+  beginResetModel();
+  cursor_.reset();
+  rows_.clear();
+  atEnd_ = true;
+  try {
+    CashJournalRequest own = request;
+    own.list = list_;
+    CashJournalSource source = cashJournalSource(own);
+    request_ = own;
+    descending_ = source.descending;
+    cursor_.emplace(db_, std::move(source.cursor));
+    std::vector<shell::CursorRow> page = readPage(std::nullopt);
+    atEnd_ = static_cast<int>(page.size()) < kPage;
+    for (shell::CursorRow& row : page) rows_.push_back(std::move(row));
+  } catch (...) {
+    cursor_.reset();
+    rows_.clear();
+    endResetModel();
+    throw;
+  }
+  endResetModel();
+}
+
+void CashJournalModel::close() {
+  beginResetModel();
+  cursor_.reset();
+  rows_.clear();
+  atEnd_ = true;
+  endResetModel();
+}
+
+std::vector<shell::CursorRow> CashJournalModel::readPage(const std::optional<shell::CursorPosition>& from) {
+  std::vector<shell::CursorRow> page;
+  if (!descending_) return from ? cursor_->after(*from, kPage) : cursor_->first(kPage);
+  // The cursor hands rows in its ascending order; the listing shows them from the end.
+  page = from ? cursor_->before(*from, kPage) : cursor_->last(kPage);
+  std::reverse(page.begin(), page.end());
+  return page;
+}
+
+bool CashJournalModel::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && cursor_ && !atEnd_; }
+
+void CashJournalModel::fetchMore(const QModelIndex& parent) {
+  if (!canFetchMore(parent)) return;
+  std::vector<shell::CursorRow> page;
+  try {
+    page = readPage(rows_.empty() ? std::nullopt : std::optional(rows_.back().position));
+  } catch (const std::exception& error) {
+    atEnd_ = true;
+    emit fetchFailed(QString::fromStdString(error.what()));
+    return;
+  }
+  atEnd_ = static_cast<int>(page.size()) < kPage;
+  if (page.empty()) return;
+  const int first = static_cast<int>(rows_.size());
+  beginInsertRows({}, first, first + static_cast<int>(page.size()) - 1);
+  for (shell::CursorRow& row : page) rows_.push_back(std::move(row));
+  endInsertRows();
+}
+
+std::optional<int> CashJournalModel::locate(const QString& field, const QString& text) {
+  const int column = static_cast<int>(fields_.indexOf(field));
+  if (!cursor_ || column < 0) return std::nullopt;
+  // Reads on page by page as far as the match, as scrolling to it would.
+  for (int row = 0;; ++row) {
+    if (row >= static_cast<int>(rows_.size())) {
+      if (atEnd_) return std::nullopt;
+      const int held = static_cast<int>(rows_.size());
+      fetchMore();
+      if (static_cast<int>(rows_.size()) == held) return std::nullopt;
+    }
+    if (cashJournalText(rows_[static_cast<size_t>(row)].values.value(column)).startsWith(text)) return row;
+  }
+}
+
+int CashJournalModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int CashJournalModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(fields_.size());
+}
+
+QVariant CashJournalModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) return {};
+  const QVariant& value = rows_[static_cast<size_t>(index.row())].values.value(index.column());
+  if (role == Qt::DisplayRole) return cashJournalText(value);
+  if (role == Qt::TextAlignmentRole && (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Int))
+    return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+  return {};
+}
+
+QVariant CashJournalModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < titles_.size() &&
+      !titles_[section].isEmpty())
+    return titles_[section];
+  return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+bool CashJournalModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) {
+  if (orientation != Qt::Horizontal || role != Qt::EditRole || section < 0) return false;
+  if (titles_.size() <= section) titles_.resize(section + 1);
+  titles_[section] = value.toString();
+  emit headerDataChanged(orientation, section, section);
+  return true;
+}
+
+QVariant CashJournalModel::value(int row, const QString& field) const {
+  const int column = static_cast<int>(fields_.indexOf(field));
+  if (row < 0 || row >= rowCount() || column < 0) return {};
+  return rows_[static_cast<size_t>(row)].values.value(column);
+}
+
+qint64 CashJournalModel::key(int row) const {
+  if (row < 0 || row >= rowCount()) return 0;
+  return rows_[static_cast<size_t>(row)].position.key;
+}
+
+QString firmShortName(shell::Db& db, const QString& code) {
+  return db.scalar(QStringLiteral("select FSHORTNAME from TFIRM where FOBJECT = ?"), {code}).toString().trimmed();
+}
+
+}  // namespace fiscal
