@@ -3,6 +3,7 @@
 #include "fiscal/cash_book.h"
 #include "shell/db_error.h"
 #include "shell/posting_unit.h"
+#include "support/cash_rows.h"
 #include "support/test_database.h"
 
 #include <gtest/gtest.h>
@@ -22,17 +23,8 @@ std::string text(const QString& s) { return s.toStdString(); }
 Currency money(const char* s) { return *Currency::parse(QString::fromLatin1(s)); }
 
 CashDocument document(CashDirection direction, const char* amount) {
-  CashDocument d;
-  d.direction = direction;
-  d.amount = money(amount);
-  d.date = QDate(2026, 12, 12);
-  d.time = QTime(11, 30);
-  d.firmName = QStringLiteral("Моя фирма с длинным именем");
-  d.firmCode = QStringLiteral("1");
-  d.counterpartyName = QStringLiteral("Розничный покупатель");
-  d.counterpartyCode = QStringLiteral("0");
-  d.author = QStringLiteral("Кассир-Продавец");
-  d.directionWord = direction == CashDirection::Receipt ? QStringLiteral("Приход") : QStringLiteral("Расход");
+  CashDocument d = testsupport::cashDocument(direction, money(amount), QDate(2026, 12, 12));
+  d.firmName = QStringLiteral("Моя фирма с длинным именем");  // longer than the book row's firm code
   return d;
 }
 

@@ -2,6 +2,7 @@
 // rights rule, paging past one page, the type-ahead look-up, and periods the database must never see.
 #include "fiscal/cash_journal.h"
 #include "fiscal/cash_book.h"
+#include "support/cash_rows.h"
 #include "support/test_database.h"
 
 #include <gtest/gtest.h>
@@ -25,19 +26,7 @@ class CashJournalRows : public testing::Test {
   }
 
   void write(CashDirection direction, const char* amount, const QDate& date, bool card = false) {
-    fiscal::CashDocument d;
-    d.direction = direction;
-    d.amount = *shell::Currency::parse(QString::fromLatin1(amount));
-    d.date = date;
-    d.time = QTime(9, 15);
-    d.firmName = QStringLiteral("Моя фирма");
-    d.firmCode = QStringLiteral("1");
-    d.counterpartyName = QStringLiteral("Розничный покупатель");
-    d.counterpartyCode = QStringLiteral("0");
-    d.author = QStringLiteral("Кассир");
-    d.directionWord = direction == CashDirection::Receipt ? QStringLiteral("Приход") : QStringLiteral("Расход");
-    d.card = card;
-    fiscal::writeCashDocument(database.db(), d);
+    testsupport::addCash(database.db(), direction, *shell::Currency::parse(QString::fromLatin1(amount)), date, card);
   }
 
   // One column of every row of a listing, as the grid shows it.

@@ -3,6 +3,7 @@
 #include "fiscal/cash_shift.h"
 #include "fiscal/shift_opening.h"
 #include "fiscal_fixture.h"
+#include "support/cash_rows.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -21,15 +22,7 @@ std::string text(const QString& s) { return s.toStdString(); }
 
 int writeCash(shell::Db& db, CashDirection direction, int amount, bool card, const QDate& date = kDay,
               const QString& author = QStringLiteral("ivan")) {
-  fiscal::CashDocument document;
-  document.direction = direction;
-  document.amount = Currency::fromInt(amount);
-  document.date = date;
-  document.time = QTime(12, 0);
-  document.firmName = QStringLiteral("Наша фирма");
-  document.firmCode = QStringLiteral("1");
-  document.counterpartyName = QStringLiteral("Покупатель");
-  document.counterpartyCode = QStringLiteral("2");
+  fiscal::CashDocument document = testsupport::cashDocument(direction, Currency::fromInt(amount), date);
   document.author = author;
   document.card = card;
   return fiscal::writeCashDocument(db, document).orderKey;

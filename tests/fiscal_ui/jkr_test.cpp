@@ -5,6 +5,7 @@
 #include "catalog/ui/newpost.h"
 #include "fiscal/cash_book.h"
 #include "shell/ui/window_registry.h"
+#include "support/cash_rows.h"
 #include "support/test_database.h"
 #include "support/typing.h"
 
@@ -34,19 +35,7 @@ class CashJournalWindow : public testing::Test {
   }
 
   void write(CashDirection direction, const char* amount, const QDate& date, bool card = false) {
-    fiscal::CashDocument d;
-    d.direction = direction;
-    d.amount = *shell::Currency::parse(QString::fromLatin1(amount));
-    d.date = date;
-    d.time = QTime(9, 15);
-    d.firmName = QStringLiteral("Моя фирма");
-    d.firmCode = QStringLiteral("1");
-    d.counterpartyName = QStringLiteral("Розничный покупатель");
-    d.counterpartyCode = QStringLiteral("0");
-    d.author = QStringLiteral("Кассир");
-    d.directionWord = direction == CashDirection::Receipt ? QStringLiteral("Приход") : QStringLiteral("Расход");
-    d.card = card;
-    fiscal::writeCashDocument(database.db(), d);
+    testsupport::addCash(database.db(), direction, *shell::Currency::parse(QString::fromLatin1(amount)), date, card);
   }
 
   // A column of the grid in front, as shown.

@@ -4,6 +4,7 @@
 #include "app/main_menu.h"
 #include "app/main_window.h"
 #include "fiscal/cash_book.h"
+#include "support/cash_rows.h"
 #include "support/program_folder.h"
 #include "support/test_database.h"
 
@@ -38,18 +39,7 @@ struct Desk {
 };
 
 void writeCash(shell::Db& db, fiscal::CashDirection direction, int amount, bool card) {
-  fiscal::CashDocument document;
-  document.direction = direction;
-  document.amount = shell::Currency::fromInt(amount);
-  document.date = kDay;
-  document.time = QTime(12, 0);
-  document.firmName = QStringLiteral("Фирма");
-  document.firmCode = QStringLiteral("1");
-  document.counterpartyName = QStringLiteral("Покупатель");
-  document.counterpartyCode = QStringLiteral("2");
-  document.author = QStringLiteral("ivan");
-  document.card = card;
-  fiscal::writeCashDocument(db, document);
+  testsupport::addCash(db, direction, shell::Currency::fromInt(amount), kDay, card);
 }
 
 struct OpeningCase {
