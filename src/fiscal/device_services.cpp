@@ -9,9 +9,6 @@ namespace fiscal {
 
 namespace {
 
-// A newer-driver constant, read from the object as the callers do.
-QVariant constantOf(DeviceObject& driver, const char* name) { return driver.get(QString::fromLatin1(name)); }
-
 // A weight as the currency formatting shows it: four places at most, the
 // system's decimal separator.
 QString weightText(const QVariant& weight) {
@@ -51,11 +48,7 @@ void openbox(FiscalContext& context) {
     drv->set(QStringLiteral("DeviceEnabled"), 0);
   } else if (s.fr_type == 1 && s.checkformat) {
     auto drv = context.devices.create(QStringLiteral("AddIn.Fptr10"));
-    drv->call(QStringLiteral("setSingleSetting"), {constantOf(*drv, "LIBFPTR_SETTING_ACCESS_PASSWORD"), 0});
-    drv->call(QStringLiteral("setSingleSetting"),
-              {constantOf(*drv, "LIBFPTR_SETTING_USER_PASSWORD"), passwordNumber(kas)});
-    drv->call(QStringLiteral("applySingleSettings"));
-    drv->call(QStringLiteral("open"));
+    openNewerLink(*drv, passwordNumber(kas));
     drv->call(QStringLiteral("operatorLogin"));
     const QString error = drv->call(QStringLiteral("errorDescription")).toString();
     if (error != u"Ошибок нет") context.tell(QStringLiteral("АТОЛ ") + error);
@@ -123,7 +116,7 @@ void DriverInitial(FiscalContext& context) {
   DeviceObject& drv = *context.state.fptr10_obj;
   drv.call(QStringLiteral("open"));
   drv.call(QStringLiteral("setParam"),
-           {constantOf(drv, "LIBFPTR_PARAM_DATA_TYPE"), constantOf(drv, "LIBFPTR_DT_STATUS")});
+           {newerConstant(drv, "LIBFPTR_PARAM_DATA_TYPE"), newerConstant(drv, "LIBFPTR_DT_STATUS")});
   drv.call(QStringLiteral("queryData"));
   drv.call(QStringLiteral("operatorLogin"));
   drv.call(QStringLiteral("openShift"));

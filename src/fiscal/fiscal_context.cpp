@@ -13,6 +13,16 @@ RegisterSettings FiscalContext::registerSettings() const {
   return r;
 }
 
+QVariant newerConstant(DeviceObject& driver, const char* name) { return driver.get(QString::fromLatin1(name)); }
+
+void openNewerLink(DeviceObject& driver, const QVariant& userPassword) {
+  driver.call(QStringLiteral("setSingleSetting"), {newerConstant(driver, "LIBFPTR_SETTING_ACCESS_PASSWORD"), 0});
+  driver.call(QStringLiteral("setSingleSetting"),
+              {newerConstant(driver, "LIBFPTR_SETTING_USER_PASSWORD"), userPassword});
+  driver.call(QStringLiteral("applySingleSettings"));
+  driver.call(QStringLiteral("open"));
+}
+
 int passwordNumber(const QString& text) {
   bool ok = false;
   const int number = text.trimmed().toInt(&ok);

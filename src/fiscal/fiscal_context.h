@@ -65,6 +65,12 @@ struct FiscalContext {
   }
 };
 
+// A named constant of the newer driver, read from its object as the callers do.
+QVariant newerConstant(DeviceObject& driver, const char* name);
+// The newer driver's link: the access password 0 and the user password
+// applied, then opened. Results are the caller's to examine.
+void openNewerLink(DeviceObject& driver, const QVariant& userPassword);
+
 // The integer of a password text; a text that is no number raises the
 // conversion error the operation reports, as an automation call would.
 int passwordNumber(const QString& text);

@@ -115,11 +115,7 @@ void newerDriver(FiscalContext& context, const CashOrderReceipt& order) {
     drv.call(QStringLiteral("setParam"), {parameter, value});
   };
   const auto error = [&] { return drv.call(QStringLiteral("errorDescription")).toString(); };
-  drv.call(QStringLiteral("setSingleSetting"), {constant("LIBFPTR_SETTING_ACCESS_PASSWORD"), 0});
-  drv.call(QStringLiteral("setSingleSetting"),
-           {constant("LIBFPTR_SETTING_USER_PASSWORD"), passwordNumber(factoryRegisterPassword())});
-  drv.call(QStringLiteral("applySingleSettings"));
-  drv.call(QStringLiteral("open"));
+  openNewerLink(drv, passwordNumber(factoryRegisterPassword()));
   drv.call(QStringLiteral("operatorLogin"));
   param(constant("LIBFPTR_PARAM_RECEIPT_TYPE"), constant("LIBFPTR_RT_SELL"));
   drv.call(QStringLiteral("openReceipt"));

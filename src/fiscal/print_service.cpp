@@ -212,11 +212,7 @@ Printing printSecondFamilyNewer(FiscalContext& context, const QueuedReceipt& job
   };
 
   const RegisterSettings window = context.registerSettings();
-  drv.call(QStringLiteral("setSingleSetting"), {constant("LIBFPTR_SETTING_ACCESS_PASSWORD"), 0});
-  drv.call(QStringLiteral("setSingleSetting"),
-           {constant("LIBFPTR_SETTING_USER_PASSWORD"), passwordNumber(window.E_pass_kas)});
-  drv.call(QStringLiteral("applySingleSettings"));
-  drv.call(QStringLiteral("open"));
+  openNewerLink(drv, passwordNumber(window.E_pass_kas));
   drv.call(QStringLiteral("operatorLogin"));
   // Also cancels a receipt an interrupted pass left open.
   drv.call(QStringLiteral("checkDocumentClosed"));

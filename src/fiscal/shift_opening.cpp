@@ -4,8 +4,6 @@ namespace fiscal {
 
 namespace {
 
-QVariant constantOf(DeviceObject& driver, const char* name) { return driver.get(QString::fromLatin1(name)); }
-
 constexpr int kCashPage = 7;
 constexpr int kModeClosed = 4;
 
@@ -65,12 +63,9 @@ void openNewerDriver(FiscalContext& context) {
   DeviceObject& drv = *context.state.fptr10_obj;
   // The results are not examined; the message closes the opening whatever happened.
   try {
-    drv.call(QStringLiteral("setSingleSetting"), {constantOf(drv, "LIBFPTR_SETTING_ACCESS_PASSWORD"), 0});
-    drv.call(QStringLiteral("setSingleSetting"), {constantOf(drv, "LIBFPTR_SETTING_USER_PASSWORD"), password});
-    drv.call(QStringLiteral("applySingleSettings"));
-    drv.call(QStringLiteral("open"));
+    openNewerLink(drv, password);
     drv.call(QStringLiteral("setParam"),
-             {constantOf(drv, "LIBFPTR_PARAM_DATA_TYPE"), constantOf(drv, "LIBFPTR_DT_STATUS")});
+             {newerConstant(drv, "LIBFPTR_PARAM_DATA_TYPE"), newerConstant(drv, "LIBFPTR_DT_STATUS")});
     drv.call(QStringLiteral("queryData"));
     drv.call(QStringLiteral("operatorLogin"));
     drv.call(QStringLiteral("openShift"));

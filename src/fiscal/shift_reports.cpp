@@ -6,8 +6,6 @@ namespace fiscal {
 
 namespace {
 
-QVariant constantOf(DeviceObject& driver, const char* name) { return driver.get(QString::fromLatin1(name)); }
-
 qintptr windowHandle(const FiscalContext& context) {
   return context.hooks.mainWindowHandle ? context.hooks.mainWindowHandle() : 0;
 }
@@ -15,14 +13,6 @@ qintptr windowHandle(const FiscalContext& context) {
 void shiftClosed(FiscalContext& context) {
   context.session().smena_open = false;
   if (context.hooks.showShiftOpenButton) context.hooks.showShiftOpenButton();
-}
-
-// The settings, password and report calls of the newer driver's shared object.
-void newerDriverLogIn(DeviceObject& drv, const QVariant& userPassword) {
-  drv.call(QStringLiteral("setSingleSetting"), {constantOf(drv, "LIBFPTR_SETTING_ACCESS_PASSWORD"), 0});
-  drv.call(QStringLiteral("setSingleSetting"), {constantOf(drv, "LIBFPTR_SETTING_USER_PASSWORD"), userPassword});
-  drv.call(QStringLiteral("applySingleSettings"));
-  drv.call(QStringLiteral("open"));
 }
 
 enum class Driver { First, Older, Newer, None };
@@ -78,12 +68,12 @@ void xReport(FiscalContext& context) {
       // Creating the object, its settings and the link are outside the trap.
       context.state.fptr10_obj = context.devices.create(QStringLiteral("AddIn.Fptr10"));
       DeviceObject& drv = *context.state.fptr10_obj;
-      newerDriverLogIn(drv, passwordNumber(factoryRegisterPassword()));
+      openNewerLink(drv, passwordNumber(factoryRegisterPassword()));
       try {
         drv.call(QStringLiteral("operatorLogin"));
         drv.call(QStringLiteral("checkDocumentClosed"));
         drv.call(QStringLiteral("setParam"),
-                 {constantOf(drv, "LIBFPTR_PARAM_REPORT_TYPE"), constantOf(drv, "LIBFPTR_RT_X")});
+                 {newerConstant(drv, "LIBFPTR_PARAM_REPORT_TYPE"), newerConstant(drv, "LIBFPTR_RT_X")});
         drv.call(QStringLiteral("report"));
       } catch (const std::exception&) {
         context.tell(QStringLiteral("Сбой в обмене данными с ККМ"));
@@ -140,7 +130,7 @@ void zReport(FiscalContext& context) {
         DriverInitial(context);
         DeviceObject& drv = *context.state.fptr10_obj;
         drv.call(QStringLiteral("setParam"),
-                 {constantOf(drv, "LIBFPTR_PARAM_REPORT_TYPE"), constantOf(drv, "LIBFPTR_RT_CLOSE_SHIFT")});
+                 {newerConstant(drv, "LIBFPTR_PARAM_REPORT_TYPE"), newerConstant(drv, "LIBFPTR_RT_CLOSE_SHIFT")});
         drv.call(QStringLiteral("report"));
         shiftClosed(context);
       } catch (const std::exception&) {
@@ -150,11 +140,11 @@ void zReport(FiscalContext& context) {
       context.state.fptr10_obj = context.devices.create(QStringLiteral("AddIn.Fptr10"));
       DeviceObject& drv = *context.state.fptr10_obj;
       try {
-        newerDriverLogIn(drv, passwordNumber(adm));
+        openNewerLink(drv, passwordNumber(adm));
         drv.call(QStringLiteral("operatorLogin"));
         drv.call(QStringLiteral("checkDocumentClosed"));
         drv.call(QStringLiteral("setParam"),
-                 {constantOf(drv, "LIBFPTR_PARAM_REPORT_TYPE"), constantOf(drv, "LIBFPTR_RT_CLOSE_SHIFT")});
+                 {newerConstant(drv, "LIBFPTR_PARAM_REPORT_TYPE"), newerConstant(drv, "LIBFPTR_RT_CLOSE_SHIFT")});
         drv.call(QStringLiteral("report"));
         drv.call(QStringLiteral("checkDocumentClosed"));
         if (context.hooks.hideSaleJournalButton) context.hooks.hideSaleJournalButton();
@@ -211,10 +201,10 @@ bool check_shift_fptr10(FiscalContext& context) {
   DeviceObject& drv = *context.state.fptr10_obj;
   drv.call(QStringLiteral("open"));
   drv.call(QStringLiteral("setParam"),
-           {constantOf(drv, "LIBFPTR_PARAM_DATA_TYPE"), constantOf(drv, "LIBFPTR_DT_STATUS")});
+           {newerConstant(drv, "LIBFPTR_PARAM_DATA_TYPE"), newerConstant(drv, "LIBFPTR_DT_STATUS")});
   drv.call(QStringLiteral("queryData"));
   const bool open =
-      drv.call(QStringLiteral("getParamInt"), {constantOf(drv, "LIBFPTR_PARAM_SHIFT_STATE")}).toInt() == 1;
+      drv.call(QStringLiteral("getParamInt"), {newerConstant(drv, "LIBFPTR_PARAM_SHIFT_STATE")}).toInt() == 1;
   drv.call(QStringLiteral("close"));
   return open;
 }
