@@ -224,8 +224,8 @@ int main(int argc, char** argv) {
     // Last: its rounds with the trigger inactive leave the kept names behind the catalogue.
     compareReloads(db, shop.folder(), 40'000);
 
-    // Ceilings at more than ten times the measured times (about 0.6 s and 1.3 s
-    // for one warehouse, 1.7 s and 4 s for all): a failure means something
+    // Ceilings at more than ten times the measured times (about 0.25 s and 1.1 s
+    // for one warehouse, 0.7 s and 3 s for all): a failure means something
     // broke, not a slow machine.
     const bool ok = aToday < 15000000 && aYear < 15000000 && oToday < 60000000 && oYear < 60000000;
     return ok ? 0 : 1;
