@@ -135,7 +135,8 @@ void fillLedger(shell::Db& db) {
 
 // The kept balances of a goods item's pairs against the grouping rule: the
 // newest row by key overall, and the newest dated up to each of a few dates
-// (this month, last month, a year back, before the ledger's first day).
+// (this month, last month, a year back, before the ledger's first day); and
+// the catalogue columns they carry against the catalogue.
 void checkKeptSample(shell::Db& db, int goods) {
   const QDate today = QDate::currentDate();
   const QDate dates[] = {today,
@@ -164,6 +165,13 @@ void checkKeptSample(shell::Db& db, int goods) {
       throw std::runtime_error("goods " + std::to_string(goods) + ", warehouse " + std::to_string(warehouse) +
                                ": the kept balances break the grouping rule");
   }
+  const QVariant stale = db.scalar(
+      QStringLiteral("select count(*) from TOSTATOK_LAST K left join TNOMENKL N on N.FID = K.FTOVAR where K.FTOVAR = ? "
+                     "and (K.FDESCR is distinct from N.FDESCR or K.FGROUP is distinct from N.FGROUP or K.FSHKOD2 is "
+                     "distinct from N.FSHKOD2 or K.FKOD is distinct from N.FKOD)"),
+      {goods});
+  if (stale.toInt() != 0)
+    throw std::runtime_error("goods " + std::to_string(goods) + ": the kept rows' catalogue columns differ");
 }
 
 // A sample of pairs walked in key order against the trigger's rule: the

@@ -1,11 +1,15 @@
 // Times stock on a date from the kept balances on the shop database, counted in the engine and fetched by the
-// program, each beside the raw read of the same kept rows; and the ledger insert trigger's cost per insert against
-// the trigger before the kept balances, on the same database in the same run.
+// program, each beside the raw read of the same kept rows; the ledger insert trigger's cost per insert against
+// the trigger before the kept balances; and the catalogue reload with and without the goods' names carried into
+// the kept rows; on the same database in the same run.
 #include "bench/bench_timing.h"
 #include "bench/shop_data.h"
+#include "catalog/barcode_store.h"
+#include "catalog/catalog_reload.h"
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDir>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -141,6 +145,50 @@ void compareInserts(shell::Db& db, bool shopDay) {
       ratio(kept[1], old[1]));
 }
 
+// The catalogue reload of the first `goods` goods, every name changed, with the trigger that carries the names into
+// the kept rows and with it inactive (as before the kept names); rounds alternate, each renaming every row again.
+void compareReloads(shell::Db& db, const QString& folder, int goods) {
+  const QStringList& columns = catalog::goodsSnapshotColumns();
+  const qsizetype descrAt = columns.indexOf(QStringLiteral("FDESCR"));
+  catalog::DatasetFile file{columns, {}};
+  QSqlQuery q =
+      db.exec(QStringLiteral("select %1 from TNOMENKL where FID <= ? order by FID").arg(columns.join(", ")), {goods});
+  while (shell::Db::next(q)) {
+    QVariantList row;
+    for (qsizetype c = 0; c < columns.size(); ++c) row << q.value(static_cast<int>(c));
+    file.rows.push_back(row);
+  }
+  QStringList paths;
+  for (const char* mark : {" *", " #"}) {
+    catalog::DatasetFile renamed = file;
+    for (QVariantList& row : renamed.rows) row[descrAt] = row[descrAt].toString().trimmed() + QLatin1String(mark);
+    paths << QDir(folder).filePath(QStringLiteral("sn-bench%1.bbd").arg(paths.size()));
+    const QString error = catalog::writeDatasetFile(paths.back(), renamed);
+    if (!error.isEmpty()) throw std::runtime_error(error.toStdString());
+  }
+  std::vector<long long> kept;
+  std::vector<long long> before;
+  for (int round = 0; round < 6; ++round) {
+    const bool withTrigger = round % 2 == 0;
+    db.exec(QStringLiteral("alter trigger TNOMENKL_KEPT %1").arg(withTrigger ? "active" : "inactive"));
+    db.commit();
+    QElapsedTimer timer;
+    timer.start();
+    const catalog::ReloadResult result = catalog::reloadGoods(db, paths[round % 2]);
+    (withTrigger ? kept : before).push_back(timer.nsecsElapsed() / 1000);
+    if (!result.error.isEmpty() || result.updated != static_cast<int>(file.rows.size()))
+      throw std::runtime_error("the reload did not rename every goods row: " + result.error.toStdString());
+  }
+  db.exec(QStringLiteral("alter trigger TNOMENKL_KEPT active"));
+  db.commit();
+  std::sort(kept.begin(), kept.end());
+  std::sort(before.begin(), before.end());
+  std::printf(
+      "  catalogue reload, %d goods renamed: names kept in the stock rows %7.3f s; trigger inactive %7.3f s; ratio "
+      "%.2f\n",
+      static_cast<int>(file.rows.size()), kept[1] / 1e6, before[1] / 1e6, ratio(kept[1], before[1]));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -173,9 +221,11 @@ int main(int argc, char** argv) {
     db.commit();
     compareInserts(db, true);
     compareInserts(db, false);
+    // Last: its rounds with the trigger inactive leave the kept names behind the catalogue.
+    compareReloads(db, shop.folder(), 40'000);
 
-    // Ceilings at more than ten times the measured times (about 0.6 s and 1.3 s
-    // for one warehouse, 1.7 s and 4 s for all): a failure means something
+    // Ceilings at more than ten times the measured times (about 0.25 s and 1.1 s
+    // for one warehouse, 0.7 s and 3 s for all): a failure means something
     // broke, not a slow machine.
     const bool ok = aToday < 15000000 && aYear < 15000000 && oToday < 60000000 && oYear < 60000000;
     return ok ? 0 : 1;

@@ -170,6 +170,14 @@ CREATE TABLE TOSTATOK_LAST (
   FCODEDOC  SMALLINT,
   -- The pair's latest month (its first day) with a dated row; NULL if none.
   FMONTH    DATE,
+  -- The goods' catalogue columns the stock procedures give, so that they read
+  -- no catalogue row: NULL while the goods have no catalogue row. Kept by
+  -- TNOMENKL_KEPT and by the ledger's triggers when they add a pair. The
+  -- texts hold the catalogue's padded text as VARCHAR (see SP_GETOSTATOK_A).
+  FDESCR    VARCHAR(420),
+  FGROUP    INTEGER,
+  FSHKOD2   VARCHAR(180),
+  FKOD      CHAR(6),
   CONSTRAINT PK_TOSTATOK_LAST PRIMARY KEY (FSCLAD, FTOVAR)
 );
 
@@ -820,7 +828,8 @@ CREATE INDEX IDX_TOSTATOK_SKLAD_DATE ON TOSTATOK (FSCLAD, FDATE);
 CREATE INDEX IDX_TOSTATOK_DATE ON TOSTATOK (FDATE);
 CREATE INDEX IDX_TOSTATOK_NUMDOC_CODEDOC ON TOSTATOK (FNUMDOC, FCODEDOC);
 -- The kept balances of one goods item in every warehouse: the sale's
--- same-barcode chooser lists them.
+-- same-barcode chooser lists them, and a catalogue change reaches the goods'
+-- kept rows through it (TNOMENKL_KEPT).
 CREATE INDEX IDX_TOSTATOK_LAST_TOVAR ON TOSTATOK_LAST (FTOVAR);
 
 -- Documents and journals.
@@ -900,11 +909,23 @@ BEGIN
   IF (ID IS NULL) THEN
     DELETE FROM TOSTATOK_LAST WHERE FSCLAD = :SKLAD AND FTOVAR = :TOVAR;
   ELSE
-    UPDATE OR INSERT INTO TOSTATOK_LAST (FSCLAD, FTOVAR, FID, FNUMDOC, FDATE, FTIME, FKOL, FUP,
-           FCENAZ, FCENAR, FSUMZS, FSUMRS, FNS, FPFIRM, FKODOB, FITOGO, FCODEDOC)
-    VALUES (:SKLAD, :TOVAR, :ID, :FNUMDOC, :FDATE, :FTIME, :FKOL, :FUP,
-           :FCENAZ, :FCENAR, :FSUMZS, :FSUMRS, :FNS, :FPFIRM, :FKODOB, :FITOGO, :FCODEDOC)
-    MATCHING (FSCLAD, FTOVAR);
+  BEGIN
+    UPDATE TOSTATOK_LAST
+       SET FID = :ID, FNUMDOC = :FNUMDOC, FDATE = :FDATE, FTIME = :FTIME, FKOL = :FKOL, FUP = :FUP,
+           FCENAZ = :FCENAZ, FCENAR = :FCENAR, FSUMZS = :FSUMZS, FSUMRS = :FSUMRS, FNS = :FNS,
+           FPFIRM = :FPFIRM, FKODOB = :FKODOB, FITOGO = :FITOGO, FCODEDOC = :FCODEDOC
+     WHERE FSCLAD = :SKLAD AND FTOVAR = :TOVAR;
+    -- A pair new to the kept rows takes the goods' catalogue columns.
+    IF (ROW_COUNT = 0) THEN
+      INSERT INTO TOSTATOK_LAST (FSCLAD, FTOVAR, FID, FNUMDOC, FDATE, FTIME, FKOL, FUP,
+             FCENAZ, FCENAR, FSUMZS, FSUMRS, FNS, FPFIRM, FKODOB, FITOGO, FCODEDOC,
+             FDESCR, FGROUP, FSHKOD2, FKOD)
+      SELECT :SKLAD, :TOVAR, :ID, :FNUMDOC, :FDATE, :FTIME, :FKOL, :FUP,
+             :FCENAZ, :FCENAR, :FSUMZS, :FSUMRS, :FNS, :FPFIRM, :FKODOB, :FITOGO, :FCODEDOC,
+             N.FDESCR, N.FGROUP, N.FSHKOD2, N.FKOD
+        FROM RDB$DATABASE
+        LEFT JOIN TNOMENKL N ON N.FID = :TOVAR;
+  END
 END^
 
 /*
@@ -1214,11 +1235,15 @@ BEGIN
     INTO :OLDID, :OLDDATE, :OLDMONTH;
   IF (OLDID IS NULL) THEN
   BEGIN
+    -- A pair's first row: the goods' catalogue columns come with it.
     INSERT INTO TOSTATOK_LAST (FSCLAD, FTOVAR, FID, FNUMDOC, FDATE, FTIME, FKOL, FUP,
-           FCENAZ, FCENAR, FSUMZS, FSUMRS, FNS, FPFIRM, FKODOB, FITOGO, FCODEDOC, FMONTH)
-    VALUES (NEW.FSCLAD, NEW.FTOVAR, NEW.FID, NEW.FNUMDOC, NEW.FDATE, NEW.FTIME, NEW.FKOL, NEW.FUP,
+           FCENAZ, FCENAR, FSUMZS, FSUMRS, FNS, FPFIRM, FKODOB, FITOGO, FCODEDOC, FMONTH,
+           FDESCR, FGROUP, FSHKOD2, FKOD)
+    SELECT NEW.FSCLAD, NEW.FTOVAR, NEW.FID, NEW.FNUMDOC, NEW.FDATE, NEW.FTIME, NEW.FKOL, NEW.FUP,
            NEW.FCENAZ, NEW.FCENAR, NEW.FSUMZS, NEW.FSUMRS, NEW.FNS, NEW.FPFIRM, NEW.FKODOB,
-           NEW.FITOGO, NEW.FCODEDOC, :NM);
+           NEW.FITOGO, NEW.FCODEDOC, :NM, N.FDESCR, N.FGROUP, N.FSHKOD2, N.FKOD
+      FROM RDB$DATABASE
+      LEFT JOIN TNOMENKL N ON N.FID = NEW.FTOVAR;
     EXIT;
   END
   -- Written also when this row is not the newest: the pair's lock.
@@ -1272,6 +1297,32 @@ BEGIN
 END^
 
 /*
+ * The goods' catalogue columns in their kept rows follow the catalogue: a
+ * goods row added (also under a key the ledger already names), changed in
+ * one of those columns or in its key, or deleted (NULLs, as for goods the
+ * catalogue lacks). Other columns cost nothing here: the reload, the CSV
+ * import and the price writers mostly change those.
+ */
+CREATE TRIGGER TNOMENKL_KEPT FOR TNOMENKL
+ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 0
+AS
+BEGIN
+  IF (UPDATING) THEN
+  BEGIN
+    IF (NEW.FID IS NOT DISTINCT FROM OLD.FID AND NEW.FDESCR IS NOT DISTINCT FROM OLD.FDESCR
+        AND NEW.FGROUP IS NOT DISTINCT FROM OLD.FGROUP AND NEW.FSHKOD2 IS NOT DISTINCT FROM OLD.FSHKOD2
+        AND NEW.FKOD IS NOT DISTINCT FROM OLD.FKOD) THEN
+      EXIT;
+  END
+  IF (DELETING OR (UPDATING AND NEW.FID IS DISTINCT FROM OLD.FID)) THEN
+    UPDATE TOSTATOK_LAST SET FDESCR = NULL, FGROUP = NULL, FSHKOD2 = NULL, FKOD = NULL
+     WHERE FTOVAR = OLD.FID;
+  IF (NOT DELETING) THEN
+    UPDATE TOSTATOK_LAST SET FDESCR = NEW.FDESCR, FGROUP = NEW.FGROUP, FSHKOD2 = NEW.FSHKOD2, FKOD = NEW.FKOD
+     WHERE FTOVAR = NEW.FID;
+END^
+
+/*
  * Stock of one warehouse on a date: for every goods item with ledger rows
  * in the warehouse dated on or before DT, its newest row by FID among
  * those, the balance's value (FITOGO x price of that row) and the goods'
@@ -1282,9 +1333,10 @@ END^
  * FIRM is accepted for the callers' sake and not used.
  * A document posted later with an earlier date has the higher FID, so its
  * FITOGO also carries the movements it was posted after.
- * Walks the warehouse's kept newest rows; only a pair whose newest row is
- * dated after DT asks its month closings and, for DT's own month, walks
- * down its ledger rows from the closing.
+ * Walks the warehouse's kept newest rows, which carry the goods' catalogue
+ * columns (a look-up per row cost about as much as the walk); only a pair
+ * whose newest row is dated after DT asks its month closings and, for DT's
+ * own month, walks down its ledger rows from the closing.
  * FDESCR and FSHKOD2 go out as VARCHAR holding the catalogue's padded text
  * (equal once trimmed, as every reader takes them): a UTF8 CHAR output is
  * measured character by character at every move, about a fifth of the
@@ -1332,9 +1384,8 @@ BEGIN
              COALESCE(K.FITOGO, 0) * COALESCE(K.FCENAZ, 0),
              COALESCE(K.FITOGO, 0) * COALESCE(K.FCENAR, 0),
              K.FNS, K.FSCLAD, K.FPFIRM, K.FKODOB, K.FITOGO,
-             N.FDESCR, N.FGROUP, N.FSHKOD2, N.FKOD
+             K.FDESCR, K.FGROUP, K.FSHKOD2, K.FKOD
         FROM TOSTATOK_LAST K
-        LEFT JOIN TNOMENKL N ON N.FID = K.FTOVAR
        WHERE K.FSCLAD = :SKLAD
        ORDER BY K.FSCLAD, K.FTOVAR
         INTO :LASTMONTH, :FID, :FNUMDOC, :FDATE, :FTIME, :FTOVAR, :FKOL, :FUP,
@@ -1438,9 +1489,8 @@ BEGIN
              COALESCE(K.FITOGO, 0) * COALESCE(K.FCENAZ, 0),
              COALESCE(K.FITOGO, 0) * COALESCE(K.FCENAR, 0),
              K.FNS, K.FSCLAD, K.FPFIRM, K.FKODOB, K.FITOGO,
-             N.FDESCR, N.FGROUP, N.FSHKOD2, N.FKOD
+             K.FDESCR, K.FGROUP, K.FSHKOD2, K.FKOD
         FROM TOSTATOK_LAST K
-        LEFT JOIN TNOMENKL N ON N.FID = K.FTOVAR
        ORDER BY K.FSCLAD, K.FTOVAR
         INTO :LASTMONTH, :FID, :FNUMDOC, :FDATE, :FTIME, :FTOVAR, :FKOL, :FUP,
              :FCENAZ, :FCENAR, :FSUMZS, :FSUMRS,

@@ -26,16 +26,17 @@ KeptBalanceCounts rebuildKeptBalances(shell::Db& db) {
   // Grouped statements and one pass, no probe per ledger row: a shop's
   // ledger of millions of rows rebuilds in seconds. Rows without goods or
   // warehouse are no balance, and undated rows have no month (as in the
-  // triggers).
+  // triggers). The goods' catalogue columns come along, NULL for goods the
+  // catalogue lacks.
   db.exec(QStringLiteral(
       "insert into TOSTATOK_LAST (FSCLAD, FTOVAR, FID, FNUMDOC, FDATE, FTIME, FKOL, FUP, FCENAZ, FCENAR, FSUMZS, "
-      "FSUMRS, FNS, FPFIRM, FKODOB, FITOGO, FCODEDOC, FMONTH) "
+      "FSUMRS, FNS, FPFIRM, FKODOB, FITOGO, FCODEDOC, FMONTH, FDESCR, FGROUP, FSHKOD2, FKOD) "
       "select O.FSCLAD, O.FTOVAR, O.FID, O.FNUMDOC, O.FDATE, O.FTIME, O.FKOL, O.FUP, O.FCENAZ, O.FCENAR, O.FSUMZS, "
       "O.FSUMRS, O.FNS, O.FPFIRM, O.FKODOB, O.FITOGO, O.FCODEDOC, "
-      "dateadd(1 - extract(day from G.LASTDATE) day to G.LASTDATE) "
+      "dateadd(1 - extract(day from G.LASTDATE) day to G.LASTDATE), N.FDESCR, N.FGROUP, N.FSHKOD2, N.FKOD "
       "from (select max(FID) as LASTID, max(FDATE) as LASTDATE from TOSTATOK "
       "where FSCLAD is not null and FTOVAR is not null group by FSCLAD, FTOVAR) G join TOSTATOK O on O.FID = "
-      "G.LASTID"));
+      "G.LASTID left join TNOMENKL N on N.FID = O.FTOVAR"));
   // A month's closing is the highest key dated up to its end: the running
   // maximum over the pair's months of each month's own highest key, in one
   // pass over the grouped rows (a window function takes minutes here). A

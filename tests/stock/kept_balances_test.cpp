@@ -2,6 +2,7 @@
 // reference) on random ledgers; the rebuild against the triggers; two desks posting the same goods at once.
 
 #include "stock/kept_balances.h"
+#include "catalog/catalog_reload.h"
 #include "shell/db.h"
 #include "shell/posting_unit.h"
 #include "support/test_database.h"
@@ -371,6 +372,52 @@ TEST_F(KeptBalances, RebuildInsideAPostingThatIsTakenBackChangesNothing) {
     EXPECT_FALSE(keptRows().empty());
   }
   EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from TOSTATOK_MONTH")).toInt(), 0);
+}
+
+// The kept rows carry the goods' catalogue columns: every way the catalogue changes must reach them, as the join
+// with the catalogue gave them before.
+TEST_F(KeptBalances, CatalogueChangesReachTheStock) {
+  buildRandomLedger(8, 150);
+  db.commit();
+  const std::vector<QDate> dates = {QDate(2024, 6, 15), QDate(2099, 1, 1)};
+  struct Change {
+    const char* what;
+    const char* sql;
+  };
+  const Change changes[] = {
+      {"renamed", "update tnomenkl set fdescr = 'Новое имя' where fid = 1"},
+      {"kept columns at once", "update tnomenkl set fgroup = 7, fkod = 'K2', fshkod2 = null where fid = 2"},
+      {"another column only", "update tnomenkl set fcenar = 99, fdescr = fdescr where fid = 3"},
+      {"deleted", "delete from tnomenkl where fid = 5"},
+      {"added for goods the ledger names",
+       "insert into tnomenkl (fid, fkod, fdescr, fshkod2) values (6, '6', 'Ш', 'A')"},
+      {"key moved onto ledger-only goods", "update tnomenkl set fid = 7 where fid = 2"},
+      {"added under the key left", "insert into tnomenkl (fid, fkod, fdescr) values (2, '2b', 'Снова')"},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    db.exec(QString::fromUtf8(change.sql));
+    expectSameAsReference(dates);
+  }
+  // A pair posted now takes the catalogue's columns; one whose goods the catalogue lacks, NULLs.
+  insertRow(QVariant(QMetaType::fromType<int>()), 900, QDate(2025, 1, 1), 6, kWarehouses + 1, 1, 1, 10);
+  insertRow(QVariant(QMetaType::fromType<int>()), 900, QDate(2025, 1, 1), 5, kWarehouses + 1, 1, 1, 10);
+  expectSameAsReference(dates);
+  db.commit();
+  const Rows kept = keptRows();
+  stock::rebuildKeptBalances(db);
+  EXPECT_EQ(keptRows(), kept);
+
+  // The bulk writers: the catalogue cleared (the ledger kept) and taken back from its own snapshot.
+  const catalog::SnapshotFiles files =
+      catalog::writeCatalogSnapshot(db, database.folder(), QDate(2025, 1, 1), QDate(2025, 1, 31));
+  ASSERT_EQ(files.error, QString());
+  catalog::clearCatalog(db, false);
+  expectSameAsReference(dates);
+  const catalog::ReloadResult reloaded = catalog::reloadGoods(db, files.goodsPath);
+  ASSERT_EQ(reloaded.error, QString());
+  EXPECT_EQ(keptRows(), kept);
+  expectSameAsReference(dates);
 }
 
 // ---- two workstations ----
