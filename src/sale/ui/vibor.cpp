@@ -104,6 +104,8 @@ Tf_vibor::Tf_vibor(const shell::FormEnvironment& environment, shell::ShellServic
   DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 6);
   DBGrid1->installEventFilter(this);
+  // The columns follow the grid's width, which the layout settles only after the window's own resize.
+  DBGrid1->viewport()->installEventFilter(this);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -167,6 +169,7 @@ void Tf_vibor::pick(int row) {
 }
 
 bool Tf_vibor::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == DBGrid1->viewport() && event->type() == QEvent::Resize) fitColumns();
   if (watched == DBGrid1 && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (isEnter(key->key())) {
@@ -189,11 +192,6 @@ void Tf_vibor::keyPressEvent(QKeyEvent* event) {
     return;
   }
   shell::FormBase::keyPressEvent(event);
-}
-
-void Tf_vibor::resizeEvent(QResizeEvent* event) {
-  shell::FormBase::resizeEvent(event);
-  fitColumns();
 }
 
 std::function<std::optional<size_t>(const std::vector<StockCandidate>&)> saleChooser(Tf_vibor& chooser,

@@ -43,7 +43,6 @@ class Tf_vibor : public shell::FormBase {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void attach(const std::vector<StockCandidate>& rows);
