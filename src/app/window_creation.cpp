@@ -24,6 +24,7 @@
 #include "fiscal/ui/kassa_p.h"
 #include "fiscal/ui/kassa_r.h"
 #include "reports/ui/print.h"
+#include "sale/ui/vibor.h"
 #include "shell/ui/please_wait.h"
 #include "shell/ui/search.h"
 
@@ -71,6 +72,7 @@ const QHash<QString, Factory>& factories() {
        [](TForm1& f) { return new fiscal::Tf_kassa_o(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_ext_group"), [](TForm1& f) { return new catalog::Tf_ext_group(f.formEnvironment()); }},
       {QStringLiteral("Tf_jkr"), [](TForm1& f) { return new fiscal::Tf_jkr(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_vibor"), [](TForm1& f) { return new sale::Tf_vibor(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_newpost"),
        [](TForm1& f) {
          return new catalog::Tf_newpost(f.formEnvironment(), f.services(), f.windows().get<catalog::Tf_post>());
