@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -80,7 +81,13 @@ int main(int argc, char** argv) {
   sale::SaleDocument document;
   document.setVle(sale::VleWarehouseKey, QStringLiteral("sklad1"), QStringLiteral("1"));
   sale::DeskState state;
-  sale::LineAdder adder(context, document, state, sale::DeskHooks{});
+  sale::DeskHooks hooks;
+  // In pharmacy mode the seller picks the first goods in stock.
+  hooks.choose = [](const std::vector<sale::StockCandidate>& rows) -> std::optional<size_t> {
+    if (rows.empty()) return std::nullopt;
+    return 0;
+  };
+  sale::LineAdder adder(context, document, state, hooks);
   sale::BarcodeRecognition recognition(adder);
 
   // Main barcodes '46' + key in 11 digits; every third goods item is marked
@@ -106,7 +113,30 @@ int main(int argc, char** argv) {
       scan.medianUs, scan.medianUs / rawFigures.medianUs, rawFigures.medianUs, scan.p99Us,
       scan.p99Us / rawFigures.p99Us, rawFigures.p99Us);
   std::printf("lines added: %d of %d\n", added / 2, kCodes);
+
+  // Pharmacy mode: the goods' kept balances in every warehouse, picked by the
+  // chooser, beside the raw look-up plus the same kept rows.
+  services.settings.farm = true;
+  QSqlQuery kept = db.prepare(QStringLiteral("select FSCLAD, FITOGO from TOSTATOK_LAST where FTOVAR = ?"));
+  const Figures rawFarm = timeEach(codes, [&](const QString& c) {
+    raw.goodsRow(c);
+    kept.bindValue(0, c.mid(2).toInt());
+    if (kept.exec())
+      while (kept.next()) {
+      }
+  });
+  int addedFarm = 0;
+  const Figures farm = timeEach(codes, [&](const QString& c) {
+    document.clearLines();
+    if (recognition.SHKOD_V(c).added.outcome == sale::AddOutcome::Added) ++addedFarm;
+  });
+  std::printf(
+      "the same with farm on (stock chooser)   median %8.1f us (x%5.1f raw %6.1f), p99 %8.1f us (x%5.1f raw %6.1f)\n",
+      farm.medianUs, farm.medianUs / rawFarm.medianUs, rawFarm.medianUs, farm.p99Us, farm.p99Us / rawFarm.p99Us,
+      rawFarm.p99Us);
+  std::printf("lines added with farm on (goods in stock): %d of %d\n", addedFarm / 2, kCodes);
   // A scan must stay well under what a seller notices; the ceiling leaves
   // far more than ten times the measured time.
-  return added == 2 * kCodes && scan.p99Us <= rawFigures.p99Us + 50000.0 ? 0 : 1;
+  return added == 2 * kCodes && scan.p99Us <= rawFigures.p99Us + 50000.0 && farm.p99Us <= rawFarm.p99Us + 50000.0 ? 0
+                                                                                                                  : 1;
 }

@@ -8,7 +8,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace fiscal {
 
@@ -127,13 +129,19 @@ void RegisterEmulation::load() {
 void RegisterEmulation::save() {
   const QString path = devices_.filePath(unit_ + QStringLiteral(".state.json"));
   QDir().mkpath(QFileInfo(path).absolutePath());
-  // Written whole or not at all: a register never forgets half its counters.
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly))
-    throw DeviceError(QStringLiteral("Файл состояния ККМ %1 не записывается: %2").arg(path, file.errorString()));
-  file.write(QJsonDocument(toJson(state_)).toJson());
-  if (!file.commit())
-    throw DeviceError(QStringLiteral("Файл состояния ККМ %1 не записан: %2").arg(path, file.errorString()));
+  // Written whole and put in place by one rename: a register never forgets
+  // half its counters. No sync to the disk: a real register keeps its own
+  // memory, and seven syncs a receipt would make the emulator the slowest
+  // part of a sale.
+  const QString fresh = path + QStringLiteral(".new");
+  QFile file(fresh);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+      file.write(QJsonDocument(toJson(state_)).toJson()) < 0 || !file.flush())
+    throw DeviceError(QStringLiteral("Файл состояния ККМ %1 не записывается: %2").arg(fresh, file.errorString()));
+  file.close();
+  if (std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) != 0)
+    throw DeviceError(
+        QStringLiteral("Файл состояния ККМ %1 не записан: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
 }
 
 bool RegisterEmulation::shiftExpired() {
