@@ -27,8 +27,13 @@ QJsonValue jsonOf(const QVariant& v) {
 
 }  // namespace
 
-void appendLines(const QString& path, const QStringList& lines) {
+void appendLines(const QString& path, const QStringList& lines, qint64 limit) {
   QDir().mkpath(QFileInfo(path).absolutePath());
+  if (QFileInfo(path).size() > limit) {
+    const QString older = path + QStringLiteral(".1");
+    QFile::remove(older);
+    QFile::rename(path, older);
+  }
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
     throw DeviceError(QStringLiteral("Файл устройства %1 не записывается: %2").arg(path, file.errorString()));

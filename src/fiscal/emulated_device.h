@@ -52,6 +52,9 @@ class EmulatedDevice : public DeviceObject {
 };
 
 // Appends lines to a text file of the device folder, UTF-8, made when missing.
-void appendLines(const QString& path, const QStringList& lines);
+// A file grown past `limit` bytes is first moved to "<file>.1" (replacing an
+// older one), so a shop's tape and paper never fill the disk.
+inline constexpr qint64 kDeviceFileLimit = 10'000'000;
+void appendLines(const QString& path, const QStringList& lines, qint64 limit = kDeviceFileLimit);
 
 }  // namespace fiscal

@@ -153,6 +153,15 @@ TEST(DeviceLayer, TapeHoldsEverySetAndCallWithItsResult) {
                          QStringLiteral("call CloseCheck() -> 85")}));
 }
 
+TEST(DeviceLayer, AFileGrownPastItsLimitMovesAsideAndANewOneBegins) {
+  FiscalFixture f;
+  const QString tape = f.folder.file(QStringLiteral("devices/t.tape.jsonl"));
+  fiscal::appendLines(tape, {QStringLiteral("первая"), QStringLiteral("вторая")}, 10);
+  fiscal::appendLines(tape, {QStringLiteral("третья")}, 10);
+  EXPECT_EQ(f.folder.read(QStringLiteral("devices/t.tape.jsonl.1")), QStringLiteral("первая\nвторая\n").toUtf8());
+  EXPECT_EQ(f.folder.read(QStringLiteral("devices/t.tape.jsonl")), QStringLiteral("третья\n").toUtf8());
+}
+
 // ------------------------------------------------------------------ drawer, scales, scanner switch
 
 struct ScaleCase {
