@@ -83,9 +83,10 @@ GoodsRecord goodsRecordFromQuery(const QSqlQuery& q) {
 }
 
 std::optional<GoodsRecord> loadGoods(shell::Db& db, int fid) {
-  QSqlQuery q = db.exec(QStringLiteral("select * from TNOMENKL where FID = ?"), {fid});
-  if (!shell::Db::next(q)) return std::nullopt;
-  return goodsRecordFromQuery(q);
+  // Prepared once: the sale reads a goods row at every scan and recalculation.
+  shell::PreparedQuery q = db.execPrepared(QStringLiteral("select * from TNOMENKL where FID = ?"), {fid});
+  if (!q.next()) return std::nullopt;
+  return goodsRecordFromQuery(q.query());
 }
 
 std::optional<GoodsRecord> loadGoodsByCode(shell::Db& db, const QString& code) {

@@ -47,11 +47,7 @@ void LineAdder::recalculate(int row) { state.totals = recalculateLine(context, d
 
 void LineAdder::totals() { state.totals = computeTotals(context, document, vatIndex); }
 
-std::optional<catalog::GoodsRecord> LineAdder::goodsRow(int fid) {
-  shell::PreparedQuery q = context.db().execPrepared(QStringLiteral("select * from TNOMENKL where FID = ?"), {fid});
-  if (!q.next()) return std::nullopt;
-  return catalog::goodsRecordFromQuery(q.query());
-}
+std::optional<catalog::GoodsRecord> LineAdder::goodsRow(int fid) { return catalog::loadGoods(context.db(), fid); }
 
 bool LineAdder::saleTimeBlocked(int goodsWarehouse) {
   const shell::Settings& settings = context.settings();
