@@ -71,6 +71,7 @@ struct DeskState {
   bool repeatFlag = false;          // the seller confirmed a repeated goods item
   bool quantityRepeatMode = false;  // the quantity dialog adds to an existing line
   int newLineRow = 0;
+  Currency last_qty;  // the quantity dialog's typed quantity, then the line's resulting quantity
   int entryRow = 0;  // the grid's current row when vibor or vibor_marka started
   qint64 lineId = 0;
   QStringList ListDoRaschod;    // line-ids of lines added to a saved sale
