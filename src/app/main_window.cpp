@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 
+#include "sale/ui/raschod.h"
+
 #include "admin/ui/info.h"
 #include "admin/ui/login.h"
 #include "admin/ui/modul.h"
@@ -348,6 +350,9 @@ void TForm1::Timer1Timer() {
 
 void TForm1::Timer2Timer() {
   Timer2->stop();
+  // A seller quick enough to scan within the three seconds keeps the lines
+  // of the next customer: the sale that holds them is not reset again.
+  if (auto* sale = windows_.get<sale::Tf_raschod>(); sale && !sale->document().isEmpty()) return;
   show();
   raise();
   activateWindow();

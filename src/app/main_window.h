@@ -23,6 +23,10 @@ class CashOrderForm;
 class Tf_jkr;
 }  // namespace fiscal
 
+namespace sale {
+class Tf_raschod;
+}
+
 namespace app {
 
 class MainMenu;
@@ -158,6 +162,7 @@ class TForm1 : public shell::FormBase {
   void wireGoodsCard();
   void wireGoodsList();
   void wireDevices();
+  void wireSale(sale::Tf_raschod* sale);
   void wireCashShift(fiscal::Tf_kassa_o* cash);
   void wireCashOrder(fiscal::CashOrderForm* window, const QString& menuHandler);
   bool backupReminderHost() const;

@@ -23,6 +23,9 @@
 #include "fiscal/ui/kassa_p.h"
 #include "fiscal/ui/kassa_r.h"
 #include "reports/ui/print.h"
+#include "sale/ui/raschod.h"
+#include "sale/ui/vibor.h"
+#include "sale/ui/vvod2.h"
 #include "shell/ui/please_wait.h"
 #include "shell/ui/search.h"
 
@@ -151,7 +154,56 @@ void TForm1::windowCreated(shell::FormBase* window) {
     setHandler(QStringLiteral("m_jrn_kClick"), [this] { openCashJournal(); });
   } else if (auto* search = qobject_cast<shell::Tf_search*>(window)) {
     search->setGoodsNamesRequest([this] { loadGoodsNameLists(); });
+    connect(search, &shell::Tf_search::backToCaller, this, [this](int caller) {
+      auto* sale = windows_.get<sale::Tf_raschod>();
+      if (caller != shell::kSearchSale || !sale) return;
+      sale->raise();
+      sale->activateWindow();
+      sale->Edit2->setFocus();
+      sale->Edit2Click();
+    });
+  } else if (auto* sale = qobject_cast<sale::Tf_raschod*>(window)) {
+    wireSale(sale);
   }
+}
+
+// The sale window reaches its pickers, dialogs and the devices through the
+// registry when it needs them: most are created after it.
+void TForm1::wireSale(sale::Tf_raschod* sale) {
+  sale::RaschodNeighbours neighbours;
+  neighbours.fiscalContext = [this] { return fiscalContext(); };
+  neighbours.mainWindow = [this] { return this; };
+  neighbours.postPicker = [this] { return windows_.get<catalog::Tf_post>(); };
+  neighbours.warehousePicker = [this] { return windows_.get<catalog::Tf_sklad>(); };
+  neighbours.chooser = [this] { return windows_.get<sale::Tf_vibor>(); };
+  neighbours.quantityDialog = [this] { return windows_.get<sale::Tf_vvod2>(); };
+  neighbours.openSearch = [this](int kind) {
+    if (auto* search = windows_.get<shell::Tf_search>()) search->showFor(kind, pos());
+  };
+  neighbours.showPicture = [this](const QString& code, QPoint place) {
+    if (auto* pictures = windows_.get<catalog::Tf_gal>()) pictures->showFor(code, place, false);
+  };
+  neighbours.loginListText = [this] {
+    auto* login = windows_.get<admin::TF_in>();
+    return login ? login->ComboBox1->currentText() : session().user_name;
+  };
+  neighbours.receiptWindowShowing = [this] {
+    shell::FormBase* receipt = windows_.find(QStringLiteral("Tf_prichod"));
+    return receipt && receipt->isVisible();
+  };
+  neighbours.settingsKassaChecked = [this] { return services().settingsWindow.ChBx_kassa; };
+  neighbours.runHandler = [this](const QString& handler) { runHandler(handler); };
+  neighbours.startTimer2 = [this] { Timer2->start(); };
+  sale->setNeighbours(std::move(neighbours));
+  setHandler(QStringLiteral("m_oper_rClick"), [sale] { sale->openNewSale(); });
+  setHandler(QStringLiteral("startPrintTimer"), [this] { vbs_Timer->start(); });
+  setHandler(QStringLiteral("hideGoodsList"), [this] {
+    if (auto* list = windows_.get<catalog::Tf_spr_nom>(); list && list->isVisible()) list->hide();
+  });
+  connect(sale, &sale::Tf_raschod::closed, this, [this] {
+    show();
+    raise();
+  });
 }
 
 void TForm1::wireCashShift(fiscal::Tf_kassa_o* cash) {

@@ -24,7 +24,9 @@
 #include "fiscal/ui/kassa_p.h"
 #include "fiscal/ui/kassa_r.h"
 #include "reports/ui/print.h"
+#include "sale/ui/raschod.h"
 #include "sale/ui/vibor.h"
+#include "sale/ui/vvod2.h"
 #include "shell/ui/please_wait.h"
 #include "shell/ui/search.h"
 
@@ -73,6 +75,9 @@ const QHash<QString, Factory>& factories() {
       {QStringLiteral("Tf_ext_group"), [](TForm1& f) { return new catalog::Tf_ext_group(f.formEnvironment()); }},
       {QStringLiteral("Tf_jkr"), [](TForm1& f) { return new fiscal::Tf_jkr(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_vibor"), [](TForm1& f) { return new sale::Tf_vibor(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_raschod"),
+       [](TForm1& f) { return new sale::Tf_raschod(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_vvod2"), [](TForm1& f) { return new sale::Tf_vvod2(f.formEnvironment()); }},
       {QStringLiteral("Tf_newpost"),
        [](TForm1& f) {
          return new catalog::Tf_newpost(f.formEnvironment(), f.services(), f.windows().get<catalog::Tf_post>());

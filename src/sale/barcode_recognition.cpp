@@ -96,19 +96,7 @@ void BarcodeRecognition::applyCard(int cardFid) {
       Currency::fromVariant(db.scalarPrepared(QStringLiteral("select FSKIDKA from TVIP where FID = ?"), {cardFid}));
   state.Edit5 = document.amountText(percent);
   state.CheckBoxSkidka = true;
-  Currency total;
-  for (int row = 1; row < document.rowCount(); ++row) {
-    const std::optional<int> key = catalog::parseGoodsKey(document.cell(row, ColGoods));
-    const std::optional<catalog::GoodsRecord> goods = key ? adder_.goodsRow(*key) : std::nullopt;
-    if (!goods) continue;
-    const Currency p = goods->FSKIDKA < percent ? goods->FSKIDKA : percent;
-    const Currency perUnit = goods->FCENAR.multiplied(p).divided(Currency::fromInt(100));
-    const Currency quantity = document.amount(row, ColQuantity);
-    document.setAmount(row, ColPrice, goods->FCENAR - perUnit);
-    total += quantity.multiplied(perUnit);
-    document.setAmount(row, ColDiscount, roundedProduct(quantity, perUnit, 2));
-    adder_.recalculate(row);
-  }
+  const Currency total = adder_.discountByPercent(percent).exact;
   state.card = AppliedCard{cardFid, percent, total};
   adder_.totals();
 }

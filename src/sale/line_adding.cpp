@@ -47,6 +47,25 @@ void LineAdder::recalculate(int row) { state.totals = recalculateLine(context, d
 
 void LineAdder::totals() { state.totals = computeTotals(context, document, vatIndex); }
 
+LineAdder::PercentDiscount LineAdder::discountByPercent(Currency percent) {
+  PercentDiscount total;
+  for (int row = 1; row < document.rowCount(); ++row) {
+    const std::optional<int> key = catalog::parseGoodsKey(document.cell(row, ColGoods));
+    const std::optional<catalog::GoodsRecord> goods = key ? goodsRow(*key) : std::nullopt;
+    if (!goods) continue;
+    const Currency p = goods->FSKIDKA < percent ? goods->FSKIDKA : percent;
+    const Currency perUnit = goods->FCENAR.multiplied(p).divided(Currency::fromInt(100));
+    const Currency quantity = document.amount(row, ColQuantity);
+    document.setAmount(row, ColPrice, goods->FCENAR - perUnit);
+    const Currency lineDiscount = roundedProduct(quantity, perUnit, 2);
+    document.setAmount(row, ColDiscount, lineDiscount);
+    total.exact += quantity.multiplied(perUnit);
+    total.rounded += lineDiscount;
+    recalculate(row);
+  }
+  return total;
+}
+
 std::optional<catalog::GoodsRecord> LineAdder::goodsRow(int fid) { return catalog::loadGoods(context.db(), fid); }
 
 bool LineAdder::saleTimeBlocked(int goodsWarehouse) {

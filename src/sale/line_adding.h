@@ -126,6 +126,14 @@ class LineAdder {
   void errorSound();  // fsound when s_err is on
   bool ask(const QString& caption, const QString& text);
   void recalculate(int row);  // OnCalcDS with the totals
+
+  // Every line's price cut by `percent`, capped by the goods' own limit,
+  // from the catalogue price, and recalculated: a card or the percent box.
+  struct PercentDiscount {
+    Currency exact;    // the discount over all lines, unrounded
+    Currency rounded;  // the sum of the lines' discounts rounded to kopecks
+  };
+  PercentDiscount discountByPercent(Currency percent);
   void totals();              // Itogo
 
   const SaleContext& context;

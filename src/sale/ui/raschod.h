@@ -1,0 +1,248 @@
+// Tf_raschod, "Derado7RE.   Продажа": the sale window: the entry line, the line grid, the header and the totals.
+#pragma once
+
+#include "catalog/picker_callers.h"
+#include "fiscal/fiscal_context.h"
+#include "sale/sale_desk.h"
+#include "sale/sale_posting.h"
+#include "shell/ui/form_base.h"
+
+#include <QPointer>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QScrollArea;
+class QTableView;
+class QKeyEvent;
+class QMenu;
+class QPlainTextEdit;
+
+namespace catalog {
+class Tf_post;
+class Tf_sklad;
+}  // namespace catalog
+
+namespace sale {
+
+class SaleLinesModel;
+class Tf_vibor;
+class Tf_vvod2;
+
+// What the sale window reaches outside itself. Each is empty until the
+// window or service behind it exists; an empty one does nothing.
+struct RaschodNeighbours {
+  std::function<fiscal::FiscalContext()> fiscalContext;
+  std::function<QWidget*()> mainWindow;
+  std::function<catalog::Tf_post*()> postPicker;
+  std::function<catalog::Tf_sklad*()> warehousePicker;
+  std::function<Tf_vibor*()> chooser;
+  std::function<Tf_vvod2*()> quantityDialog;
+  std::function<void(int kind)> openSearch;                          // open_search
+  std::function<void(const QString& code, QPoint place)> showPicture;  // Tf_gal
+  std::function<QString()> loginListText;                            // the log-in window's user list text
+  std::function<bool()> receiptWindowShowing;                        // Tf_prichod is visible
+  std::function<bool()> settingsKassaChecked;                        // Tf_sys.ChBx_kassa
+  std::function<void(const QString& handler)> runHandler;            // the main window's named commands
+  std::function<void()> startTimer2;                                 // the next sale in three seconds
+  std::function<void(const QString& file)> playSound;                // Alarm
+  std::function<bool()> tabloShowing;                                // the change display is on screen
+  // The sale's goods picker on all goods or on one group.
+  std::function<void(std::optional<int> group)> openGoodsPicker;
+};
+
+class Tf_raschod : public shell::FormBase {
+  Q_OBJECT
+
+ public:
+  Tf_raschod(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent = nullptr);
+  ~Tf_raschod() override;
+
+  void setNeighbours(RaschodNeighbours neighbours);
+
+  // ---- Components, in design order -------------------------------------
+  shell::TPanel* Panel1 = nullptr;
+  shell::TComboBox* CBx_v_p = nullptr;  // "Продажа" / "Возврат"
+  shell::TBitBtn* BitBtn1 = nullptr;    // "Подбор(F8)"
+  shell::TComboBox* ComboBox4 = nullptr;
+  shell::TSpeedButton* SpeedButton1 = nullptr;  // "Справка (размеры)"
+  shell::TLabel* Label1 = nullptr;              // "№"
+  shell::TEdit* e_numdoc = nullptr;
+  shell::TEdit* e_date = nullptr;
+  shell::TEdit* e_time = nullptr;
+  shell::TSpeedButton* SpeedButton8 = nullptr;  // "Фирма:"
+  shell::TEdit* e_firm1 = nullptr;
+  shell::TLabel* Label2 = nullptr;  // "Склад:"
+  shell::TEdit* e_skl1 = nullptr;
+  shell::TLabel* Label3 = nullptr;  // "Покупатель:"
+  shell::TEdit* e_pokup = nullptr;
+  shell::TLabel* Label4 = nullptr;  // "Основание"
+  shell::TEdit* e_osn = nullptr;
+  shell::TCheckBox* ChkBx_avans = nullptr;
+  shell::TCheckBox* ChBx_beznal = nullptr;
+  shell::TEdit* Edit7 = nullptr;  // "карточка (безнал)"
+  shell::TCheckBox* chbx_nds_sale = nullptr;
+  shell::TCheckBox* CheckBoxSkidka1 = nullptr;  // "Прямая"
+  shell::TEdit* Edit6 = nullptr;
+  shell::TCheckBox* CheckBoxSkidka = nullptr;  // "В процентах"
+  shell::TEdit* Edit5 = nullptr;
+  shell::TEdit* e_sk_r = nullptr;
+  shell::TEdit* e_sk_n = nullptr;
+  shell::TCheckBox* chbx_ks = nullptr;  // "К.Ш."
+  shell::TLabel* Label6 = nullptr;      // "Упаковки"
+  shell::TEdit* Edit1 = nullptr;
+  shell::TGroupBox* GroupBox5 = nullptr;  // "Продавец"
+  shell::TEdit* e_prodav = nullptr;
+  shell::TLabel* Label7 = nullptr;  // "Смена открыта "
+  shell::TEdit* Edit2 = nullptr;    // the entry line
+  QTableView* StringGrid2 = nullptr;
+  shell::TDBGrid* DBGrid1 = nullptr;
+  shell::TLabel* Label11 = nullptr;  // "Код"
+  shell::TLabel* Label18 = nullptr;
+  shell::TLabel* Label17 = nullptr;  // "Остаток"
+  shell::TLabel* Label20 = nullptr;
+  shell::TLabel* Label12 = nullptr;  // "Ш.код"
+  shell::TLabel* Label21 = nullptr;
+  shell::TLabel* Label22 = nullptr;  // "Мин.ост."
+  shell::TLabel* Label19 = nullptr;
+  shell::TLabel* Label15 = nullptr;       // "скидка=" of the percent box
+  shell::TGroupBox* GroupBox2 = nullptr;  // "Калькулятор (F4)"
+  shell::TEdit* Edit3 = nullptr;          // received
+  shell::TEdit* Edit4 = nullptr;          // change
+  shell::TLabel* Label8 = nullptr;        // "Итого:"
+  shell::TEdit* e_sum_r = nullptr;
+  shell::TLabel* Label9 = nullptr;  // "Закуп.:"
+  shell::TEdit* e_sum_z = nullptr;
+  shell::TEdit* e_sum_r_n = nullptr;  // "Сумма без НДС"
+  shell::TEdit* e_sum_nds = nullptr;  // "Сумма НДС"
+  shell::TEdit* e_sum_d = nullptr;
+  shell::TEdit* e_firm2 = nullptr;
+  shell::TEdit* e_skl2 = nullptr;
+  shell::TSpeedButton* SpeedButton3 = nullptr;   // "Провести (F5)"
+  shell::TSpeedButton* SpeedButton6 = nullptr;   // "Отложить (F9)"
+  shell::TSpeedButton* SpeedButton11 = nullptr;  // "Журнал (Ctrl+F9)"
+  shell::TSpeedButton* SpeedButton7 = nullptr;   // closes the window
+  shell::TGroupBox* GroupBox7 = nullptr;         // the picture panel
+  QLabel* Image1 = nullptr;
+  QPlainTextEdit* Memo1 = nullptr;
+  shell::TLabel* StaticText1 = nullptr;  // "Фото"
+  shell::TLabel* StaticText2 = nullptr;  // "Характеристики"
+  shell::TMenuItem* MenuItemDelete = nullptr;  // "Удалить строку"
+
+  // ---- The sale ---------------------------------------------------------
+  SaleDesk& desk() { return *desk_; }
+  SaleDocument& document() { return desk_->document; }
+  SaleLinesModel* linesModel() const { return model_; }
+
+  // m_oper_rClick: resets the window to a new, empty sale with the header
+  // from the settings, shows it with the focus in the entry line, starts the
+  // scanner and shows the customer display.
+  void openNewSale();
+  // fprod_i: the arrangement of the panels; its last steps once.
+  void fprod_i();
+  static bool& fprod_done();
+
+  // The published routines, on the window's document.
+  void Itogo();
+  void OnCalcDS(int row);
+  void vibor2(Currency qty, const QString& id);
+  void vibor(Currency qty, const QString& id);
+  void vibor_marka(Currency qty, const QString& id, const QString& mark);
+  void vibor_ex(Currency qty, const QString& id, const QString& price);
+  void SHKOD_V(const QString& code);
+  // The post button and the posting itself.
+  void SpeedButton3Click();
+  PostingResult ProvedRaschod();
+  void SpeedButton6Click();  // defer
+  // The buyer contact box (Ctrl+Space); tests answer it.
+  std::function<QString(const QString& caption, const QString& prompt, const QString& text)> inputBox;
+
+  // Entry line handlers.
+  void Edit2UTF8KeyPress(const QString& character);
+  // The hot keys; true when some row matched.
+  bool Edit2KeyDown(int key, Qt::KeyboardModifiers modifiers);
+  void Edit2Click();
+  void Edit3KeyPress(QChar key);
+  void Edit5Enter();
+  void Edit6Enter();
+  void Edit1Enter();
+  void CBx_v_pSelect(int index);
+  void ChkBx_avansClick();
+  void ComboBox4CloseUp();
+  void StringGrid2Click();
+  bool StringGrid2KeyDown(int key, Qt::KeyboardModifiers modifiers);
+  void deleteCurrentLine();  // "Удалить строку"
+  void openQuantityDialogForCurrentLine();
+  // Tf_vvod2 for a line: vibor's request or the minus key's.
+  void runQuantityDialog(const QuantityRequest& request);
+
+  // Shows the document again: grid, totals, labels.
+  void refreshLines();
+  void showTotals();
+  // The grid's current line (0 when empty) and moving it.
+  int currentRow() const;
+  void setCurrentRow(int row);
+
+  // Called before a code goes to its look-up: tests slow it on purpose.
+  std::function<void(const QString& code)> beforeCodeLookup;
+
+  // Messages and questions of the desk; tests set them to record and answer.
+  std::function<void(const QString&)> tellHook;
+  std::function<bool(const QString& caption, const QString& text)> askHook;
+
+ signals:
+  void closed();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void buildComponents();
+  void buildLayout();
+  void connectHandlers();
+  void FormCreate();
+  void registerPickers();
+  DeskHooks deskHooks();
+  void tell(const QString& text);
+  bool ask(const QString& caption, const QString& text);
+  bool askYesNo(const QString& caption, const QString& text);
+  void sound(const QString& file);
+
+  // The entry line's keys arrive here one at a time, in order, even when a
+  // code's look-up lets the window system run (a question, a chooser).
+  void entryKey(int key, Qt::KeyboardModifiers modifiers, const QString& text);
+  void routeBuffer();
+  void headerPicker(QWidget* field);
+  void typedIdRoad(const QString& buffer);
+  void openPicker(const QString& buffer);
+  void post(std::optional<bool> printOnRegister);
+  void scrollHeader(bool show);
+  void runHandler(const QString& handler);
+  void setKindColour();
+  void applyRightsToColumns();
+  void showStockLabels(int row);
+  fiscal::FiscalContext fiscalContext();
+
+  shell::ShellServices& services_;
+  SaleContext context_;
+  std::unique_ptr<SaleDesk> desk_;
+  RaschodNeighbours neighbours_;
+  SaleLinesModel* model_ = nullptr;
+  QScrollArea* scroll_ = nullptr;
+  QWidget* header_ = nullptr;
+  int designWidth_ = 0;
+  bool routing_ = false;
+  struct PendingKey {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    QString text;
+  };
+  std::deque<PendingKey> pendingKeys_;
+  catalog::PostCallers::Registration firmCaller_;
+  catalog::PostCallers::Registration buyerCaller_;
+};
+
+}  // namespace sale

@@ -1,0 +1,372 @@
+// The sale window's entry line, its hot keys and the number boxes around it.
+#include "catalog/ui/kontr.h"
+#include "catalog/ui/newpost.h"
+#include "catalog/ui/sklads.h"
+#include "fiscal/device_services.h"
+#include "sale/entry_keys.h"
+#include "sale/ui/raschod.h"
+#include "sale/ui/sale_lines_model.h"
+#include "shell/db_error.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTableView>
+
+namespace sale {
+
+namespace {
+
+bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+
+// What a key puts into a text box: a printable character, or nothing.
+bool printable(const QString& text) {
+  return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint(); });
+}
+
+}  // namespace
+
+bool Tf_raschod::eventFilter(QObject* watched, QEvent* event) {
+  if (scroll_ && watched == scroll_->viewport() && event->type() == QEvent::Resize) {
+    // The content is one header taller than the view, so that scrolling by
+    // the header's height hides it.
+    scroll_->widget()->setMinimumHeight(scroll_->viewport()->height() + header_->height());
+    return false;
+  }
+  if (watched == Edit2) {
+    if (event->type() == QEvent::KeyPress) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      entryKey(key->key(), key->modifiers(), key->text());
+      return true;
+    }
+    if (event->type() == QEvent::MouseButtonPress) Edit2Click();
+    if (event->type() == QEvent::FocusIn) Edit2->setStyleSheet(QStringLiteral("background: rgb(198, 209, 197)"));
+    if (event->type() == QEvent::FocusOut) {
+      Edit2->setStyleSheet(QString());
+      Edit2->clear();
+    }
+    return false;
+  }
+  if (event->type() == QEvent::MouseButtonPress && (watched == e_firm1 || watched == e_pokup || watched == e_skl1)) {
+    headerPicker(static_cast<QWidget*>(watched));
+    return true;
+  }
+  if (event->type() != QEvent::KeyPress) return FormBase::eventFilter(watched, event);
+  const auto* key = static_cast<QKeyEvent*>(event);
+  const QChar typed = key->text().isEmpty() ? QChar() : key->text().front();
+  if (watched == Edit3) {
+    if (key->key() == Qt::Key_End) {
+      runHandler(QStringLiteral("SpeedButton12Click"));
+      return true;
+    }
+    const QStringList commands = entryKeyCommands(key->key(), key->modifiers(), {});
+    for (const QString& command : commands) {
+      if (command.startsWith(QStringLiteral("post"))) {
+        post(command == QStringLiteral("postPrinting")      ? std::optional<bool>(true)
+             : command == QStringLiteral("postWithoutPrinting") ? std::optional<bool>(false)
+                                                                : std::nullopt);
+        return true;
+      }
+    }
+    if (isEnter(key->key())) {
+      Edit3KeyPress(u'\r');
+      return true;
+    }
+    if (typed == u'!') {
+      Edit3KeyPress(typed);
+      return true;
+    }
+  }
+  if (watched == Edit5 && (isEnter(key->key()) || key->key() == Qt::Key_Down)) {
+    if (isEnter(key->key())) {
+      Edit5Enter();
+    } else {
+      scrollHeader(false);
+      Edit2->setFocus();
+    }
+    return true;
+  }
+  if (watched == Edit6 && isEnter(key->key())) {
+    Edit6Enter();
+    return true;
+  }
+  if ((watched == Edit1 || watched == Edit4) && (isEnter(key->key()) || typed == u'!')) {
+    if (typed == u'!') {
+      Edit2->clear();
+      Edit2->setFocus();
+    } else if (Edit1->text().size() < 7) {
+      Edit1Enter();
+    }
+    return true;
+  }
+  if (watched == Edit1 && key->key() == Qt::Key_F5) {
+    post(std::nullopt);
+    return true;
+  }
+  if (watched == StringGrid2) return StringGrid2KeyDown(key->key(), key->modifiers());
+  // The number boxes take digits and the separator only.
+  if ((watched == Edit3 || watched == Edit5 || watched == Edit6 || watched == Edit1) && printable(key->text())) {
+    auto* box = static_cast<QLineEdit*>(watched);
+    box->insert(Klava(typed, services_.settings.mydelimitter));
+    return true;
+  }
+  return FormBase::eventFilter(watched, event);
+}
+
+// One key at a time: a key that arrives while a code is still being looked
+// up (a question or the chooser let the window system run) waits its turn.
+void Tf_raschod::entryKey(int key, Qt::KeyboardModifiers modifiers, const QString& text) {
+  pendingKeys_.push_back({key, modifiers, text});
+  if (routing_) return;
+  routing_ = true;
+  while (!pendingKeys_.empty()) {
+    const PendingKey next = pendingKeys_.front();
+    pendingKeys_.pop_front();
+    if (Edit2KeyDown(next.key, next.modifiers)) continue;
+    if (isEnter(next.key))
+      Edit2UTF8KeyPress(QStringLiteral("\r"));
+    else if (next.key == Qt::Key_Backspace)
+      Edit2UTF8KeyPress(QStringLiteral("\b"));
+    else if (printable(next.text))
+      Edit2UTF8KeyPress(next.text);
+  }
+  routing_ = false;
+}
+
+void Tf_raschod::Edit2UTF8KeyPress(const QString& character) {
+  if (character == QStringLiteral("\r")) {
+    routeBuffer();
+  } else if (character == QStringLiteral("\b")) {
+    desk_->entryBuffer.clear();
+    Edit2->clear();
+  } else if (joinsEntryBuffer(character)) {
+    desk_->entryBuffer += character;
+    Edit2->insert(character);
+  }
+}
+
+void Tf_raschod::routeBuffer() {
+  const QString buffer = desk_->entryBuffer;
+  const EntryRoute route = entryRoute(buffer, chbx_ks->isChecked());
+  // Emptied first: the next code starts afresh whatever this one does.
+  desk_->entryBuffer.clear();
+  Edit2->clear();
+  switch (route) {
+    case EntryRoute::Nothing:
+      return;
+    case EntryRoute::PickerAll:
+    case EntryRoute::PickerGroup:
+      openPicker(buffer);
+      return;
+    case EntryRoute::TypedId:
+      typedIdRoad(buffer);
+      break;
+    case EntryRoute::ShortCode:
+    case EntryRoute::Code:
+      if (beforeCodeLookup) beforeCodeLookup(buffer);
+      try {
+        desk_->enterCode(route, buffer);
+      } catch (const shell::DbError& error) {
+        sound(services_.settings.fsound);
+        tell(error.text());
+      }
+      break;
+  }
+  refreshLines();
+}
+
+void Tf_raschod::typedIdRoad(const QString& buffer) {
+  bool done = false;
+  try {
+    done = desk_->typedGoodsId(buffer);
+  } catch (const shell::DbError&) {
+    done = false;
+  }
+  if (done) return;
+  const shell::Settings& s = services_.settings;
+  if (s.s_err) sound(s.fsound);
+  while (askYesNo(context_.mess(3, 38), context_.mess(3, 50)))
+    if (s.s_err) sound(s.fsound);
+}
+
+void Tf_raschod::openPicker(const QString& buffer) {
+  const std::optional<int> group = buffer.startsWith(QStringLiteral("//")) ? std::nullopt : pickerGroup(buffer);
+  if (!buffer.startsWith(QStringLiteral("//")) && !group) {
+    typedIdRoad(buffer);
+    return;
+  }
+  if (neighbours_.openGoodsPicker) neighbours_.openGoodsPicker(group);
+}
+
+bool Tf_raschod::Edit2KeyDown(int key, Qt::KeyboardModifiers modifiers) {
+  EntryKeyState state;
+  state.hasLines = !desk_->document.isEmpty();
+  state.otl = services_.settings.otl;
+  state.tabloShowing = neighbours_.tabloShowing && neighbours_.tabloShowing();
+  const QStringList commands = entryKeyCommands(key, modifiers, state);
+  const shell::Settings& s = services_.settings;
+  for (const QString& command : commands) {
+    if (command == u"open_search") {
+      if (neighbours_.openSearch) neighbours_.openSearch(2);
+    } else if (command == u"closeTablo") {
+      runHandler(QStringLiteral("closeTablo"));
+    } else if (command == u"buyerContact") {
+      const QString caption = QStringLiteral("Печать чека ФР");
+      const QString prompt = QStringLiteral("Введите e-mail или номер сотового телефона покупателя");
+      const QString placeholder = QStringLiteral("client@example.com");
+      const QString answer = inputBox ? inputBox(caption, prompt, placeholder)
+                                      : QInputDialog::getText(this, caption, prompt, QLineEdit::Normal, placeholder);
+      if (neighbours_.fiscalContext) neighbours_.fiscalContext().state.saleBuyerContact = answer;
+    } else if (command == u"keysHelp") {
+      runHandler(QStringLiteral("showSaleKeysHelp"));
+      Edit2->setFocus();
+    } else if (command == u"quantityDialog") {
+      openQuantityDialogForCurrentLine();
+    } else if (command == u"SpeedButton11Click" || command == u"SpeedButton13Click" ||
+               command == u"m_jrn_rClick" || command == u"description") {
+      runHandler(command);
+    } else if (command == u"SpeedButton6Click") {
+      SpeedButton6Click();
+    } else if (command == u"nextKind") {
+      CBx_v_p->setCurrentIndex(std::min(CBx_v_p->currentIndex() + 1, CBx_v_p->count() - 1));
+      desk_->document.CBx_v_p = CBx_v_p->currentIndex();
+      setKindColour();
+    } else if (command == u"percentBox") {
+      CheckBoxSkidka->setChecked(true);
+      Edit5->setFocus();
+    } else if (command == u"clearBuffer") {
+      desk_->entryBuffer.clear();
+    } else if (command == u"kindList") {
+      CBx_v_p->setFocus();
+      CBx_v_p->showPopup();
+    } else if (command == u"headerUp") {
+      CheckBoxSkidka->setChecked(true);
+      scrollHeader(true);
+      Edit5->setFocus();
+    } else if (command == u"headerDown") {
+      scrollHeader(false);
+    } else if (command == u"picture") {
+      const QString code = desk_->document.cell(currentRow(), ColGoods).trimmed();
+      const QWidget* main = neighbours_.mainWindow ? neighbours_.mainWindow() : nullptr;
+      if (neighbours_.showPicture && !code.isEmpty())
+        neighbours_.showPicture(code, QPoint(0, (main ? main->y() : 0) + 50));
+    } else if (command == u"deleteLine") {
+      deleteCurrentLine();
+    } else if (command == u"clearEntry") {
+      desk_->entryBuffer.clear();
+      Edit2->clear();
+    } else if (command == u"closeAsk") {
+      if (askYesNo(context_.mess(3, 37), context_.mess(3, 36))) hide();
+      if (QWidget* main = neighbours_.mainWindow ? neighbours_.mainWindow() : nullptr) main->activateWindow();
+      Edit2->clear();
+    } else if (command == u"moveAway") {
+      Edit2->clear();
+      desk_->entryBuffer.clear();
+      move(-width() - 200, y());
+      if (QWidget* main = neighbours_.mainWindow ? neighbours_.mainWindow() : nullptr) main->activateWindow();
+    } else if (command == u"post") {
+      post(std::nullopt);
+    } else if (command == u"postPrinting") {
+      post(true);
+    } else if (command == u"postWithoutPrinting") {
+      post(false);
+    } else if (command == u"restartScanner") {
+      if (!s.comport.isEmpty() && s.comport != u"COM0" && neighbours_.fiscalContext) {
+        fiscal::FiscalContext fiscal = neighbours_.fiscalContext();
+        try {
+          fiscal::StopReadCom(fiscal);
+          fiscal::StartReadCom(fiscal, s.comport);
+        } catch (const std::exception&) {
+          tell(context_.mess(3, 56) + s.comport);
+          fiscal.state.com_reading = false;
+        }
+      }
+    } else if (command == u"toggleCard") {
+      ChBx_beznal->setChecked(!ChBx_beznal->isChecked());
+    } else if (command == u"paymentFresh") {
+      Edit2->clear();
+      Edit3->clear();
+      Edit4->clear();
+      Edit3->setFocus();
+      desk_->entryBuffer.clear();
+    } else if (command == u"payment") {
+      Edit3->clear();
+      Edit4->clear();
+      Edit3->setFocus();
+    } else if (command == u"BitBtn1Click") {
+      if (neighbours_.openGoodsPicker) neighbours_.openGoodsPicker(std::nullopt);
+    } else if (command == u"quantityColumn") {
+      const QModelIndex current = StringGrid2->currentIndex();
+      if (current.isValid()) StringGrid2->setCurrentIndex(model_->index(current.row(), ColQuantity));
+    }
+  }
+  // Enter also routes the code when it closed the change display.
+  return !commands.isEmpty() && !(commands.size() == 1 && commands.front() == u"closeTablo");
+}
+
+// The header's fields open their pickers; firm and warehouse only with
+// several warehouses.
+void Tf_raschod::headerPicker(QWidget* field) {
+  const bool several = services_.settings.msklad;
+  if (field == e_pokup || (field == e_firm1 && several)) {
+    if (catalog::Tf_post* picker = neighbours_.postPicker ? neighbours_.postPicker() : nullptr)
+      picker->showFor(field == e_pokup ? 3 : 2, pos(), QStringLiteral("Tf_raschod"));
+  } else if (field == e_skl1 && several) {
+    if (catalog::Tf_sklad* picker = neighbours_.warehousePicker ? neighbours_.warehousePicker() : nullptr)
+      picker->showForCaller(3, this);
+  }
+}
+
+void Tf_raschod::Edit2Click() { desk_->entryBuffer.clear(); }
+
+void Tf_raschod::Edit3KeyPress(QChar key) {
+  if (key == u'!') {
+    Edit2->clear();
+    Edit2->setFocus();
+    return;
+  }
+  if (key != u'\r' || Edit3->text().trimmed().size() >= 7) return;
+  const std::optional<Currency> change = changeDue(Edit3->text(), e_sum_r->text());
+  if (!change) return;
+  Edit4->setText(desk_->document.amountText(*change));
+  Edit4->setStyleSheet(*change < Currency() ? QStringLiteral("background: rgb(255, 0, 0)")
+                                            : QStringLiteral("background: rgb(192, 220, 192)"));
+  Edit2->setFocus();
+}
+
+void Tf_raschod::Edit5Enter() {
+  if (!CheckBoxSkidka->isChecked()) return;
+  const std::optional<Currency> total = desk_->percentDiscount(Edit5->text());
+  if (!total) return;
+  Label15->setText(QStringLiteral("скидка=") + desk_->document.amountText(*total));
+  refreshLines();
+  scrollHeader(false);
+  Edit2->setFocus();
+}
+
+void Tf_raschod::Edit6Enter() {
+  if (!CheckBoxSkidka1->isChecked() || Edit6->text().trimmed().size() >= 7) return;
+  desk_->document.currentRow = currentRow();
+  if (!desk_->directPrice(Edit6->text())) {
+    tell(Edit6->text() + QStringLiteral("-Is not correct!"));
+    return;
+  }
+  Edit6->clear();
+  refreshLines();
+  Edit2->setFocus();
+}
+
+void Tf_raschod::Edit1Enter() {
+  desk_->document.currentRow = currentRow();
+  if (desk_->packs(Edit1->text())) refreshLines();
+}
+
+void Tf_raschod::scrollHeader(bool show) {
+  scroll_->verticalScrollBar()->setValue(show ? 0 : header_->height());
+}
+
+}  // namespace sale

@@ -1,0 +1,293 @@
+// The sale window's new sale, its posting and deferral, and the routines it publishes to the other windows.
+#include "fiscal/document_opening.h"
+#include "fiscal/ui/document_window.h"
+#include "sale/sale_saving.h"
+#include "sale/ui/raschod.h"
+#include "sale/ui/sale_lines_model.h"
+#include "sale/ui/vibor.h"
+#include "shell/db_error.h"
+#include "shell/shell_services.h"
+#include "shell/ui/alarm.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTableView>
+
+namespace sale {
+
+void Tf_raschod::tell(const QString& text) {
+  if (tellHook) {
+    tellHook(text);
+    return;
+  }
+  say(text);
+}
+
+bool Tf_raschod::ask(const QString& caption, const QString& text) {
+  if (askHook) return askHook(caption, text);
+  return QMessageBox::question(this, caption.isEmpty() ? windowTitle() : caption, text,
+                               QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool Tf_raschod::askYesNo(const QString& caption, const QString& text) { return ask(caption, text); }
+
+void Tf_raschod::sound(const QString& file) {
+  if (neighbours_.playSound)
+    neighbours_.playSound(file);
+  else
+    shell::Alarm(file);
+}
+
+void Tf_raschod::runHandler(const QString& handler) {
+  if (neighbours_.runHandler) neighbours_.runHandler(handler);
+}
+
+DeskHooks Tf_raschod::deskHooks() {
+  DeskHooks hooks;
+  hooks.ask = [this](const QString& caption, const QString& text) { return ask(caption, text); };
+  hooks.sound = [this](const QString& file) { sound(file); };
+  hooks.input = [this](const QString& caption, const QString& prompt) {
+    if (inputBox) return inputBox(caption, prompt, QString());
+    return QInputDialog::getText(this, caption, prompt);
+  };
+  hooks.choose = [this](const std::vector<StockCandidate>& rows) -> std::optional<size_t> {
+    Tf_vibor* chooser = neighbours_.chooser ? neighbours_.chooser() : nullptr;
+    if (!chooser) return std::nullopt;
+    return saleChooser(*chooser, this)(rows);
+  };
+  hooks.quantityDialog = [this](const QuantityRequest& request) { runQuantityDialog(request); };
+  return hooks;
+}
+
+fiscal::FiscalContext Tf_raschod::fiscalContext() { return neighbours_.fiscalContext(); }
+
+void Tf_raschod::applyRightsToColumns() {
+  const shell::Settings& s = services_.settings;
+  const bool costs = services_.session.rights >= 5;
+  StringGrid2->setColumnHidden(ColCodes, !s.usn);
+  StringGrid2->setColumnHidden(ColCost, !costs);
+  StringGrid2->setColumnHidden(ColCostSum, !costs);
+  if (s.simpletable)
+    for (int column : {ColUnit, ColPacks, ColCost, ColCostSum, ColCodes, ColWarehouse, ColPackSize, ColDiscount,
+                       ColMarking})
+      StringGrid2->setColumnHidden(column, true);
+}
+
+// The new sale. The steps run in their fixed order; the notices (shift,
+// parallel receipt, computer date) are shown one after the other before the
+// window, and the opening always goes on after them.
+void Tf_raschod::openNewSale() {
+  const shell::Settings& s = services_.settings;
+  shell::Session& session = services_.session;
+  chbx_nds_sale->setChecked(s.nds_sale);
+  if (s.checkfr && neighbours_.fiscalContext) neighbours_.fiscalContext().state.printfr_flag = true;
+  Image1->clear();
+  Memo1->clear();
+  SpeedButton1->setVisible(s.siz);
+  Label7->setVisible(s.checkfr && session.smena_open);
+  if (s.checkfr && !session.smena_open && s.fr_type == 0) tell(context_.mess(1, 44));
+
+  if (neighbours_.settingsKassaChecked && neighbours_.settingsKassaChecked()) services_.settings.avtokass = true;
+  NewSaleHeader header;
+  try {
+    header = desk_->newSale();
+  } catch (const shell::DbError& error) {
+    // The header could not be read: the window is not shown by this opening.
+    tell(error.text());
+    return;
+  }
+  e_osn->setText(desk_->document.e_osn);
+  e_numdoc->clear();
+  e_date->clear();
+  e_time->clear();
+  if (s.beznal) ChBx_beznal->setChecked(true);
+  StringGrid2->show();
+  DBGrid1->hide();
+  e_firm1->setText(header.e_firm1);
+  e_skl1->setText(header.e_skl1);
+  e_pokup->setText(header.e_pokup);
+  e_prodav->setText(sellerName(neighbours_.loginListText ? neighbours_.loginListText() : session.user_name));
+  if (neighbours_.receiptWindowShowing && neighbours_.receiptWindowShowing()) tell(context_.mess(1, 32));
+  Edit6->setEnabled(!s.skidkaz);
+  CheckBoxSkidka1->setEnabled(!s.skidkaz);
+  SpeedButton6->setVisible(s.otl);
+  if (s.view_ost) Label20->show();
+  for (QLabel* label : {Label20, Label18, Label21}) label->clear();
+  session.typeAheadText.clear();
+  Edit3->clear();
+  Edit4->clear();
+  Edit4->setStyleSheet(QString());
+  Edit2->clear();
+  Edit5->setText(QStringLiteral("0"));
+  CheckBoxSkidka->setChecked(false);
+  ChkBx_avans->setChecked(false);
+  Label15->clear();
+  applyRightsToColumns();
+  for (QWidget* button : {SpeedButton3, SpeedButton6, SpeedButton11}) button->setEnabled(true);
+  CBx_v_p->setCurrentIndex(0);
+  setKindColour();
+  refreshLines();
+
+  QWidget* main = neighbours_.mainWindow ? neighbours_.mainWindow() : nullptr;
+  fiscal::FiscalContext* fiscal = nullptr;
+  std::optional<fiscal::FiscalContext> context;
+  if (neighbours_.fiscalContext) {
+    context.emplace(neighbours_.fiscalContext());
+    fiscal = &*context;
+  }
+  if (main) fiscal::placeDocumentWindow(*this, *main, true);
+  if (fiscal) fiscal::checkComputerDate(*fiscal, fiscal::DatedDocuments::Sales, QDateTime::currentDateTime());
+  e_sum_d->hide();
+  e_firm2->hide();
+  e_skl2->hide();
+  SpeedButton11->show();
+  SpeedButton3->show();
+  if (!s.fprod) fprod_i();
+  show();
+  raise();
+  activateWindow();
+  Edit2->setFocus();
+  scrollHeader(false);
+  if (fiscal) fiscal::startScanner(*fiscal);
+  e_sum_z->setVisible(session.rights >= 5);
+  CheckBoxSkidka1->setEnabled(!s.skidkaz);
+  if (s.y_pokup && session.rights < 5) runHandler(QStringLiteral("showCustomerDisplay"));
+  activateWindow();
+}
+
+// The post button: the lines are checked, the sale posted, and in automatic
+// mode the next one prepared.
+void Tf_raschod::SpeedButton3Click() {
+  const shell::Settings& s = services_.settings;
+  if (s.vbs_on && s.checkfr) runHandler(QStringLiteral("startPrintTimer"));
+  runHandler(QStringLiteral("hideSalePicker"));
+  Itogo();
+  SaleDocument& document = desk_->document;
+  if (document.isEmpty()) {
+    tell(context_.mess(3, 35));
+  } else {
+    bool valid = true;
+    for (int row = 1; row < document.rowCount(); ++row) {
+      const QString quantity = document.cell(row, ColQuantity).trimmed();
+      if (quantity.isEmpty() || quantity == u"0") valid = false;
+    }
+    Edit2->setFocus();
+    if (valid) {
+      const QString kind = CBx_v_p->currentText();
+      const PostingResult result = ProvedRaschod();
+      if (result.status == PostingStatus::Posted && document.journalView)
+        services_.logs.WriteLogP(saleSummaryLogLine(kind, result.last_posted_number, services_.session.user_name,
+                                                    QDateTime::currentDateTime()));
+    } else {
+      if (s.s_warn) sound(s.fsound1);
+      tell(context_.mess(3, 42));
+    }
+    // A sale that did not post keeps its lines, also in automatic mode: the
+    // seller mends the line or posts again instead of scanning it all anew.
+  }
+  ChBx_beznal->setChecked(s.beznal);
+  chbx_nds_sale->setChecked(s.nds_sale);
+}
+
+PostingResult Tf_raschod::ProvedRaschod() {
+  SaleDocument& document = desk_->document;
+  document.CBx_v_p = CBx_v_p->currentIndex();
+  document.e_osn = e_osn->text();
+  document.ChBx_beznal = ChBx_beznal->isChecked();
+  document.ChkBx_avans = ChkBx_avans->isChecked();
+  document.chbx_nds_sale = chbx_nds_sale->isChecked();
+  runHandler(QStringLiteral("hideGoodsList"));
+  PostingRequest request;
+  if (desk_->state.card) request.clientCard = ClientCardDiscount{desk_->state.card->fid, desk_->state.card->raised};
+  fiscal::FiscalContext fiscal = fiscalContext();
+  const PostingResult result = sale::ProvedRaschod(context_, fiscal, document, request);
+  refreshLines();
+  if (result.status != PostingStatus::Posted) return result;
+  runHandler(QStringLiteral("refreshSalesJournal"));
+  const shell::Settings& s = services_.settings;
+  if (!s.usn) {
+    hide();
+    if (QWidget* main = neighbours_.mainWindow ? neighbours_.mainWindow() : nullptr) main->activateWindow();
+  }
+  if (s.avtras) {
+    runHandler(QStringLiteral("m_oper_rClick"));
+    if (s.dop)
+      runHandler(QStringLiteral("showTablo"));
+    else if (neighbours_.startTimer2)
+      neighbours_.startTimer2();
+    document.journalView = false;
+    document.saved = false;
+  }
+  return result;
+}
+
+// "Отложить (F9)": saved without posting, and the next sale in automatic mode.
+void Tf_raschod::SpeedButton6Click() {
+  SaleDocument& document = desk_->document;
+  document.CBx_v_p = CBx_v_p->currentIndex();
+  document.e_osn = e_osn->text();
+  document.ChBx_beznal = ChBx_beznal->isChecked();
+  document.ChkBx_avans = ChkBx_avans->isChecked();
+  const SaveOutcome outcome = deferSale(context_, document);
+  refreshLines();
+  if (outcome.status == SaveStatus::Saved && services_.settings.avtras) runHandler(QStringLiteral("m_oper_rClick"));
+}
+
+// The posting keys: the entry is emptied, the totals made, the post button pressed.
+void Tf_raschod::post(std::optional<bool> printOnRegister) {
+  Edit2->clear();
+  desk_->entryBuffer.clear();
+  Itogo();
+  if (printOnRegister && neighbours_.fiscalContext) neighbours_.fiscalContext().state.printfr_flag = *printOnRegister;
+  SpeedButton3Click();
+}
+
+void Tf_raschod::Itogo() {
+  desk_->totals();
+  showTotals();
+}
+
+void Tf_raschod::OnCalcDS(int row) {
+  desk_->recalculate(row);
+  refreshLines();
+}
+
+void Tf_raschod::vibor2(Currency qty, const QString& id) {
+  desk_->adder.vibor2(qty, id);
+  refreshLines();
+}
+
+void Tf_raschod::vibor(Currency qty, const QString& id) {
+  desk_->adder.vibor(qty, id);
+  refreshLines();
+}
+
+void Tf_raschod::vibor_marka(Currency qty, const QString& id, const QString& mark) {
+  desk_->adder.vibor_marka(qty, id, mark);
+  refreshLines();
+}
+
+void Tf_raschod::vibor_ex(Currency qty, const QString& id, const QString& price) {
+  desk_->adder.vibor_ex(qty, id, price);
+  refreshLines();
+}
+
+void Tf_raschod::SHKOD_V(const QString& code) {
+  desk_->recognition.SHKOD_V(code);
+  refreshLines();
+}
+
+void Tf_raschod::closeEvent(QCloseEvent* event) {
+  runHandler(QStringLiteral("hideSalePicker"));
+  runHandler(QStringLiteral("hideCustomerDisplay"));
+  FormBase::closeEvent(event);
+  emit closed();
+}
+
+}  // namespace sale

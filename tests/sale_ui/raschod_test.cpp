@@ -1,0 +1,250 @@
+// The sale window at the desk: a new sale, a scanner's codes typed into the entry line, the hot keys, posting with F5
+// and keys that arrive while a code is still being looked up.
+#include "fiscal/devices.h"
+#include "sale/ui/raschod.h"
+#include "sale/ui/sale_lines_model.h"
+#include "sale/ui/vvod2.h"
+#include "sale_fixture.h"
+#include "support/program_folder.h"
+#include "support/typing.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+namespace saletest {
+namespace {
+
+const QString kTea = QStringLiteral("4600000000017");
+const QString kCoffee = QStringLiteral("4600000000024");
+
+class SaleWindow : public SaleFixture {
+ protected:
+  SaleWindow() {
+    db().exec(QStringLiteral("update TNOMENKL set FSHKOD = ? where FID = 5"), {kTea});
+    db().exec(QStringLiteral("update TNOMENKL set FSHKOD = ? where FID = 6"), {kCoffee});
+    testsupport::addLedgerRow(db(), 5, 0, 1, 10);
+    testsupport::addLedgerRow(db(), 6, 0, 1, 10);
+    db().commit();
+    services.settings.nowar = true;  // no "Вы уверены?" before each posting
+    services.settings.avtras = false;
+    window.tellHook = [this](const QString& text) { told << text; };
+    window.askHook = [this](const QString& caption, const QString& text) {
+      questions << caption + u'|' + text;
+      return answer;
+    };
+    sale::RaschodNeighbours neighbours;
+    neighbours.fiscalContext = [this] {
+      return fiscal::FiscalContext{services, devices, deviceState, [this](const QString& t) { told << t; }, {}};
+    };
+    neighbours.quantityDialog = [this] { return &quantityDialog; };
+    neighbours.playSound = [](const QString&) {};
+    neighbours.runHandler = [this](const QString& handler) { handlers << handler; };
+    window.setNeighbours(std::move(neighbours));
+    window.openNewSale();
+    told.clear();
+  }
+
+  // A scanner: the digits, then Enter, into the entry line.
+  void scan(const QString& code) {
+    testsupport::typeText(window.Edit2, code);
+    QTest::keyClick(window.Edit2, Qt::Key_Return);
+  }
+  void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(window.Edit2, static_cast<Qt::Key>(key), modifiers);
+  }
+  QString cell(int row, int column) { return window.document().cell(row, column); }
+
+  testsupport::TemporaryProgramFolder folder{false};
+  fiscal::Devices devices{fiscal::DeviceEnvironment{folder.path() + QStringLiteral("devices/"), {}, {}}};
+  fiscal::DeviceState deviceState;
+  sale::Tf_vvod2 quantityDialog;
+  sale::Tf_raschod window{{}, services};
+  QStringList told;
+  QStringList questions;
+  QStringList handlers;
+};
+
+TEST_F(SaleWindow, NewSaleShowsTheHeaderFromTheSettingsAndHidesCostsFromSellers) {
+  services.session.rights = 1;
+  window.openNewSale();
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_EQ(window.e_firm1->text(), QStringLiteral("Моя фирма"));
+  EXPECT_EQ(window.e_skl1->text(), QStringLiteral("Основной склад"));
+  EXPECT_EQ(window.e_pokup->text(), QStringLiteral("Розничный покупатель"));
+  EXPECT_EQ(window.e_osn->text(), services.settings.osnprod);
+  EXPECT_EQ(window.Edit5->text(), QStringLiteral("0"));
+  EXPECT_EQ(window.CBx_v_p->currentIndex(), 0);
+  EXPECT_TRUE(window.StringGrid2->isColumnHidden(sale::ColCost));
+  EXPECT_TRUE(window.StringGrid2->isColumnHidden(sale::ColCostSum));
+  EXPECT_TRUE(window.e_sum_z->isHidden());
+  // No sale yet: the newest sale is far from today, so the clock is doubted.
+  EXPECT_TRUE(told.contains(context.mess(1, 27)));
+
+  services.session.rights = 7;
+  window.openNewSale();
+  EXPECT_FALSE(window.StringGrid2->isColumnHidden(sale::ColCost));
+  EXPECT_FALSE(window.e_sum_z->isHidden());
+}
+
+TEST_F(SaleWindow, AScannedCodeShowsItsLineAndTheTotals) {
+  scan(kTea);
+  ASSERT_EQ(window.document().rowCount(), 2);
+  EXPECT_EQ(cell(1, sale::ColGoods), QStringLiteral("5"));
+  EXPECT_EQ(cell(1, sale::ColQuantity), QStringLiteral("1"));
+  EXPECT_EQ(window.linesModel()->rowCount(), 1);
+  EXPECT_EQ(window.linesModel()->index(0, sale::ColName).data().toString(), QStringLiteral("Чай чёрный"));
+  EXPECT_EQ(window.e_sum_r->text(), QStringLiteral("100"));
+  EXPECT_TRUE(window.Edit2->text().isEmpty());
+
+  // The same code again with nomess: one line of two.
+  services.settings.nomess = true;
+  scan(kTea);
+  scan(QStringLiteral("!") + kCoffee);  // a scanner's "!" prefix never reaches the buffer
+  ASSERT_EQ(window.document().rowCount(), 3);
+  EXPECT_EQ(cell(1, sale::ColQuantity), QStringLiteral("2"));
+  EXPECT_EQ(cell(2, sale::ColGoods), QStringLiteral("6"));
+  EXPECT_EQ(window.e_sum_r->text(), QStringLiteral("450"));
+}
+
+TEST_F(SaleWindow, F5PostsTheSaleAndItsRowsLand) {
+  scan(kTea);
+  scan(kCoffee);
+  press(Qt::Key_F5);
+  EXPECT_EQ(count(QStringLiteral("TJRASCHOD"), QStringLiteral("FREG1 = 1")), 1);
+  EXPECT_EQ(count(QStringLiteral("TOSTATOK"), QStringLiteral("FCODEDOC = 2")), 2);
+  EXPECT_EQ(value(QStringLiteral("select FSUMR from TJRASCHOD")).toDouble(), 350);
+  EXPECT_TRUE(deviceState.printfr_flag);
+  EXPECT_TRUE(window.isHidden());  // posted: the window makes way for the main window
+  EXPECT_TRUE(window.document().journalView);
+}
+
+TEST_F(SaleWindow, CtrlF5PostsOnceWithoutPrinting) {
+  deviceState.printfr_flag = true;
+  scan(kTea);
+  press(Qt::Key_F5, Qt::ControlModifier);
+  EXPECT_EQ(count(QStringLiteral("TJRASCHOD"), QStringLiteral("FREG1 = 1")), 1);
+  EXPECT_EQ(count(QStringLiteral("TJRASCHOD")), 1);
+  EXPECT_FALSE(deviceState.printfr_flag);
+}
+
+TEST_F(SaleWindow, ALineOfQuantityZeroStopsThePostingAndKeepsTheLines) {
+  services.settings.avtras = true;
+  scan(kTea);
+  window.document().setCell(1, sale::ColQuantity, QStringLiteral("0"));
+  press(Qt::Key_F5);
+  EXPECT_TRUE(told.contains(context.mess(3, 42)));
+  EXPECT_EQ(count(QStringLiteral("TJRASCHOD")), 0);
+  EXPECT_EQ(window.document().rowCount(), 2);
+}
+
+TEST_F(SaleWindow, HotKeysActOnTheWindow) {
+  scan(kTea);
+  press(Qt::Key_Left, Qt::ShiftModifier);
+  press(Qt::Key_Left, Qt::ShiftModifier);
+  EXPECT_EQ(window.CBx_v_p->currentIndex(), 1);
+  EXPECT_TRUE(window.document().isReturn());
+
+  // Esc empties the buffer only; Delete empties the line as well.
+  testsupport::typeText(window.Edit2, QStringLiteral("12"));
+  press(Qt::Key_Escape);
+  EXPECT_EQ(window.Edit2->text(), QStringLiteral("12"));
+  EXPECT_TRUE(window.desk().entryBuffer.isEmpty());
+  testsupport::typeText(window.Edit2, QStringLiteral("3"));
+  press(Qt::Key_Delete);
+  EXPECT_TRUE(window.Edit2->text().isEmpty());
+  EXPECT_TRUE(window.desk().entryBuffer.isEmpty());
+
+  // Up shows the header, Down hides it again.
+  QScrollBar* bar = window.findChild<QScrollArea*>()->verticalScrollBar();
+  press(Qt::Key_Up);
+  EXPECT_EQ(bar->value(), 0);
+  EXPECT_TRUE(window.CheckBoxSkidka->isChecked());
+  window.Edit2->setFocus();
+  press(Qt::Key_Down);
+  EXPECT_EQ(bar->value(), std::min(bar->maximum(), 216));
+
+  press(Qt::Key_J, Qt::ControlModifier);
+  press(Qt::Key_G, Qt::ControlModifier);
+  EXPECT_EQ(handlers.filter(QStringLiteral("m_jrn_rClick")).size(), 1);
+  EXPECT_EQ(handlers.filter(QStringLiteral("SpeedButton13Click")).size(), 1);
+
+  // Ctrl+Delete takes the current line away.
+  press(Qt::Key_Delete, Qt::ControlModifier);
+  EXPECT_TRUE(window.document().isEmpty());
+  EXPECT_EQ(window.e_sum_r->text(), QStringLiteral("0"));
+
+  // F2 asks before the window closes.
+  answer = false;
+  press(Qt::Key_F2);
+  EXPECT_TRUE(window.isVisible());
+  answer = true;
+  press(Qt::Key_F2);
+  EXPECT_TRUE(window.isHidden());
+}
+
+TEST_F(SaleWindow, MoneyReceivedShowsTheChange) {
+  scan(kCoffee);
+  press(Qt::Key_PageDown);
+  testsupport::typeText(window.Edit3, QStringLiteral("3a0"));
+  EXPECT_EQ(window.Edit3->text(), QStringLiteral("300"));
+  QTest::keyClick(window.Edit3, Qt::Key_Return);
+  EXPECT_EQ(window.Edit4->text(), QStringLiteral("50"));
+}
+
+TEST_F(SaleWindow, ATypedKeyOpensTheQuantityDialog) {
+  QTimer::singleShot(0, &quantityDialog, [this] {
+    testsupport::typeText(quantityDialog.Edit1, QStringLiteral("3"));
+    QTest::keyClick(quantityDialog.Edit1, Qt::Key_Return);
+  });
+  testsupport::typeText(window.Edit2, QStringLiteral("6"));
+  QTest::keyClick(window.Edit2, Qt::Key_Return);
+  ASSERT_EQ(window.document().rowCount(), 2);
+  EXPECT_EQ(cell(1, sale::ColQuantity), QStringLiteral("3"));
+  EXPECT_EQ(window.e_sum_r->text(), QStringLiteral("750"));
+
+  // A key that names no goods: asked whether to try again.
+  answer = false;
+  testsupport::typeText(window.Edit2, QStringLiteral("12a"));
+  QTest::keyClick(window.Edit2, Qt::Key_Return);
+  EXPECT_TRUE(questions.last().endsWith(context.mess(3, 50)));
+}
+
+TEST_F(SaleWindow, ContainerCodeIsBookedWithTara) {
+  services.settings.tara = true;
+  scan(QStringLiteral("0099900120"));
+  EXPECT_EQ(value(QStringLiteral("select FEMK from TTARA")).toInt(), 120);
+  EXPECT_TRUE(window.document().isEmpty());
+}
+
+// A scanner types on while the previous code is still being looked up, and
+// the look-up lets the window system run (as a question or the chooser
+// would): the next code waits its turn, whole and in order.
+TEST_F(SaleWindow, KeysTypedDuringASlowLookUpArriveInOrder) {
+  int lookups = 0;
+  window.beforeCodeLookup = [&](const QString&) {
+    if (lookups++ > 0) return;
+    for (const QChar c : kCoffee)
+      QApplication::postEvent(window.Edit2, new QKeyEvent(QEvent::KeyPress, c.unicode(), Qt::NoModifier, QString(c)));
+    QApplication::postEvent(window.Edit2, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r"));
+    // A slow database call, then the window system runs what waited.
+    db().scalar(
+        QStringLiteral("execute block returns (n int) as begin n = 0; while (n < 200000) do n = n + 1; suspend; end"));
+    QThread::msleep(20);
+    QApplication::processEvents();
+  };
+  scan(kTea);
+  QApplication::processEvents();
+  ASSERT_EQ(window.document().rowCount(), 3);
+  EXPECT_EQ(cell(1, sale::ColGoods), QStringLiteral("5"));
+  EXPECT_EQ(cell(2, sale::ColGoods), QStringLiteral("6"));
+  EXPECT_EQ(lookups, 2);
+}
+
+}  // namespace
+}  // namespace saletest
