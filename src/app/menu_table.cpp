@@ -231,9 +231,8 @@ const QStringList& notYetWiredHandlers() {
       // Справочники
       "MenuItem15Click", "m_vipClick", "MenuItem19Click",
       // Операции
-      "m_oper_pClick", "m_operuslClick", "MenuItem31Click", "MenuItem28Click", "MenuItem26Click",
-      "Menu_optClick", "MenuItem25Click", "m_oper_zpClick", "m_oper_invClick", "MenuItem5Click", "MenuItem14Click",
-      "Menu_taraClick",
+      "m_oper_pClick", "m_operuslClick", "MenuItem31Click", "MenuItem28Click", "MenuItem26Click", "Menu_optClick",
+      "MenuItem25Click", "m_oper_zpClick", "m_oper_invClick", "MenuItem5Click", "MenuItem14Click", "Menu_taraClick",
       // Журналы
       "m_jrn_pClick", "m_jrn_rClick", "MenuItem16Click", "m_k_uClick",
       // Отчеты

@@ -75,8 +75,7 @@ const QHash<QString, Factory>& factories() {
       {QStringLiteral("Tf_ext_group"), [](TForm1& f) { return new catalog::Tf_ext_group(f.formEnvironment()); }},
       {QStringLiteral("Tf_jkr"), [](TForm1& f) { return new fiscal::Tf_jkr(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_vibor"), [](TForm1& f) { return new sale::Tf_vibor(f.formEnvironment(), f.services()); }},
-      {QStringLiteral("Tf_raschod"),
-       [](TForm1& f) { return new sale::Tf_raschod(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_raschod"), [](TForm1& f) { return new sale::Tf_raschod(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_vvod2"), [](TForm1& f) { return new sale::Tf_vvod2(f.formEnvironment()); }},
       {QStringLiteral("Tf_newpost"),
        [](TForm1& f) {

@@ -72,7 +72,7 @@ struct DeskState {
   bool quantityRepeatMode = false;  // the quantity dialog adds to an existing line
   int newLineRow = 0;
   Currency last_qty;  // the quantity dialog's typed quantity, then the line's resulting quantity
-  int entryRow = 0;  // the grid's current row when vibor or vibor_marka started
+  int entryRow = 0;   // the grid's current row when vibor or vibor_marka started
   qint64 lineId = 0;
   QStringList ListDoRaschod;    // line-ids of lines added to a saved sale
   QString barcodeLabel;         // the goods' barcode shown with view_shkod
@@ -134,7 +134,7 @@ class LineAdder {
     Currency rounded;  // the sum of the lines' discounts rounded to kopecks
   };
   PercentDiscount discountByPercent(Currency percent);
-  void totals();              // Itogo
+  void totals();  // Itogo
 
   const SaleContext& context;
   SaleDocument& document;

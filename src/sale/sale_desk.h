@@ -67,8 +67,8 @@ class SaleDesk {
   QString entryBuffer;  // the code being typed into the entry line
 
   int vatIndex() const;
-  SaleTotals totals();                  // Itogo
-  SaleTotals recalculate(int row);      // OnCalcDS
+  SaleTotals totals();              // Itogo
+  SaleTotals recalculate(int row);  // OnCalcDS
   void setHooks(DeskHooks hooks) { adder.hooks = std::move(hooks); }
 
   // The new sale's document: no lines, the sale kind, the basis osnprod,

@@ -1,8 +1,8 @@
 // The desk's routines without a window: the entry line's routing and hot keys, the number filter, the size barcode,
 // the change, a new sale's header and the discount, price and packs boxes.
+#include "sale/sale_desk.h"
 #include "catalog/ean13.h"
 #include "sale/entry_keys.h"
-#include "sale/sale_desk.h"
 #include "sale_fixture.h"
 
 namespace saletest {
@@ -17,10 +17,14 @@ TEST(EntryLine, RoutesAStringByItsLengthAndPrefix) {
     EntryRoute route;
   };
   const Case cases[] = {
-      {"4600000000017", false, EntryRoute::Code}, {"123456", false, EntryRoute::Code},
-      {"1234", false, EntryRoute::TypedId},       {"1234", true, EntryRoute::ShortCode},
-      {"123", true, EntryRoute::TypedId},         {"//", false, EntryRoute::PickerAll},
-      {"/12", false, EntryRoute::PickerGroup},    {"  ", false, EntryRoute::Nothing},
+      {"4600000000017", false, EntryRoute::Code},
+      {"123456", false, EntryRoute::Code},
+      {"1234", false, EntryRoute::TypedId},
+      {"1234", true, EntryRoute::ShortCode},
+      {"123", true, EntryRoute::TypedId},
+      {"//", false, EntryRoute::PickerAll},
+      {"/12", false, EntryRoute::PickerGroup},
+      {"  ", false, EntryRoute::Nothing},
       {"", true, EntryRoute::Nothing},
   };
   for (const Case& c : cases)

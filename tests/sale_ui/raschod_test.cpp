@@ -1,7 +1,7 @@
 // The sale window at the desk: a new sale, a scanner's codes typed into the entry line, the hot keys, posting with F5
 // and keys that arrive while a code is still being looked up.
-#include "fiscal/devices.h"
 #include "sale/ui/raschod.h"
+#include "fiscal/devices.h"
 #include "sale/ui/sale_lines_model.h"
 #include "sale/ui/vvod2.h"
 #include "sale_fixture.h"

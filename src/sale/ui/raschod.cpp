@@ -339,9 +339,7 @@ void Tf_raschod::fprod_i() {
   fprod_done() = true;
 }
 
-void Tf_raschod::setKindColour() {
-  paint(Panel1, desk_->document.isReturn() ? kReturnColour : kDocumentColour);
-}
+void Tf_raschod::setKindColour() { paint(Panel1, desk_->document.isReturn() ? kReturnColour : kDocumentColour); }
 
 void Tf_raschod::CBx_v_pSelect(int index) {
   desk_->setKind(index);

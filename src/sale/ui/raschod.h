@@ -39,15 +39,15 @@ struct RaschodNeighbours {
   std::function<catalog::Tf_sklad*()> warehousePicker;
   std::function<Tf_vibor*()> chooser;
   std::function<Tf_vvod2*()> quantityDialog;
-  std::function<void(int kind)> openSearch;                          // open_search
+  std::function<void(int kind)> openSearch;                            // open_search
   std::function<void(const QString& code, QPoint place)> showPicture;  // Tf_gal
-  std::function<QString()> loginListText;                            // the log-in window's user list text
-  std::function<bool()> receiptWindowShowing;                        // Tf_prichod is visible
-  std::function<bool()> settingsKassaChecked;                        // Tf_sys.ChBx_kassa
-  std::function<void(const QString& handler)> runHandler;            // the main window's named commands
-  std::function<void()> startTimer2;                                 // the next sale in three seconds
-  std::function<void(const QString& file)> playSound;                // Alarm
-  std::function<bool()> tabloShowing;                                // the change display is on screen
+  std::function<QString()> loginListText;                              // the log-in window's user list text
+  std::function<bool()> receiptWindowShowing;                          // Tf_prichod is visible
+  std::function<bool()> settingsKassaChecked;                          // Tf_sys.ChBx_kassa
+  std::function<void(const QString& handler)> runHandler;              // the main window's named commands
+  std::function<void()> startTimer2;                                   // the next sale in three seconds
+  std::function<void(const QString& file)> playSound;                  // Alarm
+  std::function<bool()> tabloShowing;                                  // the change display is on screen
   // The sale's goods picker on all goods or on one group.
   std::function<void(std::optional<int> group)> openGoodsPicker;
 };
@@ -126,8 +126,8 @@ class Tf_raschod : public shell::FormBase {
   shell::TGroupBox* GroupBox7 = nullptr;         // the picture panel
   QLabel* Image1 = nullptr;
   QPlainTextEdit* Memo1 = nullptr;
-  shell::TLabel* StaticText1 = nullptr;  // "Фото"
-  shell::TLabel* StaticText2 = nullptr;  // "Характеристики"
+  shell::TLabel* StaticText1 = nullptr;        // "Фото"
+  shell::TLabel* StaticText2 = nullptr;        // "Характеристики"
   shell::TMenuItem* MenuItemDelete = nullptr;  // "Удалить строку"
 
   // ---- The sale ---------------------------------------------------------

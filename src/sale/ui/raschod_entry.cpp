@@ -66,7 +66,7 @@ bool Tf_raschod::eventFilter(QObject* watched, QEvent* event) {
     const QStringList commands = entryKeyCommands(key->key(), key->modifiers(), {});
     for (const QString& command : commands) {
       if (command.startsWith(QStringLiteral("post"))) {
-        post(command == QStringLiteral("postPrinting")      ? std::optional<bool>(true)
+        post(command == QStringLiteral("postPrinting")          ? std::optional<bool>(true)
              : command == QStringLiteral("postWithoutPrinting") ? std::optional<bool>(false)
                                                                 : std::nullopt);
         return true;
@@ -226,8 +226,8 @@ bool Tf_raschod::Edit2KeyDown(int key, Qt::KeyboardModifiers modifiers) {
       Edit2->setFocus();
     } else if (command == u"quantityDialog") {
       openQuantityDialogForCurrentLine();
-    } else if (command == u"SpeedButton11Click" || command == u"SpeedButton13Click" ||
-               command == u"m_jrn_rClick" || command == u"description") {
+    } else if (command == u"SpeedButton11Click" || command == u"SpeedButton13Click" || command == u"m_jrn_rClick" ||
+               command == u"description") {
       runHandler(command);
     } else if (command == u"SpeedButton6Click") {
       SpeedButton6Click();
@@ -365,8 +365,6 @@ void Tf_raschod::Edit1Enter() {
   if (desk_->packs(Edit1->text())) refreshLines();
 }
 
-void Tf_raschod::scrollHeader(bool show) {
-  scroll_->verticalScrollBar()->setValue(show ? 0 : header_->height());
-}
+void Tf_raschod::scrollHeader(bool show) { scroll_->verticalScrollBar()->setValue(show ? 0 : header_->height()); }
 
 }  // namespace sale

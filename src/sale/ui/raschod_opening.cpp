@@ -74,8 +74,8 @@ void Tf_raschod::applyRightsToColumns() {
   StringGrid2->setColumnHidden(ColCost, !costs);
   StringGrid2->setColumnHidden(ColCostSum, !costs);
   if (s.simpletable)
-    for (int column : {ColUnit, ColPacks, ColCost, ColCostSum, ColCodes, ColWarehouse, ColPackSize, ColDiscount,
-                       ColMarking})
+    for (int column :
+         {ColUnit, ColPacks, ColCost, ColCostSum, ColCodes, ColWarehouse, ColPackSize, ColDiscount, ColMarking})
       StringGrid2->setColumnHidden(column, true);
 }
 

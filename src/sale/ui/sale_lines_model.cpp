@@ -17,7 +17,8 @@ QVariant SaleLinesModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant SaleLinesModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return QAbstractTableModel::headerData(section, orientation, role);
+  if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
+    return QAbstractTableModel::headerData(section, orientation, role);
   return SaleDocument::columnTitles().value(section);
 }
 

@@ -1,0 +1,88 @@
+// What the scan benchmarks share: the codes of plain goods, the raw look-up of a scanned code, timing each code.
+#pragma once
+
+#include "bench/shop_data.h"
+#include "shell/db.h"
+
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QString>
+#include <algorithm>
+#include <functional>
+#include <random>
+#include <vector>
+
+namespace benchscan {
+
+constexpr int kCodes = 2000;
+
+struct Figures {
+  double medianUs = 0;
+  double p99Us = 0;
+};
+
+// Each code once to bring the same pages into memory, then each timed;
+// `prepare` runs untimed before each.
+inline Figures timeEach(const std::vector<QString>& codes, const std::function<void(const QString&)>& work,
+                        const std::function<void(const QString&)>& prepare = {}) {
+  for (const QString& c : codes) {
+    if (prepare) prepare(c);
+    work(c);
+  }
+  std::vector<double> us;
+  us.reserve(codes.size());
+  for (const QString& c : codes) {
+    if (prepare) prepare(c);
+    QElapsedTimer timer;
+    timer.start();
+    work(c);
+    us.push_back(static_cast<double>(timer.nsecsElapsed()) / 1000.0);
+  }
+  std::sort(us.begin(), us.end());
+  return {us[us.size() / 2], us[std::min(us.size() - 1, us.size() * 99 / 100)]};
+}
+
+// Main barcodes '46' + key in 11 digits of goods that are neither marked
+// (every third) nor deleted (every fiftieth): the plain road of a scan.
+inline std::vector<QString> plainCodes(int count = kCodes) {
+  std::mt19937 random(20261213);
+  std::vector<QString> codes;
+  while (codes.size() < static_cast<size_t>(count)) {
+    const int key = std::uniform_int_distribution<int>(1, benchdata::kGoods)(random);
+    if (key % 3 == 0 || key % 50 == 0) continue;
+    codes.push_back(QStringLiteral("46") + QStringLiteral("%1").arg(key, 11, 10, QLatin1Char('0')));
+  }
+  return codes;
+}
+
+// The raw look-up of a scanned code: its extra barcode, else its main
+// barcode, then the goods row, each an indexed equality prepared once.
+class RawScan {
+ public:
+  explicit RawScan(shell::Db& db)
+      : extra_(db.prepare(QStringLiteral("select FKOD from TSHKOD where FSHKOD = cast(? as varchar(1000))"))),
+        main_(db.prepare(QStringLiteral("select FID from TNOMENKL where FSHKOD = cast(? as varchar(1000))"))),
+        row_(db.prepare(QStringLiteral("select * from TNOMENKL where FID = ?"))) {}
+
+  void goodsRow(const QString& code) {
+    QVariant key = first(extra_, code);
+    key = key.isValid() ? QVariant(key.toString().trimmed().toInt()) : first(main_, code);
+    if (key.isValid()) first(row_, key);
+  }
+
+ private:
+  static QVariant first(QSqlQuery& query, const QVariant& value) {
+    query.bindValue(0, value);
+    if (!query.exec()) return {};
+    QVariant result;
+    if (query.next()) result = query.value(0);
+    while (query.next()) {
+    }
+    return result;
+  }
+  QSqlQuery extra_;
+  QSqlQuery main_;
+  QSqlQuery row_;
+};
+
+}  // namespace benchscan
