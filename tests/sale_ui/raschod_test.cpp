@@ -222,6 +222,26 @@ TEST_F(SaleWindow, ContainerCodeIsBookedWithTara) {
   EXPECT_TRUE(window.document().isEmpty());
 }
 
+TEST_F(SaleWindow, LanguageFileReplacesTheDesignTextsAndADamagedOneIsNamed) {
+  ASSERT_EQ(window.writeLanguageTemplate().status, shell::LanguageStatus::Done);
+  const QString file = QStringLiteral("lang/zoveda_lang_salesform.lng");
+  QByteArray text = folder.read(file);
+  ASSERT_TRUE(text.contains("Провести (F5)|Ctrl+стрелка вверх"));
+  text.replace("Провести (F5)|Ctrl+стрелка вверх", "Post (F5)|Ctrl+Up");
+  ASSERT_TRUE(folder.write(file, text));
+  QStringList shown;
+  sale::Tf_raschod translated({true, [&](const QString& message) { shown << message; }}, services);
+  EXPECT_TRUE(shown.isEmpty());
+  EXPECT_EQ(translated.SpeedButton3->text(), QStringLiteral("Post (F5)"));
+  EXPECT_EQ(translated.SpeedButton3->hint(), QStringLiteral("Ctrl+Up"));
+
+  ASSERT_TRUE(folder.write(file, QByteArray("Sale\r\n\xC3\x28\r\n")));
+  sale::Tf_raschod damaged({true, [&](const QString& message) { shown << message; }}, services);
+  EXPECT_EQ(shown,
+            QStringList{QStringLiteral("File zoveda_lang_salesform.lng is corrupt.For start default remove string "
+                                       "localit=1 from file Derado7RE.ini")});
+}
+
 // A scanner types on while the previous code is still being looked up, and
 // the look-up lets the window system run (as a question or the chooser
 // would): the next code waits its turn, whole and in order.

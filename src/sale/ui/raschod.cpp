@@ -289,6 +289,10 @@ void Tf_raschod::buildLayout() {
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(scroll_);
 
+  e_sum_r->setMinimumWidth(180);
+  e_sum_z->setMinimumWidth(90);
+  Edit1->setMaximumWidth(90);
+  Edit5->setMaximumWidth(70);
   Edit2->setMinimumHeight(36);
   setFontSize(Edit2, 16);
   for (QWidget* big : {static_cast<QWidget*>(Edit3), static_cast<QWidget*>(Edit4), static_cast<QWidget*>(e_sum_r)})
@@ -317,7 +321,10 @@ void Tf_raschod::FormCreate() {
   if (!s.view_ost)
     for (QWidget* label : {Label11, Label12, Label17, Label18, Label20}) label->hide();
   if (!s.view_shkod)
-    for (QWidget* label : {Label12, Label21}) label->hide();
+    for (QWidget* label : {Label12, Label21, Label22, Label19}) label->hide();
+  ComboBox4->setVisible(s.siz);
+  e_sum_r_n->hide();
+  e_sum_nds->hide();
   if (!s.upak) {
     Label6->hide();
     Edit1->hide();

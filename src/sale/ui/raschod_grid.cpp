@@ -208,6 +208,7 @@ void Tf_raschod::openQuantityDialogForCurrentLine() {
 void Tf_raschod::runQuantityDialog(const QuantityRequest& request) {
   Tf_vvod2* dialog = neighbours_.quantityDialog ? neighbours_.quantityDialog() : nullptr;
   if (!dialog) return;
+  refreshLines();  // the line the quantity is for stands in the grid
   auto weigh = [this]() -> QString {
     if (!neighbours_.fiscalContext) return QStringLiteral("E");
     fiscal::FiscalContext fiscal = neighbours_.fiscalContext();

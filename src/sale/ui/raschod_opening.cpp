@@ -50,7 +50,11 @@ void Tf_raschod::runHandler(const QString& handler) {
 
 DeskHooks Tf_raschod::deskHooks() {
   DeskHooks hooks;
-  hooks.ask = [this](const QString& caption, const QString& text) { return ask(caption, text); };
+  // The line a question is about is shown current before it is asked.
+  hooks.ask = [this](const QString& caption, const QString& text) {
+    refreshLines();
+    return ask(caption, text);
+  };
   hooks.sound = [this](const QString& file) { sound(file); };
   hooks.input = [this](const QString& caption, const QString& prompt) {
     if (inputBox) return inputBox(caption, prompt, QString());
@@ -86,6 +90,8 @@ void Tf_raschod::openNewSale() {
   const shell::Settings& s = services_.settings;
   shell::Session& session = services_.session;
   chbx_nds_sale->setChecked(s.nds_sale);
+  e_sum_r_n->setVisible(s.nds_sale);
+  e_sum_nds->setVisible(s.nds_sale);
   if (s.checkfr && neighbours_.fiscalContext) neighbours_.fiscalContext().state.printfr_flag = true;
   Image1->clear();
   Memo1->clear();
