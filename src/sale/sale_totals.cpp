@@ -143,6 +143,10 @@ SaleTotals computeTotals(const SaleContext& context, SaleDocument& document, int
   return totals;
 }
 
+qint64 wholePacks(Currency quantity, Currency packSize) {
+  return static_cast<qint64>(divideRounded(quantity.units(), packSize.units(), Rounding::HalfEven));
+}
+
 SaleTotals recalculateLine(const SaleContext& context, SaleDocument& document, int row, int vatIndex) {
   if (document.journalView || row < 1 || row >= document.rowCount()) return computeTotals(context, document, vatIndex);
 
@@ -175,9 +179,7 @@ SaleTotals recalculateLine(const SaleContext& context, SaleDocument& document, i
     if (packSize <= Currency())
       document.setCell(row, ColPacks, QStringLiteral("0"));
     else if (!context.settings().upak)
-      document.setCell(
-          row, ColPacks,
-          QString::number(static_cast<qint64>(divideRounded(quantity.units(), packSize.units(), Rounding::HalfEven))));
+      document.setCell(row, ColPacks, QString::number(wholePacks(quantity, packSize)));
   }
   return computeTotals(context, document, vatIndex);
 }

@@ -46,6 +46,9 @@ int vatIndexOf(const QString& cb_nds);
 // pair's kept newest ledger row (TOSTATOK_LAST); none when the pair has no row.
 std::optional<Currency> currentStock(shell::Db& db, int warehouse, int goods);
 
+// Whole packs of `quantity` for a pack size above 0, halves to even.
+qint64 wholePacks(Currency quantity, Currency packSize);
+
 // Exact product of two amounts rounded once to `decimals` places.
 Currency roundedProduct(Currency a, Currency b, int decimals, shell::Rounding mode = shell::Rounding::HalfEven);
 

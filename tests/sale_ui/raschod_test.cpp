@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QLocale>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableView>
@@ -240,6 +242,48 @@ TEST_F(SaleWindow, LanguageFileReplacesTheDesignTextsAndADamagedOneIsNamed) {
   EXPECT_EQ(shown,
             QStringList{QStringLiteral("File zoveda_lang_salesform.lng is corrupt.For start default remove string "
                                        "localit=1 from file Derado7RE.ini")});
+}
+
+TEST_F(SaleWindow, APostedSaleIsShownReadOnlyWithItsSumsAndSorts) {
+  scan(kCoffee);
+  scan(kTea);
+  press(Qt::Key_F5);
+  const QString number = value(QStringLiteral("select FNUMDOC from TJRASCHOD")).toString().trimmed();
+  window.openNewSale();
+  window.showStoredSale(number);
+  EXPECT_TRUE(window.DBGrid1->isVisibleTo(&window));
+  EXPECT_FALSE(window.StringGrid2->isVisibleTo(&window));
+  ASSERT_EQ(window.shownModel()->rowCount(), 2);
+  EXPECT_EQ(window.shownModel()->index(0, 2).data().toString(), QStringLiteral("Кофе"));
+  EXPECT_EQ(window.shownModel()->index(0, 8).data().toString(), QStringLiteral("250"));
+  EXPECT_EQ(window.e_sum_r->text(), QStringLiteral("350"));
+  window.DBGrid1TitleClick(8);  // by the calculated retail sum
+  EXPECT_EQ(window.shownModel()->index(0, 2).data().toString(), QStringLiteral("Чай чёрный"));
+
+  // Shown, it can be posted no more: the entry grid has no lines.
+  told.clear();
+  press(Qt::Key_F5);
+  EXPECT_TRUE(told.contains(context.mess(3, 35)));
+  EXPECT_EQ(count(QStringLiteral("TJRASCHOD")), 1);
+}
+
+TEST_F(SaleWindow, AQuantityTypedIntoTheGridRecalculatesTheLine) {
+  scan(kCoffee);
+  const QModelIndex quantity = window.linesModel()->index(0, sale::ColQuantity);
+  window.StringGrid2->setCurrentIndex(quantity);
+  window.StringGrid2->edit(quantity);
+  auto* editor = window.StringGrid2->findChild<QLineEdit*>();
+  ASSERT_TRUE(editor);
+  editor->selectAll();
+  testsupport::typeText(editor, QStringLiteral("2,5"));
+  EXPECT_EQ(editor->text(), QStringLiteral("2") + QLocale().decimalPoint() + QStringLiteral("5"));
+  QTest::keyClick(editor, Qt::Key_Return);
+  QApplication::processEvents();  // the editor hands its text over once the key is done
+  EXPECT_EQ(cell(1, sale::ColQuantity), QStringLiteral("2.5"));
+  EXPECT_EQ(cell(1, sale::ColSum), QStringLiteral("625"));
+  EXPECT_EQ(window.e_sum_r->text(), QStringLiteral("625"));
+  // Only the quantity and the marking take typing.
+  EXPECT_FALSE(window.linesModel()->flags(window.linesModel()->index(0, sale::ColPrice)) & Qt::ItemIsEditable);
 }
 
 // A scanner types on while the previous code is still being looked up, and

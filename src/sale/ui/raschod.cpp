@@ -115,7 +115,7 @@ void Tf_raschod::buildComponents() {
   Label7 = add<TLabel>(QStringLiteral("Label7"), QStringLiteral("Смена открыта "));
   Edit2 = add<TEdit>(QStringLiteral("Edit2"));
   StringGrid2 = add<QTableView>(QStringLiteral("StringGrid2"));
-  DBGrid1 = add<TDBGrid>(QStringLiteral("DBGrid1"));
+  DBGrid1 = add<TDBGrid>(QStringLiteral("DBGrid1"), shownSaleTitles());
   Label11 = add<TLabel>(QStringLiteral("Label11"), QStringLiteral("Код"));
   Label18 = add<TLabel>(QStringLiteral("Label18"));
   Label17 = add<TLabel>(QStringLiteral("Label17"), QStringLiteral("Остаток"));
@@ -170,8 +170,15 @@ void Tf_raschod::buildComponents() {
   for (TSpeedButton* button : {SpeedButton1, SpeedButton3, SpeedButton6, SpeedButton11, SpeedButton8})
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
 
+  shownModel_ = new ShownSaleModel(this);
+  DBGrid1->setModel(shownModel_);
+  DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   model_ = new SaleLinesModel(desk_->document, this);
   StringGrid2->setModel(model_);
+  auto* delegate = new SaleLinesDelegate(StringGrid2);
+  StringGrid2->setItemDelegate(delegate);
+  // An edit finished with Enter hands the keys back to the entry line.
+  connect(delegate, &QAbstractItemDelegate::closeEditor, this, [this] { Edit2->setFocus(); });
   StringGrid2->setSelectionBehavior(QAbstractItemView::SelectItems);
   StringGrid2->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
   StringGrid2->verticalHeader()->hide();

@@ -27,6 +27,7 @@ class Tf_sklad;
 namespace sale {
 
 class SaleLinesModel;
+class ShownSaleModel;
 class Tf_vibor;
 class Tf_vvod2;
 
@@ -177,6 +178,14 @@ class Tf_raschod : public shell::FormBase {
   // Tf_vvod2 for a line: vibor's request or the minus key's.
   void runQuantityDialog(const QuantityRequest& request);
 
+  // The shown-sale view: the stored lines of document `number` in DBGrid1,
+  // read-only, with the header's totals; the entry grid hidden.
+  void showStoredSale(const QString& number);
+  ShownSaleModel* shownModel() const { return shownModel_; }
+  void DBGrid1CellClick();
+  void DBGrid1TitleClick(int column);
+  void DBGrid1KeyDown(int key);
+
   // Shows the document again: grid, totals, labels.
   void refreshLines();
   void showTotals();
@@ -223,7 +232,7 @@ class Tf_raschod : public shell::FormBase {
   void runHandler(const QString& handler);
   void setKindColour();
   void applyRightsToColumns();
-  void showStockLabels(int row);
+  void showStockLabels(int row, std::optional<int> goods);
   fiscal::FiscalContext fiscalContext();
 
   shell::ShellServices& services_;
@@ -231,6 +240,8 @@ class Tf_raschod : public shell::FormBase {
   std::unique_ptr<SaleDesk> desk_;
   RaschodNeighbours neighbours_;
   SaleLinesModel* model_ = nullptr;
+  ShownSaleModel* shownModel_ = nullptr;
+  QString shownNumber_;
   QScrollArea* scroll_ = nullptr;
   QWidget* header_ = nullptr;
   int designWidth_ = 0;

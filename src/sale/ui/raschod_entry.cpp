@@ -108,6 +108,15 @@ bool Tf_raschod::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   if (watched == StringGrid2) return StringGrid2KeyDown(key->key(), key->modifiers());
+  if (watched == DBGrid1) {
+    if (typed == u'!') {
+      Edit2->clear();
+      Edit2->setFocus();
+      return true;
+    }
+    DBGrid1KeyDown(key->key());
+    return false;
+  }
   // The number boxes take digits and the separator only.
   if ((watched == Edit3 || watched == Edit5 || watched == Edit6 || watched == Edit1) && printable(key->text())) {
     auto* box = static_cast<QLineEdit*>(watched);

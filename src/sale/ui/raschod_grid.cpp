@@ -48,6 +48,9 @@ void Tf_raschod::connectHandlers() {
   });
   connect(MenuItemDelete, &QAction::triggered, this, &Tf_raschod::deleteCurrentLine);
   connect(StringGrid2, &QTableView::clicked, this, &Tf_raschod::StringGrid2Click);
+  connect(DBGrid1, &QTableView::clicked, this, &Tf_raschod::DBGrid1CellClick);
+  connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &Tf_raschod::DBGrid1TitleClick);
+  DBGrid1->installEventFilter(this);
   e_firm1->installEventFilter(this);
   e_pokup->installEventFilter(this);
   e_skl1->installEventFilter(this);
@@ -117,13 +120,12 @@ void Tf_raschod::StringGrid2Click() {
   const int row = currentRow();
   if (row < 1) return;
   desk_->document.currentRow = row;
-  showStockLabels(row);
+  showStockLabels(row, catalog::parseGoodsKey(desk_->document.cell(row, ColGoods)));
 }
 
-void Tf_raschod::showStockLabels(int row) {
+void Tf_raschod::showStockLabels(int /*row*/, std::optional<int> fid) {
   const shell::Settings& s = services_.settings;
-  const QString key = desk_->document.cell(row, ColGoods).trimmed();
-  const std::optional<int> fid = catalog::parseGoodsKey(key);
+  const QString key = fid ? QString::number(*fid) : QString();
   try {
     const std::optional<catalog::GoodsRecord> goods = fid ? desk_->adder.goodsRow(*fid) : std::nullopt;
     if (s.view_ost) {

@@ -1,5 +1,9 @@
 #include "sale/ui/sale_lines_model.h"
 
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
+
 namespace sale {
 
 SaleLinesModel::SaleLinesModel(SaleDocument& document, QObject* parent)
@@ -39,6 +43,50 @@ bool SaleLinesModel::setData(const QModelIndex& index, const QVariant& value, in
 
 void SaleLinesModel::refresh() {
   beginResetModel();
+  endResetModel();
+}
+
+QWidget* SaleLinesDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                         const QModelIndex& index) const {
+  QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+  if (index.column() == ColQuantity) editor->installEventFilter(const_cast<SaleLinesDelegate*>(this));
+  return editor;
+}
+
+bool SaleLinesDelegate::eventFilter(QObject* editor, QEvent* event) {
+  auto* line = qobject_cast<QLineEdit*>(editor);
+  if (line && event->type() == QEvent::KeyPress) {
+    const QString text = static_cast<QKeyEvent*>(event)->text();
+    if (text == u"," || text == u"." || text == u"?") {
+      line->insert(QLocale().decimalPoint());
+      return true;
+    }
+  }
+  return QStyledItemDelegate::eventFilter(editor, event);
+}
+
+int ShownSaleModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(lines_.size());
+}
+
+int ShownSaleModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(shownSaleTitles().size());
+}
+
+QVariant ShownSaleModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || role != Qt::DisplayRole) return {};
+  return shownSaleCell(lines_.at(static_cast<size_t>(index.row())), index.column());
+}
+
+QVariant ShownSaleModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
+    return QAbstractTableModel::headerData(section, orientation, role);
+  return shownSaleTitles().value(section);
+}
+
+void ShownSaleModel::setLines(std::vector<ShownSaleLine> lines) {
+  beginResetModel();
+  lines_ = std::move(lines);
   endResetModel();
 }
 

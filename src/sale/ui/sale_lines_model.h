@@ -2,8 +2,10 @@
 #pragma once
 
 #include "sale/sale_document.h"
+#include "sale/shown_sale.h"
 
 #include <QAbstractTableModel>
+#include <QStyledItemDelegate>
 #include <functional>
 
 namespace sale {
@@ -31,6 +33,38 @@ class SaleLinesModel : public QAbstractTableModel {
 
  private:
   SaleDocument& document_;
+};
+
+// The editor of the grid's quantity and marking cells: ",", "." and "?"
+// become the system's decimal separator as they are typed.
+class SaleLinesDelegate : public QStyledItemDelegate {
+  Q_OBJECT
+
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+ protected:
+  bool eventFilter(QObject* editor, QEvent* event) override;
+};
+
+// The lines of a stored sale shown read-only in DBGrid1.
+class ShownSaleModel : public QAbstractTableModel {
+  Q_OBJECT
+
+ public:
+  using QAbstractTableModel::QAbstractTableModel;
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+  void setLines(std::vector<ShownSaleLine> lines);
+  const std::vector<ShownSaleLine>& lines() const { return lines_; }
+
+ private:
+  std::vector<ShownSaleLine> lines_;
 };
 
 }  // namespace sale
