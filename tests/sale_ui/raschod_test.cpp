@@ -1,6 +1,9 @@
 // The sale window at the desk: a new sale, a scanner's codes typed into the entry line, the hot keys, posting with F5
 // and keys that arrive while a code is still being looked up.
 #include "sale/ui/raschod.h"
+#include "catalog/ui/kontr.h"
+#include "catalog/ui/newpost.h"
+#include "catalog/ui/sklads.h"
 #include "fiscal/devices.h"
 #include "sale/ui/sale_lines_model.h"
 #include "sale/ui/vvod2.h"
@@ -284,6 +287,40 @@ TEST_F(SaleWindow, AQuantityTypedIntoTheGridRecalculatesTheLine) {
   EXPECT_EQ(window.e_sum_r->text(), QStringLiteral("625"));
   // Only the quantity and the marking take typing.
   EXPECT_FALSE(window.linesModel()->flags(window.linesModel()->index(0, sale::ColPrice)) & Qt::ItemIsEditable);
+}
+
+TEST_F(SaleWindow, HeaderFieldsOpenThePickersAndTakeTheirChoice) {
+  catalog::Tf_post firms({}, services);
+  catalog::Tf_sklad warehouses({}, services);
+  sale::RaschodNeighbours neighbours;
+  neighbours.postPicker = [&] { return &firms; };
+  neighbours.warehousePicker = [&] { return &warehouses; };
+  window.setNeighbours(std::move(neighbours));
+  db().exec(QStringLiteral("update TFIRM set FSKIDKA_POKUP = 3 where FOBJECT = '77'"));
+  db().exec(QStringLiteral("insert into TSKLAD (FID, FKOD, FDESCR, FMOL) values (4, '4', 'Склад у окна', '')"));
+  db().commit();
+
+  // Without several warehouses the firm and the warehouse stay as they are.
+  QTest::mouseClick(window.e_skl1, Qt::LeftButton);
+  EXPECT_FALSE(warehouses.isVisible());
+
+  QTest::mouseClick(window.e_pokup, Qt::LeftButton);
+  ASSERT_TRUE(firms.isVisible());
+  EXPECT_EQ(services.session.post_caller, 3);
+  ASSERT_EQ(firms.currentRow()->code(), QStringLiteral("77"));  // buyers only, by name
+  firms.DBGrid1Choose();
+  EXPECT_EQ(window.e_pokup->text(), QStringLiteral("Покупатель"));
+  EXPECT_EQ(window.document().buyerCode(), QStringLiteral("77"));
+  EXPECT_EQ(window.document().pokup_skidka, 30000);
+
+  services.settings.msklad = true;
+  QTest::mouseClick(window.e_skl1, Qt::LeftButton);
+  ASSERT_TRUE(warehouses.isVisible());
+  int row = 0;
+  while (row < static_cast<int>(warehouses.rows().size()) && warehouses.rows().at(row).fid != 4) ++row;
+  warehouses.DBGrid1CellClick(row);
+  EXPECT_EQ(window.e_skl1->text(), QStringLiteral("Склад у окна"));
+  EXPECT_EQ(window.document().warehouseKey(), QStringLiteral("4"));
 }
 
 // A scanner types on while the previous code is still being looked up, and
