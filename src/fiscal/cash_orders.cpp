@@ -70,6 +70,41 @@ std::optional<int> findCashOrderFor(shell::Db& db, CashDirection direction, int 
   return key.toInt();
 }
 
+std::optional<WrittenCashOrder> readCashOrder(shell::Db& db, CashDirection direction, int orderKey) {
+  const QString sql = direction == CashDirection::Receipt
+                          ? QStringLiteral(
+                                "select fnumdoc, fdate, ftime, fsumdoc, fdocsclad, fsclad, ffirm, fpost, ffio "
+                                "from tkassap where fid = ?")
+                          : QStringLiteral(
+                                "select fnumdoc, fdate, ftime, fsumdoc, fdocsclad, fsclad, ffirm, fpost, ffio "
+                                "from tkassar where fid = ?");
+  WrittenCashOrder written;
+  CashOrder& order = written.order;
+  {
+    shell::PreparedQuery q = db.execPrepared(sql, {orderKey});
+    if (!q.next()) return std::nullopt;
+    order.direction = direction;
+    order.posted = true;
+    order.orderKey = orderKey;
+    order.number = q.value(0).toString().trimmed();
+    order.date = q.value(1).toDate();
+    order.time = q.value(2).toTime();
+    order.amount = Currency::fromVariant(q.value(3));
+    order.documentKey = q.value(4).toInt();
+    order.warehouse = q.value(5).toInt();
+    order.firm.name = q.value(6).toString().trimmed();
+    order.counterparty.name = q.value(7).toString().trimmed();
+    written.typedName = q.value(8).toString().trimmed();
+  }
+  // The order row keeps names only; two firms of one name give the first.
+  const QString byName = QStringLiteral("select first 1 fobject from tfirm where fshortname = ? order by fid");
+  for (Counterparty* party : {&order.firm, &order.counterparty}) {
+    const QVariant code = db.scalarPrepared(byName, {party->name});
+    if (code.isValid() && !code.isNull()) party->code = code.toString().trimmed();
+  }
+  return written;
+}
+
 CashOrder prepareClientAccountOrder(shell::Db& db, CashOrderState& state, CashDirection direction, qint64 clientFid,
                                     const QDateTime& now) {
   const Currency balance = clientBalance(db, clientFid);

@@ -78,6 +78,17 @@ CashOrder prepareCashOrder(shell::Db& db, CashOrderState& state, const DocumentP
 // when it is not paid), so that a document is not paid twice.
 std::optional<int> findCashOrderFor(shell::Db& db, CashDirection direction, int documentKey);
 
+// An order as written, for viewing in its window: the order, posted, with
+// its firm and counterparty (the codes found by the short names the order
+// row keeps; empty when no firm has that name) and its typed name FFIO.
+struct WrittenCashOrder {
+  CashOrder order;
+  QString typedName;
+};
+
+// The order row with that key; nullopt when there is none. Throws DbError.
+std::optional<WrittenCashOrder> readCashOrder(shell::Db& db, CashDirection direction, int orderKey);
+
 // Prepares a top-up (receipt) or a withdrawal (outflow) of a client card's
 // account: vip_kassa_mode 1 or 2 and the card remembered for the post. A
 // withdrawal suggests the card's whole positive balance as its amount. The

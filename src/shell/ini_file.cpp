@@ -9,15 +9,6 @@ namespace shell {
 
 namespace {
 
-// Windows-1251 from 0x80 to 0xBF; 0xC0..0xFF are А..я in a row. The one
-// unassigned byte, 0x98, keeps its own code so it survives a rewrite.
-constexpr char16_t kWindows1251High[64] = {
-    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409, 0x2039, 0x040A,
-    0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x0098, 0x2122,
-    0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6,
-    0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407, 0x00B0, 0x00B1, 0x0406, 0x0456,
-    0x0491, 0x00B5, 0x00B6, 0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457};
-
 // A line as it may appear in a message: short and printable, since the line
 // may be megabytes of binary junk.
 QString quoted(const QString& text) {
@@ -46,21 +37,6 @@ QList<QByteArray> splitLines(const QByteArray& bytes) {
 }
 
 }  // namespace
-
-QString decodeWindows1251(const QByteArray& bytes) {
-  QString text;
-  text.reserve(bytes.size());
-  for (const char byte : bytes) {
-    const auto b = static_cast<unsigned char>(byte);
-    if (b < 0x80)
-      text += QChar(b);
-    else if (b < 0xC0)
-      text += QChar(kWindows1251High[b - 0x80]);
-    else
-      text += QChar(char16_t(0x0410 + (b - 0xC0)));
-  }
-  return text;
-}
 
 IniFile::LoadStatus IniFile::load(const QString& path) {
   fileName_ = QFileInfo(path).fileName();

@@ -1,6 +1,8 @@
 // IniFile: an INI text rewritten line by line, keeping whatever it does not set.
 #pragma once
 
+#include "shell/code_pages.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -78,9 +80,5 @@ class IniFile {
   QStringList warnings_;
   int legacyLines_ = 0;
 };
-
-// Decodes bytes of the Windows Cyrillic code page; every byte gives a
-// character, so nothing is lost. Qt decodes it only when built with ICU.
-QString decodeWindows1251(const QByteArray& bytes);
 
 }  // namespace shell

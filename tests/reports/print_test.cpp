@@ -254,14 +254,14 @@ const TemplateCase kTemplates[] = {
       "0.75", "130.00", "2.50", "97.50", "Чай черный 100 г", "Итого: 147.50"}},
     {"tovcheck",
      [](PrintWindow& t) {
-       t.fillSale(QStringLiteral("42"), QStringLiteral("OWN001"), QStringLiteral("BUY001"));
+       t.fillSale(QStringLiteral("42"), QStringLiteral("BUY001"), QStringLiteral("OWN001"));
        t.window->hooks.saleCashReceived = [] { return QStringLiteral("200"); };
        t.window->hooks.saleChange = [] { return QStringLiteral("52.5"); };
        t.window->hooks.saleDiscount = [] { return QStringLiteral("2.5"); };
        ASSERT_TRUE(t.load(QStringLiteral("fr_raschods"), t.services.settings.ftovcheck));
      },
-     {"ИП Магазин", "Товарный чек № 42 от 06.03.2024", "Сыр Российский", "Итого: 147.50", "Скидка: 2.50",
-      "Внесено: 200.00", "Сдача: 52.50", "Продавец"}},
+     {"ИП Магазин", "ИНН 690200000002", "Товарный чек № 42 от 06.03.2024", "Покупатель: ООО Покупатель",
+      "Сыр Российский", "Итого: 147.50", "Скидка: 2.50", "Внесено: 200.00", "Сдача: 52.50", "Продавец"}},
     {"schet",
      [](PrintWindow& t) {
        t.fillSale(QStringLiteral("42"), QStringLiteral("BUY001"), QStringLiteral("OWN001"));

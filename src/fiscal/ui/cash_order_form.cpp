@@ -148,6 +148,23 @@ void CashOrderForm::showPrepared(const CashOrder& order, QPoint mainTopLeft) {
   activateWindow();
 }
 
+void CashOrderForm::showWritten(const CashOrder& order, const QString& typedName, QPoint mainTopLeft) {
+  placeBelowMain(mainTopLeft);
+  order_ = order;
+  showOrder();
+  controls_.document->setText(QString::number(order.documentKey));
+  controls_.typedName->setText(typedName);
+  controls_.amount->setText(order.amount.toString());
+  controls_.amount->setReadOnly(true);
+  setFirm(order.firm);
+  setCounterparty(order.counterparty);
+  controls_.post->setEnabled(false);
+  for (QAbstractButton* button : controls_.printButtons) button->setEnabled(true);
+  show();
+  raise();
+  activateWindow();
+}
+
 void CashOrderForm::showClientAccount(const CashOrder& order, const QString& clientName, QPoint mainTopLeft) {
   placeBelowMain(mainTopLeft);
   order_ = order;

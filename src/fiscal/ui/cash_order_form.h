@@ -65,6 +65,9 @@ class CashOrderForm : public shell::FormBase {
   void openFromMenu(QPoint mainTopLeft);
   // Shows an order that another window prepared (prepareCashOrder) ready to post.
   void showPrepared(const CashOrder& order, QPoint mainTopLeft);
+  // Shows an order already written (readCashOrder) for viewing: nothing to
+  // post, its prints at hand.
+  void showWritten(const CashOrder& order, const QString& typedName, QPoint mainTopLeft);
   // Shows a client-account order (prepareClientAccountOrder): our firm, the
   // default buyer, the client's name as the representative.
   void showClientAccount(const CashOrder& order, const QString& clientName, QPoint mainTopLeft);
