@@ -147,6 +147,40 @@ void Tf_raschod::buildComponents() {
   StaticText1 = addTo<TLabel>(GroupBox7, QStringLiteral("StaticText1"), QStringLiteral("Фото"));
   StaticText2 = addTo<TLabel>(GroupBox7, QStringLiteral("StaticText2"), QStringLiteral("Характеристики"));
   MenuItemDelete = add<TMenuItem>(QStringLiteral("MenuItem1"), QStringLiteral("Удалить строку"));
+  MenuItem7 = add<TMenuItem>(QStringLiteral("MenuItem7"), QStringLiteral("Загрузить из файла отгрузки"));
+  MenuItem2 = add<TMenuItem>(QStringLiteral("MenuItem2"), QStringLiteral("Загрузить из файла обмена"));
+  MenuItem3 = add<TMenuItem>(QStringLiteral("MenuItem3"), QStringLiteral("Наименование"));
+  MenuItem4 = add<TMenuItem>(QStringLiteral("MenuItem4"), QStringLiteral("Новая упаковка/Емкость"));
+  Menu_search = add<TMenuItem>(QStringLiteral("Menu_search"), QStringLiteral("Поиск (Ctrl+F)"));
+  MenuItem6 = add<TMenuItem>(QStringLiteral("MenuItem6"), QStringLiteral("Описание (Ctrl+0) "));
+  MenuItem5 = add<TMenuItem>(QStringLiteral("MenuItem5"), QStringLiteral("Удалить проданные штрихкоды"));
+  GroupBox4 = add<TGroupBox>(QStringLiteral("GroupBox4"), QStringLiteral("Печать"));
+  SpeedButton10 = addTo<TSpeedButton>(GroupBox4, QStringLiteral("SpeedButton10"), QStringLiteral("Тов. чек"));
+  SpeedButton13 = addTo<TSpeedButton>(GroupBox4, QStringLiteral("SpeedButton13"), QStringLiteral("Чек ККМ"));
+  SpeedButton14 = addTo<TSpeedButton>(GroupBox4, QStringLiteral("SpeedButton14"), QStringLiteral("Гарантии"));
+  SpeedButton15 = addTo<TSpeedButton>(GroupBox4, QStringLiteral("SpeedButton15"), QStringLiteral("Счет-фактура"));
+  SpeedButton16 = addTo<TSpeedButton>(GroupBox4, QStringLiteral("SpeedButton16"), QStringLiteral("Счет"));
+  SpeedButton4 = addTo<TSpeedButton>(GroupBox4, QStringLiteral("SpeedButton4"), QStringLiteral("Накладная"));
+  SpeedButton9 = addTo<TSpeedButton>(GroupBox4, QStringLiteral("SpeedButton9"), QStringLiteral("Кассовый ордер"));
+  SpeedButton12 = add<TSpeedButton>(QStringLiteral("SpeedButton12"), QStringLiteral("Расчет веса по сдаче"));
+  SpeedButton17 = add<TSpeedButton>(QStringLiteral("SpeedButton17"), QStringLiteral("Списание"));
+  SpeedButton18 = add<TSpeedButton>(QStringLiteral("SpeedButton18"), QStringLiteral("..."));
+  SpeedButton19 = add<TSpeedButton>(QStringLiteral("SpeedButton19"), QStringLiteral("Ящик"));
+  OpenDialog1 = add<TOpenDialog>(QStringLiteral("OpenDialog1"), QStringLiteral("Файлы обмена SRXXXXX.CSV|sr*.csv"));
+  OpenDialog2 = add<TOpenDialog>(QStringLiteral("OpenDialog2"), QStringLiteral("Текстовые файлы отгрузки|*.txo|Все|*"));
+  SpeedButton10->setHint(QStringLiteral("Печать товарного чека / чека кассы"));
+  SpeedButton13->setHint(QStringLiteral("Печать и проведение чека кассы"));
+  SpeedButton14->setHint(QStringLiteral("Печать из файла с текстом гарантии"));
+  SpeedButton4->setHint(QStringLiteral("Печать расходной накладной"));
+  SpeedButton12->setHint(QStringLiteral("Расчет веса по сумме"));
+  SpeedButton17->setHint(QStringLiteral("Закрыть продажу и открыть закупки/Списания"));
+  SpeedButton18->setHint(QStringLiteral("Заполнение основания для документа"));
+  SpeedButton19->setHint(QStringLiteral("Открыть ящик"));
+  Edit3->setHint(QStringLiteral("Введите полученную от клиента сумму и нажмите Enter"));
+  for (TSpeedButton* button : {SpeedButton10, SpeedButton13, SpeedButton14, SpeedButton15, SpeedButton16, SpeedButton4,
+                               SpeedButton9, SpeedButton12, SpeedButton17, SpeedButton18, SpeedButton19})
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  MenuItem5->setVisible(false);
 
   CBx_v_p->setHint(QStringLiteral("Вид оборота"));
   ComboBox4->setHint(QStringLiteral("Выбор размера (жмем Enter)"));
@@ -183,7 +217,12 @@ void Tf_raschod::buildComponents() {
   StringGrid2->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
   StringGrid2->verticalHeader()->hide();
   StringGrid2->setContextMenuPolicy(Qt::ActionsContextMenu);
-  StringGrid2->addAction(MenuItemDelete);
+  for (QAction* item : {MenuItemDelete, MenuItem7, MenuItem2, MenuItem3, MenuItem4, Menu_search, MenuItem6})
+    StringGrid2->addAction(item);
+  DBGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
+  DBGrid1->addAction(MenuItem5);
+  ComboBox4->setContextMenuPolicy(Qt::ActionsContextMenu);
+  ComboBox4->addAction(MenuItem5);
   const auto& widths = SaleDocument::columnWidths();
   for (int column = 0; column < ColumnCount; ++column) {
     StringGrid2->setColumnWidth(column, widths.at(static_cast<size_t>(column)));
@@ -214,7 +253,10 @@ void Tf_raschod::buildLayout() {
   head->addWidget(Label3, 1, 2);
   head->addWidget(e_pokup, 1, 3);
   head->addWidget(Label4, 2, 0);
-  head->addWidget(e_osn, 2, 1);
+  auto* basis = new QHBoxLayout;
+  basis->addWidget(e_osn, 1);
+  basis->addWidget(SpeedButton18);
+  head->addLayout(basis, 2, 1);
   auto* payment = new QHBoxLayout;
   payment->addWidget(ChkBx_avans);
   payment->addWidget(ChBx_beznal);
@@ -239,6 +281,11 @@ void Tf_raschod::buildLayout() {
   extras->addWidget(GroupBox5);
   (new QHBoxLayout(GroupBox5))->addWidget(e_prodav);
   head->addLayout(extras, 4, 0, 1, 5);
+  auto* prints = new QHBoxLayout(GroupBox4);
+  for (QWidget* button :
+       {SpeedButton10, SpeedButton13, SpeedButton14, SpeedButton15, SpeedButton16, SpeedButton4, SpeedButton9})
+    prints->addWidget(button);
+  head->addWidget(GroupBox4, 5, 0, 1, 5);
   head->setColumnStretch(1, 1);
   head->setColumnStretch(3, 1);
 
@@ -272,7 +319,12 @@ void Tf_raschod::buildLayout() {
   buttons->addWidget(SpeedButton3);
   buttons->addWidget(SpeedButton6);
   buttons->addWidget(SpeedButton11);
-  buttons->addWidget(SpeedButton7, 0, Qt::AlignRight);
+  auto* tools = new QHBoxLayout;
+  tools->addWidget(SpeedButton12);
+  tools->addWidget(SpeedButton17);
+  tools->addWidget(SpeedButton19);
+  tools->addWidget(SpeedButton7);
+  buttons->addLayout(tools);
   totals->addLayout(buttons);
   column->addLayout(totals);
   auto* picture = new QGridLayout(GroupBox7);
@@ -321,8 +373,10 @@ void Tf_raschod::FormCreate() {
   }
   resize(s.usn ? kWideWidth : kDesignWidth, kDesignHeight);
   designWidth_ = width();
+  MenuItem5->setVisible(s.usn);
   if (s.usn) {
     GroupBox7->show();
+    SpeedButton12->hide();
     SpeedButton1->setVisible(s.siz);
   }
   if (!s.view_ost)

@@ -5,6 +5,7 @@
 #include "fiscal/fiscal_context.h"
 #include "sale/sale_desk.h"
 #include "sale/sale_posting.h"
+#include "sale/shown_sale.h"
 #include "shell/ui/form_base.h"
 
 #include <QPointer>
@@ -21,8 +22,17 @@ class QPlainTextEdit;
 
 namespace catalog {
 class Tf_post;
+class Tf_siz_count;
 class Tf_sklad;
 }  // namespace catalog
+namespace fiscal {
+class Tf_kassa_p;
+class Tf_kassa_r;
+struct CashOrderState;
+}  // namespace fiscal
+namespace reports {
+class Tf_print;
+}
 
 namespace sale {
 
@@ -51,6 +61,19 @@ struct RaschodNeighbours {
   std::function<bool()> tabloShowing;                                  // the change display is on screen
   // The sale's goods picker on all goods or on one group.
   std::function<void(std::optional<int> group)> openGoodsPicker;
+  std::function<reports::Tf_print*()> print;
+  std::function<fiscal::Tf_kassa_p*()> receiptOrder;
+  std::function<fiscal::Tf_kassa_r*()> outflowOrder;
+  std::function<fiscal::CashOrderState*()> cashOrders;
+  std::function<catalog::Tf_siz_count*()> sizes;
+  // The goods description window: shows the text and the picture, modally.
+  std::function<void(const QString& text, const QString& picture)> showDescription;
+  // The payment deferral window, placed at `topRight`; it writes the basis.
+  std::function<void(QPoint topRight)> showDeferral;
+  // The receipt window as a write-off; false when there is none to open.
+  std::function<bool()> openWriteOff;
+  // The guarantee text printed through Qt; false when it did not print.
+  std::function<bool(const QString& path)> printText;
 };
 
 class Tf_raschod : public shell::FormBase {
@@ -127,9 +150,53 @@ class Tf_raschod : public shell::FormBase {
   shell::TGroupBox* GroupBox7 = nullptr;         // the picture panel
   QLabel* Image1 = nullptr;
   QPlainTextEdit* Memo1 = nullptr;
-  shell::TLabel* StaticText1 = nullptr;        // "Фото"
-  shell::TLabel* StaticText2 = nullptr;        // "Характеристики"
-  shell::TMenuItem* MenuItemDelete = nullptr;  // "Удалить строку"
+  shell::TLabel* StaticText1 = nullptr;          // "Фото"
+  shell::TLabel* StaticText2 = nullptr;          // "Характеристики"
+  shell::TMenuItem* MenuItemDelete = nullptr;    // MenuItem1 "Удалить строку"
+  shell::TMenuItem* MenuItem7 = nullptr;         // "Загрузить из файла отгрузки"
+  shell::TMenuItem* MenuItem2 = nullptr;         // "Загрузить из файла обмена"
+  shell::TMenuItem* MenuItem3 = nullptr;         // "Наименование"
+  shell::TMenuItem* MenuItem4 = nullptr;         // "Новая упаковка/Емкость"
+  shell::TMenuItem* Menu_search = nullptr;       // "Поиск (Ctrl+F)"
+  shell::TMenuItem* MenuItem6 = nullptr;         // "Описание (Ctrl+0) "
+  shell::TMenuItem* MenuItem5 = nullptr;         // "Удалить проданные штрихкоды"
+  shell::TGroupBox* GroupBox4 = nullptr;         // "Печать"
+  shell::TSpeedButton* SpeedButton10 = nullptr;  // "Тов. чек"
+  shell::TSpeedButton* SpeedButton13 = nullptr;  // "Чек ККМ"
+  shell::TSpeedButton* SpeedButton14 = nullptr;  // "Гарантии"
+  shell::TSpeedButton* SpeedButton15 = nullptr;  // "Счет-фактура"
+  shell::TSpeedButton* SpeedButton16 = nullptr;  // "Счет"
+  shell::TSpeedButton* SpeedButton4 = nullptr;   // "Накладная"
+  shell::TSpeedButton* SpeedButton9 = nullptr;   // "Кассовый ордер"
+  shell::TSpeedButton* SpeedButton12 = nullptr;  // "Расчет веса по сдаче"
+  shell::TSpeedButton* SpeedButton17 = nullptr;  // to the write-off
+  shell::TSpeedButton* SpeedButton18 = nullptr;  // payment deferral
+  shell::TSpeedButton* SpeedButton19 = nullptr;  // cash drawer
+  shell::TOpenDialog* OpenDialog1 = nullptr;     // store sales files
+  shell::TOpenDialog* OpenDialog2 = nullptr;     // shipment lists
+
+  // ---- Menus and tool buttons -------------------------------------------
+  void MenuItem7Click();
+  void MenuItem2Click();
+  // The two loads of a chosen file; a damaged file is refused whole.
+  bool loadShipmentFile(const QString& path);
+  bool loadStoreSalesFile(const QString& path);
+  void MenuItem3Click();
+  void MenuItem4Click();
+  void MenuItem5Click();
+  void MenuItem6Click();
+  void SpeedButton9Click();
+  void SpeedButton10Click();
+  void SpeedButton12Click();
+  void SpeedButton13Click();
+  void SpeedButton14Click();
+  void SpeedButton15Click();
+  void SpeedButton16Click();
+  void SpeedButton4Click();
+  void SpeedButton17Click();
+  void SpeedButton18Click();
+  void SpeedButton19Click();
+  void SpeedButton1Click();
 
   // ---- The sale ---------------------------------------------------------
   SaleDesk& desk() { return *desk_; }
@@ -228,6 +295,8 @@ class Tf_raschod : public shell::FormBase {
   void typedIdRoad(const QString& buffer);
   void openPicker(const QString& buffer);
   void post(std::optional<bool> printOnRegister);
+  void printForm(const QString& templatePath);
+  const ShownSaleLine* shownLine() const;
   void scrollHeader(bool show);
   void runHandler(const QString& handler);
   void setKindColour();

@@ -60,7 +60,7 @@ bool Tf_raschod::eventFilter(QObject* watched, QEvent* event) {
   const QChar typed = key->text().isEmpty() ? QChar() : key->text().front();
   if (watched == Edit3) {
     if (key->key() == Qt::Key_End) {
-      runHandler(QStringLiteral("SpeedButton12Click"));
+      SpeedButton12Click();
       return true;
     }
     const QStringList commands = entryKeyCommands(key->key(), key->modifiers(), {});

@@ -47,6 +47,23 @@ void Tf_raschod::connectHandlers() {
     if (neighbours_.openGoodsPicker) neighbours_.openGoodsPicker(std::nullopt);
   });
   connect(MenuItemDelete, &QAction::triggered, this, &Tf_raschod::deleteCurrentLine);
+  connect(MenuItem7, &QAction::triggered, this, &Tf_raschod::MenuItem7Click);
+  connect(MenuItem2, &QAction::triggered, this, &Tf_raschod::MenuItem2Click);
+  connect(MenuItem3, &QAction::triggered, this, &Tf_raschod::MenuItem3Click);
+  connect(MenuItem4, &QAction::triggered, this, &Tf_raschod::MenuItem4Click);
+  connect(MenuItem5, &QAction::triggered, this, &Tf_raschod::MenuItem5Click);
+  connect(MenuItem6, &QAction::triggered, this, &Tf_raschod::MenuItem6Click);
+  connect(Menu_search, &QAction::triggered, this, [this] {
+    if (neighbours_.openSearch) neighbours_.openSearch(2);
+  });
+  const std::pair<QAbstractButton*, void (Tf_raschod::*)()> buttons[] = {
+      {SpeedButton9, &Tf_raschod::SpeedButton9Click},   {SpeedButton10, &Tf_raschod::SpeedButton10Click},
+      {SpeedButton12, &Tf_raschod::SpeedButton12Click}, {SpeedButton13, &Tf_raschod::SpeedButton13Click},
+      {SpeedButton14, &Tf_raschod::SpeedButton14Click}, {SpeedButton15, &Tf_raschod::SpeedButton15Click},
+      {SpeedButton16, &Tf_raschod::SpeedButton16Click}, {SpeedButton4, &Tf_raschod::SpeedButton4Click},
+      {SpeedButton17, &Tf_raschod::SpeedButton17Click}, {SpeedButton18, &Tf_raschod::SpeedButton18Click},
+      {SpeedButton19, &Tf_raschod::SpeedButton19Click}, {SpeedButton1, &Tf_raschod::SpeedButton1Click}};
+  for (const auto& [button, handler] : buttons) connect(button, &QAbstractButton::clicked, this, handler);
   connect(StringGrid2, &QTableView::clicked, this, &Tf_raschod::StringGrid2Click);
   connect(DBGrid1, &QTableView::clicked, this, &Tf_raschod::DBGrid1CellClick);
   connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &Tf_raschod::DBGrid1TitleClick);

@@ -1,8 +1,10 @@
 // The sale window's new sale, its posting and deferral, and the routines it publishes to the other windows.
 #include "fiscal/document_opening.h"
 #include "fiscal/ui/document_window.h"
+#include "reports/ui/print.h"
 #include "sale/sale_saving.h"
 #include "sale/ui/raschod.h"
+#include "sale/ui/receipt_printing.h"
 #include "sale/ui/sale_lines_model.h"
 #include "sale/ui/vibor.h"
 #include "shell/db_error.h"
@@ -210,6 +212,10 @@ PostingResult Tf_raschod::ProvedRaschod() {
   document.chbx_nds_sale = chbx_nds_sale->isChecked();
   runHandler(QStringLiteral("hideGoodsList"));
   PostingRequest request;
+  if (reports::Tf_print* print = neighbours_.print ? neighbours_.print() : nullptr)
+    request.hooks = receiptPostingHooks(
+        *print, services_,
+        {[this] { return Edit3->text(); }, [this] { return Edit4->text(); }, desk_->document.decimalSeparator});
   if (desk_->state.card) request.clientCard = ClientCardDiscount{desk_->state.card->fid, desk_->state.card->raised};
   fiscal::FiscalContext fiscal = fiscalContext();
   const PostingResult result = sale::ProvedRaschod(context_, fiscal, document, request);
