@@ -163,6 +163,7 @@ class TForm1 : public shell::FormBase {
   void wireGoodsList();
   void wireDevices();
   void wireSale(sale::Tf_raschod* sale);
+  void backToSale();
   void wireCashShift(fiscal::Tf_kassa_o* cash);
   void wireCashOrder(fiscal::CashOrderForm* window, const QString& menuHandler);
   bool backupReminderHost() const;

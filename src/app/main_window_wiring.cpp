@@ -15,6 +15,7 @@
 #include "catalog/ui/newpost.h"
 #include "catalog/ui/proizv.h"
 #include "catalog/ui/shkod.h"
+#include "catalog/ui/siz_count.h"
 #include "catalog/ui/sizshkod.h"
 #include "catalog/ui/sklads.h"
 #include "catalog/ui/spr_nom.h"
@@ -23,7 +24,17 @@
 #include "fiscal/ui/kassa_p.h"
 #include "fiscal/ui/kassa_r.h"
 #include "reports/ui/print.h"
+#include "sale/ui/klava_raschod.h"
+#include "sale/ui/osnr.h"
+#include "sale/ui/pokup.h"
 #include "sale/ui/raschod.h"
+#include "sale/ui/tablo.h"
+#include "sale/ui/webdescr.h"
+#include "shell/ini_file.h"
+
+#include <QFile>
+#include <QPrinter>
+#include <QTextDocument>
 #include "sale/ui/vibor.h"
 #include "sale/ui/vvod2.h"
 #include "shell/ui/please_wait.h"
@@ -34,6 +45,26 @@
 // connections to its neighbours.
 
 namespace app {
+
+namespace {
+
+// The guarantee text on the default printer, through Qt: no editor of the
+// system is started for it. A text that is not UTF-8 is read as Windows-1251.
+bool printTextFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  const QByteArray bytes = file.readAll();
+  QString text = QString::fromUtf8(bytes);
+  if (text.contains(QChar::ReplacementCharacter)) text = shell::decodeWindows1251(bytes);
+  QPrinter printer(QPrinter::HighResolution);
+  if (!printer.isValid()) return false;
+  QTextDocument document;
+  document.setPlainText(text);
+  document.print(&printer);
+  return true;
+}
+
+}  // namespace
 
 // The goods card reaches the windows created after it.
 void TForm1::wireGoodsCard() {
@@ -164,6 +195,14 @@ void TForm1::windowCreated(shell::FormBase* window) {
     });
   } else if (auto* sale = qobject_cast<sale::Tf_raschod*>(window)) {
     wireSale(sale);
+  } else if (auto* tablo = qobject_cast<sale::Tf_tablo*>(window)) {
+    tablo->backToSale = [this] { backToSale(); };
+  } else if (auto* display = qobject_cast<sale::Tf_pokup*>(window)) {
+    display->backToSale = [this] { backToSale(); };
+  } else if (auto* help = qobject_cast<sale::Tf_klava_raschod2*>(window)) {
+    help->pictureWindow = [this] { return windows_.get<sale::Tf_klava_raschod>(); };
+    help->mainWindowTop = [this] { return y(); };
+    help->backToSale = [this] { backToSale(); };
   }
 }
 
@@ -194,6 +233,17 @@ void TForm1::wireSale(sale::Tf_raschod* sale) {
   neighbours.settingsKassaChecked = [this] { return services().settingsWindow.ChBx_kassa; };
   neighbours.runHandler = [this](const QString& handler) { runHandler(handler); };
   neighbours.startTimer2 = [this] { Timer2->start(); };
+  neighbours.print = [this] { return windows_.get<reports::Tf_print>(); };
+  neighbours.receiptOrder = [this] { return windows_.get<fiscal::Tf_kassa_p>(); };
+  neighbours.outflowOrder = [this] { return windows_.get<fiscal::Tf_kassa_r>(); };
+  neighbours.cashOrders = [this] { return &cashOrders(); };
+  neighbours.sizes = [this] { return windows_.get<catalog::Tf_siz_count>(); };
+  neighbours.tablo = [this] { return windows_.get<sale::Tf_tablo>(); };
+  neighbours.customerDisplay = [this] { return windows_.get<sale::Tf_pokup>(); };
+  neighbours.keysHelp = [this] { return windows_.get<sale::Tf_klava_raschod2>(); };
+  neighbours.deferral = [this] { return windows_.get<sale::Tf_osnr>(); };
+  neighbours.description = [this] { return windows_.get<sale::Tf_webdescr>(); };
+  neighbours.printText = [](const QString& path) { return printTextFile(path); };
   sale->setNeighbours(std::move(neighbours));
   setHandler(QStringLiteral("m_oper_rClick"), [sale] { sale->openNewSale(); });
   setHandler(QStringLiteral("startPrintTimer"), [this] { vbs_Timer->start(); });
@@ -204,6 +254,16 @@ void TForm1::wireSale(sale::Tf_raschod* sale) {
     show();
     raise();
   });
+}
+
+// The sale window again with the keys in its entry line.
+void TForm1::backToSale() {
+  auto* sale = windows_.get<sale::Tf_raschod>();
+  if (!sale) return;
+  sale->show();
+  sale->raise();
+  sale->activateWindow();
+  sale->Edit2->setFocus();
 }
 
 void TForm1::wireCashShift(fiscal::Tf_kassa_o* cash) {

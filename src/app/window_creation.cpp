@@ -24,9 +24,14 @@
 #include "fiscal/ui/kassa_p.h"
 #include "fiscal/ui/kassa_r.h"
 #include "reports/ui/print.h"
+#include "sale/ui/klava_raschod.h"
+#include "sale/ui/osnr.h"
+#include "sale/ui/pokup.h"
 #include "sale/ui/raschod.h"
+#include "sale/ui/tablo.h"
 #include "sale/ui/vibor.h"
 #include "sale/ui/vvod2.h"
+#include "sale/ui/webdescr.h"
 #include "shell/ui/please_wait.h"
 #include "shell/ui/search.h"
 
@@ -77,6 +82,13 @@ const QHash<QString, Factory>& factories() {
       {QStringLiteral("Tf_vibor"), [](TForm1& f) { return new sale::Tf_vibor(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_raschod"), [](TForm1& f) { return new sale::Tf_raschod(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_vvod2"), [](TForm1& f) { return new sale::Tf_vvod2(f.formEnvironment()); }},
+      {QStringLiteral("Tf_tablo"), [](TForm1& f) { return new sale::Tf_tablo(f.formEnvironment()); }},
+      {QStringLiteral("Tf_pokup"), [](TForm1& f) { return new sale::Tf_pokup(f.formEnvironment()); }},
+      {QStringLiteral("Tf_klava_raschod2"), [](TForm1& f) { return new sale::Tf_klava_raschod2(f.formEnvironment()); }},
+      {QStringLiteral("Tf_klava_raschod"), [](TForm1& f) { return new sale::Tf_klava_raschod(f.formEnvironment()); }},
+      {QStringLiteral("Tf_osnr"),
+       [](TForm1& f) { return new sale::Tf_osnr(f.formEnvironment(), f.services().messages); }},
+      {QStringLiteral("Tf_webdescr"), [](TForm1& f) { return new sale::Tf_webdescr(f.formEnvironment()); }},
       {QStringLiteral("Tf_newpost"),
        [](TForm1& f) {
          return new catalog::Tf_newpost(f.formEnvironment(), f.services(), f.windows().get<catalog::Tf_post>());

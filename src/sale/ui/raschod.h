@@ -38,6 +38,11 @@ namespace sale {
 
 class SaleLinesModel;
 class ShownSaleModel;
+class Tf_klava_raschod2;
+class Tf_osnr;
+class Tf_pokup;
+class Tf_tablo;
+class Tf_webdescr;
 class Tf_vibor;
 class Tf_vvod2;
 
@@ -66,10 +71,12 @@ struct RaschodNeighbours {
   std::function<fiscal::Tf_kassa_r*()> outflowOrder;
   std::function<fiscal::CashOrderState*()> cashOrders;
   std::function<catalog::Tf_siz_count*()> sizes;
-  // The goods description window: shows the text and the picture, modally.
-  std::function<void(const QString& text, const QString& picture)> showDescription;
-  // The payment deferral window, placed at `topRight`; it writes the basis.
-  std::function<void(QPoint topRight)> showDeferral;
+  // The small windows around the desk.
+  std::function<Tf_tablo*()> tablo;
+  std::function<Tf_pokup*()> customerDisplay;
+  std::function<Tf_klava_raschod2*()> keysHelp;
+  std::function<Tf_osnr*()> deferral;
+  std::function<Tf_webdescr*()> description;
   // The receipt window as a write-off; false when there is none to open.
   std::function<bool()> openWriteOff;
   // The guarantee text printed through Qt; false when it did not print.
@@ -296,6 +303,9 @@ class Tf_raschod : public shell::FormBase {
   void openPicker(const QString& buffer);
   void post(std::optional<bool> printOnRegister);
   void printForm(const QString& templatePath);
+  void showCustomerDisplay();
+  void showTabloAfterPosting(const PostingResult& result, const QString& sum);
+  void placeAndShowTablo();
   const ShownSaleLine* shownLine() const;
   void scrollHeader(bool show);
   void runHandler(const QString& handler);

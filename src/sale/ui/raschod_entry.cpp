@@ -4,8 +4,10 @@
 #include "catalog/ui/sklads.h"
 #include "fiscal/device_services.h"
 #include "sale/entry_keys.h"
+#include "sale/ui/klava_raschod.h"
 #include "sale/ui/raschod.h"
 #include "sale/ui/sale_lines_model.h"
+#include "sale/ui/tablo.h"
 #include "shell/db_error.h"
 
 #include <QApplication>
@@ -215,14 +217,15 @@ bool Tf_raschod::Edit2KeyDown(int key, Qt::KeyboardModifiers modifiers) {
   EntryKeyState state;
   state.hasLines = !desk_->document.isEmpty();
   state.otl = services_.settings.otl;
-  state.tabloShowing = neighbours_.tabloShowing && neighbours_.tabloShowing();
+  Tf_tablo* tablo = neighbours_.tablo ? neighbours_.tablo() : nullptr;
+  state.tabloShowing = tablo && tablo->isVisible();
   const QStringList commands = entryKeyCommands(key, modifiers, state);
   const shell::Settings& s = services_.settings;
   for (const QString& command : commands) {
     if (command == u"open_search") {
       if (neighbours_.openSearch) neighbours_.openSearch(2);
     } else if (command == u"closeTablo") {
-      runHandler(QStringLiteral("closeTablo"));
+      if (tablo) tablo->Button1Click();
     } else if (command == u"buyerContact") {
       const QString caption = QStringLiteral("Печать чека ФР");
       const QString prompt = QStringLiteral("Введите e-mail или номер сотового телефона покупателя");
@@ -231,7 +234,12 @@ bool Tf_raschod::Edit2KeyDown(int key, Qt::KeyboardModifiers modifiers) {
                                       : QInputDialog::getText(this, caption, prompt, QLineEdit::Normal, placeholder);
       if (neighbours_.fiscalContext) neighbours_.fiscalContext().state.saleBuyerContact = answer;
     } else if (command == u"keysHelp") {
-      runHandler(QStringLiteral("showSaleKeysHelp"));
+      if (Tf_klava_raschod2* help = neighbours_.keysHelp ? neighbours_.keysHelp() : nullptr) {
+        const QWidget* main = neighbours_.mainWindow ? neighbours_.mainWindow() : this;
+        const int screenWidth = QGuiApplication::primaryScreen()->geometry().width();
+        help->move(screenWidth - help->width(), main->y() + 20);
+        help->show();
+      }
       Edit2->setFocus();
     } else if (command == u"quantityDialog") {
       openQuantityDialogForCurrentLine();

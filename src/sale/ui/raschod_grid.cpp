@@ -1,6 +1,7 @@
 // The sale window's line grid: showing the document, the grid's keys and clicks, the quantity dialog and the totals.
 #include "catalog/goods_list_query.h"
 #include "fiscal/device_services.h"
+#include "sale/ui/pokup.h"
 #include "sale/ui/raschod.h"
 #include "sale/ui/sale_lines_model.h"
 #include "sale/ui/vvod2.h"
@@ -40,7 +41,7 @@ void Tf_raschod::connectHandlers() {
   connect(SpeedButton6, &QAbstractButton::clicked, this, &Tf_raschod::SpeedButton6Click);
   connect(SpeedButton11, &QAbstractButton::clicked, this, [this] { runHandler(QStringLiteral("SpeedButton11Click")); });
   connect(SpeedButton7, &QAbstractButton::clicked, this, [this] {
-    runHandler(QStringLiteral("hideCustomerDisplay"));
+    if (Tf_pokup* display = neighbours_.customerDisplay ? neighbours_.customerDisplay() : nullptr) display->hide();
     close();
   });
   connect(BitBtn1, &QAbstractButton::clicked, this, [this] {
@@ -131,12 +132,18 @@ void Tf_raschod::showTotals() {
     CheckBoxSkidka->setChecked(true);
   }
   if (!state.barcodeLabel.isEmpty() && services_.settings.view_shkod) Label21->setText(state.barcodeLabel);
+  // The buyer's screen follows the lines and the total.
+  Tf_pokup* display = neighbours_.customerDisplay ? neighbours_.customerDisplay() : nullptr;
+  if (display && display->isVisible())
+    display->showSale(desk_->document, services_.settings.dubl_sklad ? e_sum_d->text() : e_sum_r->text());
 }
 
 void Tf_raschod::StringGrid2Click() {
   const int row = currentRow();
   if (row < 1) return;
   desk_->document.currentRow = row;
+  Tf_pokup* display = neighbours_.customerDisplay ? neighbours_.customerDisplay() : nullptr;
+  if (services_.settings.y_pokup && display) display->selectRow(row);
   showStockLabels(row, catalog::parseGoodsKey(desk_->document.cell(row, ColGoods)));
 }
 

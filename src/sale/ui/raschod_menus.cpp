@@ -7,9 +7,11 @@
 #include "reports/ui/print.h"
 #include "sale/paper_receipts.h"
 #include "sale/sale_commands.h"
+#include "sale/ui/osnr.h"
 #include "sale/ui/raschod.h"
 #include "sale/ui/receipt_printing.h"
 #include "sale/ui/sale_lines_model.h"
+#include "sale/ui/webdescr.h"
 #include "shell/db_error.h"
 #include "shell/program_folder.h"
 #include "shell/shell_services.h"
@@ -105,7 +107,8 @@ void Tf_raschod::MenuItem6Click() {
   }
   const QString picture =
       text.isEmpty() ? QString() : shell::programFolder() + QStringLiteral("images/") + QString::number(*key) + ".jpg";
-  if (neighbours_.showDescription) neighbours_.showDescription(text, picture);
+  if (Tf_webdescr* window = neighbours_.description ? neighbours_.description() : nullptr)
+    window->showDescription(text, picture);
 }
 
 void Tf_raschod::SpeedButton9Click() {
@@ -197,7 +200,17 @@ void Tf_raschod::SpeedButton18Click() {
     s.avtokass = false;
     tell(context_.mess(3, 73));
   }
-  if (neighbours_.showDeferral) neighbours_.showDeferral(QPoint(x() + width(), y()));
+  if (Tf_osnr* window = neighbours_.deferral ? neighbours_.deferral() : nullptr) {
+    window->writeBasis = [this](const QString& basis) {
+      e_osn->setText(basis);
+      desk_->document.e_osn = basis;
+    };
+    window->backToSale = [this] {
+      activateWindow();
+      Edit2->setFocus();
+    };
+    window->showBeside(frameGeometry(), QDate::currentDate());
+  }
 }
 
 void Tf_raschod::SpeedButton19Click() {

@@ -6,6 +6,7 @@
 #include "sale/ui/raschod.h"
 #include "sale/ui/receipt_printing.h"
 #include "sale/ui/sale_lines_model.h"
+#include "sale/ui/tablo.h"
 #include "sale/ui/vibor.h"
 #include "shell/db_error.h"
 #include "shell/shell_services.h"
@@ -165,7 +166,7 @@ void Tf_raschod::openNewSale() {
   if (fiscal) fiscal::startScanner(*fiscal);
   e_sum_z->setVisible(session.rights >= 5);
   CheckBoxSkidka1->setEnabled(!s.skidkaz);
-  if (s.y_pokup && session.rights < 5) runHandler(QStringLiteral("showCustomerDisplay"));
+  if (s.y_pokup && session.rights < 5) showCustomerDisplay();
   activateWindow();
 }
 
@@ -173,6 +174,8 @@ void Tf_raschod::openNewSale() {
 // mode the next one prepared.
 void Tf_raschod::SpeedButton3Click() {
   const shell::Settings& s = services_.settings;
+  Tf_tablo* tablo = neighbours_.tablo ? neighbours_.tablo() : nullptr;
+  if (s.beznal && tablo) tablo->showCardPayment(ChBx_beznal->isChecked());
   if (s.vbs_on && s.checkfr) runHandler(QStringLiteral("startPrintTimer"));
   runHandler(QStringLiteral("hideSalePicker"));
   Itogo();
@@ -211,6 +214,7 @@ PostingResult Tf_raschod::ProvedRaschod() {
   document.ChkBx_avans = ChkBx_avans->isChecked();
   document.chbx_nds_sale = chbx_nds_sale->isChecked();
   runHandler(QStringLiteral("hideGoodsList"));
+  if (Tf_tablo* tablo = neighbours_.tablo ? neighbours_.tablo() : nullptr) tablo->clearDiscount();
   PostingRequest request;
   if (reports::Tf_print* print = neighbours_.print ? neighbours_.print() : nullptr)
     request.hooks = receiptPostingHooks(
@@ -218,6 +222,7 @@ PostingResult Tf_raschod::ProvedRaschod() {
         {[this] { return Edit3->text(); }, [this] { return Edit4->text(); }, desk_->document.decimalSeparator});
   if (desk_->state.card) request.clientCard = ClientCardDiscount{desk_->state.card->fid, desk_->state.card->raised};
   fiscal::FiscalContext fiscal = fiscalContext();
+  const QString sum = e_sum_r->text();  // the save empties the lines it comes from
   const PostingResult result = sale::ProvedRaschod(context_, fiscal, document, request);
   refreshLines();
   if (result.status != PostingStatus::Posted) return result;
@@ -228,9 +233,10 @@ PostingResult Tf_raschod::ProvedRaschod() {
     if (QWidget* main = neighbours_.mainWindow ? neighbours_.mainWindow() : nullptr) main->activateWindow();
   }
   if (s.avtras) {
+    if (s.dop) showTabloAfterPosting(result, sum);
     runHandler(QStringLiteral("m_oper_rClick"));
     if (s.dop)
-      runHandler(QStringLiteral("showTablo"));
+      placeAndShowTablo();
     else if (neighbours_.startTimer2)
       neighbours_.startTimer2();
     document.journalView = false;
@@ -297,7 +303,6 @@ void Tf_raschod::SHKOD_V(const QString& code) {
 
 void Tf_raschod::closeEvent(QCloseEvent* event) {
   runHandler(QStringLiteral("hideSalePicker"));
-  runHandler(QStringLiteral("hideCustomerDisplay"));
   FormBase::closeEvent(event);
   emit closed();
 }
