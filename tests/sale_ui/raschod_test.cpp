@@ -323,6 +323,39 @@ TEST_F(SaleWindow, HeaderFieldsOpenThePickersAndTakeTheirChoice) {
   EXPECT_EQ(window.document().warehouseKey(), QStringLiteral("4"));
 }
 
+TEST_F(SaleWindow, ToolButtonsOfTheDesk) {
+  // The write-off needs the right.
+  services.session.rights = 3;
+  services.settings.spis = false;
+  window.SpeedButton17Click();
+  EXPECT_TRUE(told.contains(QStringLiteral("Запрещено администратором")));
+  EXPECT_TRUE(window.isVisible());
+
+  // The deferral turns the automatic cash entry off once, with its message once.
+  services.settings.avtokass = true;
+  told.clear();
+  window.SpeedButton18Click();
+  window.SpeedButton18Click();
+  EXPECT_FALSE(services.settings.avtokass);
+  EXPECT_EQ(told.count(context.mess(3, 73)), 1);
+
+  // A shipment list joins the lines; a damaged one is refused whole.
+  folder.write(QStringLiteral("list.txo"), "5;1;2;\r\n");
+  folder.write(QStringLiteral("bad.txo"), "5;1;2;\r\nx;1;2;\r\n");
+  EXPECT_TRUE(window.loadShipmentFile(folder.file(QStringLiteral("list.txo"))));
+  EXPECT_FALSE(window.loadShipmentFile(folder.file(QStringLiteral("bad.txo"))));
+  EXPECT_EQ(window.document().rowCount(), 2);
+  EXPECT_EQ(window.e_sum_r->text(), QStringLiteral("200"));
+  EXPECT_TRUE(told.last().contains(QStringLiteral("bad.txo")));
+
+  // The weight a paid sum buys, from the shown sale's current line.
+  press(Qt::Key_F5);
+  window.showStoredSale(value(QStringLiteral("select FNUMDOC from TJRASCHOD")).toString());
+  window.Edit3->setText(QStringLiteral("150"));
+  QTest::keyClick(window.Edit3, Qt::Key_End);
+  EXPECT_EQ(window.Edit4->text(), QStringLiteral("1.5"));
+}
+
 // A scanner types on while the previous code is still being looked up, and
 // the look-up lets the window system run (as a question or the chooser
 // would): the next code waits its turn, whole and in order.
