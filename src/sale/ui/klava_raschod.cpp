@@ -137,6 +137,8 @@ Tf_klava_raschod2::Tf_klava_raschod2(const shell::FormEnvironment& environment, 
         add<shell::TLabel>(QStringLiteral("StaticText%1").arg(i + 1), hotKeyTexts().at(i));
     // Plain text: the lines' own blanks stay as they are.
     StaticText.at(static_cast<size_t>(i))->setTextFormat(Qt::PlainText);
+    // Long lines wrap: the window stands at the screen's right edge.
+    StaticText.at(static_cast<size_t>(i))->setWordWrap(true);
     layout->addWidget(StaticText.at(static_cast<size_t>(i)));
   }
   SpeedButton1 = add<shell::TSpeedButton>(QStringLiteral("SpeedButton1"), QStringLiteral("Показать картинку"));

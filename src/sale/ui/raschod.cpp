@@ -271,21 +271,29 @@ void Tf_raschod::buildLayout() {
   discounts->addWidget(Label15);
   discounts->addWidget(e_sk_r);
   discounts->addWidget(e_sk_n);
+  discounts->addWidget(chbx_ks);
+  discounts->addWidget(Label6);
+  discounts->addWidget(Edit1);
+  discounts->addWidget(ComboBox4);
+  discounts->addWidget(SpeedButton1);
   head->addLayout(discounts, 3, 0, 1, 5);
-  auto* extras = new QHBoxLayout;
-  extras->addWidget(chbx_ks);
-  extras->addWidget(Label6);
-  extras->addWidget(Edit1);
-  extras->addWidget(ComboBox4);
-  extras->addWidget(SpeedButton1);
-  extras->addWidget(GroupBox5);
-  (new QHBoxLayout(GroupBox5))->addWidget(e_prodav);
-  head->addLayout(extras, 4, 0, 1, 5);
+  // The print buttons and the seller share the last row, so that the header
+  // stays within the height the Down key scrolls away.
   auto* prints = new QHBoxLayout(GroupBox4);
+  prints->setContentsMargins(2, 0, 2, 2);
+  prints->setSpacing(0);
   for (QWidget* button :
        {SpeedButton10, SpeedButton13, SpeedButton14, SpeedButton15, SpeedButton16, SpeedButton4, SpeedButton9})
     prints->addWidget(button);
-  head->addWidget(GroupBox4, 5, 0, 1, 5);
+  auto* seller = new QHBoxLayout(GroupBox5);
+  seller->setContentsMargins(2, 0, 2, 2);
+  seller->addWidget(e_prodav);
+  auto* last = new QHBoxLayout;
+  last->addWidget(GroupBox4, 1);
+  last->addWidget(GroupBox5);
+  head->addLayout(last, 4, 0, 1, 5);
+  head->setVerticalSpacing(3);
+  head->setContentsMargins(6, 4, 6, 2);
   head->setColumnStretch(1, 1);
   head->setColumnStretch(3, 1);
 
@@ -305,9 +313,10 @@ void Tf_raschod::buildLayout() {
   labels->addStretch();
   column->addLayout(labels);
   auto* totals = new QHBoxLayout;
-  auto* calculator = new QHBoxLayout(GroupBox2);
-  calculator->addWidget(Edit3);
-  calculator->addWidget(Edit4);
+  auto* calculator = new QGridLayout(GroupBox2);
+  calculator->addWidget(Edit3, 0, 0);
+  calculator->addWidget(Edit4, 0, 1);
+  calculator->addWidget(SpeedButton12, 1, 0, 1, 2);
   totals->addWidget(GroupBox2);
   totals->addWidget(Label8);
   totals->addWidget(e_sum_r, 1);
@@ -320,7 +329,6 @@ void Tf_raschod::buildLayout() {
   buttons->addWidget(SpeedButton6);
   buttons->addWidget(SpeedButton11);
   auto* tools = new QHBoxLayout;
-  tools->addWidget(SpeedButton12);
   tools->addWidget(SpeedButton17);
   tools->addWidget(SpeedButton19);
   tools->addWidget(SpeedButton7);
@@ -348,10 +356,14 @@ void Tf_raschod::buildLayout() {
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(scroll_);
 
-  e_sum_r->setMinimumWidth(180);
+  e_sum_r->setMinimumWidth(150);
   e_sum_z->setMinimumWidth(90);
-  Edit1->setMaximumWidth(90);
-  Edit5->setMaximumWidth(70);
+  Edit1->setMaximumWidth(60);
+  Edit5->setMaximumWidth(50);
+  e_sk_r->setMaximumWidth(60);
+  e_sk_n->setMaximumWidth(60);
+  Edit6->setMaximumWidth(80);
+  GroupBox5->setFixedWidth(150);
   Edit2->setMinimumHeight(36);
   setFontSize(Edit2, 16);
   for (QWidget* big : {static_cast<QWidget*>(Edit3), static_cast<QWidget*>(Edit4), static_cast<QWidget*>(e_sum_r)})

@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -237,9 +238,17 @@ bool Tf_raschod::Edit2KeyDown(int key, Qt::KeyboardModifiers modifiers) {
       if (Tf_klava_raschod2* help = neighbours_.keysHelp ? neighbours_.keysHelp() : nullptr) {
         const QWidget* main = neighbours_.mainWindow ? neighbours_.mainWindow() : this;
         const int screenWidth = QGuiApplication::primaryScreen()->geometry().width();
-        help->move(screenWidth - help->width(), main->y() + 20);
+        // The wrapped lines decide the height of a window 600 wide.
+        const int width = std::min(600, screenWidth);
+        const int height = help->layout() && help->layout()->hasHeightForWidth()
+                               ? help->layout()->totalHeightForWidth(width)
+                               : help->sizeHint().height();
+        help->setMinimumSize(0, 0);
+        help->resize(width, height);
         help->show();
+        help->move(screenWidth - help->frameGeometry().width(), main->y() + 20);
       }
+      activateWindow();
       Edit2->setFocus();
     } else if (command == u"quantityDialog") {
       openQuantityDialogForCurrentLine();
