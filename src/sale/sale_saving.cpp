@@ -52,9 +52,13 @@ LineGoods lineGoods(const SaleDocument& document, int row) {
 
 std::vector<Reservation> findReservations(shell::Db& db, const SaleDocument& document) {
   std::vector<Reservation> found;
-  QSqlQuery query = db.exec(QStringLiteral(
-      "select a.FTOVAR, a.FDESCR, a.FNUMDOC, a.FKOL from TDDRASCHOD a join TJRASCHOD b on a.FNUMDOC = b.FNUMDOC "
-      "where b.FREG1 = 0"));
+  // The document being saved again holds its own goods: it reserves nothing
+  // against itself.
+  QSqlQuery query = db.exec(
+      QStringLiteral(
+          "select a.FTOVAR, a.FDESCR, a.FNUMDOC, a.FKOL from TDDRASCHOD a join TJRASCHOD b on a.FNUMDOC = b.FNUMDOC "
+          "where b.FREG1 = 0 and a.FNUMDOC is distinct from ?"),
+      {document.e_numdoc.trimmed()});
   while (shell::Db::next(query)) {
     const QString goods = query.value(0).toString();
     for (int row = 1; row < document.rowCount(); ++row) {

@@ -43,7 +43,8 @@ struct Reservation {
 };
 
 // Every pair of an unposted line and a grid row with the same goods, in the
-// order of the unposted lines, then of the grid rows. Throws shell::DbError.
+// order of the unposted lines, then of the grid rows; the lines of the
+// document the sale replaces (e_numdoc) do not count. Throws shell::DbError.
 std::vector<Reservation> findReservations(shell::Db& db, const SaleDocument& document);
 // The warning shown for one pair.
 QString reservationMessage(const SaleContext& context, const Reservation& reservation);

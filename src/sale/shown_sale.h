@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 namespace shell {
@@ -43,5 +44,34 @@ std::vector<ShownSaleLine> readShownSaleLines(shell::Db& db, const QString& numb
 
 // The text of a line's column as the grid shows it.
 QString shownSaleCell(const ShownSaleLine& line, int column);
+
+class SaleDocument;
+
+// The header of a stored sale as the sale window shows it when the journal
+// reopens it: the header row, its journal row and the names of its firm,
+// buyer and warehouse.
+struct StoredSaleHeader {
+  QString number;  // FNUMDOC, trimmed
+  QString date;    // "dd.MM.yyyy"
+  QString time;    // "hh:mm:ss"
+  QString basis;   // FOSN
+  QString author;  // FAVTOR
+  Currency FSUMR;
+  Currency FSUMZ;
+  qint64 cashOrder = 0;   // FPORDER
+  bool isReturn = false;  // the journal row's FREG2
+  bool card = false;      // FBEZNAL
+  int journalKey = 0;     // TJRASCHOD.FID
+  QString firmCode, firmName, buyerCode, buyerName, warehouseKey, warehouseName;
+};
+
+// The stored sale's header; none when no sale has that number. Throws shell::DbError.
+std::optional<StoredSaleHeader> readStoredSaleHeader(shell::Db& db, const QString& number);
+
+// Puts an unposted stored sale into the document for editing: its lines in
+// the grid's columns, the VLE rows of its firm, warehouse and buyer, the
+// basis, kind and card payment; the document counts as saved, so that the
+// next save writes it anew and marks the old journal row. Throws shell::DbError.
+void loadSaleForEditing(shell::Db& db, const StoredSaleHeader& header, SaleDocument& document);
 
 }  // namespace sale

@@ -356,6 +356,35 @@ TEST_F(SaleWindow, ToolButtonsOfTheDesk) {
   EXPECT_EQ(window.Edit4->text(), QStringLiteral("1.5"));
 }
 
+TEST_F(SaleWindow, ADeferredSaleReopenedForEditingIsPostedUnderANewNumber) {
+  services.settings.otl = true;
+  scan(kCoffee);
+  scan(kTea);
+  press(Qt::Key_F9);
+  const QString deferred = value(QStringLiteral("select FNUMDOC from TJRASCHOD")).toString().trimmed();
+  ASSERT_FALSE(deferred.isEmpty());
+  window.openNewSale();
+
+  ASSERT_TRUE(window.reopenForEditing(deferred));
+  EXPECT_FALSE(window.reopenForEditing(QStringLiteral("999999")));
+  ASSERT_EQ(window.document().rowCount(), 3);
+  EXPECT_EQ(cell(1, sale::ColGoods), QStringLiteral("6"));
+  EXPECT_EQ(cell(2, sale::ColName), QStringLiteral("Чай чёрный"));
+  EXPECT_EQ(window.e_numdoc->text(), deferred);
+  EXPECT_EQ(window.e_pokup->text(), QStringLiteral("Розничный покупатель"));
+  EXPECT_EQ(window.e_sum_r->text(), QStringLiteral("350"));
+  EXPECT_GT(window.reopenedJournalKey(), 0);
+
+  scan(kTea);  // one more tea: the line grows
+  told.clear();
+  questions.clear();
+  press(Qt::Key_F5);
+  EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString() << questions.join(u'|').toStdString();
+  EXPECT_EQ(count(QStringLiteral("TJRASCHOD"), QStringLiteral("FREG1 = 1")), 1);
+  EXPECT_EQ(count(QStringLiteral("TJRASCHOD"), QStringLiteral("FNUMDOC = ? and FUD = 1 and FREG1 = 2"), {deferred}), 1);
+  EXPECT_EQ(value(QStringLiteral("select FSUMR from TJRASCHOD where FREG1 = 1")).toDouble(), 450);
+}
+
 // A scanner types on while the previous code is still being looked up, and
 // the look-up lets the window system run (as a question or the chooser
 // would): the next code waits its turn, whole and in order.

@@ -255,6 +255,13 @@ class Tf_raschod : public shell::FormBase {
   // The shown-sale view: the stored lines of document `number` in DBGrid1,
   // read-only, with the header's totals; the entry grid hidden.
   void showStoredSale(const QString& number);
+  // The journal's reopening of an unposted sale: its lines in the entry
+  // grid for editing, its header, kind and payment; saving it again writes
+  // it under a new number. False when no sale has that number.
+  bool reopenForEditing(const QString& number);
+  // The journal row of the sale last reopened or shown (0 none): the
+  // journal puts its list back on it after a posting.
+  int reopenedJournalKey() const { return reopenedJournalKey_; }
   ShownSaleModel* shownModel() const { return shownModel_; }
   void DBGrid1CellClick();
   void DBGrid1TitleClick(int column);
@@ -321,6 +328,9 @@ class Tf_raschod : public shell::FormBase {
   SaleLinesModel* model_ = nullptr;
   ShownSaleModel* shownModel_ = nullptr;
   QString shownNumber_;
+  int reopenedJournalKey_ = 0;
+  void showStoredHeader(const StoredSaleHeader& header);
+  void placeForReopening();
   QScrollArea* scroll_ = nullptr;
   QWidget* header_ = nullptr;
   int designWidth_ = 0;
