@@ -1,4 +1,5 @@
 // Times the barcode look-ups (goods list search, goods card checks) beside the raw indexed statements.
+#include "bench/scan_timing.h"
 #include "bench/shop_data.h"
 #include "catalog/goods_card_rules.h"
 #include "catalog/goods_list_query.h"
@@ -63,15 +64,7 @@ class RawLookUp {
   }
 
  private:
-  static QVariant first(QSqlQuery& query, const QVariant& value) {
-    query.bindValue(0, value);
-    if (!query.exec()) return {};
-    QVariant result;
-    if (query.next()) result = query.value(0);
-    while (query.next()) {
-    }
-    return result;
-  }
+  static QVariant first(QSqlQuery& query, const QVariant& value) { return benchscan::firstValue(query, value); }
   QSqlQuery extra_;
   QSqlQuery main_;
   QSqlQuery key_;

@@ -55,6 +55,18 @@ inline std::vector<QString> plainCodes(int count = kCodes) {
   return codes;
 }
 
+// The first column of the first row of a prepared statement run with one
+// value; the rest of the rows read and dropped, as a cursor would.
+inline QVariant firstValue(QSqlQuery& query, const QVariant& value) {
+  query.bindValue(0, value);
+  if (!query.exec()) return {};
+  QVariant result;
+  if (query.next()) result = query.value(0);
+  while (query.next()) {
+  }
+  return result;
+}
+
 // The raw look-up of a scanned code: its extra barcode, else its main
 // barcode, then the goods row, each an indexed equality prepared once.
 class RawScan {
@@ -65,21 +77,12 @@ class RawScan {
         row_(db.prepare(QStringLiteral("select * from TNOMENKL where FID = ?"))) {}
 
   void goodsRow(const QString& code) {
-    QVariant key = first(extra_, code);
-    key = key.isValid() ? QVariant(key.toString().trimmed().toInt()) : first(main_, code);
-    if (key.isValid()) first(row_, key);
+    QVariant key = firstValue(extra_, code);
+    key = key.isValid() ? QVariant(key.toString().trimmed().toInt()) : firstValue(main_, code);
+    if (key.isValid()) firstValue(row_, key);
   }
 
  private:
-  static QVariant first(QSqlQuery& query, const QVariant& value) {
-    query.bindValue(0, value);
-    if (!query.exec()) return {};
-    QVariant result;
-    if (query.next()) result = query.value(0);
-    while (query.next()) {
-    }
-    return result;
-  }
   QSqlQuery extra_;
   QSqlQuery main_;
   QSqlQuery row_;

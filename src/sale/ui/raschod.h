@@ -310,6 +310,7 @@ class Tf_raschod : public shell::FormBase {
   void openPicker(const QString& buffer);
   void post(std::optional<bool> printOnRegister);
   void printForm(const QString& templatePath);
+  bool loadFile(const std::function<void()>& load);
   void showCustomerDisplay();
   void showTabloAfterPosting(const PostingResult& result, const QString& sum);
   void placeAndShowTablo();

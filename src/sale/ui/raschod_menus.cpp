@@ -40,9 +40,10 @@ void Tf_raschod::MenuItem2Click() {
   if (OpenDialog1->execute()) loadStoreSalesFile(OpenDialog1->fileName());
 }
 
-bool Tf_raschod::loadShipmentFile(const QString& path) {
+// A file's lines join the sale only when the whole file reads well.
+bool Tf_raschod::loadFile(const std::function<void()>& load) {
   try {
-    appendShipmentLines(*desk_, readShipmentList(services_.db(), path));
+    load();
   } catch (const LoadRefused& refused) {
     tell(refused.text());
     return false;
@@ -54,18 +55,12 @@ bool Tf_raschod::loadShipmentFile(const QString& path) {
   return true;
 }
 
+bool Tf_raschod::loadShipmentFile(const QString& path) {
+  return loadFile([&] { appendShipmentLines(*desk_, readShipmentList(services_.db(), path)); });
+}
+
 bool Tf_raschod::loadStoreSalesFile(const QString& path) {
-  try {
-    appendStoreSales(*desk_, readStoreSales(services_.db(), path));
-  } catch (const LoadRefused& refused) {
-    tell(refused.text());
-    return false;
-  } catch (const shell::DbError& error) {
-    tell(error.text());
-    return false;
-  }
-  refreshLines();
-  return true;
+  return loadFile([&] { appendStoreSales(*desk_, readStoreSales(services_.db(), path)); });
 }
 
 void Tf_raschod::MenuItem3Click() {
