@@ -26,6 +26,9 @@ const QString kCaption = QStringLiteral("Подбор при продаже");
 constexpr int kMainformPage = 1;
 constexpr int kTypeAheadHint = 28;  // "Нажмите Esc для очистки условия поиска"
 constexpr int kRightMargin = 5;     // from the screen's right edge
+constexpr int kCodeWidth = 55;
+constexpr int kPriceWidth = 65;
+constexpr int kStockWidth = 55;
 constexpr int kNameWidth = 600;
 constexpr int kFarmNameWidth = 400;
 
@@ -94,7 +97,9 @@ void Tf_podbor2::layOut() {
   DBGrid2->setModel(groups_);
   bindGoodsGrid(*catalogue_);
   DBGrid1->horizontalHeader()->setSectionsClickable(true);
-  DBGrid2->setFixedWidth(240);
+  DBGrid2->setFixedWidth(200);
+  DBGrid2->setColumnWidth(0, 40);
+  DBGrid2->horizontalHeader()->setStretchLastSection(true);
   // The buttons leave the focus in the grid they act on.
   for (shell::TSpeedButton* button :
        {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton5, SpeedButton6})
@@ -118,7 +123,7 @@ void Tf_podbor2::layOut() {
   window->setContentsMargins(2, 2, 2, 2);
   window->addLayout(tools);
   window->addLayout(grids, 1);
-  resize(900, 600);
+  resize(960, 600);
 }
 
 void Tf_podbor2::connectHandlers() {
@@ -226,6 +231,9 @@ void Tf_podbor2::bindGoodsGrid(catalog::GoodsListModel& list) {
                                resetCaption();
                              }
                            });
+    DBGrid1->setColumnWidth(kPickerCodeColumn, kCodeWidth);
+    DBGrid1->setColumnWidth(1, kPriceWidth);
+    DBGrid1->setColumnWidth(kPickerStockColumn, kStockWidth);
     DBGrid1->setColumnWidth(kPickerNameColumn, kNameWidth);
   }
   DBGrid1->setColumnHidden(kPickerStockColumn, !stockView_);
