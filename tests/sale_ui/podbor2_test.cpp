@@ -3,6 +3,7 @@
 #include "catalog/ui/gallery.h"
 #include "sale/sale_picker.h"
 #include "sale_fixture.h"
+#include "support/program_folder.h"
 #include "support/typing.h"
 
 #include <QHeaderView>
@@ -389,6 +390,28 @@ TEST_F(Picker, ButtonsSwitchTheGridHideAndCloseThePicker) {
   EXPECT_FALSE(picker->groups().isOpen());
   openButton();
   EXPECT_EQ(keys(), kCatalogue) << "it comes back by opening again";
+}
+
+TEST_F(Picker, LanguageFileRenamesTheCaptionButtonsAndColumns) {
+  testsupport::TemporaryProgramFolder folder(false);
+  const QString file = QStringLiteral("lang/zoveda_lang_select2form.lng");
+  ASSERT_EQ(picker->writeLanguageTemplate().status, shell::LanguageStatus::Done);
+  QByteArray texts = folder.read(file);
+  ASSERT_TRUE(texts.startsWith("Подбор при продаже\r\n")) << texts.left(80).toStdString();
+  ASSERT_TRUE(texts.contains("\r\nФильтр|"));
+  ASSERT_TRUE(texts.contains("|Код|Цена|Ост.|Наименование"));
+  texts.replace("Подбор при продаже\r\n", "Выбор товара\r\n");
+  texts.replace("\r\nФильтр|", "\r\nОтбор|");
+  texts.replace("|Код|Цена|Ост.|Наименование", "|Код|Цена|Ост.|Товар");
+  ASSERT_TRUE(folder.write(file, texts));
+  shell::FormEnvironment translated;
+  translated.localit = true;
+  translated.showMessage = [this](const QString& text) { messages << text; };
+  sale::Tf_podbor2 other(translated, services);
+  EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+  EXPECT_EQ(other.windowTitle(), QStringLiteral("Выбор товара"));
+  EXPECT_EQ(other.SpeedButton2->text(), QStringLiteral("Отбор"));
+  EXPECT_EQ(other.DBGrid1->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Товар"));
 }
 
 }  // namespace
