@@ -90,40 +90,60 @@ bool setTitle(QAbstractItemModel& model, QStringList& titles, int section, Qt::O
 
 }  // namespace
 
-namespace {
+GoodsListModel::GoodsListModel(shell::Db& db, QObject* parent) : GoodsListModel(db, goodsGridColumns(), parent) {}
 
-QStringList keptColumns() {
-  QStringList columns;
-  for (const GridColumn& column : goodsGridColumns()) columns << column.field;
-  return columns;  // FKOD and FGROUP among them; FID comes with the position
+GoodsListModel::GoodsListModel(shell::Db& db, std::vector<GridColumn> columns, QObject* parent)
+    : QAbstractTableModel(parent), db_(db), columns_(std::move(columns)), titles_(titlesOf(columns_)) {
+  keep(keptOf());
 }
 
-const int kKodAt = 1;     // FKOD in goodsGridColumns()
-const int kGroupAt = 13;  // FGROUP
+// FID comes with the position.
+QStringList GoodsListModel::keptOf() const {
+  QStringList kept;
+  for (const GridColumn& column : columns_) kept << column.field;
+  for (const QString& field : {QStringLiteral("FKOD"), QStringLiteral("FGROUP")})
+    if (!kept.contains(field)) kept << field;
+  return kept;
+}
 
-}  // namespace
+void GoodsListModel::keep(const QStringList& kept) {
+  kept_ = kept;
+  kodAt_ = static_cast<int>(kept_.indexOf(QStringLiteral("FKOD")));
+  groupAt_ = static_cast<int>(kept_.indexOf(QStringLiteral("FGROUP")));
+}
 
-GoodsListModel::GoodsListModel(shell::Db& db, QObject* parent)
-    : QAbstractTableModel(parent), db_(db), titles_(titlesOf(goodsGridColumns())) {}
+void GoodsListModel::setColumnField(int column, const QString& field) {
+  if (column >= 0 && column < static_cast<int>(columns_.size())) columns_[static_cast<size_t>(column)].field = field;
+}
 
-shell::CursorSource GoodsListModel::source() const { return goodsCursorSource(query_, keptColumns()); }
+QString GoodsListModel::columnField(int column) const {
+  if (column < 0 || column >= static_cast<int>(columns_.size())) return {};
+  return columns_[static_cast<size_t>(column)].field;
+}
+
+shell::CursorSource GoodsListModel::source() const {
+  return cursor_ ? cursor_->source() : goodsCursorSource(query_, kept_);
+}
 
 GoodsListModel::Row GoodsListModel::rowOf(shell::CursorRow&& read) const {
   Row row;
-  row.shown.reserve(static_cast<qsizetype>(read.values.size()));
-  for (const QVariant& value : read.values) row.shown << shown(value).toString();
-  row.kod = read.values.value(kKodAt).toString();
-  row.group = read.values.value(kGroupAt).toInt();
+  const qsizetype shownColumns = static_cast<qsizetype>(columns_.size());
+  row.shown.reserve(shownColumns);
+  for (qsizetype c = 0; c < shownColumns && c < read.values.size(); ++c) row.shown << shown(read.values[c]).toString();
+  row.kod = read.values.value(kodAt_).toString();
+  row.group = read.values.value(groupAt_).toInt();
   row.fid = static_cast<int>(read.position.key);
   row.position = std::move(read.position);
   return row;
 }
 
 void GoodsListModel::open(const GoodsListQuery& query) {
-  shell::KeyedCursor cursor(db_, goodsCursorSource(query, keptColumns()));
+  const QStringList kept = keptOf();
+  shell::KeyedCursor cursor(db_, goodsCursorSource(query, kept));
   std::vector<shell::CursorRow> rows = cursor.first(kPage);
   query_ = query;
   cursor_.emplace(std::move(cursor));
+  keep(kept);
   open_ = true;
   total_ = -1;
   const bool complete = static_cast<int>(rows.size()) < kPage;
@@ -269,7 +289,7 @@ int GoodsListModel::rowCount(const QModelIndex& parent) const {
 }
 
 int GoodsListModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(goodsGridColumns().size());
+  return parent.isValid() ? 0 : static_cast<int>(columns_.size());
 }
 
 QVariant GoodsListModel::data(const QModelIndex& index, int role) const {
@@ -326,8 +346,8 @@ QVariant GoodsListModel::value(int row, const QString& field) const {
   if (name == QStringLiteral("FID")) return held.fid;
   if (name == QStringLiteral("FGROUP")) return held.group;
   if (name == QStringLiteral("FKOD")) return held.kod;
-  const qsizetype at = keptColumns().indexOf(name);
-  return at < 0 ? QVariant() : QVariant(held.shown.value(at));
+  const qsizetype at = kept_.indexOf(name);
+  return at < 0 || at >= held.shown.size() ? QVariant() : QVariant(held.shown.value(at));
 }
 
 QList<qint64> GoodsListModel::allKeys() {

@@ -52,6 +52,14 @@ class GoodsListModel : public QAbstractTableModel {
                                      std::function<void(qint64 total, qint64 before)> done)>;
 
   explicit GoodsListModel(shell::Db& db, QObject* parent = nullptr);
+  // A list with columns of its own (the sale's picker); FKOD and FGROUP are
+  // kept besides when no column shows them.
+  GoodsListModel(shell::Db& db, std::vector<GridColumn> columns, QObject* parent = nullptr);
+
+  // Binds a column to another field: the rows read from the next opening
+  // on show it, the rows held keep what they read.
+  void setColumnField(int column, const QString& field);
+  QString columnField(int column) const;
 
   // The list on `query`, at its first row. Throws shell::DbError; the list
   // keeps its rows and statement then.
@@ -124,7 +132,14 @@ class GoodsListModel : public QAbstractTableModel {
   void count();
   shell::CursorSource source() const;
 
+  QStringList keptOf() const;
+  void keep(const QStringList& kept);
+
   shell::Db& db_;
+  std::vector<GridColumn> columns_;
+  QStringList kept_;  // what the held rows and the cursor read: the columns' fields, then FKOD and FGROUP
+  int kodAt_ = 0;
+  int groupAt_ = 0;
   GoodsListQuery query_;
   std::optional<shell::KeyedCursor> cursor_;
   Counter counter_;

@@ -61,16 +61,53 @@ Where goodsWhere(const GoodsListQuery& q) {
       break;
     case GoodsRows::All:
       break;
+    case GoodsRows::NotDeletedGroup:
+    case GoodsRows::NotDeletedGroupProperty:
+      w.conditions << QStringLiteral("FUD<>1") << QStringLiteral("FGROUP=?");
+      w.values << q.key;
+      if (q.rows == GoodsRows::NotDeletedGroupProperty) {
+        w.conditions << QStringLiteral("FSROK like ") + kText;
+        w.values << QStringLiteral("%") + q.text + QStringLiteral("%");
+      }
+      break;
+    case GoodsRows::NotDeletedProperty:
+      w.conditions << QStringLiteral("FUD<>1") << QStringLiteral("FSROK like ") + kText;
+      w.values << QStringLiteral("%") + q.text + QStringLiteral("%");
+      break;
+    case GoodsRows::OnSale:
+    case GoodsRows::OnSaleGroup:
+      w.conditions << QStringLiteral("FUD=0") << QStringLiteral("FDEL<>1");
+      if (q.rows == GoodsRows::OnSaleGroup) {
+        w.conditions << QStringLiteral("FGROUP=?");
+        w.values << q.key;
+      }
+      break;
+  }
+  switch (q.stock) {
+    case GoodsStock::Any:
+      break;
+    case GoodsStock::Kept:
+      w.conditions << goodsStockExpression() + QStringLiteral(" is not null");
+      break;
+    case GoodsStock::AboveZero:
+      w.conditions << goodsStockExpression() + QStringLiteral(" > 0");
+      break;
   }
   return w;
 }
 
+bool isGroupRows(GoodsRows rows) {
+  return rows == GoodsRows::Group || rows == GoodsRows::NotDeletedGroup || rows == GoodsRows::NotDeletedGroupProperty ||
+         rows == GoodsRows::OnSaleGroup;
+}
+
 const QString kFid = QStringLiteral("FID");
+const QString kStock = QStringLiteral("FITOGO");
 
 bool isNumberColumn(const QString& field) {
   static const QStringList numbers{QStringLiteral("FKOLUP"),  QStringLiteral("FCENAR"),  QStringLiteral("FCENAZ"),
                                    QStringLiteral("FSKIDKA"), QStringLiteral("FMINOST"), QStringLiteral("FEMK"),
-                                   QStringLiteral("FOST"),    QStringLiteral("FCENAO")};
+                                   QStringLiteral("FOST"),    QStringLiteral("FCENAO"),  kStock};
   return numbers.contains(field);
 }
 
@@ -87,8 +124,33 @@ QString goodsOrderExpression(const QString& field) {
   if (field == QStringLiteral("FDESCR") || field == QStringLiteral("FCOMMENT"))
     return QStringLiteral("cast(coalesce(substring(%1 from 1 for 400), '') as char(400)) || lpad(FID, 10, '0')")
         .arg(field);
+  if (field == kStock) return goodsStockExpression();
   return field;
 }
+
+// One look-up of the goods' kept rows by IDX_TOSTATOK_LAST_TOVAR: the
+// ledger is walked only for a pair posted ahead of today, down from its
+// newest row to the first one dated up to today (as SP_OSTATOK_ID finds it).
+QString goodsStockExpression() {
+  return QStringLiteral(
+      "(select sum(iif(K.FDATE <= current_date, K.FITOGO, "
+      "(select first 1 O.FITOGO from TOSTATOK O where O.FTOVAR = K.FTOVAR and O.FSCLAD = K.FSCLAD "
+      "and O.FDATE + 0 <= current_date order by O.FTOVAR desc, O.FSCLAD desc, O.FID desc))) "
+      "from TOSTATOK_LAST K where K.FTOVAR = TNOMENKL.FID)");
+}
+
+namespace {
+
+// What a row keeps of a field: the stock and the picker's FTOVAR (the goods
+// key of a stock row) are no columns of TNOMENKL.
+QString goodsColumnExpression(const GoodsListQuery& query, const QString& field) {
+  if (field == kStock)
+    return query.stock == GoodsStock::Any ? QStringLiteral("cast(null as double precision)") : goodsStockExpression();
+  if (field == QStringLiteral("FTOVAR")) return kFid;
+  return field;
+}
+
+}  // namespace
 
 shell::CursorSource goodsCursorSource(const GoodsListQuery& query, const QStringList& columns) {
   const Where w = goodsWhere(query);
@@ -96,12 +158,13 @@ shell::CursorSource goodsCursorSource(const GoodsListQuery& query, const QString
   source.table = QStringLiteral("TNOMENKL");
   source.conditions = w.conditions;
   source.values = w.values;
-  source.columns = columns;
+  for (const QString& column : columns) source.columns << goodsColumnExpression(query, column);
   // A list without an order has no defined storage order to keep: it is
   // read in key order, which the primary key walks both ways.
   const QString field = query.orderField.isEmpty() ? kFid : query.orderField;
   source.order = goodsOrderExpression(field);
-  source.orderIsUnique = field == kFid || source.order != field;
+  // The name orders hold the key; the stock does not.
+  source.orderIsUnique = field == kFid || (source.order != field && field != kStock);
   if (isNumberColumn(field))
     source.lowest = -1.0e308;
   else if (isIntegerColumn(field))
@@ -110,7 +173,7 @@ shell::CursorSource goodsCursorSource(const GoodsListQuery& query, const QString
     source.lowest = QString(QChar(0));
   // A group's goods are few: sorting them is cheaper than walking the whole
   // order index to find them, so the order goes through an expression there.
-  if (query.rows == GoodsRows::Group && field != kFid)
+  if (isGroupRows(query.rows) && field != kFid)
     source.sortedOrder = source.order + (isNumberColumn(field) || isIntegerColumn(field) ? QStringLiteral("+0")
                                                                                          : QStringLiteral("||''"));
   return source;
@@ -322,6 +385,14 @@ std::optional<int> findByTypeAhead(shell::Db& db, const GoodsListQuery& list, co
     return static_cast<int>(row->position.key);
   }
   return firstListed(db, list, name + QStringLiteral(" starting with ") + kText, text, false);
+}
+
+std::optional<int> findByKeyPrefix(shell::Db& db, const GoodsListQuery& list, const QString& digits) {
+  return firstListed(db, list, QStringLiteral("cast(FID as varchar(11)) starting with ") + kText, digits, false);
+}
+
+std::optional<int> findByPrice(shell::Db& db, const GoodsListQuery& list, double price) {
+  return firstListed(db, list, QStringLiteral("FCENAR = ?"), price, false);
 }
 
 QString typeAheadAppend(const QString& current, const QString& typed) {

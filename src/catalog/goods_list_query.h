@@ -29,6 +29,20 @@ enum class GoodsRows {
   Warehouse,   // FUD<>1 and FSKLAD=`key`
   Unit,        // FIZM=`text`, deleted goods included
   All,         // every row, deleted included (unit filter cleared)
+  // The sale's goods picker.
+  NotDeletedGroup,          // FUD<>1 and FGROUP=`key`
+  NotDeletedProperty,       // FUD<>1 and FSROK containing `text`
+  NotDeletedGroupProperty,  // FUD<>1, FGROUP=`key` and FSROK containing `text`
+  OnSale,                   // FUD=0 and FDEL<>1
+  OnSaleGroup,              // FUD=0, FDEL<>1 and FGROUP=`key`
+};
+
+// The goods kept by today's stock: the kept balances of their warehouses
+// summed (the column FITOGO of a list with stock).
+enum class GoodsStock {
+  Any,        // no stock read; FITOGO empty
+  Kept,       // goods with a kept balance in some warehouse
+  AboveZero,  // goods whose stock is above zero
 };
 
 struct GoodsListQuery {
@@ -36,7 +50,8 @@ struct GoodsListQuery {
   int key = 0;           // group or warehouse key
   QString text;          // property text (trimmed) or unit (as in the box, untrimmed)
   bool unitToo = false;  // Group: the unit filter of the goods is ticked
-  QString orderField;    // a column of TNOMENKL from goodsColumns(); empty: no order
+  QString orderField;    // a column of TNOMENKL from goodsColumns(), or FITOGO; empty: no order
+  GoodsStock stock = GoodsStock::Any;
 
   QString sql() const;
   QVariantList values() const;
@@ -67,6 +82,11 @@ shell::CursorSource goodsCursorSource(const GoodsListQuery& query, const QString
 // The expression the list orders a column by (an indexed prefix expression
 // for FDESCR and FCOMMENT, whose keys are too long beside FID).
 QString goodsOrderExpression(const QString& field);
+// Today's stock of the goods row over every warehouse, from the kept
+// balances: a pair whose newest row is dated after today counts with its
+// newest row dated up to today, a pair without such a row not at all; NULL
+// for goods without a balance.
+QString goodsStockExpression();
 
 // ---- the group list --------------------------------------------------------
 
@@ -119,6 +139,13 @@ std::optional<int> findByBarcode(shell::Db& db, const GoodsListQuery& list, cons
 // Throws shell::DbError.
 std::optional<int> findByTypeAhead(shell::Db& db, const GoodsListQuery& list, const QString& field,
                                    const QString& text);
+
+// Type-ahead on a column of keys: the first row of `list` (in its order)
+// whose FID's digits begin with `digits`. Throws shell::DbError.
+std::optional<int> findByKeyPrefix(shell::Db& db, const GoodsListQuery& list, const QString& digits);
+// Type-ahead on the price: the first row of `list` (in its order) with that
+// retail price. Throws shell::DbError.
+std::optional<int> findByPrice(shell::Db& db, const GoodsListQuery& list, double price);
 
 // The shared type-ahead text after a typed character: appended while the
 // text is shorter than 10 bytes of UTF-8.

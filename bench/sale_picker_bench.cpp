@@ -1,0 +1,110 @@
+// Times the sale's goods picker on the shop database: opening in the catalogue and in the stock view.
+#include "bench/shop_data.h"
+#include "catalog/goods_list_query.h"
+#include "sale/sale_picker.h"
+#include "sale/ui/podbor2.h"
+#include "shell/shell_services.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+// Best of a few rounds, in microseconds.
+qint64 best(const std::function<void()>& work, int rounds = 5) {
+  qint64 result = -1;
+  for (int i = 0; i < rounds; ++i) {
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    const qint64 us = timer.nsecsElapsed() / 1000;
+    if (result < 0 || us < result) result = us;
+  }
+  return result;
+}
+
+void report(const char* what, qint64 us, const char* raw, qint64 rawUs) {
+  std::printf("%-52s %8lld us  | raw %-40s %8lld us  ratio %6.1f\n", what, static_cast<long long>(us), raw,
+              static_cast<long long>(rawUs), rawUs > 0 ? double(us) / double(rawUs) : 0.0);
+}
+
+void readAll(QSqlQuery&& query) {
+  while (query.next()) {
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  benchdata::ShopDatabase database;
+  shell::Db& db = database.db();
+
+  // Raw operations of the same run: the first page of live goods by name
+  // through its index, and one goods item's kept balances.
+  const QString nameOrder = catalog::goodsOrderExpression(QStringLiteral("FDESCR"));
+  const qint64 rawPageUs = best([&] {
+    readAll(db.exec(QStringLiteral("select FKOD, FCENAR, FDESCR, FGROUP, FID from TNOMENKL where FUD=0 order by ") +
+                    nameOrder + QStringLiteral(" rows 100")));
+  });
+  int goods = 100000;
+  const qint64 rawBalanceUs =
+      best([&] { db.scalar(QStringLiteral("select sum(FITOGO) from TOSTATOK_LAST where FTOVAR = ?"), {goods += 17}); });
+
+  shell::ShellServices services(db);
+  services.session.rights = 7;
+  sale::Tf_podbor2 picker(shell::FormEnvironment{}, services);
+  const QRect saleWindow(0, 0, 1024, 700);
+  constexpr int kScreenWidth = 1920;
+
+  services.settings.farm = false;
+  const qint64 catalogueUs = best([&] {
+    picker.openFromButton(saleWindow, kScreenWidth);
+    application.processEvents();
+  });
+  const int catalogueRows = picker.shown().rowCount();
+  services.settings.farm = true;
+  const qint64 stockUs = best([&] {
+    picker.openFromButton(saleWindow, kScreenWidth);
+    application.processEvents();
+  });
+  const int stockRows = picker.shown().rowCount();
+  services.settings.shownull = true;
+  const qint64 stockAboveZeroUs = best([&] {
+    picker.openFromButton(saleWindow, kScreenWidth);
+    application.processEvents();
+  });
+  const bool stockView = picker.stockView();
+  const qint64 entryLineUs = best([&] {
+    picker.openFromEntryLine(std::nullopt, saleWindow, kScreenWidth);
+    application.processEvents();
+  });
+
+  // The statement the stock view replaced: the stock procedure over every
+  // pair joined with the catalogue, once.
+  QElapsedTimer timer;
+  timer.start();
+  readAll(db.exec(QStringLiteral("select a.FID, b.FITOGO from TNOMENKL a join SP_GETOSTATOK_O(?) b on "
+                                 "a.FID = b.FTOVAR where a.FUD<>1 and b.FITOGO>0 order by a.FDESCR asc rows 100"),
+                  {QDate::currentDate()}));
+  const qint64 procedureUs = timer.nsecsElapsed() / 1000;
+
+  report("picker button, catalogue view", catalogueUs, "first 100 live goods by name", rawPageUs);
+  report("picker button with farm, stock view", stockUs, "first 100 live goods by name", rawPageUs);
+  report("picker button with farm and shownull", stockAboveZeroUs, "first 100 live goods by name", rawPageUs);
+  report("entry line \"//\", goods on sale", entryLineUs, "first 100 live goods by name", rawPageUs);
+  report("(the stock procedure joined, first 100 by name)", procedureUs, "first 100 live goods by name", rawPageUs);
+  report("(stock view, per goods item)", stockUs / std::max(1, stockRows), "kept balances of one goods item",
+         rawBalanceUs);
+  std::printf("rows held: catalogue %d, stock view %d\n", catalogueRows, stockRows);
+  // Ceilings with ten times room over the measured figures (about 60 ms each).
+  const qint64 ceilingUs = 1000000;
+  const bool ok = stockView && catalogueRows > 0 && stockRows > 0 && catalogueUs < ceilingUs && stockUs < ceilingUs &&
+                  stockAboveZeroUs < ceilingUs && entryLineUs < ceilingUs;
+  return ok ? 0 : 1;
+}

@@ -1,0 +1,135 @@
+// The sale picker's lists: the rows of each view, today's stock from the kept balances, and the type-ahead look-ups.
+#include "sale/sale_picker.h"
+#include "sale_fixture.h"
+
+#include <QDate>
+#include <map>
+
+namespace saletest {
+namespace {
+
+using catalog::GoodsListModel;
+using catalog::GoodsListQuery;
+using testsupport::GoodsRow;
+
+// Two groups and goods beside the fixture's tea (5) and coffee (6): a
+// deleted item (25) and one taken off sale (26); goods 24 carries the code
+// "5", which is the tea's key.
+class PickerLists : public SaleFixture {
+ protected:
+  PickerLists() {
+    db().exec(QStringLiteral("insert into TPGROUP (FID, FKOD, FDESCR, FUD) values (10, '10', 'Бакалея', 0)"));
+    db().exec(QStringLiteral("insert into TPGROUP (FID, FKOD, FDESCR, FUD) values (11, '11', 'Напитки', 0)"));
+    testsupport::addGoods(db(), GoodsRow(21, QStringLiteral("Гречка"), 80).withGroup(10).withExtra("_"));
+    testsupport::addGoods(db(), GoodsRow(22, QStringLiteral("Рис"), 90).withGroup(10).withExtra("vin O'Neil"));
+    testsupport::addGoods(db(), GoodsRow(23, QStringLiteral("Сигареты"), 150).withGroup(11).withExtra("marka;"));
+    testsupport::addGoods(db(),
+                          GoodsRow(24, QStringLiteral("Пиво"), 120).withGroup(11).withCode("5").withExtra("marka;"));
+    testsupport::addGoods(db(), GoodsRow(25, QStringLiteral("Удалённый"), 10).withGroup(10).withExtra("marka;"));
+    testsupport::addGoods(db(), GoodsRow(26, QStringLiteral("Снятый"), 20).withGroup(10));
+    db().exec(QStringLiteral("update TNOMENKL set FUD = 1 where FID = 25"));
+    db().exec(QStringLiteral("update TNOMENKL set FDEL = 1 where FID = 26"));
+    db().commit();
+  }
+
+  // A ledger row dated `days` from today.
+  void ledger(int goods, int warehouse, int direction, double quantity, int days = 0) {
+    db().exec(QStringLiteral("insert into TOSTATOK (FID, FTOVAR, FSCLAD, FKODOB, FKOL, FDATE, FCODEDOC) "
+                             "values (gen_id(GEN_TOSTATOK_ID, 1), ?, ?, ?, ?, ?, 1)"),
+              {goods, warehouse, direction, quantity, QDate::currentDate().addDays(days)});
+  }
+
+  // The list's rows as the picker's grid reads them: key and stock column.
+  std::vector<std::pair<int, QString>> rows(const GoodsListQuery& query) {
+    GoodsListModel list(db(), sale::pickerColumns());
+    list.open(query);
+    std::vector<std::pair<int, QString>> result;
+    for (int row = 0; row < list.rowCount(); ++row)
+      result.emplace_back(list.fid(row), list.index(row, sale::kPickerStockColumn).data().toString());
+    return result;
+  }
+
+  std::vector<int> keys(const GoodsListQuery& query) {
+    std::vector<int> result;
+    for (const auto& [key, stock] : rows(query)) result.push_back(key);
+    return result;
+  }
+};
+
+TEST_F(PickerLists, EachViewListsTheRowsOfItsStatementAndTakesTypedTextAsAValue) {
+  const struct {
+    const char* name;
+    GoodsListQuery query;
+    std::vector<int> keys;
+  } cases[] = {
+      {"catalogue: live goods by name", sale::pickerCatalogue(), {21, 6, 24, 22, 23, 26, 5}},
+      {"entry line //: on sale, by key", sale::pickerEntryLine(std::nullopt), {5, 6, 21, 22, 23, 24}},
+      {"entry line /10", sale::pickerEntryLine(10), {21, 22}},
+      {"group 10 by name", sale::pickerGroup(10), {21, 22, 26}},
+      {"property with a quote", sale::pickerProperty(QStringLiteral(" O'Neil ")), {22}},
+      {"property of a group", sale::pickerGroupProperty(11, QStringLiteral("marka")), {24, 23}},
+      {"property left out when deleted", sale::pickerProperty(QStringLiteral("marka")), {24, 23}},
+      {"a statement typed as the text", sale::pickerProperty(QStringLiteral("%' or ''='")), {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(keys(c.query), c.keys) << c.name;
+}
+
+// Warehouse 1 and 2; coffee has a sale dated tomorrow in warehouse 1 and a
+// pair whose only row is dated tomorrow.
+TEST_F(PickerLists, StockViewSumsTodaysStockOfEveryWarehouseAsTheStockProcedureGivesIt) {
+  ledger(21, 1, 1, 5);
+  ledger(22, 1, 1, 3);
+  ledger(22, 1, 2, 3);
+  ledger(23, 1, 1, 2);
+  ledger(23, 2, 2, 5);
+  ledger(24, 1, 1, 4);
+  ledger(24, 2, 1, 1);
+  ledger(25, 1, 1, 7);
+  ledger(6, 1, 1, 10);
+  ledger(6, 1, 2, 4, 1);
+  ledger(6, 2, 2, 1, 1);
+  db().commit();
+
+  using Rows = std::vector<std::pair<int, QString>>;
+  EXPECT_EQ(rows(sale::pickerStock(false)), (Rows{{21, "5"}, {6, "10"}, {24, "5"}, {22, "0"}, {23, "-3"}}));
+  EXPECT_EQ(rows(sale::pickerStock(true)), (Rows{{21, "5"}, {6, "10"}, {24, "5"}}));
+  EXPECT_EQ(rows(sale::pickerGroupStock(11, false)), (Rows{{24, "5"}, {23, "-3"}}));
+  EXPECT_EQ(rows(sale::pickerGroupStock(11, true)), (Rows{{24, "5"}}));
+  EXPECT_EQ(rows(sale::pickerPropertyStock(QStringLiteral("O'Neil"), false)), (Rows{{22, "0"}}));
+  EXPECT_TRUE(rows(sale::pickerPropertyStock(QStringLiteral("O'Neil"), true)).empty());
+
+  // The same figures as the stock procedure's rows for today, summed per goods.
+  std::map<int, double> procedure;
+  QSqlQuery read = db().exec(
+      QStringLiteral("select a.FID, sum(b.FITOGO) from TNOMENKL a join SP_GETOSTATOK_O(?) b on a.FID = b.FTOVAR "
+                     "where a.FUD <> 1 group by a.FID"),
+      {QDate::currentDate()});
+  while (shell::Db::next(read)) procedure[read.value(0).toInt()] = read.value(1).toDouble();
+  std::map<int, double> picker;
+  for (const auto& [key, stock] : rows(sale::pickerStock(false))) picker[key] = stock.toDouble();
+  EXPECT_EQ(picker, procedure);
+}
+
+TEST_F(PickerLists, TypeAheadFindsTheFirstRowInTheListsOrder) {
+  const struct {
+    const char* field;
+    const char* typed;
+    std::optional<int> found;
+  } cases[] = {
+      {"FKOD", "5", 24},     // beer's code "5" comes before the tea by name
+      {"FID", "2", 21},      // the code column bound to the key
+      {"FTOVAR", "22", 22},  // ... in the stock view
+      {"FDESCR", "Ри", 22},  // case as typed
+      {"FDESCR", "ри", std::nullopt},
+      {"FCENAR", "90", 22},
+      {"FCENAR", "80,00", 21},
+      {"FCENAR", "12,5", std::nullopt},
+      {"FITOGO", "1", std::nullopt},  // no search in the stock column
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(sale::pickerTypeAhead(db(), sale::pickerCatalogue(), c.field, QString::fromUtf8(c.typed)), c.found)
+        << c.field << " " << c.typed;
+}
+
+}  // namespace
+}  // namespace saletest
