@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "sale/ui/podbor2.h"
 #include "sale/ui/raschod.h"
 
 #include "admin/ui/info.h"
@@ -132,6 +133,7 @@ void TForm1::createWindows() {
   wireGoodsCard();
   wireGoodsList();
   wireDevices();
+  if (auto* picker = windows_.get<sale::Tf_podbor2>()) wireSalePicker(picker);
 }
 
 void TForm1::refreshMenu() {

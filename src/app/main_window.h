@@ -24,8 +24,9 @@ class Tf_jkr;
 }  // namespace fiscal
 
 namespace sale {
+class Tf_podbor2;
 class Tf_raschod;
-}
+}  // namespace sale
 
 namespace app {
 
@@ -164,6 +165,7 @@ class TForm1 : public shell::FormBase {
   void wireDevices();
   void wireSale(sale::Tf_raschod* sale);
   void backToSale();
+  void wireSalePicker(sale::Tf_podbor2* picker);
   void wireCashShift(fiscal::Tf_kassa_o* cash);
   void wireCashOrder(fiscal::CashOrderForm* window, const QString& menuHandler);
   bool backupReminderHost() const;

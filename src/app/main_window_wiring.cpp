@@ -26,6 +26,7 @@
 #include "reports/ui/print.h"
 #include "sale/ui/klava_raschod.h"
 #include "sale/ui/osnr.h"
+#include "sale/ui/podbor2.h"
 #include "sale/ui/pokup.h"
 #include "sale/ui/raschod.h"
 #include "sale/ui/tablo.h"
@@ -33,7 +34,9 @@
 #include "shell/ini_file.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QPrinter>
+#include <QScreen>
 #include <QTextDocument>
 #include "sale/ui/vibor.h"
 #include "sale/ui/vvod2.h"
@@ -244,8 +247,20 @@ void TForm1::wireSale(sale::Tf_raschod* sale) {
   neighbours.deferral = [this] { return windows_.get<sale::Tf_osnr>(); };
   neighbours.description = [this] { return windows_.get<sale::Tf_webdescr>(); };
   neighbours.printText = [](const QString& path) { return printTextFile(path); };
+  neighbours.openGoodsPicker = [this, sale](std::optional<int> group) {
+    if (auto* picker = windows_.get<sale::Tf_podbor2>())
+      picker->openFromEntryLine(group, sale->frameGeometry(), QGuiApplication::primaryScreen()->geometry().width());
+  };
+  neighbours.openGoodsPickerFromButton = [this, sale] {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (auto* picker = windows_.get<sale::Tf_podbor2>())
+      picker->openFromButton(sale->frameGeometry(), screen->geometry().width(), screen->availableGeometry());
+  };
   sale->setNeighbours(std::move(neighbours));
   setHandler(QStringLiteral("m_oper_rClick"), [sale] { sale->openNewSale(); });
+  setHandler(QStringLiteral("hideSalePicker"), [this] {
+    if (auto* picker = windows_.get<sale::Tf_podbor2>(); picker && picker->isVisible()) picker->hide();
+  });
   setHandler(QStringLiteral("startPrintTimer"), [this] { vbs_Timer->start(); });
   setHandler(QStringLiteral("hideGoodsList"), [this] {
     if (auto* list = windows_.get<catalog::Tf_spr_nom>(); list && list->isVisible()) list->hide();
@@ -254,6 +269,47 @@ void TForm1::wireSale(sale::Tf_raschod* sale) {
     show();
     raise();
   });
+}
+
+// The sale's goods picker hands its goods into the sale window; wired once
+// every window exists (the picture and size windows come after it).
+void TForm1::wireSalePicker(sale::Tf_podbor2* picker) {
+  sale::PickerHooks hooks;
+  hooks.handOver = [this](int goodsKey, bool marked) {
+    auto* sale = windows_.get<sale::Tf_raschod>();
+    if (!sale) return;
+    const QString key = QString::number(goodsKey);
+    if (marked)
+      sale->vibor_marka(shell::Currency::fromInt(1), key, QString());
+    else
+      sale->vibor(shell::Currency::fromInt(1), key);
+    sale->Itogo();
+  };
+  hooks.focusEntryLine = [this] { backToSale(); };
+  hooks.putDeskAside = [this] {
+    if (auto* sale = windows_.get<sale::Tf_raschod>()) {
+      sale->Edit2->clear();
+      sale->move(-sale->width() - 200, sale->y());
+    }
+    session().typeAheadText.clear();
+    activateWindow();
+  };
+  hooks.afterClose = [this] {
+    auto* sale = windows_.get<sale::Tf_raschod>();
+    if (sale && sale->isVisible()) {
+      sale->Itogo();
+      backToSale();
+    } else {
+      show();
+    }
+  };
+  hooks.saleWindow = [this]() -> QWidget* { return windows_.get<sale::Tf_raschod>(); };
+  hooks.mainWindow = [this]() -> QWidget* { return this; };
+  picker->hooks = std::move(hooks);
+  sale::PickerNeighbours neighbours;
+  neighbours.pictures = windows_.get<catalog::Tf_gal>();
+  neighbours.sizes = windows_.get<catalog::Tf_siz_count>();
+  picker->setNeighbours(neighbours);
 }
 
 // The sale window again with the keys in its entry line.

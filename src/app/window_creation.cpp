@@ -26,6 +26,7 @@
 #include "reports/ui/print.h"
 #include "sale/ui/klava_raschod.h"
 #include "sale/ui/osnr.h"
+#include "sale/ui/podbor2.h"
 #include "sale/ui/pokup.h"
 #include "sale/ui/raschod.h"
 #include "sale/ui/tablo.h"
@@ -82,6 +83,7 @@ const QHash<QString, Factory>& factories() {
       {QStringLiteral("Tf_vibor"), [](TForm1& f) { return new sale::Tf_vibor(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_raschod"), [](TForm1& f) { return new sale::Tf_raschod(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_vvod2"), [](TForm1& f) { return new sale::Tf_vvod2(f.formEnvironment()); }},
+      {QStringLiteral("Tf_podbor2"), [](TForm1& f) { return new sale::Tf_podbor2(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_tablo"), [](TForm1& f) { return new sale::Tf_tablo(f.formEnvironment()); }},
       {QStringLiteral("Tf_pokup"), [](TForm1& f) { return new sale::Tf_pokup(f.formEnvironment()); }},
       {QStringLiteral("Tf_klava_raschod2"), [](TForm1& f) { return new sale::Tf_klava_raschod2(f.formEnvironment()); }},

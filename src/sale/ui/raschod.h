@@ -64,8 +64,10 @@ struct RaschodNeighbours {
   std::function<void()> startTimer2;                                   // the next sale in three seconds
   std::function<void(const QString& file)> playSound;                  // Alarm
   std::function<bool()> tabloShowing;                                  // the change display is on screen
-  // The sale's goods picker on all goods or on one group.
+  // The sale's goods picker: from the entry line ("//" all goods, "/N" a
+  // group) and from the picker button.
   std::function<void(std::optional<int> group)> openGoodsPicker;
+  std::function<void()> openGoodsPickerFromButton;
   std::function<reports::Tf_print*()> print;
   std::function<fiscal::Tf_kassa_p*()> receiptOrder;
   std::function<fiscal::Tf_kassa_r*()> outflowOrder;

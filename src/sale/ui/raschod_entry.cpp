@@ -324,7 +324,7 @@ bool Tf_raschod::Edit2KeyDown(int key, Qt::KeyboardModifiers modifiers) {
       Edit4->clear();
       Edit3->setFocus();
     } else if (command == u"BitBtn1Click") {
-      if (neighbours_.openGoodsPicker) neighbours_.openGoodsPicker(std::nullopt);
+      if (neighbours_.openGoodsPickerFromButton) neighbours_.openGoodsPickerFromButton();
     } else if (command == u"quantityColumn") {
       const QModelIndex current = StringGrid2->currentIndex();
       if (current.isValid()) StringGrid2->setCurrentIndex(model_->index(current.row(), ColQuantity));

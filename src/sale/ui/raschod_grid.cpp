@@ -45,7 +45,7 @@ void Tf_raschod::connectHandlers() {
     close();
   });
   connect(BitBtn1, &QAbstractButton::clicked, this, [this] {
-    if (neighbours_.openGoodsPicker) neighbours_.openGoodsPicker(std::nullopt);
+    if (neighbours_.openGoodsPickerFromButton) neighbours_.openGoodsPickerFromButton();
   });
   connect(MenuItemDelete, &QAction::triggered, this, &Tf_raschod::deleteCurrentLine);
   connect(MenuItem7, &QAction::triggered, this, &Tf_raschod::MenuItem7Click);
