@@ -7,10 +7,12 @@
 #include "sale/ui/vvod2.h"
 #include "shell/db_error.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
@@ -240,10 +242,18 @@ void Tf_raschod::runQuantityDialog(const QuantityRequest& request) {
     fiscal::FiscalContext fiscal = neighbours_.fiscalContext();
     return fiscal::vesi_x(fiscal, services_.settings.vesi_modul);
   };
+  // The window the seller worked in keeps the keys afterwards: the picker
+  // hands over goods one after another.
+  QPointer<QWidget> before = QApplication::activeWindow();
   dialog->run(request, desk_->adder, weigh, this);
   if (!desk_->document.isEmpty() && desk_->document.currentRow < 1) desk_->document.currentRow = 1;
   refreshLines();
-  Edit2->setFocus();
+  if (before && before != this && before->isVisible()) {
+    before->activateWindow();
+    before->raise();
+  } else {
+    Edit2->setFocus();
+  }
 }
 
 }  // namespace sale
