@@ -85,6 +85,14 @@ int main(int argc, char** argv) {
     application.processEvents();
   });
 
+  // Sorting the stock view by its stock orders by a sum per goods item: no
+  // index serves it, once.
+  picker.openFromButton(saleWindow, kScreenWidth);
+  QElapsedTimer sorting;
+  sorting.start();
+  picker.DBGrid1TitleClick(sale::kPickerStockColumn);
+  const qint64 stockSortUs = sorting.nsecsElapsed() / 1000;
+
   // The statement the stock view replaced: the stock procedure over every
   // pair joined with the catalogue, once.
   QElapsedTimer timer;
@@ -101,6 +109,7 @@ int main(int argc, char** argv) {
   report("(the stock procedure joined, first 100 by name)", procedureUs, "first 100 live goods by name", rawPageUs);
   report("(stock view, per goods item)", stockUs / std::max(1, stockRows), "kept balances of one goods item",
          rawBalanceUs);
+  report("(title click on the stock column, once)", stockSortUs, "first 100 live goods by name", rawPageUs);
   std::printf("rows held: catalogue %d, stock view %d\n", catalogueRows, stockRows);
   // Ceilings with ten times room over the measured figures (about 60 ms each).
   const qint64 ceilingUs = 1000000;

@@ -164,10 +164,12 @@ void Tf_podbor2::openFromButton(const QRect& saleWindow, int screenWidth, const 
   const int right = saleWindow.left() >= screenWidth && workArea.isValid() ? workArea.right() + 1 : screenWidth;
   move(right - width() - kRightMargin, saleWindow.top());
   resize(width(), saleWindow.height());
-  stockView_ = false;
   showList(*catalogue_, pickerCatalogue(), codeField_);
   openGroupList(std::nullopt);
-  if (services_.settings.avtsize) DBGrid2->resizeColumnsToContents();
+  if (services_.settings.avtsize) {
+    fitColumns();
+    DBGrid2->resizeColumnsToContents();
+  }
   show();
   raise();
   activateWindow();
@@ -178,7 +180,6 @@ void Tf_podbor2::openFromButton(const QRect& saleWindow, int screenWidth, const 
 }
 
 void Tf_podbor2::openFromEntryLine(std::optional<int> group, const QRect& saleWindow, int screenWidth) {
-  stockView_ = false;
   showList(*catalogue_, pickerEntryLine(group), codeField_);
   openGroupList(group);
   move(screenWidth - width() - kRightMargin, saleWindow.top());
