@@ -171,7 +171,8 @@ Tf_vip_cl::Tf_vip_cl(const shell::FormEnvironment& environment, shell::ShellServ
   auto* layout = new QHBoxLayout(this);
   layout->addWidget(DBGrid1, 1);
   layout->addWidget(PageControl1, 1);
-  resize(820, 420);
+  DBGrid1->setMinimumWidth(380);
+  resize(960, 440);
 
   connect(m_add, &QAction::triggered, this, &Tf_vip_cl::m_addClick);
   connect(SpeedButton4, &QAbstractButton::clicked, this, &Tf_vip_cl::m_addClick);
