@@ -24,6 +24,7 @@ class Tf_jkr;
 }  // namespace fiscal
 
 namespace sale {
+class Tf_vip_cl;
 class Tf_podbor2;
 class Tf_raschod;
 }  // namespace sale
@@ -165,6 +166,7 @@ class TForm1 : public shell::FormBase {
   void wireDevices();
   void wireSale(sale::Tf_raschod* sale);
   void backToSale();
+  void wireClientCards(sale::Tf_vip_cl* cards);
   void wireSalePicker(sale::Tf_podbor2* picker);
   void wireCashShift(fiscal::Tf_kassa_o* cash);
   void wireCashOrder(fiscal::CashOrderForm* window, const QString& menuHandler);

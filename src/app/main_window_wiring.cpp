@@ -39,6 +39,7 @@
 #include <QScreen>
 #include <QTextDocument>
 #include "sale/ui/vibor.h"
+#include "sale/ui/vip_cl.h"
 #include "sale/ui/vvod2.h"
 #include "shell/ui/please_wait.h"
 #include "shell/ui/search.h"
@@ -198,6 +199,8 @@ void TForm1::windowCreated(shell::FormBase* window) {
     });
   } else if (auto* sale = qobject_cast<sale::Tf_raschod*>(window)) {
     wireSale(sale);
+  } else if (auto* cards = qobject_cast<sale::Tf_vip_cl*>(window)) {
+    wireClientCards(cards);
   } else if (auto* tablo = qobject_cast<sale::Tf_tablo*>(window)) {
     tablo->backToSale = [this] { backToSale(); };
   } else if (auto* display = qobject_cast<sale::Tf_pokup*>(window)) {
@@ -310,6 +313,20 @@ void TForm1::wireSalePicker(sale::Tf_podbor2* picker) {
   neighbours.pictures = windows_.get<catalog::Tf_gal>();
   neighbours.sizes = windows_.get<catalog::Tf_siz_count>();
   picker->setNeighbours(neighbours);
+}
+
+// The client cards: their cash top-ups and withdrawals go through the order
+// windows, which are created after them.
+void TForm1::wireClientCards(sale::Tf_vip_cl* cards) {
+  sale::ClientCardNeighbours neighbours;
+  neighbours.receiptOrder = [this] { return windows_.get<fiscal::Tf_kassa_p>(); };
+  neighbours.outflowOrder = [this] { return windows_.get<fiscal::Tf_kassa_r>(); };
+  neighbours.mainTopLeft = [this] { return pos(); };
+  neighbours.refreshServicesClients = [this] { runHandler(QStringLiteral("refreshServicesClients")); };
+  neighbours.showMainWindow = [this] { show(); };
+  cards->neighbours = std::move(neighbours);
+  setHandler(QStringLiteral("m_vipClick"), [this, cards] { cards->openFromMenu(pos()); });
+  setHandler(QStringLiteral("refreshClientCards"), [this, cards] { cards->refreshAndLocate(lastChangedClient_); });
 }
 
 // The sale window again with the keys in its entry line.

@@ -229,7 +229,7 @@ const MenuEntry* menuEntry(QStringView name) {
 const QStringList& notYetWiredHandlers() {
   static const QStringList handlers = {
       // Справочники
-      "MenuItem15Click", "m_vipClick", "MenuItem19Click",
+      "MenuItem15Click", "MenuItem19Click",
       // Операции
       "m_oper_pClick", "m_operuslClick", "MenuItem31Click", "MenuItem28Click", "MenuItem26Click", "Menu_optClick",
       "MenuItem25Click", "m_oper_zpClick", "m_oper_invClick", "MenuItem5Click", "MenuItem14Click", "Menu_taraClick",

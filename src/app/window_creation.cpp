@@ -31,6 +31,7 @@
 #include "sale/ui/raschod.h"
 #include "sale/ui/tablo.h"
 #include "sale/ui/vibor.h"
+#include "sale/ui/vip_cl.h"
 #include "sale/ui/vvod2.h"
 #include "sale/ui/webdescr.h"
 #include "shell/ui/please_wait.h"
@@ -83,6 +84,7 @@ const QHash<QString, Factory>& factories() {
       {QStringLiteral("Tf_vibor"), [](TForm1& f) { return new sale::Tf_vibor(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_raschod"), [](TForm1& f) { return new sale::Tf_raschod(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_vvod2"), [](TForm1& f) { return new sale::Tf_vvod2(f.formEnvironment()); }},
+      {QStringLiteral("Tf_vip_cl"), [](TForm1& f) { return new sale::Tf_vip_cl(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_podbor2"), [](TForm1& f) { return new sale::Tf_podbor2(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_tablo"), [](TForm1& f) { return new sale::Tf_tablo(f.formEnvironment()); }},
       {QStringLiteral("Tf_pokup"), [](TForm1& f) { return new sale::Tf_pokup(f.formEnvironment()); }},
