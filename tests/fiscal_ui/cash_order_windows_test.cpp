@@ -89,17 +89,7 @@ class OrderWindows : public testing::Test {
   }
 
   // Columns of the rows of a query as "a|b|c", rows joined by "; ".
-  std::string rows(const QString& sql) {
-    QSqlQuery q = db().exec(sql);
-    QStringList all;
-    while (shell::Db::next(q)) {
-      QStringList cells;
-      for (int i = 0; i < q.record().count(); ++i)
-        cells << (q.value(i).isNull() ? QStringLiteral("null") : q.value(i).toString().trimmed());
-      all << cells.join(u'|');
-    }
-    return text(all.join(QStringLiteral("; ")));
-  }
+  std::string rows(const QString& sql) { return testsupport::queryRows(db(), sql); }
 
   testsupport::TestDatabase database_;
   shell::ShellServices services_{database_.db()};

@@ -31,15 +31,7 @@ class ClientCards : public SaleFixture {
 
   // Columns of the rows of a query as "a|b|c", rows joined by "; ".
   std::string rows(const QString& sql, const QVariantList& values = {}) {
-    QSqlQuery q = db().exec(sql, values);
-    QStringList all;
-    while (shell::Db::next(q)) {
-      QStringList cells;
-      for (int i = 0; i < q.record().count(); ++i)
-        cells << (q.value(i).isNull() ? QStringLiteral("null") : q.value(i).toString().trimmed());
-      all << cells.join(u'|');
-    }
-    return text(all.join(QStringLiteral("; ")));
+    return testsupport::queryRows(db(), sql, values);
   }
 
   sale::CardTopUp topUp(qint64 fid, const char* typed, QChar delimiter = u'.') {

@@ -87,17 +87,7 @@ class ClientCardsWindow : public testing::Test {
   }
   qint64 current() const { return vip_.currentClient() ? vip_.currentClient()->fid : 0; }
 
-  std::string rows(const QString& sql) {
-    QSqlQuery q = db().exec(sql);
-    QStringList all;
-    while (shell::Db::next(q)) {
-      QStringList cells;
-      for (int i = 0; i < q.record().count(); ++i)
-        cells << (q.value(i).isNull() ? QStringLiteral("null") : q.value(i).toString().trimmed());
-      all << cells.join(u'|');
-    }
-    return text(all.join(QStringLiteral("; ")));
-  }
+  std::string rows(const QString& sql) { return testsupport::queryRows(db(), sql); }
 
   testsupport::TestDatabase database_;
   shell::ShellServices services_{database_.db()};

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringList>
 
 namespace testsupport {
 
@@ -30,5 +33,17 @@ TestDatabase::TestDatabase(const QString& source) : db_(std::make_unique<shell::
 TestDatabase::~TestDatabase() { db_.reset(); }
 
 QString TestDatabase::folder() const { return dir_.path() + u'/'; }
+
+std::string queryRows(shell::Db& db, const QString& sql, const QVariantList& values) {
+  QSqlQuery query = db.exec(sql, values);
+  QStringList all;
+  while (shell::Db::next(query)) {
+    QStringList cells;
+    for (int i = 0; i < query.record().count(); ++i)
+      cells << (query.value(i).isNull() ? QStringLiteral("null") : query.value(i).toString().trimmed());
+    all << cells.join(u'|');
+  }
+  return all.join(QStringLiteral("; ")).toStdString();
+}
 
 }  // namespace testsupport

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
+#include <string>
 
 namespace testsupport {
 
@@ -13,6 +14,10 @@ namespace testsupport {
 QString templateDatabasePath();
 // A writable copy of the template at `path`; false when it cannot be made.
 bool copyTemplateDatabase(const QString& path);
+
+// The rows of a query as "a|b|c", rows joined by "; ", NULL as "null",
+// texts trimmed: what a test compares a table's state with.
+std::string queryRows(shell::Db& db, const QString& sql, const QVariantList& values = {});
 
 // A fresh copy of the template database in a temporary folder of its own,
 // opened on the embedded engine. Tests can run in parallel.
