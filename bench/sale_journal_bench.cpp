@@ -1,0 +1,155 @@
+// Times the sales journal listing a month of 100,000 sales beside a plain read of the same rows.
+#include "bench/bench_timing.h"
+#include "bench/shop_data.h"
+#include "sale/sales_journal.h"
+#include "sale/ui/jr.h"
+#include "shell/shell_services.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <cstdio>
+
+namespace {
+
+constexpr int kMonthSales = 100'000;
+constexpr int kEarlierSales = 20'000;  // the month before, outside the listed period
+// Ceilings of more than ten times the figures measured when this benchmark
+// was written on a loaded machine (opening 6 ms, the totals 0.32 s, the
+// month before 0.15 s, the type-ahead 0.11 s, a sort 0.5 s).
+constexpr long long kCeilingMicros = 3'000'000;
+constexpr long long kTotalsCeilingMicros = 6'000'000;
+constexpr long long kSortCeilingMicros = 10'000'000;
+
+// The sales of the two months, one header, one journal row and one line each,
+// keys in date order: one statement, one transaction. Every tenth is a
+// return, every third paid by card, every fiftieth saved but not posted.
+void writeSales(shell::Db& db, const QDate& first, int days, int count, int firstKey) {
+  db.exec(QStringLiteral(
+              "execute block (first_key integer = ?, n integer = ?, first_day date = ?, days integer = ?) as "
+              "declare i integer = 0; declare k integer; declare num char(9); declare dt date; "
+              "declare sumr double precision; begin "
+              "while (i < n) do begin "
+              "  k = first_key + i; num = k; dt = first_day + (i * days) / n; sumr = 100 + mod(k, 900) + 0.5; "
+              "  insert into TDRASCHOD (FID, FNUMDOC, FSUMZ, FSUMR, FDATE, FTIME, FFIRM, FSCLAD, FPORDER, FOSN, "
+              "    FAVTOR, FPFIRM, FUD) values (:k, :num, :sumr - 30, :sumr, :dt, '12:00:00', '0', 1, 0, "
+              "    'Продажа-' || :k, 'продавец', '1', 0); "
+              "  insert into TJRASCHOD (FID, FNUMDOC, FSUMZ, FSUMR, FDATE, FTIME, FREG1, FREG2, FREG3, FREG4, FPFIRM, "
+              "    FUD, FDOCKASS, FSKLAD, FNUMFR, FBEZNAL) values (:k, :num, :sumr - 30, :sumr, :dt, '12:00:00', "
+              "    iif(mod(:k, 50) = 0, 0, 1), iif(mod(:k, 10) = 0, 1, 0), 0, 0, '1', 0, :k, 1, '', "
+              "    iif(mod(:k, 3) = 0, 1, 0)); "
+              "  insert into TDDRASCHOD (FID, FNUMDOC, FNS, FTOVAR, FDESCR, FIZM, FUP, FKOL, FCENAR, FSUMRS, FCENAZ, "
+              "    FSUMZS, FSKIDKAD) values (:k, :num, 1, mod(:k, 200000) + 1, 'Товар', 'шт.', 0, 1, :sumr, :sumr, "
+              "    :sumr - 30, :sumr - 30, mod(:k, 5)); "
+              "  i = i + 1; end end"),
+          {firstKey, count, first, days});
+}
+
+void report(const char* what, long long us, const char* raw, long long rawUs) {
+  std::printf("%-52s %8lld us  | raw %-40s %8lld us  ratio %5.2f\n", what, us, raw, rawUs,
+              benchtiming::ratio(us, rawUs));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  benchdata::ShopDatabase database;
+  shell::Db& db = database.db();
+
+  const QDate monthStart = QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1).addMonths(-1);
+  const QDate monthEnd = monthStart.addMonths(1).addDays(-1);
+  QElapsedTimer generation;
+  generation.start();
+  writeSales(db, monthStart.addMonths(-1), monthStart.addMonths(-1).daysTo(monthStart), kEarlierSales, 1);
+  writeSales(db, monthStart, monthStart.daysTo(monthEnd) + 1, kMonthSales, kEarlierSales + 1);
+  db.exec(QStringLiteral("set generator GEN_TJRASCHOD_ID to %1").arg(kEarlierSales + kMonthSales));
+  db.exec(QStringLiteral("set generator GEN_TDRASCHOD_ID to %1").arg(kEarlierSales + kMonthSales));
+  db.exec(QStringLiteral("set generator GEN_TDDRASCHOD_ID to %1").arg(kEarlierSales + kMonthSales));
+  db.commit();
+  std::printf("generated %d sales (%d in %s) in %lld ms\n", kEarlierSales + kMonthSales, kMonthSales,
+              qPrintable(monthStart.toString(QStringLiteral("MM.yyyy"))), generation.elapsed());
+
+  // The raw read of the same rows: the month's documents with their headers,
+  // every row fetched, as a listing that reads the whole period would.
+  int rawRows = 0;
+  const long long rawUs = benchtiming::medianMicros([&] {
+    QSqlQuery query =
+        db.exec(QStringLiteral("select a.*, b.*, (select fshortname from tfirm where fobject = b.ffirm) as shortname "
+                               "from TJRASCHOD a join TDRASCHOD b on a.FNUMDOC = b.FNUMDOC "
+                               "where a.FDATE between ? and ? and a.FUD <> 1"),
+                {monthStart, monthEnd});
+    rawRows = 0;
+    while (query.next()) ++rawRows;
+  });
+
+  shell::ShellServices services(db);
+  services.session.rights = 7;
+  services.settings.firm = QStringLiteral("1");
+  services.settings.sklad = QStringLiteral("1");
+  sale::Tf_jr journal(
+      shell::FormEnvironment{false, [](const QString& text) { std::printf("message: %s\n", qPrintable(text)); }},
+      services);
+  journal.resize(1024, 700);
+  journal.openFromMenu(7, QPoint(0, 0), {QStringLiteral("ivan-Кассир")}, QDate::currentDate());
+  journal.DateEdit1->setDate(monthStart);
+  journal.DateEdit2->setDate(monthEnd);
+
+  // "Показать": the list shown with its keys working; the totals follow
+  // from their own connection.
+  const long long openUs = benchtiming::medianMicros([&] {
+    journal.SpeedButton8Click();
+    application.processEvents();
+  });
+  journal.waitForTotals();
+  const long long withTotalsUs = benchtiming::medianMicros([&] {
+    journal.SpeedButton8Click();
+    journal.waitForTotals();
+  });
+  sale::SalesJournalRequest month;
+  month.from = monthStart.toString(QStringLiteral("dd.MM.yyyy"));
+  month.to = monthEnd.toString(QStringLiteral("dd.MM.yyyy"));
+  const long long totalsUs = benchtiming::medianMicros([&] { sale::readSalesJournalTotals(db, month, {}); });
+  // The month before: its rows lie below the 100,000 newer keys.
+  sale::SalesJournalRequest before = month;
+  before.from = monthStart.addMonths(-1).toString(QStringLiteral("dd.MM.yyyy"));
+  before.to = monthStart.addDays(-1).toString(QStringLiteral("dd.MM.yyyy"));
+  sale::SalesJournalModel older(db);
+  const long long olderUs = benchtiming::medianMicros([&] { older.open(before); });
+  const qint64 olderFirst = older.key(0);
+
+  journal.SpeedButton8Click();
+  journal.waitForTotals();
+  // Scrolling down the month, page by page.
+  const long long pageUs = benchtiming::medianMicros([&] { journal.list()->fetchNext(); }, 9);
+  journal.SpeedButton8Click();
+  // Type-ahead on "Касса" (the cash desk number, here the key) to a row far down.
+  int far = kEarlierSales + 1000;
+  const long long typeAheadUs = benchtiming::medianMicros([&] {
+    services.session.typeAheadText.clear();
+    journal.DBGrid1->setCurrentIndex(journal.list()->index(0, 5));
+    journal.DBGrid1KeyPress(QString::number(far += 7), false);
+  });
+  const long long sortUs = benchtiming::medianMicros([&] { journal.DBGrid1TitleClick(4); });  // "Сумма (розн)"
+  journal.SpeedButton8Click();
+  journal.waitForTotals();
+
+  report("opening the month (\"Показать\", the list shown)", openUs, "the month's rows read whole", rawUs);
+  report("  with the totals shown too", withTotalsUs, "the month's rows read whole", rawUs);
+  report("  the totals alone", totalsUs, "the month's rows read whole", rawUs);
+  report("the month before (100,000 newer keys above)", olderUs, "the month's rows read whole", rawUs);
+  report("the next page scrolling down", pageUs, "the month's rows read whole", rawUs);
+  report("type-ahead to a far row", typeAheadUs, "the month's rows read whole", rawUs);
+  report("sorted by \"Сумма (розн)\"", sortUs, "the month's rows read whole", rawUs);
+  std::printf(
+      "rows in the month %d; first row of the month before %lld; sales %s, returns %s, card %s, cash %s, "
+      "discounts %s\n",
+      rawRows, static_cast<long long>(olderFirst), qPrintable(journal.DBEdit1->text()),
+      qPrintable(journal.DBEdit3->text()), qPrintable(journal.E_beznal->text()), qPrintable(journal.E_nal->text()),
+      qPrintable(journal.E_skidki->text()));
+  const bool ok = rawRows == kMonthSales && journal.list()->rowCount() > 0 && olderFirst == kEarlierSales &&
+                  openUs < kCeilingMicros && withTotalsUs < kTotalsCeilingMicros && olderUs < kCeilingMicros &&
+                  typeAheadUs < kCeilingMicros && sortUs < kSortCeilingMicros;
+  return ok ? 0 : 1;
+}

@@ -1,0 +1,576 @@
+#include "sale/sales_journal.h"
+
+#include "fiscal/cash_journal.h"
+#include "fiscal/cash_shift.h"
+#include "shell/db.h"
+#include "shell/posting_unit.h"
+#include "shell/settings.h"
+
+#include <algorithm>
+
+namespace sale {
+
+namespace {
+
+// The journal rows with their headers; a row without a header is no document.
+const QString kJoinedTables = QStringLiteral("TJRASCHOD a join TDRASCHOD b on a.FNUMDOC = b.FNUMDOC");
+// The buyer's short name. "first 1": a firm code entered twice in the
+// reference book must not break the whole listing.
+const QString kShortName = QStringLiteral("(select first 1 FSHORTNAME from TFIRM where FOBJECT = b.FFIRM)");
+// A journal amount rounded to four places, so that the sums are exact.
+const QString kAmount = QStringLiteral("cast(a.FSUMR as numeric(18,4))");
+
+QString whereOf(const QStringList& conditions) {
+  QStringList wrapped;
+  for (const QString& condition : conditions) wrapped << QLatin1Char('(') + condition + QLatin1Char(')');
+  return wrapped.isEmpty() ? QString() : QStringLiteral(" where ") + wrapped.join(QStringLiteral(" and "));
+}
+
+// Conditions on the listed rows, "?" bound from `values` in order, each also
+// in the form the reads by key ranges use.
+struct Filter {
+  QStringList conditions;
+  QStringList keyRange;
+  QVariantList values;
+
+  void add(const QString& condition, const QVariantList& bound = {}, const QString& inKeyRange = {}) {
+    conditions << condition;
+    keyRange << (inKeyRange.isEmpty() ? condition : inKeyRange);
+    values << bound;
+  }
+  QString where() const { return whereOf(conditions); }
+};
+
+QDate dateOf(const QString& text) {
+  if (text.trimmed().isEmpty()) throw SalesJournalError(QStringLiteral("Не задана дата периода"));
+  const QVariant date = shell::sqlDate(text);
+  if (date.isNull()) throw SalesJournalError(QStringLiteral("Неверная дата: \"%1\"").arg(text.trimmed()));
+  return date.toDate();
+}
+
+// "+ 0" keeps the date's index out of a read of a few keys: it would first
+// walk the whole period.
+void addPeriod(Filter& filter, const SalesJournalRequest& request) {
+  filter.add(QStringLiteral("a.FDATE between ? and ?"), {dateOf(request.from), dateOf(request.to)},
+             QStringLiteral("a.FDATE + 0 between ? and ?"));
+}
+
+// Without the firm and warehouse filter every warehouse but 1100 counts;
+// with it, the warehouse shown (none shown matches nothing).
+void addWarehouse(Filter& filter, const SalesJournalRequest& request) {
+  if (!request.byFirmAndWarehouse) {
+    filter.add(QStringLiteral("a.FSKLAD <> 1100"));
+    return;
+  }
+  filter.add(QStringLiteral("a.FSKLAD = ?"),
+             {request.warehouseKey ? QVariant(*request.warehouseKey) : QVariant(QMetaType(QMetaType::Int))});
+}
+
+// The period's documents on the journal alone (the sums read no header).
+Filter periodFilter(const SalesJournalRequest& request) {
+  Filter filter;
+  if (request.byFirmAndWarehouse)
+    filter.add(QStringLiteral("a.FPFIRM = ?"), {request.firmCode.trimmed()});
+  else
+    filter.add(QStringLiteral("a.FPFIRM <> ''"));  // a document without a selling firm is not listed
+  addPeriod(filter, request);
+  addWarehouse(filter, request);
+  filter.add(QStringLiteral("a.FUD <> 1"));
+  return filter;
+}
+
+// One seller's documents; an empty first date lists every date.
+Filter sellerFilter(const SalesJournalRequest& request) {
+  Filter filter;
+  if (!request.from.trimmed().isEmpty()) addPeriod(filter, request);
+  filter.add(QStringLiteral("a.FUD <> 1"));
+  addWarehouse(filter, request);
+  filter.add(QStringLiteral("b.FAVTOR = ?"), {request.seller.trimmed()});
+  return filter;
+}
+
+Filter listingFilter(const SalesJournalRequest& request) {
+  switch (listingOf(request)) {
+    case SalesJournalListing::Period:
+      return periodFilter(request);
+    case SalesJournalListing::Seller:
+      return sellerFilter(request);
+    case SalesJournalListing::Unposted: {
+      // Every unposted row, whatever its date, firm, warehouse or mark.
+      Filter filter;
+      filter.add(QStringLiteral("a.FREG1 = 0"));
+      return filter;
+    }
+  }
+  return {};
+}
+
+QString qualified(const QString& field) {
+  return (field == QStringLiteral("FOSN") ? QStringLiteral("b.") : QStringLiteral("a.")) + field;
+}
+
+std::optional<Currency> sumOf(const QVariant& value) {
+  if (!value.isValid() || value.isNull()) return std::nullopt;
+  return Currency::fromVariant(value);
+}
+
+// The sales and returns sums of one statement's two columns.
+void readSums(shell::Db& db, const QString& sql, const Filter& filter, SalesJournalTotals& totals) {
+  QSqlQuery query = db.exec(sql + filter.where(), filter.values);
+  if (!shell::Db::next(query)) {
+    totals.sales.reset();
+    totals.returns.reset();
+    return;
+  }
+  totals.sales = sumOf(query.value(0));
+  totals.returns = sumOf(query.value(1));
+}
+
+const QString kSums = QStringLiteral("select sum(iif(a.FREG2 = 0, %1, null)), sum(iif(a.FREG2 = 1, %1, null)) from ");
+
+// A cell's text as the grid shows it, in SQL, for the type-ahead's probe: texts
+// trimmed, amounts "0.##" with a decimal comma, whole numbers as they are.
+QString shownText(const QString& field) {
+  const QString column = qualified(field);
+  if (field == QStringLiteral("FSUMR") || field == QStringLiteral("FSUMZ"))
+    return QStringLiteral(
+               "replace(trim(trailing '.' from trim(trailing '0' from cast(cast(%1 as numeric(18,2)) as "
+               "varchar(32)))), '.', ',')")
+        .arg(column);
+  if (field == QStringLiteral("FNUMDOC") || field == QStringLiteral("FNUMFR") || field == QStringLiteral("FOSN"))
+    return QStringLiteral("trim(%1)").arg(column);
+  return QStringLiteral("cast(%1 as varchar(20))").arg(column);
+}
+
+}  // namespace
+
+SalesJournalListing listingOf(const SalesJournalRequest& request) {
+  if (request.bySeller) return SalesJournalListing::Seller;
+  return request.unpostedOnly ? SalesJournalListing::Unposted : SalesJournalListing::Period;
+}
+
+const QStringList& salesJournalFields() {
+  static const QStringList fields = {"FNUMDOC", "FDATE",  "FTIME", "FSUMZ", "FSUMR",   "FDOCKASS",
+                                     "FREG1",   "FNUMFR", "FREG2", "FREG3", "FBEZNAL", "FOSN"};
+  return fields;
+}
+
+const QStringList& salesJournalTitles() {
+  static const QStringList titles = {"Номер",          "Дата", "Время", "Сумма (зак)", "Сумма (розн)", "Касса",
+                                     "Статус провед.", "ФР",   "Тип",   "Prt",         "Безнал",       "Основание"};
+  return titles;
+}
+
+SalesJournalSource salesJournalSource(const SalesJournalRequest& request) {
+  SalesJournalSource source;
+  const Filter filter = listingFilter(request);
+  shell::CursorSource& cursor = source.cursor;
+  cursor.table = kJoinedTables;
+  cursor.key = QStringLiteral("a.FID");
+  cursor.conditions = filter.conditions;
+  cursor.values = filter.values;
+  source.keyRangeConditions = filter.keyRange;
+  for (const QString& field : salesJournalFields()) cursor.columns << qualified(field);
+  cursor.columns << kShortName;
+  if (request.sortField.isEmpty()) return source;  // newest first
+  // The column's own table: both tables carry FNUMDOC, FDATE, FTIME and the
+  // sums, and a bare name the database would refuse as ambiguous.
+  if (!salesJournalFields().contains(request.sortField))
+    throw SalesJournalError(QStringLiteral("Неизвестная колонка: ") + request.sortField);
+  cursor.order = qualified(request.sortField);
+  source.descending = false;
+  return source;
+}
+
+SalesJournalTotals readSalesJournalTotals(shell::Db& db, const SalesJournalRequest& request,
+                                          const SalesJournalTotals& shown) {
+  SalesJournalTotals read = shown;
+  switch (listingOf(request)) {
+    case SalesJournalListing::Unposted:
+      read.sales.reset();
+      read.returns.reset();
+      break;
+    case SalesJournalListing::Seller:
+      // The seller's documents whatever their posting state.
+      readSums(db, kSums.arg(kAmount) + kJoinedTables, sellerFilter(request), read);
+      break;
+    case SalesJournalListing::Period: {
+      Filter posted = periodFilter(request);
+      posted.add(QStringLiteral("a.FREG1 = 1"));
+      // The sums and the cash and card split in one pass over the journal
+      // rows, so the split always adds up to the sums.
+      QSqlQuery sums =
+          db.exec(QStringLiteral(
+                      "select sum(iif(a.FREG2 = 0, %1, null)), sum(iif(a.FREG2 = 1, %1, null)), "
+                      "sum(iif(a.FREG2 = 0 and a.FBEZNAL = 1, %1, 0)), sum(iif(a.FREG2 = 1 and a.FBEZNAL = 1, %1, 0)) "
+                      "from TJRASCHOD a")
+                          .arg(kAmount) +
+                      posted.where(),
+                  posted.values);
+      read.sales.reset();
+      read.returns.reset();
+      read.cardSales = read.cashSales = read.cardReturns = read.cashReturns = Currency();
+      if (shell::Db::next(sums)) {
+        read.sales = sumOf(sums.value(0));
+        read.returns = sumOf(sums.value(1));
+        read.cardSales = Currency::fromVariant(sums.value(2));
+        read.cardReturns = Currency::fromVariant(sums.value(3));
+        read.cashSales = read.sales.value_or(Currency()) - read.cardSales;
+        read.cashReturns = read.returns.value_or(Currency()) - read.cardReturns;
+      }
+      // Every line of every header dated in the period, whatever else.
+      read.discounts = fiscal::discountSum(db, dateOf(request.from), dateOf(request.to));
+      break;
+    }
+  }
+  return read;
+}
+
+QString journalAmountText(const std::optional<Currency>& amount) {
+  if (!amount) return {};
+  return fiscal::shiftNumber(amount->rounded(2, shell::Rounding::HalfAwayFromZero));
+}
+
+PostingMark postingMark(int freg1, int freg2) {
+  if (freg1 == 1) return freg2 == 1 ? PostingMark::Return : freg2 == 0 ? PostingMark::Sale : PostingMark::None;
+  return freg1 == 2 ? PostingMark::Deleted : PostingMark::None;
+}
+
+SalesJournalGates salesJournalGates(int rights, const shell::Settings& settings) {
+  return {rights > 1 && rights < 11, settings.checkfr && settings.vbs_on, rights >= 4};
+}
+
+QStringList sellerNames(const QStringList& loginEntries) {
+  QStringList names;
+  // An entry without "-" gives an empty name.
+  for (const QString& entry : loginEntries) names << entry.left(std::max<qsizetype>(0, entry.indexOf(u'-')));
+  return names;
+}
+
+bool deleteUnpostedSale(shell::Db& db, qint64 journalKey, const QString& number) {
+  shell::PostingUnit unit(db);
+  // Only a row still unposted: one posted meanwhile keeps its header too.
+  const int marked =
+      db.exec(QStringLiteral("update TJRASCHOD set FUD = 1, FREG1 = 2 where FREG1 = 0 and FID = ?"), {journalKey})
+          .numRowsAffected();
+  if (marked == 0) return false;
+  // The header's key is the document number.
+  db.exec(QStringLiteral("update TDRASCHOD set FUD = 1 where FID = ?"), {number.trimmed().toLongLong()});
+  unit.commit(shell::PostingUnit::CommitMode::CommitRetaining);
+  return true;
+}
+
+void queueReceipt(shell::Db& db, qint64 journalKey) {
+  db.exec(QStringLiteral("update TJRASCHOD set FREG3 = 1 where FID = ?"), {journalKey});
+  db.commitRetaining();
+}
+
+int clearPrintQueue(shell::Db& db, const QString& from, const QString& to) {
+  const int changed =
+      db.exec(QStringLiteral("update TJRASCHOD set FREG3 = 0 where FDATE between ? and ?"), {dateOf(from), dateOf(to)})
+          .numRowsAffected();
+  db.commitRetaining();
+  return changed;
+}
+
+// ---- The rows ----------------------------------------------------------------
+
+SalesJournalModel::SalesJournalModel(shell::Db& db, QObject* parent) : QAbstractTableModel(parent), db_(db) {}
+
+void SalesJournalModel::open(const SalesJournalRequest& request) {
+  try {
+    SalesJournalSource source = salesJournalSource(request);
+    std::vector<shell::CursorRow> page;
+    // A sorted listing's cursor reads keys only: a sort of whole rows of the
+    // period costs twice as much. Each page's rows are read by their keys.
+    shell::CursorSource keys = source.cursor;
+    keys.columns.clear();
+    cursor_.emplace(db_, std::move(keys));
+    source_ = std::move(source);
+    request_ = request;
+    if (source_.descending) {
+      const QVariant lowest = db_.scalar(QStringLiteral("select min(FID) from TJRASCHOD"));
+      lowestKey_ = lowest.toLongLong();
+      // Keys come from the generator; one saved past it is found above.
+      highestKey_ = std::max(db_.generatorValue(QStringLiteral("GEN_TJRASCHOD_ID")), lowestKey_);
+      for (qint64 step = 1;; step *= 2) {
+        const QVariant above =
+            db_.scalar(QStringLiteral("select min(FID) from TJRASCHOD where FID > ?"), {highestKey_});
+        if (!above.isValid() || above.isNull()) break;
+        highestKey_ = above.toLongLong() + step;
+      }
+      if (lowest.isValid() && !lowest.isNull()) page = keysDown(std::nullopt, kPage);
+    } else {
+      page = withRows(cursor_->first(kPage));
+    }
+    const bool atEnd = static_cast<int>(page.size()) < kPage;
+    reset(std::move(page), true, atEnd);
+  } catch (...) {
+    close();
+    throw;
+  }
+}
+
+void SalesJournalModel::close() {
+  beginResetModel();
+  cursor_.reset();
+  rows_.clear();
+  atStart_ = atEnd_ = true;
+  endResetModel();
+}
+
+void SalesJournalModel::reset(std::vector<shell::CursorRow>&& rows, bool atStart, bool atEnd) {
+  beginResetModel();
+  rows_.clear();
+  for (shell::CursorRow& row : rows) rows_.push_back(std::move(row));
+  atStart_ = atStart;
+  atEnd_ = atEnd;
+  endResetModel();
+}
+
+std::vector<shell::CursorRow> SalesJournalModel::readBelow(const shell::CursorPosition& from) {
+  if (source_.descending) return keysDown(from.key, kPage);
+  return withRows(cursor_->after(from, kPage));
+}
+
+std::vector<shell::CursorRow> SalesJournalModel::readAbove(const shell::CursorPosition& from) {
+  if (source_.descending) return keysUp(from.key, kPage);
+  std::vector<shell::CursorRow> page = withRows(cursor_->before(from, kPage));
+  std::reverse(page.begin(), page.end());
+  return page;
+}
+
+std::vector<shell::CursorRow> SalesJournalModel::withRows(std::vector<shell::CursorRow>&& keys) {
+  const shell::CursorSource& cursor = source_.cursor;
+  const QString sql = QStringLiteral("select ") + cursor.columns.join(u',') + QStringLiteral(" from ") + cursor.table +
+                      QStringLiteral(" where a.FID = ?");
+  const int kept = static_cast<int>(cursor.columns.size());
+  for (shell::CursorRow& row : keys) {
+    shell::PreparedQuery query = db_.execPrepared(sql, {row.position.key});
+    row.values.clear();
+    if (!query.next()) continue;
+    row.values.reserve(kept);
+    for (int c = 0; c < kept; ++c) row.values << query.value(c);
+  }
+  return std::move(keys);
+}
+
+std::vector<shell::CursorRow> SalesJournalModel::readKeys(const QStringList& conditions, const QString& range,
+                                                          const QVariantList& rangeValues, bool descending, int rows) {
+  const shell::CursorSource& cursor = source_.cursor;
+  const QString sql = QStringLiteral("select ") + cursor.columns.join(u',') + QStringLiteral(", a.FID from ") +
+                      cursor.table + whereOf(conditions + QStringList{range}) + QStringLiteral(" order by a.FID ") +
+                      (descending ? QStringLiteral("desc") : QStringLiteral("asc")) + QStringLiteral(" rows ?");
+  // The same few texts at every page: prepared once.
+  shell::PreparedQuery query = db_.execPrepared(sql, cursor.values + rangeValues + QVariantList{rows});
+  std::vector<shell::CursorRow> result;
+  const int kept = static_cast<int>(cursor.columns.size());
+  while (query.next()) {
+    shell::CursorRow row;
+    row.values.reserve(kept);
+    for (int c = 0; c < kept; ++c) row.values << query.value(c);
+    row.position.key = query.value(kept).toLongLong();
+    row.position.order = row.position.key;
+    result.push_back(std::move(row));
+  }
+  return result;
+}
+
+// From the top down in ranges of keys, each twice as wide as the last: the
+// recent rows, which the journal mostly shows, come from the first range or
+// two. Rows far below the top (an old period) are read in one sorted read of
+// the rest once the ranges have passed this many keys.
+std::vector<shell::CursorRow> SalesJournalModel::keysDown(std::optional<qint64> below, int rows) {
+  constexpr qint64 kRangesUpTo = 32768;
+  std::vector<shell::CursorRow> result;
+  qint64 high = below ? *below - 1 : highestKey_;
+  qint64 width = 2 * rows;
+  qint64 passed = 0;
+  while (static_cast<int>(result.size()) < rows && high >= lowestKey_) {
+    const int missing = rows - static_cast<int>(result.size());
+    std::vector<shell::CursorRow> more;
+    if (passed >= kRangesUpTo) {
+      more = readKeys(source_.cursor.conditions, QStringLiteral("a.FID <= ?"), {high}, true, missing);
+      high = lowestKey_ - 1;
+    } else {
+      const qint64 low = std::max(lowestKey_, high - width + 1);
+      more = readKeys(source_.keyRangeConditions, QStringLiteral("a.FID between ? and ?"), {low, high}, true, missing);
+      passed += high - low + 1;
+      high = low - 1;
+      width *= 2;
+    }
+    for (shell::CursorRow& row : more) result.push_back(std::move(row));
+  }
+  return result;
+}
+
+// Upwards the key's index serves as it is: rows in its order, from `above` on.
+std::vector<shell::CursorRow> SalesJournalModel::keysUp(qint64 above, int rows) {
+  return readKeys(source_.keyRangeConditions, QStringLiteral("a.FID > ?"), {above}, false, rows);
+}
+
+void SalesJournalModel::dropFirst(int rows) {
+  if (rows <= 0) return;
+  beginRemoveRows({}, 0, rows - 1);
+  rows_.erase(rows_.begin(), rows_.begin() + rows);
+  endRemoveRows();
+  atStart_ = false;
+  emit rowsShifted(-rows);
+}
+
+void SalesJournalModel::dropLast(int rows) {
+  if (rows <= 0) return;
+  const int size = static_cast<int>(rows_.size());
+  beginRemoveRows({}, size - rows, size - 1);
+  rows_.erase(rows_.end() - rows, rows_.end());
+  endRemoveRows();
+  atEnd_ = false;
+}
+
+bool SalesJournalModel::fetchNext() {
+  if (!cursor_ || atEnd_ || rows_.empty()) return false;
+  std::vector<shell::CursorRow> more = readBelow(rows_.back().position);
+  atEnd_ = static_cast<int>(more.size()) < kPage;
+  if (!more.empty()) {
+    const int first = static_cast<int>(rows_.size());
+    beginInsertRows({}, first, first + static_cast<int>(more.size()) - 1);
+    for (shell::CursorRow& row : more) rows_.push_back(std::move(row));
+    endInsertRows();
+  }
+  dropFirst(static_cast<int>(rows_.size()) - kCap);
+  return !atEnd_;
+}
+
+int SalesJournalModel::fetchPrevious() {
+  if (!cursor_ || atStart_ || rows_.empty()) return 0;
+  std::vector<shell::CursorRow> more = readAbove(rows_.front().position);
+  atStart_ = static_cast<int>(more.size()) < kPage;
+  const int added = static_cast<int>(more.size());
+  if (added > 0) {
+    beginInsertRows({}, 0, added - 1);
+    for (shell::CursorRow& row : more) rows_.push_front(std::move(row));
+    endInsertRows();
+    emit rowsShifted(added);
+  }
+  dropLast(static_cast<int>(rows_.size()) - kCap);
+  return added;
+}
+
+int SalesJournalModel::jumpTo(qint64 key) {
+  const int held = rowOfKey(key);
+  if (held >= 0 || !cursor_) return held;
+  std::vector<shell::CursorRow> rows;
+  bool atStart = false;
+  bool atEnd = false;
+  if (source_.descending) {
+    std::vector<shell::CursorRow> self =
+        readKeys(source_.keyRangeConditions, QStringLiteral("a.FID = ?"), {key}, false, 1);
+    if (self.empty()) return -1;
+    std::vector<shell::CursorRow> above = keysUp(key, kPage);
+    std::vector<shell::CursorRow> below = keysDown(key, kPage);
+    atStart = static_cast<int>(above.size()) < kPage;
+    atEnd = static_cast<int>(below.size()) < kPage;
+    std::reverse(above.begin(), above.end());
+    rows = std::move(above);
+    rows.push_back(std::move(self.front()));
+    for (shell::CursorRow& row : below) rows.push_back(std::move(row));
+  } else {
+    shell::KeyedCursor::Around around = cursor_->around(key, kPage, kPage);
+    if (around.at < 0) return -1;
+    atStart = around.at < kPage;
+    atEnd = static_cast<int>(around.rows.size()) - around.at - 1 < kPage;
+    rows = withRows(std::move(around.rows));
+  }
+  reset(std::move(rows), atStart, atEnd);
+  return rowOfKey(key);
+}
+
+std::optional<int> SalesJournalModel::locate(const QString& field, const QString& text) {
+  if (!cursor_ || !salesJournalFields().contains(field) || text.isEmpty()) return std::nullopt;
+  // One probe in the listing's order finds the key; only its pages are read.
+  const shell::CursorSource& source = source_.cursor;
+  Filter probe;
+  probe.conditions = source.conditions;
+  probe.values = source.values;
+  probe.add(shownText(field) + QStringLiteral(" starting with ?"), {text});
+  const QVariant found = db_.scalar(QStringLiteral("select first 1 a.FID from ") + source.table + probe.where() +
+                                        cursor_->orderBy(source_.descending),
+                                    probe.values);
+  if (!found.isValid() || found.isNull()) return std::nullopt;
+  const int row = jumpTo(found.toLongLong());
+  if (row < 0) return std::nullopt;
+  return row;
+}
+
+int SalesJournalModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int SalesJournalModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(salesJournalFields().size());
+}
+
+QVariant SalesJournalModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) return {};
+  const shell::CursorRow& row = rows_[static_cast<size_t>(index.row())];
+  const QVariant& value = row.values.value(index.column());
+  if (role == Qt::DisplayRole) return fiscal::cashJournalText(value);
+  if (role == kPostingMarkRole && fieldAt(index.column()) == QStringLiteral("FREG1"))
+    return static_cast<int>(
+        postingMark(value.toInt(), row.values.value(salesJournalFields().indexOf("FREG2")).toInt()));
+  if (role == Qt::TextAlignmentRole && (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Int))
+    return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+  return {};
+}
+
+QVariant SalesJournalModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0) {
+    if (section < titles_.size() && !titles_[section].isEmpty()) return titles_[section];
+    if (section < salesJournalTitles().size()) return salesJournalTitles()[section];
+  }
+  return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+bool SalesJournalModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) {
+  if (orientation != Qt::Horizontal || role != Qt::EditRole || section < 0) return false;
+  if (titles_.size() <= section) titles_.resize(section + 1);
+  titles_[section] = value.toString();
+  emit headerDataChanged(orientation, section, section);
+  return true;
+}
+
+bool SalesJournalModel::canFetchMore(const QModelIndex& parent) const {
+  return !parent.isValid() && cursor_ && !atEnd_;
+}
+
+void SalesJournalModel::fetchMore(const QModelIndex& parent) {
+  if (!canFetchMore(parent)) return;
+  try {
+    fetchNext();
+  } catch (const std::exception& error) {
+    // The grid asked while scrolling: the rows held stay, the operator is told.
+    atEnd_ = true;
+    emit fetchFailed(QString::fromStdString(error.what()));
+  }
+}
+
+QVariant SalesJournalModel::value(int row, const QString& field) const {
+  if (row < 0 || row >= rowCount()) return {};
+  const int column = field == QStringLiteral("SHORTNAME") ? static_cast<int>(salesJournalFields().size())
+                                                          : static_cast<int>(salesJournalFields().indexOf(field));
+  if (column < 0) return {};
+  return rows_[static_cast<size_t>(row)].values.value(column);
+}
+
+qint64 SalesJournalModel::key(int row) const {
+  if (row < 0 || row >= rowCount()) return 0;
+  return rows_[static_cast<size_t>(row)].position.key;
+}
+
+int SalesJournalModel::rowOfKey(qint64 key) const {
+  for (size_t row = 0; row < rows_.size(); ++row)
+    if (rows_[row].position.key == key) return static_cast<int>(row);
+  return -1;
+}
+
+}  // namespace sale

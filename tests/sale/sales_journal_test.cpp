@@ -1,0 +1,378 @@
+// The sales journal's data: what each listing shows and totals, deleting an unposted sale as one unit, the print-queue
+// marks, and the listing read page by page in either order.
+#include "sale/sales_journal.h"
+#include "fiscal/cash_shift.h"
+#include "fiscal/print_service.h"
+#include "sale_fixture.h"
+
+#include <QDate>
+
+namespace saletest {
+namespace {
+
+using sale::SalesJournalModel;
+using sale::SalesJournalRequest;
+using sale::SalesJournalTotals;
+using shell::Currency;
+
+const QDate kDay(2024, 3, 15);
+
+Currency money(const char* text) { return *Currency::parse(QString::fromLatin1(text)); }
+QString dateText(const QDate& date) { return date.toString(QStringLiteral("dd.MM.yyyy")); }
+
+// One stored document as the saving and the posting leave it: header, journal
+// row and one line. The journal key is the number plus 500, so that a mix-up
+// of the two keys shows.
+struct Document {
+  int number = 0;
+  QDate date = kDay;
+  const char* sum = "0";
+  int freg1 = 1;  // 0 saved, 1 posted, 2 deleted
+  int freg2 = 0;  // 1 return
+  int card = 0;
+  QString firm = QStringLiteral("1");
+  int warehouse = 0;
+  int deleted = 0;  // FUD of both rows
+  const char* discount = "0";
+  QString author = QStringLiteral("продавец");
+  QString basis = {};
+};
+
+int journalKey(int number) { return number + 500; }
+
+class SalesJournal : public SaleFixture {
+ protected:
+  void add(const Document& d) {
+    const QString number = QString::number(d.number);
+    const QVariant sum = money(d.sum).toVariant();
+    db().exec(QStringLiteral("insert into TDRASCHOD (FID, FNUMDOC, FSUMZ, FSUMR, FDATE, FTIME, FFIRM, FSCLAD, FPORDER, "
+                             "FOSN, FAVTOR, FPFIRM, FUD) values (?, ?, 0, ?, ?, '12:00:00', '77', ?, 0, ?, ?, ?, ?)"),
+              {d.number, number, sum, d.date, d.warehouse,
+               d.basis.isEmpty() ? QStringLiteral("Продажа-") + number : d.basis, d.author, d.firm, d.deleted});
+    db().exec(
+        QStringLiteral("insert into TJRASCHOD (FID, FNUMDOC, FSUMZ, FSUMR, FDATE, FTIME, FREG1, FREG2, FREG3, "
+                       "FREG4, FPFIRM, FUD, FDOCKASS, FSKLAD, FNUMFR, FBEZNAL) values (?, ?, 0, ?, ?, '12:00:00', "
+                       "?, ?, 0, 0, ?, ?, ?, ?, '', ?)"),
+        {journalKey(d.number), number, sum, d.date, d.freg1, d.freg2, d.firm, d.deleted, d.number, d.warehouse,
+         d.card});
+    db().exec(QStringLiteral("insert into TDDRASCHOD (FID, FNUMDOC, FNS, FTOVAR, FDESCR, FKOL, FCENAR, FSUMRS, "
+                             "FSKIDKAD) values (?, ?, 1, 5, 'Чай чёрный', 1, ?, ?, ?)"),
+              {d.number, number, sum, sum, money(d.discount).toVariant()});
+  }
+
+  static SalesJournalRequest period(const QDate& from, const QDate& to = {}) {
+    SalesJournalRequest request;
+    request.from = dateText(from);
+    request.to = dateText(to.isValid() ? to : from);
+    return request;
+  }
+
+  // The listing read to its end, as journal keys in its order.
+  std::vector<qint64> listed(const SalesJournalRequest& request) {
+    SalesJournalModel model(db());
+    model.open(request);
+    while (model.fetchNext()) {
+    }
+    std::vector<qint64> keys;
+    for (int row = 0; row < model.rowCount(); ++row) keys.push_back(model.key(row));
+    return keys;
+  }
+};
+
+TEST_F(SalesJournal, ADayListsItsDocumentsNewestFirstWithItsTotals) {
+  add({.number = 101, .sum = "100.5", .discount = "1.5"});
+  add({.number = 102, .sum = "50.25", .card = 1});
+  add({.number = 103, .sum = "20", .freg2 = 1});
+  add({.number = 104, .sum = "10", .freg2 = 1, .card = 1});
+  add({.number = 105, .sum = "999", .freg1 = 0, .discount = "2"});  // saved, not posted: listed, in no sum
+  add({.number = 106, .sum = "500", .deleted = 1, .discount = "4"});
+  add({.number = 107, .sum = "700", .warehouse = 1100});
+  add({.number = 108, .sum = "800", .firm = QString()});
+  add({.number = 109, .date = kDay.addDays(1), .sum = "300", .discount = "8"});
+  db().commit();
+
+  EXPECT_EQ(listed(period(kDay)), (std::vector<qint64>{605, 604, 603, 602, 601}));
+  const SalesJournalTotals totals = sale::readSalesJournalTotals(db(), period(kDay), {});
+  EXPECT_EQ(totals.sales, money("150.75"));
+  EXPECT_EQ(totals.returns, money("30"));
+  EXPECT_EQ(totals.cardSales, money("50.25"));
+  EXPECT_EQ(totals.cashSales, money("100.5"));
+  EXPECT_EQ(totals.cardReturns, money("10"));
+  EXPECT_EQ(totals.cashReturns, money("20"));
+  // The discounts take every line dated in the period, deleted documents' too.
+  EXPECT_EQ(totals.discounts, fiscal::shiftNumber(money("7.5")));
+
+  SalesJournalModel model(db());
+  model.open(period(kDay));
+  EXPECT_EQ(model.value(0, QStringLiteral("SHORTNAME")).toString().trimmed(), QStringLiteral("Покупатель"));
+  EXPECT_EQ(model.index(4, 4).data().toString(), QStringLiteral("100,5"));  // "Сумма (розн)" as the grid shows it
+  const auto mark = [&](int row) { return model.index(row, 6).data(SalesJournalModel::kPostingMarkRole).toInt(); };
+  EXPECT_EQ(mark(0), static_cast<int>(sale::PostingMark::None));
+  EXPECT_EQ(mark(1), static_cast<int>(sale::PostingMark::Return));
+  EXPECT_EQ(mark(4), static_cast<int>(sale::PostingMark::Sale));
+}
+
+TEST_F(SalesJournal, AnEmptyPeriodShowsEmptySumsZeroSplitAndNoDiscount) {
+  add({.number = 101, .sum = "100"});
+  db().commit();
+  SalesJournalTotals shown;
+  shown.cardSales = money("5");
+  const SalesJournalTotals totals = sale::readSalesJournalTotals(db(), period(kDay.addDays(-3)), shown);
+  EXPECT_TRUE(listed(period(kDay.addDays(-3))).empty());
+  EXPECT_EQ(totals.sales, std::nullopt);
+  EXPECT_EQ(totals.returns, std::nullopt);
+  EXPECT_EQ(totals.cardSales, Currency());
+  EXPECT_EQ(totals.discounts, QString());
+  EXPECT_EQ(sale::journalAmountText(totals.sales), QString());
+  EXPECT_EQ(sale::journalAmountText(totals.cashSales), QStringLiteral("0"));
+}
+
+TEST_F(SalesJournal, TheFirmAndWarehouseFilterListsThatPairOnlyWarehouse1100Included) {
+  add({.number = 101, .sum = "10"});
+  add({.number = 102, .sum = "20", .firm = QStringLiteral("2"), .warehouse = 5});
+  add({.number = 103, .sum = "40", .firm = QStringLiteral("2"), .warehouse = 1100});
+  db().commit();
+  SalesJournalRequest request = period(kDay);
+  request.byFirmAndWarehouse = true;
+  request.firmCode = QStringLiteral("2");
+  request.warehouseKey = 1100;
+  EXPECT_EQ(listed(request), std::vector<qint64>{603});
+  EXPECT_EQ(sale::readSalesJournalTotals(db(), request, {}).sales, money("40"));
+  request.warehouseKey.reset();  // no warehouse shown: nothing matches
+  EXPECT_TRUE(listed(request).empty());
+}
+
+TEST_F(SalesJournal, ASellersListingSpansEveryDateAndCountsUnpostedDocuments) {
+  add({.number = 101, .date = kDay.addDays(-40), .sum = "10", .author = QStringLiteral("ivan")});
+  add({.number = 102, .sum = "20", .freg1 = 0, .author = QStringLiteral("ivan")});
+  add({.number = 103, .sum = "5", .freg2 = 1, .author = QStringLiteral("ivan")});
+  add({.number = 104, .sum = "40", .author = QStringLiteral("petr")});
+  add({.number = 105, .sum = "80", .deleted = 1, .author = QStringLiteral("ivan")});
+  db().commit();
+  SalesJournalRequest request;
+  request.bySeller = true;
+  request.unpostedOnly = true;  // not consulted with the seller filter
+  request.seller = QStringLiteral(" ivan ");
+  EXPECT_EQ(listed(request), (std::vector<qint64>{603, 602, 601}));
+  SalesJournalTotals shown;
+  shown.cashSales = money("1");
+  shown.discounts = QStringLiteral("9");
+  const SalesJournalTotals totals = sale::readSalesJournalTotals(db(), request, shown);
+  EXPECT_EQ(totals.sales, money("30"));
+  EXPECT_EQ(totals.returns, money("5"));
+  EXPECT_EQ(totals.cashSales, money("1"));  // the split and the discounts stay as they were
+  EXPECT_EQ(totals.discounts, QStringLiteral("9"));
+
+  request.from = dateText(kDay);
+  request.to = dateText(kDay);
+  EXPECT_EQ(listed(request), (std::vector<qint64>{603, 602}));
+}
+
+TEST_F(SalesJournal, TheUnpostedListingShowsEveryUnpostedRowAndEmptiesOnlyTheSums) {
+  add({.number = 101, .date = kDay.addDays(-400), .sum = "10", .freg1 = 0, .firm = QString(), .warehouse = 1100});
+  add({.number = 102, .sum = "20", .freg1 = 0, .deleted = 1});
+  add({.number = 103, .sum = "40"});
+  db().commit();
+  SalesJournalRequest request;
+  request.unpostedOnly = true;
+  EXPECT_EQ(listed(request), (std::vector<qint64>{602, 601}));
+  SalesJournalTotals shown;
+  shown.sales = money("3");
+  shown.cardReturns = money("4");
+  const SalesJournalTotals totals = sale::readSalesJournalTotals(db(), request, shown);
+  EXPECT_EQ(totals.sales, std::nullopt);
+  EXPECT_EQ(totals.cardReturns, money("4"));
+}
+
+TEST_F(SalesJournal, SortingByAColumnBothTablesCarryTakesTheJournalsOwn) {
+  // The header's date and number disagree with the journal's on purpose.
+  add({.number = 103, .date = kDay.addDays(-1), .sum = "30", .basis = QStringLiteral("B")});
+  add({.number = 101, .date = kDay, .sum = "10", .basis = QStringLiteral("C")});
+  add({.number = 102, .date = kDay.addDays(-2), .sum = "20", .basis = QStringLiteral("A")});
+  db().exec(QStringLiteral("update TDRASCHOD set FDATE = ?"), {kDay});
+  db().commit();
+  const struct {
+    const char* field;
+    std::vector<qint64> keys;
+  } cases[] = {
+      {"FNUMDOC", {601, 602, 603}},
+      {"FDATE", {602, 603, 601}},
+      {"FOSN", {602, 603, 601}},
+      {"FSUMR", {601, 602, 603}},
+  };
+  for (const auto& c : cases) {
+    SalesJournalRequest request = period(kDay.addDays(-2), kDay);
+    request.sortField = QString::fromLatin1(c.field);
+    EXPECT_EQ(listed(request), c.keys) << c.field;
+  }
+  SalesJournalRequest unknown = period(kDay);
+  unknown.sortField = QStringLiteral("FID; drop table TJRASCHOD");
+  EXPECT_THROW(listed(unknown), sale::SalesJournalError);
+}
+
+TEST_F(SalesJournal, APeriodThatIsNoDateIsRefusedBeforeTheDatabase) {
+  for (const char* from : {"31.02.2024", "", "15.03"}) {
+    SalesJournalRequest request = period(kDay);
+    request.from = QString::fromLatin1(from);
+    EXPECT_THROW(listed(request), sale::SalesJournalError) << from;
+    EXPECT_THROW(sale::readSalesJournalTotals(db(), request, {}), sale::SalesJournalError) << from;
+  }
+  EXPECT_THROW(sale::clearPrintQueue(db(), dateText(kDay), QStringLiteral("завтра")), sale::SalesJournalError);
+}
+
+TEST_F(SalesJournal, DeletingAnUnpostedSaleMarksItsJournalRowAndHeaderTogether) {
+  add({.number = 101, .sum = "10", .freg1 = 0});
+  add({.number = 102, .sum = "20"});
+  db().commit();
+
+  EXPECT_FALSE(sale::deleteUnpostedSale(db(), journalKey(102), QStringLiteral("102")));
+  EXPECT_TRUE(sale::deleteUnpostedSale(db(), journalKey(101), QStringLiteral("101")));
+  db().rollback();  // committed: a rollback now takes nothing back
+  EXPECT_EQ(count(QStringLiteral("TJRASCHOD"), QStringLiteral("FUD = 1 and FREG1 = 2")), 1);
+  EXPECT_EQ(value(QStringLiteral("select FUD from TJRASCHOD where FID = ?"), {journalKey(101)}).toInt(), 1);
+  EXPECT_EQ(value(QStringLiteral("select FUD from TDRASCHOD where FID = 101")).toInt(), 1);
+  EXPECT_EQ(value(QStringLiteral("select FUD from TDRASCHOD where FID = 102")).toInt(), 0);
+  EXPECT_EQ(count(QStringLiteral("TDDRASCHOD")), 2);  // lines stay
+  EXPECT_TRUE(listed(period(kDay)) == std::vector<qint64>{602});
+}
+
+TEST_F(SalesJournal, AFailedHeaderMarkLeavesTheJournalRowUnposted) {
+  add({.number = 101, .sum = "10", .freg1 = 0});
+  db().commit();
+  failOn(QStringLiteral("TDRASCHOD"), QStringLiteral("before update"), QStringLiteral("new.FUD = 1"));
+  EXPECT_THROW(sale::deleteUnpostedSale(db(), journalKey(101), QStringLiteral("101")), shell::DbError);
+  db().rollback();
+  EXPECT_EQ(value(QStringLiteral("select FREG1 from TJRASCHOD")).toInt(), 0);
+  EXPECT_EQ(value(QStringLiteral("select FUD from TJRASCHOD")).toInt(), 0);
+}
+
+TEST_F(SalesJournal, ThePrintQueueIsSetForOneRowAndClearedForThePeriodWhateverItsState) {
+  add({.number = 101, .sum = "10", .freg1 = 0});
+  add({.number = 102, .sum = "20"});
+  add({.number = 103, .sum = "30"});
+  add({.number = 104, .date = kDay.addDays(1), .sum = "40"});
+  db().exec(QStringLiteral("update TJRASCHOD set FREG3 = 3 where FID = ?"), {journalKey(103)});
+  db().exec(QStringLiteral("update TJRASCHOD set FREG3 = 1 where FID = ?"), {journalKey(104)});
+  db().commit();
+
+  sale::queueReceipt(db(), journalKey(101));
+  db().rollback();
+  EXPECT_EQ(value(QStringLiteral("select FREG3 from TJRASCHOD where FID = ?"), {journalKey(101)}).toInt(), 1);
+  // The print service takes only posted rows, so the unposted one waits.
+  std::optional<fiscal::QueuedReceipt> next = fiscal::nextQueuedReceipt(db(), true);
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->key, journalKey(104));
+
+  EXPECT_EQ(sale::clearPrintQueue(db(), dateText(kDay), dateText(kDay)), 3);
+  db().rollback();
+  EXPECT_EQ(count(QStringLiteral("TJRASCHOD"), QStringLiteral("FREG3 = 0")), 3);  // processed ones too
+  EXPECT_EQ(value(QStringLiteral("select FREG3 from TJRASCHOD where FID = ?"), {journalKey(104)}).toInt(), 1);
+}
+
+TEST(SalesJournalRules, PostingMarksGatesAndSellerNames) {
+  const struct {
+    int freg1, freg2;
+    sale::PostingMark mark;
+  } marks[] = {{0, 0, sale::PostingMark::None},
+               {1, 0, sale::PostingMark::Sale},
+               {1, 1, sale::PostingMark::Return},
+               {2, 0, sale::PostingMark::Deleted},
+               {2, 1, sale::PostingMark::Deleted}};
+  for (const auto& m : marks) EXPECT_EQ(sale::postingMark(m.freg1, m.freg2), m.mark) << m.freg1 << m.freg2;
+
+  shell::Settings settings;
+  settings.checkfr = true;
+  settings.vbs_on = true;
+  const struct {
+    int rights;
+    bool deleteEnabled, purchaseSumShown;
+  } gates[] = {{1, false, false}, {3, true, false}, {5, true, true}, {7, true, true}, {12, false, true}};
+  for (const auto& g : gates) {
+    const sale::SalesJournalGates got = sale::salesJournalGates(g.rights, settings);
+    EXPECT_EQ(got.deleteEnabled, g.deleteEnabled) << g.rights;
+    EXPECT_EQ(got.purchaseSumShown, g.purchaseSumShown) << g.rights;
+    EXPECT_TRUE(got.receiptQueueVisible);
+  }
+  settings.vbs_on = false;
+  EXPECT_FALSE(sale::salesJournalGates(7, settings).receiptQueueVisible);
+
+  EXPECT_EQ(sale::sellerNames({QStringLiteral("ivan-Кассир"), QStringLiteral("admin"), QStringLiteral("a-b-c")}),
+            (QStringList{QStringLiteral("ivan"), QString(), QStringLiteral("a")}));
+}
+
+// Enough rows for several pages, keys with a wide gap: the old period lies
+// far below the new one's keys, and one key was saved past the generator.
+class SalesJournalPages : public SalesJournal {
+ protected:
+  void SetUp() override {
+    for (int n = 1; n <= 30; ++n) add({.number = n, .date = kOld, .sum = "1"});
+    for (int n = 100001; n <= 100250; ++n)
+      add({.number = n, .sum = n == 100010 ? "7777.25" : "10", .freg2 = n % 7 == 0 ? 1 : 0});
+    db().commit();
+  }
+  const QDate kOld = kDay.addMonths(-2);
+
+  static std::vector<qint64> range(qint64 from, qint64 to) {
+    std::vector<qint64> keys;
+    for (qint64 k = from; from <= to ? k <= to : k >= to; k += from <= to ? 1 : -1) keys.push_back(journalKey(k));
+    return keys;
+  }
+};
+
+TEST_F(SalesJournalPages, EachOrderReadsEveryRowOnceAcrossPages) {
+  EXPECT_EQ(listed(period(kDay)), range(100250, 100001));
+  EXPECT_EQ(listed(period(kOld)), range(30, 1));  // below 100,000 empty keys
+  SalesJournalRequest request;
+  request.bySeller = true;  // both periods, every date
+  request.seller = QStringLiteral("продавец");
+  std::vector<qint64> both = range(100250, 100001);
+  for (qint64 key : range(30, 1)) both.push_back(key);
+  EXPECT_EQ(listed(request), both);
+
+  SalesJournalRequest sorted = period(kDay);
+  sorted.sortField = QStringLiteral("FSUMR");
+  std::vector<qint64> bySum = range(100001, 100250);
+  bySum.erase(std::find(bySum.begin(), bySum.end(), journalKey(100010)));
+  bySum.push_back(journalKey(100010));
+  EXPECT_EQ(listed(sorted), bySum);
+}
+
+TEST_F(SalesJournalPages, AJumpOrATypedPrefixReopensAroundItsRowAndReadsOnBothWays) {
+  for (const bool sortedBySum : {false, true}) {
+    SalesJournalRequest request = period(kDay);
+    if (sortedBySum) request.sortField = QStringLiteral("FSUMR");
+    SalesJournalModel model(db());
+    model.open(request);
+    std::optional<int> row = model.locate(QStringLiteral("FSUMR"), QStringLiteral("7777,2"));
+    ASSERT_TRUE(row) << sortedBySum;
+    EXPECT_EQ(model.key(*row), journalKey(100010));
+    EXPECT_FALSE(model.locate(QStringLiteral("FSUMR"), QStringLiteral("7777,3")));
+    row = model.locate(QStringLiteral("FNUMDOC"), QStringLiteral("100123"));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(model.key(*row), journalKey(100123));
+    ASSERT_FALSE(model.atStart());
+    // Upwards to the top, then down to the end: the listing's order, whole.
+    while (model.fetchPrevious() > 0) {
+    }
+    while (model.fetchNext()) {
+    }
+    std::vector<qint64> keys;
+    for (int r = 0; r < model.rowCount(); ++r) keys.push_back(model.key(r));
+    if (sortedBySum) {
+      EXPECT_EQ(keys.back(), journalKey(100010));
+      EXPECT_EQ(keys.size(), 250u);
+    } else {
+      EXPECT_EQ(keys, range(100250, 100001));
+    }
+  }
+}
+
+TEST_F(SalesJournalPages, ARowSavedPastTheGeneratorIsListedFirst) {
+  db().exec(QStringLiteral("set generator GEN_TJRASCHOD_ID to %1").arg(journalKey(100250)));
+  add({.number = 200000, .sum = "5"});
+  db().commit();
+  EXPECT_EQ(listed(period(kDay)).front(), journalKey(200000));
+}
+
+}  // namespace
+}  // namespace saletest
