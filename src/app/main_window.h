@@ -24,6 +24,7 @@ class Tf_jkr;
 }  // namespace fiscal
 
 namespace sale {
+class Tf_jr;
 class Tf_vip_cl;
 class Tf_podbor2;
 class Tf_raschod;
@@ -167,6 +168,7 @@ class TForm1 : public shell::FormBase {
   void wireSale(sale::Tf_raschod* sale);
   void backToSale();
   void wireClientCards(sale::Tf_vip_cl* cards);
+  void wireSalesJournal(sale::Tf_jr* journal);
   void wireSalePicker(sale::Tf_podbor2* picker);
   void wireCashShift(fiscal::Tf_kassa_o* cash);
   void wireCashOrder(fiscal::CashOrderForm* window, const QString& menuHandler);

@@ -24,6 +24,7 @@
 #include "fiscal/ui/kassa_p.h"
 #include "fiscal/ui/kassa_r.h"
 #include "reports/ui/print.h"
+#include "sale/ui/jr.h"
 #include "sale/ui/klava_raschod.h"
 #include "sale/ui/osnr.h"
 #include "sale/ui/podbor2.h"
@@ -199,6 +200,8 @@ void TForm1::windowCreated(shell::FormBase* window) {
     });
   } else if (auto* sale = qobject_cast<sale::Tf_raschod*>(window)) {
     wireSale(sale);
+  } else if (auto* journal = qobject_cast<sale::Tf_jr*>(window)) {
+    wireSalesJournal(journal);
   } else if (auto* cards = qobject_cast<sale::Tf_vip_cl*>(window)) {
     wireClientCards(cards);
   } else if (auto* tablo = qobject_cast<sale::Tf_tablo*>(window)) {
@@ -313,6 +316,31 @@ void TForm1::wireSalePicker(sale::Tf_podbor2* picker) {
   neighbours.pictures = windows_.get<catalog::Tf_gal>();
   neighbours.sizes = windows_.get<catalog::Tf_siz_count>();
   picker->setNeighbours(neighbours);
+}
+
+// The sales journal: opened by the menu and by the sale window, refreshed
+// after a posting, reopening its documents in the sale window.
+void TForm1::wireSalesJournal(sale::Tf_jr* journal) {
+  sale::JrNeighbours neighbours;
+  neighbours.mainWindow = [this]() -> QWidget* { return this; };
+  neighbours.saleWindow = [this] { return windows_.get<sale::Tf_raschod>(); };
+  neighbours.postPicker = [this] { return windows_.get<catalog::Tf_post>(); };
+  neighbours.warehousePicker = [this] { return windows_.get<catalog::Tf_sklad>(); };
+  journal->setNeighbours(std::move(neighbours));
+  auto logins = [this] {
+    auto* login = windows_.get<admin::TF_in>();
+    return login ? login->ComboBox1->items() : QStringList();
+  };
+  setHandler(QStringLiteral("m_jrn_rClick"), [this, journal, logins] {
+    journal->openFromMenu(session().rights, pos(), logins(), QDate::currentDate());
+  });
+  setHandler(QStringLiteral("SpeedButton11Click"), [this, journal, logins] {
+    journal->openAndList(session().rights, pos(), logins(), QDate::currentDate());
+  });
+  setHandler(QStringLiteral("refreshSalesJournal"), [this, journal] {
+    auto* sale = windows_.get<sale::Tf_raschod>();
+    journal->refreshAfterPosting(sale ? sale->reopenedJournalKey() : 0);
+  });
 }
 
 // The client cards: their cash top-ups and withdrawals go through the order

@@ -234,7 +234,7 @@ const QStringList& notYetWiredHandlers() {
       "m_oper_pClick", "m_operuslClick", "MenuItem31Click", "MenuItem28Click", "MenuItem26Click", "Menu_optClick",
       "MenuItem25Click", "m_oper_zpClick", "m_oper_invClick", "MenuItem5Click", "MenuItem14Click", "Menu_taraClick",
       // Журналы
-      "m_jrn_pClick", "m_jrn_rClick", "MenuItem16Click", "m_k_uClick",
+      "m_jrn_pClick", "MenuItem16Click", "m_k_uClick",
       // Отчеты
       "m_otch_ostClick", "m_otch_dtClick", "m_otch_obClick", "MenuItem18Click", "MenuItem29Click", "MenuItem17Click",
       "MenuItem24Click", "MenuItem23Click", "m_otch_rdClick", "m_vzaimClick", "M_dynamoClick", "m_structClick",

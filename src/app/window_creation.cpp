@@ -24,6 +24,7 @@
 #include "fiscal/ui/kassa_p.h"
 #include "fiscal/ui/kassa_r.h"
 #include "reports/ui/print.h"
+#include "sale/ui/jr.h"
 #include "sale/ui/klava_raschod.h"
 #include "sale/ui/osnr.h"
 #include "sale/ui/podbor2.h"
@@ -84,6 +85,7 @@ const QHash<QString, Factory>& factories() {
       {QStringLiteral("Tf_vibor"), [](TForm1& f) { return new sale::Tf_vibor(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_raschod"), [](TForm1& f) { return new sale::Tf_raschod(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_vvod2"), [](TForm1& f) { return new sale::Tf_vvod2(f.formEnvironment()); }},
+      {QStringLiteral("Tf_jr"), [](TForm1& f) { return new sale::Tf_jr(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_vip_cl"), [](TForm1& f) { return new sale::Tf_vip_cl(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_podbor2"), [](TForm1& f) { return new sale::Tf_podbor2(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_tablo"), [](TForm1& f) { return new sale::Tf_tablo(f.formEnvironment()); }},
