@@ -327,6 +327,7 @@ void TForm1::wireSalesJournal(sale::Tf_jr* journal) {
   neighbours.postPicker = [this] { return windows_.get<catalog::Tf_post>(); };
   neighbours.warehousePicker = [this] { return windows_.get<catalog::Tf_sklad>(); };
   journal->setNeighbours(std::move(neighbours));
+  connect(journal, &sale::Tf_jr::closed, this, [this] { show(); });
   auto logins = [this] {
     auto* login = windows_.get<admin::TF_in>();
     return login ? login->ComboBox1->items() : QStringList();

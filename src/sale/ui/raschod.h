@@ -255,7 +255,8 @@ class Tf_raschod : public shell::FormBase {
   void runQuantityDialog(const QuantityRequest& request);
 
   // The shown-sale view: the stored lines of document `number` in DBGrid1,
-  // read-only, with the header's totals; the entry grid hidden.
+  // read-only, with the header's totals; the entry grid hidden; the window
+  // placed and shown.
   void showStoredSale(const QString& number);
   // The journal's reopening of an unposted sale: its lines in the entry
   // grid for editing, its header, kind and payment; saving it again writes

@@ -132,6 +132,11 @@ void Tf_raschod::showStoredSale(const QString& number) {
   for (QWidget* button : {SpeedButton6, SpeedButton11, SpeedButton3}) button->hide();
   Label20->hide();
   Itogo();
+  placeForReopening();
+  show();
+  raise();
+  activateWindow();
+  Edit2->setFocus();
 }
 
 void Tf_raschod::DBGrid1CellClick() {
