@@ -7,6 +7,7 @@
 #include "shell/settings.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace sale {
 
@@ -293,11 +294,12 @@ void SalesJournalModel::open(const SalesJournalRequest& request) {
       lowestKey_ = lowest.toLongLong();
       // Keys come from the generator; one saved past it is found above.
       highestKey_ = std::max(db_.generatorValue(QStringLiteral("GEN_TJRASCHOD_ID")), lowestKey_);
-      for (qint64 step = 1;; step *= 2) {
+      constexpr qint64 kLastKey = std::numeric_limits<qint32>::max();
+      for (qint64 step = 1; highestKey_ < kLastKey; step *= 2) {
         const QVariant above =
             db_.scalar(QStringLiteral("select min(FID) from TJRASCHOD where FID > ?"), {highestKey_});
         if (!above.isValid() || above.isNull()) break;
-        highestKey_ = above.toLongLong() + step;
+        highestKey_ = std::min(kLastKey, above.toLongLong() + step);
       }
       if (lowest.isValid() && !lowest.isNull()) page = keysDown(std::nullopt, kPage);
     } else {
