@@ -6,6 +6,7 @@
 #include "sale/sale_posting.h"
 #include "shell/db.h"
 #include "shell/ini_file.h"
+#include "shell/posting_unit.h"
 #include "shell/shared_routines.h"
 
 #include <QFile>
@@ -152,10 +153,13 @@ bool stampNewPackage(SaleDocument& document, int row, bool usn, const QDateTime&
 }
 
 int deleteSoldBarcodes(shell::Db& db, const QString& codes) {
+  // All of the line's codes go, or none: a failed delete undoes the others
+  // instead of leaving them for whatever commits next.
+  shell::PostingUnit unit(db);
   int deleted = 0;
   for (const QString& code : codes.trimmed().split(u';', Qt::SkipEmptyParts))
     deleted += db.exec(QStringLiteral("delete from TSHKOD where FSHKOD = ?"), {code}).numRowsAffected();
-  db.commitRetaining();
+  unit.commit(shell::PostingUnit::CommitMode::CommitRetaining);
   return deleted;
 }
 

@@ -82,8 +82,10 @@ void Tf_raschod::MenuItem5Click() {
   if (const ShownSaleLine* line = shownLine()) {
     try {
       deleteSoldBarcodes(services_.db(), line->FSHKOD);
-    } catch (const shell::DbError&) {
-      // The message below follows whatever the delete gave.
+    } catch (const shell::DbError& error) {
+      // Nothing was deleted: the seller is told why, not that it was done.
+      tell(error.text());
+      return;
     }
   }
   tell(context_.mess(3, 71));
