@@ -1,0 +1,216 @@
+#include "support/firebird_server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QThread>
+
+namespace testsupport {
+
+namespace {
+
+// A port nobody listens on now; the server takes it a moment later.
+int freePort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return 0;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = 0;
+  socklen_t length = sizeof(address);
+  int port = 0;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+    port = ntohs(address.sin_port);
+  ::close(fd);
+  return port;
+}
+
+bool answers(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return false;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+  ::close(fd);
+  return ok;
+}
+
+// The package's own folder of messages, character sets and plugins.
+QString engineFolder() {
+  for (const QString& lib : QDir(QStringLiteral("/usr/lib")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    const QString folder = QStringLiteral("/usr/lib/") + lib + QStringLiteral("/firebird/3.0");
+    if (QFileInfo::exists(folder + QStringLiteral("/firebird.msg"))) return folder;
+  }
+  return {};
+}
+
+bool writeFile(const QString& path, const QByteArray& text) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+}
+
+}  // namespace
+
+FirebirdServer::FirebirdServer()
+    : root_([] {
+        QDir().mkpath(QStringLiteral(DERADO7RE_SERVER_ROOT));
+        return QStringLiteral(DERADO7RE_SERVER_ROOT "/firebird-XXXXXX");
+      }()) {}
+
+FirebirdServer::~FirebirdServer() { stop(); }
+
+QString FirebirdServer::serverBinary() {
+  for (const char* path : {"/usr/sbin/firebird", "/usr/lib/x86_64-linux-gnu/firebird/3.0/bin/firebird"})
+    if (QFileInfo(QString::fromLatin1(path)).isExecutable()) return QString::fromLatin1(path);
+  return {};
+}
+
+QString FirebirdServer::host() const { return QStringLiteral("127.0.0.1/") + QString::number(port_); }
+
+QString FirebirdServer::dataFolder() const { return root_.path() + QStringLiteral("/data/"); }
+
+QString FirebirdServer::copyDatabase(const QString& name, const QString& source) const {
+  const QString path = dataFolder() + name;
+  QFile::remove(path);
+  if (!QFile::copy(source, path) || !QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner)) return {};
+  return path;
+}
+
+shell::ConnectionParams FirebirdServer::params(const QString& databasePath) const {
+  shell::ConnectionParams params;
+  params.databaseName = databasePath;
+  params.hostName = host();
+  params.password = password();
+  return params;
+}
+
+bool FirebirdServer::runTool(const QString& program, const QStringList& arguments, const QByteArray& input) {
+  QProcess tool;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("FIREBIRD"), root_.path());
+  environment.insert(QStringLiteral("FIREBIRD_LOCK"), root_.path() + QStringLiteral("/lock"));
+  environment.insert(QStringLiteral("FIREBIRD_TMP"), root_.path() + QStringLiteral("/tmp"));
+  tool.setProcessEnvironment(environment);
+  tool.setProcessChannelMode(QProcess::MergedChannels);
+  tool.start(program, arguments);
+  if (!tool.waitForStarted(10000)) {
+    error_ = program + QStringLiteral(" did not start");
+    return false;
+  }
+  tool.write(input);
+  tool.closeWriteChannel();
+  tool.waitForFinished(60000);
+  const QByteArray output = tool.readAll();
+  if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0 || output.contains("Statement failed")) {
+    error_ = program + QStringLiteral(": ") + QString::fromLocal8Bit(output);
+    return false;
+  }
+  return true;
+}
+
+bool FirebirdServer::start() {
+  if (running()) return true;
+  error_.clear();
+  const QString binary = serverBinary();
+  const QString engine = engineFolder();
+  if (!root_.isValid() || binary.isEmpty() || engine.isEmpty()) {
+    error_ = QStringLiteral("the Firebird server package is not installed");
+    return false;
+  }
+  const QString root = root_.path();
+  for (const char* folder : {"lock", "tmp", "data"}) QDir(root).mkpath(QString::fromLatin1(folder));
+  for (const char* part : {"firebird.msg", "intl", "plugins", "UDF", "lib"}) {
+    const QString link = root + u'/' + QString::fromLatin1(part);
+    if (!QFileInfo::exists(link)) QFile::link(engine + u'/' + QString::fromLatin1(part), link);
+  }
+  port_ = freePort();
+  const QString security = root + QStringLiteral("/security3.fdb");
+  const QByteArray conf = QStringLiteral(
+                              "RemoteServicePort = %1\n"
+                              "RemoteBindAddress = 127.0.0.1\n"
+                              "ServerMode = Super\n"
+                              "SecurityDatabase = %2\n"
+                              "AuthServer = Srp\n"
+                              "UserManager = Srp\n"
+                              "WireCrypt = Enabled\n"
+                              "UdfAccess = None\n"
+                              "DatabaseAccess = Restrict %3\n"
+                              "IpcName = derado7re_%1\n"
+                              "RemotePipeName = derado7re_%1\n")
+                              .arg(port_)
+                              .arg(security, root + QStringLiteral("/data"))
+                              .toUtf8();
+  QFile::copy(engine + QStringLiteral("/plugins.conf"), root + QStringLiteral("/plugins.conf"));
+  if (!writeFile(root + QStringLiteral("/firebird.conf"), conf) ||
+      !writeFile(root + QStringLiteral("/databases.conf"), QByteArray())) {
+    error_ = QStringLiteral("cannot write the server's configuration");
+    return false;
+  }
+  if (!QFileInfo::exists(security)) {
+    const QString isql = QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
+    if (isql.isEmpty()) {
+      error_ = QStringLiteral("isql-fb is not installed");
+      return false;
+    }
+    const QStringList user{QStringLiteral("-user"), QStringLiteral("SYSDBA"), QStringLiteral("-q")};
+    if (!runTool(isql, user, "create database '" + security.toUtf8() + "';\n")) return false;
+    if (!runTool(isql, user + QStringList{security},
+                 "create user SYSDBA password '" + password().toUtf8() + "' using plugin Srp;\ncommit;\n"))
+      return false;
+  }
+
+  process_ = std::make_unique<QProcess>();
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("FIREBIRD"), root);
+  environment.insert(QStringLiteral("FIREBIRD_LOCK"), root + QStringLiteral("/lock"));
+  environment.insert(QStringLiteral("FIREBIRD_TMP"), root + QStringLiteral("/tmp"));
+  process_->setProcessEnvironment(environment);
+  process_->setProcessChannelMode(QProcess::MergedChannels);
+  process_->setStandardOutputFile(root + QStringLiteral("/server.out"));
+  process_->start(binary, {});
+  if (!process_->waitForStarted(10000)) {
+    error_ = QStringLiteral("the server did not start: ") + process_->errorString();
+    process_.reset();
+    return false;
+  }
+  QElapsedTimer waited;
+  waited.start();
+  while (!answers(port_)) {
+    if (process_->state() != QProcess::Running || waited.elapsed() > 20000) {
+      QFile log(root + QStringLiteral("/firebird.log"));
+      error_ =
+          QStringLiteral("the server did not answer on port ") + QString::number(port_) +
+          (log.open(QIODevice::ReadOnly) ? QStringLiteral(": ") + QString::fromLocal8Bit(log.readAll()) : QString());
+      stop();
+      return false;
+    }
+    QThread::msleep(20);
+  }
+  return true;
+}
+
+bool FirebirdServer::running() const { return process_ && process_->state() == QProcess::Running; }
+
+void FirebirdServer::stop() {
+  if (!process_) return;
+  if (process_->state() == QProcess::Running) {
+    process_->terminate();
+    if (!process_->waitForFinished(10000)) {
+      process_->kill();
+      process_->waitForFinished(5000);
+    }
+  }
+  process_.reset();
+}
+
+}  // namespace testsupport

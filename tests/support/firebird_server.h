@@ -1,0 +1,54 @@
+// A Firebird server of a test's own: loopback, a private port, its own configuration, users and database folder.
+#pragma once
+
+#include "shell/db.h"
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace testsupport {
+
+// Starts the packaged server binary with a root folder of its own under the
+// build folder: its configuration, security database and lock files never
+// touch the system's, and it listens on 127.0.0.1 only, on a free port. The
+// server stops with the object. Nothing runs as a system service.
+class FirebirdServer {
+ public:
+  FirebirdServer();
+  ~FirebirdServer();
+  FirebirdServer(const FirebirdServer&) = delete;
+  FirebirdServer& operator=(const FirebirdServer&) = delete;
+
+  // Starts it; false with `error()` when this machine cannot (no server
+  // binary, a configuration refused, no answer within the time).
+  bool start();
+  void stop();
+  bool running() const;
+  const QString& error() const { return error_; }
+
+  int port() const { return port_; }
+  // "127.0.0.1/<port>": the settings' host of a desk on this server.
+  QString host() const;
+  static QString password() { return QStringLiteral("deskserver"); }
+  // A folder of the server's databases (the server process reads them).
+  QString dataFolder() const;
+  // A copy of the database file `source` in the data folder under `name`; empty when it cannot be made.
+  QString copyDatabase(const QString& name, const QString& source) const;
+  // The connection to one of its databases.
+  shell::ConnectionParams params(const QString& databasePath) const;
+
+  // The server binary of the package, or empty when it is not installed.
+  static QString serverBinary();
+
+ private:
+  bool runTool(const QString& program, const QStringList& arguments, const QByteArray& input);
+
+  QTemporaryDir root_;
+  std::unique_ptr<QProcess> process_;
+  int port_ = 0;
+  QString error_;
+};
+
+}  // namespace testsupport
