@@ -7,6 +7,7 @@
 #include "fiscal/device_services.h"
 #include "fiscal/print_service.h"
 #include "fiscal/shift_reports.h"
+#include "sale/interrupted_posting.h"
 #include "shell/program_folder.h"
 
 #include <QCoreApplication>
@@ -77,6 +78,9 @@ void TForm1::wireDevices() {
     login->checkFiscalShift = [this] {
       fiscal::FiscalContext context = fiscalContext();
       fiscal::checkShiftAtLogIn(context);
+      // Before the first sale: a posting cut short during its receipt.
+      const sale::SaleContext saleContext{services_, [this](const QString& text) { say(text); }, {}};
+      sale::recoverInterruptedPosting(saleContext, context);
     };
   }
 }

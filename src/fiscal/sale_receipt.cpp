@@ -1,6 +1,7 @@
 #include "fiscal/sale_receipt.h"
 
 #include "fiscal/device_services.h"
+#include "shell/drill_points.h"
 
 namespace fiscal {
 
@@ -60,6 +61,7 @@ int firstFamily105(FiscalContext& context, const SaleReceipt& receipt) {
     // FNOperation registers the item for both kinds; a Sale or ReturnSale
     // after it would put the item on the receipt a second time.
     if (drv->call(QStringLiteral("FNOperation")).toInt() != 0) raiseDescription();
+    shell::drillPoint("receipt-line");
     for (const char* tax : {"Tax2", "Tax3", "Tax4"}) drv->set(QString::fromLatin1(tax), 0);
     if (sale && sendsMarking(line.marking)) {
       drv->set(QStringLiteral("BarCode"), line.marking.trimmed());
@@ -176,6 +178,7 @@ int newerDriver105(FiscalContext& context, const SaleReceipt& receipt) {
     }
     drv.param(1212, 1);
     drv.call("registration");
+    shell::drillPoint("receipt-line");
   }
 
   drv.param("LIBFPTR_PARAM_SUM", money(total));

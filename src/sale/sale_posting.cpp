@@ -1,12 +1,16 @@
 #include "sale/sale_posting.h"
 
+#include "fiscal/pending_receipt.h"
 #include "fiscal/sale_receipt.h"
 #include "sale/sale_posting_rows.h"
 #include "sale/sale_saving.h"
 #include "sale/sale_totals.h"
+#include "shell/drill_points.h"
 #include "shell/posting_unit.h"
 
 #include <QDateTime>
+#include <QRandomGenerator>
+#include <QThread>
 
 namespace sale {
 
@@ -41,6 +45,7 @@ struct Attempt {
   SavedSale sale;
   std::vector<fiscal::ReceiptLine> lines;
   bool printed = false;  // the register printed the receipt in this attempt
+  bool noted = false;    // the pending-receipt note was written
   QString fiscalNumber;
   QString commitError;  // the database refused the commit
 
@@ -97,6 +102,13 @@ void printFiscalReceipt(const PostingFrame& frame, Attempt& attempt) {
                        QStringLiteral("). Повторно чек не печатается."));
   } else {
     const QString failed = QStringLiteral("Ошибка печати чека ККМ");
+    // The note outlives the program: stopped dead from here to the commit,
+    // the next start finds which sale's receipt was under way.
+    fiscal::PendingReceipt note;
+    note.number = attempt.sale.number;
+    note.documentsBefore = fiscal::registerDocumentCount(frame.fiscal);
+    attempt.noted = fiscal::writePendingReceipt(frame.fiscal.devices, note);
+    shell::drillPoint("receipt-noted");
     try {
       const fiscal::SaleReceipt receipt = saleReceipt(frame, attempt);
       if (frame.settings().checkformat) {
@@ -114,6 +126,10 @@ void printFiscalReceipt(const PostingFrame& frame, Attempt& attempt) {
     }
     if (!attempt.printed) return;
     attempt.fiscalNumber = printedReceiptNumber(frame.fiscal);
+    note.printed = true;
+    note.fiscalNumber = attempt.fiscalNumber;
+    if (attempt.noted) fiscal::writePendingReceipt(frame.fiscal.devices, note);
+    shell::drillPoint("receipt-printed");
   }
   try {
     frame.db().exec(QStringLiteral("update TJRASCHOD set FNUMFR = ? where FNUMDOC = ?"),
@@ -156,6 +172,7 @@ void writePosting(const PostingFrame& frame, Attempt& attempt) {
   try {
     V_OSTATOK(db, attempt.sale, document.isReturn());
     attempt.lines = receiptLines(db, attempt.sale.number, context.settings().l_strfr);
+    shell::drillPoint("ledger-written");
   } catch (const LedgerRowFailed& failed) {
     attempt.fail(context.mess(44, 3) + u' ' + failed.goods(), &failed.error());
   } catch (const shell::DbError& error) {
@@ -174,6 +191,7 @@ void writePosting(const PostingFrame& frame, Attempt& attempt) {
     } catch (const shell::DbError& error) {
       attempt.fail(context.settings().avtokass ? context.mess(44, 4) : journalReason, &error);
     }
+    shell::drillPoint("cash-written");
   }
 
   if (!attempt.post_error.isEmpty()) return;
@@ -185,6 +203,7 @@ void writePosting(const PostingFrame& frame, Attempt& attempt) {
     attempt.fail(journalReason, &error);
     return;
   }
+  shell::drillPoint("journal-marked");
 
   if (const auto& card = frame.request.clientCard; card && card->card != 0) {
     try {
@@ -209,6 +228,7 @@ AttemptEnd postOnce(const PostingFrame& frame, Attempt& attempt) {
     if (frame.fiscal.hooks.processEvents) frame.fiscal.hooks.processEvents();
     writePosting(frame, attempt);
     if (!attempt.post_error.isEmpty()) return AttemptEnd::RolledBack;
+    shell::drillPoint("before-commit");
     try {
       // Retaining first: a commit the server refuses is then taken back
       // cleanly, where a refused full commit loses the driver's handle of a
@@ -236,6 +256,8 @@ void keepPrintedReceipt(const PostingFrame& frame, const Attempt& attempt) {
                     {attempt.fiscalNumber, attempt.sale.number});
     frame.db().commit();
     kept = true;
+    // The journal row now keeps the receipt; the note has done its work.
+    if (attempt.noted) fiscal::clearPendingReceipt(frame.fiscal.devices);
   } catch (const shell::DbError&) {
     try {
       frame.db().rollback();
@@ -369,6 +391,19 @@ PostingResult ProvedRaschod(const SaleContext& context, fiscal::FiscalContext& f
     return failed(document.post_error);
   }
   document.saved = true;
+  if (!frame.printedBefore.isEmpty()) {
+    // The sale saved anew is the one whose receipt is on paper: its row says
+    // so from now on, so that no later posting of it prints a second one,
+    // whichever step refuses this posting.
+    try {
+      db.exec(QStringLiteral("update TJRASCHOD set FNUMFR = ? where FNUMDOC = ?"),
+              {frame.printedBefore, document.documentNumber()});
+      db.commit();
+    } catch (const shell::DbError&) {
+      return failed(u' ' + context.mess(44, 2) + u';');
+    }
+  }
+  shell::drillPoint("sale-saved");
 
   const bool fresh = !db.inTransaction();
   try {
@@ -382,6 +417,16 @@ PostingResult ProvedRaschod(const SaleContext& context, fiscal::FiscalContext& f
     }
   } catch (const shell::DbError&) {
     return failed(u' ' + context.mess(44, 2) + u';');
+  }
+
+  // The reads above began the transaction: the posting starts one of its
+  // own, which sees every desk's work committed up to now.
+  if (fresh && db.inTransaction()) {
+    try {
+      db.rollback();
+    } catch (const shell::DbError&) {
+      return failed(u' ' + context.mess(44, 2) + u';');
+    }
   }
 
   Attempt attempt;
@@ -399,20 +444,30 @@ PostingResult ProvedRaschod(const SaleContext& context, fiscal::FiscalContext& f
         // Nothing of the posting was committed either way.
       }
     }
-    if (end == AttemptEnd::CommitFailed) {
-      if (attempt.printed || !attempt.fiscalNumber.isEmpty()) {
-        const QString reasons = QStringLiteral(" Ошибка записи проведения в БД;");
-        failed(reasons);
-        result.status = PostingStatus::PrintedNotPosted;
-        result.fiscalNumber = attempt.fiscalNumber;
-        keepPrintedReceipt(frame, attempt);
-        return result;
-      }
-      return failed(QStringLiteral(" Ошибка записи проведения в БД;"));
+    if (end == AttemptEnd::RolledBack && attempt.conflict && fresh && round < kPostingAttempts && !attempt.printed) {
+      // Another desk posted the same goods or cash meanwhile. A short pause of
+      // its own for each desk, so that two desks retrying do not meet again.
+      QThread::msleep(static_cast<unsigned long>(round * 10 + QRandomGenerator::global()->bounded(20)));
+      continue;
     }
-    if (attempt.conflict && fresh && round == 1 && !attempt.printed) continue;
+    // A receipt on paper (now or by an earlier posting of the sale) for a
+    // posting taken back, whatever refused it (the commit, or the write of
+    // the receipt's number after the print): the journal row must keep it,
+    // or posting the sale again prints it twice.
+    if (attempt.printed || !attempt.fiscalNumber.isEmpty()) {
+      failed(end == AttemptEnd::CommitFailed ? QStringLiteral(" Ошибка записи проведения в БД;") : attempt.post_error);
+      result.status = PostingStatus::PrintedNotPosted;
+      result.fiscalNumber = attempt.fiscalNumber;
+      keepPrintedReceipt(frame, attempt);
+      return result;
+    }
+    // Nothing reached the paper: the note goes with the posting.
+    if (attempt.noted) fiscal::clearPendingReceipt(frame.fiscal.devices);
+    if (end == AttemptEnd::CommitFailed) return failed(QStringLiteral(" Ошибка записи проведения в БД;"));
     return failed(attempt.post_error);
   }
+  shell::drillPoint("committed");
+  if (attempt.noted) fiscal::clearPendingReceipt(frame.fiscal.devices);
 
   if (s.commit_it && !s.usn) {
     // commit_it: the transaction ends here, without reconnecting; the

@@ -51,8 +51,12 @@ struct PostingResult {
   QString last_posted_number;                   // the posted number, "error!!" after a failure, " " before
   QString cash_order_id = QStringLiteral("0");  // the cash order's key, "0" when none was written
   QString fiscalNumber;                         // the register's receipt number (or the printed marker), if one printed
-  int attempts = 0;                             // transactions the posting needed (2 after an update conflict)
+  int attempts = 0;                             // transactions the posting needed (2 after one update conflict)
 };
+
+// Transactions a posting tries when other workstations post the same goods
+// or cash at the same moment (each conflict is met before the receipt).
+inline constexpr int kPostingAttempts = 5;
 
 // FNUMFR of a sale whose receipt the first family printed: its driver does
 // not tell the receipt's number.
@@ -78,8 +82,8 @@ QString saleSummaryLogLine(const QString& kindText, const QString& number, const
 // then commits (commit_it: a full commit, else commit retaining). Any
 // failure, the fiscal one included, takes the whole unit back and shows
 // "Не проведено ошибка - " with the reasons; the document stays saved and
-// unposted. An update conflict with another workstation is retried once in a
-// new transaction. A receipt printed before a failed commit is kept in the
+// unposted. An update conflict with another workstation is retried in a new
+// transaction, up to kPostingAttempts transactions in all. A receipt printed before a failed commit is kept in the
 // journal row's FNUMFR, and posting that document again prints none. The
 // goods receipt, the text receipt and the operations-log line follow a
 // successful commit only.

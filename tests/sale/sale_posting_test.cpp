@@ -514,7 +514,7 @@ TEST_P(PostingConflicts, IsRetriedOnceInANewTransaction) {
             money(cash ? "98" : "97"));
 }
 
-TEST_P(PostingConflicts, TwiceRollsTheWholePostingBack) {
+TEST_P(PostingConflicts, AtEveryAttemptRollsTheWholePostingBack) {
   std::unique_ptr<shell::Db> other = secondDesk();
   fiscalContext.hooks.processEvents = [&] {
     GetParam().write(*other);
@@ -523,7 +523,7 @@ TEST_P(PostingConflicts, TwiceRollsTheWholePostingBack) {
   oneLine();
   const sale::PostingResult result = post();
   EXPECT_EQ(result.status, PostingStatus::Failed);
-  EXPECT_EQ(result.attempts, 2);
+  EXPECT_EQ(result.attempts, sale::kPostingAttempts);
   EXPECT_TRUE(said.last().startsWith(QStringLiteral("Не проведено ошибка - "))) << said.last().toStdString();
   const QString number = document.documentNumber();
   EXPECT_EQ(journal(QStringLiteral("FREG1"), number), 0);

@@ -1,12 +1,112 @@
-// Desks on a Firebird server: a server of the test's own on loopback, two desk processes posting the same goods at
-// once.
+// Desks as processes of their own: two desks posting the same goods at once through a Firebird server of the test's
+// own, and a desk stopped dead at every named step of a posting, then started again.
+#include "fiscal/cash_book.h"
+#include "fiscal/devices.h"
+#include "fiscal/register_emulation.h"
+#include "sale/interrupted_posting.h"
+#include "shell/firebird_services.h"
 #include "support/firebird_server.h"
+#include "support/goods_rows.h"
+#include "support/program_folder.h"
 #include "support/test_database.h"
 
 #include <gtest/gtest.h>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSqlQuery>
 
 namespace saletest {
 namespace {
+
+using shell::Currency;
+
+struct DeskRun {
+  QProcess::ExitStatus status = QProcess::NormalExit;
+  int code = -1;
+  QStringList lines;
+
+  int count(const QString& prefix) const {
+    int n = 0;
+    for (const QString& line : lines) n += line.startsWith(prefix) ? 1 : 0;
+    return n;
+  }
+  std::string text() const { return lines.join(u'\n').toStdString(); }
+};
+
+// A desk process over `database`; `killAt` names the step it stops dead at.
+QProcess* startDesk(const QStringList& arguments, const QString& killAt = QString()) {
+  auto* process = new QProcess;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.remove(QStringLiteral("DERADO7RE_KILL_AT"));
+  if (!killAt.isEmpty()) environment.insert(QStringLiteral("DERADO7RE_KILL_AT"), killAt);
+  process->setProcessEnvironment(environment);
+  process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  process->start(QStringLiteral(DESK_DRILL), arguments);
+  return process;
+}
+
+DeskRun finish(QProcess* process) {
+  DeskRun run;
+  process->waitForFinished(300000);
+  run.status = process->exitStatus();
+  run.code = process->exitCode();
+  run.lines = QString::fromUtf8(process->readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+  delete process;
+  return run;
+}
+
+DeskRun runDesk(const QStringList& arguments, const QString& killAt = QString()) {
+  return finish(startDesk(arguments, killAt));
+}
+
+// The shop of the drills: two goods with 1,000 in stock each, a buyer, 1,000 in the cash book.
+void prepareShop(shell::Db& db) {
+  using testsupport::GoodsRow;
+  testsupport::addGoods(db, GoodsRow(5, QStringLiteral("Чай чёрный"), 100).withCost(60));
+  testsupport::addGoods(db, GoodsRow(6, QStringLiteral("Кофе"), 250).withCost(150));
+  testsupport::addFirm(db, 7, QStringLiteral("77"), QStringLiteral("Покупатель"));
+  testsupport::addLedgerRow(db, 5, 0, 1, 1000);
+  testsupport::addLedgerRow(db, 6, 0, 1, 1000);
+  fiscal::CashDocument opening;
+  opening.amount = Currency::fromVariant(1000.0);
+  opening.date = QDate::currentDate();
+  opening.time = QTime::currentTime();
+  opening.directionWord = QStringLiteral("Приход");
+  fiscal::writeCashDocument(db, opening);
+  db.commit();
+}
+
+// Each ledger row's balance is its predecessor's (by key, same goods and
+// warehouse) plus or minus its quantity; each cash-book row's is the one
+// before plus its amount. Empty when all hold, else the first row that breaks.
+std::string brokenChains(shell::Db& db) {
+  QSqlQuery ledger = db.exec(
+      QStringLiteral("select FTOVAR, FSCLAD, FID, FKODOB, FKOL, FITOGO from TOSTATOK order by FTOVAR, FSCLAD, FID"));
+  QString pair;
+  Currency balance;
+  while (shell::Db::next(ledger)) {
+    const QString key = ledger.value(0).toString() + u'/' + ledger.value(1).toString();
+    if (key != pair) balance = Currency();
+    pair = key;
+    const Currency quantity = Currency::fromVariant(ledger.value(4));
+    balance += ledger.value(3).toInt() == 1 ? quantity : ledger.value(3).toInt() == 2 ? -quantity : Currency();
+    if (Currency::fromVariant(ledger.value(5)) != balance)
+      return "ledger row " + ledger.value(2).toString().toStdString() + " of " + key.toStdString();
+  }
+  QSqlQuery book = db.exec(QStringLiteral("select FID, FSUMDOC, FITOGO from TKASSA order by FID"));
+  Currency cash;
+  while (shell::Db::next(book)) {
+    cash += Currency::fromVariant(book.value(1));
+    if (Currency::fromVariant(book.value(2)) != cash) return "cash book row " + book.value(0).toString().toStdString();
+  }
+  return {};
+}
+
+int scalarInt(shell::Db& db, const QString& sql, const QVariantList& values = {}) {
+  return db.scalar(sql, values).toInt();
+}
+
+// ------------------------------------------------------------ two desks on a server
 
 TEST(FirebirdServerFixture, ServesACopyOfTheTemplateOnAPrivatePort) {
   testsupport::FirebirdServer server;
@@ -26,6 +126,174 @@ TEST(FirebirdServerFixture, ServesACopyOfTheTemplateOnAPrivatePort) {
   shell::Db refused;
   EXPECT_THROW(refused.open(wrong), shell::DbError);
 }
+
+TEST(TwoDesksOnAServer, PostTheSameGoodsAtOnceAndEveryBalanceChains) {
+  testsupport::FirebirdServer server;
+  ASSERT_TRUE(server.start()) << server.error().toStdString();
+  const QString path = server.copyDatabase(QStringLiteral("shop.fdb"), testsupport::templateDatabasePath());
+  shell::Db db;
+  db.open(server.params(path));
+  prepareShop(db);
+
+  constexpr int kSales = 40;
+  testsupport::TemporaryProgramFolder first(false), second(false);
+  const auto arguments = [&](const testsupport::TemporaryProgramFolder& home) {
+    return QStringList{QStringLiteral("post"),
+                       QStringLiteral("--home"),
+                       home.path(),
+                       QStringLiteral("--database"),
+                       path,
+                       QStringLiteral("--host"),
+                       server.host(),
+                       QStringLiteral("--password"),
+                       testsupport::FirebirdServer::password(),
+                       QStringLiteral("--sales"),
+                       QString::number(kSales),
+                       QStringLiteral("--goods"),
+                       QStringLiteral("5,6")};
+  };
+  QProcess* a = startDesk(arguments(first));
+  QProcess* b = startDesk(arguments(second));
+  const DeskRun runA = finish(a);
+  const DeskRun runB = finish(b);
+  ASSERT_EQ(runA.code, 0) << runA.text();
+  ASSERT_EQ(runB.code, 0) << runB.text();
+  EXPECT_EQ(runA.count(QStringLiteral("posted ")), kSales) << runA.text();
+  EXPECT_EQ(runB.count(QStringLiteral("posted ")), kSales) << runB.text();
+
+  db.rollback();
+  EXPECT_EQ(brokenChains(db), "");
+  EXPECT_EQ(scalarInt(db, QStringLiteral("select count(*) from TJRASCHOD where FREG1 = 1")), 2 * kSales);
+  // Every sale took one from its goods and paid 50 into the book.
+  EXPECT_EQ(scalarInt(db, QStringLiteral("select FITOGO from TOSTATOK_LAST where FTOVAR = 5 and FSCLAD = 0")),
+            1000 - kSales);
+  EXPECT_EQ(scalarInt(db, QStringLiteral("select FITOGO from TOSTATOK_LAST where FTOVAR = 6 and FSCLAD = 0")),
+            1000 - kSales);
+  EXPECT_EQ(scalarInt(db, QStringLiteral("select first 1 FITOGO from TKASSA order by FID desc")),
+            1000 + 2 * kSales * 50);
+  // Each desk's register printed one receipt per sale it posted, and each journal row keeps its receipt.
+  for (const testsupport::TemporaryProgramFolder* home : {&first, &second}) {
+    fiscal::Devices devices(fiscal::DeviceEnvironment{home->path() + QStringLiteral("devices/"), {}, {}});
+    EXPECT_EQ(fiscal::RegisterEmulation(devices, QStringLiteral("register2")).state().receiptNumber, kSales);
+  }
+  EXPECT_EQ(scalarInt(db, QStringLiteral("select count(*) from TJRASCHOD where FREG1 = 1 and trim(FNUMFR) <> ''")),
+            2 * kSales);
+}
+
+TEST(TwoDesksOnAServer, TheShopMovesFromItsFileToTheServerByBackupAndRestore) {
+  testsupport::TestDatabase database;
+  prepareShop(database.db());
+  const shell::ConnectionParams file = database.params();
+  database.db().close();
+  const QString backup = database.folder() + QStringLiteral("shop.fbk");
+  shell::FirebirdServices::backup(file, backup);
+
+  testsupport::FirebirdServer server;
+  ASSERT_TRUE(server.start()) << server.error().toStdString();
+  const shell::ConnectionParams served = server.params(server.dataFolder() + QStringLiteral("derado7re.fdb"));
+  shell::FirebirdServices::restore(served, backup, false);
+  shell::Db db;
+  db.open(served);
+  EXPECT_EQ(testsupport::queryRows(db, QStringLiteral("select FTOVAR, FITOGO from TOSTATOK_LAST order by FTOVAR")),
+            "5|1000; 6|1000");
+  EXPECT_EQ(brokenChains(db), "");
+}
+
+// ------------------------------------------------------------ stopped dead at a step of a posting
+
+struct KillCase {
+  const char* step;
+  bool posted;                     // the sale is posted after the stop
+  int printed;                     // receipts the register printed before the stop
+  sale::InterruptedReceipt found;  // what the next start finds
+};
+
+class KillDrill : public testing::TestWithParam<KillCase> {};
+
+TEST_P(KillDrill, LeavesTheSaleWholeOrAbsentAndItsReceiptPrintedOnce) {
+  const KillCase& c = GetParam();
+  testsupport::TestDatabase database;
+  prepareShop(database.db());
+  database.db().close();  // the embedded file is the desk's alone while it runs
+  testsupport::TemporaryProgramFolder home(false);
+  const QStringList desk{QStringLiteral("--home"), home.path(), QStringLiteral("--database"), database.path()};
+
+  const DeskRun killed = runDesk(QStringList{QStringLiteral("post")} + desk, QString::fromLatin1(c.step));
+  if (std::string(c.step) == "none") {
+    ASSERT_EQ(killed.code, 0) << killed.text();
+  } else {
+    ASSERT_EQ(killed.status, QProcess::CrashExit) << "not stopped at " << c.step << ": " << killed.text();
+  }
+
+  shell::Db& db = database.db();
+  db.open(database.params());
+  const QString number =
+      db.scalar(QStringLiteral("select first 1 FNUMDOC from TJRASCHOD order by FID desc")).toString().trimmed();
+  ASSERT_FALSE(number.isEmpty()) << "the sale is saved before its posting begins";
+  const int lines = scalarInt(db, QStringLiteral("select count(*) from TDDRASCHOD where FNUMDOC = ?"), {number});
+  const int ledgerRows = scalarInt(db, QStringLiteral("select count(*) from TOSTATOK where FNUMDOC = ?"), {number});
+  // The cash order and its book row name the sale by its key, which the drills' sale shares with its number.
+  const int cashRows =
+      scalarInt(db, QStringLiteral("select count(*) from TKASSA where FDOCSCLAD = ?"), {number.toInt()}) +
+      scalarInt(db, QStringLiteral("select count(*) from TKASSAP where FDOCSCLAD = ?"), {number.toInt()});
+  EXPECT_EQ(lines, 1);
+  EXPECT_EQ(scalarInt(db, QStringLiteral("select FREG1 from TJRASCHOD where FNUMDOC = ?"), {number}), c.posted ? 1 : 0);
+  EXPECT_EQ(ledgerRows, c.posted ? 1 : 0);
+  EXPECT_EQ(cashRows, c.posted ? 2 : 0);
+  EXPECT_EQ(brokenChains(db), "");
+  fiscal::Devices devices(fiscal::DeviceEnvironment{home.path() + QStringLiteral("devices/"), {}, {}});
+  const auto receipts = [&] { return fiscal::RegisterEmulation(devices, QStringLiteral("register2")).state(); };
+  EXPECT_EQ(receipts().receiptNumber, c.printed);
+  db.close();
+
+  // The next start.
+  const DeskRun recovered = runDesk(QStringList{QStringLiteral("recover")} + desk);
+  ASSERT_EQ(recovered.code, 0) << recovered.text();
+  const QStringList found = recovered.lines.filter(QStringLiteral("recovered ")).value(0).split(u' ');
+  EXPECT_EQ(found.value(1).toInt(), static_cast<int>(c.found)) << recovered.text();
+  if (c.found != sale::InterruptedReceipt::None) {
+    EXPECT_EQ(found.value(2), number) << recovered.text();
+  }
+  const bool told = c.found != sale::InterruptedReceipt::None && c.found != sale::InterruptedReceipt::Posted;
+  EXPECT_EQ(recovered.count(QStringLiteral("told ")), told ? 1 : 0) << recovered.text();
+  if (told) {
+    EXPECT_NE(recovered.text().find(number.toStdString()), std::string::npos) << recovered.text();
+  }
+  EXPECT_FALSE(receipts().receiptOpen);
+  EXPECT_FALSE(QFile::exists(home.path() + QStringLiteral("devices/pending_receipt.json")));
+
+  // The seller posts it again from the journal; a receipt on paper is not printed again.
+  if (!c.posted) {
+    const DeskRun again = runDesk(QStringList{QStringLiteral("repost"), QStringLiteral("--number"), number} + desk);
+    EXPECT_EQ(again.code, 0) << again.text();
+  }
+  EXPECT_EQ(receipts().receiptNumber, 1);
+  db.open(database.params());
+  EXPECT_EQ(scalarInt(db, QStringLiteral("select count(*) from TJRASCHOD where FREG1 = 1")), 1);
+  EXPECT_EQ(scalarInt(db, QStringLiteral("select count(*) from TOSTATOK where FNUMDOC <> '' and FKODOB = 2")), 1);
+  EXPECT_EQ(scalarInt(db, QStringLiteral("select FITOGO from TOSTATOK_LAST where FTOVAR = 5 and FSCLAD = 0")), 999);
+  EXPECT_EQ(scalarInt(db, QStringLiteral("select first 1 FITOGO from TKASSA order by FID desc")), 1050);
+  EXPECT_EQ(brokenChains(db), "");
+}
+
+using sale::InterruptedReceipt;
+INSTANTIATE_TEST_SUITE_P(Steps, KillDrill,
+                         testing::Values(KillCase{"none", true, 1, InterruptedReceipt::None},
+                                         KillCase{"sale-saved", false, 0, InterruptedReceipt::None},
+                                         KillCase{"ledger-written", false, 0, InterruptedReceipt::None},
+                                         KillCase{"cash-written", false, 0, InterruptedReceipt::None},
+                                         KillCase{"journal-marked", false, 0, InterruptedReceipt::None},
+                                         KillCase{"receipt-noted", false, 0, InterruptedReceipt::NotPrinted},
+                                         KillCase{"receipt-line", false, 0, InterruptedReceipt::Cancelled},
+                                         KillCase{"receipt-printed", false, 1, InterruptedReceipt::PrintedKept},
+                                         KillCase{"before-commit", false, 1, InterruptedReceipt::PrintedKept},
+                                         KillCase{"committed", true, 1, InterruptedReceipt::Posted}),
+                         [](const testing::TestParamInfo<KillCase>& info) {
+                           std::string name = info.param.step;
+                           for (char& ch : name)
+                             if (ch == '-') ch = '_';
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace saletest

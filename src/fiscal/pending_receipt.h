@@ -1,0 +1,48 @@
+// The desk's note of a sale's receipt on its way through the register, and what the register tells of its last receipt.
+#pragma once
+
+#include "fiscal/fiscal_context.h"
+
+#include <QString>
+#include <optional>
+
+namespace fiscal {
+
+// Written beside the register's state before a sale's receipt is sent and
+// again once the register has printed it; removed when the posting ended
+// either way. A note found at the next start means the program stopped
+// between the receipt and the commit, and tells which sale and how far.
+struct PendingReceipt {
+  QString number;                      // the sale's document number
+  bool printed = false;                // the register finished the receipt
+  QString fiscalNumber;                // its number, or the printed marker, once printed
+  std::optional<int> documentsBefore;  // the register's document count before the receipt, when it tells one
+};
+
+// The note's file in the devices folder.
+QString pendingReceiptPath(const Devices& devices);
+// Writes the note whole (a new file renamed over the old one, flushed to the
+// disk); false when it could not be written.
+bool writePendingReceipt(const Devices& devices, const PendingReceipt& note);
+// The note; none when there is no file. A damaged note reads as a note of an
+// unknown sale printed or not: the recovery then asks the operator to check.
+std::optional<PendingReceipt> readPendingReceipt(const Devices& devices);
+void clearPendingReceipt(const Devices& devices);
+
+// What the register of the settings tells about where it stands.
+struct RegisterPosition {
+  bool answered = false;         // the register answered the status query
+  bool receiptOpen = false;      // a receipt is open on it
+  std::optional<int> documents;  // documents it has printed, when the family tells the count
+};
+RegisterPosition registerPosition(FiscalContext& context);
+
+// The register's document count, asked only of the family that tells it
+// (the second family's newer driver); none for the others or no answer.
+std::optional<int> registerDocumentCount(FiscalContext& context);
+
+// Cancels a receipt left open on the register of the settings; true when one
+// was open and is cancelled. A register that does not answer cancels nothing.
+bool cancelOpenReceipt(FiscalContext& context);
+
+}  // namespace fiscal

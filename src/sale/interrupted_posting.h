@@ -1,0 +1,37 @@
+// The start after a posting the program did not finish: the sale whose fiscal receipt was under way, found and put
+// right.
+#pragma once
+
+#include "fiscal/fiscal_context.h"
+#include "sale/sale_context.h"
+
+#include <QString>
+
+namespace sale {
+
+enum class InterruptedReceipt {
+  None,         // no posting was cut short during its receipt
+  Posted,       // the posting had committed: nothing to do
+  PrintedKept,  // printed, not posted: the journal row now keeps the receipt
+  Cancelled,    // the receipt was left open on the register and is cancelled
+  NotPrinted,   // the register printed nothing for it
+  Unknown,      // the register cannot tell: the operator checks the tape
+};
+
+struct InterruptedPosting {
+  InterruptedReceipt outcome = InterruptedReceipt::None;
+  QString number;        // the sale's document number
+  QString fiscalNumber;  // the receipt kept, for PrintedKept
+  QString message;       // what the operator was told; empty for None and Posted
+};
+
+// Run once at the start of work, before the first sale: reads the note a
+// posting leaves while its receipt is on the way to the register. A sale
+// that committed needs nothing. One whose receipt is on paper but that did
+// not commit gets the receipt's number in its journal row, so posting it
+// again from the journal prints no second receipt; a receipt left open on the
+// register is cancelled; the operator is told which sale and what to do, and
+// the event log keeps it. The note is then removed.
+InterruptedPosting recoverInterruptedPosting(const SaleContext& context, fiscal::FiscalContext& fiscal);
+
+}  // namespace sale
