@@ -78,8 +78,9 @@ QString zReportFileName(const QDateTime& now, const QDate& shiftDate);
 enum class ZFileResult { Written, Exists, Failed };
 
 // Writes the Z lines and a form-feed line, each ended by CR LF, in UTF-8
-// without a byte-order mark. A file of that name is never replaced
-// (Exists); `error` holds the reason of a failure.
+// without a byte-order mark, and syncs it to the disk. A file of that name is
+// never replaced (Exists). A failed write (a full disk) leaves no file and
+// `error` holds the message with its reason.
 ZFileResult writeZReportFile(const QString& path, const QStringList& lines, QString* error = nullptr);
 
 // One row of the period list: a date and a user with their sum.

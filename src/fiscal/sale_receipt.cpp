@@ -11,6 +11,7 @@ using shell::Currency;
 
 const QString kShiftNotOpen = QStringLiteral("Не открыта кассовая смена на ККМ.");
 const QString kNoErrors = QStringLiteral("Ошибок нет");
+const QString kPrintError = QStringLiteral("Ошибка печати чека.");
 
 QVariant money(Currency amount) { return amount.toDouble(); }
 
@@ -22,6 +23,16 @@ void hidePaperWarning(FiscalContext& context) {
   if (context.hooks.hidePaperWarning) context.hooks.hidePaperWarning();
 }
 
+// Cancels what a failed receipt left open on the register, so that the next
+// receipt does not carry its lines; a register that cannot even do this has
+// already given its reason.
+void cancelQuietly(DeviceObject& driver, const QString& member) {
+  try {
+    driver.call(member);
+  } catch (const std::exception&) {
+  }
+}
+
 // "Продажа 123 12.12.2026 10:00": the heading of the older receipts, for a
 // return too.
 QString headingLine(FiscalContext& context, const SaleReceipt& receipt) {
@@ -31,55 +42,67 @@ QString headingLine(FiscalContext& context, const SaleReceipt& receipt) {
 
 // ------------------------------------------------------------ first family, format 1.05
 
-int firstFamily105(FiscalContext& context, const SaleReceipt& receipt) {
+// The items, the payment and the close of an open first-family receipt. A
+// refused item raises its description; a refused close is told and answers 0.
+int firstFamily105Items(FiscalContext& context, DeviceObject& drv, const SaleReceipt& receipt) {
   const shell::Settings& s = context.settings();
   const RegisterSettings window = context.registerSettings();
   const bool sale = !receipt.isReturn();
-  auto drv = context.devices.create(QStringLiteral("Addin.DrvFR"));
-  const auto raiseDescription = [&] {
-    throw DeviceError(drv->get(QStringLiteral("ResultCodeDescription")).toString());
-  };
-  drv->set(QStringLiteral("Password"), passwordNumber(window.E_pass_kas));
-  if (drv->call(QStringLiteral("Connect")).toInt() != 0) raiseDescription();
-  hidePaperWarning(context);
-  drv->set(QStringLiteral("CheckType"), sale ? 1 : 2);
-
   Currency total;
   for (const ReceiptLine& line : receipt.lines) {
     const Currency sum = lineSum(line);
     total += sum;
-    drv->set(QStringLiteral("Price"), money(line.price));
-    drv->set(QStringLiteral("Quantity"), money(line.quantity));
-    drv->set(QStringLiteral("Summ1Enabled"), true);
-    drv->set(QStringLiteral("Summ1"), money(sum));
-    drv->set(QStringLiteral("TaxValueEnabled"), false);
-    drv->set(QStringLiteral("Tax1"), s.num_nalog);
-    drv->set(QStringLiteral("Department"), window.SpinEdit8);
-    drv->set(QStringLiteral("PaymentTypeSign"), 4);
-    drv->set(QStringLiteral("PaymentItemSign"), 1);
-    drv->set(QStringLiteral("StringForPrinting"), line.name.trimmed());
+    drv.set(QStringLiteral("Price"), money(line.price));
+    drv.set(QStringLiteral("Quantity"), money(line.quantity));
+    drv.set(QStringLiteral("Summ1Enabled"), true);
+    drv.set(QStringLiteral("Summ1"), money(sum));
+    drv.set(QStringLiteral("TaxValueEnabled"), false);
+    drv.set(QStringLiteral("Tax1"), s.num_nalog);
+    drv.set(QStringLiteral("Department"), window.SpinEdit8);
+    drv.set(QStringLiteral("PaymentTypeSign"), 4);
+    drv.set(QStringLiteral("PaymentItemSign"), 1);
+    drv.set(QStringLiteral("StringForPrinting"), line.name.trimmed());
     // FNOperation registers the item for both kinds; a Sale or ReturnSale
     // after it would put the item on the receipt a second time.
-    if (drv->call(QStringLiteral("FNOperation")).toInt() != 0) raiseDescription();
+    if (drv.call(QStringLiteral("FNOperation")).toInt() != 0)
+      throw DeviceError(drv.get(QStringLiteral("ResultCodeDescription")).toString());
     shell::drillPoint("receipt-line");
-    for (const char* tax : {"Tax2", "Tax3", "Tax4"}) drv->set(QString::fromLatin1(tax), 0);
+    for (const char* tax : {"Tax2", "Tax3", "Tax4"}) drv.set(QString::fromLatin1(tax), 0);
     if (sale && sendsMarking(line.marking)) {
-      drv->set(QStringLiteral("BarCode"), line.marking.trimmed());
-      drv->call(QStringLiteral("FNSendItemBarcode"));
+      drv.set(QStringLiteral("BarCode"), line.marking.trimmed());
+      drv.call(QStringLiteral("FNSendItemBarcode"));
     }
   }
 
   // A card pays a return back to the card, as it paid the sale.
-  drv->set(QStringLiteral("Summ1"), money(receipt.ChBx_beznal ? Currency() : total));
-  drv->set(QStringLiteral("Summ2"), money(receipt.ChBx_beznal ? total : Currency()));
-  for (int i = 3; i <= 16; ++i) drv->set(QStringLiteral("Summ%1").arg(i), 0);
-  for (int i = 1; i <= 4; ++i) drv->set(QStringLiteral("Tax%1").arg(i), 0);
-  drv->set(QStringLiteral("TaxType"), s.num_sno);
-  const int code = drv->call(QStringLiteral("FNCloseCheckEx")).toInt();
+  drv.set(QStringLiteral("Summ1"), money(receipt.ChBx_beznal ? Currency() : total));
+  drv.set(QStringLiteral("Summ2"), money(receipt.ChBx_beznal ? total : Currency()));
+  for (int i = 3; i <= 16; ++i) drv.set(QStringLiteral("Summ%1").arg(i), 0);
+  for (int i = 1; i <= 4; ++i) drv.set(QStringLiteral("Tax%1").arg(i), 0);
+  drv.set(QStringLiteral("TaxType"), s.num_sno);
+  const int code = drv.call(QStringLiteral("FNCloseCheckEx")).toInt();
   if (code == 0) return 1;
+  cancelQuietly(drv, QStringLiteral("CancelCheck"));
   context.tell(QStringLiteral("Ошибка печати чека-") + QString::number(code) +
                QStringLiteral(". Сбросьте состояние ККМ через тест-драйвер. "));
   return 0;
+}
+
+int firstFamily105(FiscalContext& context, const SaleReceipt& receipt) {
+  auto drv = context.devices.create(QStringLiteral("Addin.DrvFR"));
+  drv->set(QStringLiteral("Password"), passwordNumber(context.registerSettings().E_pass_kas));
+  if (drv->call(QStringLiteral("Connect")).toInt() != 0)
+    throw DeviceError(drv->get(QStringLiteral("ResultCodeDescription")).toString());
+  hidePaperWarning(context);
+  drv->set(QStringLiteral("CheckType"), receipt.isReturn() ? 2 : 1);
+  // The first item opens the receipt on the register: whatever stops it
+  // after that cancels it, or the next sale's receipt would carry its items.
+  try {
+    return firstFamily105Items(context, *drv, receipt);
+  } catch (const std::exception&) {
+    cancelQuietly(*drv, QStringLiteral("CancelCheck"));
+    throw;
+  }
 }
 
 // ------------------------------------------------------------ second family, newer driver
@@ -88,6 +111,11 @@ int firstFamily105(FiscalContext& context, const SaleReceipt& receipt) {
 // settings window's "отладка ККМ" is ticked.
 class NewerDriverSteps {
  public:
+  // What the driver said when it refused a step.
+  struct Refused {
+    QString reason;
+  };
+
   NewerDriverSteps(FiscalContext& context, DeviceObject& drv)
       : context_(context), drv_(drv), debug_(context.registerSettings().chbx_otladka) {}
 
@@ -100,9 +128,15 @@ class NewerDriverSteps {
     drv_.call(QStringLiteral("setSingleSetting"), {constant(name), value});
     shown(QStringLiteral("FPTR.setSingleSetting"));
   }
-  void call(const char* member) {
-    drv_.call(QString::fromLatin1(member));
+  // True when the driver did it.
+  bool call(const char* member) {
+    const bool done = drv_.call(QString::fromLatin1(member)).toInt() == 0;
     shown(QStringLiteral("FPTR.") + QString::fromLatin1(member));
+    return done;
+  }
+  // A step of the open receipt: a refused one stops the receipt.
+  void step(const char* member) {
+    if (!call(member)) throw Refused{error()};
   }
   QString error() { return drv_.call(QStringLiteral("errorDescription")).toString(); }
   void shown(const QString& step) {
@@ -150,77 +184,96 @@ int newerDriver105(FiscalContext& context, const SaleReceipt& receipt) {
   drv.setting("LIBFPTR_SETTING_ACCESS_PASSWORD", 0);
   drv.setting("LIBFPTR_SETTING_USER_PASSWORD", passwordNumber(factoryRegisterPassword()));
   drv.call("applySingleSettings");
-  drv.call("open");
+  if (!drv.call("open")) {
+    context.tell(drv.error());
+    return 0;
+  }
   drv.call("operatorLogin");
   drv.call("checkDocumentClosed");
   if (const QString error = drv.error(); error != kNoErrors) context.tell(error);
 
-  drv.param("LIBFPTR_PARAM_RECEIPT_TYPE", drv.constant(sale ? "LIBFPTR_RT_SELL" : "LIBFPTR_RT_SELL_RETURN"));
-  drv.call("openReceipt");
-  drv.log(QStringLiteral("FPTR.openReceipt"));
-
-  // The register is paid what it registered: each line's price x quantity
-  // to the kopeck. The window's sum to pay may differ by its rounding and
-  // discounts, and a payment short of the lines fails the receipt.
-  Currency total;
-  for (size_t i = 0; i < receipt.lines.size(); ++i) {
-    const ReceiptLine& line = receipt.lines[i];
-    total += lineSum(line);
-    drv.param("LIBFPTR_PARAM_COMMODITY_NAME", line.name.trimmed());
-    drv.param("LIBFPTR_PARAM_PRICE", money(line.price));
-    drv.param("LIBFPTR_PARAM_QUANTITY", money(line.quantity));
-    drv.param("LIBFPTR_PARAM_TAX_TYPE", drv.constant(lineTaxOf(cb_nds)));
-    if (markings[i]) {
-      drv.log(QStringLiteral("Парсим маркировку"));
-      drv.param("LIBFPTR_PARAM_MARKING_CODE_TYPE", drv.constant("LIBFPTR_MCT_OTHER"));
-      drv.param(1162, *markings[i]);
-      drv.log(QStringLiteral("Внесли маркировку"));
-    }
-    drv.param(1212, 1);
-    drv.call("registration");
-    shell::drillPoint("receipt-line");
-  }
-
-  drv.param("LIBFPTR_PARAM_SUM", money(total));
-  drv.call("receiptTotal");
-  drv.param("LIBFPTR_PARAM_PAYMENT_TYPE",
-            drv.constant(receipt.ChBx_beznal ? "LIBFPTR_PT_ELECTRONICALLY" : "LIBFPTR_PT_CASH"));
-  drv.param("LIBFPTR_PARAM_PAYMENT_SUM", money(total));
-  drv.call("payment");
-  drv.log(QStringLiteral("Внесли оплату чека ") + total.toString(2));
-
-  if (sale) {
-    if (cb_nds == u"6 - Не облагается") {
-      drv.param("LIBFPTR_PARAM_TAX_TYPE", drv.constant("LIBFPTR_TAX_NO"));
-    } else {
-      if (cb_nds == u"5 - 0%") drv.param("LIBFPTR_PARAM_TAX_TYPE", drv.constant("LIBFPTR_TAX_VAT0"));
-      if (receipt.chbx_nds_sale) {
-        if (cb_nds == u"2 - 10%") drv.param("LIBFPTR_PARAM_TAX_TYPE", drv.constant("LIBFPTR_TAX_VAT10"));
-        if (cb_nds == u"7 - 20%(18%)") drv.param("LIBFPTR_PARAM_TAX_TYPE", drv.constant("LIBFPTR_TAX_VAT18"));
-      }
-      drv.param("LIBFPTR_PARAM_TAX_SUM", money(taxSum));
-      drv.call("receiptTax");
-    }
-    drv.log(QStringLiteral("Закончили с НДС "));
-  }
-
-  object->call(QStringLiteral("closeReceipt"));
-  drv.shown(QStringLiteral("Закрыли чек  FPTR.closeReceipt; "));
+  // Once the receipt is open, a refused step cancels it: closed as it
+  // stands it would lack an item or its payment, and left open it would take
+  // the next sale's items on top of its own.
   int result = 0;
-  if (const QString error = drv.error(); error == kNoErrors) {
-    result = 1;
-    context.session().smena_open = true;
-  } else {
-    context.tell(error + QStringLiteral(" или неверный код маркировки"));
+  try {
+    drv.param("LIBFPTR_PARAM_RECEIPT_TYPE", drv.constant(sale ? "LIBFPTR_RT_SELL" : "LIBFPTR_RT_SELL_RETURN"));
+    drv.step("openReceipt");
+    drv.log(QStringLiteral("FPTR.openReceipt"));
+
+    // The register is paid what it registered: each line's price x quantity
+    // to the kopeck. The window's sum to pay may differ by its rounding and
+    // discounts, and a payment short of the lines fails the receipt.
+    Currency total;
+    for (size_t i = 0; i < receipt.lines.size(); ++i) {
+      const ReceiptLine& line = receipt.lines[i];
+      total += lineSum(line);
+      drv.param("LIBFPTR_PARAM_COMMODITY_NAME", line.name.trimmed());
+      drv.param("LIBFPTR_PARAM_PRICE", money(line.price));
+      drv.param("LIBFPTR_PARAM_QUANTITY", money(line.quantity));
+      drv.param("LIBFPTR_PARAM_TAX_TYPE", drv.constant(lineTaxOf(cb_nds)));
+      if (markings[i]) {
+        drv.log(QStringLiteral("Парсим маркировку"));
+        drv.param("LIBFPTR_PARAM_MARKING_CODE_TYPE", drv.constant("LIBFPTR_MCT_OTHER"));
+        drv.param(1162, *markings[i]);
+        drv.log(QStringLiteral("Внесли маркировку"));
+      }
+      drv.param(1212, 1);
+      drv.step("registration");
+      shell::drillPoint("receipt-line");
+    }
+
+    drv.param("LIBFPTR_PARAM_SUM", money(total));
+    drv.step("receiptTotal");
+    drv.param("LIBFPTR_PARAM_PAYMENT_TYPE",
+              drv.constant(receipt.ChBx_beznal ? "LIBFPTR_PT_ELECTRONICALLY" : "LIBFPTR_PT_CASH"));
+    drv.param("LIBFPTR_PARAM_PAYMENT_SUM", money(total));
+    drv.step("payment");
+    drv.log(QStringLiteral("Внесли оплату чека ") + total.toString(2));
+
+    if (sale) {
+      if (cb_nds == u"6 - Не облагается") {
+        drv.param("LIBFPTR_PARAM_TAX_TYPE", drv.constant("LIBFPTR_TAX_NO"));
+      } else {
+        if (cb_nds == u"5 - 0%") drv.param("LIBFPTR_PARAM_TAX_TYPE", drv.constant("LIBFPTR_TAX_VAT0"));
+        if (receipt.chbx_nds_sale) {
+          if (cb_nds == u"2 - 10%") drv.param("LIBFPTR_PARAM_TAX_TYPE", drv.constant("LIBFPTR_TAX_VAT10"));
+          if (cb_nds == u"7 - 20%(18%)") drv.param("LIBFPTR_PARAM_TAX_TYPE", drv.constant("LIBFPTR_TAX_VAT18"));
+        }
+        drv.param("LIBFPTR_PARAM_TAX_SUM", money(taxSum));
+        drv.step("receiptTax");
+      }
+      drv.log(QStringLiteral("Закончили с НДС "));
+    }
+
+    object->call(QStringLiteral("closeReceipt"));
+    drv.shown(QStringLiteral("Закрыли чек  FPTR.closeReceipt; "));
+    if (const QString error = drv.error(); error == kNoErrors) {
+      result = 1;
+      context.session().smena_open = true;
+    } else {
+      context.tell(error + QStringLiteral(" или неверный код маркировки"));
+      cancelQuietly(*object, QStringLiteral("cancelReceipt"));
+    }
+    drv.call("checkDocumentClosed");
+  } catch (const NewerDriverSteps::Refused& refused) {
+    context.tell(refused.reason);
+    cancelQuietly(*object, QStringLiteral("cancelReceipt"));
+  } catch (const std::exception&) {
+    cancelQuietly(*object, QStringLiteral("cancelReceipt"));
+    cancelQuietly(*object, QStringLiteral("close"));
+    throw;
   }
-  drv.call("checkDocumentClosed");
   drv.call("close");
   return result;
 }
 
 // ------------------------------------------------------------ older format
 
-void firstFamilyOlder(FiscalContext& context, const SaleReceipt& receipt) {
+// A refused step of an older receipt cancels it: closed it would lack an
+// item, left open it would take the next sale's items. The posting stands,
+// so the cashier is told.
+bool firstFamilyOlder(FiscalContext& context, const SaleReceipt& receipt) {
   auto drv = context.devices.create(QStringLiteral("Addin.DrvFR"));
   const auto print = [&](const QString& text) {
     drv->set(QStringLiteral("StringForPrinting"), text);
@@ -229,12 +282,19 @@ void firstFamilyOlder(FiscalContext& context, const SaleReceipt& receipt) {
   const auto noTaxes = [&] {
     for (int i = 1; i <= 4; ++i) drv->set(QStringLiteral("Tax%1").arg(i), 0);
   };
+  const auto done = [&](const QString& member) { return drv->call(member).toInt() == 0; };
+  const auto refused = [&] {
+    cancelQuietly(*drv, QStringLiteral("CancelCheck"));
+    drv->call(QStringLiteral("Disconnect"));
+    context.tell(kPrintError);
+    return false;
+  };
   drv->set(QStringLiteral("Password"), passwordNumber(context.registerSettings().E_pass_kas));
   drv->call(QStringLiteral("Connect"));
   hidePaperWarning(context);
   // Both kinds open as a sale; a return's items are registered as returns.
   drv->set(QStringLiteral("CheckType"), 0);
-  drv->call(QStringLiteral("OpenCheck"));
+  if (!done(QStringLiteral("OpenCheck"))) return refused();
   const QString rule25(25, QLatin1Char('-'));
   print(rule25);
   print(QStringLiteral("Касса №") + QString::number(context.settings().nkas));
@@ -250,7 +310,7 @@ void firstFamilyOlder(FiscalContext& context, const SaleReceipt& receipt) {
     drv->set(QStringLiteral("Quantity"), money(line.quantity));
     drv->set(QStringLiteral("Department"), 1);
     noTaxes();
-    drv->call(receipt.isReturn() ? QStringLiteral("ReturnSale") : QStringLiteral("Sale"));
+    if (!done(receipt.isReturn() ? QStringLiteral("ReturnSale") : QStringLiteral("Sale"))) return refused();
     drv->call(QStringLiteral("CheckSubTotal"));
     discount += line.discount;
   }
@@ -269,15 +329,23 @@ void firstFamilyOlder(FiscalContext& context, const SaleReceipt& receipt) {
   print(discountLine);
   print(QStringLiteral("==== СПАСИБО ЗА ПОКУПКУ ======"));
   drv->set(QStringLiteral("StringForPrinting"), QString());
-  drv->call(QStringLiteral("CloseCheck"));
+  if (!done(QStringLiteral("CloseCheck"))) return refused();
   drv->call(QStringLiteral("Disconnect"));
+  return true;
 }
 
-void olderDriver(FiscalContext& context, const SaleReceipt& receipt) {
+bool olderDriver(FiscalContext& context, const SaleReceipt& receipt) {
   auto drv = context.devices.create(QStringLiteral("AddIn.FprnM45"));
   const auto print = [&](const QString& text) {
     drv->set(QStringLiteral("Caption"), text);
     drv->call(QStringLiteral("PrintString"));
+  };
+  const auto done = [&](const QString& member) { return drv->call(member).toInt() == 0; };
+  const auto refused = [&] {
+    cancelQuietly(*drv, QStringLiteral("CancelCheck"));
+    drv->set(QStringLiteral("DeviceEnabled"), 0);
+    context.tell(kPrintError);
+    return false;
   };
   drv->set(QStringLiteral("ApplicationHandle"),
            context.hooks.mainWindowHandle ? context.hooks.mainWindowHandle() : qintptr(0));
@@ -295,14 +363,12 @@ void olderDriver(FiscalContext& context, const SaleReceipt& receipt) {
     drv->set(QStringLiteral("Price"), money(line.price));
     drv->set(QStringLiteral("Quantity"), money(line.quantity));
     drv->set(QStringLiteral("Department"), 1);
-    drv->call(receipt.isReturn() ? QStringLiteral("Return") : QStringLiteral("Registration"));
+    if (!done(receipt.isReturn() ? QStringLiteral("Return") : QStringLiteral("Registration"))) return refused();
   }
   drv->set(QStringLiteral("TypeClose"), 0);
-  if (drv->call(QStringLiteral("CloseCheck")).toInt() != 0) {
-    drv->set(QStringLiteral("DeviceEnabled"), 0);
-    context.tell(QStringLiteral("Ошибка печати чека."));
-  }
+  if (!done(QStringLiteral("CloseCheck"))) return refused();
   drv->set(QStringLiteral("DeviceEnabled"), 0);
+  return true;
 }
 
 }  // namespace
@@ -322,15 +388,16 @@ int PrintFR105(FiscalContext& context, const SaleReceipt& receipt) {
   return result;
 }
 
-void PrintFR(FiscalContext& context, const SaleReceipt& receipt) {
-  if (!context.state.printfr_flag) return;
+bool PrintFR(FiscalContext& context, const SaleReceipt& receipt) {
+  if (!context.state.printfr_flag) return false;
   if (!context.session().smena_open) {
     context.tell(kShiftNotOpen);
-    return;
+    return false;
   }
   const shell::Settings& s = context.settings();
-  if (s.fr_type == 0) firstFamilyOlder(context, receipt);
-  if (s.fr_type == 1) olderDriver(context, receipt);
+  if (s.fr_type == 0) return firstFamilyOlder(context, receipt);
+  if (s.fr_type == 1) return olderDriver(context, receipt);
+  return false;
 }
 
 }  // namespace fiscal

@@ -34,11 +34,16 @@ struct SaleReceipt {
 // when the configuration prints nothing (printfr_flag off, the second
 // family's older driver, the exchange file) or the shift is not open on the
 // first family. A driver that is missing, a password that is no number or a
-// refused item on the first family raise, and the caller reports it.
+// refused item on the first family raise, and the caller reports it. A
+// receipt that fails once open is cancelled on the register, so that the
+// next one holds only its own items.
 int PrintFR105(FiscalContext& context, const SaleReceipt& receipt);
 
 // The receipt in the older format, on the first family or the second
 // family's older driver. Shows its failures and goes on; the posting stands.
-void PrintFR(FiscalContext& context, const SaleReceipt& receipt);
+// A step the register refuses cancels the receipt ("Ошибка печати чека."),
+// so that no receipt stays open under the next sale. True when the receipt
+// was printed and closed.
+bool PrintFR(FiscalContext& context, const SaleReceipt& receipt);
 
 }  // namespace fiscal

@@ -11,6 +11,16 @@ namespace {
 
 const QString kMarkingMarker = QStringLiteral("marka");
 
+// The code columns (TNOMENKL, TSHKOD, TFASOVKA, TVIP) hold 180 characters: a
+// longer code matches no row, and binding it would only raise the database's
+// truncation error.
+constexpr qsizetype kLongestStoredCode = 180;
+bool storable(const QString& code) { return code.size() <= kLongestStoredCode; }
+
+// An in-store code is an EAN-13: a longer code with the same prefix (a GS1
+// code beginning "01", a scan run together) names no goods and no weight.
+constexpr qsizetype kInStoreCodeLength = 13;
+
 std::optional<int> digitsValue(const QString& text, qsizetype length) {
   if (text.size() != length) return std::nullopt;
   for (const QChar c : text)
@@ -62,6 +72,8 @@ ScanResult BarcodeRecognition::SHKOD_V(const QString& code) { return recognise(c
 
 ScanResult BarcodeRecognition::recognise(const QString& code, bool cardLookedUp) {
   adder_.state.lastCode = code;
+  // A blank code would find any goods stored with an empty barcode.
+  if (code.trimmed().isEmpty()) return {CodeKind::Ordinary, {AddOutcome::Unchanged, 0}, false, false};
   // A card key may begin "99" like a piece code: the cards are asked first.
   if (code.startsWith(QStringLiteral("99"))) {
     const std::optional<int> card = cardLookedUp ? std::nullopt : findCard(code);
@@ -77,6 +89,7 @@ ScanResult BarcodeRecognition::recognise(const QString& code, bool cardLookedUp)
 }
 
 std::optional<int> BarcodeRecognition::findCard(const QString& code) {
+  if (!storable(code.trimmed())) return std::nullopt;
   const QVariant fid = adder_.context.db().firstOfFew(
       QStringLiteral("select first 2 FID from TVIP where FSHKOD = ?"),
       QStringLiteral("select first 1 FID from TVIP where FSHKOD = ? order by FID"), {code.trimmed()});
@@ -104,8 +117,10 @@ void BarcodeRecognition::applyCard(int cardFid) {
 AddResult BarcodeRecognition::labelCode(const QString& code) {
   shell::Db& db = adder_.context.db();
   const QVariant label =
-      db.firstOfFew(QStringLiteral("select first 2 FID from TFASOVKA where FSHKOD = ?"),
-                    QStringLiteral("select first 1 FID from TFASOVKA where FSHKOD = ? order by FID"), {code});
+      storable(code)
+          ? db.firstOfFew(QStringLiteral("select first 2 FID from TFASOVKA where FSHKOD = ?"),
+                          QStringLiteral("select first 1 FID from TFASOVKA where FSHKOD = ? order by FID"), {code})
+          : QVariant();
   int labelGoods = 0;
   Currency labelQuantity;
   if (label.isValid()) {
@@ -118,6 +133,10 @@ AddResult BarcodeRecognition::labelCode(const QString& code) {
   }
   // A label without goods (a container's) reads as an in-store code.
   if (labelGoods != 0) return adder_.vibor2(labelQuantity, QString::number(labelGoods));
+  if (code.trimmed().size() > kInStoreCodeLength) {
+    adder_.notFoundQuestion(adder_.context.mess(3, 40), std::nullopt);
+    return {AddOutcome::NotFound, 0};
+  }
   const InStoreCode inStore = readInStoreCode(code);
   if (!inStore.quantity) adder_.warn();
   if (!inStore.goods) {
@@ -131,8 +150,10 @@ AddResult BarcodeRecognition::ordinaryCode(const QString& code) {
   shell::Db& db = adder_.context.db();
   const SaleContext& context = adder_.context;
   const QVariant extra =
-      db.firstOfFew(QStringLiteral("select first 2 FKOD from TSHKOD where FSHKOD = ?"),
-                    QStringLiteral("select first 1 FKOD from TSHKOD where FSHKOD = ? order by FID"), {code});
+      storable(code)
+          ? db.firstOfFew(QStringLiteral("select first 2 FKOD from TSHKOD where FSHKOD = ?"),
+                          QStringLiteral("select first 1 FKOD from TSHKOD where FSHKOD = ? order by FID"), {code})
+          : QVariant();
   QString extraText;
   std::optional<int> extraGoods;
   if (extra.isValid()) {
@@ -145,6 +166,7 @@ AddResult BarcodeRecognition::ordinaryCode(const QString& code) {
     // Goods sharing a barcode: the seller picks among those in stock. A
     // code that names goods through an extra barcode lists that goods item.
     if (extra.isValid() && !extraGoods) return {AddOutcome::NotFound, 0};
+    if (!extra.isValid() && !storable(code.trimmed())) return {AddOutcome::NotFound, 0};
     const std::vector<StockCandidate> rows = stockCandidates(code.trimmed(), extraGoods);
     if (rows.empty() || !adder_.hooks.choose) return {AddOutcome::NotFound, 0};
     const std::optional<size_t> pick = adder_.hooks.choose(rows);
@@ -157,13 +179,13 @@ AddResult BarcodeRecognition::ordinaryCode(const QString& code) {
   }
 
   int goodsKey = 0;
-  if (!extra.isValid()) {
+  if (!extra.isValid() && storable(code.trimmed())) {
     goodsKey =
         db.firstOfFew(QStringLiteral("select first 2 FID from TNOMENKL where FSHKOD = ? and FUD <> 1"),
                       QStringLiteral("select first 1 FID from TNOMENKL where FSHKOD = ? and FUD <> 1 order by FID"),
                       {code.trimmed()})
             .toInt();
-  } else {
+  } else if (extra.isValid()) {
     goodsKey = extraGoods.value_or(0);
   }
   if (goodsKey != 0) return addFoundGoods(goodsKey);
@@ -172,11 +194,13 @@ AddResult BarcodeRecognition::ordinaryCode(const QString& code) {
 }
 
 // The sale-time control and the marking look at the goods row whichever
-// barcode found it, the extra ones included.
+// barcode found it, the extra ones included. An extra barcode outlives the
+// deletion of its goods: deleted goods are not found, as by their own barcode.
 AddResult BarcodeRecognition::addFoundGoods(int goodsKey) {
   const std::optional<catalog::GoodsRecord> goods = adder_.goodsRow(goodsKey);
-  if (!goods) {
-    adder_.notFoundQuestion(adder_.context.mess(3, 61) + QString::number(goodsKey), std::nullopt);
+  if (!goods || goods->FUD == 1) {
+    adder_.notFoundQuestion(adder_.context.mess(3, 61) + QString::number(goodsKey),
+                            goods ? std::optional<int>(goodsKey) : std::nullopt);
     return {AddOutcome::NotFound, 0};
   }
   if (adder_.saleTimeBlocked(goods->FSKLAD)) return {AddOutcome::Refused, 0};

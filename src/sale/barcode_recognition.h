@@ -45,6 +45,8 @@ class BarcodeRecognition {
   // (card keys may look like container codes), then a returnable container,
   // otherwise SHKOD_V.
   ScanResult enterCode(const QString& buffer);
+  // A blank code does nothing; a code longer than the code columns hold
+  // finds nothing; deleted goods are not found by any barcode.
   ScanResult SHKOD_V(const QString& code);
 
   // The goods with positive stock carrying `barcode` as their main barcode,

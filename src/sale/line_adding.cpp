@@ -200,8 +200,9 @@ AddResult LineAdder::vibor2(Currency qty, const QString& id) {
   const std::optional<int> key = catalog::parseGoodsKey(id);
   const std::optional<catalog::GoodsRecord> goods = key ? goodsRow(*key) : std::nullopt;
   // An id without a goods row (an in-store code naming no goods) adds no
-  // empty line: the line would have no name and no price.
-  if (!goods) {
+  // empty line: the line would have no name and no price. Deleted goods are
+  // not sold by a label or an in-store code either, as by their barcode.
+  if (!goods || goods->FUD == 1) {
     notFoundQuestion(context.mess(3, 40), key);
     return {AddOutcome::NotFound, 0};
   }

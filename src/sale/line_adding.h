@@ -106,6 +106,7 @@ class LineAdder {
 
   // Scans and the chooser: repeat search unless usn or farm, an advisory
   // stock check in the sale's warehouse, the marking code of marked goods.
+  // Goods without a row or deleted are not found.
   AddResult vibor2(Currency qty, const QString& id);
   // A typed id or the picker: the quantity comes from the quantity dialog.
   AddResult vibor(Currency qty, const QString& id);

@@ -26,12 +26,14 @@ QString text(const QVariant& value) { return value.toString().trimmed(); }
 }  // namespace
 
 EntryRoute entryRoute(const QString& buffer, bool shortCodes) {
+  // Blanks alone (spaces, tabs, a pasted line end) are no code on any road:
+  // looked up, they would find any goods stored with an empty barcode.
+  if (buffer.trimmed().isEmpty()) return EntryRoute::Nothing;
   if (shortCodes && buffer.size() > 3) return EntryRoute::ShortCode;
   if (buffer.size() >= 6) return EntryRoute::Code;
   if (buffer.startsWith(QStringLiteral("//"))) return EntryRoute::PickerAll;
   if (buffer.startsWith(u'/')) return EntryRoute::PickerGroup;
-  if (!buffer.trimmed().isEmpty()) return EntryRoute::TypedId;
-  return EntryRoute::Nothing;
+  return EntryRoute::TypedId;
 }
 
 std::optional<int> pickerGroup(const QString& buffer) {

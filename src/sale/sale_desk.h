@@ -14,7 +14,7 @@ namespace sale {
 
 // Where the entry line sends a code ended by Enter.
 enum class EntryRoute {
-  Nothing,      // an empty buffer
+  Nothing,      // an empty or blank buffer
   ShortCode,    // "К.Ш." on and more than three characters: straight to SHKOD_V
   Code,         // six characters or more: a card, a container or a barcode
   PickerAll,    // "//": the goods picker on all goods

@@ -115,8 +115,9 @@ void printFiscalReceipt(const PostingFrame& frame, Attempt& attempt) {
         attempt.printed = fiscal::PrintFR105(frame.fiscal, receipt) == 1;
         if (!attempt.printed) attempt.post_error = failed;
       } else {
-        fiscal::PrintFR(frame.fiscal, receipt);
-        attempt.printed = true;
+        // The older format posts the sale whether or not its receipt printed
+        // (the cashier has been told); only a printed one is marked so.
+        attempt.printed = fiscal::PrintFR(frame.fiscal, receipt);
       }
     } catch (const std::exception& error) {
       // Whatever the driver raised, the posting must not stand half-done in

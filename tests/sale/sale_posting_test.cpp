@@ -1,15 +1,10 @@
 // Posting a sale or return: the rows each table gets, the variants of payment, failures at every step, the fiscal
 // receipt printed before a failed commit, and another workstation's update met during the posting.
-#include "sale_fixture.h"
+#include "posting_fixture.h"
 
 #include "fiscal/cash_book.h"
-#include "fiscal/register_emulation.h"
-#include "sale/sale_posting.h"
 #include "sale/sale_saving.h"
-#include "support/program_folder.h"
 
-#include <QFile>
-#include <QSqlRecord>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -19,102 +14,6 @@ namespace {
 
 using sale::PostingStatus;
 using shell::Currency;
-
-Currency money(const char* text) { return *Currency::parse(QString::fromLatin1(text)); }
-
-class PostingFixture : public SaleFixture {
- protected:
-  PostingFixture() {
-    services.logs = shell::Logs(folder.path());
-    services.session.user_name = QStringLiteral("Кассир");
-    shell::Settings& s = services.settings;
-    s.nowar = true;
-    s.avtokass = true;
-    s.commit_it = true;
-    s.l_strfr = 36;
-    services.settingsWindow.E_pass_kas = QStringLiteral("1");
-    testsupport::addLedgerRow(db(), 5, 0, 1, 100);
-    testsupport::addLedgerRow(db(), 6, 0, 1, 100);
-    // The book's last balance before the sale.
-    fiscal::CashDocument opening;
-    opening.amount = money("1000");
-    opening.date = QDate::currentDate();
-    opening.time = QTime::currentTime();
-    opening.directionWord = QStringLiteral("Приход");
-    fiscal::writeCashDocument(db(), opening);
-    db().commit();
-  }
-
-  // One line of goods 5 at 50 (its catalogue price is 100), quantity 2.
-  void oneLine(const QString& quantity = QStringLiteral("2")) {
-    addLine(QStringLiteral("5"), QStringLiteral("Чай чёрный"), quantity, QStringLiteral("50"), QStringLiteral("30"));
-    recalculateAll();
-  }
-
-  sale::PostingResult post() { return sale::ProvedRaschod(context, fiscalContext, document, request); }
-
-  // The register of the first family (format 1.05) or the second family's
-  // newer driver, with its shift open and this sale to be printed.
-  void useRegister(bool newer) {
-    shell::Settings& s = services.settings;
-    s.checkfr = true;
-    s.checkformat = true;
-    s.fr_type = newer ? 1 : 0;
-    s.atol_10 = newer;
-    services.session.smena_open = true;
-    state.printfr_flag = true;
-    if (newer) {
-      auto drv = devices.create(QStringLiteral("AddIn.Fptr10"));
-      drv->call(QStringLiteral("open"));
-      drv->call(QStringLiteral("openShift"));
-    } else {
-      auto drv = devices.create(QStringLiteral("Addin.DrvFR"));
-      drv->set(QStringLiteral("Password"), 30);
-      drv->call(QStringLiteral("Connect"));
-      drv->call(QStringLiteral("OpenSession"));
-    }
-  }
-  int receiptsPrinted(bool newer) {
-    return fiscal::RegisterEmulation(devices, newer ? QStringLiteral("register2") : QStringLiteral("register1"))
-        .state()
-        .receiptNumber;
-  }
-  void script(const QString& text) { folder.write(QStringLiteral("devices/script.txt"), text.toUtf8()); }
-
-  // The first row, each column as text; amounts to four places.
-  QStringList row(const QString& sql, const QVariantList& values = {}) {
-    QSqlQuery query = db().exec(sql, values);
-    QStringList out;
-    if (!shell::Db::next(query)) return out;
-    for (int i = 0; i < query.record().count(); ++i) {
-      const QVariant v = query.value(i);
-      out << (v.typeId() == QMetaType::Double ? Currency::fromVariant(v).toString() : v.toString().trimmed());
-    }
-    return out;
-  }
-  QString text(const QString& sql, const QVariantList& values = {}) { return value(sql, values).toString().trimmed(); }
-  int journal(const QString& column, const QString& number) {
-    return value(QStringLiteral("select ") + column + QStringLiteral(" from TJRASCHOD where FNUMDOC = ?"), {number})
-        .toInt();
-  }
-  QString operationsLog() {
-    QFile file(services.logs.operationsLogPath());
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-  }
-  // A second workstation on the same database.
-  std::unique_ptr<shell::Db> secondDesk() {
-    auto second = std::make_unique<shell::Db>();
-    second->open(database.params());
-    return second;
-  }
-
-  testsupport::TemporaryProgramFolder folder{false};
-  fiscal::Devices devices{fiscal::DeviceEnvironment{
-      folder.path() + QStringLiteral("devices/"), {}, folder.path() + QStringLiteral("devices/script.txt")}};
-  fiscal::DeviceState state;
-  fiscal::FiscalContext fiscalContext{services, devices, state, [this](const QString& t) { said << t; }, {}};
-  sale::PostingRequest request;
-};
 
 // ------------------------------------------------------------ the rows of a sale and a return
 

@@ -1,0 +1,361 @@
+// Fault drills of posting a sale: the register failing at each call of the receipt, the database refusing the
+// commit, and a full disk under the Z report's file.
+#include "posting_fixture.h"
+
+#include "fiscal/cash_shift.h"
+#include "fiscal/register_emulation.h"
+
+#include <sys/resource.h>
+#include <QFile>
+#include <QTemporaryDir>
+#include <csignal>
+
+namespace saletest {
+namespace {
+
+using sale::PostingStatus;
+using shell::Currency;
+
+const QString kNotPosted = QStringLiteral("Не проведено ошибка - ");
+const QString kReceiptHeading = QStringLiteral("КАССОВЫЙ ЧЕК");
+
+class PostingDrill : public PostingFixture {
+ protected:
+  // Tea 2 x 50 and coffee 1 x 250: 350 to pay.
+  void twoLines() {
+    oneLine();
+    addLine(QStringLiteral("6"), QStringLiteral("Кофе"), QStringLiteral("1"), QStringLiteral("250"),
+            QStringLiteral("150"));
+    recalculateAll();
+  }
+  static QString unit(bool newer) { return newer ? QStringLiteral("register2") : QStringLiteral("register1"); }
+  fiscal::RegisterState registerState(bool newer) { return fiscal::RegisterEmulation(devices, unit(newer)).state(); }
+  QString paper(bool newer) {
+    QFile file(devices.filePath(unit(newer) + QStringLiteral(".paper.txt")));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+  }
+  QString printedNumber(const QString& number) {
+    return text(QStringLiteral("select FNUMFR from TJRASCHOD where FNUMDOC = ?"), {number});
+  }
+
+  // The saved sale unposted, and nothing of its posting anywhere: no ledger
+  // rows, the kept balances as they were, the opening cash row alone.
+  void expectSavedUnposted(const QString& number) {
+    EXPECT_EQ(count(QStringLiteral("TJRASCHOD"), QStringLiteral("FNUMDOC = ? and FUD = 0"), {number}), 1);
+    EXPECT_EQ(journal(QStringLiteral("FREG1"), number), 0);
+    EXPECT_TRUE(value(QStringLiteral("select FDOCKASS from TJRASCHOD where FNUMDOC = ?"), {number}).isNull());
+    EXPECT_EQ(value(QStringLiteral("select FPORDER from TDRASCHOD where FNUMDOC = ?"), {number}).toInt(), 0);
+    EXPECT_EQ(count(QStringLiteral("TOSTATOK"), QStringLiteral("FCODEDOC = 2")), 0);
+    EXPECT_EQ(count(QStringLiteral("TOSTATOK_LAST"), QStringLiteral("FITOGO <> 100")), 0);
+    EXPECT_EQ(count(QStringLiteral("TKASSAP")), 1);
+    EXPECT_EQ(count(QStringLiteral("TKASSAR")), 0);
+    EXPECT_EQ(count(QStringLiteral("TKASSA")), 1);
+    EXPECT_EQ(db().openPostingUnits(), 0);
+  }
+
+  // The cashier opens the sale from the journal and posts it again.
+  sale::PostingResult postAgain(const QString& number) {
+    said.clear();
+    document.e_numdoc = number;
+    twoLines();
+    return post();
+  }
+
+  // The posted sale's rows: two ledger rows, one cash order of 350.
+  void expectPosted(const sale::PostingResult& posted) {
+    ASSERT_EQ(posted.status, PostingStatus::Posted) << said.join(u'\n').toStdString();
+    EXPECT_EQ(journal(QStringLiteral("FREG1"), posted.last_posted_number), 1);
+    EXPECT_EQ(count(QStringLiteral("TOSTATOK"), QStringLiteral("FCODEDOC = 2")), 2);
+    EXPECT_EQ(count(QStringLiteral("TOSTATOK"), QStringLiteral("FNUMDOC = ?"), {posted.last_posted_number}), 2);
+    EXPECT_EQ(Currency::fromVariant(
+                  value(QStringLiteral("select FSUMDOC from TKASSAP where FID = ?"), {posted.cash_order_id})),
+              money("350"));
+  }
+};
+
+// ------------------------------------------------------------ the register fails a call of the receipt
+
+struct DeviceFailure {
+  const char* name;
+  bool newer;        // the second family's newer driver; else the first family in format 1.05
+  const char* fail;  // the device script's line
+  const char* told;  // what the receipt told before the posting's message; empty: nothing
+  const char* reason;
+};
+
+void PrintTo(const DeviceFailure& c, std::ostream* out) { *out << c.name; }
+
+class ReceiptCallFails : public PostingDrill, public testing::WithParamInterface<DeviceFailure> {};
+
+TEST_P(ReceiptCallFails, TheSaleStaysUnpostedAndTheNextReceiptHoldsOnlyItsOwnLines) {
+  const DeviceFailure& c = GetParam();
+  useRegister(c.newer);
+  script(QString::fromUtf8(c.fail));
+  twoLines();
+
+  const sale::PostingResult failed = post();
+  EXPECT_EQ(failed.status, PostingStatus::Failed);
+  EXPECT_EQ(failed.last_posted_number, QStringLiteral("error!!"));
+  EXPECT_TRUE(failed.fiscalNumber.isEmpty());
+  QStringList expected;
+  if (*c.told) expected << QString::fromUtf8(c.told);
+  expected << kNotPosted + QString::fromUtf8(c.reason);
+  EXPECT_EQ(said, expected);
+
+  const QString number = document.documentNumber();
+  expectSavedUnposted(number);
+  EXPECT_EQ(printedNumber(number), QString());
+  // Nothing printed, and no receipt left open to take the next sale's lines.
+  const fiscal::RegisterState left = registerState(c.newer);
+  EXPECT_FALSE(left.receiptOpen);
+  EXPECT_TRUE(left.lines.empty());
+  EXPECT_EQ(left.receiptNumber, 0);
+  EXPECT_EQ(paper(c.newer).count(kReceiptHeading), 0);
+
+  // The register works again; the same sale is posted and printed once.
+  script(QString());
+  const sale::PostingResult posted = postAgain(number);
+  expectPosted(posted);
+  EXPECT_EQ(receiptsPrinted(c.newer), 1);
+  const QString printed = paper(c.newer);
+  ASSERT_EQ(printed.count(kReceiptHeading), 1) << printed.toStdString();
+  const QString receipt = printed.mid(printed.indexOf(kReceiptHeading));
+  EXPECT_EQ(receipt.count(QStringLiteral("Чай чёрный")), 1) << receipt.toStdString();
+  EXPECT_EQ(receipt.count(QStringLiteral("Кофе")), 1) << receipt.toStdString();
+  const fiscal::RegisterState after = registerState(c.newer);
+  EXPECT_FALSE(after.receiptOpen);
+  EXPECT_EQ(after.salesCount, 1);
+  EXPECT_EQ(after.grandTotal, money("350"));
+}
+
+const char kPrintFailed[] = "Ошибка печати чека ККМ";
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryCall, ReceiptCallFails,
+    testing::Values(
+        // The first family: the link, the first item (which opens the receipt), the second, the close.
+        DeviceFailure{"FirstConnect", false, "fail Connect", "", "Ошибка печати чека ККМ: Нет связи"},
+        DeviceFailure{"FirstOpeningItem", false, "fail FNOperation 1 code 115", "",
+                      "Ошибка печати чека ККМ: Команда не поддерживается в данном режиме"},
+        DeviceFailure{"FirstSecondItem", false, "fail FNOperation 2 code 107", "",
+                      "Ошибка печати чека ККМ: Нет чековой ленты"},
+        DeviceFailure{"FirstClose", false, "fail FNCloseCheckEx code 88",
+                      "Ошибка печати чека-88. Сбросьте состояние ККМ через тест-драйвер. ", kPrintFailed},
+        // The newer driver: the link, the opening, each item, the total, the payment, the close.
+        DeviceFailure{"NewerOpen", true, "fail open", "Нет связи с ККТ", kPrintFailed},
+        DeviceFailure{"NewerOpenReceipt", true, "fail openReceipt text Смена превысила 24 часа",
+                      "Смена превысила 24 часа", kPrintFailed},
+        DeviceFailure{"NewerFirstItem", true, "fail registration 1 text Неверная цена", "Неверная цена", kPrintFailed},
+        DeviceFailure{"NewerSecondItem", true, "fail registration 2 text Нет бумаги", "Нет бумаги", kPrintFailed},
+        DeviceFailure{"NewerTotal", true, "fail receiptTotal", "Нет связи с ККТ", kPrintFailed},
+        DeviceFailure{"NewerPayment", true, "fail payment text Неверная сумма оплаты", "Неверная сумма оплаты",
+                      kPrintFailed},
+        DeviceFailure{"NewerClose", true, "fail closeReceipt text Ошибка ФН", "Ошибка ФН или неверный код маркировки",
+                      kPrintFailed}),
+    [](const testing::TestParamInfo<DeviceFailure>& info) { return std::string(info.param.name); });
+
+// The older receipt format: its failure is told and the posting stands, but no receipt may stay open.
+struct OlderFailure {
+  const char* name;
+  bool secondFamily;  // the second family's older driver; else the first family
+  const char* fail;
+};
+
+void PrintTo(const OlderFailure& c, std::ostream* out) { *out << c.name; }
+
+class OlderReceiptCallFails : public PostingDrill, public testing::WithParamInterface<OlderFailure> {
+ protected:
+  void useOlderRegister(bool secondFamily) {
+    shell::Settings& s = services.settings;
+    s.checkfr = true;
+    s.checkformat = false;
+    s.fr_type = secondFamily ? 1 : 0;
+    s.atol_10 = false;
+    services.session.smena_open = true;
+    state.printfr_flag = true;
+    if (secondFamily) {
+      auto drv = devices.create(QStringLiteral("AddIn.FprnM45"));
+      drv->set(QStringLiteral("DeviceEnabled"), 1);
+      drv->set(QStringLiteral("Password"), 1);
+      drv->set(QStringLiteral("Mode"), 1);
+      drv->call(QStringLiteral("SetMode"));
+      drv->call(QStringLiteral("OpenSession"));
+    } else {
+      useRegister(false);
+      s.checkformat = false;
+    }
+  }
+};
+
+TEST_P(OlderReceiptCallFails, TellsAndLeavesNoReceiptOpenUnderTheNextSale) {
+  const OlderFailure& c = GetParam();
+  useOlderRegister(c.secondFamily);
+  script(QString::fromUtf8(c.fail));
+  twoLines();
+  const sale::PostingResult first = post();
+  EXPECT_EQ(first.status, PostingStatus::Posted) << said.join(u'\n').toStdString();
+  EXPECT_EQ(said, QStringList{QStringLiteral("Ошибка печати чека.")});
+  const fiscal::RegisterState left = registerState(c.secondFamily);
+  EXPECT_FALSE(left.receiptOpen);
+  EXPECT_EQ(left.receiptNumber, 0);
+
+  // The next sale prints one receipt with its own two lines.
+  script(QString());
+  said.clear();
+  document.journalView = false;
+  twoLines();
+  ASSERT_EQ(post().status, PostingStatus::Posted) << said.join(u'\n').toStdString();
+  EXPECT_TRUE(said.isEmpty()) << said.join(u'\n').toStdString();
+  const QString printed = paper(c.secondFamily);
+  ASSERT_EQ(printed.count(kReceiptHeading), 1) << printed.toStdString();
+  const QString receipt = printed.mid(printed.indexOf(kReceiptHeading));
+  EXPECT_EQ(receipt.count(QStringLiteral("Чай чёрный")), 1) << receipt.toStdString();
+  EXPECT_EQ(receipt.count(QStringLiteral("Кофе")), 1) << receipt.toStdString();
+  const fiscal::RegisterState after = registerState(c.secondFamily);
+  EXPECT_FALSE(after.receiptOpen);
+  EXPECT_EQ(after.salesCount, 1);
+  EXPECT_EQ(after.grandTotal, money("350"));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCall, OlderReceiptCallFails,
+                         testing::Values(OlderFailure{"FirstOpen", false, "fail OpenCheck"},
+                                         OlderFailure{"FirstSecondItem", false, "fail Sale 2"},
+                                         OlderFailure{"FirstClose", false, "fail CloseCheck code 88"},
+                                         OlderFailure{"OlderDriverSecondItem", true, "fail Registration 2"},
+                                         OlderFailure{"OlderDriverClose", true, "fail CloseCheck"}),
+                         [](const testing::TestParamInfo<OlderFailure>& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------------------ the database refuses the commit
+
+// The database refuses the commit of any transaction that marked a sale posted.
+void refuseCommitsOfPostings(shell::Db& db) {
+  db.exec(QStringLiteral("create exception DRILL_COMMIT_REFUSED 'the commit is refused'"));
+  db.commit();
+  db.exec(QStringLiteral(
+      "create trigger DRILL_POSTED_MARK for TJRASCHOD active after update position 10 as declare x integer; begin "
+      "if (new.FREG1 = 1) then x = rdb$set_context('USER_TRANSACTION', 'POSTED', '1'); end"));
+  db.commit();
+  db.exec(QStringLiteral(
+      "create trigger DRILL_COMMIT_REFUSED active on transaction commit position 0 as begin "
+      "if (rdb$get_context('USER_TRANSACTION', 'POSTED') = '1') then exception DRILL_COMMIT_REFUSED; end"));
+  db.commit();
+}
+
+struct CommitCase {
+  const char* name;
+  bool prints;  // the first family prints the receipt before the commit
+};
+
+class CommitRefused : public PostingDrill, public testing::WithParamInterface<CommitCase> {};
+
+TEST_P(CommitRefused, LeavesTheSaleUnpostedAndAPrintedReceiptIsNeverPrintedTwice) {
+  const CommitCase& c = GetParam();
+  if (c.prints) useRegister(false);
+  refuseCommitsOfPostings(db());
+  twoLines();
+
+  const sale::PostingResult failed = post();
+  const QString number = document.documentNumber();
+  const QString marker = QString::fromUtf16(sale::kPrintedMarker);
+  if (c.prints) {
+    EXPECT_EQ(failed.status, PostingStatus::PrintedNotPosted);
+    EXPECT_EQ(failed.fiscalNumber, marker);
+    EXPECT_EQ(printedNumber(number), marker);
+    EXPECT_EQ(receiptsPrinted(false), 1);
+    ASSERT_FALSE(said.isEmpty());
+    EXPECT_TRUE(said.last().contains(QStringLiteral("но продажа не проведена"))) << said.last().toStdString();
+    EXPECT_TRUE(said.last().contains(QStringLiteral("второй чек печататься не будет"))) << said.last().toStdString();
+  } else {
+    EXPECT_EQ(failed.status, PostingStatus::Failed);
+    EXPECT_EQ(said, QStringList{kNotPosted + QStringLiteral(" Ошибка записи проведения в БД;")});
+    EXPECT_EQ(printedNumber(number), QString());
+  }
+  EXPECT_EQ(failed.last_posted_number, QStringLiteral("error!!"));
+  EXPECT_FALSE(document.journalView);
+  expectSavedUnposted(number);
+  EXPECT_FALSE(operationsLog().contains(QStringLiteral("code=5")));
+
+  db().exec(QStringLiteral("drop trigger DRILL_COMMIT_REFUSED"));
+  db().commit();
+  const sale::PostingResult posted = postAgain(number);
+  expectPosted(posted);
+  if (c.prints) {
+    EXPECT_EQ(receiptsPrinted(false), 1);
+    EXPECT_EQ(posted.fiscalNumber, marker);
+    EXPECT_EQ(printedNumber(posted.last_posted_number), marker);
+    EXPECT_TRUE(said.contains(QStringLiteral("Чек ККМ по этой продаже уже напечатан (") + marker +
+                              QStringLiteral("). Повторно чек не печатается.")))
+        << said.join(u'\n').toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutTheRegister, CommitRefused,
+                         testing::Values(CommitCase{"NoReceipt", false}, CommitCase{"ReceiptPrinted", true}),
+                         [](const testing::TestParamInfo<CommitCase>& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------------------ a full disk under the Z file
+
+// The process's file-size limit stands in for a full disk: the write stops
+// part way, as it does when the disk fills. Nothing else may write meanwhile.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    // Past the limit the kernel signals the process; the write is to fail instead.
+    previous_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved_;
+    limited.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limited);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previous_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  void (*previous_)(int) = SIG_DFL;
+};
+
+TEST_F(PostingDrill, ZFileOnAFullDiskFailsLeavesNoFileAndTheShiftMarkAsTheZReportMadeIt) {
+  // The Z report marks the shift's cash rows closed before the file is chosen.
+  const QDate today = QDate::currentDate();
+  const fiscal::ShiftFigures figures = fiscal::shiftFigures(db(), today);
+  fiscal::markShiftClosed(db(), today, figures);
+  db().commit();
+  ASSERT_EQ(count(QStringLiteral("TKASSAP"), QStringLiteral("FZ = 1")), 1);
+  const QStringList lines = fiscal::shiftFigureLines(figures, services.messages) << QStringLiteral("Смена закрыта!");
+
+  QTemporaryDir archive;
+  const QString path = archive.filePath(fiscal::zReportFileName(QDateTime::currentDateTime(), today));
+  const shell::ConnectionParams params = database.params();
+  db().close();  // the database writes nothing while the disk is full
+  QString error;
+  fiscal::ZFileResult result = fiscal::ZFileResult::Written;
+  {
+    const FileSizeLimit full(40);
+    result = fiscal::writeZReportFile(path, lines, &error);
+  }
+  db().open(params);
+
+  EXPECT_EQ(result, fiscal::ZFileResult::Failed);
+  EXPECT_TRUE(error.startsWith(QStringLiteral("Z-отчёт в файл не записан: "))) << error.toStdString();
+  EXPECT_GT(error.size(), QStringLiteral("Z-отчёт в файл не записан: ").size());
+  // No part of the report stands as the report.
+  EXPECT_FALSE(QFile::exists(path));
+  EXPECT_TRUE(QDir(archive.path()).isEmpty());
+  // The file does not touch the mark: the rows stay closed, nothing else is.
+  EXPECT_EQ(count(QStringLiteral("TKASSAP"), QStringLiteral("FZ = 1")), 1);
+  EXPECT_EQ(count(QStringLiteral("TKASSAP"), QStringLiteral("coalesce(FZ, 0) <> 1")), 0);
+
+  // With room on the disk again the same name is written whole, not taken for an existing report.
+  ASSERT_EQ(fiscal::writeZReportFile(path, lines, &error), fiscal::ZFileResult::Written);
+  QFile written(path);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_EQ(written.readAll(), (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n\f\r\n")).toUtf8());
+}
+
+}  // namespace
+}  // namespace saletest
