@@ -18,8 +18,9 @@ constexpr int kMonthSales = 100'000;
 constexpr int kEarlierSales = 20'000;  // the month before, outside the listed period
 // Ceilings of more than ten times the figures measured when this benchmark
 // was written on a loaded machine (opening 6 ms, the totals 0.32 s, the
-// month before 0.15 s, the type-ahead 0.11 s, a sort 0.5 s).
-constexpr long long kCeilingMicros = 3'000'000;
+// month before 0.15 s, the type-ahead 0.11 s, a sort 0.5 s); through the
+// server under load the month before took up to 0.46 s, the rest about the same.
+constexpr long long kCeilingMicros = 5'000'000;
 constexpr long long kTotalsCeilingMicros = 6'000'000;
 constexpr long long kSortCeilingMicros = 10'000'000;
 

@@ -64,8 +64,9 @@ bool measure(benchdata::ShopRun& run) {
       scan.medianUs, rawFigures.medianUs, scan.medianUs - rawFigures.medianUs, scan.p99Us, rawFigures.p99Us,
       scan.p99Us - rawFigures.p99Us);
   std::printf("lines shown: %d of %d\n", shown / 2, benchscan::kCodes);
-  // The ceiling leaves far more than ten times the measured time.
-  return shown == 2 * benchscan::kCodes && scan.p99Us <= rawFigures.p99Us + 50000.0;
+  // The ceiling leaves more than ten times the measured time, also through
+  // the server under load (p99 up to about 7 ms).
+  return shown == 2 * benchscan::kCodes && scan.p99Us <= rawFigures.p99Us + 100000.0;
 }
 
 }  // namespace
