@@ -1,5 +1,6 @@
 // Times the sales journal listing a month of 100,000 sales beside a plain read of the same rows.
 #include "bench/bench_timing.h"
+#include "bench/connection_kinds.h"
 #include "bench/shop_data.h"
 #include "sale/sales_journal.h"
 #include "sale/ui/jr.h"
@@ -17,8 +18,9 @@ constexpr int kMonthSales = 100'000;
 constexpr int kEarlierSales = 20'000;  // the month before, outside the listed period
 // Ceilings of more than ten times the figures measured when this benchmark
 // was written on a loaded machine (opening 6 ms, the totals 0.32 s, the
-// month before 0.15 s, the type-ahead 0.11 s, a sort 0.5 s).
-constexpr long long kCeilingMicros = 3'000'000;
+// month before 0.15 s, the type-ahead 0.11 s, a sort 0.5 s); through the
+// server under load the month before took up to 0.46 s, the rest about the same.
+constexpr long long kCeilingMicros = 5'000'000;
 constexpr long long kTotalsCeilingMicros = 6'000'000;
 constexpr long long kSortCeilingMicros = 10'000'000;
 
@@ -51,12 +53,8 @@ void report(const char* what, long long us, const char* raw, long long rawUs) {
               benchtiming::ratio(us, rawUs));
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  QApplication application(argc, argv);
-  benchdata::ShopDatabase database;
-  shell::Db& db = database.db();
+bool measure(benchdata::ShopRun& run) {
+  shell::Db& db = run.db;
 
   const QDate monthStart = QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1).addMonths(-1);
   const QDate monthEnd = monthStart.addMonths(1).addDays(-1);
@@ -100,7 +98,7 @@ int main(int argc, char** argv) {
   // from their own connection.
   const long long openUs = benchtiming::medianMicros([&] {
     journal.SpeedButton8Click();
-    application.processEvents();
+    QApplication::processEvents();
   });
   journal.waitForTotals();
   const long long withTotalsUs = benchtiming::medianMicros([&] {
@@ -151,5 +149,12 @@ int main(int argc, char** argv) {
   const bool ok = rawRows == kMonthSales && journal.list()->rowCount() > 0 && olderFirst == kEarlierSales &&
                   openUs < kCeilingMicros && withTotalsUs < kTotalsCeilingMicros && olderUs < kCeilingMicros &&
                   typeAheadUs < kCeilingMicros && sortUs < kSortCeilingMicros;
-  return ok ? 0 : 1;
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  return benchdata::onEmbeddedAndServer(measure) ? 0 : 1;
 }

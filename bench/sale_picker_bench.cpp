@@ -1,4 +1,5 @@
 // Times the sale's goods picker on the shop database: opening in the catalogue and in the stock view.
+#include "bench/connection_kinds.h"
 #include "bench/shop_data.h"
 #include "catalog/goods_list_query.h"
 #include "sale/sale_picker.h"
@@ -38,12 +39,8 @@ void readAll(QSqlQuery&& query) {
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  QApplication application(argc, argv);
-  benchdata::ShopDatabase database;
-  shell::Db& db = database.db();
+bool measure(benchdata::ShopRun& run) {
+  shell::Db& db = run.db;
 
   // Raw operations of the same run: the first page of live goods by name
   // through its index, and one goods item's kept balances.
@@ -65,24 +62,24 @@ int main(int argc, char** argv) {
   services.settings.farm = false;
   const qint64 catalogueUs = best([&] {
     picker.openFromButton(saleWindow, kScreenWidth);
-    application.processEvents();
+    QApplication::processEvents();
   });
   const int catalogueRows = picker.shown().rowCount();
   services.settings.farm = true;
   const qint64 stockUs = best([&] {
     picker.openFromButton(saleWindow, kScreenWidth);
-    application.processEvents();
+    QApplication::processEvents();
   });
   const int stockRows = picker.shown().rowCount();
   services.settings.shownull = true;
   const qint64 stockAboveZeroUs = best([&] {
     picker.openFromButton(saleWindow, kScreenWidth);
-    application.processEvents();
+    QApplication::processEvents();
   });
   const bool stockView = picker.stockView();
   const qint64 entryLineUs = best([&] {
     picker.openFromEntryLine(std::nullopt, saleWindow, kScreenWidth);
-    application.processEvents();
+    QApplication::processEvents();
   });
 
   // Sorting the stock view by its stock orders by a sum per goods item: no
@@ -115,5 +112,12 @@ int main(int argc, char** argv) {
   const qint64 ceilingUs = 1000000;
   const bool ok = stockView && catalogueRows > 0 && stockRows > 0 && catalogueUs < ceilingUs && stockUs < ceilingUs &&
                   stockAboveZeroUs < ceilingUs && entryLineUs < ceilingUs;
-  return ok ? 0 : 1;
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  return benchdata::onEmbeddedAndServer(measure) ? 0 : 1;
 }

@@ -1,4 +1,5 @@
 // Times posting a five-line sale (the save and ProvedRaschod) beside a raw transaction writing the same rows.
+#include "bench/connection_kinds.h"
 #include "bench/shop_data.h"
 #include "fiscal/devices.h"
 #include "fiscal/fiscal_context.h"
@@ -170,12 +171,8 @@ double median(std::vector<long long> values) {
   return static_cast<double>(values[values.size() / 2]);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  QCoreApplication application(argc, argv);
-  benchdata::ShopDatabase database;
-  shell::Db& db = database.db();
+bool measure(benchdata::ShopRun& run) {
+  shell::Db& db = run.db;
   QTemporaryDir folder;
   shell::ShellServices services(db);
   services.logs = shell::Logs(folder.path());
@@ -262,5 +259,12 @@ int main(int argc, char** argv) {
   std::printf("saveSale + ProvedRaschod, emulated register on %8.0f us (x%4.2f raw; the register's share %.0f us)\n",
               registerMedian, registerMedian / rawMedian, registerMedian - postedMedian);
   std::printf("sales checked: %zu\n", numbers.size());
-  return !failed && ratio <= kCeiling && registerMedian / rawMedian <= kCeiling ? 0 : 1;
+  return !failed && ratio <= kCeiling && registerMedian / rawMedian <= kCeiling;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication application(argc, argv);
+  return benchdata::onEmbeddedAndServer(measure) ? 0 : 1;
 }

@@ -1,4 +1,5 @@
 // Times a scan at the desk (SHKOD_V and vibor2 on an ordinary barcode) beside the raw indexed look-up of its goods.
+#include "bench/connection_kinds.h"
 #include "bench/scan_timing.h"
 #include "bench/shop_data.h"
 #include "sale/barcode_recognition.h"
@@ -17,10 +18,10 @@ using benchscan::kCodes;
 using benchscan::RawScan;
 using benchscan::timeEach;
 
-int main(int argc, char** argv) {
-  QCoreApplication application(argc, argv);
-  benchdata::ShopDatabase database;
-  shell::Db& db = database.db();
+namespace {
+
+bool measure(benchdata::ShopRun& run) {
+  shell::Db& db = run.db;
   QTemporaryDir logs;
   shell::ShellServices services(db);
   services.logs = shell::Logs(logs.path());
@@ -76,6 +77,12 @@ int main(int argc, char** argv) {
   std::printf("lines added with farm on (goods in stock): %d of %d\n", addedFarm / 2, kCodes);
   // A scan must stay well under what a seller notices; the ceiling leaves
   // far more than ten times the measured time.
-  return added == 2 * kCodes && scan.p99Us <= rawFigures.p99Us + 50000.0 && farm.p99Us <= rawFarm.p99Us + 50000.0 ? 0
-                                                                                                                  : 1;
+  return added == 2 * kCodes && scan.p99Us <= rawFigures.p99Us + 50000.0 && farm.p99Us <= rawFarm.p99Us + 50000.0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication application(argc, argv);
+  return benchdata::onEmbeddedAndServer(measure) ? 0 : 1;
 }

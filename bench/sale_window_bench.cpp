@@ -1,5 +1,6 @@
 // Times a scan at the sale window: from the Enter of a scanned code typed into the entry line to the line shown and the
 // totals updated, beside the raw indexed look-up of its goods.
+#include "bench/connection_kinds.h"
 #include "bench/scan_timing.h"
 #include "bench/shop_data.h"
 #include "sale/ui/raschod.h"
@@ -21,12 +22,8 @@ void send(QWidget* widget, int key, const QString& text) {
   QApplication::sendEvent(widget, &release);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  QApplication application(argc, argv);
-  benchdata::ShopDatabase database;
-  shell::Db& db = database.db();
+bool measure(benchdata::ShopRun& run) {
+  shell::Db& db = run.db;
   QTemporaryDir logs;
   shell::ShellServices services(db);
   services.logs = shell::Logs(logs.path());
@@ -67,6 +64,14 @@ int main(int argc, char** argv) {
       scan.medianUs, rawFigures.medianUs, scan.medianUs - rawFigures.medianUs, scan.p99Us, rawFigures.p99Us,
       scan.p99Us - rawFigures.p99Us);
   std::printf("lines shown: %d of %d\n", shown / 2, benchscan::kCodes);
-  // The ceiling leaves far more than ten times the measured time.
-  return shown == 2 * benchscan::kCodes && scan.p99Us <= rawFigures.p99Us + 50000.0 ? 0 : 1;
+  // The ceiling leaves more than ten times the measured time, also through
+  // the server under load (p99 up to about 7 ms).
+  return shown == 2 * benchscan::kCodes && scan.p99Us <= rawFigures.p99Us + 100000.0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  return benchdata::onEmbeddedAndServer(measure) ? 0 : 1;
 }
