@@ -8,6 +8,7 @@
 // R is "newer" (the second family's newer driver, the default), "first" or "none". It prints one line per result:
 // "posted <number> <receipt> <attempts>", "failed <status> <reasons>", "recovered <outcome> <number>", and
 // "told <text>" for every message.
+#include "desk_setup.h"
 #include "fiscal/devices.h"
 #include "fiscal/fiscal_context.h"
 #include "sale/interrupted_posting.h"
@@ -51,36 +52,7 @@ struct Desk {
     s.commit_it = true;
     s.l_strfr = 36;
     services.settingsWindow.E_pass_kas = QStringLiteral("1");
-    if (kind == u"none") return;
-    const bool newer = kind != u"first";
-    s.checkfr = true;
-    s.checkformat = true;
-    s.fr_type = newer ? 1 : 0;
-    s.atol_10 = newer;
-    services.session.smena_open = true;
-    state.printfr_flag = true;
-    // The shift is opened once; a register that has it open refuses quietly.
-    if (newer) {
-      auto drv = devices.create(QStringLiteral("AddIn.Fptr10"));
-      drv->call(QStringLiteral("open"));
-      drv->call(QStringLiteral("openShift"));
-      drv->call(QStringLiteral("close"));
-    } else {
-      auto drv = devices.create(QStringLiteral("Addin.DrvFR"));
-      drv->set(QStringLiteral("Password"), 30);
-      drv->call(QStringLiteral("Connect"));
-      drv->call(QStringLiteral("OpenSession"));
-    }
-  }
-
-  void header(sale::SaleDocument& document) {
-    document.setVle(sale::VleFirmCode, QStringLiteral("Firm1"), QStringLiteral("1"));
-    document.setVle(sale::VleFirmName, QStringLiteral("Namefirm1"), QStringLiteral("Моя фирма"));
-    document.setVle(sale::VleWarehouseKey, QStringLiteral("sklad1"), QStringLiteral("0"));
-    document.setVle(sale::VleWarehouseName, QStringLiteral("Namesklad1"), QStringLiteral("Основной склад"));
-    document.setVle(sale::VleBuyerCode, QStringLiteral("pokup"), QStringLiteral("77"));
-    document.setVle(sale::VleBuyerName, QStringLiteral("Namepokup"), QStringLiteral("Покупатель"));
-    document.e_osn = services.settings.osnprod;
+    if (kind != u"none") saletest::useEmulatedRegister(services, devices, state, kind != u"first");
   }
 
   void report(const sale::PostingResult& result) {
@@ -97,7 +69,7 @@ struct Desk {
   // posted again from its saved document, as the seller presses the button again.
   bool sell(const QString& goods) {
     sale::SaleDocument document;
-    header(document);
+    saletest::setRetailHeader(document, services.settings.osnprod);
     const int row = document.appendLine();
     document.setCell(row, sale::ColGoods, goods);
     document.setCell(row, sale::ColName, QStringLiteral("Товар ") + goods);

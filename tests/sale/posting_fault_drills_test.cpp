@@ -142,7 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
         DeviceFailure{"FirstClose", false, "fail FNCloseCheckEx code 88",
                       "Ошибка печати чека-88. Сбросьте состояние ККМ через тест-драйвер. ", kPrintFailed},
         // The newer driver: the link, the opening, each item, the total, the payment, the close.
-        DeviceFailure{"NewerOpen", true, "fail open", "Нет связи с ККТ", kPrintFailed},
+        // The first "open" is the status query that notes the register's count before the receipt.
+        DeviceFailure{"NewerOpen", true, "fail open 2", "Нет связи с ККТ", kPrintFailed},
         DeviceFailure{"NewerOpenReceipt", true, "fail openReceipt text Смена превысила 24 часа",
                       "Смена превысила 24 часа", kPrintFailed},
         DeviceFailure{"NewerFirstItem", true, "fail registration 1 text Неверная цена", "Неверная цена", kPrintFailed},

@@ -1,5 +1,7 @@
 #include "posting_fixture.h"
 
+#include "desk_setup.h"
+
 #include "fiscal/cash_book.h"
 #include "fiscal/register_emulation.h"
 
@@ -38,25 +40,7 @@ void PostingFixture::oneLine(const QString& quantity) {
   recalculateAll();
 }
 
-void PostingFixture::useRegister(bool newer) {
-  shell::Settings& s = services.settings;
-  s.checkfr = true;
-  s.checkformat = true;
-  s.fr_type = newer ? 1 : 0;
-  s.atol_10 = newer;
-  services.session.smena_open = true;
-  state.printfr_flag = true;
-  if (newer) {
-    auto drv = devices.create(QStringLiteral("AddIn.Fptr10"));
-    drv->call(QStringLiteral("open"));
-    drv->call(QStringLiteral("openShift"));
-  } else {
-    auto drv = devices.create(QStringLiteral("Addin.DrvFR"));
-    drv->set(QStringLiteral("Password"), 30);
-    drv->call(QStringLiteral("Connect"));
-    drv->call(QStringLiteral("OpenSession"));
-  }
-}
+void PostingFixture::useRegister(bool newer) { useEmulatedRegister(services, devices, state, newer); }
 
 int PostingFixture::receiptsPrinted(bool newer) {
   return fiscal::RegisterEmulation(devices, newer ? QStringLiteral("register2") : QStringLiteral("register1"))

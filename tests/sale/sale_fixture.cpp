@@ -1,5 +1,7 @@
 #include "sale_fixture.h"
 
+#include "desk_setup.h"
+
 #include "sale/sale_totals.h"
 
 namespace saletest {
@@ -12,13 +14,7 @@ SaleFixture::SaleFixture() {
   db().commit();
   services.session.rights = 7;
   // The new sale as the reset leaves it: own firm, warehouse and retail buyer.
-  document.setVle(sale::VleFirmCode, QStringLiteral("Firm1"), QStringLiteral("1"));
-  document.setVle(sale::VleFirmName, QStringLiteral("Namefirm1"), QStringLiteral("Моя фирма"));
-  document.setVle(sale::VleWarehouseKey, QStringLiteral("sklad1"), QStringLiteral("0"));
-  document.setVle(sale::VleWarehouseName, QStringLiteral("Namesklad1"), QStringLiteral("Основной склад"));
-  document.setVle(sale::VleBuyerCode, QStringLiteral("pokup"), QStringLiteral("77"));
-  document.setVle(sale::VleBuyerName, QStringLiteral("Namepokup"), QStringLiteral("Покупатель"));
-  document.e_osn = services.settings.osnprod;
+  setRetailHeader(document, services.settings.osnprod);
 }
 
 int SaleFixture::addLine(const QString& goods, const QString& name, const QString& quantity, const QString& price,

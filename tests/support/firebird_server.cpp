@@ -123,7 +123,11 @@ bool FirebirdServer::start() {
   error_.clear();
   const QString binary = serverBinary();
   const QString engine = engineFolder();
-  if (!root_.isValid() || binary.isEmpty() || engine.isEmpty()) {
+  if (!root_.isValid()) {
+    error_ = QStringLiteral("cannot make the server's folder under ") + QStringLiteral(DERADO7RE_SERVER_ROOT);
+    return false;
+  }
+  if (binary.isEmpty() || engine.isEmpty()) {
     error_ = QStringLiteral("the Firebird server package is not installed");
     return false;
   }
