@@ -121,13 +121,12 @@ bool FirebirdServer::runTool(const QString& program, const QStringList& argument
 bool FirebirdServer::start() {
   if (running()) return true;
   error_.clear();
-  const QString binary = serverBinary();
   const QString engine = engineFolder();
   if (!root_.isValid()) {
     error_ = QStringLiteral("cannot make the server's folder under ") + QStringLiteral(DERADO7RE_SERVER_ROOT);
     return false;
   }
-  if (binary.isEmpty() || engine.isEmpty()) {
+  if (serverBinary().isEmpty() || engine.isEmpty()) {
     error_ = QStringLiteral("the Firebird server package is not installed");
     return false;
   }
@@ -137,6 +136,18 @@ bool FirebirdServer::start() {
     const QString link = root + u'/' + QString::fromLatin1(part);
     if (!QFileInfo::exists(link)) QFile::link(engine + u'/' + QString::fromLatin1(part), link);
   }
+  // A port free a moment ago may be taken before the server binds it: the
+  // server then stops at once, and the next try takes another port.
+  for (int attempt = 1;; ++attempt) {
+    if (!configure()) return false;
+    if (launch()) return true;
+    if (attempt == 3 || !portTaken_) return false;
+  }
+}
+
+bool FirebirdServer::configure() {
+  const QString root = root_.path();
+  const QString engine = engineFolder();
   port_ = freePort();
   const QString security = root + QStringLiteral("/security3.fdb");
   const QByteArray conf = QStringLiteral(
@@ -172,7 +183,12 @@ bool FirebirdServer::start() {
                  "create user SYSDBA password '" + password().toUtf8() + "' using plugin Srp;\ncommit;\n"))
       return false;
   }
+  return true;
+}
 
+bool FirebirdServer::launch() {
+  const QString root = root_.path();
+  portTaken_ = false;
   process_ = std::make_unique<QProcess>();
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("FIREBIRD"), root);
@@ -181,7 +197,7 @@ bool FirebirdServer::start() {
   process_->setProcessEnvironment(environment);
   process_->setProcessChannelMode(QProcess::MergedChannels);
   process_->setStandardOutputFile(root + QStringLiteral("/server.out"));
-  process_->start(binary, {});
+  process_->start(serverBinary(), {});
   if (!process_->waitForStarted(10000)) {
     error_ = QStringLiteral("the server did not start: ") + process_->errorString();
     process_.reset();
@@ -191,6 +207,8 @@ bool FirebirdServer::start() {
   waited.start();
   while (!answers(port_)) {
     if (process_->state() != QProcess::Running || waited.elapsed() > 20000) {
+      // Stopped before answering: most likely its port was taken meanwhile.
+      portTaken_ = process_->state() != QProcess::Running;
       QFile log(root + QStringLiteral("/firebird.log"));
       error_ =
           QStringLiteral("the server did not answer on port ") + QString::number(port_) +
@@ -199,6 +217,14 @@ bool FirebirdServer::start() {
       return false;
     }
     QThread::msleep(20);
+  }
+  // Another server on the port would answer too: ours must still be running.
+  QThread::msleep(200);
+  if (process_->state() != QProcess::Running) {
+    error_ = QStringLiteral("the server stopped at once: port ") + QString::number(port_) + QStringLiteral(" taken");
+    portTaken_ = true;
+    stop();
+    return false;
   }
   return true;
 }

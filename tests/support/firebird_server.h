@@ -44,6 +44,10 @@ class FirebirdServer {
 
  private:
   bool runTool(const QString& program, const QStringList& arguments, const QByteArray& input);
+  bool configure();  // the configuration on a free port, and the users once
+  bool launch();     // the server process, until it answers on its port
+
+  bool portTaken_ = false;
 
   QTemporaryDir root_;
   std::unique_ptr<QProcess> process_;
