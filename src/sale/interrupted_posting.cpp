@@ -55,7 +55,7 @@ InterruptedPosting recoverInterruptedPosting(const SaleContext& context, fiscal:
   try {
     QVariant posted;
     if (!note->number.isEmpty())
-      posted = db.scalar(QStringLiteral("select FREG1 from TJRASCHOD where FNUMDOC = ?"), {note->number});
+      posted = db.scalar(QStringLiteral("select coalesce(FREG1, 0) from TJRASCHOD where FNUMDOC = ?"), {note->number});
     if (note->number.isEmpty() || posted.isNull()) {
       result.outcome = InterruptedReceipt::Unknown;
     } else if (posted.toInt() == 1) {
