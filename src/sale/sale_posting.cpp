@@ -392,18 +392,6 @@ PostingResult ProvedRaschod(const SaleContext& context, fiscal::FiscalContext& f
     return failed(document.post_error);
   }
   document.saved = true;
-  if (!frame.printedBefore.isEmpty()) {
-    // The sale saved anew is the one whose receipt is on paper: its row says
-    // so from now on, so that no later posting of it prints a second one,
-    // whichever step refuses this posting.
-    try {
-      db.exec(QStringLiteral("update TJRASCHOD set FNUMFR = ? where FNUMDOC = ?"),
-              {frame.printedBefore, document.documentNumber()});
-      db.commit();
-    } catch (const shell::DbError&) {
-      return failed(u' ' + context.mess(44, 2) + u';');
-    }
-  }
   shell::drillPoint("sale-saved");
 
   const bool fresh = !db.inTransaction();

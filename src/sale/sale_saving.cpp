@@ -195,8 +195,14 @@ SaveOutcome saveSale(const SaleContext& context, SaleDocument& document) {
     // The replaced document leaves the journal only once its successor is
     // written: both happen in this unit or neither.
     const QString replaced = document.e_numdoc.trimmed();
-    if (!replaced.isEmpty())
+    if (!replaced.isEmpty()) {
+      // A receipt printed for the replaced document is this one's: the new
+      // row keeps its number, so that no posting of it prints a second one.
+      context.db().exec(QStringLiteral("update TJRASCHOD set FNUMFR = (select R.FNUMFR from TJRASCHOD R where "
+                                       "R.FNUMDOC = ?) where FNUMDOC = ?"),
+                        {replaced, written.number});
       context.db().exec(QStringLiteral("update TJRASCHOD set FUD = 1, FREG1 = 2 where FNUMDOC = ?"), {replaced});
+    }
     unit.commit();
 
     document.sale_doc_id = written.key;

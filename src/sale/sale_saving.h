@@ -82,7 +82,8 @@ struct SaveOutcome {
 
 // Save_Raschod: refuses what cannot be saved, warns about goods held by
 // unposted sales, completes the basis, writes the document and marks the
-// journal row of the document it replaces (e_numdoc), all in one posting
+// journal row of the document it replaces (e_numdoc), whose fiscal receipt
+// number (FNUMFR) the new row takes over, all in one posting
 // unit with its own commit. A failure rolls everything back, keeps the
 // lines, the basis and the flags, and leaves its reason in post_error for
 // the posting's "Не проведено ошибка - ". The posting goes on only on Saved.

@@ -159,6 +159,9 @@ TEST_F(SaleSaving, ReopenedDeferredSaleSavedAgainReplacesOnlyItsJournalRow) {
   ASSERT_EQ(sale::deferSale(context, document).status, SaveStatus::Saved);
   EXPECT_EQ(said, QStringList{QStringLiteral("Сохранение без проведения")});
   const QString first = number();
+  // Its receipt went to paper before a posting that did not commit.
+  db().exec(QStringLiteral("update TJRASCHOD set FNUMFR = '17' where FNUMDOC = ?"), {first});
+  db().commit();
 
   // Reopened from the journal: its lines and number back on the desk.
   twoLines();
@@ -174,6 +177,8 @@ TEST_F(SaleSaving, ReopenedDeferredSaleSavedAgainReplacesOnlyItsJournalRow) {
   EXPECT_EQ(journal("FREG1", second).toInt(), 0);
   EXPECT_EQ(journal("FUD", second).toInt(), 0);
   EXPECT_EQ(count("TDDRASCHOD", "FNUMDOC = ?", {second}), 2);
+  // The new row keeps the receipt: no posting of it prints a second one.
+  EXPECT_EQ(journal("FNUMFR", second).toString().trimmed(), QStringLiteral("17"));
 }
 
 // As first written a failed write went on to mark the replaced row and
