@@ -31,6 +31,8 @@ RegisterPosition newerPosition(DeviceObject& drv) {
     position.answered = true;
     position.documents =
         drv.call(QStringLiteral("getParamInt"), {drv.get(QStringLiteral("LIBFPTR_PARAM_DOCUMENT_NUMBER"))}).toInt();
+    position.receipts =
+        drv.call(QStringLiteral("getParamInt"), {drv.get(QStringLiteral("LIBFPTR_PARAM_RECEIPT_NUMBER"))}).toInt();
     position.receiptOpen =
         drv.call(QStringLiteral("getParamInt"), {drv.get(QStringLiteral("LIBFPTR_PARAM_RECEIPT_TYPE"))}).toInt() != 0;
   }

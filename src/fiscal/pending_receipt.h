@@ -34,6 +34,7 @@ struct RegisterPosition {
   bool answered = false;         // the register answered the status query
   bool receiptOpen = false;      // a receipt is open on it
   std::optional<int> documents;  // documents it has printed, when the family tells the count
+  std::optional<int> receipts;   // receipts of the shift, the last one's number, when the family tells it
 };
 RegisterPosition registerPosition(FiscalContext& context);
 

@@ -60,20 +60,10 @@ struct Attempt {
 QString printedReceiptNumber(fiscal::FiscalContext& fiscal) {
   const shell::Settings& s = fiscal.settings();
   if (s.fr_type != 1 || !s.atol_10 || !s.checkformat) return QString::fromUtf16(kPrintedMarker);
-  try {
-    auto drv = fiscal.devices.create(QStringLiteral("AddIn.Fptr10"));
-    drv->call(QStringLiteral("open"));
-    drv->call(QStringLiteral("setParam"),
-              {drv->get(QStringLiteral("LIBFPTR_PARAM_DATA_TYPE")), drv->get(QStringLiteral("LIBFPTR_DT_STATUS"))});
-    drv->call(QStringLiteral("queryData"));
-    const int number =
-        drv->call(QStringLiteral("getParamInt"), {drv->get(QStringLiteral("LIBFPTR_PARAM_RECEIPT_NUMBER"))}).toInt();
-    drv->call(QStringLiteral("close"));
-    if (number > 0) return QString::number(number);
-  } catch (const fiscal::DeviceError&) {
-    // The receipt is printed all the same; the marker keeps it from a second print.
-  }
-  return QString::fromUtf16(kPrintedMarker);
+  // A register that does not answer now printed the receipt all the same:
+  // the marker keeps it from a second print.
+  const std::optional<int> number = fiscal::registerPosition(fiscal).receipts;
+  return number && *number > 0 ? QString::number(*number) : QString::fromUtf16(kPrintedMarker);
 }
 
 fiscal::SaleReceipt saleReceipt(const PostingFrame& frame, const Attempt& attempt) {
