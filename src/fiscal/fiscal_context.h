@@ -71,6 +71,9 @@ QVariant newerConstant(DeviceObject& driver, const char* name);
 // applied, then opened. Results are the caller's to examine.
 void openNewerLink(DeviceObject& driver, const QVariant& userPassword);
 
+// The first family's ECRMode while a receipt is open.
+inline constexpr int kFirstFamilyReceiptOpen = 8;
+
 // The integer of a password text; a text that is no number raises the
 // conversion error the operation reports, as an automation call would.
 int passwordNumber(const QString& text);

@@ -11,8 +11,6 @@ namespace fiscal {
 
 namespace {
 
-constexpr int kFirstFamilyReceiptOpen = 8;
-
 enum class Family { None, First, SecondOlder, SecondNewer };
 
 Family familyOf(const shell::Settings& s) {

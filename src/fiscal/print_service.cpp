@@ -19,10 +19,8 @@ const QString kShiftNotOpen = QStringLiteral("Смена не открыта!");
 const QString kSecondFamilyLocked = QStringLiteral("ККМ АТОЛ заблокирована другой программой");
 const QString kThanks = QStringLiteral("==== СПАСИБО ЗА ПОКУПКУ ======");
 
-// The first family's register mode that the pass answers with ContinuePrint,
-// and the mode of a receipt still open.
+// The first family's register mode that the pass answers with ContinuePrint.
 constexpr int kFirstFamilyContinueMode = 3;
-constexpr int kFirstFamilyReceiptOpen = 8;
 
 // What a pass on the register came to. `done`: printed (or, for the older
 // driver's empty document, its slip run out), so the sale is marked; else
