@@ -98,6 +98,12 @@ void printFiscalReceipt(const PostingFrame& frame, Attempt& attempt) {
     note.number = attempt.sale.number;
     note.documentsBefore = fiscal::registerDocumentCount(frame.fiscal);
     attempt.noted = fiscal::writePendingReceipt(frame.fiscal.devices, note);
+    // The sale goes on: a note that could not be written only leaves a stop
+    // during this receipt unexplained at the next start.
+    if (!attempt.noted)
+      frame.context.services.logs.WriteLog(
+          shell::logTimeStamp(), QStringLiteral("Не записана отметка о печати чека продажи № ") + attempt.sale.number +
+                                     QStringLiteral(": ") + fiscal::pendingReceiptPath(frame.fiscal.devices));
     shell::drillPoint("receipt-noted");
     try {
       const fiscal::SaleReceipt receipt = saleReceipt(frame, attempt);
