@@ -74,6 +74,7 @@ void Db::open(const ConnectionParams& params) {
 
 void Db::close() {
   closeDatasets();
+  conflictInUnit_ = false;
   // The statements belong to this attachment and are freed while it exists.
   dropStatements();
   if (!QSqlDatabase::contains(connectionName_)) return;
@@ -128,16 +129,27 @@ void Db::commitRetaining() {
 void Db::commitTransaction() {
   closeDatasets();
   ++transactionGeneration_;
+  conflictInUnit_ = false;
   if (!inTransaction_) return;
   QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
   inTransaction_ = false;
-  if (!db.commit()) {
-    // A commit the server refused leaves nothing half-written: the work is
-    // taken back, and the next statement starts a fresh transaction.
-    const QString reason = serverText(db.lastError());
-    db.rollback();
-    fail(QStringLiteral("Не удалось зафиксировать транзакцию"), QStringLiteral("COMMIT"), reason);
+  // Committed as a statement: the driver's own commit forgets its handle
+  // even when the server refuses, and the refused transaction then keeps its
+  // rows locked until the connection ends. The statement leaves the handle
+  // with the driver.
+  bool committed = false;
+  QString reason;
+  {
+    QSqlQuery statement(db);
+    committed = statement.exec(QStringLiteral("COMMIT"));
+    if (!committed) reason = serverText(statement.lastError());
   }
+  // Refused: the work is taken back on the server, so nothing is left
+  // half-written or locked, and the next statement starts a fresh
+  // transaction. Committed: the driver still holds the handle the statement
+  // ended; its rollback only drops it (the server knows no such handle).
+  db.rollback();
+  if (!committed) fail(QStringLiteral("Не удалось зафиксировать транзакцию"), QStringLiteral("COMMIT"), reason);
 }
 
 void Db::commitTransactionRetaining() {
@@ -155,6 +167,7 @@ void Db::commitTransactionRetaining() {
 void Db::rollback() {
   closeDatasets();
   ++transactionGeneration_;
+  conflictInUnit_ = false;
   if (!inTransaction_) return;
   QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
   inTransaction_ = false;
@@ -174,14 +187,14 @@ QSqlQuery Db::prepare(const QString& sql) {
 QSqlQuery Db::exec(const QString& sql, const QVariantList& values) {
   QSqlQuery query = prepare(sql);
   for (const QVariant& value : values) query.addBindValue(value);
-  if (!query.exec()) fail(QStringLiteral("Ошибка выполнения запроса"), sql, serverText(query.lastError()));
+  if (!query.exec()) statementFailed(QStringLiteral("Ошибка выполнения запроса"), sql, serverText(query.lastError()));
   return query;
 }
 
 QSqlQuery Db::execNamed(const QString& sql, const QVariantMap& values) {
   QSqlQuery query = prepare(sql);
   for (auto it = values.cbegin(); it != values.cend(); ++it) query.bindValue(u':' + it.key(), it.value());
-  if (!query.exec()) fail(QStringLiteral("Ошибка выполнения запроса"), sql, serverText(query.lastError()));
+  if (!query.exec()) statementFailed(QStringLiteral("Ошибка выполнения запроса"), sql, serverText(query.lastError()));
   return query;
 }
 
@@ -271,7 +284,7 @@ PreparedQuery Db::execPrepared(const QString& sql, const QVariantList& values) {
   PreparedQuery prepared(this, checkOut(sql));
   QSqlQuery& query = prepared.query();
   for (qsizetype i = 0; i < values.size(); ++i) query.bindValue(static_cast<int>(i), values.at(i));
-  if (!query.exec()) fail(QStringLiteral("Ошибка выполнения запроса"), sql, serverText(query.lastError()));
+  if (!query.exec()) statementFailed(QStringLiteral("Ошибка выполнения запроса"), sql, serverText(query.lastError()));
   return prepared;
 }
 
@@ -323,6 +336,26 @@ void Db::closeDatasets() {
 
 void Db::fail(const QString& what, const QString& statement, const QString& serverText) const {
   throw DbError(what, statement, serverText);
+}
+
+void Db::statementFailed(const QString& what, const QString& statement, const QString& serverText) {
+  DbError error(what, statement, serverText);
+  if (error.isUpdateConflict()) {
+    // The transaction's snapshot predates the other desk's change, and so
+    // does every statement it runs: the same conflict would come back at
+    // each repeat. A unit's owner may still be writing its rows, so an open
+    // unit keeps the transaction until the outermost one ends.
+    if (!units_.empty()) {
+      conflictInUnit_ = true;
+    } else {
+      try {
+        rollback();
+      } catch (const DbError&) {
+        // The connection is gone; the statement's own error says more.
+      }
+    }
+  }
+  throw error;
 }
 
 PreparedQuery::PreparedQuery(Db* db, std::shared_ptr<Db::PreparedStatement> statement)

@@ -53,7 +53,10 @@ class Db : public QObject {
   const ConnectionParams& params() const { return params_; }
 
   // SQLTransaction1. Commit and Rollback end the transaction and close every
-  // open dataset; CommitRetaining keeps the transaction and the datasets.
+  // open dataset; CommitRetaining keeps the transaction and the datasets (and
+  // the snapshot it began with: only a full end shows other desks' work).
+  // A commit the server refuses is rolled back on the server too, so that
+  // the refused transaction holds no row locks.
   // While a posting unit is open only the outermost unit may commit: a direct
   // commit would make half a posting permanent, so it throws, and so does a
   // COMMIT statement given to exec, execNamed or execPrepared. A rollback is
@@ -68,6 +71,10 @@ class Db : public QObject {
   // Runs one statement with its values bound in order to the '?' markers
   // (execNamed: by name to ':name' markers). Throws DbError with the
   // statement and the server's text.
+  // An update conflict (another desk changed the row after this transaction
+  // began) ends the transaction, so that repeating the operation sees the
+  // other desk's work: at once when no posting unit is open, else when the
+  // outermost unit ends (see PostingUnit).
   // Dates and times are bound as QDate and QTime. The driver reads a QString
   // bound to a DATE marker as ISO text and stores a wrong date for
   // "dd.mm.yyyy" without any error; sqlDate() turns typed text into a QDate.
@@ -131,6 +138,8 @@ class Db : public QObject {
   void ensureTransaction();
   void closeDatasets();
   [[noreturn]] void fail(const QString& what, const QString& statement, const QString& serverText) const;
+  // A statement the server refused; an update conflict ends the transaction first.
+  [[noreturn]] void statementFailed(const QString& what, const QString& statement, const QString& serverText);
   void refuseCommitInsideUnit(const QString& statement) const;
   // The same for a commit written as a statement text.
   void refuseCommitStatementInsideUnit(const QString& sql) const;
@@ -163,6 +172,9 @@ class Db : public QObject {
   // Bumped by every rollback and reconnect: a unit begun under an older
   // value lost its savepoint with the transaction.
   quint64 transactionGeneration_ = 0;
+  // An update conflict met while a unit was open: the outermost unit ends
+  // the whole transaction, not only its savepoint.
+  bool conflictInUnit_ = false;
 
   QString connectionName_;
   ConnectionParams params_;

@@ -56,6 +56,9 @@ void PostingUnit::commit(CommitMode mode) {
     db_.exec(QStringLiteral("RELEASE SAVEPOINT ") + savepoint_ + QStringLiteral(" ONLY"));
     return;
   }
+  // An owner that went on past an update conflict still ends the
+  // transaction: retained, its snapshot would meet the conflict again.
+  if (db_.conflictInUnit_) mode = CommitMode::Commit;
   if (mode == CommitMode::Commit)
     db_.commitTransaction();
   else
@@ -64,6 +67,7 @@ void PostingUnit::commit(CommitMode mode) {
 
 void PostingUnit::rollback() {
   if (!active_) return;
+  const bool outermost = isOutermost();
   // Units opened inside this one lose their rows with it.
   auto self = std::find(db_.units_.begin(), db_.units_.end(), this);
   if (self != db_.units_.end()) {
@@ -76,6 +80,13 @@ void PostingUnit::rollback() {
   active_ = false;
   // A rollback or reconnect under the unit already took its rows back.
   if (!db_.inTransaction() || generation_ != db_.transactionGeneration_) return;
+  if (outermost && db_.conflictInUnit_) {
+    // Another desk changed rows this transaction saw older versions of: a
+    // new transaction lets the repeat see that desk's work. What the
+    // transaction held from before the unit goes with it.
+    db_.rollback();
+    return;
+  }
   db_.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint_);
   db_.exec(QStringLiteral("RELEASE SAVEPOINT ") + savepoint_ + QStringLiteral(" ONLY"));
 }

@@ -12,7 +12,10 @@ namespace shell {
 // (an exception, an early return) takes back everything written since that
 // unit began, the committed inner units included. Work of the transaction
 // from before the outermost unit stays as it was, and nothing else may commit
-// while a unit is open.
+// while a unit is open. After an update conflict met inside it, the outermost
+// unit ends the whole transaction instead (rolled back, or fully committed
+// by an owner that went on): a transaction kept would meet the same conflict
+// at every repeat.
 class PostingUnit {
  public:
   enum class CommitMode { Commit, CommitRetaining };

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <functional>
+#include <optional>
 
 using shell::Currency;
 using shell::Db;
@@ -173,6 +175,131 @@ TEST(Db, RefusedCommitTakesTheWorkBack) {
     EXPECT_EQ(countWarehouses(*secondConnection(database), QStringLiteral("Отказ")), 0) << retaining;
   }
 }
+
+// A refused full commit leaves the transaction on the server unless it is
+// rolled back there: its row locks would keep every other desk waiting on
+// those rows until this connection ends.
+TEST(Db, ARefusedCommitKeepsNoLockOnItsRows) {
+  testsupport::TestDatabase database;
+  Db& db = database.db();
+  db.exec(QStringLiteral("create exception E_NO_COMMIT 'refused'"));
+  db.commit();
+  db.exec(
+      QStringLiteral("create trigger T_NO_COMMIT on transaction commit as begin "
+                     "if (exists(select 1 from tsklad where fid = 0 and fdescr = 'Отказ')) then "
+                     "exception E_NO_COMMIT; end"));
+  db.commit();
+  const qint64 attachment = db.scalar(QStringLiteral("select current_connection from rdb$database")).toLongLong();
+  db.commit();
+  std::unique_ptr<Db> other = secondConnection(database);
+  const std::vector<std::pair<const char*, std::function<void()>>> commits = {
+      {"Db::commit", [&] { db.commit(); }},
+      {"the outermost unit's commit",
+       [&] {
+         shell::PostingUnit unit(db);
+         unit.commit();
+       }},
+  };
+  for (const auto& [name, commit] : commits) {
+    SCOPED_TRACE(name);
+    db.exec(QStringLiteral("update tsklad set fdescr = 'Отказ' where fid = 0"));
+    EXPECT_THROW(commit(), DbError);
+    EXPECT_FALSE(db.inTransaction());
+    other->rollback();  // a fresh look at the monitoring tables
+    ASSERT_EQ(
+        other->scalar(QStringLiteral("select count(*) from mon$transactions where mon$attachment_id = ?"), {attachment})
+            .toInt(),
+        0)
+        << "the refused transaction is still open on the server";
+    other->exec(QStringLiteral("update tsklad set fdescr = 'Склад' where fid = 0"));
+    other->commit();
+    EXPECT_EQ(db.scalar(QStringLiteral("select fdescr from tsklad where fid = 0")).toString().trimmed(),
+              QStringLiteral("Склад"));
+    db.commit();
+  }
+}
+
+// Another desk changed the row after this transaction began (and commit
+// retaining keeps that beginning): the operation is taken back and its
+// transaction ended, so that repeating it works on the other desk's row.
+struct ConflictCase {
+  const char* name;
+  std::function<void(Db&)> operation;  // adds "+A" to warehouse 0's name and commits
+};
+
+void PrintTo(const ConflictCase& c, std::ostream* os) { *os << c.name; }
+
+const QString kAddA = QStringLiteral("update tsklad set fdescr = trim(fdescr) || '+A' where fid = 0");
+
+class UpdateConflicts : public testing::TestWithParam<ConflictCase> {};
+
+TEST_P(UpdateConflicts, EndTheTransactionSoThatTheRepeatSucceeds) {
+  testsupport::TestDatabase database;
+  Db& db = database.db();
+  std::unique_ptr<Db> other = secondConnection(database);
+  db.scalar(QStringLiteral("select fdescr from tsklad where fid = 0"));
+  db.commitRetaining();
+  other->exec(QStringLiteral("update tsklad set fdescr = 'B' where fid = 0"));
+  other->commit();
+
+  try {
+    GetParam().operation(db);
+    FAIL() << "no conflict";
+  } catch (const DbError& error) {
+    EXPECT_TRUE(error.isUpdateConflict()) << error.text().toStdString();
+    EXPECT_TRUE(error.text().contains(QStringLiteral("повторите её"))) << error.text().toStdString();
+  }
+  EXPECT_FALSE(db.inTransaction());
+  EXPECT_EQ(db.openPostingUnits(), 0);
+  GetParam().operation(db);
+  EXPECT_EQ(other->scalar(QStringLiteral("select fdescr from tsklad where fid = 0")).toString().trimmed(),
+            QStringLiteral("B+A"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, UpdateConflicts,
+                         testing::Values(ConflictCase{"AStatement",
+                                                      [](Db& db) {
+                                                        db.exec(kAddA);
+                                                        db.commitRetaining();
+                                                      }},
+                                         ConflictCase{"APreparedStatement",
+                                                      [](Db& db) {
+                                                        db.execPrepared(kAddA);
+                                                        db.commitRetaining();
+                                                      }},
+                                         ConflictCase{"APostingUnit",
+                                                      [](Db& db) {
+                                                        shell::PostingUnit unit(db);
+                                                        db.exec(kAddA);
+                                                        unit.commit(shell::PostingUnit::CommitMode::CommitRetaining);
+                                                      }},
+                                         ConflictCase{"AnInnerUnit",
+                                                      [](Db& db) {
+                                                        shell::PostingUnit outer(db);
+                                                        {
+                                                          shell::PostingUnit inner(db);
+                                                          db.exec(kAddA);
+                                                          inner.commit();
+                                                        }
+                                                        outer.commit(shell::PostingUnit::CommitMode::CommitRetaining);
+                                                      }},
+                                         // An owner that catches the conflict and commits what
+                                         // else it wrote still ends the transaction.
+                                         ConflictCase{"AUnitThatGoesOnPastTheConflict",
+                                                      [](Db& db) {
+                                                        shell::PostingUnit unit(db);
+                                                        std::optional<DbError> met;
+                                                        try {
+                                                          db.exec(kAddA);
+                                                        } catch (const DbError& error) {
+                                                          met = error;
+                                                        }
+                                                        unit.commit(shell::PostingUnit::CommitMode::CommitRetaining);
+                                                        if (!met) return;
+                                                        EXPECT_FALSE(db.inTransaction());
+                                                        throw *met;
+                                                      }}),
+                         [](const testing::TestParamInfo<ConflictCase>& info) { return std::string(info.param.name); });
 
 TEST(Db, RollbackDropsUncommittedWork) {
   testsupport::TestDatabase database;
