@@ -1,5 +1,6 @@
 #include "sale/sale_saving.h"
 
+#include "sale/sales_journal.h"
 #include "shell/db.h"
 #include "shell/posting_unit.h"
 
@@ -48,7 +49,34 @@ LineGoods lineGoods(const SaleDocument& document, int row) {
   return {key, text};
 }
 
+QString notPostedAgain(const QString& number, std::optional<int> state) {
+  return changedElsewhereText(number, state) + QStringLiteral(" Повторно она не сохраняется и не проводится.");
+}
+
+// What the replaced sale's journal row holds now, when its update met
+// another desk's change; empty for any other failure.
+QString replacedSaleGone(shell::Db& db, const shell::DbError& error, const QString& replaced) {
+  if (!error.isUpdateConflict() || replaced.trimmed().isEmpty()) return {};
+  try {
+    const QVariant state =
+        db.scalar(QStringLiteral("select max(FREG1) from TJRASCHOD where FNUMDOC = ?"), {replaced.trimmed()});
+    if (state.isValid() && !state.isNull() && state.toInt() == 0) return {};
+    return notPostedAgain(replaced, state.isNull() ? std::nullopt : std::optional<int>(state.toInt()));
+  } catch (const shell::DbError&) {
+    return {};
+  }
+}
+
 }  // namespace
+
+void replaceUnpostedSale(shell::Db& db, const QString& number) {
+  const int marked =
+      db.exec(QStringLiteral("update TJRASCHOD set FUD = 1, FREG1 = 2 where FNUMDOC = ? and FREG1 = 0"), {number})
+          .numRowsAffected();
+  if (marked > 0) return;
+  const QVariant state = db.scalar(QStringLiteral("select max(FREG1) from TJRASCHOD where FNUMDOC = ?"), {number});
+  throw SaveRefused(notPostedAgain(number, state.isNull() ? std::nullopt : std::optional<int>(state.toInt())));
+}
 
 std::vector<Reservation> findReservations(shell::Db& db, const SaleDocument& document) {
   std::vector<Reservation> found;
@@ -171,6 +199,14 @@ SaveOutcome saveSale(const SaleContext& context, SaleDocument& document) {
   }
 
   const QString typedBasis = document.e_osn;
+  const auto refuse = [&](const QString& text) {
+    document.e_osn = typedBasis;
+    context.tell(text);
+    document.post_error += u' ' + text + u';';
+    outcome.status = SaveStatus::Failed;
+    outcome.detail = text;
+    return outcome;
+  };
   try {
     const shell::Settings& settings = context.settings();
     if (settings.otl && !settings.auto_del_np) {
@@ -190,18 +226,19 @@ SaveOutcome saveSale(const SaleContext& context, SaleDocument& document) {
     if (generated) document.e_osn = context.mess(3, 19) + u'-' + document.e_numdoc + u'-';
 
     shell::PostingUnit unit(context.db());
+    // The replaced document leaves the journal only with its successor
+    // written (both in this unit or neither), and only while it is still
+    // unposted: another desk may have posted it since it was reopened here.
+    const QString replaced = document.e_numdoc.trimmed();
+    if (!replaced.isEmpty()) replaceUnpostedSale(context.db(), replaced);
     const WrittenSale written =
         writeSaleDocument(context, document, storedBasis(document.e_osn, generated, document.e_numdoc));
-    // The replaced document leaves the journal only once its successor is
-    // written: both happen in this unit or neither.
-    const QString replaced = document.e_numdoc.trimmed();
     if (!replaced.isEmpty()) {
       // A receipt printed for the replaced document is this one's: the new
       // row keeps its number, so that no posting of it prints a second one.
       context.db().exec(QStringLiteral("update TJRASCHOD set FNUMFR = (select R.FNUMFR from TJRASCHOD R where "
                                        "R.FNUMDOC = ?) where FNUMDOC = ?"),
                         {replaced, written.number});
-      context.db().exec(QStringLiteral("update TJRASCHOD set FUD = 1, FREG1 = 2 where FNUMDOC = ?"), {replaced});
     }
     unit.commit();
 
@@ -209,13 +246,13 @@ SaveOutcome saveSale(const SaleContext& context, SaleDocument& document) {
     document.sale_discount_total = written.discount;
     document.saved = true;
   } catch (const SaveRefused& refused) {
-    document.e_osn = typedBasis;
-    context.tell(refused.text());
-    document.post_error += u' ' + refused.text() + u';';
-    outcome.status = SaveStatus::Failed;
-    outcome.detail = refused.text();
-    return outcome;
+    return refuse(refused.text());
   } catch (const shell::DbError& error) {
+    // Another desk changed the replaced row after this transaction began:
+    // the conflict ended the transaction, and the row as it is now says what
+    // became of the sale.
+    if (const QString gone = replacedSaleGone(context.db(), error, document.e_numdoc); !gone.isEmpty())
+      return refuse(gone);
     document.e_osn = typedBasis;
     context.tell(QStringLiteral("error saveraschod"));
     document.post_error += u' ' + context.mess(44, 2) + u';';

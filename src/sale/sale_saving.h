@@ -68,6 +68,11 @@ QString storedBasis(const QString& e_osn, bool generated, const QString& e_numdo
 // shell::DbError.
 WrittenSale writeSaleDocument(const SaleContext& context, const SaleDocument& document, const QString& basis);
 
+// Marks the journal row of the document a save replaces (FUD 1, FREG1 2),
+// only while it is unposted (FREG1 0). Throws SaveRefused, saying what
+// another desk made of it, when no row changed; shell::DbError.
+void replaceUnpostedSale(shell::Db& db, const QString& number);
+
 enum class SaveStatus {
   Saved,     // written and committed; the grid emptied
   Refused,   // a shown posted document or an empty grid: nothing written, the grid emptied
@@ -83,10 +88,12 @@ struct SaveOutcome {
 // Save_Raschod: refuses what cannot be saved, warns about goods held by
 // unposted sales, completes the basis, writes the document and marks the
 // journal row of the document it replaces (e_numdoc), whose fiscal receipt
-// number (FNUMFR) the new row takes over, all in one posting
-// unit with its own commit. A failure rolls everything back, keeps the
-// lines, the basis and the flags, and leaves its reason in post_error for
-// the posting's "Не проведено ошибка - ". The posting goes on only on Saved.
+// number (FNUMFR) the new row takes over, all in one posting unit with its
+// own commit. A replaced document that another desk posted, deleted or saved
+// again meanwhile is refused with a message, and nothing is written. A
+// failure rolls everything back, keeps the lines, the basis and the flags,
+// and leaves its reason in post_error for the posting's "Не проведено
+// ошибка - ". The posting goes on only on Saved.
 SaveOutcome saveSale(const SaleContext& context, SaleDocument& document);
 
 // The defer command: the save, then "Сохранение без проведения" whatever came of it.

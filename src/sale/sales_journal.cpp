@@ -248,6 +248,25 @@ QStringList sellerNames(const QStringList& loginEntries) {
   return names;
 }
 
+std::optional<int> committedPostingState(shell::Db& db, qint64 journalKey) {
+  // An autonomous transaction begins now, whatever the desk's own one saw.
+  // ": K" with a blank: the driver would take ":K" for a named marker.
+  shell::PreparedQuery query = db.execPrepared(
+      QStringLiteral("execute block (K integer = ?) returns (R integer, FOUND integer) as begin FOUND = 0; "
+                     "in autonomous transaction do select FREG1, 1 from TJRASCHOD where FID = : K into : R, : FOUND; "
+                     "suspend; end"),
+      {journalKey});
+  if (!query.next() || query.value(1).toInt() == 0) return std::nullopt;
+  return query.value(0).toInt();
+}
+
+QString changedElsewhereText(const QString& number, std::optional<int> state) {
+  const QString sale = QStringLiteral("Продажа № ") + number.trimmed();
+  if (state == 1) return sale + QStringLiteral(" уже проведена другим рабочим местом.");
+  if (state) return sale + QStringLiteral(" уже проведена, удалена или сохранена заново другим рабочим местом.");
+  return sale + QStringLiteral(" уже не числится в журнале продаж.");
+}
+
 bool deleteUnpostedSale(shell::Db& db, qint64 journalKey, const QString& number) {
   shell::PostingUnit unit(db);
   // Only a row still unposted: one posted meanwhile keeps its header too.

@@ -108,6 +108,17 @@ SalesJournalGates salesJournalGates(int rights, const shell::Settings& settings)
 // order; an entry without one gives an empty name.
 QStringList sellerNames(const QStringList& loginEntries);
 
+// The posting state (FREG1) of journal row `journalKey` as committed now,
+// read in a transaction of its own: this desk's transaction, and the listing
+// read in it, may have begun before another desk posted or deleted the sale.
+// None when the row is gone. Throws shell::DbError.
+std::optional<int> committedPostingState(shell::Db& db, qint64 journalKey);
+
+// The operator's words for a sale whose journal row another desk changed
+// from unposted to `state` (1 posted; 2 deleted, or replaced by its posting
+// or its saving from the journal) while this desk still listed it unposted.
+QString changedElsewhereText(const QString& number, std::optional<int> state);
+
 // Deletes an unposted sale: its journal row marked deleted (FUD 1, FREG1 2)
 // and its header FUD 1, both or neither, committed retaining. False, with
 // nothing written, when the journal row is not (or no longer) unposted.

@@ -1,6 +1,7 @@
 // Saving a sale: the rows of the three tables, the deferral's re-save, a failed save, refusals and the texts written.
 #include "sale/sale_saving.h"
 #include "sale/sale_totals.h"
+#include "sale/sales_journal.h"
 #include "sale_fixture.h"
 
 #include <QDate>
@@ -179,6 +180,53 @@ TEST_F(SaleSaving, ReopenedDeferredSaleSavedAgainReplacesOnlyItsJournalRow) {
   EXPECT_EQ(count("TDDRASCHOD", "FNUMDOC = ?", {second}), 2);
   // The new row keeps the receipt: no posting of it prints a second one.
   EXPECT_EQ(journal("FNUMFR", second).toString().trimmed(), QStringLiteral("17"));
+}
+
+// Desk B reopened a deferred sale from its journal; desk A posted it from
+// its own journal meanwhile (the posting replaces the row) or posted it in
+// place. B's journal reads the row as it is now, and B's save of the sale
+// still open is refused: nothing is written, the sale is not posted twice.
+TEST_F(SaleSaving, ASaleAnotherDeskPostedMeanwhileIsNotSavedAgain) {
+  struct Case {
+    const char* name;
+    int postedState;       // what A left in the row's FREG1
+    bool keepTransaction;  // B's transaction began before A's commit
+  };
+  for (const Case& c : {Case{"replaced, new transaction", 2, false}, Case{"replaced, same transaction", 2, true},
+                        Case{"posted, new transaction", 1, false}, Case{"posted, same transaction", 1, true}}) {
+    SCOPED_TRACE(c.name);
+    twoLines();
+    ASSERT_EQ(sale::deferSale(context, document).status, SaveStatus::Saved);
+    const QString reopened = number();
+    const qint64 journalKey = journal("FID", reopened).toLongLong();
+    const int rowsBefore = saleRows();
+    // B's view: the sale unposted, its lines back on the desk.
+    EXPECT_EQ(journal("FREG1", reopened).toInt(), 0);
+    twoLines();
+    document.e_numdoc = reopened;
+
+    shell::Db deskA;
+    deskA.open(database.params());
+    deskA.exec(QStringLiteral("update TJRASCHOD set FREG1 = ?, FUD = ? where FNUMDOC = ?"),
+               {c.postedState, c.postedState == 2 ? 1 : 0, reopened});
+    deskA.commit();
+    if (!c.keepTransaction) db().rollback();
+
+    EXPECT_EQ(sale::committedPostingState(db(), journalKey), c.postedState);
+    said.clear();
+    const sale::SaveOutcome outcome = sale::saveSale(context, document);
+    EXPECT_EQ(outcome.status, SaveStatus::Failed);
+    const QString told = sale::changedElsewhereText(reopened, c.postedState);
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said.front().startsWith(told)) << said.front().toStdString();
+    EXPECT_TRUE(document.post_error.contains(told)) << document.post_error.toStdString();
+    db().rollback();
+    EXPECT_EQ(saleRows(), rowsBefore);
+    EXPECT_EQ(journal("FREG1", reopened).toInt(), c.postedState);
+    document.clearLines();
+    document.e_numdoc.clear();
+    document.post_error.clear();
+  }
 }
 
 // As first written a failed write went on to mark the replaced row and

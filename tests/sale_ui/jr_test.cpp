@@ -202,6 +202,27 @@ TEST_F(JournalWindow, EnterReopensTheRowInTheSaleWindowAndHidesTheJournal) {
   EXPECT_EQ(sale.e_sum_r->text(), QStringLiteral("300"));
 }
 
+// The list was read before another desk posted the sale: reopening reads
+// the row again and shows the sale read-only, with a word why.
+TEST_F(JournalWindow, ASaleAnotherDeskPostedSinceTheListingIsNotReopenedForEditing) {
+  const QString deferred = save(QStringLiteral("5"), QStringLiteral("3"));
+  open();
+  show();
+  ASSERT_EQ(journal.list()->value(rowOf(deferred), QStringLiteral("FREG1")).toInt(), 0);
+  shell::Db otherDesk;
+  otherDesk.open(database.params());
+  otherDesk.exec(QStringLiteral("update TJRASCHOD set FREG1 = 1 where FNUMDOC = ?"), {deferred});
+  otherDesk.commit();
+
+  said.clear();
+  journal.selectRow(rowOf(deferred));
+  journal.MenuItem1->trigger();
+  EXPECT_EQ(said, QStringList{sale::changedElsewhereText(deferred, 1)});
+  EXPECT_TRUE(sale.isVisible());
+  EXPECT_TRUE(sale.document().journalView);  // read-only
+  EXPECT_EQ(sale.e_numdoc->text(), deferred);
+}
+
 TEST_F(JournalWindow, OnlyAnUnpostedRowIsDeletedAndLeavesTheList) {
   const QString posted = save(QStringLiteral("6"), QStringLiteral("1"), 1);
   const QString unposted = save(QStringLiteral("5"), QStringLiteral("1"));

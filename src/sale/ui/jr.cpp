@@ -442,11 +442,22 @@ void Tf_jr::DBGrid1DblClick() {
   if (!saleWindow) return;
   const QString number = SQL_jr_->value(row, QStringLiteral("FNUMDOC")).toString().trimmed();
   // Only a saved, unposted document comes back for editing; a posted one,
-  // and one marked deleted, is shown read-only.
-  if (SQL_jr_->value(row, QStringLiteral("FREG1")).toInt() == 0) {
+  // and one marked deleted, is shown read-only. The list may be older than
+  // another desk's posting of the sale: the row as committed now decides.
+  const int listed = SQL_jr_->value(row, QStringLiteral("FREG1")).toInt();
+  std::optional<int> state;
+  try {
+    state = committedPostingState(services_.db(), SQL_jr_->key(row));
+  } catch (const shell::DbError& error) {
+    say(error.text());
+    return;
+  }
+  if (state == 0) {
     saleWindow->reopenForEditing(number);
     return;
   }
+  if (listed == 0) say(changedElsewhereText(number, state));
+  if (!state) return;
   saleWindow->showStoredSale(number);
   // Placed as the reopening for editing places it: at the screen's left
   // edge, 60 pixels below the main window's top (at the top on a screen 800
