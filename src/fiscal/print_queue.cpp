@@ -1,6 +1,8 @@
 // The print service's queue in the sale journal: taking the next queued sale with its lines, and marking it processed.
 #include "fiscal/print_service.h"
 
+#include "shell/posting_unit.h"
+
 namespace fiscal {
 
 using shell::Currency;
@@ -57,13 +59,39 @@ std::optional<QueuedReceipt> nextQueuedReceipt(shell::Db& db, bool withEmpty) {
   return job;
 }
 
+bool claimQueuedReceipt(shell::Db& db, qint64 key) {
+  try {
+    shell::PostingUnit unit(db);
+    // Only the desk whose update finds the row still queued prints it.
+    const int claimed = db.execPrepared(QStringLiteral("update tjraschod set freg3 = ? where fid = ? and freg3 = 1"),
+                                        {kReceiptBeingPrinted, key})
+                            .query()
+                            .numRowsAffected();
+    if (claimed == 0) return false;
+    unit.commit(shell::PostingUnit::CommitMode::CommitRetaining);
+    return true;
+  } catch (const shell::DbError& error) {
+    // Another desk took it since this transaction began: the conflict ended
+    // the transaction, and the next pass sees the queue as it is now.
+    if (error.isUpdateConflict()) return false;
+    throw;
+  }
+}
+
+void releaseQueuedReceipt(shell::Db& db, qint64 key) {
+  db.execPrepared(QStringLiteral("update tjraschod set freg3 = 1 where fid = ? and freg3 = ?"),
+                  {key, kReceiptBeingPrinted});
+  db.commitRetaining();
+}
+
 void markReceiptPrinted(shell::Db& db, qint64 key) {
   // Refused before the update: written inside someone's posting unit, the
   // mark would stand or fall with that posting.
   if (!printServiceMayRun(db))
     throw shell::DbError(QStringLiteral("Фиксация транзакции во время незавершённой проводки запрещена"),
                          QStringLiteral("COMMIT RETAIN"), {});
-  db.execPrepared(QStringLiteral("update tjraschod set freg3 = 3 where fid = ? and freg3 = 1"), {key});
+  db.execPrepared(QStringLiteral("update tjraschod set freg3 = 3 where fid = ? and freg3 = ?"),
+                  {key, kReceiptBeingPrinted});
   db.commitRetaining();
 }
 

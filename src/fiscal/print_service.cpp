@@ -255,6 +255,7 @@ void runPass(FiscalContext& context, bool withEmpty, const Printer& print) {
   }
   QString number;
   Printing outcome;
+  qint64 claimed = 0;
   try {
     if (const qint64 printed = context.state.printedUnmarked; printed != 0) {
       markReceiptPrinted(db, printed);
@@ -264,6 +265,9 @@ void runPass(FiscalContext& context, bool withEmpty, const Printer& print) {
     const std::optional<QueuedReceipt> job = nextQueuedReceipt(db, withEmpty);
     if (!job) return;
     number = job->number;
+    // Desks sharing the queue: the one whose claim took the row prints it.
+    if (!claimQueuedReceipt(db, job->key)) return;
+    claimed = job->key;
     outcome = print(context, *job);
     if (outcome.done) {
       // Kept until the mark is committed: a sale the register printed is
@@ -277,6 +281,17 @@ void runPass(FiscalContext& context, bool withEmpty, const Printer& print) {
     outcome = {false, error.text(), {}};
   } catch (const std::exception& error) {
     outcome = {false, QString::fromUtf8(error.what()), {}};
+  }
+  // A receipt that did not print goes back to the queue; one on paper whose
+  // mark failed stays taken until the next pass marks it.
+  if (claimed != 0 && context.state.printedUnmarked != claimed) {
+    try {
+      releaseQueuedReceipt(db, claimed);
+    } catch (const shell::DbError& error) {
+      context.services.logs.WriteLog(shell::logTimeStamp(), QStringLiteral("Служба печати чеков: документ ") + number +
+                                                                QStringLiteral(" не возвращён в очередь: ") +
+                                                                error.text());
+    }
   }
   // The sale stays queued. The timer stops so that the operator sees the
   // reason once and not at every tick; the next start of the timer (a

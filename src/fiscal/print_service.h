@@ -39,7 +39,22 @@ struct QueuedReceipt {
 // register and is passed over unless `withEmpty`.
 std::optional<QueuedReceipt> nextQueuedReceipt(shell::Db& db, bool withEmpty);
 
-// Marks a queued sale processed (FREG3 3) and commits retaining, so the open
+// FREG3 of a queued sale that a desk's print service has taken and is
+// printing now: no other desk's service takes it.
+inline constexpr int kReceiptBeingPrinted = 2;
+
+// Takes a queued sale (FREG3 1) for this desk's print service: a conditional
+// update in a unit of its own, committed retaining before the receipt, so
+// that another desk's service sharing the queue does not print it too.
+// False when no row changed (another desk took it first, or it left the
+// queue) or another desk is changing the row now: the pass skips it. Throws
+// DbError for other failures.
+bool claimQueuedReceipt(shell::Db& db, qint64 key);
+// Puts a taken sale whose receipt did not print back in the queue (FREG3 1)
+// and commits retaining.
+void releaseQueuedReceipt(shell::Db& db, qint64 key);
+
+// Marks a taken sale processed (FREG3 3) and commits retaining, so the open
 // lists stay open. Refused with DbError, before anything is written, while a
 // posting unit is open: the shared transaction is its owner's until it ends.
 void markReceiptPrinted(shell::Db& db, qint64 key);
@@ -58,8 +73,8 @@ QString placeholderBuyerContact();
 // One pass each, taking at most one queued sale. A sale that printed is
 // marked processed and committed; one that did not stays queued, the timer
 // stops and the reason is shown once (a later start of the timer tries it
-// again). A receipt an interrupted pass left open on the register is
-// cancelled before the sale is printed anew.
+// again). A sale another desk's service took first is left to it. A receipt an interrupted pass left open on the
+// register is cancelled before the sale is printed anew.
 void check_fr_shtrich_100(FiscalContext& context);  // first family, older receipt format
 void check_fr_shtrich_105(FiscalContext& context);  // first family, format 1.05
 // The first family's pass in the format the setting checkformat chooses.

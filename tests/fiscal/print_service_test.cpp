@@ -533,7 +533,7 @@ TEST(FailureInThePass, APrintedSaleWhoseMarkFailedIsMarkedNotPrintedAgain) {
   const qint64 key = addSale(db, {.number = QStringLiteral("12"), .lines = kTwoLines});
 
   fiscal::Button2Click(f.context);
-  EXPECT_EQ(queueState(db, key), 1);
+  EXPECT_EQ(queueState(db, key), fiscal::kReceiptBeingPrinted);  // printed: still this desk's, not queued again
   EXPECT_EQ(f.said.size(), 1);
   EXPECT_EQ(timer.stops, 1);
 
@@ -544,6 +544,45 @@ TEST(FailureInThePass, APrintedSaleWhoseMarkFailedIsMarkedNotPrintedAgain) {
   EXPECT_EQ(queueState(db, key), 3);
   EXPECT_EQ(f.paper(QStringLiteral("register2")).count(kSaleReceipt), 1);
   EXPECT_EQ(f.registerState(QStringLiteral("register2")).salesCount, 1);
+}
+
+// ---------------------------------------------------------------- desks sharing the queue
+
+// Another desk's service took the first queued sale after this desk's
+// transaction began (its view still lists the sale queued): this desk
+// prints nothing for it, says nothing, and goes on with the queue.
+TEST(SharedQueue, ASaleAnotherDeskTookIsSkipped) {
+  for (const bool sinceThisTransaction : {true, false}) {
+    SCOPED_TRACE(sinceThisTransaction);
+    FiscalFixture f;
+    useFamily(f, kNewer);
+    TimerProbe timer;
+    timer.watch(f.context);
+    shell::Db& db = f.database.db();
+    const qint64 taken = addSale(db, {.number = QStringLiteral("12"), .lines = kTwoLines});
+    const qint64 next = addSale(db, {.number = QStringLiteral("13"), .lines = kTwoLines});
+    if (sinceThisTransaction) {
+      EXPECT_EQ(queueState(db, taken), 1);  // this desk's transaction begins
+      db.commitRetaining();
+    }
+    shell::Db other;
+    other.open(f.database.params());
+    ASSERT_TRUE(fiscal::claimQueuedReceipt(other, taken));
+    other.close();
+
+    fiscal::Button2Click(f.context);
+    // A view older than the claim meets it and prints nothing this pass.
+    if (sinceThisTransaction) {
+      EXPECT_EQ(f.paper(QStringLiteral("register2")).count(kSaleReceipt), 0);
+    }
+    fiscal::Button2Click(f.context);
+    EXPECT_TRUE(f.said.isEmpty()) << text(f.said.join(u'|'));
+    EXPECT_EQ(timer.stops, 0);
+    EXPECT_EQ(queueState(db, taken), fiscal::kReceiptBeingPrinted);
+    EXPECT_EQ(queueState(db, next), 3);
+    EXPECT_EQ(f.paper(QStringLiteral("register2")).count(kSaleReceipt), 1);
+    EXPECT_TRUE(f.paper(QStringLiteral("register2")).contains(QStringLiteral("Продажа 13 ")));
+  }
 }
 
 // ---------------------------------------------------------------- one owner of the shared transaction
