@@ -217,6 +217,14 @@ void writePosting(const PostingFrame& frame, Attempt& attempt) {
 
 enum class AttemptEnd { Committed, RolledBack, CommitFailed };
 
+// Why a posting gave up after its transactions each met another desk's update.
+QString otherDeskPostingText(int attempts) {
+  return QStringLiteral(
+             "Другое рабочее место в это же время проводило те же товары или деньги кассы: продажа не проведена "
+             "(попыток: %1). Она сохранена в журнале непроведённой; проведите её ещё раз.")
+      .arg(attempts);
+}
+
 AttemptEnd postOnce(const PostingFrame& frame, Attempt& attempt) {
   try {
     shell::PostingUnit unit(frame.db());
@@ -227,9 +235,8 @@ AttemptEnd postOnce(const PostingFrame& frame, Attempt& attempt) {
     if (!attempt.post_error.isEmpty()) return AttemptEnd::RolledBack;
     shell::drillPoint("before-commit");
     try {
-      // Retaining first: a commit the server refuses is then taken back
-      // cleanly, where a refused full commit loses the driver's handle of a
-      // transaction that still holds the posting's rows and locks.
+      // Retaining, so that the windows' open lists stay open; with
+      // commit_it the transaction ends after the posting.
       unit.commit(shell::PostingUnit::CommitMode::CommitRetaining);
     } catch (const shell::DbError& error) {
       attempt.commitError = error.text();
@@ -429,6 +436,7 @@ PostingResult ProvedRaschod(const SaleContext& context, fiscal::FiscalContext& f
         // Nothing of the posting was committed either way.
       }
     }
+    // A conflict ended the transaction already (the posting unit saw to it).
     if (end == AttemptEnd::RolledBack && attempt.conflict && fresh && round < kPostingAttempts && !attempt.printed) {
       // Another desk posted the same goods or cash meanwhile. A short pause of
       // its own for each desk, so that two desks retrying do not meet again.
@@ -449,6 +457,7 @@ PostingResult ProvedRaschod(const SaleContext& context, fiscal::FiscalContext& f
     // Nothing reached the paper: the note goes with the posting.
     if (attempt.noted) fiscal::clearPendingReceipt(frame.fiscal.devices);
     if (end == AttemptEnd::CommitFailed) return failed(QStringLiteral(" Ошибка записи проведения в БД;"));
+    if (attempt.conflict) return failed(attempt.post_error + u' ' + otherDeskPostingText(round));
     return failed(attempt.post_error);
   }
   shell::drillPoint("committed");

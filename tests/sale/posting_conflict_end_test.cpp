@@ -1,0 +1,51 @@
+// A posting that meets another desk's update in every one of its transactions: what the seller is told, and that
+// posting the sale again from the journal works once the other desk is done.
+#include "fiscal/cash_book.h"
+#include "posting_fixture.h"
+#include "sale/shown_sale.h"
+
+namespace saletest {
+namespace {
+
+using sale::PostingStatus;
+
+class PostingConflictEnd : public PostingFixture {};
+
+TEST_F(PostingConflictEnd, SaysAnotherDeskWasPostingAndTheRepeatPosts) {
+  std::unique_ptr<shell::Db> other = secondDesk();
+  // The other desk writes cash while each of this posting's transactions is open.
+  fiscalContext.hooks.processEvents = [&] {
+    fiscal::CashDocument cash;
+    cash.amount = money("200");
+    cash.date = QDate::currentDate();
+    cash.time = QTime::currentTime();
+    fiscal::writeCashDocument(*other, cash);
+    other->commit();
+  };
+  oneLine();
+  const sale::PostingResult refused = post();
+  ASSERT_EQ(refused.status, PostingStatus::Failed);
+  EXPECT_EQ(refused.attempts, sale::kPostingAttempts);
+  ASSERT_FALSE(said.isEmpty());
+  EXPECT_TRUE(said.last().contains(QStringLiteral("Другое рабочее место в это же время проводило те же товары")))
+      << said.last().toStdString();
+  EXPECT_TRUE(said.last().contains(QStringLiteral("(попыток: %1)").arg(sale::kPostingAttempts)))
+      << said.last().toStdString();
+  const QString number = document.documentNumber();
+  EXPECT_EQ(journal(QStringLiteral("FREG1"), number), 0);
+
+  fiscalContext.hooks.processEvents = {};
+  const std::optional<sale::StoredSaleHeader> stored = sale::readStoredSaleHeader(db(), number);
+  ASSERT_TRUE(stored);
+  sale::SaleDocument again;
+  sale::loadSaleForEditing(db(), *stored, again);
+  const sale::PostingResult posted = sale::ProvedRaschod(context, fiscalContext, again, request);
+  ASSERT_EQ(posted.status, PostingStatus::Posted) << said.join(u'\n').toStdString();
+  EXPECT_EQ(posted.attempts, 1);
+  // The book counts the other desk's five orders of 200 before this sale's 100.
+  EXPECT_EQ(shell::Currency::fromVariant(value(QStringLiteral("select first 1 FITOGO from TKASSA order by FID desc"))),
+            money("2100"));
+}
+
+}  // namespace
+}  // namespace saletest
