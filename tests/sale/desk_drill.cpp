@@ -4,22 +4,39 @@
 //   desk_drill post    --home F --database D [--host H --password P] [--sales N] [--goods 5,6] [--register R]
 //   desk_drill recover --home F --database D ...
 //   desk_drill repost  --home F --database D ... --number NUMBER
+//   desk_drill defer   --home F --database D ...
+//   desk_drill reopen  --home F --database D ... --number NUMBER --stage listed|loaded [--keep-transaction]
+//   desk_drill print   --home F --database D ...
+//   desk_drill cash    --home F --database D ... --orders N
 //
 // R is "newer" (the second family's newer driver, the default), "first" or "none". It prints one line per result:
-// "posted <number> <receipt> <attempts>", "failed <status> <reasons>", "recovered <outcome> <number>", and
-// "told <text>" for every message.
+// "posted <number> <receipt> <attempts>", "failed <status> <reasons>", "recovered <outcome> <number>",
+// "saved <number>", "refused <state>", "printed <passes>", "cash <order> <tries>", and "told <text>" for every
+// message. With --wait-for FILE the desk says "waiting" at its step and goes on once FILE exists: the test holds
+// two desks there to make them meet.
+//
+// reopen: the seller's journal lists the sale unposted (listed) or the sale is already open for editing (loaded)
+// when the desk stops; then, unless --keep-transaction, the desk's transaction ends as another window's commit
+// would end it, and the seller opens it from the journal (listed) or posts it (loaded).
 #include "desk_setup.h"
+#include "fiscal/cash_book.h"
 #include "fiscal/devices.h"
 #include "fiscal/fiscal_context.h"
+#include "fiscal/print_service.h"
 #include "sale/interrupted_posting.h"
 #include "sale/sale_document.h"
 #include "sale/sale_posting.h"
+#include "sale/sale_saving.h"
 #include "sale/sale_totals.h"
+#include "sale/sales_journal.h"
 #include "sale/shown_sale.h"
 #include "shell/shell_services.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QThread>
 #include <cstdio>
 
 namespace {
@@ -65,10 +82,8 @@ struct Desk {
       out(QStringLiteral("failed %1").arg(static_cast<int>(result.status)));
   }
 
-  // One line of `goods`, quantity 1 at 50, posted; a refused posting is
-  // posted again from its saved document, as the seller presses the button again.
-  bool sell(const QString& goods) {
-    sale::SaleDocument document;
+  // One line of `goods`, quantity 1 at 50.
+  void fill(sale::SaleDocument& document, const QString& goods) {
     saletest::setRetailHeader(document, services.settings.osnprod);
     const int row = document.appendLine();
     document.setCell(row, sale::ColGoods, goods);
@@ -79,12 +94,128 @@ struct Desk {
     document.setCell(row, sale::ColCost, QStringLiteral("30"));
     document.currentRow = row;
     sale::recalculateLine(context, document, row, 4);
+  }
+
+  // The sale posted; a refused posting is posted again from its saved
+  // document, as the seller presses the button again.
+  bool sell(const QString& goods) {
+    sale::SaleDocument document;
+    fill(document, goods);
     const sale::PostingResult result = sale::ProvedRaschod(context, fiscal, document);
     report(result);
     if (result.status == sale::PostingStatus::Posted) return true;
     // Refused: the sale waits saved in the journal, and the seller posts it from there.
     for (int press = 1; press <= 5 && result.status == sale::PostingStatus::Failed; ++press)
       if (repost(document.documentNumber())) return true;
+    return false;
+  }
+
+  bool defer(const QString& goods) {
+    sale::SaleDocument document;
+    fill(document, goods);
+    if (sale::deferSale(context, document).status != sale::SaveStatus::Saved) return false;
+    out(QStringLiteral("saved ") + QString::number(document.sale_doc_id));
+    return true;
+  }
+
+  // The journal's way to a saved sale, with another desk posting it while
+  // this one waits at `stage`.
+  bool reopen(const QString& number, const QString& stage, bool keepTransaction, const QString& waitFor) {
+    const qint64 key = db.scalar(QStringLiteral("select FID from TJRASCHOD where FNUMDOC = ?"), {number}).toLongLong();
+    sale::SaleDocument document;
+    if (stage == u"listed") {
+      sale::SalesJournalModel journal(db);
+      sale::SalesJournalRequest unposted;
+      unposted.unpostedOnly = true;
+      journal.open(unposted);
+      if (journal.rowOfKey(key) < 0) {
+        out(QStringLiteral("failed not listed ") + number);
+        return false;
+      }
+    } else {
+      const std::optional<sale::StoredSaleHeader> stored = sale::readStoredSaleHeader(db, number);
+      if (!stored || sale::committedPostingState(db, key) != 0) {
+        out(QStringLiteral("failed not unposted ") + number);
+        return false;
+      }
+      sale::loadSaleForEditing(db, *stored, document);
+    }
+    if (!waitForGo(waitFor)) return false;
+    if (!keepTransaction) db.rollback();
+    if (stage == u"listed") {
+      // The journal reads the row again before it reopens it.
+      const std::optional<int> state = sale::committedPostingState(db, key);
+      if (state != 0) {
+        out(QStringLiteral("refused %1").arg(state.value_or(-1)));
+        return true;
+      }
+      const std::optional<sale::StoredSaleHeader> stored = sale::readStoredSaleHeader(db, number);
+      if (!stored) return false;
+      sale::loadSaleForEditing(db, *stored, document);
+    }
+    const sale::PostingResult result = sale::ProvedRaschod(context, fiscal, document);
+    report(result);
+    return true;
+  }
+
+  // The print service's timer ticks until this desk finds nothing queued in
+  // a transaction begun after the other desks' claims.
+  bool printQueue(const QString& waitFor) {
+    if (!waitForGo(waitFor)) return false;
+    for (int pass = 1; pass <= 2000; ++pass) {
+      if (services.settings.fr_type == 0)
+        fiscal::Button1Click(fiscal);
+      else
+        fiscal::Button2Click(fiscal);
+      if (fiscal::nextQueuedReceipt(db, false)) continue;
+      db.rollback();
+      if (fiscal::nextQueuedReceipt(db, false)) continue;
+      out(QStringLiteral("printed %1").arg(pass));
+      return true;
+    }
+    out(QStringLiteral("failed the queue never emptied"));
+    return false;
+  }
+
+  // Cash receipt orders of 10 each; one that met another desk's cash is
+  // written again, as the cashier repeats it when told to. Each conflict
+  // means that the other desk committed an order meanwhile, so the repeats
+  // end once it is done: the limit only stops a desk that never gets on.
+  bool writeCash(int orders, const QString& waitFor) {
+    if (!waitForGo(waitFor)) return false;
+    for (int order = 1; order <= orders; ++order) {
+      for (int tries = 1;; ++tries) {
+        try {
+          fiscal::CashDocument cash;
+          cash.amount = shell::Currency::fromInt(10);
+          cash.date = QDate::currentDate();
+          cash.time = QTime::currentTime();
+          cash.directionWord = QStringLiteral("Приход");
+          fiscal::writeCashDocument(db, cash);
+          out(QStringLiteral("cash %1 %2").arg(order).arg(tries));
+          // A cashier's next order is not at once: the other desk gets its turn.
+          QThread::msleep(static_cast<unsigned long>(10 + QRandomGenerator::global()->bounded(20)));
+          break;
+        } catch (const shell::DbError& error) {
+          if (!error.isUpdateConflict() || tries == 100) {
+            out(QStringLiteral("failed ") + error.text());
+            return false;
+          }
+          QThread::msleep(static_cast<unsigned long>(10 + QRandomGenerator::global()->bounded(20)));
+        }
+      }
+    }
+    return true;
+  }
+
+  static bool waitForGo(const QString& path) {
+    if (path.isEmpty()) return true;
+    out(QStringLiteral("waiting"));
+    for (int i = 0; i < 6000; ++i) {
+      if (QFile::exists(path)) return true;
+      QThread::msleep(20);
+    }
+    out(QStringLiteral("failed no go"));
     return false;
   }
 
@@ -108,8 +239,10 @@ int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
   QCommandLineParser parser;
   parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("post, recover or repost"));
-  for (const char* name : {"home", "database", "host", "password", "sales", "goods", "register", "number"})
+  for (const char* name :
+       {"home", "database", "host", "password", "sales", "goods", "register", "number", "stage", "wait-for", "orders"})
     parser.addOption(QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("value")));
+  parser.addOption(QCommandLineOption(QStringLiteral("keep-transaction")));
   parser.process(application);
   const QString command = parser.positionalArguments().value(0);
   QString home = parser.value(QStringLiteral("home"));
@@ -132,6 +265,15 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (command == u"repost") return desk.repost(parser.value(QStringLiteral("number"))) ? 0 : 1;
+    const QString waitFor = parser.value(QStringLiteral("wait-for"));
+    if (command == u"defer") return desk.defer(QStringLiteral("5")) ? 0 : 1;
+    if (command == u"reopen")
+      return desk.reopen(parser.value(QStringLiteral("number")), parser.value(QStringLiteral("stage")),
+                         parser.isSet(QStringLiteral("keep-transaction")), waitFor)
+                 ? 0
+                 : 1;
+    if (command == u"print") return desk.printQueue(waitFor) ? 0 : 1;
+    if (command == u"cash") return desk.writeCash(parser.value(QStringLiteral("orders")).toInt(), waitFor) ? 0 : 1;
     if (command != u"post") {
       out(QStringLiteral("failed unknown command ") + command);
       return 2;

@@ -11,6 +11,7 @@
 #include "support/test_database.h"
 
 #include <gtest/gtest.h>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSqlQuery>
@@ -57,6 +58,37 @@ DeskRun finish(QProcess* process) {
 
 DeskRun runDesk(const QStringList& arguments, const QString& killAt = QString()) {
   return finish(startDesk(arguments, killAt));
+}
+
+// Until the desk says it waits at its step (started with --wait-for); false
+// when it ended or said nothing for a long while.
+bool waiting(QProcess* desk) {
+  for (int silent = 0; silent < 120;) {
+    while (desk->canReadLine())
+      if (desk->readLine().startsWith("waiting")) return true;
+    if (desk->state() == QProcess::NotRunning) return false;
+    if (!desk->waitForReadyRead(1000)) ++silent;
+  }
+  return false;
+}
+
+// Sets the desks waiting at their step going.
+void go(const QString& flag) {
+  QFile file(flag);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+}
+
+// The arguments of a desk on the test's server.
+QStringList onServer(const testsupport::FirebirdServer& server, const QString& path,
+                     const testsupport::TemporaryProgramFolder& home) {
+  return {
+      QStringLiteral("--home"), home.path(),   QStringLiteral("--database"), path,
+      QStringLiteral("--host"), server.host(), QStringLiteral("--password"), testsupport::FirebirdServer::password()};
+}
+
+int receiptsOf(const testsupport::TemporaryProgramFolder& home) {
+  fiscal::Devices devices(fiscal::DeviceEnvironment{home.path() + QStringLiteral("devices/"), {}, {}});
+  return fiscal::RegisterEmulation(devices, QStringLiteral("register2")).state().receiptNumber;
 }
 
 // The shop of the drills: two goods with 1,000 in stock each, a buyer, 1,000 in the cash book.
@@ -178,6 +210,161 @@ TEST(TwoDesksOnAServer, PostTheSameGoodsAtOnceAndEveryBalanceChains) {
   }
   EXPECT_EQ(scalarInt(db, QStringLiteral("select count(*) from TJRASCHOD where FREG1 = 1 and trim(FNUMFR) <> ''")),
             2 * kSales);
+}
+
+// Desk B's journal lists a saved sale as unposted; desk A posts it from its
+// own journal; then B opens it or, already holding it open, posts it. The
+// sale is posted once: B is told that another desk has it.
+struct StaleJournalCase {
+  const char* name;
+  const char* stage;     // where B stands when A posts: "listed" or "loaded"
+  bool keepTransaction;  // B's transaction began before A's posting and goes on
+};
+
+void PrintTo(const StaleJournalCase& c, std::ostream* os) { *os << c.name; }
+
+class StaleJournal : public testing::TestWithParam<StaleJournalCase> {};
+
+TEST_P(StaleJournal, ASaleAnotherDeskPostedIsNotPostedAgain) {
+  const StaleJournalCase& c = GetParam();
+  testsupport::FirebirdServer server;
+  ASSERT_TRUE(server.start()) << server.error().toStdString();
+  const QString path = server.copyDatabase(QStringLiteral("shop.fdb"), testsupport::templateDatabasePath());
+  shell::Db db;
+  db.open(server.params(path));
+  prepareShop(db);
+  testsupport::TemporaryProgramFolder deskA(false), deskB(false);
+
+  const DeskRun saved = runDesk(QStringList{QStringLiteral("defer")} + onServer(server, path, deskA));
+  ASSERT_EQ(saved.code, 0) << saved.text();
+  const QString number = saved.lines.filter(QStringLiteral("saved ")).value(0).section(u' ', 1);
+  ASSERT_FALSE(number.isEmpty()) << saved.text();
+
+  const QString flag = deskB.path() + QStringLiteral("go");
+  QStringList reopen{QStringLiteral("reopen"),     QStringLiteral("--number"),   number, QStringLiteral("--stage"),
+                     QString::fromLatin1(c.stage), QStringLiteral("--wait-for"), flag};
+  if (c.keepTransaction) reopen << QStringLiteral("--keep-transaction");
+  QProcess* b = startDesk(reopen + onServer(server, path, deskB));
+  const bool bWaiting = waiting(b);
+  const DeskRun postedByA = runDesk(QStringList{QStringLiteral("repost"), QStringLiteral("--number"), number} +
+                                    onServer(server, path, deskA));
+  go(flag);
+  const DeskRun byB = finish(b);
+  ASSERT_TRUE(bWaiting) << byB.text();
+  ASSERT_EQ(postedByA.code, 0) << postedByA.text();
+  ASSERT_EQ(byB.code, 0) << byB.text();
+
+  // The journal sees the row as it is now (replaced by A's posting), and the
+  // save of a sale already open finds it no longer unposted.
+  if (std::string(c.stage) == "listed") {
+    EXPECT_EQ(byB.count(QStringLiteral("refused 2")), 1) << byB.text();
+  } else {
+    EXPECT_EQ(byB.count(QStringLiteral("failed 2")), 1) << byB.text();
+    EXPECT_EQ(byB.count(QStringLiteral("told Продажа № ") + number + QStringLiteral(" уже проведена")), 1)
+        << byB.text();
+  }
+  EXPECT_EQ(byB.count(QStringLiteral("posted ")), 0) << byB.text();
+
+  db.rollback();
+  EXPECT_EQ(scalarInt(db, QStringLiteral("select count(*) from TJRASCHOD where FREG1 = 1")), 1);
+  EXPECT_EQ(scalarInt(db, QStringLiteral("select count(*) from TJRASCHOD where FREG1 = 0")), 0);
+  EXPECT_EQ(scalarInt(db, QStringLiteral("select FITOGO from TOSTATOK_LAST where FTOVAR = 5 and FSCLAD = 0")), 999);
+  EXPECT_EQ(scalarInt(db, QStringLiteral("select first 1 FITOGO from TKASSA order by FID desc")), 1050);
+  EXPECT_EQ(brokenChains(db), "");
+  EXPECT_EQ(receiptsOf(deskA), 1);
+  EXPECT_EQ(receiptsOf(deskB), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desks, StaleJournal,
+                         testing::Values(StaleJournalCase{"ListedThenANewTransaction", "listed", false},
+                                         StaleJournalCase{"ListedInTheSameTransaction", "listed", true},
+                                         StaleJournalCase{"OpenThenANewTransaction", "loaded", false},
+                                         StaleJournalCase{"OpenInTheSameTransaction", "loaded", true}),
+                         [](const testing::TestParamInfo<StaleJournalCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// Two desks' print services share one queue of posted sales: each sale is
+// printed once, by the desk whose claim took it.
+TEST(TwoDesksOnAServer, ShareOnePrintQueueAndPrintEachSaleOnce) {
+  testsupport::FirebirdServer server;
+  ASSERT_TRUE(server.start()) << server.error().toStdString();
+  const QString path = server.copyDatabase(QStringLiteral("shop.fdb"), testsupport::templateDatabasePath());
+  shell::Db db;
+  db.open(server.params(path));
+  constexpr int kQueued = 30;
+  for (int sale = 1; sale <= kQueued; ++sale) {
+    const QString number = QString::number(100 + sale);
+    db.exec(QStringLiteral("insert into TJRASCHOD (FID, FNUMDOC, FSUMR, FDATE, FTIME, FREG1, FREG2, FREG3, FUD) "
+                           "values (?, ?, 50, current_date, current_time, 1, 0, 1, 0)"),
+            {db.idCounter(QStringLiteral("GEN_TJRASCHOD_ID")), number});
+    db.exec(QStringLiteral("insert into TDDRASCHOD (FID, FNS, FNUMDOC, FDESCR, FKOL, FCENAR, FSKIDKAD, FMARKA) "
+                           "values (?, 1, ?, 'Чай', 1, 50, 0, 'is not set')"),
+            {db.idCounter(QStringLiteral("GEN_TDDRASCHOD_ID")), number});
+  }
+  db.commit();
+
+  testsupport::TemporaryProgramFolder first(false), second(false);
+  const QString flag = first.path() + QStringLiteral("go");
+  const QStringList print{QStringLiteral("print"), QStringLiteral("--wait-for"), flag};
+  QProcess* a = startDesk(print + onServer(server, path, first));
+  QProcess* b = startDesk(print + onServer(server, path, second));
+  const bool bothWaiting = waiting(a) && waiting(b);
+  go(flag);
+  const DeskRun runA = finish(a);
+  const DeskRun runB = finish(b);
+  ASSERT_TRUE(bothWaiting) << runA.text() << "\n-----\n" << runB.text();
+  ASSERT_EQ(runA.code, 0) << runA.text();
+  ASSERT_EQ(runB.code, 0) << runB.text();
+
+  EXPECT_EQ(receiptsOf(first) + receiptsOf(second), kQueued);
+  QString paper;
+  for (const testsupport::TemporaryProgramFolder* home : {&first, &second}) {
+    QFile file(home->path() + QStringLiteral("devices/register2.paper.txt"));
+    if (file.open(QIODevice::ReadOnly)) paper += QString::fromUtf8(file.readAll());
+  }
+  for (int sale = 1; sale <= kQueued; ++sale)
+    EXPECT_EQ(paper.count(QStringLiteral("Продажа %1 ").arg(100 + sale)), 1) << "sale " << 100 + sale;
+  db.rollback();
+  EXPECT_EQ(scalarInt(db, QStringLiteral("select count(*) from TJRASCHOD where FREG3 = 3")), kQueued);
+}
+
+// Two desks write cash at once; each order that meets the other desk's is
+// written when the cashier repeats it, and the book's balance chains.
+TEST(TwoDesksOnAServer, CashWrittenAtOnceSucceedsWhenRepeated) {
+  testsupport::FirebirdServer server;
+  ASSERT_TRUE(server.start()) << server.error().toStdString();
+  const QString path = server.copyDatabase(QStringLiteral("shop.fdb"), testsupport::templateDatabasePath());
+  shell::Db db;
+  db.open(server.params(path));
+  prepareShop(db);
+
+  constexpr int kOrders = 25;
+  testsupport::TemporaryProgramFolder first(false), second(false);
+  const QString flag = first.path() + QStringLiteral("go");
+  const QStringList cash{QStringLiteral("cash"),
+                         QStringLiteral("--orders"),
+                         QString::number(kOrders),
+                         QStringLiteral("--wait-for"),
+                         flag,
+                         QStringLiteral("--register"),
+                         QStringLiteral("none")};
+  QProcess* a = startDesk(cash + onServer(server, path, first));
+  QProcess* b = startDesk(cash + onServer(server, path, second));
+  const bool bothWaiting = waiting(a) && waiting(b);
+  go(flag);
+  const DeskRun runA = finish(a);
+  const DeskRun runB = finish(b);
+  ASSERT_TRUE(bothWaiting) << runA.text() << "\n-----\n" << runB.text();
+  ASSERT_EQ(runA.code, 0) << runA.text() << "\n-----\n" << runB.text();
+  ASSERT_EQ(runB.code, 0) << runB.text() << "\n-----\n" << runA.text();
+  EXPECT_EQ(runA.count(QStringLiteral("cash ")) + runB.count(QStringLiteral("cash ")), 2 * kOrders);
+
+  db.rollback();
+  EXPECT_EQ(brokenChains(db), "");
+  EXPECT_EQ(scalarInt(db, QStringLiteral("select count(*) from TKASSA")), 1 + 2 * kOrders);
+  EXPECT_EQ(scalarInt(db, QStringLiteral("select first 1 FITOGO from TKASSA order by FID desc")),
+            1000 + 2 * kOrders * 10);
 }
 
 TEST(TwoDesksOnAServer, TheShopMovesFromItsFileToTheServerByBackupAndRestore) {
