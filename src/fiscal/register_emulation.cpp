@@ -135,6 +135,7 @@ class Fields {
     if (!v.isObject()) wrong(key, QStringLiteral("не объект"));
     return v.toObject();
   }
+  const QString& where() const { return where_; }
   [[noreturn]] void wrong(const char* key, const QString& why) const {
     throw DeviceError(QStringLiteral("%1: значение «%2» %3").arg(where_, QLatin1String(key), why));
   }
@@ -211,10 +212,12 @@ RegisterState fromJson(const Fields& f, std::vector<RegisterLine>* oldLines) {
   s.receiptId = f.integer("receiptId");
   for (const QJsonValue& v : f.array("lines")) {
     if (!v.isObject()) f.wrong("lines", QStringLiteral("не список объектов"));
-    oldLines->push_back(lineFromJson(Fields(v.toObject(), QStringLiteral("строка чека"))));
+    const QJsonObject line = v.toObject();
+    oldLines->push_back(
+        lineFromJson(Fields(line, f.where() + QStringLiteral(", строка чека %1").arg(oldLines->size() + 1))));
   }
   const QJsonObject payments = f.object("payments");
-  const Fields paid(payments, QStringLiteral("оплаты"));
+  const Fields paid(payments, f.where() + QStringLiteral(", оплаты"));
   for (auto it = payments.begin(); it != payments.end(); ++it) {
     bool ok = false;
     const int key = it.key().toInt(&ok);
