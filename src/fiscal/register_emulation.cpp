@@ -260,8 +260,9 @@ QString RegisterEmulation::statePath() const { return devices_.filePath(unit_ + 
 QString RegisterEmulation::linesPath() const { return devices_.filePath(unit_ + QStringLiteral(".receipt.jsonl")); }
 
 // The lines file holds the open receipt's lines and nothing else: opening a
-// receipt empties it before the state says the receipt is open, closing
-// one says so before it empties it. A line is one write ending in a line
+// receipt removes it before the state says the receipt is open, closing
+// one says so before it removes it (removed, not emptied: a file emptied
+// and written again is flushed to the disk at every close). A line is one write ending in a line
 // feed; a line a stopped call left without its feed is not the register's.
 void RegisterEmulation::load() {
   QFile file(statePath());
@@ -297,6 +298,7 @@ void RegisterEmulation::load() {
   if (!oldLines.empty()) {
     // A state file of an older version kept the lines inside it: they move
     // to the lines file, as a receipt opened now keeps them.
+    QFile::remove(linesPath());
     linesBytes_ = 0;
     for (const RegisterLine& l : oldLines) {
       appendRecord(QJsonDocument(toJson(l)).toJson(QJsonDocument::Compact));
@@ -430,7 +432,7 @@ RegisterRefusal RegisterEmulation::openReceipt(ReceiptKind kind) {
   state_.payments.clear();
   state_.receiptNotes.clear();
   linesBytes_ = 0;
-  QFile::resize(linesPath(), 0);
+  QFile::remove(linesPath());
   save();
   return RegisterRefusal::None;
 }
@@ -542,7 +544,7 @@ RegisterRefusal RegisterEmulation::closeReceipt() {
   return RegisterRefusal::None;
 }
 
-// The receipt is over: its lines are forgotten, their file emptied.
+// The receipt is over: its lines are forgotten, their file removed.
 void RegisterEmulation::endReceipt() {
   state_.receiptOpen = false;
   state_.lines.clear();
@@ -551,7 +553,7 @@ void RegisterEmulation::endReceipt() {
   state_.receiptNotes.clear();
   linesBytes_ = 0;
   save();
-  QFile::resize(linesPath(), 0);
+  QFile::remove(linesPath());
 }
 
 void RegisterEmulation::cancelReceipt() {
