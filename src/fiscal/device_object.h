@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 #include <optional>
@@ -29,6 +30,9 @@ class DeviceObject {
   DeviceObject& operator=(const DeviceObject&) = delete;
 
   const QString& progId() const { return progId_; }
+  // The members' names in lower case, where the object can tell them (our
+  // emulators do); empty otherwise.
+  virtual QStringList memberNames() const { return {}; }
 
   void set(const QString& member, const QVariant& value);
   QVariant get(const QString& member);

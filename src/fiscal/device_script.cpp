@@ -23,12 +23,14 @@ void DeviceScript::clear() {
   weight_.reset();
 }
 
-void DeviceScript::parse(const QString& text, const QString& fileName) {
+void DeviceScript::parse(const QString& text, const QString& fileName, const MemberCheck& known) {
   clear();
   const QStringList lines = text.split(QLatin1Char('\n'));
   for (int i = 0; i < lines.size(); ++i) {
     const int lineNumber = i + 1;
     QString line = lines[i];
+    // A NUL would cut the member's name short in the drivers' own tables.
+    if (line.contains(QChar(u'\0'))) badLine(fileName, lineNumber, QStringLiteral("в строке нулевой символ"));
     const qsizetype hash = line.indexOf(QLatin1Char('#'));
     if (hash >= 0) line.truncate(hash);
     line = line.trimmed();
@@ -45,6 +47,9 @@ void DeviceScript::parse(const QString& text, const QString& fileName) {
     } else if (verb == u"fail" && words.size() >= 2) {
       Rule rule;
       rule.member = words[1].toLower();
+      if (known && !known(rule.member))
+        badLine(fileName, lineNumber,
+                QStringLiteral("у драйверов устройств нет свойства или метода «%1»").arg(words[1]));
       int w = 2;
       if (w < words.size() && words[w].toLower() == u"every") {
         rule.nth = 0;
@@ -57,7 +62,10 @@ void DeviceScript::parse(const QString& text, const QString& fileName) {
       }
       while (w < words.size()) {
         const QString key = words[w].toLower();
-        if (key == u"code" && w + 1 < words.size()) {
+        if (key == u"after") {
+          rule.failure.after = true;
+          ++w;
+        } else if (key == u"code" && w + 1 < words.size()) {
           bool ok = false;
           rule.failure.code = words[w + 1].toInt(&ok);
           if (!ok) badLine(fileName, lineNumber, QStringLiteral("код не число: ") + words[w + 1]);

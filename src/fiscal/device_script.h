@@ -3,6 +3,7 @@
 
 #include <QHash>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -13,13 +14,15 @@ namespace fiscal {
 struct ScriptedFailure {
   int code = 0;
   QString text;
+  bool after = false;  // the register carries the call out; only its answer fails
 };
 
 // The script, one instruction per line ('#' starts a comment):
 //
-//   fail <member> [<n> | every] [code <number>] [text <the rest of the line>]
+//   fail <member> [<n> | every] [after] [code <number>] [text <the rest of the line>]
 //       the n-th call of the member (the first by default), counted from the
-//       moment the script was read, or every call, fails
+//       moment the script was read, or every call, fails; with "after" the
+//       register does what was asked and the answer is lost on the way back
 //   paper out        the registers have no paper: printing calls fail
 //   shift expire     an open shift counts as older than 24 hours
 //   weight [<text>]  what the scales answer (a number, or "E..." for the
@@ -28,9 +31,13 @@ struct ScriptedFailure {
 // Members are matched whatever their case.
 class DeviceScript {
  public:
-  // Parses the text; a line it cannot read raises DeviceError naming the
-  // file and the line. Counting starts afresh.
-  void parse(const QString& text, const QString& fileName);
+  // Tells whether some driver has the member (its name in lower case).
+  using MemberCheck = std::function<bool(const QString&)>;
+
+  // Parses the text; a line it cannot read, one holding a NUL character and
+  // a `fail` of a member no driver has raise DeviceError naming the file and
+  // the line. Counting starts afresh.
+  void parse(const QString& text, const QString& fileName, const MemberCheck& known = {});
   void clear();
 
   // Counts one call of the member and answers whether it fails.

@@ -4,9 +4,12 @@
 #include "fiscal/scale_drivers.h"
 #include "fiscal/second_family_drivers.h"
 
+#include "shell/code_pages.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 namespace fiscal {
 
@@ -34,6 +37,24 @@ Devices::Devices(DeviceEnvironment environment) : environment_(std::move(environ
 
 void Devices::registerDriver(const QString& progId, Creator creator) {
   creators_.insert(progId.toLower(), std::move(creator));
+  members_.reset();
+}
+
+bool Devices::knownMember(const QString& member) {
+  if (!members_) {
+    members_.emplace();
+    // An object of each driver tells its members; creating one touches no
+    // device and reads no file.
+    for (auto it = creators_.cbegin(); it != creators_.cend(); ++it) {
+      try {
+        const std::unique_ptr<DeviceObject> object = it.value()(*this, it.key());
+        for (const QString& name : object->memberNames()) members_->insert(name);
+      } catch (const std::exception&) {
+        // A driver that cannot be made names nothing.
+      }
+    }
+  }
+  return members_->contains(member);
 }
 
 std::shared_ptr<DeviceObject> Devices::create(const QString& progId) {
@@ -66,7 +87,11 @@ DeviceScript& Devices::script() {
   }
   if (!scriptRead_ || text != scriptText_) {
     scriptRead_ = false;
-    script_.parse(QString::fromUtf8(text), QFileInfo(path).fileName());
+    // A script typed in a Windows editor may come in its Cyrillic code page.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString decoded = utf8.decode(text);
+    if (utf8.hasError()) decoded = shell::decodeWindows1251(text);
+    script_.parse(decoded, QFileInfo(path).fileName(), [this](const QString& member) { return knownMember(member); });
     scriptText_ = text;
     scriptRead_ = true;
   }

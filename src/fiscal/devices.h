@@ -6,9 +6,11 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace fiscal {
 
@@ -38,13 +40,18 @@ class Devices {
   const QString& folder() const { return environment_.folder; }
   QString filePath(const QString& name) const;
   QString scriptPath() const;
-  // The script as the file now reads; read again whenever the file changed,
-  // and then its call counts start afresh.
+  // The script as the file now reads (UTF-8, or the Windows Cyrillic code
+  // page when it is no UTF-8); read again whenever the file changed, and
+  // then its call counts start afresh.
   DeviceScript& script();
 
  private:
+  // Whether one of the emulated drivers has the member (lower case).
+  bool knownMember(const QString& member);
+
   DeviceEnvironment environment_;
-  QHash<QString, Creator> creators_;  // by lower-case ProgID
+  QHash<QString, Creator> creators_;      // by lower-case ProgID
+  std::optional<QSet<QString>> members_;  // of every emulated driver, gathered when a script names one
   DeviceScript script_;
   QByteArray scriptText_;
   bool scriptRead_ = false;

@@ -1,5 +1,6 @@
 #include "fiscal/emulated_device.h"
 
+#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -40,8 +41,40 @@ void appendLines(const QString& path, const QStringList& lines, qint64 limit) {
   for (const QString& line : lines) file.write((line + QLatin1Char('\n')).toUtf8());
 }
 
+void AppendedFile::append(const QByteArray& bytes) {
+  struct stat named {};
+  const QByteArray name = QFile::encodeName(path_);
+  const bool exists = ::stat(name.constData(), &named) == 0;
+  const bool same = exists && file_.isOpen() && static_cast<quint64>(named.st_dev) == device_ &&
+                    static_cast<quint64>(named.st_ino) == inode_;
+  if (!same || named.st_size > limit_) {
+    file_.close();
+    QDir().mkpath(QFileInfo(path_).absolutePath());
+    if (exists && named.st_size > limit_) {
+      const QString older = path_ + QStringLiteral(".1");
+      QFile::remove(older);
+      QFile::rename(path_, older);
+    }
+    file_.setFileName(path_);
+    struct stat opened {};
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered) ||
+        ::fstat(file_.handle(), &opened) != 0) {
+      const QString why = file_.errorString();
+      file_.close();
+      throw DeviceError(QStringLiteral("Файл устройства %1 не записывается: %2").arg(path_, why));
+    }
+    device_ = static_cast<quint64>(opened.st_dev);
+    inode_ = static_cast<quint64>(opened.st_ino);
+  }
+  if (file_.write(bytes) != bytes.size())
+    throw DeviceError(QStringLiteral("Файл устройства %1 не записывается: %2").arg(path_, file_.errorString()));
+}
+
 EmulatedDevice::EmulatedDevice(Devices& devices, const QString& progId, QString unit)
-    : DeviceObject(progId), devices_(devices), unit_(std::move(unit)) {}
+    : DeviceObject(progId),
+      devices_(devices),
+      unit_(std::move(unit)),
+      tape_(devices_.filePath(unit_ + QStringLiteral(".tape.jsonl"))) {}
 
 void EmulatedDevice::declareProperties(std::initializer_list<const char*> names) {
   for (const char* name : names) properties_.insert(QString::fromLatin1(name).toLower(), QString::fromLatin1(name));
@@ -69,8 +102,7 @@ void EmulatedDevice::note(const QString& op, const QString& name, const QVariant
     line.insert(QStringLiteral("args"), jsonOf(detail));
     line.insert(QStringLiteral("result"), jsonOf(result));
   }
-  appendLines(devices_.filePath(unit_ + QStringLiteral(".tape.jsonl")),
-              {QString::fromUtf8(QJsonDocument(line).toJson(QJsonDocument::Compact))});
+  tape_.append(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
 }
 
 bool EmulatedDevice::put(const QString& member, const QVariant& value) {

@@ -4,11 +4,34 @@
 #include "fiscal/device_object.h"
 #include "fiscal/devices.h"
 
+#include <QFile>
 #include <QHash>
 #include <QStringList>
 #include <initializer_list>
 
 namespace fiscal {
+
+// Appends lines to a text file of the device folder, UTF-8, made when missing.
+// A file grown past `limit` bytes is first moved to "<file>.1" (replacing an
+// older one), so a shop's tape and paper never fill the disk.
+inline constexpr qint64 kDeviceFileLimit = 10'000'000;
+void appendLines(const QString& path, const QStringList& lines, qint64 limit = kDeviceFileLimit);
+
+// A device file kept open for appending, as appendLines writes it. Each
+// append first looks whether the name still holds the file it has open (a
+// file moved aside by another object, or removed, is opened anew).
+class AppendedFile {
+ public:
+  explicit AppendedFile(QString path, qint64 limit = kDeviceFileLimit) : path_(std::move(path)), limit_(limit) {}
+  void append(const QByteArray& bytes);
+
+ private:
+  QString path_;
+  qint64 limit_;
+  QFile file_;
+  quint64 device_ = 0;
+  quint64 inode_ = 0;
+};
 
 // The base of the emulators. Each declares its members once with their
 // usual spelling; the callers' spelling is matched whatever its case. Every
@@ -18,6 +41,8 @@ namespace fiscal {
 class EmulatedDevice : public DeviceObject {
  public:
   EmulatedDevice(Devices& devices, const QString& progId, QString unit);
+
+  QStringList memberNames() const override { return properties_.keys() + methods_.keys(); }
 
  protected:
   void declareProperties(std::initializer_list<const char*> names);
@@ -46,15 +71,11 @@ class EmulatedDevice : public DeviceObject {
 
   Devices& devices_;
   QString unit_;
+  // The tape stays open between notes: a long receipt writes a dozen of them per line.
+  AppendedFile tape_;
   QHash<QString, QString> properties_;  // lower case -> usual spelling
   QHash<QString, QString> methods_;
   QHash<QString, QVariant> values_;  // by usual spelling
 };
-
-// Appends lines to a text file of the device folder, UTF-8, made when missing.
-// A file grown past `limit` bytes is first moved to "<file>.1" (replacing an
-// older one), so a shop's tape and paper never fill the disk.
-inline constexpr qint64 kDeviceFileLimit = 10'000'000;
-void appendLines(const QString& path, const QStringList& lines, qint64 limit = kDeviceFileLimit);
 
 }  // namespace fiscal

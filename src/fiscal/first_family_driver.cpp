@@ -6,6 +6,7 @@ namespace {
 
 constexpr int kNoLink = -1;
 constexpr int kShiftClosed = 22;
+constexpr int kBadAmount = 51;
 constexpr int kPaymentShort = 69;
 constexpr int kReceiptOpen = 74;
 constexpr int kShiftExpired = 78;
@@ -29,7 +30,8 @@ constexpr int kDriverPassword = 30;
 }  // namespace
 
 FirstFamilyDriver::FirstFamilyDriver(Devices& devices, const QString& progId)
-    : EmulatedDevice(devices, progId, QStringLiteral("register1")), emulation_(devices, QStringLiteral("register1")) {
+    : EmulatedDevice(devices, progId, QStringLiteral("register1")),
+      emulation_(devices, QStringLiteral("register1"), false) {
   declareProperties({"Password",
                      "Connected",
                      "ResultCode",
@@ -125,6 +127,8 @@ int FirstFamilyDriver::codeOf(RegisterRefusal refusal) {
       return kNoPaper;
     case RegisterRefusal::WrongKind:
       return kWrongMode;
+    case RegisterRefusal::BadAmount:
+      return kBadAmount;
   }
   return kNoLink;
 }
@@ -137,6 +141,8 @@ QString FirstFamilyDriver::textOf(int code) {
       return QStringLiteral("Нет связи");
     case kShiftClosed:
       return QStringLiteral("Смена закрыта - операция невозможна");
+    case kBadAmount:
+      return QStringLiteral("Неверная цена, количество или сумма позиции");
     case kPaymentShort:
       return QStringLiteral("Сумма всех видов оплаты меньше итога чека");
     case kReceiptOpen:
@@ -192,25 +198,31 @@ RegisterLine FirstFamilyDriver::itemFromProperties(bool sumGiven) {
   return line;
 }
 
-QVariant FirstFamilyDriver::perform(const QString& name, const QVariantList& /*arguments*/) { return run(name); }
-
-int FirstFamilyDriver::run(const QString& name) {
+QVariant FirstFamilyDriver::perform(const QString& name, const QVariantList& /*arguments*/) {
   if (name == u"ShowProperties") return resultCode_ = 0;
   if (name == u"Disconnect" || name == u"Free") {
     connected_ = false;
     return resultCode_ = 0;
   }
-  if (std::optional<ScriptedFailure> failure = scripted(name)) {
+  const std::optional<ScriptedFailure> failure = scripted(name);
+  if (failure && !failure->after) {
     if (name == u"Connect") connected_ = false;
     return resultCode_ = failure->code != 0 ? failure->code : kNoLink;
   }
+  const int code = run(name);
+  // Done, but the answer did not come back.
+  if (failure) return resultCode_ = failure->code != 0 ? failure->code : kNoLink;
+  return code;
+}
+
+int FirstFamilyDriver::run(const QString& name) {
   if (name == u"Connect") {
     connected_ = true;
     return resultCode_ = 0;
   }
   if (!connected_) return resultCode_ = kNoLink;
   emulation_.load();
-  RegisterState& state = emulation_.state();
+  const RegisterState& state = emulation_.state();
 
   if (name == u"GetShortECRStatus" || name == u"GetECRStatus") {
     ecrMode_ = emulation_.shiftExpired() ? kModeShiftExpired
@@ -254,35 +266,33 @@ int FirstFamilyDriver::run(const QString& name) {
     emulation_.cancelReceipt();
     return resultCode_ = 0;
   }
-  if (name == u"FNSendItemBarcode") {
-    if (state.lines.empty()) return resultCode_ = kEmptyReceipt;
-    state.lines.back().marking = value(QStringLiteral("BarCode")).toString().toUtf8();
-    emulation_.save();
-    return resultCode_ = 0;
-  }
+  if (name == u"FNSendItemBarcode")
+    return finish(emulation_.markLastLine(value(QStringLiteral("BarCode")).toString().toUtf8()));
   if (name == u"CheckSubTotal") {
     store(QStringLiteral("Summ1"), state.receiptTotal().toDouble());
     return resultCode_ = 0;
   }
   if (name == u"FNSendCustomerEmail") {
-    state.receiptNotes << QStringLiteral("ПОКУПАТЕЛЬ ") + value(QStringLiteral("CustomerEmail")).toString();
-    emulation_.save();
+    emulation_.addNote(QStringLiteral("ПОКУПАТЕЛЬ ") + value(QStringLiteral("CustomerEmail")).toString());
     return resultCode_ = 0;
   }
   if (name == u"FNSendTag") {
     const int tag = value(QStringLiteral("TagNumber")).toInt();
     const QString text = value(QStringLiteral("TagValueStr")).toString();
     if (tag == 1021) emulation_.cashier = text;
-    state.receiptNotes << QStringLiteral("ТЕГ %1: %2").arg(tag).arg(text);
-    emulation_.save();
+    emulation_.addNote(QStringLiteral("ТЕГ %1: %2").arg(tag).arg(text));
     return resultCode_ = 0;
   }
   if (name == u"CloseCheck" || name == u"FNCloseCheckEx") {
-    state.payments.clear();
-    state.payments[Cash] = amount(QStringLiteral("Summ1"));
+    QMap<int, Currency> payments{{Cash, amount(QStringLiteral("Summ1"))}};
     Currency card;
-    for (int i = 2; i <= 16; ++i) card += amount(QStringLiteral("Summ%1").arg(i));
-    if (!card.isZero()) state.payments[Card] = card;
+    for (int i = 2; i <= 16; ++i) {
+      const Currency paid = amount(QStringLiteral("Summ%1").arg(i));
+      if (paid < Currency()) return resultCode_ = kBadAmount;
+      card += paid;
+    }
+    if (!card.isZero()) payments.insert(Card, card);
+    emulation_.setPayments(payments);
     return finish(emulation_.closeReceipt());
   }
   return resultCode_ = kWrongMode;

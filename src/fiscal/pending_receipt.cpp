@@ -33,6 +33,9 @@ RegisterPosition newerPosition(DeviceObject& drv) {
         drv.call(QStringLiteral("getParamInt"), {drv.get(QStringLiteral("LIBFPTR_PARAM_RECEIPT_NUMBER"))}).toInt();
     position.receiptOpen =
         drv.call(QStringLiteral("getParamInt"), {drv.get(QStringLiteral("LIBFPTR_PARAM_RECEIPT_TYPE"))}).toInt() != 0;
+    // 0 closed, 1 open, 2 open and expired.
+    position.shiftOpen =
+        drv.call(QStringLiteral("getParamInt"), {drv.get(QStringLiteral("LIBFPTR_PARAM_SHIFT_STATE"))}).toInt() != 0;
   }
   return position;
 }
@@ -119,6 +122,13 @@ RegisterPosition registerPosition(FiscalContext& context) {
 std::optional<int> registerDocumentCount(FiscalContext& context) {
   if (familyOf(context.settings()) != Family::SecondNewer) return std::nullopt;
   return registerPosition(context).documents;
+}
+
+std::optional<int> documentsBeforeReceipt(FiscalContext& context) {
+  if (familyOf(context.settings()) != Family::SecondNewer) return std::nullopt;
+  const RegisterPosition position = registerPosition(context);
+  if (!position.documents) return std::nullopt;
+  return *position.documents + (position.shiftOpen.value_or(true) ? 0 : 1);
 }
 
 bool cancelOpenReceipt(FiscalContext& context) {

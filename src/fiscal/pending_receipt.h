@@ -31,16 +31,23 @@ void clearPendingReceipt(const Devices& devices);
 
 // What the register of the settings tells about where it stands.
 struct RegisterPosition {
-  bool answered = false;         // the register answered the status query
-  bool receiptOpen = false;      // a receipt is open on it
-  std::optional<int> documents;  // documents it has printed, when the family tells the count
-  std::optional<int> receipts;   // receipts of the shift, the last one's number, when the family tells it
+  bool answered = false;          // the register answered the status query
+  bool receiptOpen = false;       // a receipt is open on it
+  std::optional<int> documents;   // documents it has printed, when the family tells the count
+  std::optional<int> receipts;    // receipts of the shift, the last one's number, when the family tells it
+  std::optional<bool> shiftOpen;  // whether a shift is open, when the family tells it
 };
 RegisterPosition registerPosition(FiscalContext& context);
 
 // The register's document count, asked only of the family that tells it
 // (the second family's newer driver); none for the others or no answer.
 std::optional<int> registerDocumentCount(FiscalContext& context);
+
+// The count a receipt about to be sent moves past once the register has
+// closed it: the count now, and one more when the shift is closed (the
+// receipt opens it first, and the opening is a document of its own). None
+// where the family tells no count. What the pending-receipt note keeps.
+std::optional<int> documentsBeforeReceipt(FiscalContext& context);
 
 // Cancels a receipt left open on the register of the settings; true when one
 // was open and is cancelled. A register that does not answer cancels nothing.

@@ -9,15 +9,167 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <utility>
 
 namespace fiscal {
 
 namespace {
 
 QJsonValue money(Currency c) { return c.toString(); }
-Currency money(const QJsonValue& v) { return Currency::parse(v.toString()).value_or(Currency()); }
+
+// Why a JSON text did not parse, in words a shop reads.
+QString parseReason(const QJsonParseError& error) {
+  QString why;
+  switch (error.error) {
+    case QJsonParseError::UnterminatedObject:
+      why = QStringLiteral("объект не закрыт");
+      break;
+    case QJsonParseError::MissingNameSeparator:
+      why = QStringLiteral("нет двоеточия после имени");
+      break;
+    case QJsonParseError::UnterminatedArray:
+      why = QStringLiteral("массив не закрыт");
+      break;
+    case QJsonParseError::MissingValueSeparator:
+      why = QStringLiteral("нет запятой между значениями");
+      break;
+    case QJsonParseError::IllegalValue:
+      why = QStringLiteral("недопустимое значение");
+      break;
+    case QJsonParseError::TerminationByNumber:
+      why = QStringLiteral("текст обрывается на числе");
+      break;
+    case QJsonParseError::IllegalNumber:
+      why = QStringLiteral("недопустимое число");
+      break;
+    case QJsonParseError::IllegalEscapeSequence:
+      why = QStringLiteral("недопустимая escape-последовательность");
+      break;
+    case QJsonParseError::IllegalUTF8String:
+      why = QStringLiteral("недопустимый текст UTF-8");
+      break;
+    case QJsonParseError::UnterminatedString:
+      why = QStringLiteral("строка не закрыта");
+      break;
+    case QJsonParseError::MissingObject:
+      why = QStringLiteral("ожидался объект");
+      break;
+    case QJsonParseError::DeepNesting:
+      why = QStringLiteral("слишком глубокая вложенность");
+      break;
+    case QJsonParseError::DocumentTooLarge:
+      why = QStringLiteral("слишком большой документ");
+      break;
+    case QJsonParseError::GarbageAtEnd:
+      why = QStringLiteral("лишний текст после конца");
+      break;
+    case QJsonParseError::NoError:
+      break;
+  }
+  return why + QStringLiteral(" (символ %1)").arg(error.offset);
+}
+
+// Reads the values of one JSON object of a register's file, each checked
+// for its type: a value of another type is refused by its name, so a
+// damaged file never reads as zeros. A missing value is the default (the
+// files of older versions lack some).
+class Fields {
+ public:
+  Fields(const QJsonObject& object, QString where) : object_(object), where_(std::move(where)) {}
+
+  bool has(const char* key) const { return object_.contains(QLatin1String(key)); }
+  bool boolean(const char* key) const {
+    const QJsonValue v = value(key);
+    if (v.isUndefined()) return false;
+    if (!v.isBool()) wrong(key, QStringLiteral("не логическое значение"));
+    return v.toBool();
+  }
+  int integer(const char* key) const {
+    const QJsonValue v = value(key);
+    if (v.isUndefined()) return 0;
+    const double d = v.toDouble();
+    if (!v.isDouble() || d != std::floor(d) || d < std::numeric_limits<int>::min() ||
+        d > std::numeric_limits<int>::max())
+      wrong(key, QStringLiteral("не целое число"));
+    return static_cast<int>(d);
+  }
+  QString text(const char* key) const {
+    const QJsonValue v = value(key);
+    if (v.isUndefined()) return {};
+    if (!v.isString()) wrong(key, QStringLiteral("не текст"));
+    return v.toString();
+  }
+  Currency amount(const char* key) const {
+    const QJsonValue v = value(key);
+    if (v.isUndefined()) return {};
+    const std::optional<Currency> c = v.isString() ? Currency::parse(v.toString()) : std::nullopt;
+    if (!c) wrong(key, QStringLiteral("не сумма"));
+    return *c;
+  }
+  QDateTime moment(const char* key) const {
+    const QString t = text(key);
+    if (t.isEmpty()) return {};
+    const QDateTime m = QDateTime::fromString(t, Qt::ISODate);
+    if (!m.isValid()) wrong(key, QStringLiteral("не дата и время"));
+    return m;
+  }
+  QByteArray base64(const char* key) const {
+    const QByteArray::FromBase64Result r =
+        QByteArray::fromBase64Encoding(text(key).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!r) wrong(key, QStringLiteral("не код в base64"));
+    return r.decoded;
+  }
+  QJsonArray array(const char* key) const {
+    const QJsonValue v = value(key);
+    if (v.isUndefined()) return {};
+    if (!v.isArray()) wrong(key, QStringLiteral("не список"));
+    return v.toArray();
+  }
+  QJsonObject object(const char* key) const {
+    const QJsonValue v = value(key);
+    if (v.isUndefined()) return {};
+    if (!v.isObject()) wrong(key, QStringLiteral("не объект"));
+    return v.toObject();
+  }
+  const QString& where() const { return where_; }
+  [[noreturn]] void wrong(const char* key, const QString& why) const {
+    throw DeviceError(QStringLiteral("%1: значение «%2» %3").arg(where_, QLatin1String(key), why));
+  }
+
+ private:
+  QJsonValue value(const char* key) const { return object_.value(QLatin1String(key)); }
+
+  const QJsonObject& object_;
+  QString where_;
+};
+
+QJsonObject toJson(const RegisterLine& l) {
+  QJsonObject line;
+  line.insert(QStringLiteral("name"), l.name);
+  line.insert(QStringLiteral("price"), money(l.price));
+  line.insert(QStringLiteral("quantity"), money(l.quantity));
+  line.insert(QStringLiteral("sum"), money(l.sum));
+  line.insert(QStringLiteral("department"), l.department);
+  line.insert(QStringLiteral("tax"), l.tax);
+  line.insert(QStringLiteral("marking"), QString::fromLatin1(l.marking.toBase64()));
+  return line;
+}
+
+RegisterLine lineFromJson(const Fields& f) {
+  RegisterLine l;
+  l.name = f.text("name");
+  l.price = f.amount("price");
+  l.quantity = f.amount("quantity");
+  l.sum = f.amount("sum");
+  l.department = f.integer("department");
+  l.tax = f.text("tax");
+  l.marking = f.base64("marking");
+  return l;
+}
 
 QJsonObject toJson(const RegisterState& s) {
   QJsonObject o;
@@ -26,19 +178,7 @@ QJsonObject toJson(const RegisterState& s) {
   o.insert(QStringLiteral("shiftNumber"), s.shiftNumber);
   o.insert(QStringLiteral("receiptOpen"), s.receiptOpen);
   o.insert(QStringLiteral("receiptKind"), static_cast<int>(s.receiptKind));
-  QJsonArray lines;
-  for (const RegisterLine& l : s.lines) {
-    QJsonObject line;
-    line.insert(QStringLiteral("name"), l.name);
-    line.insert(QStringLiteral("price"), money(l.price));
-    line.insert(QStringLiteral("quantity"), money(l.quantity));
-    line.insert(QStringLiteral("sum"), money(l.sum));
-    line.insert(QStringLiteral("department"), l.department);
-    line.insert(QStringLiteral("tax"), l.tax);
-    line.insert(QStringLiteral("marking"), QString::fromLatin1(l.marking.toBase64()));
-    lines.append(line);
-  }
-  o.insert(QStringLiteral("lines"), lines);
+  o.insert(QStringLiteral("receiptId"), s.receiptId);
   QJsonObject payments;
   for (auto it = s.payments.cbegin(); it != s.payments.cend(); ++it)
     payments.insert(QString::number(it.key()), money(it.value()));
@@ -58,39 +198,47 @@ QJsonObject toJson(const RegisterState& s) {
   return o;
 }
 
-RegisterState fromJson(const QJsonObject& o) {
+// The state without the receipt's lines; the lines an older state file
+// kept inside it go to `oldLines`.
+RegisterState fromJson(const Fields& f, std::vector<RegisterLine>* oldLines) {
   RegisterState s;
-  s.shiftOpen = o.value(QStringLiteral("shiftOpen")).toBool();
-  s.shiftOpenedAt = QDateTime::fromString(o.value(QStringLiteral("shiftOpenedAt")).toString(), Qt::ISODate);
-  s.shiftNumber = o.value(QStringLiteral("shiftNumber")).toInt();
-  s.receiptOpen = o.value(QStringLiteral("receiptOpen")).toBool();
-  s.receiptKind = static_cast<ReceiptKind>(o.value(QStringLiteral("receiptKind")).toInt());
-  for (const QJsonValue& v : o.value(QStringLiteral("lines")).toArray()) {
+  s.shiftOpen = f.boolean("shiftOpen");
+  s.shiftOpenedAt = f.moment("shiftOpenedAt");
+  s.shiftNumber = f.integer("shiftNumber");
+  s.receiptOpen = f.boolean("receiptOpen");
+  const int kind = f.integer("receiptKind");
+  if (kind != 0 && kind != 1) f.wrong("receiptKind", QStringLiteral("не 0 и не 1"));
+  s.receiptKind = static_cast<ReceiptKind>(kind);
+  s.receiptId = f.integer("receiptId");
+  for (const QJsonValue& v : f.array("lines")) {
+    if (!v.isObject()) f.wrong("lines", QStringLiteral("не список объектов"));
     const QJsonObject line = v.toObject();
-    RegisterLine l;
-    l.name = line.value(QStringLiteral("name")).toString();
-    l.price = money(line.value(QStringLiteral("price")));
-    l.quantity = money(line.value(QStringLiteral("quantity")));
-    l.sum = money(line.value(QStringLiteral("sum")));
-    l.department = line.value(QStringLiteral("department")).toInt();
-    l.tax = line.value(QStringLiteral("tax")).toString();
-    l.marking = QByteArray::fromBase64(line.value(QStringLiteral("marking")).toString().toLatin1());
-    s.lines.push_back(l);
+    oldLines->push_back(
+        lineFromJson(Fields(line, f.where() + QStringLiteral(", строка чека %1").arg(oldLines->size() + 1))));
   }
-  const QJsonObject payments = o.value(QStringLiteral("payments")).toObject();
-  for (auto it = payments.begin(); it != payments.end(); ++it) s.payments.insert(it.key().toInt(), money(it.value()));
-  for (const QJsonValue& v : o.value(QStringLiteral("receiptNotes")).toArray()) s.receiptNotes << v.toString();
-  s.receiptNumber = o.value(QStringLiteral("receiptNumber")).toInt();
-  s.documentNumber = o.value(QStringLiteral("documentNumber")).toInt();
-  s.salesCash = money(o.value(QStringLiteral("salesCash")));
-  s.salesCard = money(o.value(QStringLiteral("salesCard")));
-  s.returnsCash = money(o.value(QStringLiteral("returnsCash")));
-  s.returnsCard = money(o.value(QStringLiteral("returnsCard")));
-  s.salesCount = o.value(QStringLiteral("salesCount")).toInt();
-  s.returnsCount = o.value(QStringLiteral("returnsCount")).toInt();
-  s.cashInDrawer = money(o.value(QStringLiteral("cashInDrawer")));
-  s.grandTotal = money(o.value(QStringLiteral("grandTotal")));
-  s.drawerOpenings = o.value(QStringLiteral("drawerOpenings")).toInt();
+  const QJsonObject payments = f.object("payments");
+  const Fields paid(payments, f.where() + QStringLiteral(", оплаты"));
+  for (auto it = payments.begin(); it != payments.end(); ++it) {
+    bool ok = false;
+    const int key = it.key().toInt(&ok);
+    if (!ok) f.wrong("payments", QStringLiteral("с видом оплаты не числом"));
+    s.payments.insert(key, paid.amount(qPrintable(it.key())));
+  }
+  for (const QJsonValue& v : f.array("receiptNotes")) {
+    if (!v.isString()) f.wrong("receiptNotes", QStringLiteral("не список текстов"));
+    s.receiptNotes << v.toString();
+  }
+  s.receiptNumber = f.integer("receiptNumber");
+  s.documentNumber = f.integer("documentNumber");
+  s.salesCash = f.amount("salesCash");
+  s.salesCard = f.amount("salesCard");
+  s.returnsCash = f.amount("returnsCash");
+  s.returnsCard = f.amount("returnsCard");
+  s.salesCount = f.integer("salesCount");
+  s.returnsCount = f.integer("returnsCount");
+  s.cashInDrawer = f.amount("cashInDrawer");
+  s.grandTotal = f.amount("grandTotal");
+  s.drawerOpenings = f.integer("drawerOpenings");
   return s;
 }
 
@@ -103,40 +251,132 @@ QString padded(const QString& left, const QString& right, int width = 36) {
 
 }  // namespace
 
-Currency RegisterState::receiptTotal() const {
-  Currency total;
-  for (const RegisterLine& l : lines) total += l.sum;
-  return total;
+RegisterEmulation::RegisterEmulation(Devices& devices, QString unit, bool loadNow)
+    : devices_(devices), unit_(std::move(unit)) {
+  if (loadNow) load();
 }
 
-RegisterEmulation::RegisterEmulation(Devices& devices, QString unit) : devices_(devices), unit_(std::move(unit)) {
-  load();
-}
+QString RegisterEmulation::statePath() const { return devices_.filePath(unit_ + QStringLiteral(".state.json")); }
+QString RegisterEmulation::linesPath() const { return devices_.filePath(unit_ + QStringLiteral(".receipt.jsonl")); }
 
+// The lines file holds the open receipt's lines and nothing else: opening a
+// receipt removes it before the state says the receipt is open, closing
+// one says so before it removes it (removed, not emptied: a file emptied
+// and written again is flushed to the disk at every close). A line is one write ending in a line
+// feed; a line a stopped call left without its feed is not the register's.
 void RegisterEmulation::load() {
-  state_ = RegisterState();
-  QFile file(devices_.filePath(unit_ + QStringLiteral(".state.json")));
-  if (!file.exists()) return;
-  if (!file.open(QIODevice::ReadOnly))
-    throw DeviceError(QStringLiteral("Файл состояния ККМ %1 не читается: %2").arg(file.fileName(), file.errorString()));
+  QFile file(statePath());
+  if (!file.open(QIODevice::ReadOnly)) {
+    if (file.exists())
+      throw DeviceError(
+          QStringLiteral("Файл состояния ККМ %1 не читается: %2").arg(file.fileName(), file.errorString()));
+    state_ = RegisterState();
+    linesBytes_ = 0;
+    return;
+  }
+  const QString damaged = QStringLiteral("Файл состояния ККМ %1 повреждён").arg(file.fileName());
   QJsonParseError error;
   const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-  if (error.error != QJsonParseError::NoError || !document.isObject())
-    throw DeviceError(QStringLiteral("Файл состояния ККМ %1 повреждён: %2").arg(file.fileName(), error.errorString()));
-  state_ = fromJson(document.object());
+  if (error.error != QJsonParseError::NoError) throw DeviceError(damaged + QStringLiteral(": ") + parseReason(error));
+  if (!document.isObject()) throw DeviceError(damaged + QStringLiteral(": ожидался объект"));
+  const QJsonObject object = document.object();
+  std::vector<RegisterLine> oldLines;
+  RegisterState fresh = fromJson(Fields(object, damaged), &oldLines);
+
+  // The lines already read stay while the same receipt is open.
+  if (state_.receiptOpen && fresh.receiptOpen && state_.receiptId == fresh.receiptId && oldLines.empty()) {
+    fresh.lines = std::move(state_.lines);
+    fresh.linesTotal = state_.linesTotal;
+  } else {
+    linesBytes_ = 0;
+  }
+  state_ = std::move(fresh);
+  if (!state_.receiptOpen) {
+    linesBytes_ = 0;
+    return;
+  }
+  if (!oldLines.empty()) {
+    // A state file of an older version kept the lines inside it: they move
+    // to the lines file, as a receipt opened now keeps them.
+    QFile::remove(linesPath());
+    linesBytes_ = 0;
+    for (const RegisterLine& l : oldLines) {
+      appendRecord(QJsonDocument(toJson(l)).toJson(QJsonDocument::Compact));
+      state_.lines.push_back(l);
+      state_.linesTotal += l.sum;
+    }
+    save();
+    return;
+  }
+  readLines();
+}
+
+// Reads the lines another call added since this object last read them.
+void RegisterEmulation::readLines() {
+  QFile file(linesPath());
+  if (!file.open(QIODevice::ReadOnly)) {
+    if (linesBytes_ == 0) return;  // none yet
+    throw DeviceError(QStringLiteral("Файл чека ККМ %1 не читается: %2").arg(file.fileName(), file.errorString()));
+  }
+  const QString damaged = QStringLiteral("Файл чека ККМ %1 повреждён").arg(file.fileName());
+  if (file.size() == linesBytes_) return;
+  if (file.size() < linesBytes_ || !file.seek(linesBytes_))
+    throw DeviceError(damaged + QStringLiteral(": в нём меньше строк, чем в открытом чеке"));
+  const QByteArray bytes = file.readAll();
+  const qsizetype complete = bytes.lastIndexOf('\n') + 1;
+  qsizetype from = 0;
+  while (from < complete) {
+    const qsizetype end = bytes.indexOf('\n', from);
+    const QByteArray record = bytes.mid(from, end - from);
+    from = end + 1;
+    if (record.trimmed().isEmpty()) continue;
+    const QString where = damaged + QStringLiteral(", строка %1").arg(state_.lines.size() + 1);
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(record, &error);
+    if (error.error != QJsonParseError::NoError) throw DeviceError(where + QStringLiteral(": ") + parseReason(error));
+    if (!document.isObject()) throw DeviceError(where + QStringLiteral(": ожидался объект"));
+    const QJsonObject object = document.object();
+    const Fields f(object, where);
+    if (f.has("markLast")) {
+      // The marking code of the line before it.
+      if (state_.lines.empty()) f.wrong("markLast", QStringLiteral("стоит до первой строки"));
+      state_.lines.back().marking = f.base64("markLast");
+    } else {
+      state_.lines.push_back(lineFromJson(f));
+      state_.linesTotal += state_.lines.back().sum;
+    }
+  }
+  linesBytes_ += complete;
+}
+
+// Appends one record to the open receipt's lines, in place of whatever a
+// stopped call left after the last whole line.
+void RegisterEmulation::appendRecord(const QByteArray& record) {
+  const QString path = linesPath();
+  QFile file(path);
+  if (!file.open(QIODevice::ReadWrite)) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    file.open(QIODevice::ReadWrite);
+  }
+  if (!file.isOpen() || (file.size() != linesBytes_ && !file.resize(linesBytes_)) || !file.seek(linesBytes_) ||
+      file.write(record + '\n') != record.size() + 1 || !file.flush())
+    throw DeviceError(QStringLiteral("Файл чека ККМ %1 не записывается: %2").arg(path, file.errorString()));
+  linesBytes_ += record.size() + 1;
 }
 
 void RegisterEmulation::save() {
-  const QString path = devices_.filePath(unit_ + QStringLiteral(".state.json"));
-  QDir().mkpath(QFileInfo(path).absolutePath());
+  const QString path = statePath();
   // Written whole and put in place by one rename: a register never forgets
   // half its counters. No sync to the disk: a real register keeps its own
   // memory, and seven syncs a receipt would make the emulator the slowest
   // part of a sale.
   const QString fresh = path + QStringLiteral(".new");
   QFile file(fresh);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-      file.write(QJsonDocument(toJson(state_)).toJson()) < 0 || !file.flush())
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+  }
+  if (!file.isOpen() || file.write(QJsonDocument(toJson(state_)).toJson()) < 0 || !file.flush())
     throw DeviceError(QStringLiteral("Файл состояния ККМ %1 не записывается: %2").arg(fresh, file.errorString()));
   file.close();
   if (std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) != 0)
@@ -158,19 +398,22 @@ void RegisterEmulation::print(const QStringList& lines) {
   appendLines(devices_.filePath(unit_ + QStringLiteral(".paper.txt")), lines);
 }
 
+// Each document is printed before the register counts it: a paper that
+// cannot be written raises, and the state stays as it was.
 RegisterRefusal RegisterEmulation::openShift() {
   if (paperOut()) return RegisterRefusal::NoPaper;
   if (state_.shiftOpen) return RegisterRefusal::ShiftAlreadyOpen;
-  state_.shiftOpen = true;
-  state_.shiftOpenedAt = devices_.now();
-  ++state_.shiftNumber;
-  state_.receiptNumber = 0;
-  ++state_.documentNumber;
-  save();
-  print({QStringLiteral("ОТЧЕТ ОБ ОТКРЫТИИ СМЕНЫ"),
-         padded(QStringLiteral("СМЕНА"), QString::number(state_.shiftNumber)),
+  RegisterState next = state_;
+  next.shiftOpen = true;
+  next.shiftOpenedAt = devices_.now();
+  ++next.shiftNumber;
+  next.receiptNumber = 0;
+  ++next.documentNumber;
+  print({QStringLiteral("ОТЧЕТ ОБ ОТКРЫТИИ СМЕНЫ"), padded(QStringLiteral("СМЕНА"), QString::number(next.shiftNumber)),
          padded(QStringLiteral("КАССИР"), cashier),
-         padded(QStringLiteral("ДОК."), QString::number(state_.documentNumber)), stamp(), QString()});
+         padded(QStringLiteral("ДОК."), QString::number(next.documentNumber)), stamp(), QString()});
+  state_ = std::move(next);
+  save();
   return RegisterRefusal::None;
 }
 
@@ -183,9 +426,13 @@ RegisterRefusal RegisterEmulation::openReceipt(ReceiptKind kind) {
   }
   state_.receiptOpen = true;
   state_.receiptKind = kind;
+  ++state_.receiptId;
   state_.lines.clear();
+  state_.linesTotal = Currency();
   state_.payments.clear();
   state_.receiptNotes.clear();
+  linesBytes_ = 0;
+  QFile::remove(linesPath());
   save();
   return RegisterRefusal::None;
 }
@@ -193,23 +440,50 @@ RegisterRefusal RegisterEmulation::openReceipt(ReceiptKind kind) {
 RegisterRefusal RegisterEmulation::addLine(ReceiptKind kind, const RegisterLine& line) {
   if (paperOut()) return RegisterRefusal::NoPaper;
   if (shiftExpired()) return RegisterRefusal::ShiftExpired;
+  // A register takes no negative price or quantity and no item of no sum:
+  // a return is a receipt of its own kind, a discount lowers the sum.
+  if (line.price < Currency() || line.quantity < Currency() || line.sum <= Currency())
+    return RegisterRefusal::BadAmount;
   if (!state_.receiptOpen) {
     if (const RegisterRefusal r = openReceipt(kind); r != RegisterRefusal::None) return r;
   } else if (state_.receiptKind != kind) {
     // A receipt opened without its kind takes the kind of its first line.
     if (!state_.lines.empty()) return RegisterRefusal::WrongKind;
     state_.receiptKind = kind;
+    save();
   }
+  // The state stays as it is: the lines file alone tells the receipt's lines.
+  appendRecord(QJsonDocument(toJson(line)).toJson(QJsonDocument::Compact));
   state_.lines.push_back(line);
-  save();
+  state_.linesTotal += line.sum;
   return RegisterRefusal::None;
+}
+
+RegisterRefusal RegisterEmulation::markLastLine(const QByteArray& marking) {
+  if (!state_.receiptOpen) return RegisterRefusal::ReceiptClosed;
+  if (state_.lines.empty()) return RegisterRefusal::EmptyReceipt;
+  appendRecord(QJsonDocument(QJsonObject{{QStringLiteral("markLast"), QString::fromLatin1(marking.toBase64())}})
+                   .toJson(QJsonDocument::Compact));
+  state_.lines.back().marking = marking;
+  return RegisterRefusal::None;
+}
+
+void RegisterEmulation::addNote(const QString& note) {
+  state_.receiptNotes << note;
+  save();
 }
 
 RegisterRefusal RegisterEmulation::addPayment(int kind, Currency amount) {
   if (!state_.receiptOpen) return RegisterRefusal::ReceiptClosed;
+  if (amount < Currency()) return RegisterRefusal::BadAmount;
   state_.payments[kind] += amount;
   save();
   return RegisterRefusal::None;
+}
+
+void RegisterEmulation::setPayments(const QMap<int, Currency>& payments) {
+  state_.payments = payments;
+  save();
 }
 
 RegisterRefusal RegisterEmulation::closeReceipt() {
@@ -217,6 +491,8 @@ RegisterRefusal RegisterEmulation::closeReceipt() {
   if (paperOut()) return RegisterRefusal::NoPaper;
   if (shiftExpired()) return RegisterRefusal::ShiftExpired;
   if (state_.lines.empty()) return RegisterRefusal::EmptyReceipt;
+  for (const Currency paid : std::as_const(state_.payments))
+    if (paid < Currency()) return RegisterRefusal::BadAmount;
   const Currency total = state_.receiptTotal().rounded(2, shell::Rounding::HalfAwayFromZero);
   const Currency cash = state_.payments.value(Cash);
   Currency other;
@@ -229,11 +505,12 @@ RegisterRefusal RegisterEmulation::closeReceipt() {
   const Currency change = cash + other - total;
 
   const bool sale = state_.receiptKind == ReceiptKind::Sale;
-  ++state_.receiptNumber;
-  ++state_.documentNumber;
+  RegisterState next = state_;
+  ++next.receiptNumber;
+  ++next.documentNumber;
   QStringList paper{sale ? QStringLiteral("КАССОВЫЙ ЧЕК / ПРИХОД") : QStringLiteral("КАССОВЫЙ ЧЕК / ВОЗВРАТ ПРИХОДА"),
-                    padded(QStringLiteral("ЧЕК"), QString::number(state_.receiptNumber)),
-                    padded(QStringLiteral("СМЕНА"), QString::number(state_.shiftNumber)),
+                    padded(QStringLiteral("ЧЕК"), QString::number(next.receiptNumber)),
+                    padded(QStringLiteral("СМЕНА"), QString::number(next.shiftNumber)),
                     padded(QStringLiteral("КАССИР"), cashier)};
   for (const RegisterLine& l : state_.lines) {
     paper << l.name;
@@ -246,37 +523,42 @@ RegisterRefusal RegisterEmulation::closeReceipt() {
   if (!other.isZero()) paper << padded(QStringLiteral("БЕЗНАЛИЧНЫМИ"), QLatin1Char('=') + amount(other));
   if (!change.isZero()) paper << padded(QStringLiteral("СДАЧА"), QLatin1Char('=') + amount(change));
   paper << state_.receiptNotes;
-  paper << padded(QStringLiteral("ДОК."), QString::number(state_.documentNumber)) << stamp() << QString();
+  paper << padded(QStringLiteral("ДОК."), QString::number(next.documentNumber)) << stamp() << QString();
+  print(paper);
 
   if (sale) {
-    state_.salesCash += cashKept;
-    state_.salesCard += card;
-    ++state_.salesCount;
-    state_.cashInDrawer += cashKept;
-    state_.grandTotal += total;
+    next.salesCash += cashKept;
+    next.salesCard += card;
+    ++next.salesCount;
+    next.cashInDrawer += cashKept;
+    next.grandTotal += total;
   } else {
-    state_.returnsCash += cashKept;
-    state_.returnsCard += card;
-    ++state_.returnsCount;
-    state_.cashInDrawer -= cashKept;
-    state_.grandTotal -= total;
+    next.returnsCash += cashKept;
+    next.returnsCard += card;
+    ++next.returnsCount;
+    next.cashInDrawer -= cashKept;
+    next.grandTotal -= total;
   }
+  state_ = std::move(next);
+  endReceipt();
+  return RegisterRefusal::None;
+}
+
+// The receipt is over: its lines are forgotten, their file removed.
+void RegisterEmulation::endReceipt() {
   state_.receiptOpen = false;
   state_.lines.clear();
+  state_.linesTotal = Currency();
   state_.payments.clear();
   state_.receiptNotes.clear();
+  linesBytes_ = 0;
   save();
-  print(paper);
-  return RegisterRefusal::None;
+  QFile::remove(linesPath());
 }
 
 void RegisterEmulation::cancelReceipt() {
   if (!state_.receiptOpen) return;
-  state_.receiptOpen = false;
-  state_.lines.clear();
-  state_.payments.clear();
-  state_.receiptNotes.clear();
-  save();
+  endReceipt();
   print({QStringLiteral("ЧЕК АННУЛИРОВАН"), stamp(), QString()});
 }
 
@@ -289,8 +571,7 @@ RegisterRefusal RegisterEmulation::printText(const QString& text) {
 RegisterRefusal RegisterEmulation::xReport() {
   if (paperOut()) return RegisterRefusal::NoPaper;
   if (state_.receiptOpen) return RegisterRefusal::ReceiptOpen;
-  ++state_.documentNumber;
-  save();
+  const int document = state_.documentNumber + 1;
   print({QStringLiteral("ОТЧЕТ БЕЗ ГАШЕНИЯ (X)"), padded(QStringLiteral("СМЕНА"), QString::number(state_.shiftNumber)),
          padded(QStringLiteral("ПРОДАЖ"), QString::number(state_.salesCount)),
          padded(QStringLiteral("ПРОДАЖИ НАЛИЧНЫМИ"), amount(state_.salesCash)),
@@ -299,7 +580,9 @@ RegisterRefusal RegisterEmulation::xReport() {
          padded(QStringLiteral("ВОЗВРАТЫ НАЛИЧНЫМИ"), amount(state_.returnsCash)),
          padded(QStringLiteral("ВОЗВРАТЫ БЕЗНАЛИЧНЫМИ"), amount(state_.returnsCard)),
          padded(QStringLiteral("НАЛИЧНЫХ В КАССЕ"), amount(state_.cashInDrawer)),
-         padded(QStringLiteral("ДОК."), QString::number(state_.documentNumber)), stamp(), QString()});
+         padded(QStringLiteral("ДОК."), QString::number(document)), stamp(), QString()});
+  state_.documentNumber = document;
+  save();
   return RegisterRefusal::None;
 }
 
@@ -307,24 +590,22 @@ RegisterRefusal RegisterEmulation::zReport() {
   if (paperOut()) return RegisterRefusal::NoPaper;
   if (state_.receiptOpen) return RegisterRefusal::ReceiptOpen;
   if (!state_.shiftOpen) return RegisterRefusal::ShiftClosed;
-  ++state_.documentNumber;
-  const QStringList paper{QStringLiteral("ОТЧЕТ О ЗАКРЫТИИ СМЕНЫ (Z)"),
-                          padded(QStringLiteral("СМЕНА"), QString::number(state_.shiftNumber)),
-                          padded(QStringLiteral("ЧЕКОВ ЗА СМЕНУ"), QString::number(state_.receiptNumber)),
-                          padded(QStringLiteral("ПРОДАЖИ НАЛИЧНЫМИ"), amount(state_.salesCash)),
-                          padded(QStringLiteral("ПРОДАЖИ БЕЗНАЛИЧНЫМИ"), amount(state_.salesCard)),
-                          padded(QStringLiteral("ВОЗВРАТЫ НАЛИЧНЫМИ"), amount(state_.returnsCash)),
-                          padded(QStringLiteral("ВОЗВРАТЫ БЕЗНАЛИЧНЫМИ"), amount(state_.returnsCard)),
-                          padded(QStringLiteral("НЕОБНУЛЯЕМЫЙ ИТОГ"), amount(state_.grandTotal)),
-                          padded(QStringLiteral("ДОК."), QString::number(state_.documentNumber)),
-                          stamp(),
-                          QString()};
+  const int document = state_.documentNumber + 1;
+  print({QStringLiteral("ОТЧЕТ О ЗАКРЫТИИ СМЕНЫ (Z)"),
+         padded(QStringLiteral("СМЕНА"), QString::number(state_.shiftNumber)),
+         padded(QStringLiteral("ЧЕКОВ ЗА СМЕНУ"), QString::number(state_.receiptNumber)),
+         padded(QStringLiteral("ПРОДАЖИ НАЛИЧНЫМИ"), amount(state_.salesCash)),
+         padded(QStringLiteral("ПРОДАЖИ БЕЗНАЛИЧНЫМИ"), amount(state_.salesCard)),
+         padded(QStringLiteral("ВОЗВРАТЫ НАЛИЧНЫМИ"), amount(state_.returnsCash)),
+         padded(QStringLiteral("ВОЗВРАТЫ БЕЗНАЛИЧНЫМИ"), amount(state_.returnsCard)),
+         padded(QStringLiteral("НЕОБНУЛЯЕМЫЙ ИТОГ"), amount(state_.grandTotal)),
+         padded(QStringLiteral("ДОК."), QString::number(document)), stamp(), QString()});
+  state_.documentNumber = document;
   state_.shiftOpen = false;
   state_.shiftOpenedAt = QDateTime();
   state_.salesCash = state_.salesCard = state_.returnsCash = state_.returnsCard = Currency();
   state_.salesCount = state_.returnsCount = 0;
   save();
-  print(paper);
   return RegisterRefusal::None;
 }
 

@@ -29,6 +29,7 @@ enum class RegisterRefusal {
   PaymentShort,      // the payments do not cover the total
   NoPaper,           // out of paper
   WrongKind,         // a line of another kind than the open receipt
+  BadAmount,         // a negative price, quantity or payment, or an item of no sum
 };
 
 enum class ReceiptKind { Sale = 0, Return = 1 };
@@ -48,14 +49,18 @@ enum PaymentKind { Cash = 0, Card = 1 };
 
 // What the register keeps: its shift, the open receipt and its counters.
 // Saved in `<unit>.state.json` after every change, so a restart of the
-// program (or of a new driver object) finds it as it was.
+// program (or of a new driver object) finds it as it was. The open
+// receipt's lines go to `<unit>.receipt.jsonl`, one appended per item, so
+// that an item costs the same on the thousandth line as on the first.
 struct RegisterState {
   bool shiftOpen = false;
   QDateTime shiftOpenedAt;
   int shiftNumber = 0;
   bool receiptOpen = false;
   ReceiptKind receiptKind = ReceiptKind::Sale;
+  int receiptId = 0;  // changes with every receipt opened
   std::vector<RegisterLine> lines;
+  Currency linesTotal;           // the lines' sums
   QMap<int, Currency> payments;  // by PaymentKind
   QStringList receiptNotes;      // buyer contact, tags: printed with the receipt
   int receiptNumber = 0;         // last closed receipt of the shift
@@ -68,18 +73,23 @@ struct RegisterState {
   Currency grandTotal;  // sales less returns since the register was made
   int drawerOpenings = 0;
 
-  Currency receiptTotal() const;
+  Currency receiptTotal() const { return linesTotal; }
 };
 
 // The rules every emulated register follows, on the state of one register.
 // The drivers translate the refusals into their own codes.
 class RegisterEmulation {
  public:
-  RegisterEmulation(Devices& devices, QString unit);
+  // Reads the state now; a driver object passes false and reads it at each
+  // call instead, so that merely creating it reads no file.
+  RegisterEmulation(Devices& devices, QString unit, bool loadNow = true);
 
-  RegisterState& state() { return state_; }
+  const RegisterState& state() const { return state_; }
   // Reads the state file again: another driver object may have changed it.
+  // The open receipt's lines already read are kept and only new ones read.
+  // A damaged file raises DeviceError naming it and what is wrong.
   void load();
+  // Writes the state file (not the lines: each is appended to its own file when added).
   void save();
 
   bool shiftExpired();  // open, and 24 hours old or the script says so
@@ -90,8 +100,15 @@ class RegisterEmulation {
   // A closed shift is opened by the first receipt, as the registers do.
   RegisterRefusal openReceipt(ReceiptKind kind);
   RegisterRefusal addLine(ReceiptKind kind, const RegisterLine& line);
+  // The marking code of the last line.
+  RegisterRefusal markLastLine(const QByteArray& marking);
+  void addNote(const QString& note);  // printed with the receipt
   RegisterRefusal addPayment(int kind, Currency amount);
-  // Closes the open receipt with the payments given so far.
+  // Replaces the payments given so far.
+  void setPayments(const QMap<int, Currency>& payments);
+  // Closes the open receipt with the payments given so far. A register
+  // closes and counts no document it could not print: a paper that cannot
+  // be written raises DeviceError and leaves the receipt open, uncounted.
   RegisterRefusal closeReceipt();
   void cancelReceipt();
   RegisterRefusal printText(const QString& text);
@@ -102,10 +119,16 @@ class RegisterEmulation {
  private:
   void print(const QStringList& lines);
   QString stamp() const;
+  QString statePath() const;
+  QString linesPath() const;
+  void readLines();
+  void appendRecord(const QByteArray& record);
+  void endReceipt();
 
   Devices& devices_;
   QString unit_;
   RegisterState state_;
+  qint64 linesBytes_ = 0;  // of the lines file, as far as state_.lines holds it
 };
 
 }  // namespace fiscal

@@ -11,6 +11,7 @@ constexpr int kNoLink = -1;
 constexpr int kNotEnabled = -10;
 constexpr int kWrongPassword = -3801;
 constexpr int kWrongMode = -3802;
+constexpr int kBadAmount = -3804;
 constexpr int kNoPaper = -3807;
 constexpr int kReceiptOpen = -3816;
 constexpr int kReceiptClosed = -3817;
@@ -46,6 +47,8 @@ int olderCode(RegisterRefusal refusal) {
       return kNoPaper;
     case RegisterRefusal::WrongKind:
       return kWrongMode;
+    case RegisterRefusal::BadAmount:
+      return kBadAmount;
   }
   return kNoLink;
 }
@@ -76,6 +79,8 @@ QString newerText(RegisterRefusal refusal) {
       return QStringLiteral("Нет бумаги");
     case RegisterRefusal::WrongKind:
       return QStringLiteral("Неверный тип чека");
+    case RegisterRefusal::BadAmount:
+      return QStringLiteral("Неверная цена, количество или сумма позиции");
   }
   return QString();
 }
@@ -88,7 +93,8 @@ bool administratorPassword(int password) { return password == 29 || password == 
 // ---------------------------------------------------------------- older driver
 
 SecondFamilyOlderDriver::SecondFamilyOlderDriver(Devices& devices, const QString& progId)
-    : EmulatedDevice(devices, progId, QStringLiteral("register2")), emulation_(devices, QStringLiteral("register2")) {
+    : EmulatedDevice(devices, progId, QStringLiteral("register2")),
+      emulation_(devices, QStringLiteral("register2"), false) {
   declareProperties({"ApplicationHandle", "DeviceEnabled", "Password", "Mode", "Caption", "Name", "Price", "Quantity",
                      "Department", "TypeClose", "ReportType", "StringForPrinting", "ResultCode", "ResultDescription",
                      "SessionOpened", "CheckState"});
@@ -108,6 +114,8 @@ QString SecondFamilyOlderDriver::textOf(int code) {
       return QStringLiteral("Неверный пароль");
     case kWrongMode:
       return QStringLiteral("Неверный режим");
+    case kBadAmount:
+      return QStringLiteral("Неверная цена, количество или сумма позиции");
     case kNoPaper:
       return QStringLiteral("Нет бумаги");
     case kReceiptOpen:
@@ -162,13 +170,18 @@ void SecondFamilyOlderDriver::propertySet(const QString& name, const QVariant& v
 
 int SecondFamilyOlderDriver::finish(RegisterRefusal refusal) { return resultCode_ = olderCode(refusal); }
 
-QVariant SecondFamilyOlderDriver::perform(const QString& name, const QVariantList& /*arguments*/) { return run(name); }
-
-int SecondFamilyOlderDriver::run(const QString& name) {
+QVariant SecondFamilyOlderDriver::perform(const QString& name, const QVariantList& /*arguments*/) {
   if (name == u"ShowProperties") return resultCode_ = 0;
   if (!enabled_) return resultCode_ = kNotEnabled;
-  if (std::optional<ScriptedFailure> failure = scripted(name))
-    return resultCode_ = failure->code != 0 ? failure->code : kNoLink;
+  const std::optional<ScriptedFailure> failure = scripted(name);
+  if (failure && !failure->after) return resultCode_ = failure->code != 0 ? failure->code : kNoLink;
+  const int code = run(name);
+  // Done, but the answer did not come back.
+  if (failure) return resultCode_ = failure->code != 0 ? failure->code : kNoLink;
+  return code;
+}
+
+int SecondFamilyOlderDriver::run(const QString& name) {
   emulation_.load();
   if (name == u"GetStatus") return resultCode_ = 0;
   if (name == u"ResetMode") {
@@ -212,13 +225,10 @@ int SecondFamilyOlderDriver::run(const QString& name) {
     return finish(emulation_.addLine(name == u"Registration" ? ReceiptKind::Sale : ReceiptKind::Return, line));
   }
   if (name == u"CloseCheck") {
-    RegisterState& s = emulation_.state();
+    const RegisterState& s = emulation_.state();
     if (!s.receiptOpen) return resultCode_ = kReceiptClosed;
     // Closing as cash pays the whole total.
-    if (value(QStringLiteral("TypeClose")).toInt() == 0) {
-      s.payments.clear();
-      s.payments[Cash] = s.receiptTotal();
-    }
+    if (value(QStringLiteral("TypeClose")).toInt() == 0) emulation_.setPayments({{Cash, s.receiptTotal()}});
     return finish(emulation_.closeReceipt());
   }
   return resultCode_ = kWrongMode;
@@ -274,7 +284,8 @@ const QHash<QString, QVariant>& SecondFamilyNewerDriver::constants() {
 int SecondFamilyNewerDriver::constant(const char* name) { return constants().value(QString::fromLatin1(name)).toInt(); }
 
 SecondFamilyNewerDriver::SecondFamilyNewerDriver(Devices& devices, const QString& progId)
-    : EmulatedDevice(devices, progId, QStringLiteral("register2")), emulation_(devices, QStringLiteral("register2")) {
+    : EmulatedDevice(devices, progId, QStringLiteral("register2")),
+      emulation_(devices, QStringLiteral("register2"), false) {
   for (auto it = constants().cbegin(); it != constants().cend(); ++it) declareProperties({qPrintable(it.key())});
   declareMethods({"setSingleSetting",
                   "applySingleSettings",
@@ -345,16 +356,24 @@ QVariant SecondFamilyNewerDriver::perform(const QString& name, const QVariantLis
   return result;
 }
 
-int SecondFamilyNewerDriver::run(const QString& name, const QVariantList& /*arguments*/) {
+int SecondFamilyNewerDriver::run(const QString& name, const QVariantList& arguments) {
   if (name == u"applySingleSettings") {
     const QVariant password = pendingSettings_.value(QStringLiteral("UserPassword"));
     if (password.isValid()) userPassword_ = password.toInt();
     return finish(RegisterRefusal::None);
   }
-  if (std::optional<ScriptedFailure> failure = scripted(name)) {
+  const std::optional<ScriptedFailure> failure = scripted(name);
+  if (failure && !failure->after) {
     if (name == u"open") opened_ = false;
     return fail(failure->text.isEmpty() ? newerText(RegisterRefusal::NoLink) : failure->text);
   }
+  const int result = act(name, arguments);
+  // Done, but the answer did not come back.
+  if (failure) return fail(failure->text.isEmpty() ? newerText(RegisterRefusal::NoLink) : failure->text);
+  return result;
+}
+
+int SecondFamilyNewerDriver::act(const QString& name, const QVariantList& /*arguments*/) {
   if (name == u"open") {
     opened_ = true;
     return finish(RegisterRefusal::None);
@@ -365,7 +384,7 @@ int SecondFamilyNewerDriver::run(const QString& name, const QVariantList& /*argu
   }
   if (!opened_) return fail(QStringLiteral("Соединение с ККТ не установлено"));
   emulation_.load();
-  RegisterState& s = emulation_.state();
+  const RegisterState& s = emulation_.state();
 
   if (name == u"operatorLogin")
     return finish(cashierPassword(userPassword_) ? RegisterRefusal::None : RegisterRefusal::WrongPassword);

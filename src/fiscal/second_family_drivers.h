@@ -50,6 +50,7 @@ class SecondFamilyNewerDriver : public EmulatedDevice {
 
  private:
   int run(const QString& name, const QVariantList& arguments);
+  int act(const QString& name, const QVariantList& arguments);
   int fail(const QString& text);
   int finish(RegisterRefusal refusal);
   QVariant param(const char* name) const;

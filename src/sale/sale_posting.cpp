@@ -96,7 +96,7 @@ void printFiscalReceipt(const PostingFrame& frame, Attempt& attempt) {
     // the next start finds which sale's receipt was under way.
     fiscal::PendingReceipt note;
     note.number = attempt.sale.number;
-    note.documentsBefore = fiscal::registerDocumentCount(frame.fiscal);
+    note.documentsBefore = fiscal::documentsBeforeReceipt(frame.fiscal);
     attempt.noted = fiscal::writePendingReceipt(frame.fiscal.devices, note);
     // The sale goes on: a note that could not be written only leaves a stop
     // during this receipt unexplained at the next start.
@@ -119,7 +119,18 @@ void printFiscalReceipt(const PostingFrame& frame, Attempt& attempt) {
       // Whatever the driver raised, the posting must not stand half-done in
       // the transaction: it is rolled back like a refused receipt.
       attempt.post_error = failed + QStringLiteral(": ") + QString::fromUtf8(error.what());
-      return;
+    }
+    // A failure may come after the register closed the receipt (its answer
+    // lost on the way back): where the register tells its count, a count
+    // moved past the note's says the receipt is on paper, and the sale
+    // posts with it rather than print a second one.
+    if (!attempt.printed && note.documentsBefore) {
+      const std::optional<int> documents = fiscal::registerDocumentCount(frame.fiscal);
+      if (documents && *documents > *note.documentsBefore) {
+        attempt.printed = true;
+        attempt.post_error.clear();
+        frame.context.tell(QStringLiteral("ККМ сообщила об ошибке, но чек закрыла: продажа проводится с этим чеком."));
+      }
     }
     if (!attempt.printed) return;
     attempt.fiscalNumber = printedReceiptNumber(frame.fiscal);

@@ -5,6 +5,7 @@
 #include "fiscal_fixture.h"
 
 #include <gtest/gtest.h>
+#include <QDir>
 
 namespace {
 
@@ -98,6 +99,224 @@ INSTANTIATE_TEST_SUITE_P(Cases, FirstFamilyRefusals,
                            return std::string(info.param.name);
                          });
 
+// A negative price or quantity, or an item of no sum, is refused by every register as its other refusals are.
+enum class Driver { First, FirstSumGiven, Older, Newer };
+
+struct BadItemCase {
+  const char* name;
+  Driver driver;
+  double price;
+  double quantity;
+  double sum;  // the first family's given sum
+  int code;
+};
+
+void PrintTo(const BadItemCase& c, std::ostream* out) { *out << c.name; }
+
+class BadItem : public testing::TestWithParam<BadItemCase> {};
+
+TEST_P(BadItem, IsRefusedWithTheDriversCodeAndTextAndLeavesNoLine) {
+  const BadItemCase& c = GetParam();
+  FiscalFixture f;
+  const bool first = c.driver == Driver::First || c.driver == Driver::FirstSumGiven;
+  f.openShift(first ? 0 : 1);
+  QString description;
+  if (first) {
+    auto drv = f.devices.create(QStringLiteral("Addin.DrvFR"));
+    drv->set(QStringLiteral("Password"), 1);
+    drv->call(QStringLiteral("Connect"));
+    drv->set(QStringLiteral("CheckType"), 1);
+    drv->set(QStringLiteral("Price"), c.price);
+    drv->set(QStringLiteral("Quantity"), c.quantity);
+    drv->set(QStringLiteral("Summ1Enabled"), c.driver == Driver::FirstSumGiven);
+    drv->set(QStringLiteral("Summ1"), c.sum);
+    EXPECT_EQ(drv->call(QStringLiteral("FNOperation")).toInt(), c.code);
+    description = drv->get(QStringLiteral("ResultCodeDescription")).toString();
+  } else if (c.driver == Driver::Older) {
+    auto drv = f.devices.create(QStringLiteral("AddIn.FprnM45"));
+    drv->set(QStringLiteral("DeviceEnabled"), 1);
+    drv->set(QStringLiteral("Password"), 1);
+    drv->set(QStringLiteral("Mode"), 1);
+    ASSERT_EQ(drv->call(QStringLiteral("SetMode")).toInt(), 0);
+    drv->set(QStringLiteral("Name"), QStringLiteral("Хлеб"));
+    drv->set(QStringLiteral("Price"), c.price);
+    drv->set(QStringLiteral("Quantity"), c.quantity);
+    EXPECT_EQ(drv->call(QStringLiteral("Registration")).toInt(), c.code);
+    description = drv->get(QStringLiteral("ResultDescription")).toString();
+  } else {
+    auto drv = f.devices.create(QStringLiteral("AddIn.Fptr10"));
+    const auto param = [&](const char* name, const QVariant& value) {
+      drv->call(QStringLiteral("setParam"), {drv->get(QString::fromLatin1(name)), value});
+    };
+    drv->call(QStringLiteral("open"));
+    param("LIBFPTR_PARAM_RECEIPT_TYPE", drv->get(QStringLiteral("LIBFPTR_RT_SELL")));
+    ASSERT_EQ(drv->call(QStringLiteral("openReceipt")).toInt(), 0);
+    param("LIBFPTR_PARAM_COMMODITY_NAME", QStringLiteral("Хлеб"));
+    param("LIBFPTR_PARAM_PRICE", c.price);
+    param("LIBFPTR_PARAM_QUANTITY", c.quantity);
+    EXPECT_EQ(drv->call(QStringLiteral("registration")).toInt(), c.code);
+    description = drv->call(QStringLiteral("errorDescription")).toString();
+  }
+  EXPECT_EQ(text(description), "Неверная цена, количество или сумма позиции");
+  const fiscal::RegisterState s = f.registerState(first ? QStringLiteral("register1") : QStringLiteral("register2"));
+  EXPECT_TRUE(s.lines.empty());
+  EXPECT_EQ(s.receiptNumber, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadItem,
+                         testing::Values(BadItemCase{"first_negative_price", Driver::First, -10, 1, 0, 51},
+                                         BadItemCase{"first_negative_quantity", Driver::First, 10, -1, 0, 51},
+                                         BadItemCase{"first_zero_quantity", Driver::First, 10, 0, 0, 51},
+                                         BadItemCase{"first_zero_price", Driver::First, 0, 3, 0, 51},
+                                         BadItemCase{"first_under_half_a_kopeck", Driver::First, 0.004, 1, 0, 51},
+                                         BadItemCase{"first_zero_sum_given", Driver::FirstSumGiven, 10, 1, 0, 51},
+                                         BadItemCase{"first_negative_sum_given", Driver::FirstSumGiven, 10, 1, -10, 51},
+                                         BadItemCase{"older_negative_price", Driver::Older, -10, 1, 0, -3804},
+                                         BadItemCase{"older_zero_quantity", Driver::Older, 10, 0, 0, -3804},
+                                         BadItemCase{"newer_negative_quantity", Driver::Newer, 10, -2, 0, -1},
+                                         BadItemCase{"newer_zero_price", Driver::Newer, 0, 1, 0, -1}),
+                         [](const testing::TestParamInfo<BadItemCase>& info) { return std::string(info.param.name); });
+
+// A state file whose values are of the wrong type, or that is no JSON object, stops the register's call with its
+// name and what is wrong with it, in Russian, and is never read as zeros.
+struct DamagedStateCase {
+  const char* name;
+  const char* json;
+  const char* why;
+};
+
+void PrintTo(const DamagedStateCase& c, std::ostream* out) { *out << c.name; }
+
+class DamagedState : public testing::TestWithParam<DamagedStateCase> {};
+
+TEST_P(DamagedState, IsRefusedByNameAndNotReadAsZeros) {
+  const DamagedStateCase& c = GetParam();
+  FiscalFixture f;
+  f.folder.write(QStringLiteral("devices/register1.state.json"), QByteArray(c.json));
+  auto drv = f.devices.create(QStringLiteral("Addin.DrvFR"));
+  ASSERT_EQ(drv->call(QStringLiteral("Connect")).toInt(), 0);
+  try {
+    drv->call(QStringLiteral("GetECRStatus"));
+    FAIL() << "a damaged state was read";
+  } catch (const DeviceError& e) {
+    EXPECT_TRUE(e.message().startsWith(QStringLiteral("Файл состояния ККМ ") +
+                                       f.folder.file(QStringLiteral("devices/register1.state.json")) +
+                                       QStringLiteral(" повреждён")))
+        << text(e.message());
+    EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.why))) << text(e.message());
+  }
+  // The file stays as it was for the service engineer.
+  EXPECT_EQ(f.folder.read(QStringLiteral("devices/register1.state.json")), QByteArray(c.json));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DamagedState,
+    testing::Values(
+        DamagedStateCase{"count_as_text", R"({"shiftOpen": true, "receiptNumber": "5"})",
+                         "значение «receiptNumber» не целое число"},
+        DamagedStateCase{"count_with_a_fraction", R"({"documentNumber": 7.5})",
+                         "значение «documentNumber» не целое число"},
+        DamagedStateCase{"flag_as_number", R"({"shiftOpen": 1})", "значение «shiftOpen» не логическое значение"},
+        DamagedStateCase{"money_as_number", R"({"salesCash": 12.5})", "значение «salesCash» не сумма"},
+        DamagedStateCase{"money_not_an_amount", R"({"grandTotal": "много"})", "значение «grandTotal» не сумма"},
+        DamagedStateCase{"moment_not_a_date", R"({"shiftOpen": true, "shiftOpenedAt": "вчера"})",
+                         "значение «shiftOpenedAt» не дата и время"},
+        DamagedStateCase{"lines_not_a_list", R"({"receiptOpen": true, "lines": "Хлеб"})", "значение «lines» не список"},
+        DamagedStateCase{"line_price_as_number",
+                         R"({"receiptOpen": true, "lines": [{"name": "Хлеб", "price": 10, "sum": "10"}]})",
+                         "строка чека 1: значение «price» не сумма"},
+        DamagedStateCase{"receipt_kind_unknown", R"({"receiptKind": 5})", "значение «receiptKind» не 0 и не 1"},
+        DamagedStateCase{"cut_short", R"({"shiftOpen": true, "shiftNumber": )", "объект не закрыт (символ 35)"},
+        DamagedStateCase{"not_an_object", R"([1, 2])", "ожидался объект"}),
+    [](const testing::TestParamInfo<DamagedStateCase>& info) { return std::string(info.param.name); });
+
+TEST(DeviceLayer, AReceiptWhosePaperCannotBeWrittenStaysOpenAndUncounted) {
+  FiscalFixture f;
+  f.openShift(0);
+  auto drv = f.devices.create(QStringLiteral("Addin.DrvFR"));
+  drv->set(QStringLiteral("Password"), 1);
+  drv->call(QStringLiteral("Connect"));
+  drv->set(QStringLiteral("Price"), 10);
+  drv->set(QStringLiteral("Quantity"), 2);
+  ASSERT_EQ(drv->call(QStringLiteral("Sale")).toInt(), 0);
+  drv->set(QStringLiteral("Summ1"), 20);
+  // A folder where the paper file should be: nothing can be written to it.
+  const QString paper = f.folder.file(QStringLiteral("devices/register1.paper.txt"));
+  ASSERT_TRUE(QDir().mkpath(paper));
+  EXPECT_THROW(drv->call(QStringLiteral("CloseCheck")), DeviceError);
+  fiscal::RegisterState s = f.registerState(QStringLiteral("register1"));
+  EXPECT_TRUE(s.receiptOpen);
+  EXPECT_EQ(s.receiptNumber, 0);
+  EXPECT_EQ(s.salesCount, 0);
+  const int documents = s.documentNumber;
+
+  ASSERT_TRUE(QDir(paper).removeRecursively());
+  EXPECT_EQ(drv->call(QStringLiteral("CloseCheck")).toInt(), 0);
+  s = f.registerState(QStringLiteral("register1"));
+  EXPECT_FALSE(s.receiptOpen);
+  EXPECT_EQ(s.receiptNumber, 1);
+  EXPECT_EQ(s.documentNumber, documents + 1);
+  EXPECT_EQ(s.grandTotal, shell::Currency::fromInt(20));
+  EXPECT_EQ(f.paper(QStringLiteral("register1")).count(u"КАССОВЫЙ ЧЕК"), 1);
+
+  // Nor does a Z report close the shift without its paper.
+  ASSERT_TRUE(QFile::remove(paper));
+  ASSERT_TRUE(QDir().mkpath(paper));
+  drv->set(QStringLiteral("Password"), 30);
+  EXPECT_THROW(drv->call(QStringLiteral("PrintReportWithCleaning")), DeviceError);
+  s = f.registerState(QStringLiteral("register1"));
+  EXPECT_TRUE(s.shiftOpen);
+  EXPECT_EQ(s.documentNumber, documents + 1);
+  EXPECT_EQ(s.salesCount, 1);
+}
+
+TEST(DeviceLayer, AnOpenReceiptOfAnOlderStateFileAndALineCutShortAreReadAsTheRegisterKeptThem) {
+  FiscalFixture f;
+  // An older version kept the lines inside the state.
+  f.folder.write(QStringLiteral("devices/register1.state.json"),
+                 R"({"shiftOpen": true, "shiftOpenedAt": "2026-12-12T09:00:00",
+      "shiftNumber": 3, "receiptOpen": true, "receiptKind": 0, "receiptNumber": 4, "documentNumber": 9,
+      "lines": [{"name": "Хлеб", "price": "10", "quantity": "2", "sum": "20", "department": 1, "tax": "0",
+                 "marking": ""}]})");
+  auto drv = f.devices.create(QStringLiteral("Addin.DrvFR"));
+  drv->set(QStringLiteral("Password"), 1);
+  drv->call(QStringLiteral("Connect"));
+  drv->set(QStringLiteral("StringForPrinting"), QStringLiteral("Соль"));
+  drv->set(QStringLiteral("Price"), 5);
+  drv->set(QStringLiteral("Quantity"), 1);
+  ASSERT_EQ(drv->call(QStringLiteral("Sale")).toInt(), 0);
+  drv->call(QStringLiteral("CheckSubTotal"));
+  EXPECT_EQ(drv->get(QStringLiteral("Summ1")).toDouble(), 25.0);
+  drv->set(QStringLiteral("Summ1"), 25);
+  ASSERT_EQ(drv->call(QStringLiteral("CloseCheck")).toInt(), 0);
+  QString paper = f.paper(QStringLiteral("register1"));
+  EXPECT_TRUE(paper.contains(u"Хлеб")) << text(paper);
+  EXPECT_TRUE(paper.contains(u"Соль")) << text(paper);
+  EXPECT_EQ(f.registerState(QStringLiteral("register1")).receiptNumber, 5);
+
+  // A call stopped while writing its line left it without its line feed: not the register's.
+  f.forgetTapes();
+  drv->set(QStringLiteral("CheckType"), 0);
+  ASSERT_EQ(drv->call(QStringLiteral("OpenCheck")).toInt(), 0);
+  const QString lines = QStringLiteral("devices/register1.receipt.jsonl");
+  f.folder.write(lines, f.folder.read(lines) +
+                            R"({"name": "Сыр", "price": "30", "quantity": "1", "sum": "30", "marking": ""})"
+                            "\n"
+                            R"({"name": "Мёд", "price": "99", "quan)");
+  drv->call(QStringLiteral("CheckSubTotal"));
+  EXPECT_EQ(drv->get(QStringLiteral("Summ1")).toDouble(), 30.0);
+  drv->set(QStringLiteral("StringForPrinting"), QStringLiteral("Чай"));
+  drv->set(QStringLiteral("Price"), 7);
+  ASSERT_EQ(drv->call(QStringLiteral("Sale")).toInt(), 0);
+  drv->set(QStringLiteral("Summ1"), 37);
+  ASSERT_EQ(drv->call(QStringLiteral("CloseCheck")).toInt(), 0);
+  paper = f.paper(QStringLiteral("register1"));
+  EXPECT_TRUE(paper.contains(u"Сыр")) << text(paper);
+  EXPECT_TRUE(paper.contains(u"Чай")) << text(paper);
+  EXPECT_FALSE(paper.contains(u"Мёд")) << text(paper);
+  EXPECT_TRUE(paper.contains(u"=37.00")) << text(paper);
+}
+
 TEST(DeviceLayer, RegisterStateSurvivesARestartAndTheClockExpiresTheShift) {
   FiscalFixture f;
   {
@@ -123,7 +342,7 @@ TEST(DeviceLayer, RegisterStateSurvivesARestartAndTheClockExpiresTheShift) {
   EXPECT_EQ(text(drv->call(QStringLiteral("errorDescription")).toString()), "Смена превысила 24 часа");
 }
 
-TEST(DeviceLayer, ScriptFailsTheNthCallAndNamesItsBadLine) {
+TEST(DeviceLayer, ScriptFailsTheNthCallAndAfterLosesOnlyTheAnswer) {
   FiscalFixture f;
   f.script(QStringLiteral("# the second link fails\nfail connect 2 code -7\n"));
   auto drv = f.devices.create(QStringLiteral("Addin.DrvFR"));
@@ -132,14 +351,65 @@ TEST(DeviceLayer, ScriptFailsTheNthCallAndNamesItsBadLine) {
   EXPECT_FALSE(drv->get(QStringLiteral("Connected")).toBool());
   EXPECT_EQ(drv->call(QStringLiteral("Connect")).toInt(), 0);
 
-  f.script(QStringLiteral("paper out\nfail Sale twice\n"));
+  // "after": the register closes the receipt and counts it; only the answer fails.
+  f.openShift(0);
+  f.script(QStringLiteral("fail CloseCheck after code 88"));
+  drv->set(QStringLiteral("Password"), 1);
+  drv->set(QStringLiteral("Price"), 10);
+  drv->set(QStringLiteral("Quantity"), 1);
+  ASSERT_EQ(drv->call(QStringLiteral("Sale")).toInt(), 0);
+  drv->set(QStringLiteral("Summ1"), 10);
+  EXPECT_EQ(drv->call(QStringLiteral("CloseCheck")).toInt(), 88);
+  const fiscal::RegisterState s = f.registerState(QStringLiteral("register1"));
+  EXPECT_FALSE(s.receiptOpen);
+  EXPECT_EQ(s.receiptNumber, 1);
+  EXPECT_TRUE(f.paper(QStringLiteral("register1")).contains(u"КАССОВЫЙ ЧЕК"));
+}
+
+// A script line the emulators cannot take stops the device operation, naming the file, the line and why.
+struct BadScriptCase {
+  const char* name;
+  QByteArray script;
+  const char* why;
+};
+
+void PrintTo(const BadScriptCase& c, std::ostream* out) { *out << c.name; }
+
+class BadScript : public testing::TestWithParam<BadScriptCase> {};
+
+TEST_P(BadScript, IsRefusedWithItsFileLineAndReason) {
+  const BadScriptCase& c = GetParam();
+  FiscalFixture f;
+  f.folder.write(QStringLiteral("devices/script.txt"), c.script);
   try {
     f.devices.create(QStringLiteral("Addin.DrvFR"));
     FAIL() << "a damaged script was taken";
   } catch (const DeviceError& e) {
-    EXPECT_TRUE(e.message().contains(u"script.txt")) << text(e.message());
-    EXPECT_TRUE(e.message().contains(u"строка 2")) << text(e.message());
+    EXPECT_TRUE(e.message().startsWith(u"Файл сценария устройств script.txt, строка 2: ")) << text(e.message());
+    EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.why))) << text(e.message());
   }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, BadScript,
+    testing::Values(BadScriptCase{"unknown_word", "paper out\nfail Sale twice\n", "непонятное слово «twice»"},
+                    BadScriptCase{"member_no_driver_has", "fail Connect\nfail Conect 2\n",
+                                  "у драйверов устройств нет свойства или метода «Conect»"},
+                    BadScriptCase{"nul_in_a_member", QByteArray("fail Connect\nfail Sale") + '\0' + "x\n",
+                                  "в строке нулевой символ"},
+                    BadScriptCase{"nul_in_a_comment", QByteArray("# ok\nweight 1 # ") + '\0' + "\n",
+                                  "в строке нулевой символ"},
+                    BadScriptCase{"bad_count", "fail Sale\nfail Sale 0\n", "номер вызова не число: 0"}),
+    [](const testing::TestParamInfo<BadScriptCase>& info) { return std::string(info.param.name); });
+
+TEST(DeviceLayer, AScriptWrittenInTheWindowsCyrillicCodePageIsDecoded) {
+  FiscalFixture f;
+  // "fail open text Нет связи" as a Windows editor saves it.
+  f.folder.write(QStringLiteral("devices/script.txt"),
+                 QByteArray("fail open text \xCD\xE5\xF2 \xF1\xE2\xFF\xE7\xE8\r\n"));
+  auto drv = f.devices.create(QStringLiteral("AddIn.Fptr10"));
+  EXPECT_EQ(drv->call(QStringLiteral("open")).toInt(), -1);
+  EXPECT_EQ(text(drv->call(QStringLiteral("errorDescription")).toString()), "Нет связи");
 }
 
 TEST(DeviceLayer, TapeHoldsEverySetAndCallWithItsResult) {

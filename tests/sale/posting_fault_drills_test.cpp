@@ -3,9 +3,11 @@
 #include "posting_fixture.h"
 
 #include "fiscal/cash_shift.h"
+#include "fiscal/pending_receipt.h"
 #include "fiscal/register_emulation.h"
 
 #include <sys/resource.h>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <csignal>
@@ -225,6 +227,101 @@ INSTANTIATE_TEST_SUITE_P(EveryCall, OlderReceiptCallFails,
                                          OlderFailure{"OlderDriverSecondItem", true, "fail Registration 2"},
                                          OlderFailure{"OlderDriverClose", true, "fail CloseCheck"}),
                          [](const testing::TestParamInfo<OlderFailure>& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------------------ the register's count and the database agree
+
+class UnwritablePaper : public PostingDrill, public testing::WithParamInterface<bool> {};
+
+TEST_P(UnwritablePaper, CountsOnTheRegisterOnlyTheReceiptsOfPostedSales) {
+  const bool newer = GetParam();
+  useRegister(newer);
+  const QString paperFile = devices.filePath(unit(newer) + QStringLiteral(".paper.txt"));
+  twoLines();
+  ASSERT_EQ(post().status, PostingStatus::Posted) << said.join(u'\n').toStdString();
+
+  // Sales 2 and 3 meet a paper file that cannot be written (a folder in its
+  // place), and are posted again from the journal once it can.
+  for (int sale = 2; sale <= 3; ++sale) {
+    said.clear();
+    document.journalView = false;
+    document.e_numdoc.clear();
+    twoLines();
+    ASSERT_TRUE(QFile::rename(paperFile, paperFile + QStringLiteral(".kept")));
+    ASSERT_TRUE(QDir().mkpath(paperFile));
+    const sale::PostingResult failed = post();
+    EXPECT_EQ(failed.status, PostingStatus::Failed) << sale;
+    ASSERT_FALSE(said.isEmpty());
+    EXPECT_TRUE(said.last().contains(paperFile)) << said.last().toStdString();
+    ASSERT_TRUE(QDir(paperFile).removeRecursively());
+    ASSERT_TRUE(QFile::rename(paperFile + QStringLiteral(".kept"), paperFile));
+    ASSERT_EQ(postAgain(document.documentNumber()).status, PostingStatus::Posted) << said.join(u'\n').toStdString();
+  }
+
+  EXPECT_EQ(count(QStringLiteral("TJRASCHOD"), QStringLiteral("FREG1 = 1 and FUD = 0")), 3);
+  const fiscal::RegisterState after = registerState(newer);
+  EXPECT_EQ(after.receiptNumber, 3);
+  EXPECT_EQ(after.salesCount, 3);
+  EXPECT_EQ(after.grandTotal, money("1050"));
+  EXPECT_EQ(paper(newer).count(kReceiptHeading), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothFamilies, UnwritablePaper, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
+  return std::string(info.param ? "NewerDriver" : "FirstFamily");
+});
+
+// The newer driver's close fails; the register tells by its document count whether it closed the receipt.
+struct CloseCase {
+  const char* name;
+  bool shiftClosed;  // the receipt opens the shift first, a document of its own
+  const char* fail;
+  bool closed;  // the register closed the receipt before the failure
+};
+
+void PrintTo(const CloseCase& c, std::ostream* out) { *out << c.name; }
+
+class CloseFails : public PostingDrill, public testing::WithParamInterface<CloseCase> {};
+
+TEST_P(CloseFails, PostsWithTheReceiptTheRegisterCountedAndNeverPrintsASecond) {
+  const CloseCase& c = GetParam();
+  useRegister(true);
+  if (c.shiftClosed) {
+    auto drv = devices.create(QStringLiteral("AddIn.Fptr10"));
+    drv->call(QStringLiteral("open"));
+    drv->call(QStringLiteral("setParam"), {drv->get(QStringLiteral("LIBFPTR_PARAM_REPORT_TYPE")),
+                                           drv->get(QStringLiteral("LIBFPTR_RT_CLOSE_SHIFT"))});
+    ASSERT_EQ(drv->call(QStringLiteral("report")).toInt(), 0);
+  }
+  script(QString::fromUtf8(c.fail));
+  twoLines();
+
+  const sale::PostingResult first = post();
+  const QString number = document.documentNumber();
+  EXPECT_FALSE(QFile::exists(fiscal::pendingReceiptPath(devices)));
+  if (c.closed) {
+    expectPosted(first);
+    EXPECT_EQ(first.fiscalNumber, QStringLiteral("1"));
+    EXPECT_EQ(printedNumber(number), QStringLiteral("1"));
+    EXPECT_TRUE(
+        said.contains(QStringLiteral("ККМ сообщила об ошибке, но чек закрыла: продажа проводится с этим чеком.")))
+        << said.join(u'\n').toStdString();
+  } else {
+    EXPECT_EQ(first.status, PostingStatus::Failed);
+    expectSavedUnposted(number);
+    EXPECT_EQ(receiptsPrinted(true), 0);
+    script(QString());
+    expectPosted(postAgain(number));
+  }
+  EXPECT_EQ(receiptsPrinted(true), 1);
+  EXPECT_EQ(paper(true).count(kReceiptHeading), 1);
+  EXPECT_EQ(registerState(true).salesCount, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NewerDriver, CloseFails,
+    testing::Values(CloseCase{"AnswerLost", false, "fail closeReceipt after text Нет связи с ККТ", true},
+                    CloseCase{"AnswerLostOnANewShift", true, "fail closeReceipt after", true},
+                    CloseCase{"RefusedOnANewShift", true, "fail closeReceipt text Ошибка ФН", false}),
+    [](const testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
 
 // ------------------------------------------------------------ the database refuses the commit
 
