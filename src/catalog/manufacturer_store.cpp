@@ -34,10 +34,20 @@ QString columnText(const QString& text) {
 }  // namespace
 
 QString manufacturerTextProblem(const ManufacturerInput& input) {
-  const std::pair<const char*, const QString*> fields[] = {
-      {"Наименование", &input.name}, {"ИНН", &input.inn}, {"ОКПО", &input.okpo}, {"КПП", &input.kpp}};
-  for (const auto& [label, text] : fields) {
-    const QString problem = shell::singleLineProblem(QString::fromUtf8(label), trimmedCode(*text));
+  struct Field {
+    const char* label;
+    const QString* text;
+    int width;
+  };
+  const Field fields[] = {{"Наименование", &input.name, kNameWidth},
+                          {"ИНН", &input.inn, kCodeWidth},
+                          {"ОКПО", &input.okpo, kCodeWidth},
+                          {"КПП", &input.kpp, kCodeWidth}};
+  for (const Field& field : fields) {
+    const QString label = QString::fromUtf8(field.label);
+    const QString stored = trimmedCode(*field.text);
+    QString problem = shell::singleLineProblem(label, stored);
+    if (problem.isEmpty()) problem = shell::tooLongProblem(label, stored, field.width);
     if (!problem.isEmpty()) return problem;
   }
   return {};
@@ -112,8 +122,6 @@ ManufacturerImportResult ManufacturerStore::importLines(const QStringList& lines
                             trimmedCode(fields[1])};
     if (input.inn.isEmpty()) return bad(QStringLiteral("пустой ИНН"));
     if (const QString problem = manufacturerTextProblem(input); !problem.isEmpty()) return bad(problem);
-    if (input.inn.size() > kCodeWidth || input.kpp.size() > kCodeWidth || input.name.size() > kNameWidth)
-      return bad(QStringLiteral("слишком длинное значение"));
     inputs.push_back(input);
   }
   ManufacturerImportResult result;

@@ -26,12 +26,14 @@ struct ManufacturerInput {
   QString kpp;
 };
 
-// BadText: a field holds a control character (manufacturerTextProblem says which).
+// BadText: a field holds a control character or is wider than its column
+// (manufacturerTextProblem says which).
 enum class ManufacturerAdd { Added, EmptyName, InnNotUnique, BadText };
 enum class ManufacturerChange { Changed, InnNotUnique, BadText };
 
 // The refusal of a typed or pasted control character in one of the four
-// fields (trimmed as stored), naming the field; empty when all are single-line.
+// fields (trimmed as stored), or of a field wider than its column (the name
+// 160 characters, the codes 20), naming the field; empty when all fit.
 QString manufacturerTextProblem(const ManufacturerInput& input);
 
 struct ManufacturerImportResult {

@@ -1,5 +1,6 @@
 #include "fiscal/cash_book.h"
 
+#include "shell/db_error.h"
 #include "shell/posting_unit.h"
 
 namespace fiscal {
@@ -11,7 +12,18 @@ Currency cashBalance(shell::Db& db) {
       db.scalarPrepared(QStringLiteral("select first 1 fitogo from tkassa order by fid desc")));
 }
 
+namespace {
+
+shell::DbError beyondLimit(const QString& what, Currency value) {
+  return shell::DbError(QStringLiteral("%1 %2 больше допустимого %3: ничего не записано")
+                            .arg(what, value.toString(), Currency::limit().toString()),
+                        QString(), QString());
+}
+
+}  // namespace
+
 WrittenCash writeCashDocument(shell::Db& db, const CashDocument& d) {
+  if (!d.amount.withinLimit()) throw beyondLimit(QStringLiteral("Сумма кассового документа"), d.amount);
   shell::PostingUnit unit(db);
   // The lock row first: a workstation that wrote cash since this
   // transaction began holds a newer version of it, and this update fails.
@@ -20,19 +32,25 @@ WrittenCash writeCashDocument(shell::Db& db, const CashDocument& d) {
   const bool receipt = d.direction == CashDirection::Receipt;
   WrittenCash written;
   const Currency before = cashBalance(db);
-  written.balance = receipt ? before + d.amount : before - d.amount;
+  const std::optional<Currency> balance = before.checkedSum(receipt ? d.amount : -d.amount);
+  if (!balance) throw beyondLimit(QStringLiteral("Остаток кассы после документа на сумму"), d.amount);
+  written.balance = *balance;
 
   const QString orderTable = receipt ? QStringLiteral("TKASSAP") : QStringLiteral("TKASSAR");
   written.orderKey =
       static_cast<int>(db.idCounter(receipt ? QStringLiteral("GEN_TKASSAP_ID") : QStringLiteral("GEN_TKASSAR_ID")));
   const QString number = d.blankNumber ? QStringLiteral(" ") : QString::number(written.orderKey);
-  const QString typed = d.typedName + QLatin1Char(' ');
+  // The writers check what is typed; a name that comes longer is cut, never left to the database's refusal.
+  const QString typed = d.typedName.left(cash_width::typedName) + QLatin1Char(' ');
+  const QString firmName = d.firmName.left(cash_width::names);
+  const QString counterpartyName = d.counterpartyName.left(cash_width::names);
+  const QString author = d.author.left(cash_width::author);
   db.execPrepared(
       QStringLiteral("insert into %1 (fid, fdocsclad, fnumdoc, fitogo, fsumdoc, fdate, ftime, ffirm, "
                      "fpost, fsclad, favtor, ffio, fud, fz) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0)")
           .arg(orderTable),
       {written.orderKey, d.documentKey, number, written.balance.toVariant(), d.amount.toVariant(), d.date, d.time,
-       d.firmName, d.counterpartyName, d.warehouse, d.author, typed});
+       firmName, counterpartyName, d.warehouse, author, typed});
 
   switch (d.paid) {
     case PaidDocument::None:
@@ -57,7 +75,7 @@ WrittenCash writeCashDocument(shell::Db& db, const CashDocument& d) {
                                  "fsclad, favtor, fud, fpost, ffio, foborot) "
                                  "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?)"),
                   {written.bookKey, d.documentKey, QString::number(written.orderKey), written.balance.toVariant(),
-                   booked.toVariant(), d.date, d.time, d.firmCode, d.warehouse, d.author, d.counterpartyCode, typed,
+                   booked.toVariant(), d.date, d.time, d.firmCode, d.warehouse, author, d.counterpartyCode, typed,
                    d.directionWord});
 
   if (d.card)

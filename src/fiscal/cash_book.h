@@ -43,6 +43,15 @@ struct CashDocument {
   PaidDocument paid = PaidDocument::None;
 };
 
+// Widths of the order rows' text columns, in characters (FFIO keeps the
+// typed text and one blank after it).
+namespace cash_width {
+inline constexpr int FFIO = 250;
+inline constexpr int typedName = FFIO - 1;
+inline constexpr int names = 200;  // FFIRM and FPOST of the order row
+inline constexpr int author = 80;  // FAVTOR
+}  // namespace cash_width
+
 struct WrittenCash {
   int orderKey = 0;
   int bookKey = 0;
@@ -59,7 +68,9 @@ Currency cashBalance(shell::Db& db);
 // document and the card mark. A second workstation that wrote cash after
 // this transaction began makes it fail with an update conflict (DbError),
 // and nothing is written; the caller posts again in a new transaction.
-// Commits retaining when it is the outermost unit.
+// An amount or a new balance beyond Currency::limit() is refused the same
+// way (a DbError saying so, nothing written); names wider than their
+// columns are cut to them. Commits retaining when it is the outermost unit.
 WrittenCash writeCashDocument(shell::Db& db, const CashDocument& document);
 
 }  // namespace fiscal

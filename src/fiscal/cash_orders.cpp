@@ -2,6 +2,7 @@
 
 #include "shell/db_error.h"
 #include "shell/posting_unit.h"
+#include "shell/text_input.h"
 
 namespace fiscal {
 
@@ -127,8 +128,21 @@ CashOrder startCashOrder(shell::Db& db, CashOrderState& state, CashDirection dir
   return order;
 }
 
+QString cashOrderProblem(const CashOrder& order, const OrderEntry& entry) {
+  const Currency amount = order.prepared ? order.amount : entry.amount;
+  if (amount < Currency::fromUnits(100))
+    return QStringLiteral("Сумма ордера %1: нужна сумма не меньше 0.01.").arg(amount.toString());
+  if (!amount.withinLimit())
+    return QStringLiteral("Сумма ордера %1 больше допустимого %2.")
+        .arg(amount.toString(), Currency::limit().toString());
+  const QString label =
+      order.direction == CashDirection::Receipt ? QStringLiteral("Представитель клиента") : QStringLiteral("Доп.инфа");
+  return shell::tooLongProblem(label, entry.typedName, cash_width::typedName);
+}
+
 void postCashOrder(shell::Db& db, CashOrderState& state, CashOrder& order, const OrderEntry& entry,
                    const QDateTime& now) {
+  if (const QString problem = cashOrderProblem(order, entry); !problem.isEmpty()) throw CashOrderRefused(problem);
   const bool receipt = order.direction == CashDirection::Receipt;
   const int accountMode = receipt ? 1 : 2;
   const bool clientAccount = !order.prepared && state.vip_kassa_mode == accountMode && state.vipClient != 0;
@@ -196,6 +210,13 @@ std::optional<Currency> readTypedAmount(const QString& text) {
   QString normal = text.trimmed();
   normal.replace(u',', u'.');
   if (normal.isEmpty() || normal.startsWith(u'-')) return std::nullopt;
+  // Digits past the fourth decimal would be rounded away unseen.
+  const qsizetype point = normal.indexOf(u'.');
+  if (point >= 0) {
+    QString decimals = normal.mid(point + 1);
+    while (decimals.endsWith(u'0')) decimals.chop(1);
+    if (decimals.size() > 4) return std::nullopt;
+  }
   return Currency::parse(normal);
 }
 

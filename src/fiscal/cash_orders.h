@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QString>
 #include <optional>
+#include <stdexcept>
 
 namespace fiscal {
 
@@ -109,13 +110,29 @@ struct OrderEntry {
   QString directionWord;  // FOBOROT: "Приход" or "Расход" from the message table
 };
 
+// An order the post will not write as entered; text() is what the window shows.
+class CashOrderRefused : public std::runtime_error {
+ public:
+  explicit CashOrderRefused(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
+  const QString& text() const { return text_; }
+
+ private:
+  QString text_;
+};
+
+// Why the order cannot be posted as entered: its amount (a prepared order's
+// own, else the typed one) under a kopeck, zero included, or beyond
+// Currency::limit(); or a typed name longer than FFIO holds. Empty when it can.
+QString cashOrderProblem(const CashOrder& order, const OrderEntry& entry);
+
 // Posts the order as one unit: the order row and the book row with the
 // balance (cash book writer), the links to a prepared order's document and,
 // in a client-account mode, the client card's account. On any error nothing
 // stays written, the order and the shared values are unchanged (a retry
 // posts the same order), and the DbError reaches the caller. On success the
 // order carries its key and number, kassa_itogo the new balance, and the
-// direction's marks are cleared as the windows' posts clear them.
+// direction's marks are cleared as the windows' posts clear them. An order
+// refused by cashOrderProblem throws CashOrderRefused before anything is written.
 void postCashOrder(shell::Db& db, CashOrderState& state, CashOrder& order, const OrderEntry& entry,
                    const QDateTime& now);
 
@@ -129,7 +146,9 @@ struct AmountKey {
 AmountKey filterAmountKey(const QString& text, QChar key);
 
 // The amount typed into an order's field: a point and a comma both serve as
-// the decimal separator. nullopt for a text that is no amount (an empty one too).
+// the decimal separator. nullopt for a text that is no amount (an empty one
+// too, a negative one, or one with non-zero digits past the fourth decimal,
+// which no amount keeps).
 std::optional<Currency> readTypedAmount(const QString& text);
 // The conversion error shown for such a text.
 QString invalidAmountText(const QString& text);

@@ -1,7 +1,10 @@
 #include "sale/line_adding.h"
 
 #include "catalog/goods_list_query.h"
+#include "sale/line_figures.h"
 #include "shell/db.h"
+#include "shell/shared_routines.h"
+#include "shell/text_input.h"
 
 #include <QDate>
 
@@ -68,6 +71,20 @@ LineAdder::PercentDiscount LineAdder::discountByPercent(Currency percent) {
 
 std::optional<catalog::GoodsRecord> LineAdder::goodsRow(int fid) { return catalog::loadGoods(context.db(), fid); }
 
+bool LineAdder::figuresFit(int row, Currency quantity, Currency price) {
+  // A buyer discount prices the line from the catalogue again: the larger of the two is what may come.
+  if (document.pokup_skidka != 0 && row > 0) {
+    const std::optional<int> key = catalog::parseGoodsKey(document.cell(row, ColGoods));
+    if (const std::optional<catalog::GoodsRecord> goods = key ? goodsRow(*key) : std::nullopt)
+      price = std::max(price, goods->FCENAR);
+  }
+  const QString problem = lineFiguresProblem(document, row, quantity, price);
+  if (problem.isEmpty()) return true;
+  errorSound();
+  context.tell(problem);
+  return false;
+}
+
 bool LineAdder::saleTimeBlocked(int goodsWarehouse) {
   const shell::Settings& settings = context.settings();
   if (!settings.acontr || QString::number(goodsWarehouse) != settings.sklad2.trimmed()) return false;
@@ -128,8 +145,11 @@ bool LineAdder::confirmRepeat(int row, Routine routine) {
 }
 
 AddResult LineAdder::raiseLine(int row, Currency qty) {
-  const Currency quantity =
-      document.amount(row, ColQuantity) + (measuredUnit(document.cell(row, ColUnit)) ? qty : Currency::fromInt(1));
+  const std::optional<Currency> raised =
+      document.amount(row, ColQuantity)
+          .checkedSum(measuredUnit(document.cell(row, ColUnit)) ? qty : Currency::fromInt(1));
+  if (!raised || !figuresFit(row, *raised, document.amount(row, ColPrice))) return {AddOutcome::Refused, row};
+  const Currency quantity = *raised;
   if (context.settings().upak) document.setAmount(row, ColPacks, document.amount(row, ColPacks) + Currency::fromInt(1));
   document.setCell(row, ColCodes, document.cell(row, ColCodes) + u';' + state.lastCode);
   document.setAmount(row, ColQuantity, quantity);
@@ -213,6 +233,7 @@ AddResult LineAdder::vibor2(Currency qty, const QString& id) {
       return raiseLine(row, qty);
     }
   }
+  if (!figuresFit(0, qty, goods->FCENAR)) return {AddOutcome::Refused, 0};
   stockCheck(*goods);
   const int row = newLine(*goods);
   document.setAmount(row, ColQuantity, qty);
@@ -245,7 +266,9 @@ AddResult LineAdder::vibor(Currency /*qty: the dialog asks it*/, const QString& 
     if (hooks.quantityDialog) hooks.quantityDialog(request);
     return {AddOutcome::Raised, row};
   }
-  if (!checksBeforeNewLine(*goods, Routine::Vibor)) return {AddOutcome::Refused, 0};
+  // The quantity comes from the dialog, which checks it; the price is the catalogue's.
+  if (!checksBeforeNewLine(*goods, Routine::Vibor) || !figuresFit(0, Currency(), goods->FCENAR))
+    return {AddOutcome::Refused, 0};
   const int row = newLine(*goods);
   if (context.settings().upak) document.setCell(row, ColPacks, QStringLiteral("1"));
   QuantityColour colour = QuantityColour::Tooltip;
@@ -270,7 +293,8 @@ AddResult LineAdder::vibor_marka(Currency /*qty: always one*/, const QString& id
     notFoundQuestion(context.mess(3, 40), key);
     return {AddOutcome::NotFound, 0};
   }
-  if (!checksBeforeNewLine(*goods, Routine::Marka)) return {AddOutcome::Refused, 0};
+  if (!checksBeforeNewLine(*goods, Routine::Marka) || !figuresFit(0, Currency::fromInt(1), goods->FCENAR))
+    return {AddOutcome::Refused, 0};
   // Every marked item is its own line: each carries its own marking code.
   const int row = newLine(*goods);
   document.setCell(row, ColPacks, QStringLiteral("1"));
@@ -296,10 +320,18 @@ AddResult LineAdder::vibor_ex(Currency qty, const QString& id, const QString& pr
     return raiseLine(row, qty);
   }
   if (!checksBeforeNewLine(*goods, Routine::Ex)) return {AddOutcome::Refused, 0};
+  QString reason;
+  const std::optional<Currency> typedPrice = shell::readAmount(price, shell::AmountRule::NotNegative, &reason);
+  if (!typedPrice) {
+    errorSound();
+    context.tell(shell::fieldProblem(SaleDocument::columnTitles().at(ColPrice), reason));
+    return {AddOutcome::Refused, 0};
+  }
+  if (!figuresFit(0, qty, *typedPrice)) return {AddOutcome::Refused, 0};
   const int row = newLine(*goods);
   document.setAmount(row, ColQuantity, qty);
   document.setCell(row, ColCodes, state.scannedCode.trimmed());
-  document.setCell(row, ColPrice, price);
+  document.setAmount(row, ColPrice, *typedPrice);
   document.currentRow = row;
   recalculate(row);
   return {AddOutcome::Added, row};

@@ -89,7 +89,7 @@ enum class AddOutcome {
   Raised,     // the quantity of the goods' line grew
   Unchanged,  // the seller kept the grid as it was (repeat question)
   NotFound,   // no goods row; the not-found question was put
-  Refused,    // posted sale, other warehouse or restricted hour; the message was shown
+  Refused,    // posted sale, other warehouse, restricted hour or figures beyond the limit; the message was shown
 };
 
 struct AddResult {
@@ -112,9 +112,13 @@ class LineAdder {
   AddResult vibor(Currency qty, const QString& id);
   // Marked goods: always a new line of one, its marking code asked; no totals.
   AddResult vibor_marka(Currency qty, const QString& id, const QString& mark);
-  // The rebuild of a sale from the operations log: quantity and price given.
+  // The rebuild of a sale from the operations log: quantity and price given;
+  // a price that is no number, negative or beyond the limit is refused.
   AddResult vibor_ex(Currency qty, const QString& id, const QString& price);
 
+  // Whether line `row` (0: a new line) may take `quantity` at `price`
+  // (lineFiguresProblem); when not, the error sound and the refusal.
+  bool figuresFit(int row, Currency quantity, Currency price);
   // True when goods of `goodsWarehouse` may not be sold now; shows the message.
   bool saleTimeBlocked(int goodsWarehouse);
   // A goods row by key, prepared once; none for a missing row.

@@ -1,5 +1,8 @@
 #include "sale/quantity_entry.h"
 
+#include "shell/shared_routines.h"
+#include "shell/text_input.h"
+
 #include <QDate>
 #include <stdexcept>
 
@@ -81,11 +84,25 @@ QuantityEntry::Attempt QuantityEntry::writeQuantity(const QString& text, bool* c
 
   const int row = document.currentRow;
   if (row < 1 || row >= document.rowCount()) throw EntryError("no line");
+  QString reason;
+  const std::optional<Currency> typed = shell::readAmount(text, shell::AmountRule::Positive, &reason);
+  if (!typed) {
+    adder_.errorSound();
+    context.tell(shell::fieldProblem(QStringLiteral("Количество"), reason));
+    return Attempt::Stay;
+  }
+  // What line `target` will hold: the typed quantity, or in repeat mode its
+  // own plus the typed one; checked before anything is written.
+  const auto fits = [&](int target) {
+    std::optional<Currency> quantity = typed;
+    if (state.quantityRepeatMode && !document.cell(target, ColQuantity).trimmed().isEmpty())
+      quantity = document.amount(target, ColQuantity).checkedSum(*typed);
+    return adder_.figuresFit(target, quantity.value_or(Currency::limit() + Currency::fromUnits(1)),
+                             document.amount(target, ColPrice));
+  };
   const int goods = keyOf(document.cell(row, ColGoods));
   const Currency stock =
       currentStock(context.db(), keyOf(document.cell(row, ColWarehouse)), goods).value_or(Currency());
-  const std::optional<Currency> typed = Currency::parse(text.trimmed());
-  if (!typed) throw EntryError("not a quantity");
   state.last_qty = *typed;
 
   if (*typed > stock && !document.isReturn() && settings.stop_ost) {
@@ -97,6 +114,7 @@ QuantityEntry::Attempt QuantityEntry::writeQuantity(const QString& text, bool* c
     }
     adder_.warn();
     if (adder_.ask(context.mess(41, 1), context.mess(41, 2))) return Attempt::Stay;
+    if (!fits(row)) return Attempt::Stay;
     *clearEntry = true;
     if (state.quantityRepeatMode) {
       addToLine(row, *typed);
@@ -109,6 +127,7 @@ QuantityEntry::Attempt QuantityEntry::writeQuantity(const QString& text, bool* c
   }
 
   if (!state.quantityRepeatMode) {
+    if (!fits(row)) return Attempt::Stay;
     document.setCell(row, ColCodes, state.scannedCode);
     if (settings.upak) document.setCell(row, ColPacks, QStringLiteral("1"));
     document.setAmount(row, ColQuantity, *typed);
@@ -118,6 +137,7 @@ QuantityEntry::Attempt QuantityEntry::writeQuantity(const QString& text, bool* c
   const QString code = request_.goods.trimmed();
   for (int line = 1; line < document.rowCount(); ++line) {
     if (document.cell(line, ColGoods) == code) {
+      if (!fits(line)) return Attempt::Stay;
       addToLine(line, *typed);
       return Attempt::Written;
     }

@@ -41,7 +41,10 @@ class QuantityEntry {
   // without a quantity cannot add this quantity to another line.
   void open(const QuantityRequest& request);
 
-  // Enter on the typed text: checks it and the stock, writes the quantity.
+  // Enter on the typed text: checks it and the stock, writes the quantity. A
+  // text that is no quantity above 0, or a quantity whose line would leave
+  // the limits (lineFiguresProblem), is refused with a message naming it and
+  // the dialog stays.
   QuantityStep enter(const QString& text);
   // Esc: takes the just-added line back unless it existed before; closes.
   QuantityStep escape();

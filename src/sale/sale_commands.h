@@ -2,11 +2,13 @@
 // weight for a paid sum, a new package stamp, deleting sold barcodes and repeating the register receipt.
 #pragma once
 
+#include "catalog/goods_record.h"
 #include "fiscal/fiscal_context.h"
 #include "sale/sale_desk.h"
 
 #include <QDateTime>
 #include <QString>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -23,28 +25,45 @@ class LoadRefused : public std::runtime_error {
   QString text_;
 };
 
+// The most lines a shipment list or a store sales file may hold, and its
+// largest size in bytes. A file beyond either is refused before its lines
+// are read (see sale_commands.cpp for why these figures).
+inline constexpr int kMaxLoadedLines = 20'000;
+inline constexpr qint64 kMaxLoadedBytes = 16 * 1024 * 1024;
+
 // One line of a shipment list (".txo"): goods key, packs, quantity, each
 // ended by ";"; a value without its ";" is empty.
 struct ShipmentLine {
   int goods = 0;
   QString packs;
   QString quantity;
+  std::optional<catalog::GoodsRecord> record;  // the goods row as the reading found it
 };
-// Reads the whole file first: a line whose goods key is no number, names
-// no goods or whose packs or quantity is no number refuses the file.
+// Reads the whole file first: a file beyond the limits above, or a line
+// whose goods key is no number or names no goods, whose packs or quantity
+// is no number, negative or beyond Currency::limit(), or whose sums at the
+// catalogue's prices leave the limit, refuses the file, naming the line.
 std::vector<ShipmentLine> readShipmentList(shell::Db& db, const QString& path);
 // Appends the lines after the sale's own, each completed from the catalogue
-// and recalculated, then the totals.
+// and recalculated, then the totals once: the time grows with the lines.
+// Throws LoadRefused, with nothing appended, when the sale's total with
+// the lines would leave the limit.
 void appendShipmentLines(SaleDesk& desk, const std::vector<ShipmentLine>& lines);
 
 // One line of another store's sales file ("sr*.csv", Windows-1251): the
 // twelve values after FNS, for the grid's columns 1 to 12.
 struct StoreSaleLine {
   QStringList values;
+  int goodsWarehouse = 0;  // FSKLAD of the goods in this catalogue
 };
+// Reads the whole file first: beyond the limits above, a line with fewer
+// than 13 values, unknown goods, a figure that is no number, negative or
+// beyond the limit, or a retail or cost sum that is not its quantity times
+// its price by the sale's line rule refuses the file, naming the line.
 std::vector<StoreSaleLine> readStoreSales(shell::Db& db, const QString& path);
 // Appends the lines as the other store priced them; the warehouse column
-// from the catalogue; then the totals.
+// from the catalogue; then the totals. Throws LoadRefused, with nothing
+// appended, when the sale's total with the lines would leave the limit.
 void appendStoreSales(SaleDesk& desk, const std::vector<StoreSaleLine>& lines);
 
 // What a paid sum buys of goods at `price`, to grams; 0 without a price.

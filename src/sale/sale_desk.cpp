@@ -5,6 +5,7 @@
 #include "catalog/goods_record.h"
 #include "shell/db.h"
 #include "shell/shared_routines.h"
+#include "shell/text_input.h"
 
 namespace sale {
 
@@ -185,14 +186,13 @@ bool SaleDesk::directPrice(const QString& text) {
   const QString typed = text.trimmed();
   const int row = document.currentRow;
   if (typed.size() >= 7 || row < 1 || row >= document.rowCount()) return false;
-  bool ok = false;
-  const Currency price = shell::MyStrtocurr(QStringLiteral("."), QString(typed).replace(u',', u'.'), &ok);
-  if (!ok || typed.isEmpty()) return false;
+  const std::optional<Currency> price = shell::readAmount(typed, shell::AmountRule::NotNegative);
+  if (!price) return false;
   const std::optional<int> key = catalog::parseGoodsKey(document.cell(row, ColGoods));
   const std::optional<catalog::GoodsRecord> goods = key ? adder.goodsRow(*key) : std::nullopt;
-  if (!goods) return false;
-  document.setCell(row, ColPrice, typed);
-  document.setAmount(row, ColDiscount, roundedProduct(document.amount(row, ColQuantity), goods->FCENAR - price, 2));
+  if (!goods || !adder.figuresFit(row, document.amount(row, ColQuantity), *price)) return false;
+  document.setAmount(row, ColPrice, *price);
+  document.setAmount(row, ColDiscount, roundedProduct(document.amount(row, ColQuantity), goods->FCENAR - *price, 2));
   recalculate(row);
   return true;
 }
@@ -204,11 +204,34 @@ bool SaleDesk::packs(const QString& text) {
   bool ok = false;
   const int count = typed.toInt(&ok);
   if (!ok) return false;
+  if (count < 0) {
+    context.tell(shell::negativeNumberProblem(QStringLiteral("Уп."), typed));
+    return false;
+  }
   const std::optional<int> key = catalog::parseGoodsKey(document.cell(row, ColGoods));
   const std::optional<catalog::GoodsRecord> goods = key ? adder.goodsRow(*key) : std::nullopt;
   const Currency packSize = goods ? goods->FKOLUP : Currency();
-  document.setAmount(row, ColQuantity, Currency::fromInt(count).multiplied(packSize));
+  const std::optional<Currency> quantity = Currency::fromInt(count).checkedProduct(packSize);
+  if (!adder.figuresFit(row, quantity.value_or(Currency::limit() + Currency::fromUnits(1)),
+                        document.amount(row, ColPrice)))
+    return false;
+  document.setAmount(row, ColQuantity, *quantity);
   document.setCell(row, ColPacks, text);
+  recalculate(row);
+  return true;
+}
+
+bool SaleDesk::editQuantity(int row, const QString& text) {
+  if (document.journalView || row < 1 || row >= document.rowCount()) return false;
+  QString reason;
+  const std::optional<Currency> quantity = shell::readAmount(text, shell::AmountRule::Positive, &reason);
+  if (!quantity) {
+    adder.errorSound();
+    context.tell(shell::fieldProblem(SaleDocument::columnTitles().at(ColQuantity), reason));
+    return false;
+  }
+  if (!adder.figuresFit(row, *quantity, document.amount(row, ColPrice))) return false;
+  document.setAmount(row, ColQuantity, *quantity);
   recalculate(row);
   return true;
 }

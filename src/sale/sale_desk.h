@@ -97,11 +97,17 @@ class SaleDesk {
   // (more than two characters or no number).
   std::optional<Currency> percentDiscount(const QString& text);
   // Enter in the direct price box: the current line's price as typed, the
-  // discount against the catalogue price. False when refused.
+  // discount against the catalogue price. False when refused: no number,
+  // negative, or a line beyond the limits (that one told).
   bool directPrice(const QString& text);
   // Enter in the packs box: the current line's quantity is packs × pack size.
-  // False when the text is no whole number or there is no line.
+  // False when the text is no whole number or there is no line; a negative
+  // count or a line beyond the limits is refused with a message.
   bool packs(const QString& text);
+  // A quantity typed into the grid's quantity cell of line `row`: written and
+  // the line recalculated, or refused with a message naming the text (no
+  // number above 0, or a line beyond the limits) and the cell left as it was.
+  bool editQuantity(int row, const QString& text);
   // The size list's choice written as the current line's barcode.
   bool applySize(const QString& sizeText);
 };

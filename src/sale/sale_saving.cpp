@@ -1,5 +1,6 @@
 #include "sale/sale_saving.h"
 
+#include "sale/line_figures.h"
 #include "sale/sales_journal.h"
 #include "shell/db.h"
 #include "shell/posting_unit.h"
@@ -114,6 +115,7 @@ WrittenSale writeSaleDocument(const SaleContext& context, const SaleDocument& do
   shell::Db& db = context.db();
 
   // Everything that can be refused is checked before the first key is read.
+  if (const QString problem = documentFiguresProblem(document); !problem.isEmpty()) throw SaveRefused(problem);
   std::vector<LineGoods> goods;
   for (int row = 1; row < document.rowCount(); ++row) goods.push_back(lineGoods(document, row));
   bool warehouseOk = false;

@@ -23,17 +23,17 @@ Wide divideRounded(Wide num, Wide den, Rounding mode) {
   return quotient;
 }
 
-Wide powerOfTen(int n) {
-  Wide value = 1;
-  while (n-- > 0) value *= 10;
-  return value;
-}
-
 // Percent `percent` of `amount`, exact and rounded once to four places.
 Currency percentOf(Currency amount, Currency percent) {
   const Wide num = static_cast<Wide>(amount.units()) * percent.units();
   return Currency::fromUnits(
       static_cast<std::int64_t>(divideRounded(num, Wide(100) * Currency::kScale, Rounding::HalfEven)));
+}
+
+// A line's sum into a total. The figures' checks keep every stored total
+// within the limit; a sum past it saturates there instead of overflowing.
+void addTo(Currency& total, Currency value) {
+  total = total.checkedSum(value).value_or(value < Currency() ? -Currency::limit() : Currency::limit());
 }
 
 // The kopecks dropped, never rounded up.
@@ -89,10 +89,10 @@ std::optional<Currency> currentStock(shell::Db& db, int warehouse, int goods) {
 }
 
 Currency roundedProduct(Currency a, Currency b, int decimals, Rounding mode) {
-  const Wide num = static_cast<Wide>(a.units()) * b.units();  // scale 10^8
-  const Wide den = powerOfTen(8 - decimals);
-  const Wide rounded = divideRounded(num, den, mode);
-  return Currency::fromUnits(static_cast<std::int64_t>(rounded * powerOfTen(4 - decimals)));
+  if (const std::optional<Currency> product = a.checkedProduct(b, decimals, mode)) return *product;
+  // Beyond the limit the line's figures are refused before they are stored;
+  // meanwhile the product saturates instead of wrapping to a small sum.
+  return a.multiplied(b, mode);
 }
 
 SaleTotals computeTotals(const SaleContext& context, SaleDocument& document, int vatIndex) {
@@ -109,8 +109,8 @@ SaleTotals computeTotals(const SaleContext& context, SaleDocument& document, int
     } else {
       for (int row = 1; row < document.rowCount(); ++row) {
         document.setCell(row, ColNumber, QString::number(row));
-        if (!document.cell(row, ColSum).trimmed().isEmpty()) totals.retail += document.amount(row, ColSum);
-        if (!document.cell(row, ColCostSum).trimmed().isEmpty()) totals.cost += document.amount(row, ColCostSum);
+        if (!document.cell(row, ColSum).trimmed().isEmpty()) addTo(totals.retail, document.amount(row, ColSum));
+        if (!document.cell(row, ColCostSum).trimmed().isEmpty()) addTo(totals.cost, document.amount(row, ColCostSum));
       }
       // Only a warning: an empty sale reaches here too and nothing is refused.
       if (totals.retail < Currency::fromInt(1)) context.tell(QStringLiteral("Общая сумма должна превышать 1 рубль"));
@@ -148,9 +148,14 @@ qint64 wholePacks(Currency quantity, Currency packSize) {
 }
 
 SaleTotals recalculateLine(const SaleContext& context, SaleDocument& document, int row, int vatIndex) {
-  if (document.journalView || row < 1 || row >= document.rowCount()) return computeTotals(context, document, vatIndex);
+  if (!document.journalView && row >= 1 && row < document.rowCount())
+    recalculateLineFigures(context, document, row, goodsRow(context.db(), document.cell(row, ColGoods)));
+  return computeTotals(context, document, vatIndex);
+}
 
-  const std::optional<catalog::GoodsRecord> goods = goodsRow(context.db(), document.cell(row, ColGoods));
+void recalculateLineFigures(const SaleContext& context, SaleDocument& document, int row,
+                            const std::optional<catalog::GoodsRecord>& goods) {
+  if (document.journalView || row < 1 || row >= document.rowCount()) return;
   const Currency quantity = document.amount(row, ColQuantity);
   const Currency cost = document.amount(row, ColCost);
   Currency price = document.amount(row, ColPrice);
@@ -181,7 +186,6 @@ SaleTotals recalculateLine(const SaleContext& context, SaleDocument& document, i
     else if (!context.settings().upak)
       document.setCell(row, ColPacks, QString::number(wholePacks(quantity, packSize)));
   }
-  return computeTotals(context, document, vatIndex);
 }
 
 }  // namespace sale

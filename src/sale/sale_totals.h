@@ -1,6 +1,7 @@
 // The sale's totals (behind Itogo), the line recalculation (behind OnCalcDS) and the current stock of a goods item.
 #pragma once
 
+#include "catalog/goods_record.h"
 #include "sale/sale_context.h"
 #include "sale/sale_document.h"
 
@@ -61,5 +62,11 @@ SaleTotals computeTotals(const SaleContext& context, SaleDocument& document, int
 // OnCalcDS: recalculates one line from its quantity, price and cost and the
 // goods row, then the totals (whose result it returns).
 SaleTotals recalculateLine(const SaleContext& context, SaleDocument& document, int row, int vatIndex);
+
+// OnCalcDS without the totals, with the line's goods row already read (none
+// when the goods are not in the catalogue): a load of many lines recalculates
+// each and adds up the totals once at the end.
+void recalculateLineFigures(const SaleContext& context, SaleDocument& document, int row,
+                            const std::optional<catalog::GoodsRecord>& goods);
 
 }  // namespace sale

@@ -35,6 +35,15 @@ std::int64_t powerOfTen(int n) {
   return p;
 }
 
+// The wide value at the nearer end of the units when it lies beyond them.
+std::int64_t saturated(Wide value) {
+  constexpr Wide top = std::numeric_limits<std::int64_t>::max();
+  constexpr Wide bottom = std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(std::clamp(value, bottom, top));
+}
+
+bool insideLimit(Wide units) { return units >= -Currency::kLimitUnits && units <= Currency::kLimitUnits; }
+
 }  // namespace
 
 Currency Currency::fromDouble(double value) {
@@ -105,6 +114,8 @@ std::optional<Currency> Currency::parse(const QString& text, Rounding mode) {
     for (int k = 4; k < fractionDigits; ++k) divisor *= 10;
     units += divideRounded(fraction, divisor, mode);
   }
+  // The decimals can carry the whole part past the units' end.
+  if (units > Wide(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
   return fromUnits(static_cast<std::int64_t>(negative ? -units : units));
 }
 
@@ -140,12 +151,27 @@ QString Currency::toString() const {
 
 Currency Currency::multiplied(Currency o, Rounding mode) const {
   const Wide product = Wide(units_) * Wide(o.units_);
-  return fromUnits(static_cast<std::int64_t>(divideRounded(product, kScale, mode)));
+  return fromUnits(saturated(divideRounded(product, kScale, mode)));
 }
 
 Currency Currency::divided(Currency o, Rounding mode) const {
   if (o.units_ == 0) return {};
-  return fromUnits(static_cast<std::int64_t>(divideRounded(Wide(units_) * kScale, o.units_, mode)));
+  return fromUnits(saturated(divideRounded(Wide(units_) * kScale, o.units_, mode)));
+}
+
+std::optional<Currency> Currency::checkedProduct(Currency o, int decimals, Rounding mode) const {
+  decimals = std::clamp(decimals, 0, 4);
+  // Two units of at most 2^63 multiply to under 2^126: the wide product is exact.
+  const Wide step = powerOfTen(4 - decimals);
+  const Wide rounded = divideRounded(Wide(units_) * Wide(o.units_), Wide(kScale) * step, mode) * step;
+  if (!insideLimit(rounded)) return std::nullopt;
+  return fromUnits(static_cast<std::int64_t>(rounded));
+}
+
+std::optional<Currency> Currency::checkedSum(Currency o) const {
+  const Wide sum = Wide(units_) + Wide(o.units_);
+  if (!insideLimit(sum)) return std::nullopt;
+  return fromUnits(static_cast<std::int64_t>(sum));
 }
 
 }  // namespace shell

@@ -19,6 +19,12 @@ enum class Rounding {
 class Currency {
  public:
   static constexpr std::int64_t kScale = 10000;
+  // The largest magnitude of a quantity, a price or an amount the program
+  // takes in: 99 999 999 999.9999. Below 2^39 a DOUBLE column gives every
+  // four-place value back exactly (so kopecks with room to spare), the
+  // product of two such values fits the wide arithmetic that checks it, and
+  // the sum of a whole document's lines cannot overflow the units.
+  static constexpr std::int64_t kLimitUnits = 999'999'999'999'999;
 
   constexpr Currency() = default;
   static constexpr Currency fromUnits(std::int64_t units) {
@@ -46,6 +52,15 @@ class Currency {
 
   Currency rounded(int decimals, Rounding mode = Rounding::HalfEven) const;
   constexpr bool isZero() const { return units_ == 0; }
+  static constexpr Currency limit() { return fromUnits(kLimitUnits); }
+  // Within ± limit(): a value every document, file and cash order may hold.
+  constexpr bool withinLimit() const { return units_ >= -kLimitUnits && units_ <= kLimitUnits; }
+  // The exact product rounded once to `decimals` places (0..4); none when it
+  // leaves the limit. Every line sum and every price-times-quantity that goes
+  // into a document is computed here.
+  std::optional<Currency> checkedProduct(Currency o, int decimals = 4, Rounding mode = Rounding::HalfEven) const;
+  // The sum; none when it leaves the limit.
+  std::optional<Currency> checkedSum(Currency o) const;
 
   constexpr Currency operator-() const { return fromUnits(-units_); }
   constexpr Currency operator+(Currency o) const { return fromUnits(units_ + o.units_); }
@@ -59,6 +74,8 @@ class Currency {
     return *this;
   }
   // Product and quotient are exact before the one rounding to four places.
+  // A result beyond the units saturates at their end instead of wrapping to
+  // some small amount, so no limit check can take it for a sound one.
   Currency multiplied(Currency o, Rounding mode = Rounding::HalfEven) const;
   Currency divided(Currency o, Rounding mode = Rounding::HalfEven) const;  // o must not be zero
   Currency operator*(Currency o) const { return multiplied(o); }

@@ -1,10 +1,13 @@
 #include "shell/shared_routines.h"
 
 #include "shell/db.h"
+#include "shell/text_input.h"
 #include "shell/version.h"
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <algorithm>
 
 namespace shell {
 
@@ -18,6 +21,46 @@ Currency MyStrtocurr(const QString& sep, const QString& s, bool* ok) {
   const auto parsed = Currency::parse(s);
   if (ok) *ok = parsed.has_value();
   return parsed.value_or(Currency());
+}
+
+namespace {
+
+// Decimals written after the separator, trailing zeros not counted.
+qsizetype keptDecimals(const QString& trimmed) {
+  const qsizetype separator = std::max(trimmed.indexOf(u'.'), trimmed.indexOf(u','));
+  if (separator < 0) return 0;
+  QString fraction = trimmed.mid(separator + 1);
+  while (fraction.endsWith(u'0')) fraction.chop(1);
+  return fraction.size();
+}
+
+}  // namespace
+
+std::optional<Currency> readAmount(const QString& text, AmountRule rule, QString* reason) {
+  const QString trimmed = text.trimmed();
+  const QString quoted = u'«' + quotedInput(trimmed) + u'»';
+  const auto refuse = [&](const QString& why) -> std::optional<Currency> {
+    if (reason) *reason = why;
+    return std::nullopt;
+  };
+  if (trimmed.isEmpty()) return refuse(QStringLiteral("число не задано"));
+  const std::optional<Currency> value = Currency::parse(trimmed);
+  if (!value) {
+    // A number of any length is still a number: say that it is too big, not that it is none.
+    static const QRegularExpression digits(QStringLiteral("^[+-]?\\d+([.,]\\d*)?$"));
+    if (digits.match(trimmed).hasMatch())
+      return refuse(quoted + QStringLiteral(" больше допустимого ") + Currency::limit().toString());
+    return refuse(quoted + QStringLiteral(" не число"));
+  }
+  if (keptDecimals(trimmed) > 4) return refuse(quoted + QStringLiteral(": больше четырёх знаков после запятой"));
+  if (*value < Currency()) return refuse(quoted + QStringLiteral(": отрицательное число не принимается"));
+  if (!value->withinLimit())
+    return refuse(quoted + QStringLiteral(" больше допустимого ") + Currency::limit().toString());
+  if (rule == AmountRule::Positive && value->isZero())
+    return refuse(quoted + QStringLiteral(": нужно число больше нуля"));
+  if (rule == AmountRule::Cash && *value < Currency::fromUnits(100))
+    return refuse(quoted + QStringLiteral(": нужна сумма не меньше 0.01"));
+  return value;
 }
 
 QString GetValNameP(const QString& s) {

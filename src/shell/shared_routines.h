@@ -1,4 +1,5 @@
-// Shared routines: amounts from text, name=value lines, extra-barcode stock, the version, running a program.
+// Shared routines: amounts from text (plain and checked), name=value lines, extra-barcode stock, the version, running a
+// program.
 #pragma once
 
 #include "shell/currency.h"
@@ -6,6 +7,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace shell {
 
@@ -18,6 +20,22 @@ Currency StrtocurrMy(const QString& s, QChar mydelimitter = u'.');
 // The same with a separator given by the caller (the text may hold blanks).
 // `ok` tells a caller that needs to know whether the text was a number.
 Currency MyStrtocurr(const QString& sep, const QString& s, bool* ok = nullptr);
+
+// What a number typed, pasted or loaded may be before it goes into a
+// document or a cash order.
+enum class AmountRule {
+  NotNegative,  // a price, a cost, a sum: 0 and up
+  Positive,     // a quantity: above 0
+  Cash,         // a cash order's amount: one kopeck and up
+};
+
+// The checked reading that every quantity, price and amount from outside
+// goes through: the number in `text` (blanks around it, a point or a comma)
+// under `rule`. None, with the reason in `reason` quoting the text ("«abc»
+// не число"), for a blank text or no number ("abc", "1e309", "inf"), digits
+// beyond the fourth decimal that are not zeros (they cannot be kept), less
+// than the rule allows, or more than Currency::limit().
+std::optional<Currency> readAmount(const QString& text, AmountRule rule, QString* reason = nullptr);
 
 // The text after the first "=" of a name=value line; the whole line without "=".
 QString GetValNameP(const QString& s);

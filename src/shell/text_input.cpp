@@ -56,4 +56,18 @@ QString negativeNumberProblem(const QString& label, const QString& text) {
   return QStringLiteral("Поле «%1»: отрицательное число «%2» не принимается.").arg(label, quotedInput(trimmed));
 }
 
+QString tooLongProblem(const QString& label, const QString& text, int width) {
+  const qsizetype length = text.toUcs4().size();
+  if (length <= width) return {};
+  return QStringLiteral("Поле «%1»: не более %2 знаков, введено %3 («%4»).")
+      .arg(label)
+      .arg(width)
+      .arg(length)
+      .arg(quotedInput(text));
+}
+
+QString fieldProblem(const QString& label, const QString& reason) {
+  return QStringLiteral("Поле «%1»: %2.").arg(label, reason);
+}
+
 }  // namespace shell

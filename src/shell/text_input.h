@@ -1,9 +1,9 @@
-// Checks of typed or pasted text in single-line fields: control characters and minus signs.
+// Checks of typed or pasted text in single-line fields: control characters, minus signs and column widths.
 #pragma once
 
 // Checks of what an operator types or pastes into single-line fields, shared
-// by every editor: control characters and negative numbers, with the refusal
-// to show.
+// by every editor: control characters, negative numbers and texts wider than
+// their column, with the refusal to show.
 
 #include <QString>
 
@@ -27,5 +27,14 @@ QString singleLineProblem(const QString& label, const QString& text);
 // then the refusal naming the field. Typing a minus into a number field is
 // turned away key by key; this catches a pasted one.
 QString negativeNumberProblem(const QString& label, const QString& text);
+
+// Empty when `text` has at most `width` characters (a pair of surrogates is
+// one); else the refusal naming the field, the width and the text, so that
+// the database never cuts it or answers with its own words.
+QString tooLongProblem(const QString& label, const QString& text, int width);
+
+// A refusal of the field `label` for `reason` ("«abc» не число"): one
+// sentence the operator sees, "Поле «Кол-во»: «abc» не число."
+QString fieldProblem(const QString& label, const QString& reason);
 
 }  // namespace shell

@@ -231,6 +231,48 @@ TEST_F(ManufacturerWindow, AddChangeDeleteAndRestoreThroughTheWindow) {
   EXPECT_EQ(messages_, (QStringList{mess(5), mess(3)}));
 }
 
+// Today a name or a code wider than its column ended in the database's
+// "string right truncation"; the window now names the field and stores nothing.
+TEST_F(ManufacturerWindow, TextsWiderThanTheirColumnsAreRefusedByName) {
+  seed({{"Старый", "5000"}});
+  window_->openFromMenu(7, {});
+  struct Case {
+    QLineEdit* edit;
+    QString text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {window_->Edit1, QString(161, u'З'), "Поле «Наименование»: не более 160 знаков, введено 161"},
+      {window_->Edit2, QStringLiteral("770123456789012345678"), "Поле «ИНН»: не более 20 знаков, введено 21"},
+      {window_->Edit4, QString(25, u'1'), "Поле «КПП»: не более 20 знаков, введено 25"}};
+  for (const Case& c : cases) {
+    window_->Edit1->setText(QStringLiteral("Завод"));
+    window_->Edit2->setText(QStringLiteral("7701"));
+    window_->Edit4->clear();
+    c.edit->setText(c.text);
+    messages_.clear();
+    window_->SpeedButton1->click();
+    ASSERT_EQ(messages_.size(), 1);
+    EXPECT_TRUE(messages_[0].startsWith(QString::fromUtf8(c.message))) << messages_[0].toStdString();
+  }
+  window_->selectRow(0);
+  window_->DBEdit1->setText(QString(200, u'З'));
+  messages_.clear();
+  window_->SpeedButton2->click();
+  ASSERT_EQ(messages_.size(), 1);
+  EXPECT_TRUE(messages_[0].startsWith(QStringLiteral("Поле «Наименование»: не более 160 знаков")))
+      << messages_[0].toStdString();
+  EXPECT_EQ(field(QStringLiteral("FDESCR"), QStringLiteral("5000")).toString(), QStringLiteral("Старый"));
+  EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from TPROIZV")).toInt(), 1);
+
+  // A list line as wide: named with its line, nothing stored.
+  const auto result = ManufacturerStore(db()).importLines(
+      {QStringLiteral("600;1;A;"), QStringLiteral("601;1;") + QString(161, u'Б') + u';'}, QStringLiteral("Файл m.txt"));
+  EXPECT_TRUE(result.error.startsWith(QStringLiteral("Файл m.txt, строка 2: Поле «Наименование»: не более 160 знаков")))
+      << result.error.toStdString();
+  EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from TPROIZV")).toInt(), 1);
+}
+
 struct ManufacturerRights {
   int rights;
   bool enabled;

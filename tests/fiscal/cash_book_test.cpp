@@ -142,6 +142,37 @@ TEST(CashBook, AFailureWritesNothing) {
   EXPECT_EQ(fiscal::cashBalance(db), money("100"));
 }
 
+TEST(CashBook, AmountsBeyondTheLimitAreRefusedAndWideNamesCut) {
+  testsupport::TestDatabase database;
+  Db& db = database.db();
+  fiscal::writeCashDocument(db, document(CashDirection::Receipt, "99999999999.99"));
+  // Neither the amount nor the balance after it may leave what the book holds to the kopeck.
+  for (const auto& [direction, amount] :
+       {std::pair{CashDirection::Receipt, "0.01"}, std::pair{CashDirection::Outflow, "100000000000"},
+        std::pair{CashDirection::Receipt, "92233720368547"}}) {
+    try {
+      fiscal::writeCashDocument(db, document(direction, amount));
+      ADD_FAILURE() << amount << " was written";
+    } catch (const shell::DbError& error) {
+      EXPECT_TRUE(error.text().contains(QStringLiteral("больше допустимого 99999999999.9999"))) << text(error.text());
+    }
+  }
+  EXPECT_EQ(row(db, QStringLiteral("select count(*) from tkassa"), {}), "1");
+  EXPECT_EQ(fiscal::cashBalance(db), money("99999999999.99"));
+
+  CashDocument wide = document(CashDirection::Outflow, "0.99");
+  wide.firmName = QString(300, u'Ф');
+  wide.counterpartyName = QString(300, u'П');
+  wide.author = QString(100, u'А');
+  wide.typedName = QString(300, u'И');
+  fiscal::writeCashDocument(db, wide);
+  EXPECT_EQ(row(db,
+                QStringLiteral("select char_length(ffirm), char_length(fpost), char_length(favtor), "
+                               "char_length(ffio), fitogo from tkassar"),
+                {}),
+            "200|200|80|250|99999999999");
+}
+
 TEST(CashBook, TwoDesksNeverChainFromTheSameBalance) {
   testsupport::TestDatabase database;
   Db& first = database.db();

@@ -290,6 +290,7 @@ TEST_F(OrderWindows, ARefusedPostLeavesNoRowAndTheSameOrderToPostAgain) {
 TEST_F(OrderWindows, AnAmountThatIsNoNumberOrNoCounterpartyWritesNothing) {
   kassa_r_.openFromMenu({0, 0});
   QTest::mouseClick(kassa_r_.DBEdit3, Qt::LeftButton);
+  kassa_r_.DBEdit3->clear();
   QTest::mouseClick(kassa_r_.SpeedButton4, Qt::LeftButton);  // no counterparty, no amount
   kassa_r_.DBEdit3->setText(QStringLiteral("12,5"));
   QTest::mouseClick(kassa_r_.SpeedButton4, Qt::LeftButton);  // still no counterparty
@@ -297,6 +298,91 @@ TEST_F(OrderWindows, AnAmountThatIsNoNumberOrNoCounterpartyWritesNothing) {
                                     QStringLiteral("Не выбрана фирма или контрагент")}));
   EXPECT_EQ(rows(QStringLiteral("select count(*) from tkassar")), "0");
   EXPECT_TRUE(kassa_r_.SpeedButton4->isEnabled());
+}
+
+// ---- One order is posted once ------------------------------------------------------
+
+class PostedOnce : public OrderWindows, public testing::WithParamInterface<CashDirection> {};
+
+// Today a click into "Сумма" after a post started the next order with the
+// old amount, and "Провести" posted the same money again.
+TEST_P(PostedOnce, TheNextOrderStartsAtZero) {
+  CashOrderForm& w = window(GetParam());
+  const char* table = GetParam() == CashDirection::Receipt ? "tkassap" : "tkassar";
+  w.openFromMenu({0, 0});
+  postByHand(w, "500");
+  ASSERT_EQ(messages_, QStringList{kPosted});
+
+  QTest::mouseClick(field(w, "DBEdit3"), Qt::LeftButton);
+  EXPECT_EQ(text(field(w, "DBEdit3")->text()), "0");
+  EXPECT_EQ(text(field(w, "DBEdit3")->selectedText()), "0");
+  EXPECT_FALSE(button(w, "SpeedButton5")->isEnabled()) << "the new order is not printed before its post";
+  QTest::mouseClick(button(w, "SpeedButton4"), Qt::LeftButton);
+  EXPECT_EQ(messages_.last(), QStringLiteral("Сумма ордера 0: нужна сумма не меньше 0.01."));
+  EXPECT_EQ(rows(QStringLiteral("select count(*) from %1").arg(QString::fromLatin1(table))), "1");
+
+  // The cashier's next amount replaces the 0.
+  QTest::keyClicks(field(w, "DBEdit3"), QStringLiteral("200"));
+  QTest::mouseClick(button(w, "SpeedButton4"), Qt::LeftButton);
+  EXPECT_EQ(messages_.last(), kPosted);
+  EXPECT_EQ(rows(QStringLiteral("select fsumdoc from %1 order by fid").arg(QString::fromLatin1(table))), "500; 200");
+  EXPECT_EQ(rows(QStringLiteral("select count(*) from tkassa")), "2");
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, PostedOnce, testing::Values(CashDirection::Receipt, CashDirection::Outflow),
+                         [](const testing::TestParamInfo<CashDirection>& info) {
+                           return info.param == CashDirection::Receipt ? "Receipt" : "Outflow";
+                         });
+
+// ---- Amounts and names the order cannot hold ------------------------------------------
+
+struct RefusedCase {
+  const char* name;
+  const char* amount;  // put into the field as a paste would, past the key filter
+  int nameLength;      // of the text typed into Edit2
+  const char* message;
+};
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
+class RefusedOrders : public OrderWindows, public testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedOrders, WriteNothingAndSayWhy) {
+  const RefusedCase& c = GetParam();
+  kassa_p_.openFromMenu({0, 0});
+  postByHand(kassa_p_, "1");
+  messages_.clear();
+  QTest::mouseClick(kassa_p_.DBEdit3, Qt::LeftButton);
+  kassa_p_.DBEdit3->setText(QString::fromLatin1(c.amount));
+  kassa_p_.Edit2->setText(QString(c.nameLength, u'И'));
+  QTest::mouseClick(kassa_p_.SpeedButton4, Qt::LeftButton);
+  ASSERT_EQ(messages_.size(), 1);
+  EXPECT_TRUE(messages_[0].startsWith(QString::fromUtf8(c.message))) << text(messages_[0]);
+  EXPECT_EQ(rows(QStringLiteral("select count(*) from tkassap")), "1");
+  EXPECT_EQ(rows(QStringLiteral("select count(*) from tkassa")), "1");
+  EXPECT_TRUE(kassa_p_.SpeedButton4->isEnabled()) << "the order may be mended and posted";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, RefusedOrders,
+    testing::Values(RefusedCase{"Zero", "0", 0, "Сумма ордера 0: нужна сумма не меньше 0.01."},
+                    RefusedCase{"UnderAKopeck", "0,009", 0, "Сумма ордера 0.009: нужна сумма не меньше 0.01."},
+                    RefusedCase{"BeyondTheFourthDecimal", "0.00001", 0, "\"0.00001\" is an invalid float"},
+                    RefusedCase{"BeyondTheLimit", "92233720368547", 0,
+                                "Сумма ордера 92233720368547 больше допустимого 99999999999.9999."},
+                    RefusedCase{"BeyondADouble", "1e309", 0, "\"1e309\" is an invalid float"},
+                    RefusedCase{"Negative", "-5", 0, "\"-5\" is an invalid float"},
+                    // Today the database's own words: string right truncation.
+                    RefusedCase{"NameLongerThanItsColumn", "10", 250,
+                                "Поле «Представитель клиента»: не более 249 знаков, введено 250"}),
+    [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
+TEST_F(OrderWindows, ANameThatFitsItsColumnIsWrittenWhole) {
+  kassa_r_.openFromMenu({0, 0});
+  QTest::mouseClick(kassa_r_.DBEdit3, Qt::LeftButton);
+  kassa_r_.Edit2->setText(QString(249, u'И'));
+  postByHand(kassa_r_, "10");
+  EXPECT_EQ(messages_, QStringList{kPosted});
+  EXPECT_EQ(rows(QStringLiteral("select char_length(ffio) from tkassar")), "250");
 }
 
 // ---- The opening from the menu -----------------------------------------------------

@@ -4,6 +4,8 @@
 #include "fiscal/device_object.h"
 #include "scan_fixture.h"
 
+#include <algorithm>
+
 namespace saletest {
 namespace {
 
@@ -121,21 +123,34 @@ TEST_P(EnteredText, IsWrittenOrRefused) {
     EXPECT_TRUE(document.cell(row, ColQuantity).isEmpty());
   }
   EXPECT_EQ(said, c.said);
-  EXPECT_EQ(sounds.contains(QStringLiteral("error.wav")), c.said.contains(kWrongText));
+  // Every refusal sounds; the piece warning alone does not.
+  const bool refused = std::any_of(c.said.begin(), c.said.end(), [](const QString& t) { return t != kPieceWarning; });
+  EXPECT_EQ(sounds.contains(QStringLiteral("error.wav")), refused);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, EnteredText,
-    testing::Values(TextCase{"Whole", 20, "2", "2", {}},
-                    TextCase{"FractionOfPieceGoodsIsWrittenThenWarned", 20, "1,5", "1.5", {kPieceWarning}},
-                    TextCase{"FractionWithAPoint", 20, "1.5", "1.5", {}},
-                    TextCase{"FractionOfWeighedGoods", 10, "0,755", "0.755", {}},
-                    TextCase{"NineCharacters", 10, "12,345678", "12.3457", {}},
-                    TextCase{"TenCharacters", 10, "12,3456789", nullptr, {kWrongText}},
-                    TextCase{"Empty", 20, "", nullptr, {kWrongText}},
-                    TextCase{"Blanks", 20, "   ", nullptr, {kWrongText}},
-                    TextCase{"NotANumberIsSwallowed", 10, "1,5,", nullptr, {}},
-                    TextCase{"NotANumberOnPieceGoodsStillWarns", 20, "1,,5", nullptr, {kPieceWarning}}),
+    testing::Values(
+        TextCase{"Whole", 20, "2", "2", {}},
+        TextCase{"FractionOfPieceGoodsIsWrittenThenWarned", 20, "1,5", "1.5", {kPieceWarning}},
+        TextCase{"FractionWithAPoint", 20, "1.5", "1.5", {}},
+        TextCase{"FractionOfWeighedGoods", 10, "0,755", "0.755", {}},
+        TextCase{"FourDecimals", 10, "12,3456", "12.3456", {}},
+        // Decimals a quantity cannot keep are refused, never rounded away unseen.
+        TextCase{"NineCharacters",
+                 10,
+                 "12,345678",
+                 nullptr,
+                 {QStringLiteral("Поле «Количество»: «12,345678»: больше четырёх знаков после запятой.")}},
+        TextCase{"TenCharacters", 10, "12,3456789", nullptr, {kWrongText}},
+        TextCase{"Empty", 20, "", nullptr, {kWrongText}}, TextCase{"Blanks", 20, "   ", nullptr, {kWrongText}},
+        TextCase{"NotANumberIsNamed", 10, "1,5,", nullptr, {QStringLiteral("Поле «Количество»: «1,5,» не число.")}},
+        TextCase{"Zero", 10, "0", nullptr, {QStringLiteral("Поле «Количество»: «0»: нужно число больше нуля.")}},
+        TextCase{"NotANumberOnPieceGoodsStillWarns",
+                 20,
+                 "1,,5",
+                 nullptr,
+                 {QStringLiteral("Поле «Количество»: «1,,5» не число."), kPieceWarning}}),
     [](const testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
 
 // Goods 40 ("-" in FSROK: may be sold short) and 41 have 2 in stock; 3 are typed.

@@ -289,6 +289,29 @@ TEST_F(SaleWindow, AQuantityTypedIntoTheGridRecalculatesTheLine) {
   EXPECT_FALSE(window.linesModel()->flags(window.linesModel()->index(0, sale::ColPrice)) & Qt::ItemIsEditable);
 }
 
+// Today "abc" or "1e309" typed into the cell read as 0 and "-5" was taken.
+TEST_F(SaleWindow, AQuantityCellThatIsNoQuantityIsRefusedByName) {
+  scan(kCoffee);
+  const QModelIndex quantity = window.linesModel()->index(0, sale::ColQuantity);
+  for (const QString& typed : {QStringLiteral("abc"), QStringLiteral("1e309"), QStringLiteral("-5"),
+                               QStringLiteral("0"), QStringLiteral("99999999999")}) {
+    told.clear();
+    window.StringGrid2->setCurrentIndex(quantity);
+    window.StringGrid2->edit(quantity);
+    auto* editor = window.StringGrid2->findChild<QLineEdit*>();
+    ASSERT_TRUE(editor);
+    editor->selectAll();
+    testsupport::typeText(editor, typed);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the closed editor goes
+    EXPECT_EQ(cell(1, sale::ColQuantity), QStringLiteral("1")) << typed.toStdString();
+    EXPECT_EQ(window.e_sum_r->text(), QStringLiteral("250")) << typed.toStdString();
+    ASSERT_EQ(told.size(), 1) << typed.toStdString();
+    EXPECT_TRUE(told[0].contains(typed)) << told[0].toStdString();
+  }
+}
+
 TEST_F(SaleWindow, HeaderFieldsOpenThePickersAndTakeTheirChoice) {
   catalog::Tf_post firms({}, services);
   catalog::Tf_sklad warehouses({}, services);

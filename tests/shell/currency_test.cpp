@@ -1,6 +1,7 @@
 #include "shell/currency.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 using shell::Currency;
 using shell::Rounding;
@@ -89,6 +90,66 @@ TEST(Currency, ReadsDatabaseDoublesToFourPlaces) {
   EXPECT_EQ(Currency::fromVariant(QVariant(QStringLiteral("12,5"))).units(), 125000);
   EXPECT_EQ(Currency::fromVariant(QVariant(7)).units(), 70000);
   EXPECT_EQ(Currency::fromDouble(std::numeric_limits<double>::quiet_NaN()).units(), 0);
+}
+
+TEST(Currency, DecimalsNeverCarryAWholePartPastTheUnits) {
+  // The largest whole part with four nines after it wrapped to a negative amount.
+  EXPECT_FALSE(Currency::parse(QStringLiteral("922337203685477.9999")).has_value());
+  EXPECT_FALSE(Currency::parse(QStringLiteral("-922337203685477.99999")).has_value());
+}
+
+// Every value inside the limit comes back from a DOUBLE column exactly, so a
+// posted amount reads back to the kopeck and the chains of balances hold.
+TEST(Currency, TheLimitIsWhatADoubleColumnGivesBackExactly) {
+  for (const char* text : {"99999999999.9999", "-99999999999.9999", "12345678901.2345", "0.0001", "70368744177.6641"}) {
+    const Currency value = *Currency::parse(QString::fromLatin1(text));
+    EXPECT_TRUE(value.withinLimit()) << text;
+    EXPECT_EQ(Currency::fromDouble(value.toDouble()), value) << text;
+  }
+  EXPECT_FALSE((Currency::limit() + Currency::fromUnits(1)).withinLimit());
+}
+
+struct ProductCase {
+  const char* name;
+  const char* a;
+  const char* b;
+  const char* product;  // to two places; nullptr: beyond the limit
+};
+void PrintTo(const ProductCase& c, std::ostream* os) { *os << c.name; }
+
+class CheckedProduct : public testing::TestWithParam<ProductCase> {};
+
+TEST_P(CheckedProduct, IsExactOrNone) {
+  const ProductCase& c = GetParam();
+  const Currency a = *Currency::parse(QString::fromLatin1(c.a));
+  const Currency b = *Currency::parse(QString::fromLatin1(c.b));
+  const std::optional<Currency> product = a.checkedProduct(b, 2);
+  ASSERT_EQ(product.has_value(), c.product != nullptr);
+  if (product) {
+    EXPECT_EQ(product->toString(), QString::fromLatin1(c.product));
+  }
+  // The unchecked product never wraps to a small or negative amount.
+  const Currency plain = a.multiplied(b);
+  if (!product) {
+    EXPECT_FALSE(plain.withinLimit()) << plain.toString().toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, CheckedProduct,
+                         testing::Values(ProductCase{"HalfKopeckToEven", "1", "0.125", "0.12"},
+                                         ProductCase{"UpToTheLimit", "99999999999.99", "1", "99999999999.99"},
+                                         ProductCase{"QuantityThatWrappedTheLineSum", "92233720368547", "100", nullptr},
+                                         ProductCase{"BothInsideProductBeyond", "99999999", "100000", nullptr},
+                                         ProductCase{"LargestUnitsSquared", "922337203685477.5807",
+                                                     "922337203685477.5807", nullptr},
+                                         ProductCase{"NegativeBeyond", "-92233720368547", "100", nullptr}),
+                         [](const testing::TestParamInfo<ProductCase>& info) { return std::string(info.param.name); });
+
+TEST(Currency, CheckedSumStopsAtTheLimit) {
+  EXPECT_EQ(Currency::limit().checkedSum(-Currency::limit()), Currency());
+  EXPECT_FALSE(Currency::limit().checkedSum(Currency::fromUnits(1)).has_value());
+  const Currency largest = Currency::fromUnits(std::numeric_limits<std::int64_t>::max());
+  EXPECT_FALSE(largest.checkedSum(largest).has_value());
 }
 
 TEST(Currency, PrintsWithAPoint) {

@@ -49,6 +49,61 @@ TEST(MyStrtocurr, TellsTheCallerWhetherTheTextWasANumber) {
   EXPECT_TRUE(ok);
 }
 
+// What a shop's worst day types, pastes or loads into a quantity, a price or
+// a cash order: each is read or refused with the text named.
+struct HostileCase {
+  const char* text;
+  shell::AmountRule rule;
+  const char* value;   // Currency::toString() when it is read
+  const char* reason;  // the refusal's words after the quoted text
+};
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+
+class CheckedReading : public testing::TestWithParam<HostileCase> {};
+
+TEST_P(CheckedReading, ReadsOrNamesTheText) {
+  const HostileCase& c = GetParam();
+  QString reason;
+  const std::optional<Currency> value = shell::readAmount(QString::fromUtf8(c.text), c.rule, &reason);
+  if (c.value) {
+    ASSERT_TRUE(value.has_value()) << reason.toStdString();
+    EXPECT_EQ(value->toString(), QString::fromUtf8(c.value));
+  } else {
+    EXPECT_FALSE(value.has_value()) << value->toString().toStdString();
+    EXPECT_TRUE(reason.endsWith(QString::fromUtf8(c.reason))) << reason.toStdString();
+    const QString trimmed = QString::fromUtf8(c.text).trimmed();
+    if (!trimmed.isEmpty()) {
+      EXPECT_TRUE(reason.startsWith(u'«' + trimmed + u'»')) << reason.toStdString();
+    }
+  }
+}
+
+using shell::AmountRule;
+INSTANTIATE_TEST_SUITE_P(
+    Texts, CheckedReading,
+    testing::Values(
+        HostileCase{"92233720368547", AmountRule::Positive, nullptr, "больше допустимого 99999999999.9999"},
+        HostileCase{"1e309", AmountRule::Positive, nullptr, "не число"},
+        HostileCase{"abc", AmountRule::NotNegative, nullptr, "не число"},
+        HostileCase{"-5", AmountRule::Positive, nullptr, "отрицательное число не принимается"},
+        HostileCase{"-5", AmountRule::NotNegative, nullptr, "отрицательное число не принимается"},
+        HostileCase{"0", AmountRule::Positive, nullptr, "нужно число больше нуля"},
+        HostileCase{"0", AmountRule::NotNegative, "0", ""},
+        HostileCase{"0", AmountRule::Cash, nullptr, "нужна сумма не меньше 0.01"},
+        HostileCase{"0.00001", AmountRule::Positive, nullptr, "больше четырёх знаков после запятой"},
+        HostileCase{"0,009", AmountRule::Cash, nullptr, "нужна сумма не меньше 0.01"},
+        HostileCase{"0,01", AmountRule::Cash, "0.01", ""},
+        HostileCase{"1e15", AmountRule::Positive, nullptr, "не число"},
+        HostileCase{"1000000000000000", AmountRule::Positive, nullptr, "больше допустимого 99999999999.9999"},
+        HostileCase{"99999999999999999999999", AmountRule::NotNegative, nullptr, "больше допустимого 99999999999.9999"},
+        HostileCase{" ", AmountRule::Positive, nullptr, "число не задано"},
+        HostileCase{"NaN", AmountRule::NotNegative, nullptr, "не число"},
+        HostileCase{"inf", AmountRule::NotNegative, nullptr, "не число"},
+        HostileCase{"1.123456", AmountRule::Positive, nullptr, "больше четырёх знаков после запятой"},
+        HostileCase{"1,50000", AmountRule::Positive, "1.5", ""}, HostileCase{" 2,5 ", AmountRule::Positive, "2.5", ""},
+        HostileCase{"99999999999.9999", AmountRule::Positive, "99999999999.9999", ""},
+        HostileCase{"100000000000", AmountRule::Positive, nullptr, "больше допустимого 99999999999.9999"}));
+
 TEST(GetValNameP, TakesTheTextAfterTheFirstEquals) {
   const std::pair<const char*, const char*> cases[] = {
       {"a=b=c", "b=c"}, {"=rest", "rest"}, {"no equals", "no equals"}, {"", ""}, {"Namesklad1=Склад №1", "Склад №1"},

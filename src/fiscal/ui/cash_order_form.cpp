@@ -185,18 +185,23 @@ void CashOrderForm::showClientAccount(const CashOrder& order, const QString& cli
   controls_.amount->setFocus();
 }
 
-void CashOrderForm::CreateNewDoc() {
-  if (order_.started) return;
+bool CashOrderForm::CreateNewDoc() {
+  if (order_.started) return false;
   try {
     order_ = startCashOrder(services_.db(), state_, direction_, now());
   } catch (const shell::DbError& error) {
     say(error.text());
-    return;
+    return false;
   }
   controls_.amount->setReadOnly(false);
+  // A new order starts at 0, never at the amount of the order posted before
+  // it: "Провести" would post the same money again.
+  controls_.amount->setText(QStringLiteral("0"));
   controls_.document->clear();
   showOrder();
+  for (QAbstractButton* button : controls_.printButtons) button->setEnabled(false);
   controls_.post->setEnabled(true);
+  return true;
 }
 
 void CashOrderForm::SpeedButton1Click() {
@@ -241,6 +246,9 @@ void CashOrderForm::SpeedButton4Click() {
   const qint64 client = state_.vipClient;
   try {
     postCashOrder(services_.db(), state_, order_, entry, now());
+  } catch (const CashOrderRefused& refused) {
+    say(refused.text());
+    return;
   } catch (const shell::DbError& error) {
     // Nothing stays written: the operator may post the same order again.
     say(error.text());
@@ -276,7 +284,12 @@ void CashOrderForm::amountKeyPress(QKeyEvent* event, bool* consumed) {
 
 bool CashOrderForm::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-    if (watched == controls_.amount) CreateNewDoc();
+    // The click that starts an order leaves its 0 selected: the amount typed next replaces it.
+    if (watched == controls_.amount && CreateNewDoc()) {
+      controls_.amount->setFocus(Qt::MouseFocusReason);
+      controls_.amount->selectAll();
+      return true;
+    }
     if (watched == controls_.firm) DBEdit1Click();
     if (watched == controls_.counterparty) DBEdit2Click();
   }

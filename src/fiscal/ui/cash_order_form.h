@@ -51,8 +51,9 @@ class CashOrderForm : public shell::FormBase {
  public:
   ~CashOrderForm() override;
 
-  // CreateNewDoc: starts an order entered by hand unless one is started.
-  void CreateNewDoc();
+  // CreateNewDoc: starts an order entered by hand, at amount 0, unless one
+  // is started. True when it started one.
+  bool CreateNewDoc();
   // "Провести".
   void SpeedButton4Click();
   // "Наша фирма": the store's own firm (setting `firm`).

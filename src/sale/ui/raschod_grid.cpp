@@ -74,6 +74,7 @@ void Tf_raschod::connectHandlers() {
   e_firm1->installEventFilter(this);
   e_pokup->installEventFilter(this);
   e_skl1->installEventFilter(this);
+  model_->quantityTyped = [this](int row, const QString& text) { return desk_->editQuantity(row, text); };
   model_->edited = [this](int row) {
     // The cell is in; the line and the totals follow, the grid keeps its rows.
     desk_->recalculate(row);

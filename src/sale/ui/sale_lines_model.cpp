@@ -35,7 +35,11 @@ Qt::ItemFlags SaleLinesModel::flags(const QModelIndex& index) const {
 bool SaleLinesModel::setData(const QModelIndex& index, const QVariant& value, int role) {
   if (!index.isValid() || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)) return false;
   const int row = index.row() + 1;
-  document_.setCell(row, index.column(), value.toString());
+  if (index.column() == ColQuantity && quantityTyped) {
+    if (!quantityTyped(row, value.toString())) return false;
+  } else {
+    document_.setCell(row, index.column(), value.toString());
+  }
   if (edited) edited(row);
   emit dataChanged(this->index(index.row(), 0), this->index(index.row(), ColumnCount - 1));
   return true;

@@ -11,8 +11,9 @@
 namespace sale {
 
 // Rows are the document's lines (its title row is the header); only the
-// quantity and the marking take typing. An edit lands in the cell and then
-// `edited` runs, which recalculates the line.
+// quantity and the marking take typing. A typed quantity goes to
+// `quantityTyped`, which checks it and writes it or refuses it (the cell
+// keeps what it had); a marking lands in the cell. Then `edited` runs.
 class SaleLinesModel : public QAbstractTableModel {
   Q_OBJECT
 
@@ -30,6 +31,8 @@ class SaleLinesModel : public QAbstractTableModel {
   void refresh();
 
   std::function<void(int row)> edited;  // document row of the edited line
+  // Document row and the typed text; false when refused.
+  std::function<bool(int row, const QString& text)> quantityTyped;
 
  private:
   SaleDocument& document_;
