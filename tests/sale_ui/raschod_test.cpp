@@ -8,6 +8,7 @@
 #include "sale/ui/sale_lines_model.h"
 #include "sale/ui/vvod2.h"
 #include "sale_fixture.h"
+#include "support/modal_boxes.h"
 #include "support/program_folder.h"
 #include "support/typing.h"
 
@@ -281,12 +282,48 @@ TEST_F(SaleWindow, AQuantityTypedIntoTheGridRecalculatesTheLine) {
   testsupport::typeText(editor, QStringLiteral("2,5"));
   EXPECT_EQ(editor->text(), QStringLiteral("2") + QLocale().decimalPoint() + QStringLiteral("5"));
   QTest::keyClick(editor, Qt::Key_Return);
-  QApplication::processEvents();  // the editor hands its text over once the key is done
+  // The editor hands its text over once the key is done, the line follows.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return cell(1, sale::ColSum) == u"625"; }));
   EXPECT_EQ(cell(1, sale::ColQuantity), QStringLiteral("2.5"));
   EXPECT_EQ(cell(1, sale::ColSum), QStringLiteral("625"));
   EXPECT_EQ(window.e_sum_r->text(), QStringLiteral("625"));
   // Only the quantity and the marking take typing.
   EXPECT_FALSE(window.linesModel()->flags(window.linesModel()->index(0, sale::ColPrice)) & Qt::ItemIsEditable);
+}
+
+// The seller types a quantity into the grid that brings the total under a
+// rouble and presses Enter: the warning's box comes once the cell is in, and
+// the sale goes on whole (a box shown inside the editor's commit let Qt go on
+// with an editor that was gone).
+TEST_F(SaleWindow, AGridEditUnderARoubleWarnsAfterTheCellIsInAndTheSaleGoesOn) {
+  scan(kCoffee);
+  window.tellHook = nullptr;  // the real box, as the seller gets it
+  // Active, as on the seller's screen: the keys move the focus.
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  testsupport::ModalBoxes boxes;
+  auto typeQuantity = [&](const QString& text, const QString& sum) {
+    window.StringGrid2->setFocus();
+    window.StringGrid2->setCurrentIndex(window.linesModel()->index(0, sale::ColQuantity));
+    QTest::keyClick(window.StringGrid2, Qt::Key_F2);
+    auto* editor = window.StringGrid2->findChild<QLineEdit*>();
+    ASSERT_TRUE(editor);
+    editor->selectAll();
+    testsupport::typeText(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.e_sum_r->text() == sum; })) << text.toStdString();
+    EXPECT_TRUE(window.Edit2->hasFocus());  // the next code goes to the entry line
+  };
+  typeQuantity(QStringLiteral("0,001"), QStringLiteral("0.25"));
+  EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Общая сумма должна превышать 1 рубль")});
+  ASSERT_EQ(window.document().rowCount(), 2);
+  EXPECT_EQ(cell(1, sale::ColSum), QStringLiteral("0.25"));
+  EXPECT_EQ(window.e_sum_r->text(), QStringLiteral("0.25"));
+
+  typeQuantity(QStringLiteral("2"), QStringLiteral("500"));
+  EXPECT_EQ(boxes.seen.size(), 1u);
+  press(Qt::Key_F5);
+  EXPECT_EQ(value(QStringLiteral("select FSUMR from TJRASCHOD where FREG1 = 1")).toDouble(), 500);
 }
 
 TEST_F(SaleWindow, HeaderFieldsOpenThePickersAndTakeTheirChoice) {

@@ -110,7 +110,15 @@ bool Tf_raschod::eventFilter(QObject* watched, QEvent* event) {
     post(std::nullopt);
     return true;
   }
-  if (watched == StringGrid2) return StringGrid2KeyDown(key->key(), key->modifiers());
+  if (watched == StringGrid2) {
+    // A key the cell editor let through: the editor hands its text over and
+    // closes on Enter or Tab by itself, and then gives the keys back to the
+    // entry line; moving the focus now would close it under Qt's feet.
+    const QWidget* focused = QApplication::focusWidget();
+    const bool editing = focused && focused != StringGrid2 && StringGrid2->isAncestorOf(focused);
+    if (editing && (isEnter(key->key()) || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Clear)) return false;
+    return StringGrid2KeyDown(key->key(), key->modifiers());
+  }
   if (watched == DBGrid1) {
     if (typed == u'!') {
       Edit2->clear();

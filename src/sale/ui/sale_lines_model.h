@@ -11,8 +11,8 @@
 namespace sale {
 
 // Rows are the document's lines (its title row is the header); only the
-// quantity and the marking take typing. An edit lands in the cell and then
-// `edited` runs, which recalculates the line.
+// quantity and the marking take typing. An edit lands in the cell at once;
+// `edited`, which recalculates the line, runs after the editor has closed.
 class SaleLinesModel : public QAbstractTableModel {
   Q_OBJECT
 
