@@ -7,6 +7,7 @@
 #include "fiscal/devices.h"
 #include "sale/ui/sale_lines_model.h"
 #include "sale/ui/vvod2.h"
+#include "sale/ui/webdescr.h"
 #include "sale_fixture.h"
 #include "support/modal_boxes.h"
 #include "support/program_folder.h"
@@ -16,6 +17,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableView>
@@ -49,6 +51,7 @@ class SaleWindow : public SaleFixture {
       return fiscal::FiscalContext{services, devices, deviceState, [this](const QString& t) { told << t; }, {}};
     };
     neighbours.quantityDialog = [this] { return &quantityDialog; };
+    neighbours.description = [this] { return &description; };
     neighbours.playSound = [](const QString&) {};
     neighbours.runHandler = [this](const QString& handler) { handlers << handler; };
     window.setNeighbours(std::move(neighbours));
@@ -70,6 +73,7 @@ class SaleWindow : public SaleFixture {
   fiscal::Devices devices{fiscal::DeviceEnvironment{folder.path() + QStringLiteral("devices/"), {}, {}}};
   fiscal::DeviceState deviceState;
   sale::Tf_vvod2 quantityDialog;
+  sale::Tf_webdescr description{{}};
   sale::Tf_raschod window{{}, services};
   QStringList told;
   QStringList questions;
@@ -176,9 +180,7 @@ TEST_F(SaleWindow, HotKeysActOnTheWindow) {
   EXPECT_EQ(bar->value(), std::min(bar->maximum(), 216));
 
   press(Qt::Key_J, Qt::ControlModifier);
-  press(Qt::Key_G, Qt::ControlModifier);
-  EXPECT_EQ(handlers.filter(QStringLiteral("m_jrn_rClick")).size(), 1);
-  EXPECT_EQ(handlers.filter(QStringLiteral("SpeedButton13Click")).size(), 1);
+  EXPECT_EQ(handlers, QStringList{QStringLiteral("m_jrn_rClick")});
 
   // Ctrl+Delete takes the current line away.
   press(Qt::Key_Delete, Qt::ControlModifier);
@@ -192,6 +194,43 @@ TEST_F(SaleWindow, HotKeysActOnTheWindow) {
   answer = true;
   press(Qt::Key_F2);
   EXPECT_TRUE(window.isHidden());
+}
+
+// Keys that once went to the main window under names nobody answered, and
+// Ctrl+F9, which only shows the journal, whatever `otl` says.
+TEST_F(SaleWindow, CtrlQCtrlGAndCtrlF9DoWhatTheKeyHelpSays) {
+  services.settings.otl = true;
+  db().exec(QStringLiteral("update TNOMENKL set FWEBDESCR = ? where FID = 6"), {QStringLiteral("Зёрна арабики")});
+  db().commit();
+  scan(kCoffee);
+
+  // Ctrl+Q: the current goods' description in its window.
+  QString described;
+  QTimer closer;
+  closer.setInterval(5);
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (!description.isVisible()) return;
+    described = description.Memo1->toPlainText();
+    description.close();
+  });
+  closer.start();
+  press(Qt::Key_Q, Qt::ControlModifier);
+  EXPECT_EQ(described, QStringLiteral("Зёрна арабики"));
+
+  // Ctrl+G: the register receipt again, asked first.
+  answer = false;
+  press(Qt::Key_G, Qt::ControlModifier);
+  ASSERT_FALSE(questions.isEmpty());
+  EXPECT_TRUE(questions.last().startsWith(QStringLiteral("Повторная печать чека ФР|")));
+
+  // Ctrl+F9 with lines: the journal, and the sale stays on the desk.
+  press(Qt::Key_F9, Qt::ControlModifier);
+  EXPECT_EQ(handlers, QStringList{QStringLiteral("SpeedButton11Click")});
+  EXPECT_EQ(count(QStringLiteral("TJRASCHOD")), 0);
+  EXPECT_EQ(window.document().rowCount(), 2);
+  // F9 alone defers it.
+  press(Qt::Key_F9);
+  EXPECT_EQ(count(QStringLiteral("TJRASCHOD"), QStringLiteral("FREG1 = 0")), 1);
 }
 
 TEST_F(SaleWindow, MoneyReceivedShowsTheChange) {
@@ -312,7 +351,7 @@ TEST_F(SaleWindow, AGridEditUnderARoubleWarnsAfterTheCellIsInAndTheSaleGoesOn) {
     testsupport::typeText(editor, text);
     QTest::keyClick(editor, Qt::Key_Return);
     EXPECT_TRUE(QTest::qWaitFor([&] { return window.e_sum_r->text() == sum; })) << text.toStdString();
-    EXPECT_TRUE(window.Edit2->hasFocus());  // the next code goes to the entry line
+    EXPECT_EQ(window.focusWidget(), window.Edit2);  // the next code goes to the entry line
   };
   typeQuantity(QStringLiteral("0,001"), QStringLiteral("0.25"));
   EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Общая сумма должна превышать 1 рубль")});

@@ -68,6 +68,7 @@ Tf_raschod::Tf_raschod(const shell::FormEnvironment& environment, shell::ShellSe
   buildComponents();
   buildLayout();
   connectHandlers();
+  buildEntryCommands();
   registerPickers();
   FormCreate();
   created();

@@ -8,6 +8,7 @@
 #include "sale/shown_sale.h"
 #include "shell/ui/form_base.h"
 
+#include <QHash>
 #include <QPointer>
 #include <deque>
 #include <functional>
@@ -239,6 +240,9 @@ class Tf_raschod : public shell::FormBase {
   void Edit2UTF8KeyPress(const QString& character);
   // The hot keys; true when some row matched.
   bool Edit2KeyDown(int key, Qt::KeyboardModifiers modifiers);
+  // Whether the window runs an entry-line command of the key table itself;
+  // the others are the main window's commands of that name.
+  bool runsEntryCommand(const QString& command) const;
   void Edit2Click();
   void Edit3KeyPress(QChar key);
   void Edit5Enter();
@@ -298,6 +302,7 @@ class Tf_raschod : public shell::FormBase {
   void connectHandlers();
   void FormCreate();
   void registerPickers();
+  void buildEntryCommands();
   DeskHooks deskHooks();
   void tell(const QString& text);
   bool ask(const QString& caption, const QString& text);
@@ -345,6 +350,7 @@ class Tf_raschod : public shell::FormBase {
     QString text;
   };
   std::deque<PendingKey> pendingKeys_;
+  QHash<QString, std::function<void()>> entryCommands_;
   catalog::PostCallers::Registration firmCaller_;
   catalog::PostCallers::Registration buyerCaller_;
 };
