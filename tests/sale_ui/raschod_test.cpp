@@ -432,6 +432,39 @@ TEST_F(SaleWindow, ToolButtonsOfTheDesk) {
   EXPECT_EQ(window.Edit4->text(), QStringLiteral("1.5"));
 }
 
+// "Списание" says what it will do, disabled, until the write-off window exists.
+TEST_F(SaleWindow, WriteOffButtonWaitsForTheWriteOffWindow) {
+  EXPECT_FALSE(window.SpeedButton17->isEnabled());
+  EXPECT_EQ(window.SpeedButton17->hint(), QStringLiteral("Закрыть продажу и открыть закупки/Списания"));
+  sale::RaschodNeighbours neighbours;
+  neighbours.openWriteOff = [] { return true; };
+  window.setNeighbours(std::move(neighbours));
+  EXPECT_TRUE(window.SpeedButton17->isEnabled());
+}
+
+// The opening's last steps: a maximised window takes its place below the main
+// bar; with serial numbers kept the header stays in view.
+TEST_F(SaleWindow, NewSaleLaysOutAMaximisedWindowAndShowsTheHeaderWithSerialNumbers) {
+  QWidget main;
+  main.move(20, 10);
+  sale::RaschodNeighbours neighbours;
+  neighbours.mainWindow = [&] { return &main; };
+  window.setNeighbours(std::move(neighbours));
+  const int width = window.width();
+  window.showMaximized();
+  window.openNewSale();
+  EXPECT_FALSE(window.isMaximized());
+  EXPECT_EQ(window.pos(), QPoint(20, 45));
+  EXPECT_EQ(window.width(), width);
+  EXPECT_EQ(window.height(), std::max(300, window.screen()->geometry().height() - 45 - 110));
+  QScrollBar* bar = window.findChild<QScrollArea*>()->verticalScrollBar();
+  EXPECT_EQ(bar->value(), std::min(bar->maximum(), 216));
+
+  services.settings.usn = true;
+  window.openNewSale();
+  EXPECT_EQ(bar->value(), 0);
+}
+
 TEST_F(SaleWindow, ADeferredSaleReopenedForEditingIsPostedUnderANewNumber) {
   services.settings.otl = true;
   scan(kCoffee);

@@ -96,6 +96,9 @@ class Tf_raschod : public shell::FormBase {
   void setNeighbours(RaschodNeighbours neighbours);
 
   // ---- Components, in design order -------------------------------------
+  // Declared first, so that it takes the last line of the language file and
+  // the files written before it still fit.
+  shell::TLabel* Label13 = nullptr;  // "Проверьте бумагу в кассовом аппарате"
   shell::TPanel* Panel1 = nullptr;
   shell::TComboBox* CBx_v_p = nullptr;  // "Продажа" / "Возврат"
   shell::TBitBtn* BitBtn1 = nullptr;    // "Подбор(F8)"
@@ -340,6 +343,7 @@ class Tf_raschod : public shell::FormBase {
   int reopenedJournalKey_ = 0;
   void showStoredHeader(const StoredSaleHeader& header);
   void placeForReopening();
+  void placeMaximised(const QWidget& main);
   QScrollArea* scroll_ = nullptr;
   QWidget* header_ = nullptr;
   int designWidth_ = 0;
