@@ -93,8 +93,8 @@ TEST_F(SaleWindow, NewSaleShowsTheHeaderFromTheSettingsAndHidesCostsFromSellers)
   EXPECT_TRUE(window.StringGrid2->isColumnHidden(sale::ColCost));
   EXPECT_TRUE(window.StringGrid2->isColumnHidden(sale::ColCostSum));
   EXPECT_TRUE(window.e_sum_z->isHidden());
-  // No sale yet: the newest sale is far from today, so the clock is doubted.
-  EXPECT_TRUE(told.contains(context.mess(1, 27)));
+  // No sale yet in a new shop: no date to doubt the clock by.
+  EXPECT_FALSE(told.contains(context.mess(1, 27)));
 
   services.session.rights = 7;
   window.openNewSale();
