@@ -15,6 +15,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -430,6 +432,28 @@ TEST_F(SaleWindow, ToolButtonsOfTheDesk) {
   window.Edit3->setText(QStringLiteral("150"));
   QTest::keyClick(window.Edit3, Qt::Key_End);
   EXPECT_EQ(window.Edit4->text(), QStringLiteral("1.5"));
+}
+
+// The loads from a shipment list and from another store's sales open in the
+// exchange folder the program uses for the default "c:\\".
+TEST_F(SaleWindow, FileLoadsOpenInTheProgramsExchangeFolder) {
+  services.settings.changfolder = QStringLiteral("c:\\");
+  answer = true;
+  QStringList folders;
+  QTimer closer;
+  closer.setInterval(5);
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    folders << dialog->directory().canonicalPath();
+    dialog->reject();
+  });
+  closer.start();
+  window.MenuItem7Click();
+  window.MenuItem2Click();
+  const QString archive = QDir(folder.file(QStringLiteral("archive"))).canonicalPath();
+  ASSERT_FALSE(archive.isEmpty());
+  EXPECT_EQ(folders, QStringList({archive, archive}));
 }
 
 // "Списание" says what it will do, disabled, until the write-off window exists.
