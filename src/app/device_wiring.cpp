@@ -8,6 +8,7 @@
 #include "fiscal/print_service.h"
 #include "fiscal/shift_reports.h"
 #include "sale/interrupted_posting.h"
+#include "shell/main_commands.h"
 #include "shell/program_folder.h"
 
 #include <QCoreApplication>
@@ -26,9 +27,9 @@ fiscal::Devices& TForm1::devices() {
 fiscal::FiscalContext TForm1::fiscalContext() {
   fiscal::FiscalHooks hooks;
   // The windows that show these effects hook in under these names.
-  hooks.hidePaperWarning = [this] { runHandler(QStringLiteral("hidePaperWarning")); };
-  hooks.showShiftOpenButton = [this] { runHandler(QStringLiteral("showShiftOpenButton")); };
-  hooks.hideSaleJournalButton = [this] { runHandler(QStringLiteral("hideSaleJournalButton")); };
+  hooks.hidePaperWarning = [this] { runHandler(shell::commands::hidePaperWarning); };
+  hooks.showShiftOpenButton = [this] { runHandler(shell::commands::showShiftOpenButton); };
+  hooks.hideSaleJournalButton = [this] { runHandler(shell::commands::hideSaleJournalButton); };
   hooks.startPrintTimer = [this] { vbs_Timer->start(); };
   hooks.stopPrintTimer = [this] { vbs_Timer->stop(); };
   hooks.setPrintTimerInterval = [this](int ms) { vbs_Timer->setInterval(ms); };
@@ -39,11 +40,11 @@ fiscal::FiscalContext TForm1::fiscalContext() {
 
 void TForm1::wireDevices() {
   // The hidden menu items of the register's reports, run by the shift window.
-  setHandler(QStringLiteral("MenuItem1Click"), [this] {
+  setHandler(shell::commands::registerXReport, [this] {
     fiscal::FiscalContext context = fiscalContext();
     fiscal::xReport(context);
   });
-  setHandler(QStringLiteral("MenuItem2Click"), [this] {
+  setHandler(shell::commands::registerZReport, [this] {
     fiscal::FiscalContext context = fiscalContext();
     fiscal::zReport(context);
   });

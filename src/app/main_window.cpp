@@ -21,6 +21,7 @@
 #include "catalog/ui/sizshkod.h"
 #include "catalog/ui/sklads.h"
 #include "fiscal/print_service.h"
+#include "shell/main_commands.h"
 #include "shell/program_folder.h"
 #include "shell/settings_io.h"
 #include "shell/shared_routines.h"
@@ -34,6 +35,7 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMessageBox>
+#include <algorithm>
 
 namespace app {
 
@@ -111,7 +113,7 @@ TForm1::TForm1(shell::Db& db, shell::MessageSink messages, QWidget* parent)
   menu_->setDispatcher([this](const QString& handler) { runHandler(handler); });
   setHandler(QStringLiteral("MenuItem12Click"), [this] { MenuItem12Click(); });
   setHandler(QStringLiteral("MenuItem4Click"), [this] { admin::openManual(admin::desktopOpener(), messages_); });
-  setHandler(QStringLiteral("Label2DblClick"), [this] {
+  setHandler(shell::commands::unlockSystem, [this] {
     menu_->inputs().systemUnlocked = true;
     menu_->refresh();
   });
@@ -310,33 +312,47 @@ void TForm1::ListDoRaschodKeyDown(QKeyEvent* event) {
   const bool keypad = event->modifiers().testFlag(Qt::KeypadModifier);
   const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
   if (!session().loggedIn()) {
-    if (key == Qt::Key_Asterisk && keypad) runHandler(QStringLiteral("openLogInFromStartList"));
+    if (key == Qt::Key_Asterisk && keypad) runHandler(shell::commands::openLogInFromStartList);
     return;
   }
-  // Hot keys bypass the menu: they run the command whatever its item's state.
-  static const QHash<int, QString> plain = {
-      {Qt::Key_F1, QStringLiteral("MenuItem4Click")},          {Qt::Key_F2, QStringLiteral("m_oper_rClick")},
-      {Qt::Key_F3, QStringLiteral("m_oper_pClick")},           {Qt::Key_F4, QStringLiteral("MenuItem31Click")},
-      {Qt::Key_F5, QStringLiteral("m_operuslClick")},          {Qt::Key_F9, QStringLiteral("m_vipClick")},
-      {Qt::Key_Home, QStringLiteral("m_backupClick")},         {Qt::Key_Insert, QStringLiteral("m_kassaClick")},
-      {Qt::Key_PageUp, QStringLiteral("btn_getftpfileClick")}, {Qt::Key_End, QStringLiteral("btn_getmyftpfileClick")}};
-  static const QHash<int, QString> withCtrl = {{Qt::Key_Z, QStringLiteral("m_oper_rClick")},
-                                               {Qt::Key_J, QStringLiteral("m_jrn_rClick")},
-                                               {Qt::Key_O, QStringLiteral("m_otch_ostClick")}};
   if (key == Qt::Key_Asterisk && keypad) {
-    runHandler(QStringLiteral("m_oper_rClick"));
+    runHandler(shell::commands::newSale);
   } else if (key == Qt::Key_PageDown) {
-    if (settings().ya_db_change) runHandler(QStringLiteral("YaChangeDB"));
-  } else if (ctrl && withCtrl.contains(key)) {
-    runHandler(withCtrl.value(key));
+    if (settings().ya_db_change) runHandler(shell::commands::changeDatabase);
   } else if (key == Qt::Key_F10) {
     MenuItem12Click();
-  } else if (plain.contains(key)) {
-    runHandler(plain.value(key));
+  } else {
+    // Hot keys bypass the menu: they run the command whatever its item's
+    // state. A Ctrl row first; a plain key works with Ctrl held as well.
+    const auto& keys = startListKeys();
+    auto row =
+        std::find_if(keys.begin(), keys.end(), [&](const StartListKey& k) { return k.ctrl && ctrl && k.key == key; });
+    if (row == keys.end())
+      row = std::find_if(keys.begin(), keys.end(), [&](const StartListKey& k) { return !k.ctrl && k.key == key; });
+    if (row != keys.end()) runHandler(row->handler);
   }
 }
 
-void TForm1::Label2DblClick() { runHandler(QStringLiteral("Label2DblClick")); }
+const std::vector<StartListKey>& startListKeys() {
+  static const std::vector<StartListKey> keys = {
+      {Qt::Key_F1, false, QStringLiteral("MenuItem4Click")},
+      {Qt::Key_F2, false, shell::commands::newSale},
+      {Qt::Key_F3, false, QStringLiteral("m_oper_pClick")},
+      {Qt::Key_F4, false, QStringLiteral("MenuItem31Click")},
+      {Qt::Key_F5, false, QStringLiteral("m_operuslClick")},
+      {Qt::Key_F9, false, QStringLiteral("m_vipClick")},
+      {Qt::Key_Home, false, QStringLiteral("m_backupClick")},
+      {Qt::Key_Insert, false, QStringLiteral("m_kassaClick")},
+      {Qt::Key_PageUp, false, QStringLiteral("btn_getftpfileClick")},
+      {Qt::Key_End, false, QStringLiteral("btn_getmyftpfileClick")},
+      {Qt::Key_Z, true, shell::commands::newSale},
+      {Qt::Key_J, true, shell::commands::salesJournal},
+      {Qt::Key_O, true, QStringLiteral("m_otch_ostClick")},
+  };
+  return keys;
+}
+
+void TForm1::Label2DblClick() { runHandler(shell::commands::unlockSystem); }
 
 void TForm1::Label5Click() {
   Label5->setText(settings().demo ? QStringLiteral("DEMO!!")
@@ -344,7 +360,7 @@ void TForm1::Label5Click() {
 }
 
 void TForm1::Timer1Timer() {
-  runHandler(QStringLiteral("hidePleaseWait"));
+  runHandler(shell::commands::hidePleaseWait);
   Timer1->stop();
   FormBase* trimming = windows_.find(QStringLiteral("Tf_srez_bd"));
   if (!(trimming && trimming->isVisible())) say(mess(1, 22));
@@ -358,7 +374,7 @@ void TForm1::Timer2Timer() {
   show();
   raise();
   activateWindow();
-  runHandler(QStringLiteral("m_oper_rClick"));
+  runHandler(shell::commands::newSale);
   QCoreApplication::processEvents();
 }
 

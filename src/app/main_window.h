@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace fiscal {
 class Tf_kassa_o;
@@ -33,6 +34,14 @@ class Tf_raschod;
 namespace app {
 
 class MainMenu;
+
+// A hot key of the start list and the command it runs (with Ctrl held or not).
+struct StartListKey {
+  int key;
+  bool ctrl;
+  QString handler;
+};
+const std::vector<StartListKey>& startListKeys();
 
 // The main window: a bar at the top of the screen with the caption, the main
 // menu and the labels. It owns the settings, the message table and the logs

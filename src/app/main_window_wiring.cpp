@@ -42,6 +42,7 @@
 #include "sale/ui/vibor.h"
 #include "sale/ui/vip_cl.h"
 #include "sale/ui/vvod2.h"
+#include "shell/main_commands.h"
 #include "shell/ui/please_wait.h"
 #include "shell/ui/search.h"
 
@@ -167,7 +168,7 @@ void TForm1::windowCreated(shell::FormBase* window) {
   } else if (auto* memo = qobject_cast<admin::Tf_info*>(window)) {
     connect(memo, &admin::Tf_info::formClosed, this, [this] { show(); });
   } else if (auto* pleaseWait = qobject_cast<shell::Tf_red*>(window)) {
-    setHandler(QStringLiteral("hidePleaseWait"), [pleaseWait] { pleaseWait->hide(); });
+    setHandler(shell::commands::hidePleaseWait, [pleaseWait] { pleaseWait->hide(); });
   } else if (auto* firms = qobject_cast<catalog::Tf_firms*>(window)) {
     setHandler(QStringLiteral("m_firmsClick"), [this, firms] { firms->openFromMenu(session().rights, pos()); });
     connect(firms, &catalog::Tf_firms::closed, this, [this] { show(); });
@@ -263,12 +264,15 @@ void TForm1::wireSale(sale::Tf_raschod* sale) {
       picker->openFromButton(sale->frameGeometry(), screen->geometry().width(), screen->availableGeometry());
   };
   sale->setNeighbours(std::move(neighbours));
-  setHandler(QStringLiteral("m_oper_rClick"), [sale] { sale->openNewSale(); });
-  setHandler(QStringLiteral("hideSalePicker"), [this] {
+  setHandler(shell::commands::newSale, [sale] { sale->openNewSale(); });
+  setHandler(shell::commands::hideSalePicker, [this] {
     if (auto* picker = windows_.get<sale::Tf_podbor2>(); picker && picker->isVisible()) picker->hide();
   });
-  setHandler(QStringLiteral("startPrintTimer"), [this] { vbs_Timer->start(); });
-  setHandler(QStringLiteral("hideGoodsList"), [this] {
+  setHandler(shell::commands::startPrintTimer, [this] { vbs_Timer->start(); });
+  // What the register's routines do to the sale window.
+  setHandler(shell::commands::hidePaperWarning, [sale] { sale->Label13->hide(); });
+  setHandler(shell::commands::hideSaleJournalButton, [sale] { sale->SpeedButton11->hide(); });
+  setHandler(shell::commands::hideGoodsList, [this] {
     if (auto* list = windows_.get<catalog::Tf_spr_nom>(); list && list->isVisible()) list->hide();
   });
   connect(sale, &sale::Tf_raschod::closed, this, [this] {
@@ -332,13 +336,13 @@ void TForm1::wireSalesJournal(sale::Tf_jr* journal) {
     auto* login = windows_.get<admin::TF_in>();
     return login ? login->ComboBox1->items() : QStringList();
   };
-  setHandler(QStringLiteral("m_jrn_rClick"), [this, journal, logins] {
+  setHandler(shell::commands::salesJournal, [this, journal, logins] {
     journal->openFromMenu(session().rights, pos(), logins(), QDate::currentDate());
   });
-  setHandler(QStringLiteral("SpeedButton11Click"), [this, journal, logins] {
+  setHandler(shell::commands::salesJournalListed, [this, journal, logins] {
     journal->openAndList(session().rights, pos(), logins(), QDate::currentDate());
   });
-  setHandler(QStringLiteral("refreshSalesJournal"), [this, journal] {
+  setHandler(shell::commands::refreshSalesJournal, [this, journal] {
     auto* sale = windows_.get<sale::Tf_raschod>();
     journal->refreshAfterPosting(sale ? sale->reopenedJournalKey() : 0);
   });
@@ -351,11 +355,11 @@ void TForm1::wireClientCards(sale::Tf_vip_cl* cards) {
   neighbours.receiptOrder = [this] { return windows_.get<fiscal::Tf_kassa_p>(); };
   neighbours.outflowOrder = [this] { return windows_.get<fiscal::Tf_kassa_r>(); };
   neighbours.mainTopLeft = [this] { return pos(); };
-  neighbours.refreshServicesClients = [this] { runHandler(QStringLiteral("refreshServicesClients")); };
+  neighbours.refreshServicesClients = [this] { runHandler(shell::commands::refreshServicesClients); };
   neighbours.showMainWindow = [this] { show(); };
   cards->neighbours = std::move(neighbours);
   setHandler(QStringLiteral("m_vipClick"), [this, cards] { cards->openFromMenu(pos()); });
-  setHandler(QStringLiteral("refreshClientCards"), [this, cards] { cards->refreshAndLocate(lastChangedClient_); });
+  setHandler(shell::commands::refreshClientCards, [this, cards] { cards->refreshAndLocate(lastChangedClient_); });
 }
 
 // The sale window again with the keys in its entry line.
@@ -369,11 +373,11 @@ void TForm1::backToSale() {
 }
 
 void TForm1::wireCashShift(fiscal::Tf_kassa_o* cash) {
-  cash->hooks.xReport = [this] { runHandler(QStringLiteral("MenuItem1Click")); };
-  cash->hooks.zReport = [this] { runHandler(QStringLiteral("MenuItem2Click")); };
+  cash->hooks.xReport = [this] { runHandler(shell::commands::registerXReport); };
+  cash->hooks.zReport = [this] { runHandler(shell::commands::registerZReport); };
   cash->hooks.fiscalContext = [this] { return fiscalContext(); };
   // hooks.Sendftp, the upload of the exported page, is set with the FTP exchange.
-  setHandler(QStringLiteral("showShiftOpenButton"), [cash] { cash->showShiftOpenButton(); });
+  setHandler(shell::commands::showShiftOpenButton, [cash] { cash->showShiftOpenButton(); });
   setHandler(QStringLiteral("m_kassaClick"), [this, cash] {
     // The start-page list runs this too, whatever the menu shows.
     if (!menu_->state().at(u"m_oper").enabled) return;
@@ -394,10 +398,10 @@ void TForm1::wireCashOrder(fiscal::CashOrderForm* window, const QString& menuHan
   neighbours.print = [this] { return windows_.get<reports::Tf_print>(); };
   neighbours.fiscalContext = [this] { return fiscalContext(); };
   neighbours.mainTopLeft = [this] { return pos(); };
-  neighbours.refreshServicesClients = [this] { runHandler(QStringLiteral("refreshServicesClients")); };
+  neighbours.refreshServicesClients = [this] { runHandler(shell::commands::refreshServicesClients); };
   neighbours.refreshClientCards = [this](qint64 clientFid) {
     lastChangedClient_ = clientFid;
-    runHandler(QStringLiteral("refreshClientCards"));
+    runHandler(shell::commands::refreshClientCards);
   };
   window->setNeighbours(std::move(neighbours));
   setHandler(menuHandler, [this, window] { window->openFromMenu(pos()); });
@@ -434,7 +438,7 @@ void TForm1::wireLogIn(shell::FormBase* window) {
     login->ComboBox1->setFocus();
   };
   setHandler(QStringLiteral("m_loginClick"), [open] { open(60); });
-  setHandler(QStringLiteral("openLogInFromStartList"), [open] { open(35); });
+  setHandler(shell::commands::openLogInFromStartList, [open] { open(35); });
   connect(login, &admin::TF_in::loggedIn, this, [this] { afterLogIn(); });
   connect(login, &admin::TF_in::loginFailed, this, [this] { activateWindow(); });
 }

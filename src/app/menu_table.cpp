@@ -229,20 +229,57 @@ const MenuEntry* menuEntry(QStringView name) {
 const QStringList& notYetWiredHandlers() {
   static const QStringList handlers = {
       // Справочники
-      "MenuItem15Click", "MenuItem19Click",
+      "MenuItem15Click",
+      "MenuItem19Click",
       // Операции
-      "m_oper_pClick", "m_operuslClick", "MenuItem31Click", "MenuItem28Click", "MenuItem26Click", "Menu_optClick",
-      "MenuItem25Click", "m_oper_zpClick", "m_oper_invClick", "MenuItem5Click", "MenuItem14Click", "Menu_taraClick",
+      "m_oper_pClick",
+      "m_operuslClick",
+      "MenuItem31Click",
+      "MenuItem28Click",
+      "MenuItem26Click",
+      "Menu_optClick",
+      "MenuItem25Click",
+      "m_oper_zpClick",
+      "m_oper_invClick",
+      "MenuItem5Click",
+      "MenuItem14Click",
+      "Menu_taraClick",
       // Журналы
-      "m_jrn_pClick", "MenuItem16Click", "m_k_uClick",
+      "m_jrn_pClick",
+      "MenuItem16Click",
+      "m_k_uClick",
       // Отчеты
-      "m_otch_ostClick", "m_otch_dtClick", "m_otch_obClick", "MenuItem18Click", "MenuItem29Click", "MenuItem17Click",
-      "MenuItem24Click", "MenuItem23Click", "m_otch_rdClick", "m_vzaimClick", "M_dynamoClick", "m_structClick",
-      "MenuItem20Click", "MenuItem21Click", "m_otch_zakupClick", "m_otch_pribylClick", "m_otch_pereocClick",
-      "MenuItem7Click", "MenuItem8Click",
+      "m_otch_ostClick",
+      "m_otch_dtClick",
+      "m_otch_obClick",
+      "MenuItem18Click",
+      "MenuItem29Click",
+      "MenuItem17Click",
+      "MenuItem24Click",
+      "MenuItem23Click",
+      "m_otch_rdClick",
+      "m_vzaimClick",
+      "M_dynamoClick",
+      "m_structClick",
+      "MenuItem20Click",
+      "MenuItem21Click",
+      "m_otch_zakupClick",
+      "m_otch_pribylClick",
+      "m_otch_pereocClick",
+      "MenuItem7Click",
+      "MenuItem8Click",
       // Сервис
-      "m_systemClick", "m_inetClick", "MenuItem13Click", "m_backupClick",
+      "m_systemClick",
+      "m_inetClick",
+      "MenuItem13Click",
+      "m_backupClick",
       // Инфо
+      // The start list's keys of the exchange and the database switch.
+      "btn_getftpfileClick",
+      "btn_getmyftpfileClick",
+      "YaChangeDB",
+      // Sent by windows to the services windows.
+      "refreshServicesClients",
   };
   return handlers;
 }

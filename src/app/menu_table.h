@@ -51,7 +51,8 @@ const std::vector<MenuEntry>& menuTable();
 const MenuEntry* menuEntry(QStringView name);
 
 // The commands whose windows are not built yet. Their items exist and follow
-// the rights table, but stay disabled while their handler is listed here.
+// the rights table, but stay disabled while their handler is listed here; the
+// start list's keys and the windows that name such a command run nothing.
 const QStringList& notYetWiredHandlers();
 
 // What the log-in window found of the users file at its creation.

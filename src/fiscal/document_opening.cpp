@@ -42,7 +42,8 @@ std::optional<QDate> newestDocumentDate(shell::Db& db, DatedDocuments documents)
 }
 
 bool computerDateSuspect(const std::optional<QDate>& newest, const QDateTime& now) {
-  if (!newest) return true;
+  // No document yet (a new shop): nothing to compare the clock with.
+  if (!newest) return false;
   // Days between now and the date's midnight, without sign, cut to whole days.
   const double days = std::abs(QDateTime(*newest, QTime(0, 0)).msecsTo(now) / 86'400'000.0);
   return std::floor(days + 0.5 / 86'400'000.0) > kMaxDays;

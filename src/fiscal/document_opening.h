@@ -30,8 +30,8 @@ QPoint documentWindowPlace(QPoint mainWindowTopLeft, int screenWidth, bool narro
 std::optional<QDate> newestDocumentDate(shell::Db& db, DatedDocuments documents);
 
 // Whether the computer's clock looks wrong: the newest document lies more
-// than ten whole days away from `now`, in the past or in the future. No
-// document at all counts as far away, so the very first one warns.
+// than ten whole days away from `now`, in the past or in the future. With no
+// document at all there is no date to compare: the first one never warns.
 bool computerDateSuspect(const std::optional<QDate>& newest, const QDateTime& now);
 
 // The check as the openers run it: reads the newest date and tells

@@ -27,7 +27,8 @@ const QList<EntryHotKey>& entryHotKeys() {
       {"keysHelp", {plain(Qt::Key_F1)}},
       {"quantityDialog", {with(Qt::Key_Minus, kPad)}, true},
       {"SpeedButton11Click", {with(Qt::Key_F9, kCtrl)}},
-      {"SpeedButton6Click", {plain(Qt::Key_F9)}, false, true},
+      // Ctrl+F9 only shows the journal: the plain F9 row stays out of it.
+      {"SpeedButton6Click", {{Qt::Key_F9, kNone, kCtrl}}, false, true},
       {"nextKind", {with(Qt::Key_Left, kShift)}},
       {"percentBox", {with(Qt::Key_Right, kShift)}},
       {"clearBuffer", {plain(Qt::Key_Escape)}},

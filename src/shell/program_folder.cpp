@@ -96,4 +96,11 @@ QString resolveProgramPath(const QString& storedPath) {
   return QDir::cleanPath(programFolder() + path);
 }
 
+QString dialogStartFolder(const QString& storedFolder) {
+  if (storedFolder.trimmed().isEmpty()) return {};
+  const QString folder = resolveProgramPath(storedFolder);
+  if (isWindowsDriveRoot(storedFolder)) QDir().mkpath(folder);
+  return folder;
+}
+
 }  // namespace shell

@@ -21,6 +21,12 @@ QString resolveProgramPath(const QString& storedPath);
 // program uses kDriveStandIn of the program folder in its place.
 bool isWindowsDriveRoot(const QString& storedPath);
 inline const QString kDriveStandIn = QStringLiteral("archive");
+// The folder a file or folder dialog opens in for a stored folder setting
+// (`changfolder`, `ArchFolderz`, ...): the folder resolved as above, the
+// stand-in of a bare drive made when it is missing, as the logs make it, so
+// that the dialog never falls back to some other folder. An empty setting
+// stays empty: the dialog's own choice.
+QString dialogStartFolder(const QString& storedFolder);
 // Whether a stored path names its place itself ("/srv/x", "C:\\x") rather than
 // lying under the program folder.
 bool isAbsoluteStoredPath(const QString& storedPath);

@@ -257,6 +257,7 @@ TEST_F(ModulWindow, DeleteAndEditInPlaceReachTheTableAndRunList) {
 
   grid->model()->setData(grid->model()->index(1, 0), QStringLiteral("Последний"));
   grid->model()->setData(grid->model()->index(0, 1), QStringLiteral("/usr/bin/env"));
+  QCoreApplication::processEvents();  // saved once the editor would have closed
   EXPECT_EQ(runList(), (QStringList{QStringLiteral("Первый"), QStringLiteral("Последний")}));
   const QList<Module> stored = readModules(database_.db());
   EXPECT_EQ(stored[1].descr, QStringLiteral("Последний"));

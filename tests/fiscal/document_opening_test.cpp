@@ -30,10 +30,10 @@ TEST(ComputerDate, WarnsBeyondTenWholeDaysEitherWay) {
     std::optional<QDate> newest;
     bool suspect;
   } cases[] = {
-      {QDate(2026, 12, 12), false}, {QDate(2026, 12, 2), false},                        // 10 days and 10 hours back
-      {QDate(2026, 12, 1), true},                                                       // 11 days back
-      {QDate(2026, 12, 23), false},                                                     // 10 days 14 hours ahead
-      {QDate(2026, 12, 24), true},  {QDate(2020, 1, 1), true},   {std::nullopt, true},  // no document yet
+      {QDate(2026, 12, 12), false}, {QDate(2026, 12, 2), false},                         // 10 days and 10 hours back
+      {QDate(2026, 12, 1), true},                                                        // 11 days back
+      {QDate(2026, 12, 23), false},                                                      // 10 days 14 hours ahead
+      {QDate(2026, 12, 24), true},  {QDate(2020, 1, 1), true},   {std::nullopt, false},  // no document yet
   };
   for (const Case& c : cases)
     EXPECT_EQ(fiscal::computerDateSuspect(c.newest, now), c.suspect)
@@ -56,21 +56,24 @@ TEST_F(Opening, DateCheckReadsTheNewestDocumentOfItsKindAndTellsTheOperator) {
   const QDateTime now(QDate(2026, 12, 12), QTime(10, 0));
   const QString warning = QStringLiteral("Проверьте дату на компьютере");
 
-  // The very first sale warns: there is no date to compare.
-  EXPECT_TRUE(fiscal::checkComputerDate(fixture.context, DatedDocuments::Sales, now));
-  EXPECT_EQ(fixture.said, QStringList{warning});
+  // The very first sale of a new shop: no date to compare, no warning.
+  EXPECT_FALSE(fiscal::checkComputerDate(fixture.context, DatedDocuments::Sales, now));
+  EXPECT_TRUE(fixture.said.isEmpty());
 
   addSale(QDate(2026, 11, 1));
+  EXPECT_TRUE(fiscal::checkComputerDate(fixture.context, DatedDocuments::Sales, now));
+  EXPECT_EQ(fixture.said, QStringList{warning});
   addSale(QDate(2026, 12, 10));  // the newest counts, not the first
   fixture.said.clear();
   EXPECT_FALSE(fiscal::checkComputerDate(fixture.context, DatedDocuments::Sales, now));
   EXPECT_TRUE(fixture.said.isEmpty());
   EXPECT_EQ(fiscal::newestDocumentDate(fixture.database.db(), DatedDocuments::Sales), QDate(2026, 12, 10));
 
-  // Each kind reads its own table: no receipt yet.
+  // Each kind reads its own table: an old receipt warns, none does not.
+  fixture.database.db().exec(QStringLiteral("insert into TDPRICHOD (FID, FDATE) values (1, ?)"), {QDate(2026, 1, 5)});
   EXPECT_TRUE(fiscal::checkComputerDate(fixture.context, DatedDocuments::Receipts, now));
-  EXPECT_TRUE(fiscal::checkComputerDate(fixture.context, DatedDocuments::ShipmentLists, now));
-  EXPECT_EQ(fixture.said.size(), 2);
+  EXPECT_FALSE(fiscal::checkComputerDate(fixture.context, DatedDocuments::ShipmentLists, now));
+  EXPECT_EQ(fixture.said.size(), 1);
 }
 
 TEST_F(Opening, ScannerStartsOnlyForAPortThatIsNotReadingYet) {

@@ -22,7 +22,8 @@ TEST(DocumentWindowOpening, PlacesWarnsShowsAndStartsTheScanner) {
     shownAtWarning = document.isVisible();
   };
 
-  // No sale yet: the warning comes first, the window after it.
+  // A sale far in the past: the warning comes first, the window after it.
+  fixture.database.db().exec(QStringLiteral("insert into TDRASCHOD (FID, FDATE) values (1, ?)"), {QDate(2026, 10, 1)});
   fiscal::openDocumentWindow(document, mainWindow, fixture.context, fiscal::DatedDocuments::Sales, false,
                              QDateTime(QDate(2026, 12, 12), QTime(10, 0)));
   EXPECT_EQ(fixture.said, QStringList{QStringLiteral("Проверьте дату на компьютере")});
@@ -33,7 +34,7 @@ TEST(DocumentWindowOpening, PlacesWarnsShowsAndStartsTheScanner) {
 
   // A recent sale: no warning, and the scanner already reads. The sale's
   // narrow-screen rule puts it at the top of a screen 800 pixels wide.
-  fixture.database.db().exec(QStringLiteral("insert into TDRASCHOD (FID, FDATE) values (1, ?)"), {QDate(2026, 12, 11)});
+  fixture.database.db().exec(QStringLiteral("insert into TDRASCHOD (FID, FDATE) values (2, ?)"), {QDate(2026, 12, 11)});
   fixture.said.clear();
   document.hide();
   fiscal::openDocumentWindow(document, mainWindow, fixture.context, fiscal::DatedDocuments::Sales, true,

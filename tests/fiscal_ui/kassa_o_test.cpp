@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QTest>
 
 namespace {
@@ -126,12 +127,18 @@ TEST(CashWindow, ZReportShowsMarksSavesOnceAndLogs) {
   EXPECT_TRUE(log.contains(QStringLiteral("Остаток по кассе:    50"))) << log.toStdString();
 
   // The file: the proposed name, written once; the same name again is refused.
+  // The dialog opens where the default "c:\\" puts the archive: in the
+  // program folder, not at the file system's root.
   QString proposed;
+  QString startFolder;
   cash->dialogs.chooseFile = [&](shell::TSaveDialog& dialog) {
     proposed = dialog.fileName();
+    startFolder = dialog.makeDialog(nullptr)->directory().canonicalPath();
     return desk.folder.file(QStringLiteral("z.txt"));
   };
   QTest::mouseClick(cash->SpeedButton3, Qt::LeftButton);
+  ASSERT_FALSE(startFolder.isEmpty());
+  EXPECT_EQ(startFolder, QDir(desk.folder.file(QStringLiteral("archive"))).canonicalPath());
   EXPECT_TRUE(proposed.endsWith(QStringLiteral("_за_") + kDay.toString(QStringLiteral("dd_MM_yyyy")) +
                                 QStringLiteral("_Z_отчет.txt")))
       << proposed.toStdString();
@@ -142,6 +149,24 @@ TEST(CashWindow, ZReportShowsMarksSavesOnceAndLogs) {
   EXPECT_EQ(desk.messages, QStringList{QStringLiteral("Файл отчета уже сохранен в папку ") +
                                        desk.folder.file(QStringLiteral("z.txt"))});
   EXPECT_EQ(desk.folder.read(QStringLiteral("z.txt")), written);
+}
+
+// The period list's HTML export opens in the exchange folder the program
+// uses for the default "c:\\".
+TEST(CashWindow, PeriodListExportOpensInTheProgramsExchangeFolder) {
+  Desk desk;
+  desk.logIn(5);
+  auto* cash = desk.window();
+  desk.form->runHandler(QStringLiteral("m_kassaClick"));
+  QTest::mouseClick(cash->SpeedButton6, Qt::LeftButton);
+  QString startFolder;
+  cash->dialogs.chooseFile = [&](shell::TSaveDialog& dialog) {
+    startFolder = dialog.makeDialog(nullptr)->directory().canonicalPath();
+    return QString();
+  };
+  cash->MenuItem1Click();
+  ASSERT_FALSE(startFolder.isEmpty());
+  EXPECT_EQ(startFolder, QDir(desk.folder.file(QStringLiteral("archive"))).canonicalPath());
 }
 
 TEST(CashWindow, ShiftOpeningButtonOpensTheEmulatedRegister) {

@@ -66,6 +66,10 @@ TEST(EntryLine, HotKeysRunTheirRowsInTableOrder) {
       {Qt::Key_F9, {}, empty, {}},
       {Qt::Key_F9, {}, {false, true, false}, {"SpeedButton6Click"}},
       {Qt::Key_F9, ctrl, empty, {"SpeedButton11Click"}},
+      // Ctrl+F9 shows the journal and never defers, also with `otl` on.
+      {Qt::Key_F9, ctrl, {true, true, false}, {"SpeedButton11Click"}},
+      {Qt::Key_G, ctrl, lines, {"SpeedButton13Click"}},
+      {Qt::Key_Q, ctrl, lines, {"description"}},
       {Qt::Key_Left, Qt::ShiftModifier, empty, {"nextKind"}},
       {Qt::Key_Return, {}, empty, {}},
       {Qt::Key_Return, {}, {false, false, true}, {"closeTablo"}},

@@ -7,14 +7,19 @@
 #include "fiscal/devices.h"
 #include "sale/ui/sale_lines_model.h"
 #include "sale/ui/vvod2.h"
+#include "sale/ui/webdescr.h"
 #include "sale_fixture.h"
+#include "support/modal_boxes.h"
 #include "support/program_folder.h"
 #include "support/typing.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableView>
@@ -48,6 +53,7 @@ class SaleWindow : public SaleFixture {
       return fiscal::FiscalContext{services, devices, deviceState, [this](const QString& t) { told << t; }, {}};
     };
     neighbours.quantityDialog = [this] { return &quantityDialog; };
+    neighbours.description = [this] { return &description; };
     neighbours.playSound = [](const QString&) {};
     neighbours.runHandler = [this](const QString& handler) { handlers << handler; };
     window.setNeighbours(std::move(neighbours));
@@ -69,6 +75,7 @@ class SaleWindow : public SaleFixture {
   fiscal::Devices devices{fiscal::DeviceEnvironment{folder.path() + QStringLiteral("devices/"), {}, {}}};
   fiscal::DeviceState deviceState;
   sale::Tf_vvod2 quantityDialog;
+  sale::Tf_webdescr description{{}};
   sale::Tf_raschod window{{}, services};
   QStringList told;
   QStringList questions;
@@ -88,8 +95,8 @@ TEST_F(SaleWindow, NewSaleShowsTheHeaderFromTheSettingsAndHidesCostsFromSellers)
   EXPECT_TRUE(window.StringGrid2->isColumnHidden(sale::ColCost));
   EXPECT_TRUE(window.StringGrid2->isColumnHidden(sale::ColCostSum));
   EXPECT_TRUE(window.e_sum_z->isHidden());
-  // No sale yet: the newest sale is far from today, so the clock is doubted.
-  EXPECT_TRUE(told.contains(context.mess(1, 27)));
+  // No sale yet in a new shop: no date to doubt the clock by.
+  EXPECT_FALSE(told.contains(context.mess(1, 27)));
 
   services.session.rights = 7;
   window.openNewSale();
@@ -175,9 +182,7 @@ TEST_F(SaleWindow, HotKeysActOnTheWindow) {
   EXPECT_EQ(bar->value(), std::min(bar->maximum(), 216));
 
   press(Qt::Key_J, Qt::ControlModifier);
-  press(Qt::Key_G, Qt::ControlModifier);
-  EXPECT_EQ(handlers.filter(QStringLiteral("m_jrn_rClick")).size(), 1);
-  EXPECT_EQ(handlers.filter(QStringLiteral("SpeedButton13Click")).size(), 1);
+  EXPECT_EQ(handlers, QStringList{QStringLiteral("m_jrn_rClick")});
 
   // Ctrl+Delete takes the current line away.
   press(Qt::Key_Delete, Qt::ControlModifier);
@@ -191,6 +196,43 @@ TEST_F(SaleWindow, HotKeysActOnTheWindow) {
   answer = true;
   press(Qt::Key_F2);
   EXPECT_TRUE(window.isHidden());
+}
+
+// Keys that once went to the main window under names nobody answered, and
+// Ctrl+F9, which only shows the journal, whatever `otl` says.
+TEST_F(SaleWindow, CtrlQCtrlGAndCtrlF9DoWhatTheKeyHelpSays) {
+  services.settings.otl = true;
+  db().exec(QStringLiteral("update TNOMENKL set FWEBDESCR = ? where FID = 6"), {QStringLiteral("Зёрна арабики")});
+  db().commit();
+  scan(kCoffee);
+
+  // Ctrl+Q: the current goods' description in its window.
+  QString described;
+  QTimer closer;
+  closer.setInterval(5);
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (!description.isVisible()) return;
+    described = description.Memo1->toPlainText();
+    description.close();
+  });
+  closer.start();
+  press(Qt::Key_Q, Qt::ControlModifier);
+  EXPECT_EQ(described, QStringLiteral("Зёрна арабики"));
+
+  // Ctrl+G: the register receipt again, asked first.
+  answer = false;
+  press(Qt::Key_G, Qt::ControlModifier);
+  ASSERT_FALSE(questions.isEmpty());
+  EXPECT_TRUE(questions.last().startsWith(QStringLiteral("Повторная печать чека ФР|")));
+
+  // Ctrl+F9 with lines: the journal, and the sale stays on the desk.
+  press(Qt::Key_F9, Qt::ControlModifier);
+  EXPECT_EQ(handlers, QStringList{QStringLiteral("SpeedButton11Click")});
+  EXPECT_EQ(count(QStringLiteral("TJRASCHOD")), 0);
+  EXPECT_EQ(window.document().rowCount(), 2);
+  // F9 alone defers it.
+  press(Qt::Key_F9);
+  EXPECT_EQ(count(QStringLiteral("TJRASCHOD"), QStringLiteral("FREG1 = 0")), 1);
 }
 
 TEST_F(SaleWindow, MoneyReceivedShowsTheChange) {
@@ -281,7 +323,8 @@ TEST_F(SaleWindow, AQuantityTypedIntoTheGridRecalculatesTheLine) {
   testsupport::typeText(editor, QStringLiteral("2,5"));
   EXPECT_EQ(editor->text(), QStringLiteral("2") + QLocale().decimalPoint() + QStringLiteral("5"));
   QTest::keyClick(editor, Qt::Key_Return);
-  QApplication::processEvents();  // the editor hands its text over once the key is done
+  // The editor hands its text over once the key is done, the line follows.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return cell(1, sale::ColSum) == u"625"; }));
   EXPECT_EQ(cell(1, sale::ColQuantity), QStringLiteral("2.5"));
   EXPECT_EQ(cell(1, sale::ColSum), QStringLiteral("625"));
   EXPECT_EQ(window.e_sum_r->text(), QStringLiteral("625"));
@@ -310,6 +353,41 @@ TEST_F(SaleWindow, AQuantityCellThatIsNoQuantityIsRefusedByName) {
     ASSERT_EQ(told.size(), 1) << typed.toStdString();
     EXPECT_TRUE(told[0].contains(typed)) << told[0].toStdString();
   }
+}
+
+// The seller types a quantity into the grid that brings the total under a
+// rouble and presses Enter: the warning's box comes once the cell is in, and
+// the sale goes on whole (a box shown inside the editor's commit let Qt go on
+// with an editor that was gone).
+TEST_F(SaleWindow, AGridEditUnderARoubleWarnsAfterTheCellIsInAndTheSaleGoesOn) {
+  scan(kCoffee);
+  window.tellHook = nullptr;  // the real box, as the seller gets it
+  // Active, as on the seller's screen: the keys move the focus.
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  testsupport::ModalBoxes boxes;
+  auto typeQuantity = [&](const QString& text, const QString& sum) {
+    window.StringGrid2->setFocus();
+    window.StringGrid2->setCurrentIndex(window.linesModel()->index(0, sale::ColQuantity));
+    QTest::keyClick(window.StringGrid2, Qt::Key_F2);
+    auto* editor = window.StringGrid2->findChild<QLineEdit*>();
+    ASSERT_TRUE(editor);
+    editor->selectAll();
+    testsupport::typeText(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.e_sum_r->text() == sum; })) << text.toStdString();
+    EXPECT_EQ(window.focusWidget(), window.Edit2);  // the next code goes to the entry line
+  };
+  typeQuantity(QStringLiteral("0,001"), QStringLiteral("0.25"));
+  EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Общая сумма должна превышать 1 рубль")});
+  ASSERT_EQ(window.document().rowCount(), 2);
+  EXPECT_EQ(cell(1, sale::ColSum), QStringLiteral("0.25"));
+  EXPECT_EQ(window.e_sum_r->text(), QStringLiteral("0.25"));
+
+  typeQuantity(QStringLiteral("2"), QStringLiteral("500"));
+  EXPECT_EQ(boxes.seen.size(), 1u);
+  press(Qt::Key_F5);
+  EXPECT_EQ(value(QStringLiteral("select FSUMR from TJRASCHOD where FREG1 = 1")).toDouble(), 500);
 }
 
 TEST_F(SaleWindow, HeaderFieldsOpenThePickersAndTakeTheirChoice) {
@@ -377,6 +455,61 @@ TEST_F(SaleWindow, ToolButtonsOfTheDesk) {
   window.Edit3->setText(QStringLiteral("150"));
   QTest::keyClick(window.Edit3, Qt::Key_End);
   EXPECT_EQ(window.Edit4->text(), QStringLiteral("1.5"));
+}
+
+// The loads from a shipment list and from another store's sales open in the
+// exchange folder the program uses for the default "c:\\".
+TEST_F(SaleWindow, FileLoadsOpenInTheProgramsExchangeFolder) {
+  services.settings.changfolder = QStringLiteral("c:\\");
+  answer = true;
+  QStringList folders;
+  QTimer closer;
+  closer.setInterval(5);
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    folders << dialog->directory().canonicalPath();
+    dialog->reject();
+  });
+  closer.start();
+  window.MenuItem7Click();
+  window.MenuItem2Click();
+  const QString archive = QDir(folder.file(QStringLiteral("archive"))).canonicalPath();
+  ASSERT_FALSE(archive.isEmpty());
+  EXPECT_EQ(folders, QStringList({archive, archive}));
+}
+
+// "Списание" says what it will do, disabled, until the write-off window exists.
+TEST_F(SaleWindow, WriteOffButtonWaitsForTheWriteOffWindow) {
+  EXPECT_FALSE(window.SpeedButton17->isEnabled());
+  EXPECT_EQ(window.SpeedButton17->hint(), QStringLiteral("Закрыть продажу и открыть закупки/Списания"));
+  sale::RaschodNeighbours neighbours;
+  neighbours.openWriteOff = [] { return true; };
+  window.setNeighbours(std::move(neighbours));
+  EXPECT_TRUE(window.SpeedButton17->isEnabled());
+}
+
+// The opening's last steps: a maximised window takes its place below the main
+// bar; with serial numbers kept the header stays in view.
+TEST_F(SaleWindow, NewSaleLaysOutAMaximisedWindowAndShowsTheHeaderWithSerialNumbers) {
+  QWidget main;
+  main.move(20, 10);
+  sale::RaschodNeighbours neighbours;
+  neighbours.mainWindow = [&] { return &main; };
+  window.setNeighbours(std::move(neighbours));
+  const int width = window.width();
+  window.showMaximized();
+  window.openNewSale();
+  EXPECT_FALSE(window.isMaximized());
+  EXPECT_EQ(window.pos(), QPoint(20, 45));
+  EXPECT_EQ(window.width(), width);
+  EXPECT_EQ(window.height(), std::max(300, window.screen()->geometry().height() - 45 - 110));
+  QScrollBar* bar = window.findChild<QScrollArea*>()->verticalScrollBar();
+  EXPECT_EQ(bar->value(), std::min(bar->maximum(), 216));
+
+  services.settings.usn = true;
+  window.openNewSale();
+  EXPECT_EQ(bar->value(), 0);
 }
 
 TEST_F(SaleWindow, ADeferredSaleReopenedForEditingIsPostedUnderANewNumber) {

@@ -262,6 +262,33 @@ TEST(Components, SaveDialogIsSetUpForSaving) {
   EXPECT_EQ(open.makeDialog(nullptr)->acceptMode(), QFileDialog::AcceptOpen);
 }
 
+// A dialog whose setting names only a Windows drive (the default "c:\\" of
+// the exchange, archive and Z-report folders) opens in the folder the program
+// uses for it, never at the file system's root.
+TEST(Components, DialogOpensInTheFolderTheProgramUsesForItsSetting) {
+  QTemporaryDir home;
+  setProgramFolder(home.path());
+  ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("obmen")));
+  const QString archive = home.path() + QStringLiteral("/archive");
+  struct Case {
+    QString stored;
+    QString opens;
+  } cases[] = {{QStringLiteral("c:\\"), archive},
+               {QStringLiteral("D:"), archive},
+               {QStringLiteral("e:/"), archive},
+               {QStringLiteral("obmen\\"), home.path() + QStringLiteral("/obmen")},
+               {home.path() + QStringLiteral("/obmen"), home.path() + QStringLiteral("/obmen")}};
+  for (const Case& c : cases) {
+    TOpenDialog dialog;
+    dialog.setInitialDir(c.stored);
+    const QString opened = dialog.makeDialog(nullptr)->directory().canonicalPath();
+    EXPECT_EQ(opened, QDir(c.opens).canonicalPath()) << c.stored.toStdString();
+    EXPECT_EQ(dialog.initialDir(), c.stored);  // the setting's text stays as typed
+  }
+  EXPECT_TRUE(QFileInfo(archive).isDir());
+  setProgramFolder(QString());
+}
+
 }  // namespace
 
 #include "form_base_test.moc"

@@ -76,8 +76,13 @@ Tf_modul::Tf_modul(const shell::FormEnvironment& environment, shell::ShellServic
           [this](QListWidgetItem* item) { ListBox1DblClick(ListBox1->row(item)); });
   connect(MenuItem1, &QAction::triggered, this, &Tf_modul::MenuItem1Click);
   connect(MenuItem2, &QAction::triggered, this, &Tf_modul::MenuItem2Click);
+  // Saved once the cell editor has closed: a failed save shows a box and
+  // fills the grid anew, neither of which may happen inside the editor's commit.
   connect(SQL_modul, &QStandardItemModel::itemChanged, this, [this](QStandardItem* item) {
-    if (!filling_) saveEdit(item->row(), item->column(), item->text());
+    if (filling_) return;
+    QMetaObject::invokeMethod(
+        this, [this, row = item->row(), column = item->column(), text = item->text()] { saveEdit(row, column, text); },
+        Qt::QueuedConnection);
   });
 
   created();

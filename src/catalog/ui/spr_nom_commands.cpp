@@ -294,7 +294,7 @@ bool Tf_spr_nom::reloadSnapshot(int question, const QString& filter,
                                 ReloadResult (*reload)(shell::Db& db, const QString& path)) {
   const shell::MessageTable& m = services_.messages;
   if (!ask(m.mess(kGoodsPage, reload_msg::kCaption), m.mess(kGoodsPage, question))) return false;
-  const QString folder = shell::resolveProgramPath(services_.settings.changfolder);
+  const QString folder = shell::dialogStartFolder(services_.settings.changfolder);
   const QString path = dialogs.chooseFile ? dialogs.chooseFile(false, filter, folder, {}) : QString();
   if (path.isEmpty()) return false;
   const ReloadResult result = reload(services_.db(), path);

@@ -68,6 +68,7 @@ Tf_raschod::Tf_raschod(const shell::FormEnvironment& environment, shell::ShellSe
   buildComponents();
   buildLayout();
   connectHandlers();
+  buildEntryCommands();
   registerPickers();
   FormCreate();
   created();
@@ -75,10 +76,16 @@ Tf_raschod::Tf_raschod(const shell::FormEnvironment& environment, shell::ShellSe
 
 Tf_raschod::~Tf_raschod() = default;
 
-void Tf_raschod::setNeighbours(RaschodNeighbours neighbours) { neighbours_ = std::move(neighbours); }
+void Tf_raschod::setNeighbours(RaschodNeighbours neighbours) {
+  neighbours_ = std::move(neighbours);
+  // "Списание" waits for the write-off window: until it exists the button
+  // says what it will do, disabled, instead of doing nothing.
+  SpeedButton17->setEnabled(static_cast<bool>(neighbours_.openWriteOff));
+}
 
 void Tf_raschod::buildComponents() {
   using namespace shell;
+  Label13 = add<TLabel>(QStringLiteral("Label13"), QStringLiteral("Проверьте бумагу в кассовом аппарате"));
   Panel1 = add<TPanel>(QStringLiteral("Panel1"));
   CBx_v_p = addTo<TComboBox>(Panel1, QStringLiteral("CBx_v_p"),
                              QStringList{QStringLiteral("Продажа"), QStringLiteral("Возврат")});
@@ -311,6 +318,7 @@ void Tf_raschod::buildLayout() {
   for (QWidget* label : {Label11, Label18, Label17, Label20, Label12, Label21, Label22, Label19})
     labels->addWidget(label);
   labels->addStretch();
+  labels->addWidget(Label13);
   column->addLayout(labels);
   auto* totals = new QHBoxLayout;
   auto* calculator = new QGridLayout(GroupBox2);
@@ -369,6 +377,7 @@ void Tf_raschod::buildLayout() {
   for (QWidget* big : {static_cast<QWidget*>(Edit3), static_cast<QWidget*>(Edit4), static_cast<QWidget*>(e_sum_r)})
     setFontSize(big, 16);
   paint(Panel1, kDocumentColour);
+  Label13->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0)"));
 }
 
 // Creation: sizes, the size list, the hidden controls of the settings.
@@ -396,6 +405,9 @@ void Tf_raschod::FormCreate() {
   if (!s.view_shkod)
     for (QWidget* label : {Label12, Label21, Label22, Label19}) label->hide();
   ComboBox4->setVisible(s.siz);
+  // The paper warning stands until a register receipt hides it; without a
+  // register there is no paper to check.
+  Label13->setVisible(s.checkfr);
   e_sum_r_n->hide();
   e_sum_nds->hide();
   if (!s.upak) {

@@ -8,6 +8,7 @@
 #include "sale/shown_sale.h"
 #include "shell/ui/form_base.h"
 
+#include <QHash>
 #include <QPointer>
 #include <deque>
 #include <functional>
@@ -95,6 +96,9 @@ class Tf_raschod : public shell::FormBase {
   void setNeighbours(RaschodNeighbours neighbours);
 
   // ---- Components, in design order -------------------------------------
+  // Declared first, so that it takes the last line of the language file and
+  // the files written before it still fit.
+  shell::TLabel* Label13 = nullptr;  // "Проверьте бумагу в кассовом аппарате"
   shell::TPanel* Panel1 = nullptr;
   shell::TComboBox* CBx_v_p = nullptr;  // "Продажа" / "Возврат"
   shell::TBitBtn* BitBtn1 = nullptr;    // "Подбор(F8)"
@@ -239,6 +243,9 @@ class Tf_raschod : public shell::FormBase {
   void Edit2UTF8KeyPress(const QString& character);
   // The hot keys; true when some row matched.
   bool Edit2KeyDown(int key, Qt::KeyboardModifiers modifiers);
+  // Whether the window runs an entry-line command of the key table itself;
+  // the others are the main window's commands of that name.
+  bool runsEntryCommand(const QString& command) const;
   void Edit2Click();
   void Edit3KeyPress(QChar key);
   void Edit5Enter();
@@ -298,6 +305,7 @@ class Tf_raschod : public shell::FormBase {
   void connectHandlers();
   void FormCreate();
   void registerPickers();
+  void buildEntryCommands();
   DeskHooks deskHooks();
   void tell(const QString& text);
   bool ask(const QString& caption, const QString& text);
@@ -335,6 +343,7 @@ class Tf_raschod : public shell::FormBase {
   int reopenedJournalKey_ = 0;
   void showStoredHeader(const StoredSaleHeader& header);
   void placeForReopening();
+  void placeMaximised(const QWidget& main);
   QScrollArea* scroll_ = nullptr;
   QWidget* header_ = nullptr;
   int designWidth_ = 0;
@@ -345,6 +354,7 @@ class Tf_raschod : public shell::FormBase {
     QString text;
   };
   std::deque<PendingKey> pendingKeys_;
+  QHash<QString, std::function<void()>> entryCommands_;
   catalog::PostCallers::Registration firmCaller_;
   catalog::PostCallers::Registration buyerCaller_;
 };

@@ -110,7 +110,15 @@ bool Tf_raschod::eventFilter(QObject* watched, QEvent* event) {
     post(std::nullopt);
     return true;
   }
-  if (watched == StringGrid2) return StringGrid2KeyDown(key->key(), key->modifiers());
+  if (watched == StringGrid2) {
+    // A key the cell editor let through: the editor hands its text over and
+    // closes on Enter or Tab by itself, and then gives the keys back to the
+    // entry line; moving the focus now would close it under Qt's feet.
+    const QWidget* focused = QApplication::focusWidget();
+    const bool editing = focused && focused != StringGrid2 && StringGrid2->isAncestorOf(focused);
+    if (editing && (isEnter(key->key()) || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Clear)) return false;
+    return StringGrid2KeyDown(key->key(), key->modifiers());
+  }
   if (watched == DBGrid1) {
     if (typed == u'!') {
       Edit2->clear();
@@ -221,117 +229,156 @@ bool Tf_raschod::Edit2KeyDown(int key, Qt::KeyboardModifiers modifiers) {
   Tf_tablo* tablo = neighbours_.tablo ? neighbours_.tablo() : nullptr;
   state.tabloShowing = tablo && tablo->isVisible();
   const QStringList commands = entryKeyCommands(key, modifiers, state);
-  const shell::Settings& s = services_.settings;
   for (const QString& command : commands) {
-    if (command == u"open_search") {
-      if (neighbours_.openSearch) neighbours_.openSearch(2);
-    } else if (command == u"closeTablo") {
-      if (tablo) tablo->Button1Click();
-    } else if (command == u"buyerContact") {
-      const QString caption = QStringLiteral("Печать чека ФР");
-      const QString prompt = QStringLiteral("Введите e-mail или номер сотового телефона покупателя");
-      const QString placeholder = QStringLiteral("client@example.com");
-      const QString answer = inputBox ? inputBox(caption, prompt, placeholder)
-                                      : QInputDialog::getText(this, caption, prompt, QLineEdit::Normal, placeholder);
-      if (neighbours_.fiscalContext) neighbours_.fiscalContext().state.saleBuyerContact = answer;
-    } else if (command == u"keysHelp") {
-      if (Tf_klava_raschod2* help = neighbours_.keysHelp ? neighbours_.keysHelp() : nullptr) {
-        const QWidget* main = neighbours_.mainWindow ? neighbours_.mainWindow() : this;
-        const int screenWidth = QGuiApplication::primaryScreen()->geometry().width();
-        // The wrapped lines decide the height of a window 600 wide.
-        const int width = std::min(600, screenWidth);
-        const int height = help->layout() && help->layout()->hasHeightForWidth()
-                               ? help->layout()->totalHeightForWidth(width)
-                               : help->sizeHint().height();
-        help->setMinimumSize(0, 0);
-        help->resize(width, height);
-        help->show();
-        help->move(screenWidth - help->frameGeometry().width(), main->y() + 20);
-      }
-      activateWindow();
-      Edit2->setFocus();
-    } else if (command == u"quantityDialog") {
-      openQuantityDialogForCurrentLine();
-    } else if (command == u"SpeedButton11Click" || command == u"SpeedButton13Click" || command == u"m_jrn_rClick" ||
-               command == u"description") {
+    // The window's own commands run here; the rest are the main window's.
+    const auto own = entryCommands_.constFind(command);
+    if (own != entryCommands_.constEnd())
+      (*own)();
+    else
       runHandler(command);
-    } else if (command == u"SpeedButton6Click") {
-      SpeedButton6Click();
-    } else if (command == u"nextKind") {
-      CBx_v_p->setCurrentIndex(std::min(CBx_v_p->currentIndex() + 1, CBx_v_p->count() - 1));
-      desk_->document.CBx_v_p = CBx_v_p->currentIndex();
-      setKindColour();
-    } else if (command == u"percentBox") {
-      CheckBoxSkidka->setChecked(true);
-      Edit5->setFocus();
-    } else if (command == u"clearBuffer") {
-      desk_->entryBuffer.clear();
-    } else if (command == u"kindList") {
-      CBx_v_p->setFocus();
-      CBx_v_p->showPopup();
-    } else if (command == u"headerUp") {
-      CheckBoxSkidka->setChecked(true);
-      scrollHeader(true);
-      Edit5->setFocus();
-    } else if (command == u"headerDown") {
-      scrollHeader(false);
-    } else if (command == u"picture") {
-      const QString code = desk_->document.cell(currentRow(), ColGoods).trimmed();
-      const QWidget* main = neighbours_.mainWindow ? neighbours_.mainWindow() : nullptr;
-      if (neighbours_.showPicture && !code.isEmpty())
-        neighbours_.showPicture(code, QPoint(0, (main ? main->y() : 0) + 50));
-    } else if (command == u"deleteLine") {
-      deleteCurrentLine();
-    } else if (command == u"clearEntry") {
-      desk_->entryBuffer.clear();
-      Edit2->clear();
-    } else if (command == u"closeAsk") {
-      if (askYesNo(context_.mess(3, 37), context_.mess(3, 36))) hide();
-      if (QWidget* main = neighbours_.mainWindow ? neighbours_.mainWindow() : nullptr) main->activateWindow();
-      Edit2->clear();
-    } else if (command == u"moveAway") {
-      Edit2->clear();
-      desk_->entryBuffer.clear();
-      move(-width() - 200, y());
-      if (QWidget* main = neighbours_.mainWindow ? neighbours_.mainWindow() : nullptr) main->activateWindow();
-    } else if (command == u"post") {
-      post(std::nullopt);
-    } else if (command == u"postPrinting") {
-      post(true);
-    } else if (command == u"postWithoutPrinting") {
-      post(false);
-    } else if (command == u"restartScanner") {
-      if (!s.comport.isEmpty() && s.comport != u"COM0" && neighbours_.fiscalContext) {
-        fiscal::FiscalContext fiscal = neighbours_.fiscalContext();
-        try {
-          fiscal::StopReadCom(fiscal);
-          fiscal::StartReadCom(fiscal, s.comport);
-        } catch (const std::exception&) {
-          tell(context_.mess(3, 56) + s.comport);
-          fiscal.state.com_reading = false;
-        }
-      }
-    } else if (command == u"toggleCard") {
-      ChBx_beznal->setChecked(!ChBx_beznal->isChecked());
-    } else if (command == u"paymentFresh") {
-      Edit2->clear();
-      Edit3->clear();
-      Edit4->clear();
-      Edit3->setFocus();
-      desk_->entryBuffer.clear();
-    } else if (command == u"payment") {
-      Edit3->clear();
-      Edit4->clear();
-      Edit3->setFocus();
-    } else if (command == u"BitBtn1Click") {
-      if (neighbours_.openGoodsPickerFromButton) neighbours_.openGoodsPickerFromButton();
-    } else if (command == u"quantityColumn") {
-      const QModelIndex current = StringGrid2->currentIndex();
-      if (current.isValid()) StringGrid2->setCurrentIndex(model_->index(current.row(), ColQuantity));
-    }
   }
   // Enter also routes the code when it closed the change display.
   return !commands.isEmpty() && !(commands.size() == 1 && commands.front() == u"closeTablo");
+}
+
+bool Tf_raschod::runsEntryCommand(const QString& command) const { return entryCommands_.contains(command); }
+
+// What the entry line's hot keys do in this window, by the command names of
+// the key table.
+void Tf_raschod::buildEntryCommands() {
+  auto mainWindow = [this]() -> QWidget* { return neighbours_.mainWindow ? neighbours_.mainWindow() : nullptr; };
+  entryCommands_ = {
+      {QStringLiteral("open_search"),
+       [this] {
+         if (neighbours_.openSearch) neighbours_.openSearch(2);
+       }},
+      {QStringLiteral("closeTablo"),
+       [this] {
+         if (Tf_tablo* tablo = neighbours_.tablo ? neighbours_.tablo() : nullptr) tablo->Button1Click();
+       }},
+      {QStringLiteral("buyerContact"),
+       [this] {
+         const QString caption = QStringLiteral("Печать чека ФР");
+         const QString prompt = QStringLiteral("Введите e-mail или номер сотового телефона покупателя");
+         const QString placeholder = QStringLiteral("client@example.com");
+         const QString answer = inputBox ? inputBox(caption, prompt, placeholder)
+                                         : QInputDialog::getText(this, caption, prompt, QLineEdit::Normal, placeholder);
+         if (neighbours_.fiscalContext) neighbours_.fiscalContext().state.saleBuyerContact = answer;
+       }},
+      {QStringLiteral("keysHelp"),
+       [this, mainWindow] {
+         if (Tf_klava_raschod2* help = neighbours_.keysHelp ? neighbours_.keysHelp() : nullptr) {
+           const QWidget* main = mainWindow() ? mainWindow() : this;
+           const int screenWidth = QGuiApplication::primaryScreen()->geometry().width();
+           // The wrapped lines decide the height of a window 600 wide.
+           const int width = std::min(600, screenWidth);
+           const int height = help->layout() && help->layout()->hasHeightForWidth()
+                                  ? help->layout()->totalHeightForWidth(width)
+                                  : help->sizeHint().height();
+           help->setMinimumSize(0, 0);
+           help->resize(width, height);
+           help->show();
+           help->move(screenWidth - help->frameGeometry().width(), main->y() + 20);
+         }
+         activateWindow();
+         Edit2->setFocus();
+       }},
+      {QStringLiteral("quantityDialog"), [this] { openQuantityDialogForCurrentLine(); }},
+      {QStringLiteral("SpeedButton6Click"), [this] { SpeedButton6Click(); }},
+      {QStringLiteral("nextKind"),
+       [this] {
+         CBx_v_p->setCurrentIndex(std::min(CBx_v_p->currentIndex() + 1, CBx_v_p->count() - 1));
+         desk_->document.CBx_v_p = CBx_v_p->currentIndex();
+         setKindColour();
+       }},
+      {QStringLiteral("percentBox"),
+       [this] {
+         CheckBoxSkidka->setChecked(true);
+         Edit5->setFocus();
+       }},
+      {QStringLiteral("clearBuffer"), [this] { desk_->entryBuffer.clear(); }},
+      {QStringLiteral("kindList"),
+       [this] {
+         CBx_v_p->setFocus();
+         CBx_v_p->showPopup();
+       }},
+      {QStringLiteral("headerUp"),
+       [this] {
+         CheckBoxSkidka->setChecked(true);
+         scrollHeader(true);
+         Edit5->setFocus();
+       }},
+      {QStringLiteral("headerDown"), [this] { scrollHeader(false); }},
+      {QStringLiteral("picture"),
+       [this, mainWindow] {
+         const QString code = desk_->document.cell(currentRow(), ColGoods).trimmed();
+         const QWidget* main = mainWindow();
+         if (neighbours_.showPicture && !code.isEmpty())
+           neighbours_.showPicture(code, QPoint(0, (main ? main->y() : 0) + 50));
+       }},
+      // "Чек ККМ" and "Описание (Ctrl+0) " are this window's own.
+      {QStringLiteral("SpeedButton13Click"), [this] { SpeedButton13Click(); }},
+      {QStringLiteral("description"), [this] { MenuItem6Click(); }},
+      {QStringLiteral("deleteLine"), [this] { deleteCurrentLine(); }},
+      {QStringLiteral("clearEntry"),
+       [this] {
+         desk_->entryBuffer.clear();
+         Edit2->clear();
+       }},
+      {QStringLiteral("closeAsk"),
+       [this, mainWindow] {
+         if (askYesNo(context_.mess(3, 37), context_.mess(3, 36))) hide();
+         if (QWidget* main = mainWindow()) main->activateWindow();
+         Edit2->clear();
+       }},
+      {QStringLiteral("moveAway"),
+       [this, mainWindow] {
+         Edit2->clear();
+         desk_->entryBuffer.clear();
+         move(-width() - 200, y());
+         if (QWidget* main = mainWindow()) main->activateWindow();
+       }},
+      {QStringLiteral("post"), [this] { post(std::nullopt); }},
+      {QStringLiteral("postPrinting"), [this] { post(true); }},
+      {QStringLiteral("postWithoutPrinting"), [this] { post(false); }},
+      {QStringLiteral("restartScanner"),
+       [this] {
+         const shell::Settings& s = services_.settings;
+         if (s.comport.isEmpty() || s.comport == u"COM0" || !neighbours_.fiscalContext) return;
+         fiscal::FiscalContext fiscal = neighbours_.fiscalContext();
+         try {
+           fiscal::StopReadCom(fiscal);
+           fiscal::StartReadCom(fiscal, s.comport);
+         } catch (const std::exception&) {
+           tell(context_.mess(3, 56) + s.comport);
+           fiscal.state.com_reading = false;
+         }
+       }},
+      {QStringLiteral("toggleCard"), [this] { ChBx_beznal->setChecked(!ChBx_beznal->isChecked()); }},
+      {QStringLiteral("paymentFresh"),
+       [this] {
+         Edit2->clear();
+         Edit3->clear();
+         Edit4->clear();
+         Edit3->setFocus();
+         desk_->entryBuffer.clear();
+       }},
+      {QStringLiteral("payment"),
+       [this] {
+         Edit3->clear();
+         Edit4->clear();
+         Edit3->setFocus();
+       }},
+      {QStringLiteral("BitBtn1Click"),
+       [this] {
+         if (neighbours_.openGoodsPickerFromButton) neighbours_.openGoodsPickerFromButton();
+       }},
+      {QStringLiteral("quantityColumn"),
+       [this] {
+         const QModelIndex current = StringGrid2->currentIndex();
+         if (current.isValid()) StringGrid2->setCurrentIndex(model_->index(current.row(), ColQuantity));
+       }},
+  };
 }
 
 // The header's fields open their pickers; firm and warehouse only with

@@ -6,6 +6,7 @@
 #include "sale/ui/sale_lines_model.h"
 #include "sale/ui/vvod2.h"
 #include "shell/db_error.h"
+#include "shell/main_commands.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -41,7 +42,7 @@ void Tf_raschod::connectHandlers() {
   connect(chbx_ks, &QCheckBox::toggled, this, directPriceBox);
   connect(SpeedButton3, &QAbstractButton::clicked, this, &Tf_raschod::SpeedButton3Click);
   connect(SpeedButton6, &QAbstractButton::clicked, this, &Tf_raschod::SpeedButton6Click);
-  connect(SpeedButton11, &QAbstractButton::clicked, this, [this] { runHandler(QStringLiteral("SpeedButton11Click")); });
+  connect(SpeedButton11, &QAbstractButton::clicked, this, [this] { runHandler(shell::commands::salesJournalListed); });
   connect(SpeedButton7, &QAbstractButton::clicked, this, [this] {
     if (Tf_pokup* display = neighbours_.customerDisplay ? neighbours_.customerDisplay() : nullptr) display->hide();
     close();

@@ -13,6 +13,7 @@
 #include "sale/ui/sale_lines_model.h"
 #include "sale/ui/webdescr.h"
 #include "shell/db_error.h"
+#include "shell/main_commands.h"
 #include "shell/program_folder.h"
 #include "shell/shell_services.h"
 
@@ -167,7 +168,7 @@ void Tf_raschod::SpeedButton13Click() {
   fiscal::FiscalContext fiscal = neighbours_.fiscalContext();
   try {
     const ReceiptRepeat repeat = repeatRegisterReceipt(fiscal, e_numdoc->text(), CBx_v_p->currentIndex() == 1);
-    if (repeat.startPrintService) runHandler(QStringLiteral("startPrintTimer"));
+    if (repeat.startPrintService) runHandler(shell::commands::startPrintTimer);
   } catch (const shell::DbError& error) {
     tell(error.text());
   } catch (const std::exception& error) {

@@ -9,6 +9,7 @@
 #include "sale/ui/tablo.h"
 #include "sale/ui/vibor.h"
 #include "shell/db_error.h"
+#include "shell/main_commands.h"
 #include "shell/shell_services.h"
 #include "shell/ui/alarm.h"
 
@@ -23,6 +24,11 @@
 #include <QTableView>
 
 namespace sale {
+
+namespace {
+// A screen too small for the rule still leaves the grid some lines.
+constexpr int kMinimumMaximisedHeight = 300;
+}  // namespace
 
 void Tf_raschod::tell(const QString& text) {
   if (tellHook) {
@@ -150,6 +156,8 @@ void Tf_raschod::openNewSale() {
     context.emplace(neighbours_.fiscalContext());
     fiscal = &*context;
   }
+  // Placing a window takes it out of its maximised state: noted first.
+  const bool maximised = windowState() & Qt::WindowMaximized;
   if (main) fiscal::placeDocumentWindow(*this, *main, true);
   if (fiscal) fiscal::checkComputerDate(*fiscal, fiscal::DatedDocuments::Sales, QDateTime::currentDateTime());
   e_sum_d->hide();
@@ -158,16 +166,30 @@ void Tf_raschod::openNewSale() {
   SpeedButton11->show();
   SpeedButton3->show();
   if (!s.fprod) fprod_i();
+  if (main && maximised) placeMaximised(*main);
   show();
   raise();
   activateWindow();
   Edit2->setFocus();
-  scrollHeader(false);
+  // With serial numbers kept the header stays in view.
+  scrollHeader(s.usn);
   if (fiscal) fiscal::startScanner(*fiscal);
   e_sum_z->setVisible(session.rights >= 5);
   CheckBoxSkidka1->setEnabled(!s.skidkaz);
   if (s.y_pokup && session.rights < 5) showCustomerDisplay();
   activateWindow();
+}
+
+// A maximised sale window gets the maximised sale's place: below the main
+// window's bar, its width as created, its height down to 110 pixels above the
+// screen's bottom (the placement has already taken it out of the maximised
+// state). The shown-sale grid reaches down to the totals by the layout.
+void Tf_raschod::placeMaximised(const QWidget& main) {
+  const QScreen* screen = main.screen() ? main.screen() : QGuiApplication::primaryScreen();
+  const int top = main.y() + 35;
+  setWindowState(windowState() & ~Qt::WindowMaximized);
+  move(x(), top);
+  resize(designWidth_, std::max(kMinimumMaximisedHeight, screen->geometry().height() - top - 110));
 }
 
 // The post button: the lines are checked, the sale posted, and in automatic
@@ -176,8 +198,8 @@ void Tf_raschod::SpeedButton3Click() {
   const shell::Settings& s = services_.settings;
   Tf_tablo* tablo = neighbours_.tablo ? neighbours_.tablo() : nullptr;
   if (s.beznal && tablo) tablo->showCardPayment(ChBx_beznal->isChecked());
-  if (s.vbs_on && s.checkfr) runHandler(QStringLiteral("startPrintTimer"));
-  runHandler(QStringLiteral("hideSalePicker"));
+  if (s.vbs_on && s.checkfr) runHandler(shell::commands::startPrintTimer);
+  runHandler(shell::commands::hideSalePicker);
   Itogo();
   SaleDocument& document = desk_->document;
   if (document.isEmpty()) {
@@ -213,7 +235,7 @@ PostingResult Tf_raschod::ProvedRaschod() {
   document.ChBx_beznal = ChBx_beznal->isChecked();
   document.ChkBx_avans = ChkBx_avans->isChecked();
   document.chbx_nds_sale = chbx_nds_sale->isChecked();
-  runHandler(QStringLiteral("hideGoodsList"));
+  runHandler(shell::commands::hideGoodsList);
   if (Tf_tablo* tablo = neighbours_.tablo ? neighbours_.tablo() : nullptr) tablo->clearDiscount();
   PostingRequest request;
   if (reports::Tf_print* print = neighbours_.print ? neighbours_.print() : nullptr)
@@ -226,7 +248,7 @@ PostingResult Tf_raschod::ProvedRaschod() {
   const PostingResult result = sale::ProvedRaschod(context_, fiscal, document, request);
   refreshLines();
   if (result.status != PostingStatus::Posted) return result;
-  runHandler(QStringLiteral("refreshSalesJournal"));
+  runHandler(shell::commands::refreshSalesJournal);
   const shell::Settings& s = services_.settings;
   if (!s.usn) {
     hide();
@@ -234,7 +256,7 @@ PostingResult Tf_raschod::ProvedRaschod() {
   }
   if (s.avtras) {
     if (s.dop) showTabloAfterPosting(result, sum);
-    runHandler(QStringLiteral("m_oper_rClick"));
+    runHandler(shell::commands::newSale);
     if (s.dop)
       placeAndShowTablo();
     else if (neighbours_.startTimer2)
@@ -254,7 +276,7 @@ void Tf_raschod::SpeedButton6Click() {
   document.ChkBx_avans = ChkBx_avans->isChecked();
   const SaveOutcome outcome = deferSale(context_, document);
   refreshLines();
-  if (outcome.status == SaveStatus::Saved && services_.settings.avtras) runHandler(QStringLiteral("m_oper_rClick"));
+  if (outcome.status == SaveStatus::Saved && services_.settings.avtras) runHandler(shell::commands::newSale);
 }
 
 // The posting keys: the entry is emptied, the totals made, the post button pressed.
@@ -302,7 +324,7 @@ void Tf_raschod::SHKOD_V(const QString& code) {
 }
 
 void Tf_raschod::closeEvent(QCloseEvent* event) {
-  runHandler(QStringLiteral("hideSalePicker"));
+  runHandler(shell::commands::hideSalePicker);
   FormBase::closeEvent(event);
   emit closed();
 }

@@ -1,5 +1,7 @@
 #include "shell/ui/components.h"
 
+#include "shell/program_folder.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QRadioButton>
@@ -205,7 +207,7 @@ QString qtFileFilter(const QString& filter) {
 }
 
 std::unique_ptr<QFileDialog> TOpenDialog::makeDialog(QWidget* parent) const {
-  auto dialog = std::make_unique<QFileDialog>(parent, title_, initialDir_, qtFileFilter(filter_));
+  auto dialog = std::make_unique<QFileDialog>(parent, title_, dialogStartFolder(initialDir_), qtFileFilter(filter_));
   dialog->setAcceptMode(saving() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog->setFileMode(saving() ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   if (!fileName_.isEmpty()) dialog->selectFile(fileName_);

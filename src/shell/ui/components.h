@@ -157,6 +157,8 @@ class TOpenDialog : public ComponentOf<QObject, ComponentType::OpenDialog> {
   void setFilter(const QString& filter) { filter_ = filter; }
   QString title() const { return title_; }
   void setTitle(const QString& title) { title_ = title; }
+  // The folder as the settings store it; the dialog opens where the program
+  // uses it (dialogStartFolder: a bare drive is the program's "archive").
   QString initialDir() const { return initialDir_; }
   void setInitialDir(const QString& folder) { initialDir_ = folder; }
   QString fileName() const { return fileName_; }
