@@ -35,23 +35,29 @@ Qt::ItemFlags SaleLinesModel::flags(const QModelIndex& index) const {
 bool SaleLinesModel::setData(const QModelIndex& index, const QVariant& value, int role) {
   if (!index.isValid() || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)) return false;
   const int row = index.row() + 1;
-<<<<<<< HEAD
-  if (index.column() == ColQuantity && quantityTyped) {
-    if (!quantityTyped(row, value.toString())) return false;
-  } else {
-    document_.setCell(row, index.column(), value.toString());
-  }
-  if (edited) edited(row);
-=======
   const int column = index.column();
   const QString text = value.toString();
-  document_.setCell(row, column, text);
->>>>>>> seller
-  emit dataChanged(this->index(index.row(), 0), this->index(index.row(), ColumnCount - 1));
   // The line is recalculated once the editor has handed its text over and
-  // is closed: the recalculation may show a message box, and a box shown
-  // inside the editor's commit lets Qt go on with an editor that is gone.
-  // A line that changed meanwhile (deleted, replaced) is not touched.
+  // is closed: the recalculation, or the refusal of a typed quantity, may
+  // show a message box, and a box shown inside the editor's commit lets Qt
+  // go on with an editor that is gone. A line that changed meanwhile
+  // (deleted, replaced) is not touched.
+  if (column == ColQuantity && quantityTyped) {
+    // A typed quantity is checked first; refused, the cell keeps what it had.
+    const QString before = document_.cell(row, column);
+    QMetaObject::invokeMethod(
+        this,
+        [this, row, column, text, before] {
+          if (row >= document_.rowCount() || document_.cell(row, column) != before) return;
+          const bool taken = quantityTyped(row, text);
+          emit dataChanged(this->index(row - 1, 0), this->index(row - 1, ColumnCount - 1));
+          if (taken && edited) edited(row);
+        },
+        Qt::QueuedConnection);
+    return true;
+  }
+  document_.setCell(row, column, text);
+  emit dataChanged(this->index(index.row(), 0), this->index(index.row(), ColumnCount - 1));
   QMetaObject::invokeMethod(
       this,
       [this, row, column, text] {

@@ -11,14 +11,10 @@
 namespace sale {
 
 // Rows are the document's lines (its title row is the header); only the
-<<<<<<< HEAD
-// quantity and the marking take typing. A typed quantity goes to
-// `quantityTyped`, which checks it and writes it or refuses it (the cell
-// keeps what it had); a marking lands in the cell. Then `edited` runs.
-=======
-// quantity and the marking take typing. An edit lands in the cell at once;
-// `edited`, which recalculates the line, runs after the editor has closed.
->>>>>>> seller
+// quantity and the marking take typing, and both are handled once the
+// editor has closed: a typed quantity goes to `quantityTyped`, which checks
+// it and writes it or refuses it (the cell keeps what it had); a marking
+// lands in the cell. Then `edited` recalculates the line.
 class SaleLinesModel : public QAbstractTableModel {
   Q_OBJECT
 
