@@ -175,10 +175,10 @@ void SaleDesk::setPrepayment(bool on) {
 
 std::optional<Currency> SaleDesk::percentDiscount(const QString& text) {
   const QString typed = text.trimmed();
-  bool ok = false;
-  const Currency percent = shell::MyStrtocurr(QStringLiteral("."), QString(typed).replace(u',', u'.'), &ok);
-  if (typed.size() > 2 || !ok || typed.isEmpty()) return std::nullopt;
-  const Currency total = adder.discountByPercent(percent).rounded;
+  // A negative percent would raise every price.
+  const std::optional<Currency> percent = shell::readAmount(typed, shell::AmountRule::NotNegative);
+  if (typed.size() > 2 || !percent) return std::nullopt;
+  const Currency total = adder.discountByPercent(*percent).rounded;
   return total;
 }
 

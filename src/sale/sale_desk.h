@@ -94,7 +94,7 @@ class SaleDesk {
   // Enter in the percent box: every line's price is cut by the percent,
   // capped by the goods' own limit, from its catalogue price. Returns the
   // sum of the lines' rounded discounts; none when the text is refused
-  // (more than two characters or no number).
+  // (more than two characters, no number or negative).
   std::optional<Currency> percentDiscount(const QString& text);
   // Enter in the direct price box: the current line's price as typed, the
   // discount against the catalogue price. False when refused: no number,

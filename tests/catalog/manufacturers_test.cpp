@@ -231,7 +231,7 @@ TEST_F(ManufacturerWindow, AddChangeDeleteAndRestoreThroughTheWindow) {
   EXPECT_EQ(messages_, (QStringList{mess(5), mess(3)}));
 }
 
-// Today a name or a code wider than its column ended in the database's
+// A name or a code wider than its column used to end in the database's
 // "string right truncation"; the window now names the field and stores nothing.
 TEST_F(ManufacturerWindow, TextsWiderThanTheirColumnsAreRefusedByName) {
   seed({{"Старый", "5000"}});

@@ -304,8 +304,8 @@ TEST_F(OrderWindows, AnAmountThatIsNoNumberOrNoCounterpartyWritesNothing) {
 
 class PostedOnce : public OrderWindows, public testing::WithParamInterface<CashDirection> {};
 
-// Today a click into "Сумма" after a post started the next order with the
-// old amount, and "Провести" posted the same money again.
+// A click into "Сумма" after a post used to start the next order with the
+// old amount, and "Провести" would post the same money again.
 TEST_P(PostedOnce, TheNextOrderStartsAtZero) {
   CashOrderForm& w = window(GetParam());
   const char* table = GetParam() == CashDirection::Receipt ? "tkassap" : "tkassar";
@@ -371,7 +371,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Сумма ордера 92233720368547 больше допустимого 99999999999.9999."},
                     RefusedCase{"BeyondADouble", "1e309", 0, "\"1e309\" is an invalid float"},
                     RefusedCase{"Negative", "-5", 0, "\"-5\" is an invalid float"},
-                    // Today the database's own words: string right truncation.
+                    // The database's own words ("string right truncation") were shown here.
                     RefusedCase{"NameLongerThanItsColumn", "10", 250,
                                 "Поле «Представитель клиента»: не более 249 знаков, введено 250"}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });

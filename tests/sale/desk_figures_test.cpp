@@ -289,7 +289,7 @@ void PrintTo(const PostedCase& c, std::ostream* os) { *os << c.name; }
 
 class PostedFigures : public PostingFixture, public testing::WithParamInterface<PostedCase> {};
 
-// Today "-5" posted a sale that added stock and took cash out, and a huge
+// "-5" used to post a sale that added stock and took cash out, and a huge
 // quantity wrapped the line sum; a document holding such a figure (put there
 // by any road) is refused at saving, and nothing of it is written.
 TEST_P(PostedFigures, AreRefusedBeforeAnyRowIsWritten) {

@@ -172,6 +172,7 @@ TEST_F(DeskFixture, PercentBoxCapsByTheGoodsLimitAndRefusesLongText) {
   deskLine(QStringLiteral("6"), QStringLiteral("1"), QStringLiteral("250"));
   EXPECT_FALSE(desk.percentDiscount(QStringLiteral("100")));
   EXPECT_FALSE(desk.percentDiscount(QStringLiteral("x")));
+  EXPECT_FALSE(desk.percentDiscount(QStringLiteral("-5")));  // would raise the prices
   EXPECT_EQ(desk.document.cell(1, sale::ColPrice), QStringLiteral("100"));
 
   // 10 %: tea by its own 5 % limit (3 × 5), coffee by 10 % (25).

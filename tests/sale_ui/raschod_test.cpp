@@ -332,7 +332,7 @@ TEST_F(SaleWindow, AQuantityTypedIntoTheGridRecalculatesTheLine) {
   EXPECT_FALSE(window.linesModel()->flags(window.linesModel()->index(0, sale::ColPrice)) & Qt::ItemIsEditable);
 }
 
-// Today "abc" or "1e309" typed into the cell read as 0 and "-5" was taken.
+// "abc" or "1e309" typed into the cell used to read as 0, and "-5" was taken.
 TEST_F(SaleWindow, AQuantityCellThatIsNoQuantityIsRefusedByName) {
   scan(kCoffee);
   const QModelIndex quantity = window.linesModel()->index(0, sale::ColQuantity);
