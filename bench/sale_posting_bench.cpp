@@ -1,4 +1,5 @@
-// Times posting a five-line sale (the save and ProvedRaschod) beside a raw transaction writing the same rows.
+// Times posting a five-line and a 1,000-line sale (the save and ProvedRaschod) beside a raw transaction writing the
+// same rows.
 #include "bench/connection_kinds.h"
 #include "bench/shop_data.h"
 #include "fiscal/devices.h"
@@ -19,13 +20,20 @@
 
 namespace {
 
-constexpr int kLines = 5;
-constexpr int kRounds = 60;
-constexpr int kWarmUp = 3;
+// A sale at the desk, and a long one (a shipment list read into the sale):
+// the long one shows what grows with the lines, the register's share above all.
+struct Size {
+  int lines;
+  int rounds;
+  int warmUp;
+};
+constexpr Size kShort{5, 60, 3};
+constexpr Size kLong{1000, 5, 1};
 constexpr int kVatNone = 4;  // "6 - Не облагается"
 // The ceiling of the posting's ratios to the raw writes: more than ten times
 // those measured when this benchmark was written (about 1.05 with the
-// register off, 1.4 to 1.6 with the emulated register on).
+// register off, 1.4 to 1.6 with the emulated register on; on 1,000 lines
+// about 1.1 and 1.6).
 constexpr double kCeiling = 20.0;
 
 using shell::Currency;
@@ -39,9 +47,9 @@ struct Line {
 };
 
 // Goods of warehouse 2, neither marked nor deleted, as the shop's data makes them.
-std::vector<Line> randomSale(std::mt19937& random) {
+std::vector<Line> randomSale(std::mt19937& random, int count) {
   std::vector<Line> lines;
-  while (lines.size() < static_cast<size_t>(kLines)) {
+  while (lines.size() < static_cast<size_t>(count)) {
     const int goods = 3 * std::uniform_int_distribution<int>(0, benchdata::kGoods / 3 - 1)(random) + 1;
     if (goods % 50 == 0) continue;
     const int quantity = 1 + static_cast<int>(lines.size() % 3);
@@ -115,9 +123,9 @@ QString rawSale(shell::Db& db, const std::vector<Line>& lines) {
 
   const qint64 last = db.scalarPrepared(QStringLiteral("select gen_id(GEN_TOSTATOK_ID, cast(? as integer)) from "
                                                        "RDB$DATABASE"),
-                                        {kLines})
+                                        {static_cast<int>(lines.size())})
                           .toLongLong();
-  qint64 ledgerKey = last - kLines;
+  qint64 ledgerKey = last - static_cast<qint64>(lines.size());
   int lineNumber = 0;
   for (const Line& line : lines) {
     db.execPrepared(
@@ -149,16 +157,16 @@ QString rawSale(shell::Db& db, const std::vector<Line>& lines) {
   return number;
 }
 
-// What one posted sale left, whoever wrote it: five lines, five ledger rows,
-// one cash order and one book row linked to it, a posted journal row.
+// What one posted sale left, whoever wrote it: its lines, as many ledger
+// rows, one cash order and one book row linked to it, a posted journal row.
 // The shop's own ledger rows reuse small document numbers: only rows above
 // `ledgerTop` belong to the benchmark's sales.
-bool complete(shell::Db& db, const QString& number, qint64 ledgerTop) {
+bool complete(shell::Db& db, const QString& number, int lines, qint64 ledgerTop) {
   const auto count = [&db](const QString& sql, const QVariant& value) { return db.scalar(sql, {value}).toInt(); };
   const qint64 key = number.toLongLong();
-  return count(QStringLiteral("select count(*) from TDDRASCHOD where FNUMDOC = ?"), number) == kLines &&
+  return count(QStringLiteral("select count(*) from TDDRASCHOD where FNUMDOC = ?"), number) == lines &&
          db.scalar(QStringLiteral("select count(*) from TOSTATOK where FNUMDOC = ? and FID > ?"), {number, ledgerTop})
-                 .toInt() == kLines &&
+                 .toInt() == lines &&
          count(QStringLiteral("select count(*) from TKASSAP where FDOCSCLAD = ?"), key) == 1 &&
          count(QStringLiteral("select count(*) from TKASSA where FDOCSCLAD = ?"), key) == 1 &&
          count(QStringLiteral("select count(*) from TJRASCHOD j join TDRASCHOD d on d.FNUMDOC = j.FNUMDOC "
@@ -204,62 +212,72 @@ bool measure(benchdata::ShopRun& run) {
 
   const qint64 ledgerTop = db.scalar(QStringLiteral("select max(FID) from TOSTATOK")).toLongLong();
   std::mt19937 random(20261212);
-  std::vector<QString> numbers;
   bool failed = false;
-  // withRegister: the emulated register prints the fiscal receipt inside the posting.
-  const auto post = [&](bool withRegister) {
-    s.checkfr = withRegister;
-    state.printfr_flag = withRegister;
-    sale::SaleDocument document;
-    fillDocument(context, document, randomSale(random));
-    QElapsedTimer timer;
-    timer.start();
-    const sale::PostingResult result = sale::ProvedRaschod(context, fiscalContext, document);
-    const long long us = timer.nsecsElapsed() / 1000;
-    if (result.status != sale::PostingStatus::Posted || (withRegister && result.fiscalNumber.isEmpty())) {
-      std::printf("posting failed: %s\n", qUtf8Printable(said.join(u'\n')));
-      failed = true;
-    }
-    numbers.push_back(result.last_posted_number);
-    return us;
-  };
-  const auto raw = [&] {
-    const std::vector<Line> lines = randomSale(random);
-    QElapsedTimer timer;
-    timer.start();
-    numbers.push_back(rawSale(db, lines));
-    return timer.nsecsElapsed() / 1000;
-  };
+  // Sales of one size: raw writes, posted with the register off and on, interleaved,
+  // so that the three see the same state of the database and the machine.
+  const auto sizeRun = [&](const Size& size) {
+    std::vector<std::pair<QString, int>> numbers;
+    // withRegister: the emulated register prints the fiscal receipt inside the posting.
+    const auto post = [&](bool withRegister) {
+      s.checkfr = withRegister;
+      state.printfr_flag = withRegister;
+      sale::SaleDocument document;
+      fillDocument(context, document, randomSale(random, size.lines));
+      QElapsedTimer timer;
+      timer.start();
+      const sale::PostingResult result = sale::ProvedRaschod(context, fiscalContext, document);
+      const long long us = timer.nsecsElapsed() / 1000;
+      if (result.status != sale::PostingStatus::Posted || (withRegister && result.fiscalNumber.isEmpty())) {
+        std::printf("posting failed: %s\n", qUtf8Printable(said.join(u'\n')));
+        failed = true;
+      }
+      numbers.emplace_back(result.last_posted_number, size.lines);
+      return us;
+    };
+    const auto raw = [&] {
+      const std::vector<Line> lines = randomSale(random, size.lines);
+      QElapsedTimer timer;
+      timer.start();
+      numbers.emplace_back(rawSale(db, lines), size.lines);
+      return timer.nsecsElapsed() / 1000;
+    };
 
-  for (int i = 0; i < kWarmUp; ++i) {
-    raw();
-    post(false);
-    post(true);
-  }
-  // Interleaved, so that the three see the same state of the database and the machine.
-  std::vector<long long> rawUs, postedUs, registerUs;
-  for (int i = 0; i < kRounds; ++i) {
-    rawUs.push_back(raw());
-    postedUs.push_back(post(false));
-    registerUs.push_back(post(true));
-  }
-  for (const QString& number : numbers)
-    if (!complete(db, number, ledgerTop)) {
-      std::printf("sale %s: its rows are not complete\n", qUtf8Printable(number));
-      failed = true;
+    for (int i = 0; i < size.warmUp; ++i) {
+      raw();
+      post(false);
+      post(true);
     }
+    std::vector<long long> rawUs, postedUs, registerUs;
+    for (int i = 0; i < size.rounds; ++i) {
+      rawUs.push_back(raw());
+      postedUs.push_back(post(false));
+      registerUs.push_back(post(true));
+    }
+    for (const auto& [number, lines] : numbers)
+      if (!complete(db, number, lines, ledgerTop)) {
+        std::printf("sale %s: its rows are not complete\n", qUtf8Printable(number));
+        failed = true;
+      }
 
-  const double rawMedian = median(rawUs);
-  const double postedMedian = median(postedUs);
-  const double registerMedian = median(registerUs);
-  const double ratio = postedMedian / rawMedian;
-  std::printf("posting a %d-line sale on %d goods, %d rounds, medians:\n", kLines, benchdata::kGoods, kRounds);
-  std::printf("raw writes of the same rows, same commits      %8.0f us\n", rawMedian);
-  std::printf("saveSale + ProvedRaschod, register off         %8.0f us (x%4.2f raw)\n", postedMedian, ratio);
-  std::printf("saveSale + ProvedRaschod, emulated register on %8.0f us (x%4.2f raw; the register's share %.0f us)\n",
-              registerMedian, registerMedian / rawMedian, registerMedian - postedMedian);
-  std::printf("sales checked: %zu\n", numbers.size());
-  return !failed && ratio <= kCeiling && registerMedian / rawMedian <= kCeiling;
+    const double rawMedian = median(rawUs);
+    const double postedMedian = median(postedUs);
+    const double registerMedian = median(registerUs);
+    std::printf("posting a %d-line sale on %d goods, %d rounds, medians:\n", size.lines, benchdata::kGoods,
+                size.rounds);
+    std::printf("raw writes of the same rows, same commits      %9.0f us\n", rawMedian);
+    std::printf("saveSale + ProvedRaschod, register off         %9.0f us (x%4.2f raw)\n", postedMedian,
+                postedMedian / rawMedian);
+    std::printf("saveSale + ProvedRaschod, emulated register on %9.0f us (x%4.2f raw; the register's share %.0f us",
+                registerMedian, registerMedian / rawMedian, registerMedian - postedMedian);
+    if (size.lines > 1) std::printf(", %.0f us a line", (registerMedian - postedMedian) / size.lines);
+    std::printf(")\n");
+    std::printf("sales checked: %zu\n", numbers.size());
+    std::fflush(stdout);
+    return postedMedian / rawMedian <= kCeiling && registerMedian / rawMedian <= kCeiling;
+  };
+  const bool shortWithin = sizeRun(kShort);
+  const bool longWithin = sizeRun(kLong);
+  return !failed && shortWithin && longWithin;
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ void DeviceScript::parse(const QString& text, const QString& fileName, const Mem
   for (int i = 0; i < lines.size(); ++i) {
     const int lineNumber = i + 1;
     QString line = lines[i];
-    // A NUL would cut the member's name short in the drivers' own tables.
+    // No one types a NUL: a line holding one is a damaged file, not a script.
     if (line.contains(QChar(u'\0'))) badLine(fileName, lineNumber, QStringLiteral("в строке нулевой символ"));
     const qsizetype hash = line.indexOf(QLatin1Char('#'));
     if (hash >= 0) line.truncate(hash);
