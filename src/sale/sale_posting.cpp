@@ -297,7 +297,8 @@ void afterCommit(const PostingFrame& frame, const Attempt& attempt) {
   const PostingHooks& hooks = frame.request.hooks;
   if (!frame.document.isReturn() && hooks.PrintCheck) {
     try {
-      if (s.checkprint || (!s.noprint && !context.question(context.mess(3, 58)))) hooks.PrintCheck(attempt.sale.number);
+      if (s.checkprint || (!s.noprint && !context.question({context.mess(3, 59), context.mess(3, 58)})))
+        hooks.PrintCheck(attempt.sale.number);
     } catch (const std::exception&) {
       context.tell(context.mess(3, 51));
     }
@@ -361,7 +362,7 @@ PostingResult ProvedRaschod(const SaleContext& context, fiscal::FiscalContext& f
   const shell::Settings& s = context.settings();
   shell::Db& db = context.db();
 
-  if (!s.nowar && !context.question(context.mess(3, 1))) return result;
+  if (!s.nowar && !context.question({context.mess(3, 18), context.mess(3, 1), true})) return result;
   if (document.journalView) {
     context.tell(context.mess(3, 17));
     return result;

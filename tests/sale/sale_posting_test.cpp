@@ -356,6 +356,32 @@ TEST_F(PostingFixture, PaperReceiptsFollowOnlyACommittedPosting) {
   EXPECT_TRUE(said.contains(QStringLiteral("Ошибка принтера")));
 }
 
+// The posting's two questions come in boxes of their own: the caption and
+// the buttons the operator knows them by.
+TEST_F(PostingFixture, QuestionsCarryTheirCaptionsAndButtons) {
+  services.settings.nowar = false;
+  services.settings.noprint = false;
+  services.settings.checkprint = false;
+  std::vector<sale::SaleQuestion> questions;
+  // OK to the posting, No to "Продолжить без печати?": the receipt prints.
+  context.askBox = [&](const sale::SaleQuestion& question) {
+    questions.push_back(question);
+    return question.okCancel;
+  };
+  QStringList printed;
+  request.hooks.PrintCheck = [&](const QString& number) { printed << number; };
+  oneLine();
+  ASSERT_EQ(post().status, PostingStatus::Posted) << said.join(u'|').toStdString();
+  ASSERT_EQ(questions.size(), 2u);
+  EXPECT_EQ(questions[0].caption, QStringLiteral("Проведение продажи"));
+  EXPECT_EQ(questions[0].text, QStringLiteral("Вы уверены?"));
+  EXPECT_TRUE(questions[0].okCancel);
+  EXPECT_EQ(questions[1].caption, QStringLiteral("Печать документа"));
+  EXPECT_EQ(questions[1].text, QStringLiteral("Продолжить без печати?"));
+  EXPECT_FALSE(questions[1].okCancel);
+  EXPECT_EQ(printed.size(), 1);
+}
+
 TEST_F(PostingFixture, CommitItEndsTheTransactionOtherwiseItIsRetained) {
   for (const bool commitIt : {true, false}) {
     SCOPED_TRACE(commitIt ? "commit_it" : "retaining");

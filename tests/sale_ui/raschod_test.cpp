@@ -145,6 +145,25 @@ TEST_F(SaleWindow, CtrlF5PostsOnceWithoutPrinting) {
   EXPECT_FALSE(deviceState.printfr_flag);
 }
 
+// F5 asks in the box of the posting: "Проведение продажи", OK and Cancel.
+TEST_F(SaleWindow, PostingIsConfirmedWithOkOrCancel) {
+  services.settings.nowar = false;
+  window.askHook = nullptr;
+  scan(kTea);
+  {
+    testsupport::ModalBoxes boxes(QMessageBox::Cancel);
+    press(Qt::Key_F5);
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_EQ(boxes.seen[0].caption, QStringLiteral("Проведение продажи"));
+    EXPECT_EQ(boxes.seen[0].text, QStringLiteral("Вы уверены?"));
+    EXPECT_EQ(boxes.seen[0].buttons, QMessageBox::Ok | QMessageBox::Cancel);
+  }
+  EXPECT_EQ(count(QStringLiteral("TJRASCHOD")), 0);
+  testsupport::ModalBoxes boxes(QMessageBox::Ok);
+  press(Qt::Key_F5);
+  EXPECT_EQ(count(QStringLiteral("TJRASCHOD"), QStringLiteral("FREG1 = 1")), 1);
+}
+
 TEST_F(SaleWindow, ALineOfQuantityZeroStopsThePostingAndKeepsTheLines) {
   services.settings.avtras = true;
   scan(kTea);

@@ -59,8 +59,10 @@ bool& Tf_raschod::fprod_done() {
 Tf_raschod::Tf_raschod(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent)
     : FormBase(environment, parent),
       services_(services),
-      context_{services, [this](const QString& text) { tell(text); },
-               [this](const QString& text) { return ask(QString(), text); }} {
+      context_{
+          services, [this](const QString& text) { tell(text); },
+          [this](const QString& text) { return ask(QString(), text); },
+          [this](const SaleQuestion& question) { return ask(question.caption, question.text, question.okCancel); }} {
   setWindowTitle(QStringLiteral("Derado7RE.   Продажа"));
   desk_ = std::make_unique<SaleDesk>(context_, DeskHooks());
   desk_->setHooks(deskHooks());

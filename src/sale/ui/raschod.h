@@ -308,7 +308,8 @@ class Tf_raschod : public shell::FormBase {
   void buildEntryCommands();
   DeskHooks deskHooks();
   void tell(const QString& text);
-  bool ask(const QString& caption, const QString& text);
+  // A Yes/No question, or OK/Cancel; true is Yes or OK.
+  bool ask(const QString& caption, const QString& text, bool okCancel = false);
   bool askYesNo(const QString& caption, const QString& text);
   void sound(const QString& file);
 

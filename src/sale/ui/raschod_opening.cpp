@@ -38,10 +38,11 @@ void Tf_raschod::tell(const QString& text) {
   say(text);
 }
 
-bool Tf_raschod::ask(const QString& caption, const QString& text) {
+bool Tf_raschod::ask(const QString& caption, const QString& text, bool okCancel) {
   if (askHook) return askHook(caption, text);
-  return QMessageBox::question(this, caption.isEmpty() ? windowTitle() : caption, text,
-                               QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+  const QMessageBox::StandardButton yes = okCancel ? QMessageBox::Ok : QMessageBox::Yes;
+  const QMessageBox::StandardButton no = okCancel ? QMessageBox::Cancel : QMessageBox::No;
+  return QMessageBox::question(this, caption.isEmpty() ? windowTitle() : caption, text, yes | no, yes) == yes;
 }
 
 bool Tf_raschod::askYesNo(const QString& caption, const QString& text) { return ask(caption, text); }
