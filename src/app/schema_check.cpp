@@ -13,8 +13,12 @@ QString TForm1::checkSchema(shell::Db& connection) {
   admin::SchemaUpgradeOptions options;
   options.backupFolder = shell::programFolder() + QStringLiteral("backup");
   options.log = &services_.logs;
-  admin::SchemaUpgradeDialogs dialogs(this);
-  const admin::SchemaResult result = admin::bringSchemaUp(connection, options, dialogs);
+  admin::SchemaResult result;
+  {
+    // The progress window closes before anything else is said.
+    admin::SchemaUpgradeDialogs dialogs(this);
+    result = admin::bringSchemaUp(connection, options, dialogs);
+  }
   if (result.outcome == admin::SchemaOutcome::Upgraded)
     say(QStringLiteral("База данных обновлена до версии %1.\nРезервная копия прежней базы: %2")
             .arg(result.reached)
