@@ -150,7 +150,7 @@ TEST_P(ShippedSchema, IsBroughtToTheNewSchemaWithEveryRowAndBalance) {
 
 INSTANTIATE_TEST_SUITE_P(Schemas, ShippedSchema,
                          testing::Values("unversioned-1.sql", "unversioned-2.sql", "unversioned-3.sql",
-                                         "parts-only.sql"),
+                                         "business-tables.sql"),
                          [](const testing::TestParamInfo<const char*>& info) {
                            QString name = QString::fromLatin1(info.param);
                            name.chop(4);
