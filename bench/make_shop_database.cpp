@@ -1,4 +1,5 @@
 // Makes the shop-scale database of this build folder: a copy of the template filled with the shop's data.
+#include "admin/schema_upgrade.h"
 #include "bench/shop_data.h"
 #include "support/test_database.h"
 
@@ -8,6 +9,8 @@
 #include <QFile>
 #include <QProcess>
 #include <cstdio>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -49,6 +52,10 @@ int main(int argc, char** argv) {
     params.databaseName = partial;
     params.password = QStringLiteral("quartzfog");
     db.open(params);
+    // The benchmarks measure the schema the program works with.
+    if (admin::readSchemaVersion(db) != admin::kSchemaVersion)
+      throw std::runtime_error("the template database is not of schema version " +
+                               std::to_string(admin::kSchemaVersion));
     std::printf("generating the shop database %s\n", qPrintable(target));
     benchdata::generateShopData(db);
     db.close();

@@ -11,6 +11,20 @@ CREATE DATABASE 'derado7re.fdb' USER 'SYSDBA' PASSWORD 'quartzfog'
   PAGE_SIZE 8192 DEFAULT CHARACTER SET UTF8;
 
 /* ===================================================================
+ * Schema version: the number of the last upgrade step (db/upgrade) whose
+ * schema this database has. This script makes the newest schema whole; the
+ * program brings an older database up step by step at connect and refuses a
+ * newer one. A database without this table is version 0.
+ * =================================================================== */
+
+-- One row, FID 1.
+CREATE TABLE TDB_VERSION (
+  FID       INTEGER NOT NULL,
+  FVERSION  INTEGER NOT NULL,
+  CONSTRAINT PK_TDB_VERSION PRIMARY KEY (FID)
+);
+
+/* ===================================================================
  * Catalogue
  * Every key comes from a generator read by the program before the insert.
  * No foreign keys: deleted groups, firms and clients leave dangling values
@@ -21,7 +35,7 @@ CREATE DATABASE 'derado7re.fdb' USER 'SYSDBA' PASSWORD 'quartzfog'
 -- The PK index name RDB$PRIMARY1 is re-activated by the backup command.
 CREATE TABLE TNOMENKL (
   FID        INTEGER NOT NULL,
-  FKOD       CHAR(6),
+  FKOD       CHAR(20),            -- the key's decimal text
   FGROUP     INTEGER,
   FDESCR     CHAR(420),
   FIZM       CHAR(5),
@@ -66,7 +80,7 @@ CREATE TABLE TPGROUP (
 -- Extra barcodes; a code may repeat (duplicates are checked by the program).
 CREATE TABLE TSHKOD (
   FID     INTEGER NOT NULL,
-  FKOD    CHAR(6),
+  FKOD    CHAR(20),
   FSHKOD  CHAR(180),
   CONSTRAINT PK_TSHKOD PRIMARY KEY (FID)
 );
@@ -177,7 +191,7 @@ CREATE TABLE TOSTATOK_LAST (
   FDESCR    VARCHAR(420),
   FGROUP    INTEGER,
   FSHKOD2   VARCHAR(180),
-  FKOD      CHAR(6),
+  FKOD      CHAR(20),
   CONSTRAINT PK_TOSTATOK_LAST PRIMARY KEY (FSCLAD, FTOVAR)
 );
 
@@ -223,7 +237,7 @@ CREATE TABLE TDDPRICHOD (
   FNUMDOC  CHAR(9),
   FSHKOD   CHAR(180),
   FTOVAR   INTEGER,
-  FKOD     CHAR(6),
+  FKOD     CHAR(20),
   FDESCR   CHAR(420),              -- full goods name, as in TNOMENKL
   FKOL     DOUBLE PRECISION,
   FIZM     CHAR(5),
@@ -301,7 +315,7 @@ CREATE TABLE TDDRASCHOD (
   FSKIDKAD  DOUBLE PRECISION,
   FID       INTEGER NOT NULL,
   FSHKOD    CHAR(180),             -- scanned codes joined by ';' (writer stops when full)
-  FKOD      CHAR(6),
+  FKOD      CHAR(20),
   FSUMOS    DOUBLE PRECISION,
   FCENAO    DOUBLE PRECISION,
   FMARKA    CHAR(180),
@@ -1367,7 +1381,7 @@ RETURNS (
   FDESCR   VARCHAR(420),
   FGROUP   INTEGER,
   FSHKOD2  VARCHAR(180),
-  FKOD     CHAR(6)
+  FKOD     CHAR(20)
 )
 AS
   DECLARE VARIABLE GOODS INTEGER;
@@ -1471,7 +1485,7 @@ RETURNS (
   FDESCR   VARCHAR(420),
   FGROUP   INTEGER,
   FSHKOD2  VARCHAR(180),
-  FKOD     CHAR(6)
+  FKOD     CHAR(20)
 )
 AS
   DECLARE VARIABLE SKLAD INTEGER;
@@ -1577,7 +1591,7 @@ RETURNS (
   FKODOB   INTEGER,
   FITOGO   DOUBLE PRECISION,
   FDESCR   CHAR(420),
-  FKOD     CHAR(6),
+  FKOD     CHAR(20),
   FGROUP   INTEGER,
   FSHKOD2  CHAR(180)
 )
@@ -1740,6 +1754,9 @@ INSERT INTO TSKLAD (FID, FKOD, FDESCR, FMOL)
 VALUES (0, '0', 'Основной склад', '');
 
 INSERT INTO TKASSA_LOCK (FID, FCOUNT) VALUES (1, 0);
+
+-- The newest schema: the last step of db/upgrade.
+INSERT INTO TDB_VERSION (FID, FVERSION) VALUES (1, 3);
 
 -- Next firm key is 2; GEN_TSKLAD_ID stays 0 (next warehouse key 1).
 SET GENERATOR GEN_TFIRM_ID TO 1;

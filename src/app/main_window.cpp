@@ -48,6 +48,7 @@ TForm1::TForm1(shell::Db& db, shell::MessageSink messages, QWidget* parent)
     : shell::FormBase(shell::FormEnvironment{false, messages}, parent), services_(db), messages_(std::move(messages)) {
   setWindowTitle(QStringLiteral("Derado7RE"));
   setWindowFlag(Qt::Tool, false);
+  services_.checkDatabase = [this](shell::Db& connection) { return checkSchema(connection); };
   QFont font(QStringLiteral("Arial"));
   font.setPixelSize(16);
   font.setBold(true);

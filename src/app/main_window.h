@@ -164,6 +164,10 @@ class TForm1 : public shell::FormBase {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  // Right after the connection opens: an older database is upgraded (the
+  // operator is asked and shown the steps), a newer one refused. The refusal's
+  // text, or empty when the database can be used.
+  QString checkSchema(shell::Db& db);
   void Timer1Timer();
   void Timer2Timer();
   void vbs_TimerTimer();

@@ -1,5 +1,7 @@
 #include "catalog/barcode_store.h"
 
+#include "catalog/goods_record.h"
+
 #include "shell/db_error.h"
 #include "shell/posting_unit.h"
 #include "shell/text_input.h"
@@ -17,7 +19,7 @@ namespace catalog {
 
 namespace {
 
-constexpr int kCodeWidth = 6;
+constexpr int kCodeWidth = goods_width::FKOD;
 constexpr int kBarcodeWidth = 180;
 
 // The data set file: magic, format version, columns, rows of tagged values.

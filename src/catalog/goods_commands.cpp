@@ -18,10 +18,10 @@ GoodsCardPreparation refused(const QString& error) {
   return p;
 }
 
-// The save writes FKOD as the key's decimal text into 6 characters.
+// The save writes the key into FID and its decimal text into FKOD.
 std::optional<QString> keyTooLong(qint64 key) {
   if (key >= 1 && key <= kHighestCodeKey) return std::nullopt;
-  return QStringLiteral("Код товара %1 не помещается в 6 знаков").arg(key);
+  return QStringLiteral("Код товара %1 больше наибольшего ключа товара %2").arg(key).arg(kHighestCodeKey);
 }
 
 // Blanks in the fields the card fills with " " and "_" for a new item.

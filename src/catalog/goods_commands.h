@@ -19,6 +19,7 @@
 #include "catalog/goods_saving.h"
 
 #include <QString>
+#include <limits>
 #include <optional>
 
 namespace shell {
@@ -47,7 +48,8 @@ inline constexpr int kChangeGoods = 3;  // "Изменение товара"
 }  // namespace select1_msg
 
 inline constexpr int kContainerFirstKey = 99900;
-inline constexpr int kHighestCodeKey = 999999;  // FKOD holds 6 characters
+// FID is an INTEGER; FKOD holds the decimal text of any such key.
+inline constexpr int kHighestCodeKey = std::numeric_limits<int>::max();
 
 // What the goods list knows when a command starts.
 struct GoodsListState {

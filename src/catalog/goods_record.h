@@ -24,7 +24,7 @@ namespace catalog {
 // except FIDIM, whose NULL is kept (an empty shop key).
 struct GoodsRecord {
   int FID = 0;               // key, from GEN_TNOMENKL_ID
-  QString FKOD;              // code, CHAR(6); for goods made by the card the text of FID
+  QString FKOD;              // code, CHAR(20); for goods made by the card the text of FID
   int FGROUP = 0;            // TPGROUP.FID
   QString FDESCR;            // name, CHAR(420)
   QString FIZM;              // unit, CHAR(5)
@@ -55,7 +55,7 @@ struct GoodsRecord {
 
 // Widths of the text columns, in characters.
 namespace goods_width {
-inline constexpr int FKOD = 6;
+inline constexpr int FKOD = 20;  // the decimal text of any goods key
 inline constexpr int FDESCR = 420;
 inline constexpr int FIZM = 5;
 inline constexpr int FDATAV = 10;

@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QTime>
+#include <limits>
 
 namespace sale {
 
@@ -43,10 +44,10 @@ LineGoods lineGoods(const SaleDocument& document, int row) {
   const int key = text.toInt(&ok);
   if (!ok || key < 0 || text.size() > sale_width::FKOD)
     throw SaveRefused(
-        QStringLiteral("Строка %1: код товара \"%2\" не помещается в документ (нужно число не длиннее %3 цифр)")
+        QStringLiteral("Строка %1: код товара \"%2\" не помещается в документ (нужно целое число от 0 до %3)")
             .arg(row)
             .arg(text)
-            .arg(sale_width::FKOD));
+            .arg(std::numeric_limits<int>::max()));
   return {key, text};
 }
 

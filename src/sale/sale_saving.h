@@ -14,7 +14,7 @@ namespace sale {
 // Widths of the sale tables' text columns, in characters.
 namespace sale_width {
 inline constexpr int FNUMDOC = 9;
-inline constexpr int FKOD = 6;
+inline constexpr int FKOD = 20;  // the decimal text of any goods key
 inline constexpr int FDESCR = 420;
 inline constexpr int FIZM = 5;
 inline constexpr int FSHKOD = 180;

@@ -33,6 +33,13 @@ InitialReport ShellServices::loadSettingsAndConnect(bool secondCopy) {
 
   try {
     setUpConnection(db_, databaseSettingsOf(settings), programFolder());
+    if (checkDatabase && db_.isConnected()) {
+      const QString refusal = checkDatabase(db_);
+      if (!refusal.isEmpty()) {
+        db_.close();
+        report.connectionError = refusal;
+      }
+    }
   } catch (const DbError& error) {
     report.connectionError = error.text();
   }

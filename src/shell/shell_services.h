@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace shell {
 
@@ -37,6 +38,10 @@ class ShellServices {
   // The settings window's controls as they stand, for the code that reads
   // them at each use (the register passwords the log-in sets among them).
   SettingsFormValues settingsWindow;
+  // Run as soon as the connection opens, before anything reads the
+  // database (the schema's version and its upgrade): a text refuses the
+  // database, the connection is closed and the text reported as its error.
+  std::function<QString(Db& db)> checkDatabase;
 
   // Initial, up to the language step: the folder "lang" is created, every
   // key is read, the connection is set up from [DB] and the own firm looked

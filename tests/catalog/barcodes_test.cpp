@@ -81,12 +81,15 @@ TEST_F(BarcodeStoreTest, ListRoundTripKeepsEveryCodeOnce) {
   QFile file(path(QStringLiteral("csv_shkod.csv")));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
   EXPECT_EQ(QString::fromUtf8(file.readAll()), QStringLiteral("7;SN-2;SN-1;\n9;SN-3;\n"));
-  writeText(QStringLiteral("in.csv"), "7;SN-1;NEW-1;\n\n5;NEW-2;NEW-1;NEW-3\n");
+  writeText(QStringLiteral("in.csv"), "7;SN-1;NEW-1;\n\n5;NEW-2;NEW-1;NEW-3\n1234567;NEW-4;\n");
   const auto result = store_.importList(path(QStringLiteral("in.csv")));
   EXPECT_EQ(result.error, QString());
-  EXPECT_EQ(result.added, 3);  // NEW-3 after the last ";" is kept
+  EXPECT_EQ(result.added, 4);  // NEW-3 after the last ";" is kept
   EXPECT_EQ(result.skipped, 2);
   EXPECT_EQ(count(QStringLiteral("NEW-1")), 1);
+  // A goods key past six digits is kept whole.
+  EXPECT_EQ(db().scalar(QStringLiteral("select trim(FKOD) from TSHKOD where FSHKOD = 'NEW-4'")).toString(),
+            QStringLiteral("1234567"));
 }
 
 TEST_F(BarcodeStoreTest, EmptyTableExportsOneSeparator) {
@@ -116,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
     BarcodeLines, BarcodeBadList,
     testing::Values(BadList{"7;A;\nnoseparator\n", "Файл bad.csv, строка 2: нет разделителя \";\""},
                     BadList{"7;A;\n;B;\n", "Файл bad.csv, строка 2: пустой код товара"},
-                    BadList{"1234567;A;\n", "Файл bad.csv, строка 1: код товара длиннее 6 знаков"}));
+                    BadList{"123456789012345678901;A;\n", "Файл bad.csv, строка 1: код товара длиннее 20 знаков"}));
 
 TEST(BarcodeDatasetFile, KeepsEveryKindOfValue) {
   QTemporaryDir dir;

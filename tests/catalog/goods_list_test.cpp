@@ -1,3 +1,4 @@
+#include "catalog/ean13.h"
 #include "catalog/goods_commands.h"
 #include "catalog/goods_list_model.h"
 #include "catalog/goods_list_query.h"
@@ -203,9 +204,25 @@ TEST_F(GoodsCommandTest, ContainerKeysStartAt99900AndOrdinaryGoodsNeverTakeThem)
   EXPECT_EQ(catalog::containerBarcode(QStringLiteral("5")), QStringLiteral("1234567890125"));
 }
 
-TEST_F(GoodsCommandTest, KeysBeyondTheSixCharacterCodeAreRefused) {
+// The code column holds the decimal text of any key: goods and containers go
+// past six digits, and only a key past the key column's range is refused.
+TEST_F(GoodsCommandTest, KeysPastSixDigitsAreTakenUpToTheLargestKey) {
   db().exec(QStringLiteral("insert into TNOMENKL (FID, FKOD, FUD) values (999999, '999999', 0)"));
-  EXPECT_FALSE(catalog::prepareContainer(db(), messages_, state(0)).ok);
+  const auto container = catalog::prepareContainer(db(), messages_, state(0));
+  ASSERT_TRUE(container.ok) << container.error.toStdString();
+  EXPECT_EQ(container.record.FID, 1000000);
+  EXPECT_EQ(container.record.FKOD, QStringLiteral("1000000"));
+
+  db().exec(QStringLiteral("set generator GEN_TNOMENKL_ID to 1234566"));
+  const auto add = catalog::prepareAdd(db(), messages_, state(0), 30);
+  ASSERT_TRUE(add.ok) << add.error.toStdString();
+  EXPECT_EQ(add.record.FKOD, QStringLiteral("1234567"));
+  EXPECT_EQ(add.fields.FSHKOD, *catalog::internalBarcode(QStringLiteral("1234567")));
+
+  db().exec(QStringLiteral("set generator GEN_TNOMENKL_ID to 2147483647"));
+  const auto past = catalog::prepareAdd(db(), messages_, state(0), 30);
+  EXPECT_FALSE(past.ok);
+  EXPECT_EQ(past.error, QStringLiteral("Код товара 2147483648 больше наибольшего ключа товара 2147483647"));
 }
 
 TEST_F(GoodsCommandTest, AddTakesTheGeneratorAndItsInternalBarcode) {

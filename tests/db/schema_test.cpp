@@ -2,6 +2,7 @@
 // its columns in physical order, the generators, the stock procedures, the
 // ledger trigger, the index names the backup re-activates and the seed rows.
 
+#include "schema_fixtures.h"
 #include "support/test_database.h"
 
 #include <gtest/gtest.h>
@@ -17,53 +18,8 @@ using shell::Db;
 
 std::string text(const QString& s) { return s.toStdString(); }
 
-// Firebird's type codes of RDB$FIELDS.RDB$FIELD_TYPE, written as in DDL.
-// Text types name a character set only when it is not UTF8.
-QString typeName(const QSqlQuery& q, int first) {
-  const int type = q.value(first).toInt();
-  const int subType = q.value(first + 1).toInt();
-  const int scale = q.value(first + 2).toInt();
-  const int length = q.value(first + 3).toInt();
-  const QString charset = q.value(first + 4).toString().trimmed();
-  const auto textType = [&](const char* name) {
-    QString t = QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(length);
-    if (charset != QLatin1String("UTF8")) t += QStringLiteral(" CHARACTER SET ") + charset;
-    return t;
-  };
-  if ((type == 7 || type == 8 || type == 16) && (scale != 0 || subType != 0))
-    return QStringLiteral("NUMERIC(type %1, scale %2)").arg(type).arg(scale);
-  switch (type) {
-    case 7:
-      return QStringLiteral("SMALLINT");
-    case 8:
-      return QStringLiteral("INTEGER");
-    case 16:
-      return QStringLiteral("BIGINT");
-    case 10:
-      return QStringLiteral("FLOAT");
-    case 27:
-      return QStringLiteral("DOUBLE PRECISION");
-    case 12:
-      return QStringLiteral("DATE");
-    case 13:
-      return QStringLiteral("TIME");
-    case 35:
-      return QStringLiteral("TIMESTAMP");
-    case 14:
-      return textType("CHAR");
-    case 37:
-      return textType("VARCHAR");
-    case 261:
-      return QStringLiteral("BLOB SUB_TYPE %1").arg(subType);
-    default:
-      return QStringLiteral("TYPE %1").arg(type);
-  }
-}
-
-// The columns to select for typeName(), from RDB$FIELDS f and RDB$CHARACTER_SETS cs.
-const char* const kTypeColumns =
-    "f.rdb$field_type, coalesce(f.rdb$field_sub_type, 0), coalesce(f.rdb$field_scale, 0), "
-    "coalesce(f.rdb$character_length, f.rdb$field_length), cs.rdb$character_set_name";
+using dbtest::kTypeColumns;
+using dbtest::typeName;
 
 // "NAME TYPE [DEFAULT x] [NOT NULL]" for every column in physical order.
 std::string describeColumns(Db& db, const QString& table) {
@@ -113,7 +69,7 @@ const std::vector<TableShape>& tableShapes() {
   static const std::vector<TableShape> shapes = {
       {"TNOMENKL",
        {KEY,
-        "FKOD CHAR(6)",
+        "FKOD CHAR(20)",
         "FGROUP INTEGER",
         "FDESCR CHAR(420)",
         "FIZM CHAR(5)",
@@ -141,7 +97,7 @@ const std::vector<TableShape>& tableShapes() {
       {"TPGROUP",
        {KEY, "FKOD CHAR(6) NOT NULL", "FDESCR CHAR(100) NOT NULL", "FUD INTEGER DEFAULT 0 NOT NULL", "FSKLAD INTEGER",
         "FIZM CHAR(5)", "F1C CHAR(9)", "FPARENT INTEGER DEFAULT 0"}},
-      {"TSHKOD", {KEY, "FKOD CHAR(6)", "FSHKOD CHAR(180)"}},
+      {"TSHKOD", {KEY, "FKOD CHAR(20)", "FSHKOD CHAR(180)"}},
       {"TFIRM",
        {KEY, "FOBJECT CHAR(12) NOT NULL", "FSHORTNAME CHAR(80)", "FFULLNAME CHAR(250)", "FADDRESS CHAR(250)",
         "FINN VARCHAR(30)", "FKPP VARCHAR(30)", "FBIK VARCHAR(15)", "FBANK VARCHAR(250)", "FCORDEP VARCHAR(50)",
@@ -159,7 +115,7 @@ const std::vector<TableShape>& tableShapes() {
        {KEY, "FNUMDOC CHAR(9)", "FSUMZ " D, "FSUMR " D, "FDATE DATE", "FTIME TIME", "FFIRM CHAR(12)", "FSCLAD INTEGER",
         "FRORDER INTEGER", "FOSN CHAR(100)", "FAVTOR CHAR(40)", "FPFIRM CHAR(12)", "FUD INTEGER DEFAULT 0"}},
       {"TDDPRICHOD",
-       {KEY, "FNUMDOC CHAR(9)", "FSHKOD CHAR(180)", "FTOVAR INTEGER", "FKOD CHAR(6)", "FDESCR CHAR(420)", "FKOL " D,
+       {KEY, "FNUMDOC CHAR(9)", "FSHKOD CHAR(180)", "FTOVAR INTEGER", "FKOD CHAR(20)", "FDESCR CHAR(420)", "FKOL " D,
         "FIZM CHAR(5)", "FKOLUP " D, "FCENAR " D, "FCENAZ " D, "FSUMZS " D, "FSUMRS " D, "FUP INTEGER", "FNS INTEGER",
         "FPROZ INTEGER", "FSUMOS " D, "FCENAO " D}},
       // FREG2 has no default: a document kind that writes nothing must stay NULL.
@@ -175,7 +131,7 @@ const std::vector<TableShape>& tableShapes() {
                       "FUP INTEGER",      "FKOL " D,        "FCENAR " D,        "FSUMRS " D,
                       "FCENAZ " D,        "FSUMZS " D,      "FSN CHAR(180)",    "FNUMDOC CHAR(9)",
                       "FKOLUP " D,        "FSKIDKA " D,     "FSKIDKAD " D,      KEY,
-                      "FSHKOD CHAR(180)", "FKOD CHAR(6)",   "FSUMOS " D,        "FCENAO " D,
+                      "FSHKOD CHAR(180)", "FKOD CHAR(20)",  "FSUMOS " D,        "FCENAO " D,
                       "FMARKA CHAR(180)"}},
       {"TJRASCHOD",
        {KEY, "FNUMDOC CHAR(9)", "FSUMZ " D, "FSUMR " D, "FDATE DATE", "FTIME TIME", "FREG1 INTEGER", "FREG2 INTEGER",
@@ -253,6 +209,8 @@ const std::vector<TableShape>& tableShapes() {
       {"TDOTGRUZ", {KEY, "FDATE DATE"}},
       {"TALCJ", {KEY, "FSKLAD INTEGER"}},
       {"TDDS", {KEY, "FTOVAR INTEGER", "FNUMDOC CHAR(9)"}},
+      // The schema's version: one row.
+      {"TDB_VERSION", {KEY, "FVERSION INTEGER NOT NULL"}},
   };
   return shapes;
 }
@@ -423,13 +381,13 @@ const std::vector<ProcedureShape>& procedureShapes() {
   static const std::vector<ProcedureShape> shapes = {
       {"SP_GETOSTATOK_A",
        {"TEXT", "INTEGER", "DATE"},
-       {LEDGER_COLUMNS, "FDESCR VARCHAR(420)", "FGROUP INTEGER", "FSHKOD2 VARCHAR(180)", "FKOD CHAR(6)"}},
+       {LEDGER_COLUMNS, "FDESCR VARCHAR(420)", "FGROUP INTEGER", "FSHKOD2 VARCHAR(180)", "FKOD CHAR(20)"}},
       {"SP_GETOSTATOK_O",
        {"DATE"},
-       {LEDGER_COLUMNS, "FDESCR VARCHAR(420)", "FGROUP INTEGER", "FSHKOD2 VARCHAR(180)", "FKOD CHAR(6)"}},
+       {LEDGER_COLUMNS, "FDESCR VARCHAR(420)", "FGROUP INTEGER", "FSHKOD2 VARCHAR(180)", "FKOD CHAR(20)"}},
       {"SP_GETOSTATOK_GA",
        {"TEXT", "INTEGER", "INTEGER", "DATE"},
-       {LEDGER_COLUMNS, "FDESCR CHAR(420)", "FKOD CHAR(6)", "FGROUP INTEGER", "FSHKOD2 CHAR(180)"}},
+       {LEDGER_COLUMNS, "FDESCR CHAR(420)", "FKOD CHAR(20)", "FGROUP INTEGER", "FSHKOD2 CHAR(180)"}},
       {"SP_GETOSTATOK_U",
        {"INTEGER", "DATE|TEXT"},
        {"FID INTEGER", "FDATE DATE", "FTOVAR INTEGER", "FKOLVO " D, "FUPAK INTEGER", "FSKLAD INTEGER",

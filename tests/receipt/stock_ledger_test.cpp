@@ -354,6 +354,43 @@ TEST_P(StockOnADate, GivesTheHandComputedBalances) {
 INSTANTIATE_TEST_SUITE_P(Procedures, StockOnADate, testing::ValuesIn(stockCalls()),
                          [](const testing::TestParamInfo<StockCall>& info) { return std::string(info.param.name); });
 
+// A purchase receipt of goods keyed past six digits: its header, lines,
+// journal row and ledger rows as the receipt's posting writes them, the code
+// columns holding the whole key, and the stock procedures giving it back.
+TEST_F(StockLedger, AReceiptOfGoodsKeyedPastSixDigitsIsSavedAndPosted) {
+  const int honey = 1234567;
+  const QString code = QString::number(honey);
+  db.exec(QStringLiteral("insert into tnomenkl (fid, fkod, fgroup, fdescr, fud) values (?, ?, 10, ?, 0)"),
+          {honey, code, QStringLiteral("Мёд гречишный")});
+  db.exec(QStringLiteral("insert into tdprichod (fid, fnumdoc, fsumz, fsumr, fdate, ftime, ffirm, fsclad, frorder, "
+                         "fosn, favtor, fpfirm, fud) values (500, '500', 2500, 4000, ?, ?, '7', ?, 0, ?, ?, '1', 0)"),
+          {march(30), QTime(9, 0), kMain, QStringLiteral("Закупка"), QStringLiteral("Кладовщик")});
+  db.exec(QStringLiteral("insert into tddprichod (fid, fnumdoc, ftovar, fkod, fdescr, fkol, fizm, fcenar, fcenaz, "
+                         "fsumzs, fsumrs, fns) values (500, '500', ?, ?, ?, 10, ?, 400, 250, 2500, 4000, 1)"),
+          {honey, code, QStringLiteral("Мёд гречишный"), QStringLiteral("шт.")});
+  db.exec(QStringLiteral("insert into tjprichod (fid, fnumdoc, fsumz, fsumr, fdate, ftime, freg1, freg2, freg3, freg4, "
+                         "fpfirm, fud, fsklad) values (500, '500', 2500, 4000, ?, ?, 1, 0, 0, 0, '1', 0, ?)"),
+          {march(30), QTime(9, 0), kMain});
+  insertRow(500, march(30), honey, kMain, 1, 1, "10", "250", "400");
+  db.commit();
+
+  EXPECT_EQ(text(db.scalar(QStringLiteral("select trim(fkod) from tddprichod where fnumdoc = '500'")).toString()),
+            "1234567");
+  EXPECT_EQ(storedBalance(500), money("10"));
+  QSqlQuery stock =
+      db.exec(QStringLiteral("select ftovar, fkod, fitogo from SP_GETOSTATOK_A('1', ?, ?) where ftovar = ?"),
+              {kMain, march(31), honey});
+  ASSERT_TRUE(stock.next());
+  EXPECT_EQ(text(stock.value(1).toString().trimmed()), "1234567");
+  EXPECT_EQ(Currency::fromVariant(stock.value(2)), money("10"));
+  // Readers that find the receipt's lines by the goods' code.
+  EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from tddprichod d join tnomenkl n on n.fkod = d.fkod "
+                                     "where n.fid = ?"),
+                      {honey})
+                .toInt(),
+            1);
+}
+
 TEST_F(StockLedger, PackageBalanceIsTheNewestPackageRowUpToTheDate) {
   struct Package {
     int key;

@@ -89,6 +89,27 @@ INSTANTIATE_TEST_SUITE_P(SaleAndReturn, PostingKinds,
 
 // ------------------------------------------------------------ payment variants
 
+// Goods keys past six digits: the code columns hold any key the goods generator gives.
+TEST_F(PostingFixture, GoodsKeyedPastSixDigitsAreSavedAndPosted) {
+  testsupport::addGoods(db(), testsupport::GoodsRow(1234567, QStringLiteral("Мёд гречишный"), 400).withCost(250));
+  testsupport::addLedgerRow(db(), 1234567, 0, 1, 10);
+  db().commit();
+  addLine(QStringLiteral("1234567"), QStringLiteral("Мёд гречишный"), QStringLiteral("3"), QStringLiteral("400"),
+          QStringLiteral("250"));
+  recalculateAll();
+  const sale::PostingResult result = post();
+  ASSERT_EQ(result.status, PostingStatus::Posted) << said.join(u'\n').toStdString();
+  const QString number = result.last_posted_number;
+  EXPECT_EQ(row(QStringLiteral("select FTOVAR, FKOD from TDDRASCHOD where FNUMDOC = ?"), {number}),
+            QStringList({"1234567", "1234567"}));
+  EXPECT_EQ(
+      row(QStringLiteral("select FTOVAR, FKODOB, FKOL from TOSTATOK where FNUMDOC = ? and FCODEDOC = 2"), {number}),
+      QStringList({"1234567", "2", "3"}));
+  EXPECT_EQ(row(QStringLiteral("select FITOGO, FKOD from TOSTATOK_LAST where FSCLAD = 0 and FTOVAR = 1234567")),
+            QStringList({"7", "1234567"}));
+  EXPECT_EQ(journal(QStringLiteral("FREG1"), number), 1);
+}
+
 TEST_F(PostingFixture, CardMarksTheOrderAndTheJournal) {
   document.ChBx_beznal = true;
   oneLine();

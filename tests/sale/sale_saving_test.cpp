@@ -331,7 +331,7 @@ TEST_F(SaleSaving, TextsAreCutToTheirColumns) {
 TEST_F(SaleSaving, GoodsKeysThatDoNotFitTheCodeColumnAreRefusedBeforeAnyWrite) {
   const int rowsBefore = saleRows();
   const qint64 keyBefore = db().generatorValue(QStringLiteral("GEN_TDRASCHOD_ID"));
-  for (const char* key : {"1234567", "12a", "-5"}) {
+  for (const char* key : {"12345678901", "12a", "-5"}) {
     SCOPED_TRACE(key);
     document.clearLines();
     said.clear();
@@ -341,7 +341,7 @@ TEST_F(SaleSaving, GoodsKeysThatDoNotFitTheCodeColumnAreRefusedBeforeAnyWrite) {
     const sale::SaveOutcome outcome = sale::saveSale(context, document);
     EXPECT_EQ(outcome.status, SaveStatus::Failed);
     const QString text =
-        QStringLiteral("Строка 2: код товара \"%1\" не помещается в документ (нужно число не длиннее 6 цифр)")
+        QStringLiteral("Строка 2: код товара \"%1\" не помещается в документ (нужно целое число от 0 до 2147483647)")
             .arg(QString::fromUtf8(key));
     EXPECT_EQ(said, QStringList{text});
     EXPECT_EQ(document.post_error, u' ' + text + u';');

@@ -1,0 +1,299 @@
+#include "admin/schema_upgrade.h"
+
+#include "admin/schema_script.h"
+#include "admin/table_reconciliation.h"
+#include "shell/drill_points.h"
+#include "shell/firebird_services.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <stdexcept>
+
+namespace admin {
+
+namespace {
+
+const QString kVersionTable = QStringLiteral("TDB_VERSION");
+// As db/create.sql writes it: a database that gets it here equals a new one.
+const QString kVersionTableStatement = QStringLiteral(
+    "CREATE TABLE TDB_VERSION (\n"
+    "  FID       INTEGER NOT NULL,\n"
+    "  FVERSION  INTEGER NOT NULL,\n"
+    "  CONSTRAINT PK_TDB_VERSION PRIMARY KEY (FID)\n"
+    ")");
+
+void writeLog(const SchemaUpgradeOptions& options, const QString& text) {
+  if (options.log) options.log->WriteLog(shell::logTimeStamp(), text);
+}
+
+// A rollback that cannot fail the caller: a refused one leaves nothing to keep either.
+void rollbackQuietly(shell::Db& db) {
+  try {
+    db.rollback();
+  } catch (const shell::DbError&) {
+  }
+}
+
+void drill(const QString& step) {
+  const QByteArray name = step.toUtf8();
+  shell::drillPoint(name.constData());
+}
+
+QString readScript(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("no step file " + path.toStdString());
+  return QString::fromUtf8(file.readAll());
+}
+
+QString databaseName(const shell::Db& db) {
+  const shell::ConnectionParams& p = db.params();
+  return shell::ConnectionParams::isEmbeddedHost(p.hostName) ? p.databaseName
+                                                             : p.hostName.trimmed() + u':' + p.databaseName;
+}
+
+// A backup of the whole database into the folder, named after it, the version and the moment.
+QString takeBackup(shell::Db& db, const SchemaUpgradeOptions& options, int version) {
+  const QString folder = options.backupFolder.isEmpty() ? QDir::currentPath() : options.backupFolder;
+  if (!QDir().mkpath(folder)) throw std::runtime_error(("нет папки " + folder).toStdString());
+  const shell::ConnectionParams& p = db.params();
+  const QString file =
+      QDir(folder).filePath(QStringLiteral("%1-v%2-%3.fbk")
+                                .arg(QFileInfo(p.databaseName).completeBaseName())
+                                .arg(version)
+                                .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+  QFile::remove(file);
+  if (shell::ConnectionParams::isEmbeddedHost(p.hostName)) {
+    // No other process can open the file while this one holds it.
+    shell::FirebirdServices::backup(p, file);
+  } else {
+    // gbak reads through the server and writes the file here, beside the desk.
+    const QString gbak = options.gbak.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("gbak")) : options.gbak;
+    if (gbak.isEmpty()) throw std::runtime_error("программа gbak не найдена (пакет firebird3.0-utils)");
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ISC_USER"), p.user);
+    environment.insert(QStringLiteral("ISC_PASSWORD"), p.password);
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(gbak, {QStringLiteral("-b"), databaseName(db), file});
+    if (!process.waitForStarted()) throw std::runtime_error(("gbak не запустился: " + gbak).toStdString());
+    process.waitForFinished(-1);
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+      throw std::runtime_error(QString::fromUtf8(process.readAll()).trimmed().toStdString());
+  }
+  if (QFileInfo(file).size() <= 0) throw std::runtime_error(("файл копии пуст: " + file).toStdString());
+  return file;
+}
+
+QString stepLabel(const SchemaStep& step) { return QStringLiteral("шаг %1 «%2»").arg(step.version).arg(step.title); }
+
+}  // namespace
+
+const std::vector<SchemaStep>& schemaSteps() {
+  static const std::vector<SchemaStep> steps = {
+      {1, QStringLiteral("таблицы и генераторы"), QStringLiteral(":/db/upgrade/001-tables.sql")},
+      {2, QStringLiteral("индексы, процедуры и триггеры; остатки пересчитываются по журналу движения товаров"),
+       QStringLiteral(":/db/upgrade/002-stock-rules.sql")},
+      {3, QStringLiteral("коды товаров любой длины"), QStringLiteral(":/db/upgrade/003-goods-keys.sql")},
+  };
+  return steps;
+}
+
+int readSchemaVersion(shell::Db& db) {
+  if (!hasRelation(db, kVersionTable)) return 0;
+  const QVariant version = db.scalar(QStringLiteral("select FVERSION from TDB_VERSION where FID = 1"));
+  return version.isValid() ? version.toInt() : 0;
+}
+
+QStringList otherAttachments(shell::Db& db) {
+  QStringList others;
+  QSqlQuery q = db.exec(QStringLiteral(
+      "select trim(coalesce(mon$remote_address, '')), trim(coalesce(mon$remote_process, '')), trim(mon$user) "
+      "from mon$attachments where mon$attachment_id <> current_connection and coalesce(mon$system_flag, 0) = 0"));
+  while (shell::Db::next(q)) {
+    QStringList parts;
+    for (int i = 0; i < 3; ++i)
+      if (!q.value(i).toString().isEmpty()) parts << q.value(i).toString();
+    others << parts.join(QStringLiteral(", "));
+  }
+  return others;
+}
+
+SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, SchemaUpgradeListener& listener) {
+  const std::vector<SchemaStep>& steps = options.steps.empty() ? schemaSteps() : options.steps;
+  const int newest = steps.empty() ? 0 : steps.back().version;
+  const QString name = databaseName(db);
+  SchemaResult result;
+  bool versioned = false;
+  try {
+    versioned = hasRelation(db, kVersionTable);
+    if (!versioned && !(hasRelation(db, QStringLiteral("TNOMENKL")) && hasRelation(db, QStringLiteral("TOSTATOK")))) {
+      result.outcome = SchemaOutcome::NotOurs;
+      result.message = QStringLiteral(
+                           "В базе данных %1 нет таблиц программы (TNOMENKL, TOSTATOK): это не её база данных. "
+                           "В ней ничего не изменено.")
+                           .arg(name);
+      writeLog(options, result.message);
+      rollbackQuietly(db);
+      return result;
+    }
+    result.found = readSchemaVersion(db);
+    rollbackQuietly(db);
+  } catch (const shell::DbError& error) {
+    rollbackQuietly(db);
+    result.message = QStringLiteral("Не удалось прочитать версию базы данных %1: %2").arg(name, error.text());
+    writeLog(options, result.message);
+    return result;
+  }
+  result.reached = result.found;
+  if (result.found == newest) {
+    result.outcome = SchemaOutcome::Current;
+    return result;
+  }
+  if (result.found > newest) {
+    result.outcome = SchemaOutcome::Newer;
+    result.message = QStringLiteral(
+                         "База данных %1 имеет версию %2, а эта программа работает с версиями до %3: базу обновила "
+                         "более новая программа. Установите её на этом рабочем месте. В базе данных ничего не "
+                         "изменено.")
+                         .arg(name)
+                         .arg(result.found)
+                         .arg(newest);
+    writeLog(options, result.message);
+    return result;
+  }
+
+  std::vector<SchemaStep> due;
+  QStringList plan;
+  for (const SchemaStep& step : steps) {
+    if (step.version <= result.found) continue;
+    due.push_back(step);
+    plan << QStringLiteral("  %1. %2").arg(step.version).arg(step.title);
+  }
+  const QString announcement =
+      QStringLiteral(
+          "База данных %1 создана или обновлена прежней версией программы (версия базы %2, программа работает с "
+          "версией %3).\n\nПрограмма обновит её. Сначала она сделает резервную копию базы в папку %4, затем "
+          "выполнит шаги:\n%5\n\nКаждый шаг выполняется целиком или не выполняется совсем; прерванное обновление "
+          "продолжится при следующем запуске. Обновить базу данных сейчас?")
+          .arg(name)
+          .arg(result.found)
+          .arg(newest)
+          .arg(QDir::toNativeSeparators(options.backupFolder))
+          .arg(plan.join(u'\n'));
+  if (!listener.confirm(announcement)) {
+    result.outcome = SchemaOutcome::Declined;
+    result.message = QStringLiteral("База данных %1 не обновлена: программа работает только с базой версии %2.")
+                         .arg(name)
+                         .arg(newest);
+    writeLog(options, result.message);
+    return result;
+  }
+
+  // DDL needs the database to itself: another desk would hold the tables.
+  for (;;) {
+    QStringList others;
+    try {
+      others = otherAttachments(db);
+      rollbackQuietly(db);
+    } catch (const shell::DbError& error) {
+      rollbackQuietly(db);
+      result.message = QStringLiteral("Не удалось узнать, кто ещё подключён к базе данных: %1").arg(error.text());
+      writeLog(options, result.message);
+      return result;
+    }
+    if (others.isEmpty()) break;
+    const QString waiting =
+        QStringLiteral(
+            "Обновление базы данных ждёт: к ней подключены другие рабочие места или программы (%1):\n%2\n\n"
+            "Закройте программу на них. Обновление начнётся само, как только они отключатся.")
+            .arg(others.size())
+            .arg(others.join(u'\n'));
+    if (!listener.waitForOthers(waiting)) {
+      result.outcome = SchemaOutcome::Declined;
+      result.message = QStringLiteral("База данных %1 не обновлена: другие рабочие места не отключились.").arg(name);
+      writeLog(options, result.message);
+      return result;
+    }
+  }
+
+  const int total = static_cast<int>(due.size());
+  writeLog(options,
+           QStringLiteral("Обновление базы данных %1 с версии %2 до %3").arg(name).arg(result.found).arg(newest));
+  listener.progress(QStringLiteral("Резервная копия базы данных..."), 0, total);
+  try {
+    result.backupFile = takeBackup(db, options, result.found);
+  } catch (const std::exception& error) {
+    const auto* dbError = dynamic_cast<const shell::DbError*>(&error);
+    result.message =
+        QStringLiteral("Резервная копия базы данных %1 не сделана, обновление не начато: %2\nБаза данных не изменена.")
+            .arg(name, dbError ? dbError->text() : QString::fromUtf8(error.what()));
+    writeLog(options, result.message);
+    return result;
+  }
+  writeLog(options, QStringLiteral("Резервная копия базы данных: %1").arg(result.backupFile));
+  drill(QStringLiteral("upgrade-backup"));
+
+  const auto failed = [&](const QString& where, const QString& serverText, const QString& statement) {
+    rollbackQuietly(db);
+    result.outcome = SchemaOutcome::Failed;
+    result.message = QStringLiteral(
+                         "Обновление базы данных %1 остановлено: %2 не выполнен.\nОтвет сервера: %3%4\n\nБаза данных "
+                         "осталась в версии %5; резервная копия: %6.\nУстраните причину и запустите программу снова: "
+                         "обновление продолжится с этого шага.")
+                         .arg(name, where, serverText,
+                              statement.isEmpty() ? QString() : QStringLiteral("\nОператор: ") + statement.left(500))
+                         .arg(result.reached)
+                         .arg(result.backupFile);
+    writeLog(options, QStringLiteral("Обновление базы данных: %1 не выполнен: %2; оператор: %3")
+                          .arg(where, serverText, statement.simplified().left(500)));
+    return result;
+  };
+
+  if (!versioned) {
+    try {
+      execStatement(db, kVersionTableStatement);
+      db.commit();
+    } catch (const shell::DbError& error) {
+      return failed(QStringLiteral("создание таблицы версии TDB_VERSION"), error.serverMessage(), error.statement());
+    }
+    drill(QStringLiteral("upgrade-version-table"));
+  }
+
+  int done = 0;
+  for (const SchemaStep& step : due) {
+    const QString title = QStringLiteral("Шаг %1 из %2: %3").arg(done + 1).arg(total).arg(step.title);
+    listener.progress(title, done, total);
+    try {
+      rollbackQuietly(db);
+      runStepScript(db, readScript(step.script),
+                    [&](const QString& statement) { listener.progress(title + u'\n' + statement, done, total); });
+      drill(QStringLiteral("upgrade-%1-run").arg(step.version));
+      db.exec(QStringLiteral("UPDATE OR INSERT INTO TDB_VERSION (FID, FVERSION) VALUES (1, ?) MATCHING (FID)"),
+              {step.version});
+      drill(QStringLiteral("upgrade-%1-written").arg(step.version));
+      db.commit();
+    } catch (const shell::DbError& error) {
+      return failed(stepLabel(step), error.serverMessage().isEmpty() ? error.text() : error.serverMessage(),
+                    error.statement());
+    } catch (const std::exception& error) {
+      return failed(stepLabel(step), QString::fromUtf8(error.what()), QString());
+    }
+    drill(QStringLiteral("upgrade-%1-committed").arg(step.version));
+    result.reached = step.version;
+    ++done;
+    writeLog(options,
+             QStringLiteral("Обновление базы данных: %1 выполнен, версия %2").arg(stepLabel(step)).arg(step.version));
+  }
+  listener.progress(QStringLiteral("База данных обновлена до версии %1").arg(result.reached), total, total);
+  result.outcome = SchemaOutcome::Upgraded;
+  writeLog(options, QStringLiteral("База данных %1 обновлена до версии %2").arg(name).arg(result.reached));
+  return result;
+}
+
+}  // namespace admin

@@ -1,0 +1,30 @@
+// SchemaUpgradeDialogs: what the operator sees of a database upgrade at connect (the question, the wait, the steps).
+#pragma once
+
+#include "admin/schema_upgrade.h"
+
+#include <QProgressDialog>
+#include <QWidget>
+#include <memory>
+
+namespace admin {
+
+// The upgrade's question as a message box, the wait for other desks as a
+// window with "Отмена" that asks again every two seconds, and the steps as
+// a progress window without a cancel button: a step runs whole.
+class SchemaUpgradeDialogs : public SchemaUpgradeListener {
+ public:
+  explicit SchemaUpgradeDialogs(QWidget* parent) : parent_(parent) {}
+  ~SchemaUpgradeDialogs() override;
+
+  bool confirm(const QString& text) override;
+  bool waitForOthers(const QString& text) override;
+  void progress(const QString& text, int done, int total) override;
+
+ private:
+  QWidget* parent_;
+  std::unique_ptr<QProgressDialog> waiting_;
+  std::unique_ptr<QProgressDialog> progress_;
+};
+
+}  // namespace admin

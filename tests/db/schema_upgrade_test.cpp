@@ -1,0 +1,342 @@
+// The upgrade at connect: every schema this program shipped, and a database of the shop's business tables alone,
+// brought to the schema a new database has with every row kept; a current database left alone; a newer one and a
+// foreign one refused; a failing step; an upgrade declined.
+#include "admin/schema_upgrade.h"
+#include "admin/table_reconciliation.h"
+#include "schema_fixtures.h"
+#include "shell/logs.h"
+#include "stock/kept_balances.h"
+#include "support/test_database.h"
+
+#include <gtest/gtest.h>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace dbtest {
+namespace {
+
+std::string text(const QString& s) { return s.toStdString(); }
+
+QString readAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// A database of a schema file in a folder of its own, opened on the embedded
+// engine: a copy of the one the build made, or made from another script.
+struct FixtureDatabase {
+  QTemporaryDir dir;
+  QString path;
+  shell::Db db;
+  shell::Logs log{dir.path() + u'/'};
+
+  explicit FixtureDatabase(const QString& schema) {
+    QString error;
+    if (QFileInfo(schema).isAbsolute()) {
+      path = createDatabase(schema, dir.filePath(QStringLiteral("db")), &error);
+    } else {
+      path = dir.filePath(QStringLiteral("db/derado7re.fdb"));
+      if (!copySchemaDatabase(schema, path)) path.clear();
+    }
+    if (path.isEmpty()) throw std::runtime_error(("fixture " + schema + ": " + error).toStdString());
+    shell::ConnectionParams params;
+    params.databaseName = path;
+    params.password = QStringLiteral("quartzfog");
+    db.open(params);
+  }
+  admin::SchemaUpgradeOptions options() const {
+    admin::SchemaUpgradeOptions o;
+    o.backupFolder = dir.filePath(QStringLiteral("backup"));
+    o.log = &log;
+    return o;
+  }
+  QString eventLog() const { return readAll(log.eventLogPath()); }
+};
+
+// What readers of the goods key columns ask: each must answer the same after the upgrade.
+const char* const kReaders[] = {
+    "select FID from TNOMENKL where FKOD = '1000'",
+    "select FID from TNOMENKL where FKOD = cast(? as varchar(200))",
+    "select FKOD from TNOMENKL order by FKOD",
+    "select n.FID, s.FSHKOD from TNOMENKL n join TSHKOD s on s.FKOD = n.FKOD order by 1, 2",
+    "select FTOVAR from TDDRASCHOD where FKOD = '1000'",
+    "select FID from TNOMENKL where FKOD starting with '100' order by FID",
+    "select FTOVAR, FKOD, FITOGO from SP_GETOSTATOK_A('1', 0, '2025-12-31') order by FTOVAR",
+    "select FSCLAD, FTOVAR, FKOD from SP_GETOSTATOK_O('2025-10-31') order by FSCLAD, FTOVAR",
+};
+
+std::vector<std::string> readerAnswers(shell::Db& db) {
+  std::vector<std::string> answers;
+  for (const char* sql : kReaders) {
+    try {
+      const QString statement = QString::fromLatin1(sql);
+      answers.push_back(testsupport::queryRows(
+          db, statement, statement.contains(u'?') ? QVariantList{QStringLiteral("1001")} : QVariantList{}));
+    } catch (const shell::DbError&) {
+      answers.push_back("(none)");  // a schema without the procedure yet
+    }
+    db.rollback();
+  }
+  return answers;
+}
+
+std::vector<std::string> newDatabaseSchema() {
+  testsupport::TestDatabase fresh;
+  return describeSchema(fresh.db());
+}
+
+class ShippedSchema : public testing::TestWithParam<const char*> {};
+
+TEST_P(ShippedSchema, IsBroughtToTheNewSchemaWithEveryRowAndBalance) {
+  FixtureDatabase shop(QString::fromLatin1(GetParam()));
+  shell::Db& db = shop.db;
+  fillShop(db);
+  const TableColumns before = tableColumns(db);
+  const TableRows rowsBefore = tableRows(db, before);
+  const std::vector<std::string> answersBefore = readerAnswers(db);
+
+  AgreeingListener listener;
+  const admin::SchemaResult result = admin::bringSchemaUp(db, shop.options(), listener);
+  ASSERT_EQ(result.outcome, admin::SchemaOutcome::Upgraded) << text(result.message);
+  EXPECT_EQ(result.found, 0);
+  EXPECT_EQ(result.reached, admin::kSchemaVersion);
+  EXPECT_EQ(admin::readSchemaVersion(db), admin::kSchemaVersion);
+  ASSERT_EQ(listener.told.size(), 1);
+  EXPECT_TRUE(listener.told.first().contains(QStringLiteral("версия базы 0"))) << text(listener.told.first());
+  EXPECT_TRUE(listener.waits.isEmpty());
+  EXPECT_GT(QFileInfo(result.backupFile).size(), 0);
+  EXPECT_TRUE(shop.eventLog().contains(QStringLiteral("обновлена до версии %1").arg(admin::kSchemaVersion)));
+
+  EXPECT_EQ(schemaDifference(describeSchema(db), newDatabaseSchema()), "");
+  // The kept tables are made again from the ledger; every other row is as it was.
+  TableColumns kept = before;
+  kept.erase(QStringLiteral("TOSTATOK_LAST"));
+  kept.erase(QStringLiteral("TOSTATOK_MONTH"));
+  TableRows rowsAfter = tableRows(db, kept);
+  TableRows expected = rowsBefore;
+  expected.erase("TOSTATOK_LAST");
+  expected.erase("TOSTATOK_MONTH");
+  EXPECT_EQ(rowsAfter, expected);
+  const std::vector<std::string> answersAfter = readerAnswers(db);
+  for (size_t i = 0; i < answersBefore.size(); ++i)
+    if (answersBefore[i] != "(none)") {
+      EXPECT_EQ(answersAfter[i], answersBefore[i]) << kReaders[i];
+    }
+
+  // The balances kept are the ledger's, now and after postings through the new rules.
+  const std::string keptNow = keptBalances(db);
+  stock::rebuildKeptBalances(db);
+  EXPECT_EQ(keptBalances(db), keptNow);
+  db.exec(QStringLiteral("insert into TOSTATOK (FDATE, FTIME, FTOVAR, FKOL, FSCLAD, FPFIRM, FKODOB, FCODEDOC) "
+                         "values (?, '10:00', 1000, 2, 0, '1', 2, 2)"),
+          {QDate(2026, 1, 15)});
+  db.exec(QStringLiteral("insert into TOSTATOK (FDATE, FTIME, FTOVAR, FKOL, FSCLAD, FPFIRM, FKODOB, FCODEDOC) "
+                         "values (?, '10:00', 1001, 4, 1000, '1', 1, 1)"),
+          {QDate(2025, 11, 2)});
+  db.commit();
+  const std::string keptAfterPostings = keptBalances(db);
+  stock::rebuildKeptBalances(db);
+  EXPECT_EQ(keptBalances(db), keptAfterPostings);
+  EXPECT_EQ(db.scalar(QStringLiteral("select FITOGO from TOSTATOK_LAST where FSCLAD = 0 and FTOVAR = 1000")).toDouble(),
+            24.0);
+  // New keys come after the rows the database holds.
+  EXPECT_GT(db.idCounter(QStringLiteral("GEN_TNOMENKL_ID")), 1001);
+  EXPECT_GT(db.idCounter(QStringLiteral("GEN_TDDRASCHOD_ID")), 100);
+  EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from TKASSA_LOCK")).toInt(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemas, ShippedSchema,
+                         testing::Values("unversioned-1.sql", "unversioned-2.sql", "unversioned-3.sql",
+                                         "business-tables.sql"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           QString name = QString::fromLatin1(info.param);
+                           name.chop(4);
+                           return name.replace(u'-', u'_').toStdString();
+                         });
+
+TEST(SchemaFixtures, TheNewestSchemaHasItsFixtureAndItsVersion) {
+  // A schema that ships adds its fixture: db/create.sql changed without a new
+  // version and step would reach shops as a database nobody can upgrade to.
+  const QString created = readAll(QStringLiteral(DERADO7RE_CREATE_SQL));
+  ASSERT_FALSE(created.isEmpty());
+  EXPECT_EQ(readAll(schemaFile(QStringLiteral("version-%1.sql").arg(admin::kSchemaVersion))), created)
+      << "tests/db/schemas/version-N.sql must be db/create.sql of version N";
+  EXPECT_TRUE(created.contains(
+      QStringLiteral("INSERT INTO TDB_VERSION (FID, FVERSION) VALUES (1, %1);").arg(admin::kSchemaVersion)));
+  EXPECT_EQ(admin::schemaSteps().back().version, admin::kSchemaVersion);
+  for (size_t i = 0; i < admin::schemaSteps().size(); ++i) {
+    EXPECT_EQ(admin::schemaSteps()[i].version, static_cast<int>(i) + 1);
+    EXPECT_TRUE(QFile::exists(admin::schemaSteps()[i].script)) << text(admin::schemaSteps()[i].script);
+  }
+}
+
+TEST(SchemaUpgrade, ADatabaseOfTheNewestSchemaIsLeftAlone) {
+  for (const bool fromFixture : {false, true}) {
+    SCOPED_TRACE(fromFixture);
+    std::unique_ptr<FixtureDatabase> fixture;
+    std::unique_ptr<testsupport::TestDatabase> fresh;
+    if (fromFixture)
+      fixture = std::make_unique<FixtureDatabase>(QStringLiteral("version-%1.sql").arg(admin::kSchemaVersion));
+    else
+      fresh = std::make_unique<testsupport::TestDatabase>();
+    shell::Db& db = fromFixture ? fixture->db : fresh->db();
+    QTemporaryDir backups;
+    admin::SchemaUpgradeOptions options;
+    options.backupFolder = backups.filePath(QStringLiteral("backup"));
+    AgreeingListener listener;
+    const admin::SchemaResult result = admin::bringSchemaUp(db, options, listener);
+    EXPECT_EQ(result.outcome, admin::SchemaOutcome::Current);
+    EXPECT_EQ(result.found, admin::kSchemaVersion);
+    EXPECT_TRUE(result.message.isEmpty());
+    EXPECT_TRUE(listener.told.isEmpty());
+    EXPECT_FALSE(QDir(options.backupFolder).exists());
+  }
+}
+
+// Databases the program must not touch: a newer schema's, and one that is not its own.
+struct Refusal {
+  const char* name;
+  const char* prepare;  // run on the template copy first (committed); null: an empty database instead
+  admin::SchemaOutcome outcome;
+  const char* says;
+};
+void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
+
+class RefusedDatabase : public testing::TestWithParam<Refusal> {};
+
+TEST_P(RefusedDatabase, IsRefusedWithNothingWritten) {
+  const Refusal& c = GetParam();
+  std::unique_ptr<testsupport::TestDatabase> fresh;
+  std::unique_ptr<FixtureDatabase> empty;
+  if (c.prepare) {
+    fresh = std::make_unique<testsupport::TestDatabase>();
+    fresh->db().exec(QString::fromLatin1(c.prepare));
+    fresh->db().commit();
+  } else {
+    QTemporaryDir scripts;
+    QFile script(scripts.filePath(QStringLiteral("empty.sql")));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(
+        "CREATE DATABASE 'derado7re.fdb' USER 'SYSDBA' PASSWORD 'quartzfog' DEFAULT CHARACTER SET UTF8;\n"
+        "CREATE TABLE TNOMENKL (FID INTEGER NOT NULL);\nCOMMIT;\n");
+    script.close();
+    empty = std::make_unique<FixtureDatabase>(script.fileName());
+  }
+  shell::Db& db = fresh ? fresh->db() : empty->db;
+  const std::vector<std::string> schemaBefore = describeSchema(db);
+  db.rollback();
+  QTemporaryDir folder;
+  shell::Logs log(folder.path() + u'/');
+  admin::SchemaUpgradeOptions options;
+  options.backupFolder = folder.filePath(QStringLiteral("backup"));
+  options.log = &log;
+  AgreeingListener listener;
+  const admin::SchemaResult result = admin::bringSchemaUp(db, options, listener);
+  EXPECT_EQ(result.outcome, c.outcome);
+  EXPECT_FALSE(result.usable());
+  EXPECT_TRUE(result.message.contains(QString::fromUtf8(c.says))) << text(result.message);
+  EXPECT_TRUE(result.message.contains(QStringLiteral("ничего не изменено"))) << text(result.message);
+  EXPECT_TRUE(readAll(log.eventLogPath()).contains(QString::fromUtf8(c.says)));
+  EXPECT_TRUE(listener.told.isEmpty());
+  EXPECT_FALSE(QDir(options.backupFolder).exists());
+  EXPECT_EQ(describeSchema(db), schemaBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, RefusedDatabase,
+                         testing::Values(Refusal{"Newer", "update TDB_VERSION set FVERSION = FVERSION + 1",
+                                                 admin::SchemaOutcome::Newer, "работает с версиями до 3"},
+                                         Refusal{"NotOurs", nullptr, admin::SchemaOutcome::NotOurs,
+                                                 "нет таблиц программы"}),
+                         [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
+
+TEST(SchemaUpgrade, DeclinedItWritesNothing) {
+  FixtureDatabase shop(QStringLiteral("unversioned-2.sql"));
+  const std::vector<std::string> before = describeSchema(shop.db);
+  shop.db.rollback();
+  AgreeingListener listener;
+  listener.agree = false;
+  const admin::SchemaResult result = admin::bringSchemaUp(shop.db, shop.options(), listener);
+  EXPECT_EQ(result.outcome, admin::SchemaOutcome::Declined);
+  EXPECT_EQ(listener.told.size(), 1);
+  EXPECT_EQ(describeSchema(shop.db), before);
+  EXPECT_FALSE(QDir(shop.options().backupFolder).exists());
+}
+
+// A step the server refuses: everything of that step is taken back, the steps
+// before it stay, and the operator and the event log get the step and the
+// server's words. Once the cause is gone the next connect goes on from there.
+struct FailingStep {
+  const char* name;
+  const char* shopObject;   // made in the shop's database first
+  const char* mend;         // what the shop does before starting again; null: nothing
+  const char* brokenStep2;  // a step 2 of the drill's own in place of the program's; null: the program's steps
+  int reached;
+  const char* step;
+  const char* serverSays;
+};
+void PrintTo(const FailingStep& c, std::ostream* os) { *os << c.name; }
+
+class FailingStepCase : public testing::TestWithParam<FailingStep> {};
+
+TEST_P(FailingStepCase, LeavesTheVersionBeforeItAndSaysWhy) {
+  const FailingStep& c = GetParam();
+  FixtureDatabase shop(QStringLiteral("unversioned-1.sql"));
+  shell::Db& db = shop.db;
+  if (c.shopObject) {
+    admin::execStatement(db, QString::fromLatin1(c.shopObject));
+    db.commit();
+  }
+  admin::SchemaUpgradeOptions options = shop.options();
+  if (c.brokenStep2) {
+    const QString broken = shop.dir.filePath(QStringLiteral("broken.sql"));
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(c.brokenStep2);
+    file.close();
+    options.steps = {admin::schemaSteps()[0], {2, QStringLiteral("сломанный шаг"), broken}};
+  }
+  AgreeingListener listener;
+  const admin::SchemaResult result = admin::bringSchemaUp(db, options, listener);
+  EXPECT_EQ(result.outcome, admin::SchemaOutcome::Failed);
+  EXPECT_EQ(result.reached, c.reached);
+  EXPECT_EQ(admin::readSchemaVersion(db), c.reached);
+  db.rollback();
+  EXPECT_TRUE(result.message.contains(QString::fromUtf8(c.step))) << text(result.message);
+  EXPECT_TRUE(result.message.contains(QString::fromUtf8(c.serverSays))) << text(result.message);
+  EXPECT_TRUE(result.message.contains(result.backupFile)) << text(result.message);
+  const QString log = shop.eventLog();
+  EXPECT_TRUE(log.contains(QString::fromUtf8(c.step)) && log.contains(QString::fromUtf8(c.serverSays))) << text(log);
+  // Nothing of the failed step stays: step 1 makes the lock table, step 2 would fill it.
+  EXPECT_EQ(admin::hasRelation(db, QStringLiteral("TKASSA_LOCK")), c.reached >= 1);
+  if (c.reached >= 1) {
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from TKASSA_LOCK")).toInt(), 0);
+  }
+  db.rollback();
+
+  if (c.mend) {
+    admin::execStatement(db, QString::fromLatin1(c.mend));
+    db.commit();
+  }
+  const admin::SchemaResult again = admin::bringSchemaUp(db, shop.options(), listener);
+  EXPECT_EQ(again.outcome, admin::SchemaOutcome::Upgraded) << text(again.message);
+  EXPECT_EQ(again.found, c.reached);
+  EXPECT_EQ(schemaDifference(describeSchema(db), newDatabaseSchema()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, FailingStepCase,
+                         testing::Values(
+                             // The shop's own table under a name of ours, with a month that cannot become a date.
+                             FailingStep{
+                                 "ShopTableInTheWay",
+                                 "CREATE TABLE TOSTATOK_MONTH (FSCLAD INTEGER NOT NULL, FTOVAR INTEGER NOT NULL, "
+                                 "FMONTH BLOB SUB_TYPE TEXT, FID INTEGER NOT NULL)",
+                                 "DROP TABLE TOSTATOK_MONTH", nullptr, 0, "шаг 1 «таблицы и генераторы»", "FMONTH"},
+                             FailingStep{"LaterStep", nullptr, nullptr, "INSERT INTO NO_SUCH_TABLE (FID) VALUES (1);\n",
+                                         1, "шаг 2 «сломанный шаг»", "NO_SUCH_TABLE"}),
+                         [](const testing::TestParamInfo<FailingStep>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace dbtest

@@ -1,0 +1,77 @@
+// A program start without a screen for the drills: connects to a database file or a server and brings its schema
+// up as the program does at connect, saying yes to the upgrade.
+//
+//   upgrade_drill --database D [--host H --password P] --backup F [--log L]
+//
+// It prints "told <text>" for the question, "wait <text>" for every wait for other attachments, and at the end
+// "outcome <number> found <version> reached <version>" and "message <text>".
+#include "admin/schema_upgrade.h"
+#include "shell/logs.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QThread>
+#include <cstdio>
+
+namespace {
+
+void out(const QString& line) {
+  std::printf("%s\n", line.toUtf8().constData());
+  std::fflush(stdout);
+}
+
+class SayingListener : public admin::SchemaUpgradeListener {
+ public:
+  bool confirm(const QString& text) override {
+    out(QStringLiteral("told ") + QString(text).replace(u'\n', u' '));
+    return true;
+  }
+  bool waitForOthers(const QString& text) override {
+    out(QStringLiteral("wait ") + QString(text).replace(u'\n', u' '));
+    QThread::msleep(200);
+    return ++waits_ < 600;  // two minutes, then it gives up as an operator would
+  }
+  void progress(const QString&, int, int) override {}
+
+ private:
+  int waits_ = 0;
+};
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  QCoreApplication application(argc, argv);
+  QCommandLineParser parser;
+  const QCommandLineOption database(QStringLiteral("database"), QStringLiteral("database"), QStringLiteral("path"));
+  const QCommandLineOption host(QStringLiteral("host"), QStringLiteral("server"), QStringLiteral("host"));
+  const QCommandLineOption password(QStringLiteral("password"), QStringLiteral("password"), QStringLiteral("text"),
+                                    QStringLiteral("quartzfog"));
+  const QCommandLineOption backup(QStringLiteral("backup"), QStringLiteral("backup folder"), QStringLiteral("folder"));
+  const QCommandLineOption log(QStringLiteral("log"), QStringLiteral("event log folder"), QStringLiteral("folder"));
+  parser.addOptions({database, host, password, backup, log});
+  parser.process(application);
+
+  shell::ConnectionParams params;
+  params.databaseName = parser.value(database);
+  params.hostName = parser.value(host);
+  params.password = parser.value(password);
+  shell::Db db;
+  try {
+    db.open(params);
+  } catch (const shell::DbError& error) {
+    out(QStringLiteral("message ") + error.text());
+    return 2;
+  }
+  const shell::Logs logs(parser.value(log));
+  admin::SchemaUpgradeOptions options;
+  options.backupFolder = parser.value(backup);
+  if (parser.isSet(log)) options.log = &logs;
+  SayingListener listener;
+  const admin::SchemaResult result = admin::bringSchemaUp(db, options, listener);
+  out(QStringLiteral("outcome %1 found %2 reached %3")
+          .arg(static_cast<int>(result.outcome))
+          .arg(result.found)
+          .arg(result.reached));
+  out(QStringLiteral("message ") + QString(result.message).replace(u'\n', u' '));
+  return result.usable() ? 0 : 1;
+}

@@ -1,0 +1,239 @@
+// The upgrade as a program start of its own: stopped dead at every named step, the next start goes on from the
+// last whole step; and on a server with another desk attached it waits until that desk has closed.
+#include "admin/schema_upgrade.h"
+#include "admin/table_reconciliation.h"
+#include "schema_fixtures.h"
+#include "stock/kept_balances.h"
+#include "support/firebird_server.h"
+#include "support/test_database.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+namespace dbtest {
+namespace {
+
+std::string text(const QString& s) { return s.toStdString(); }
+
+QProcess* startDrill(const QStringList& arguments, const QString& killAt = QString()) {
+  auto* process = new QProcess;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.remove(QStringLiteral("DERADO7RE_KILL_AT"));
+  if (!killAt.isEmpty()) environment.insert(QStringLiteral("DERADO7RE_KILL_AT"), killAt);
+  process->setProcessEnvironment(environment);
+  process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  process->start(QStringLiteral(UPGRADE_DRILL), arguments);
+  return process;
+}
+
+struct DrillRun {
+  QProcess::ExitStatus status = QProcess::NormalExit;
+  QStringList lines;
+  bool has(const QString& prefix) const {
+    for (const QString& line : lines)
+      if (line.startsWith(prefix)) return true;
+    return false;
+  }
+  std::string text() const { return lines.join(u'\n').toStdString(); }
+};
+
+DrillRun finish(QProcess* process) {
+  DrillRun run;
+  process->waitForFinished(300000);
+  run.status = process->exitStatus();
+  run.lines = QString::fromUtf8(process->readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+  delete process;
+  return run;
+}
+
+shell::ConnectionParams fileParams(const QString& path) {
+  shell::ConnectionParams params;
+  params.databaseName = path;
+  params.password = QStringLiteral("quartzfog");
+  return params;
+}
+
+// Which whole step the schema shows: each step leaves a mark the step before
+// lacks. -1: marks of two steps mixed, half a step.
+int stepTheSchemaShows(shell::Db& db) {
+  const bool lockTable = admin::hasRelation(db, QStringLiteral("TKASSA_LOCK"));
+  const bool keptTrigger =
+      db.scalar(QStringLiteral("select 1 from rdb$triggers where rdb$trigger_name = 'TNOMENKL_KEPT'")).isValid();
+  const bool oldIndex = admin::hasIndex(db, QStringLiteral("IDX_TNOMENKL_KOD"));
+  const bool lockRow = lockTable && db.scalar(QStringLiteral("select count(*) from TKASSA_LOCK")).toInt() == 1;
+  const int keyWidth =
+      db.scalar(QStringLiteral("select f.rdb$character_length from rdb$relation_fields rf "
+                               "join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
+                               "where rf.rdb$relation_name = 'TNOMENKL' and rf.rdb$field_name = 'FKOD'"))
+          .toInt();
+  db.rollback();
+  if (!lockTable && !keptTrigger && oldIndex && keyWidth == 6) return 0;
+  if (lockTable && !lockRow && !keptTrigger && oldIndex && keyWidth == 6) return 1;
+  if (lockRow && keptTrigger && !oldIndex && keyWidth == 6) return 2;
+  if (lockRow && keptTrigger && !oldIndex && keyWidth == 20) return 3;
+  return -1;
+}
+
+struct KillCase {
+  const char* step;
+  int version;  // where the stop leaves the database
+};
+void PrintTo(const KillCase& c, std::ostream* os) { *os << c.step; }
+
+class UpgradeKillDrill : public testing::TestWithParam<KillCase> {};
+
+TEST_P(UpgradeKillDrill, LeavesAWholeStepAndTheNextStartGoesOn) {
+  const KillCase& c = GetParam();
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("db/derado7re.fdb"));
+  ASSERT_TRUE(copySchemaDatabase(QStringLiteral("unversioned-1.sql"), path));
+  TableColumns columns;
+  TableRows rowsBefore;
+  {
+    shell::Db db;
+    db.open(fileParams(path));
+    fillShop(db);
+    columns = tableColumns(db);
+    rowsBefore = tableRows(db, columns);
+  }
+  const QStringList arguments = {QStringLiteral("--database"), path,
+                                 QStringLiteral("--backup"),   dir.filePath(QStringLiteral("backup")),
+                                 QStringLiteral("--log"),      dir.path()};
+
+  const DrillRun stopped = finish(startDrill(arguments, QString::fromLatin1(c.step)));
+  ASSERT_EQ(stopped.status, QProcess::CrashExit) << stopped.text();
+  ASSERT_TRUE(stopped.has(QStringLiteral("told "))) << stopped.text();
+  {
+    shell::Db db;
+    db.open(fileParams(path));
+    EXPECT_EQ(admin::readSchemaVersion(db), c.version);
+    EXPECT_EQ(stepTheSchemaShows(db), c.version);
+  }
+
+  const DrillRun resumed = finish(startDrill(arguments));
+  ASSERT_EQ(resumed.status, QProcess::NormalExit) << resumed.text();
+  const admin::SchemaOutcome outcome =
+      c.version == admin::kSchemaVersion ? admin::SchemaOutcome::Current : admin::SchemaOutcome::Upgraded;
+  EXPECT_TRUE(resumed.has(QStringLiteral("outcome %1 found %2 reached %3")
+                              .arg(static_cast<int>(outcome))
+                              .arg(c.version)
+                              .arg(admin::kSchemaVersion)))
+      << resumed.text();
+
+  shell::Db db;
+  db.open(fileParams(path));
+  testsupport::TestDatabase fresh;
+  EXPECT_EQ(schemaDifference(describeSchema(db), describeSchema(fresh.db())), "");
+  columns.erase(QStringLiteral("TOSTATOK_LAST"));
+  columns.erase(QStringLiteral("TOSTATOK_MONTH"));
+  rowsBefore.erase("TOSTATOK_LAST");
+  rowsBefore.erase("TOSTATOK_MONTH");
+  EXPECT_EQ(tableRows(db, columns), rowsBefore);
+  const std::string kept = keptBalances(db);
+  stock::rebuildKeptBalances(db);
+  EXPECT_EQ(keptBalances(db), kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, UpgradeKillDrill,
+                         testing::Values(KillCase{"upgrade-backup", 0}, KillCase{"upgrade-version-table", 0},
+                                         KillCase{"upgrade-1-run", 0}, KillCase{"upgrade-1-written", 0},
+                                         KillCase{"upgrade-1-committed", 1}, KillCase{"upgrade-2-run", 1},
+                                         KillCase{"upgrade-2-written", 1}, KillCase{"upgrade-2-committed", 2},
+                                         KillCase{"upgrade-3-run", 2}, KillCase{"upgrade-3-written", 2},
+                                         KillCase{"upgrade-3-committed", 3}),
+                         [](const testing::TestParamInfo<KillCase>& info) {
+                           return QString::fromLatin1(info.param.step).replace(u'-', u'_').toStdString();
+                         });
+
+// ------------------------------------------------------------ on a server
+
+// A database of the last unversioned schema with a shop's rows, served by a server of the test's own.
+QString servedShop(testsupport::FirebirdServer& server, QTemporaryDir& dir) {
+  const QString local = dir.filePath(QStringLiteral("local/derado7re.fdb"));
+  if (!copySchemaDatabase(QStringLiteral("unversioned-3.sql"), local)) return {};
+  {
+    shell::Db db;
+    db.open(fileParams(local));
+    fillShop(db);
+  }
+  return server.copyDatabase(QStringLiteral("shop.fdb"), local);
+}
+
+TEST(UpgradeOnAServer, WaitsUntilTheOtherDeskHasClosedThenUpgrades) {
+  testsupport::FirebirdServer server;
+  ASSERT_TRUE(server.start()) << text(server.error());
+  QTemporaryDir dir;
+  const QString path = servedShop(server, dir);
+  ASSERT_FALSE(path.isEmpty());
+  auto otherDesk = std::make_unique<shell::Db>();
+  otherDesk->open(server.params(path));
+  otherDesk->scalar(QStringLiteral("select count(*) from TNOMENKL"));
+
+  QProcess* upgrading = startDrill({QStringLiteral("--database"), path, QStringLiteral("--host"), server.host(),
+                                    QStringLiteral("--password"), testsupport::FirebirdServer::password(),
+                                    QStringLiteral("--backup"), dir.filePath(QStringLiteral("backup"))});
+  // The upgrading desk says that the others must close first, and keeps waiting.
+  QByteArray said;
+  while (!said.contains("\nwait ") && upgrading->state() != QProcess::NotRunning) {
+    upgrading->waitForReadyRead(1000);
+    said += upgrading->readAllStandardOutput();
+  }
+  ASSERT_TRUE(said.contains("\nwait ")) << said.toStdString();
+  EXPECT_TRUE(QString::fromUtf8(said).contains(QStringLiteral("Закройте программу на них"))) << said.toStdString();
+  EXPECT_EQ(upgrading->state(), QProcess::Running);
+  {
+    shell::Db look;
+    look.open(server.params(path));
+    EXPECT_EQ(admin::readSchemaVersion(look), 0) << "nothing written while it waits";
+    EXPECT_FALSE(admin::hasRelation(look, QStringLiteral("TDB_VERSION")));
+  }
+
+  otherDesk.reset();  // the other desk closes the program
+  const DrillRun run = finish(upgrading);
+  ASSERT_EQ(run.status, QProcess::NormalExit);
+  EXPECT_TRUE(run.has(QStringLiteral("outcome %1 found 0 reached %2")
+                          .arg(static_cast<int>(admin::SchemaOutcome::Upgraded))
+                          .arg(admin::kSchemaVersion)))
+      << said.toStdString() << run.text();
+  // The backup of a served database comes through gbak to the desk's folder.
+  const QStringList backups = QDir(dir.filePath(QStringLiteral("backup"))).entryList({QStringLiteral("*.fbk")});
+  ASSERT_EQ(backups.size(), 1);
+  EXPECT_GT(QFileInfo(QDir(dir.filePath(QStringLiteral("backup"))).filePath(backups.first())).size(), 0);
+
+  shell::Db db;
+  db.open(server.params(path));
+  testsupport::TestDatabase fresh;
+  EXPECT_EQ(schemaDifference(describeSchema(db), describeSchema(fresh.db())), "");
+}
+
+TEST(UpgradeOnAServer, GivingUpTheWaitWritesNothing) {
+  testsupport::FirebirdServer server;
+  ASSERT_TRUE(server.start()) << text(server.error());
+  QTemporaryDir dir;
+  const QString path = servedShop(server, dir);
+  ASSERT_FALSE(path.isEmpty());
+  shell::Db otherDesk;
+  otherDesk.open(server.params(path));
+  shell::Db desk;
+  desk.open(server.params(path));
+  const std::vector<std::string> before = describeSchema(desk);
+  desk.rollback();
+
+  AgreeingListener listener;
+  listener.onWait = [] { return false; };
+  admin::SchemaUpgradeOptions options;
+  options.backupFolder = dir.filePath(QStringLiteral("backup"));
+  const admin::SchemaResult result = admin::bringSchemaUp(desk, options, listener);
+  EXPECT_EQ(result.outcome, admin::SchemaOutcome::Declined);
+  ASSERT_EQ(listener.waits.size(), 1);
+  EXPECT_TRUE(listener.waits.first().contains(QStringLiteral("(1)"))) << text(listener.waits.first());
+  EXPECT_EQ(describeSchema(desk), before);
+  EXPECT_FALSE(QDir(options.backupFolder).exists());
+}
+
+}  // namespace
+}  // namespace dbtest
