@@ -365,7 +365,8 @@ TEST_F(SaleWindow, AQuantityCellThatIsNoQuantityIsRefusedByName) {
     editor->selectAll();
     testsupport::typeText(editor, typed);
     QTest::keyClick(editor, Qt::Key_Return);
-    QApplication::processEvents();
+    // The text is checked once the editor has closed.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !told.isEmpty(); })) << typed.toStdString();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the closed editor goes
     EXPECT_EQ(cell(1, sale::ColQuantity), QStringLiteral("1")) << typed.toStdString();
     EXPECT_EQ(window.e_sum_r->text(), QStringLiteral("250")) << typed.toStdString();
