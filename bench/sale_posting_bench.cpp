@@ -269,7 +269,7 @@ bool measure(benchdata::ShopRun& run) {
                 postedMedian / rawMedian);
     std::printf("saveSale + ProvedRaschod, emulated register on %9.0f us (x%4.2f raw; the register's share %.0f us",
                 registerMedian, registerMedian / rawMedian, registerMedian - postedMedian);
-    if (size.lines > 1) std::printf(", %.0f us a line", (registerMedian - postedMedian) / size.lines);
+    if (size.lines >= 100) std::printf(", %.0f us a line", (registerMedian - postedMedian) / size.lines);
     std::printf(")\n");
     std::printf("sales checked: %zu\n", numbers.size());
     std::fflush(stdout);
