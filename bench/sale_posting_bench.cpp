@@ -33,7 +33,7 @@ constexpr int kVatNone = 4;  // "6 - Не облагается"
 // The ceiling of the posting's ratios to the raw writes: more than ten times
 // those measured when this benchmark was written (about 1.05 with the
 // register off, 1.4 to 1.6 with the emulated register on; on 1,000 lines
-// about 1.1 and 1.6).
+// about 0.8 and 1.1).
 constexpr double kCeiling = 20.0;
 
 using shell::Currency;
