@@ -284,6 +284,9 @@ TEST_F(SaleWindow, ATypedKeyOpensTheQuantityDialog) {
 TEST_F(SaleWindow, ContainerCodeIsBookedWithTara) {
   services.settings.tara = true;
   scan(QStringLiteral("0099900120"));
+  // Committed at once: a program closed now (its transaction rolled back)
+  // keeps the container.
+  db().rollback();
   EXPECT_EQ(value(QStringLiteral("select FEMK from TTARA")).toInt(), 120);
   EXPECT_TRUE(window.document().isEmpty());
 }
