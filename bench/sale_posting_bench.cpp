@@ -33,7 +33,7 @@ constexpr int kVatNone = 4;  // "6 - Не облагается"
 // The ceiling of the posting's ratios to the raw writes: more than ten times
 // those measured when this benchmark was written (about 1.05 with the
 // register off, 1.4 to 1.6 with the emulated register on; on 1,000 lines
-// about 1.1 and 1.6).
+// about 0.8 and 1.1).
 constexpr double kCeiling = 20.0;
 
 using shell::Currency;
@@ -269,7 +269,7 @@ bool measure(benchdata::ShopRun& run) {
                 postedMedian / rawMedian);
     std::printf("saveSale + ProvedRaschod, emulated register on %9.0f us (x%4.2f raw; the register's share %.0f us",
                 registerMedian, registerMedian / rawMedian, registerMedian - postedMedian);
-    if (size.lines > 1) std::printf(", %.0f us a line", (registerMedian - postedMedian) / size.lines);
+    if (size.lines >= 100) std::printf(", %.0f us a line", (registerMedian - postedMedian) / size.lines);
     std::printf(")\n");
     std::printf("sales checked: %zu\n", numbers.size());
     std::fflush(stdout);

@@ -73,6 +73,15 @@ int firstFamily105Items(FiscalContext& context, DeviceObject& drv, const SaleRec
       drv.call(QStringLiteral("FNSendItemBarcode"));
     }
   }
+  // The cashier's name as tag 1021, as the cash-order receipts send it: the
+  // register knows no names of its own, and the paper's cashier line and the
+  // fiscal document take it from here.
+  if (!receipt.cashier.trimmed().isEmpty()) {
+    drv.set(QStringLiteral("TagNumber"), 1021);
+    drv.set(QStringLiteral("TagType"), 7);
+    drv.set(QStringLiteral("TagValueStr"), receipt.cashier.trimmed());
+    drv.call(QStringLiteral("FNSendTag"));
+  }
 
   // A card pays a return back to the card, as it paid the sale.
   drv.set(QStringLiteral("Summ1"), money(receipt.ChBx_beznal ? Currency() : total));

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableView>
@@ -164,6 +165,24 @@ TEST_F(SaleWindow, PostingIsConfirmedWithOkOrCancel) {
   EXPECT_EQ(count(QStringLiteral("TJRASCHOD"), QStringLiteral("FREG1 = 1")), 1);
 }
 
+// A seller logged in with a full name: the register's receipt names the
+// cashier on its paper.
+TEST_F(SaleWindow, TheRegistersReceiptNamesTheCashier) {
+  services.settings.checkfr = true;
+  services.settings.fr_type = 0;
+  services.settings.checkformat = true;
+  services.settingsWindow.E_pass_kas = QStringLiteral("1");
+  services.session.smena_open = true;
+  services.session.cashierFullName = QStringLiteral("Петрова А.В.");
+  window.openNewSale();
+  scan(kTea);
+  press(Qt::Key_F5);
+  ASSERT_EQ(count(QStringLiteral("TJRASCHOD"), QStringLiteral("FREG1 = 1")), 1) << told.join(u'|').toStdString();
+  const QString paper = QString::fromUtf8(folder.read(QStringLiteral("devices/register1.paper.txt")));
+  EXPECT_TRUE(paper.contains(QRegularExpression(QStringLiteral("КАССИР +Петрова А.В.\n[^\n]*Чай"))))
+      << paper.toStdString();
+}
+
 TEST_F(SaleWindow, ALineOfQuantityZeroStopsThePostingAndKeepsTheLines) {
   services.settings.avtras = true;
   scan(kTea);
@@ -284,6 +303,9 @@ TEST_F(SaleWindow, ATypedKeyOpensTheQuantityDialog) {
 TEST_F(SaleWindow, ContainerCodeIsBookedWithTara) {
   services.settings.tara = true;
   scan(QStringLiteral("0099900120"));
+  // Committed at once: a program closed now (its transaction rolled back)
+  // keeps the container.
+  db().rollback();
   EXPECT_EQ(value(QStringLiteral("select FEMK from TTARA")).toInt(), 120);
   EXPECT_TRUE(window.document().isEmpty());
 }
@@ -365,7 +387,8 @@ TEST_F(SaleWindow, AQuantityCellThatIsNoQuantityIsRefusedByName) {
     editor->selectAll();
     testsupport::typeText(editor, typed);
     QTest::keyClick(editor, Qt::Key_Return);
-    QApplication::processEvents();
+    // The text is checked once the editor has closed.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !told.isEmpty(); })) << typed.toStdString();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the closed editor goes
     EXPECT_EQ(cell(1, sale::ColQuantity), QStringLiteral("1")) << typed.toStdString();
     EXPECT_EQ(window.e_sum_r->text(), QStringLiteral("250")) << typed.toStdString();

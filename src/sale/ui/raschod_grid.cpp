@@ -75,7 +75,12 @@ void Tf_raschod::connectHandlers() {
   e_firm1->installEventFilter(this);
   e_pokup->installEventFilter(this);
   e_skl1->installEventFilter(this);
-  model_->quantityTyped = [this](int row, const QString& text) { return desk_->editQuantity(row, text); };
+  model_->quantityTyped = [this](int row, const QString& text) {
+    // Taken, the line is recalculated by the desk; the totals follow.
+    const bool taken = desk_->editQuantity(row, text);
+    if (taken) showTotals();
+    return taken;
+  };
   model_->edited = [this](int row) {
     // The cell is in; the line and the totals follow, the grid keeps its rows.
     desk_->recalculate(row);

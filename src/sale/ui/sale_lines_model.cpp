@@ -49,9 +49,8 @@ bool SaleLinesModel::setData(const QModelIndex& index, const QVariant& value, in
         this,
         [this, row, column, text, before] {
           if (row >= document_.rowCount() || document_.cell(row, column) != before) return;
-          const bool taken = quantityTyped(row, text);
+          quantityTyped(row, text);
           emit dataChanged(this->index(row - 1, 0), this->index(row - 1, ColumnCount - 1));
-          if (taken && edited) edited(row);
         },
         Qt::QueuedConnection);
     return true;

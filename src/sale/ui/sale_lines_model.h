@@ -13,8 +13,8 @@ namespace sale {
 // Rows are the document's lines (its title row is the header); only the
 // quantity and the marking take typing, and both are handled once the
 // editor has closed: a typed quantity goes to `quantityTyped`, which checks
-// it and writes it or refuses it (the cell keeps what it had); a marking
-// lands in the cell. Then `edited` recalculates the line.
+// it and writes and recalculates the line or refuses it (the cell keeps what
+// it had); a marking lands in the cell and `edited` recalculates the line.
 class SaleLinesModel : public QAbstractTableModel {
   Q_OBJECT
 
