@@ -104,9 +104,12 @@ struct Desk {
     const sale::PostingResult result = sale::ProvedRaschod(context, fiscal, document);
     report(result);
     if (result.status == sale::PostingStatus::Posted) return true;
-    // Refused: the sale waits saved in the journal, and the seller posts it from there.
+    // Refused: the sale waits saved in the journal, and the seller posts it
+    // from there. Each refused press saves it again under a new number, the
+    // one the journal lists next.
+    QString number = document.documentNumber();
     for (int press = 1; press <= 5 && result.status == sale::PostingStatus::Failed; ++press)
-      if (repost(document.documentNumber())) return true;
+      if (repost(number)) return true;
     return false;
   }
 
@@ -219,7 +222,9 @@ struct Desk {
     return false;
   }
 
-  bool repost(const QString& number) {
+  // Posts the saved sale `number`; a refused posting leaves `number` at the
+  // sale saved in its place.
+  bool repost(QString& number) {
     const std::optional<sale::StoredSaleHeader> stored = sale::readStoredSaleHeader(db, number);
     if (!stored) {
       out(QStringLiteral("failed no sale ") + number);
@@ -229,6 +234,7 @@ struct Desk {
     sale::loadSaleForEditing(db, *stored, document);
     const sale::PostingResult result = sale::ProvedRaschod(context, fiscal, document);
     report(result);
+    if (document.sale_doc_id != 0) number = document.documentNumber();
     return result.status == sale::PostingStatus::Posted;
   }
 };
@@ -264,7 +270,10 @@ int main(int argc, char** argv) {
       out(QStringLiteral("recovered %1 %2").arg(static_cast<int>(found.outcome)).arg(found.number));
       return 0;
     }
-    if (command == u"repost") return desk.repost(parser.value(QStringLiteral("number"))) ? 0 : 1;
+    if (command == u"repost") {
+      QString number = parser.value(QStringLiteral("number"));
+      return desk.repost(number) ? 0 : 1;
+    }
     const QString waitFor = parser.value(QStringLiteral("wait-for"));
     if (command == u"defer") return desk.defer(QStringLiteral("5")) ? 0 : 1;
     if (command == u"reopen")
