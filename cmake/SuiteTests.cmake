@@ -1,0 +1,26 @@
+# Lists a test program's suites to CTest, one test each: run as a script
+# after the program is linked.
+#   cmake -D TEST_EXECUTABLE=<program> -D CTEST_FILE=<file to write>
+#         -D TEST_ENVIRONMENT=<VAR=value> -P SuiteTests.cmake
+# A suite's cases run in one process: the database engine loads once a
+# suite, not once a case (half a second each), and a failure still names its
+# suite and, in its output, its case.
+execute_process(
+  COMMAND "${TEST_EXECUTABLE}" --gtest_list_tests
+  OUTPUT_FILE "${CTEST_FILE}.list"
+  RESULT_VARIABLE listed
+  TIMEOUT 60)
+if(NOT listed EQUAL 0)
+  message(FATAL_ERROR "${TEST_EXECUTABLE} --gtest_list_tests: ${listed}")
+endif()
+# A suite's line starts at the margin and ends its name with a dot; its cases
+# are indented below it.
+file(STRINGS "${CTEST_FILE}.list" heads REGEX "^[A-Za-z_][A-Za-z0-9_/]*\\.")
+set(script "")
+foreach(head IN LISTS heads)
+  string(REGEX REPLACE "\\..*" "" suite "${head}")
+  string(APPEND script
+    "add_test([==[${suite}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
+    "set_tests_properties([==[${suite}]==] PROPERTIES ENVIRONMENT [==[${TEST_ENVIRONMENT}]==])\n")
+endforeach()
+file(WRITE "${CTEST_FILE}" "${script}")
