@@ -117,6 +117,13 @@ bool isIntegerColumn(const QString& field) {
   return integers.contains(field);
 }
 
+// The order through an expression no index matches: the server sorts the
+// rows the conditions found instead of walking the order's index.
+QString unindexedOrder(const QString& order, const QString& field) {
+  const QString name = field.isEmpty() ? kFid : field;
+  return order + (isNumberColumn(name) || isIntegerColumn(name) ? QStringLiteral("+0") : QStringLiteral("||''"));
+}
+
 }  // namespace
 
 QString goodsOrderExpression(const QString& field) {
@@ -173,9 +180,7 @@ shell::CursorSource goodsCursorSource(const GoodsListQuery& query, const QString
     source.lowest = QString(QChar(0));
   // A group's goods are few: sorting them is cheaper than walking the whole
   // order index to find them, so the order goes through an expression there.
-  if (isGroupRows(query.rows) && field != kFid)
-    source.sortedOrder = source.order + (isNumberColumn(field) || isIntegerColumn(field) ? QStringLiteral("+0")
-                                                                                         : QStringLiteral("||''"));
+  if (isGroupRows(query.rows) && field != kFid) source.sortedOrder = unindexedOrder(source.order, field);
   return source;
 }
 
@@ -236,21 +241,37 @@ GroupListQuery groups(GroupRows rows, bool byName) {
 
 // The first row of `list` in its own order (key last, as the goods list
 // reads its rows; a list without an order goes by key) that meets
-// `condition`. Where the condition's index finds one row or none nearly
-// always (`usuallyOne`: a barcode, a key), the rows are read without the
-// order, so the server goes by that index and never walks the order's index
-// looking for the row; the order only chooses when two rows match.
+// `condition`. The rows meeting it are counted first, up to a few hundred,
+// without an order: the condition's index finds them. One row is the answer;
+// a few are sorted (an order the order's index cannot serve, so the server
+// sorts them rather than walking the order's index from its start looking
+// for them); only many are read in the order through its index, where one
+// lies near its start. Where the condition's index finds one row or none
+// nearly always (`usuallyOne`: a barcode, a key), at most two are counted.
 std::optional<int> firstListed(shell::Db& db, const GoodsListQuery& list, const QString& condition,
                                const QVariant& value, bool usuallyOne) {
+  constexpr int kSortedUpTo = 300;
   Where w = goodsWhere(list);
   w.conditions << condition;
   w.values << value;
-  const QString select = QStringLiteral("select first %1 FID from TNOMENKL") + w.text();
-  const shell::KeyedCursor cursor(db, goodsCursorSource(list, {}));
-  const QString ordered = select.arg(1) + cursor.orderBy(false);
-  const QVariant fid =
-      usuallyOne ? db.firstOfFew(select.arg(2), ordered, w.values) : db.scalarPrepared(ordered, w.values);
-  if (!fid.isValid()) return std::nullopt;
+  const int few = usuallyOne ? 2 : kSortedUpTo + 1;
+  int found = 0;
+  QVariant fid;
+  {
+    shell::PreparedQuery rows =
+        db.execPrepared(QStringLiteral("select first %1 FID from TNOMENKL").arg(few) + w.text(), w.values);
+    while (rows.next()) {
+      if (found++ == 0) fid = rows.value(0);
+    }
+  }
+  if (found > 1) {
+    shell::CursorSource source = goodsCursorSource(list, {});
+    if (found < few && source.sortedOrder.isEmpty()) source.sortedOrder = unindexedOrder(source.order, list.orderField);
+    const shell::KeyedCursor cursor(db, source);
+    fid = db.scalarPrepared(QStringLiteral("select first 1 FID from TNOMENKL") + w.text() + cursor.orderBy(false),
+                            w.values);
+  }
+  if (!fid.isValid() || fid.isNull()) return std::nullopt;
   return fid.toInt();
 }
 

@@ -7,6 +7,7 @@
 #include "shell/settings.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 
 namespace sale {
@@ -295,6 +296,56 @@ int clearPrintQueue(shell::Db& db, const QString& from, const QString& to) {
 
 // ---- The rows ----------------------------------------------------------------
 
+namespace {
+
+// The share of the journal's keys a period spans, from its first and last
+// keys (probes of the date's index); keys follow the dates as the generator
+// gives them. None for a period without rows.
+std::optional<double> periodShare(shell::Db& db, const QDate& from, const QDate& to) {
+  const QVariant first =
+      db.scalar(QStringLiteral("select first 1 FID from TJRASCHOD where FDATE >= ? order by FDATE, FID"), {from});
+  const QVariant last = db.scalar(
+      QStringLiteral("select first 1 FID from TJRASCHOD where FDATE <= ? order by FDATE desc, FID desc"), {to});
+  if (!first.isValid() || first.isNull() || !last.isValid() || last.isNull()) return std::nullopt;
+  const qint64 lowest = db.scalar(QStringLiteral("select min(FID) from TJRASCHOD")).toLongLong();
+  const qint64 highest = std::max(db.generatorValue(QStringLiteral("GEN_TJRASCHOD_ID")), last.toLongLong());
+  const qint64 span = std::abs(last.toLongLong() - first.toLongLong()) + 1;
+  return static_cast<double>(span) / static_cast<double>(std::max<qint64>(1, highest - lowest + 1));
+}
+
+}  // namespace
+
+// A sorted listing reads its pages through the column's (column, FID) index,
+// the period checked row by row on the way ("+ 0": the date's index would
+// first gather the whole period). Where its rows are few against the journal
+// (the unposted ones, a few days of a long journal) the walk would pass
+// most of the index for one page: the period's rows are sorted instead.
+// The reason lies in the header, which no index of the journal orders.
+
+shell::CursorSource salesJournalKeys(shell::Db& db, const SalesJournalRequest& request,
+                                     const SalesJournalSource& source) {
+  constexpr double kWalkedFromShare = 1.0 / 20;
+  shell::CursorSource keys = source.cursor;
+  keys.columns.clear();
+  if (source.descending || request.sortField == QStringLiteral("FOSN")) return keys;
+  bool walk = true;
+  const SalesJournalListing listing = listingOf(request);
+  if (listing == SalesJournalListing::Unposted) {
+    walk = false;
+  } else if (listing == SalesJournalListing::Period || !request.from.trimmed().isEmpty()) {
+    const std::optional<double> share = periodShare(db, dateOf(request.from), dateOf(request.to));
+    walk = share && *share >= kWalkedFromShare;
+  }
+  if (!walk) {
+    const bool text = request.sortField == QStringLiteral("FNUMDOC") || request.sortField == QStringLiteral("FNUMFR");
+    keys.sortedOrder = keys.order + (text ? QStringLiteral("||''") : QStringLiteral("+0"));
+    return keys;
+  }
+  // By the date the period is the index's own range.
+  if (request.sortField != QStringLiteral("FDATE")) keys.conditions = source.keyRangeConditions;
+  return keys;
+}
+
 SalesJournalModel::SalesJournalModel(shell::Db& db, QObject* parent) : QAbstractTableModel(parent), db_(db) {}
 
 void SalesJournalModel::open(const SalesJournalRequest& request) {
@@ -303,9 +354,7 @@ void SalesJournalModel::open(const SalesJournalRequest& request) {
     std::vector<shell::CursorRow> page;
     // A sorted listing's cursor reads keys only: a sort of whole rows of the
     // period costs twice as much. Each page's rows are read by their keys.
-    shell::CursorSource keys = source.cursor;
-    keys.columns.clear();
-    cursor_.emplace(db_, std::move(keys));
+    cursor_.emplace(db_, salesJournalKeys(db_, request, source));
     source_ = std::move(source);
     request_ = request;
     if (source_.descending) {

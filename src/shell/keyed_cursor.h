@@ -21,6 +21,7 @@
 namespace shell {
 
 class Db;
+class PreparedQuery;
 
 struct CursorSource {
   QString table;
@@ -67,7 +68,9 @@ class KeyedCursor {
   std::vector<CursorRow> after(const CursorPosition& from, int rows);
   std::vector<CursorRow> before(const CursorPosition& from, int rows);
   // The row of `key` (when the list holds it) with up to `before` rows
-  // ahead of it and `after` behind it; `at` is its place in `rows`.
+  // ahead of it and `after` behind it; `at` is its place in `rows`. The row
+  // itself is read by its key alone: one probe of the key's index, where an
+  // order would make Firebird walk the order's index from its start.
   struct Around {
     std::vector<CursorRow> rows;
     int at = -1;
@@ -88,11 +91,17 @@ class KeyedCursor {
   // same rows and order.
   QString orderBy(bool descending) const;
   QString orderExpression() const;
+  // The statements' texts, for a look at their plans: the read of a row by
+  // its key (around) and of the first rows (first, a page after a title click).
+  QString rowStatement() const;
+  QString firstStatement() const;
 
  private:
   std::vector<CursorRow> read(const QStringList& extra, const QVariantList& extraValues, bool descending, int rows,
                               qint64 skip = 0);
+  CursorRow rowOf(PreparedQuery& query) const;
   QString select() const;
+  QString statement(const QStringList& extra, bool descending, qint64 skip) const;
 
   Db& db_;
   CursorSource source_;
