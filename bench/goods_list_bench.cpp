@@ -144,8 +144,9 @@ int main(int argc, char** argv) {
   // statement prepared once, as the list's own are.
   QStringList shown;
   for (const catalog::GridColumn& column : catalog::goodsGridColumns()) shown << column.field;
-  shown << QStringLiteral("FGROUP");
-  const auto rawAround = [&](const QString& order, bool unique, qint64 fid) {
+  const auto rawAround = [&](const shell::CursorSource& source, qint64 fid) {
+    const QString& order = source.order;
+    const bool unique = source.orderIsUnique;
     const QString select = QStringLiteral("select ") + shown.join(u',') + u',' + order +
                            QStringLiteral(" as O, FID from TNOMENKL where FUD<>1 and ");
     QVariant value;
@@ -162,15 +163,20 @@ int main(int argc, char** argv) {
       while (rows.next()) ++read;
       return read;
     };
+    constexpr int kPage = catalog::GoodsListModel::kPage;
     if (unique) {
       page(order + QStringLiteral(" < ?"), {value}, "desc");
       page(order + QStringLiteral(" > ?"), {value}, "asc");
-      return;
+    } else if (value.isNull()) {  // the null section comes first
+      page(order + QStringLiteral(" is null and FID < ?"), {fid}, "desc");
+      if (page(order + QStringLiteral(" is null and FID > ?"), {fid}, "asc") < kPage)
+        page(order + QStringLiteral(" >= ?"), {source.lowest}, "asc");
+    } else {
+      if (page(order + QStringLiteral(" = ? and FID < ?"), {value, fid}, "desc") < kPage)
+        page(order + QStringLiteral(" < ?"), {value}, "desc");
+      if (page(order + QStringLiteral(" = ? and FID > ?"), {value, fid}, "asc") < kPage)
+        page(order + QStringLiteral(" > ?"), {value}, "asc");
     }
-    if (page(order + QStringLiteral(" = ? and FID < ?"), {value, fid}, "desc") < catalog::GoodsListModel::kPage)
-      page(order + QStringLiteral(" < ?"), {value}, "desc");
-    if (page(order + QStringLiteral(" = ? and FID > ?"), {value, fid}, "asc") < catalog::GoodsListModel::kPage)
-      page(order + QStringLiteral(" > ?"), {value}, "asc");
   };
 
   // Far rows of the list in its name order, 20 at random (the same ones for
@@ -190,9 +196,10 @@ int main(int argc, char** argv) {
   }
   std::vector<qint64> rawFar, byName, byScan, byChoice;
   const catalog::GoodsListQuery nameList = catalog::openingGoodsList();
+  const shell::CursorSource nameSource = catalog::goodsCursorSource(nameList, {});
   int typeAheadMissed = 0;
   for (const Target& t : targets) {
-    rawFar.push_back(timed([&] { rawAround(nameOrder, true, t.fid); }));
+    rawFar.push_back(timed([&] { rawAround(nameSource, t.fid); }));
     // Type-ahead in the name order: the probe of the typed name, then the
     // jump, as DBGrid1KeyPress runs them (the shop's names all begin with a
     // word longer than the typed text's ten bytes, so the text is given whole).
@@ -236,7 +243,7 @@ int main(int argc, char** argv) {
       atTop();
       const int current = nameOfCurrent();
       list.push_back(timed([&] { window.DBGrid1TitleClick(c); }));
-      raw.push_back(timed([&] { rawAround(source.order, source.orderIsUnique, current); }));
+      raw.push_back(timed([&] { rawAround(source, current); }));
     }
     clicks.push_back({columns[c].title, spreadOf(list), spreadOf(raw)});
   }
