@@ -154,7 +154,7 @@ bool measure(benchdata::ShopRun& run) {
     sale::SalesJournalRequest sorted = month;
     sorted.sortField = sale::salesJournalFields()[column];
     const sale::SalesJournalSource source = sale::salesJournalSource(sorted);
-    const shell::CursorSource keys = sale::salesJournalKeys(db, sorted, source);
+    const shell::CursorSource keys = sale::salesJournalCursor(db, sorted, source);
     const QString page = QStringLiteral("select ") + source.cursor.columns.join(u',') + QStringLiteral(" from ") +
                          keys.table + QStringLiteral(" where (") + keys.conditions.join(QStringLiteral(") and (")) +
                          QStringLiteral(") order by ") + keys.order + QStringLiteral(" asc, a.FID asc rows 100");

@@ -302,12 +302,12 @@ namespace {
 // keys (probes of the date's index); keys follow the dates as the generator
 // gives them. None for a period without rows.
 std::optional<double> periodShare(shell::Db& db, const QDate& from, const QDate& to) {
-  const QVariant first =
-      db.scalar(QStringLiteral("select first 1 FID from TJRASCHOD where FDATE >= ? order by FDATE, FID"), {from});
-  const QVariant last = db.scalar(
+  const QVariant first = db.scalarPrepared(
+      QStringLiteral("select first 1 FID from TJRASCHOD where FDATE >= ? order by FDATE, FID"), {from});
+  const QVariant last = db.scalarPrepared(
       QStringLiteral("select first 1 FID from TJRASCHOD where FDATE <= ? order by FDATE desc, FID desc"), {to});
   if (!first.isValid() || first.isNull() || !last.isValid() || last.isNull()) return std::nullopt;
-  const qint64 lowest = db.scalar(QStringLiteral("select min(FID) from TJRASCHOD")).toLongLong();
+  const qint64 lowest = db.scalarPrepared(QStringLiteral("select min(FID) from TJRASCHOD")).toLongLong();
   const qint64 highest = std::max(db.generatorValue(QStringLiteral("GEN_TJRASCHOD_ID")), last.toLongLong());
   const qint64 span = std::abs(last.toLongLong() - first.toLongLong()) + 1;
   return static_cast<double>(span) / static_cast<double>(std::max<qint64>(1, highest - lowest + 1));
@@ -319,11 +319,13 @@ std::optional<double> periodShare(shell::Db& db, const QDate& from, const QDate&
 // the period checked row by row on the way ("+ 0": the date's index would
 // first gather the whole period). Where its rows are few against the journal
 // (the unposted ones, a few days of a long journal) the walk would pass
-// most of the index for one page: the period's rows are sorted instead.
-// The reason lies in the header, which no index of the journal orders.
+// most of the index for one page: the period's rows are sorted instead, by
+// their keys only (a sort of whole rows costs twice as much), each page's
+// rows then read by their keys. The reason lies in the header, which no
+// index of the journal orders.
 
-shell::CursorSource salesJournalKeys(shell::Db& db, const SalesJournalRequest& request,
-                                     const SalesJournalSource& source) {
+shell::CursorSource salesJournalCursor(shell::Db& db, const SalesJournalRequest& request,
+                                       const SalesJournalSource& source) {
   constexpr double kWalkedFromShare = 1.0 / 20;
   shell::CursorSource keys = source.cursor;
   keys.columns.clear();
@@ -341,9 +343,11 @@ shell::CursorSource salesJournalKeys(shell::Db& db, const SalesJournalRequest& r
     keys.sortedOrder = keys.order + (text ? QStringLiteral("||''") : QStringLiteral("+0"));
     return keys;
   }
+  // A walk reads whole rows: no sort to keep small.
+  shell::CursorSource rows = source.cursor;
   // By the date the period is the index's own range.
-  if (request.sortField != QStringLiteral("FDATE")) keys.conditions = source.keyRangeConditions;
-  return keys;
+  if (request.sortField != QStringLiteral("FDATE")) rows.conditions = source.keyRangeConditions;
+  return rows;
 }
 
 SalesJournalModel::SalesJournalModel(shell::Db& db, QObject* parent) : QAbstractTableModel(parent), db_(db) {}
@@ -352,9 +356,7 @@ void SalesJournalModel::open(const SalesJournalRequest& request) {
   try {
     SalesJournalSource source = salesJournalSource(request);
     std::vector<shell::CursorRow> page;
-    // A sorted listing's cursor reads keys only: a sort of whole rows of the
-    // period costs twice as much. Each page's rows are read by their keys.
-    cursor_.emplace(db_, salesJournalKeys(db_, request, source));
+    cursor_.emplace(db_, salesJournalCursor(db_, request, source));
     source_ = std::move(source);
     request_ = request;
     if (source_.descending) {
@@ -411,6 +413,7 @@ std::vector<shell::CursorRow> SalesJournalModel::readAbove(const shell::CursorPo
 }
 
 std::vector<shell::CursorRow> SalesJournalModel::withRows(std::vector<shell::CursorRow>&& keys) {
+  if (!cursor_->source().columns.isEmpty()) return std::move(keys);  // read whole already
   const shell::CursorSource& cursor = source_.cursor;
   const QString sql = QStringLiteral("select ") + cursor.columns.join(u',') + QStringLiteral(" from ") + cursor.table +
                       QStringLiteral(" where a.FID = ?");

@@ -377,7 +377,7 @@ TEST_F(SalesJournalPages, ASortedListingWalksItsColumnsIndexUnlessItsRowsAreFew)
     SalesJournalRequest request = period(kOld, kDay);
     request.sortField = field;
     const sale::SalesJournalSource source = sale::salesJournalSource(request);
-    const shell::KeyedCursor cursor(db(), sale::salesJournalKeys(db(), request, source));
+    const shell::KeyedCursor cursor(db(), sale::salesJournalCursor(db(), request, source));
     const QString plan = testsupport::statementPlan(db(), cursor.firstStatement());
     if (field == QStringLiteral("FOSN")) {
       EXPECT_TRUE(plan.contains(QStringLiteral("SORT"))) << plan.toStdString();  // the header's column
@@ -401,7 +401,7 @@ TEST_F(SalesJournalPages, ASortedListingWalksItsColumnsIndexUnlessItsRowsAreFew)
 
     SalesJournalRequest day = period(kDay);
     day.sortField = field;
-    const shell::KeyedCursor few(db(), sale::salesJournalKeys(db(), day, sale::salesJournalSource(day)));
+    const shell::KeyedCursor few(db(), sale::salesJournalCursor(db(), day, sale::salesJournalSource(day)));
     EXPECT_TRUE(testsupport::statementPlan(db(), few.firstStatement()).contains(QStringLiteral("SORT")));
   }
 }
