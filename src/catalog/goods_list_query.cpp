@@ -5,6 +5,7 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 #include <limits>
 
 namespace catalog {
@@ -248,12 +249,16 @@ GroupListQuery groups(GroupRows rows, bool byName) {
 // for them); only many are read in the order through its index, where one
 // lies near its start. Where the condition's index finds one row or none
 // nearly always (`usuallyOne`: a barcode, a key), at most two are counted.
+// `value` binds the condition's one "?", or a list its several.
 std::optional<int> firstListed(shell::Db& db, const GoodsListQuery& list, const QString& condition,
                                const QVariant& value, bool usuallyOne) {
   constexpr int kSortedUpTo = 300;
   Where w = goodsWhere(list);
-  w.conditions << condition;
-  w.values << value;
+  w.conditions << QLatin1Char('(') + condition + QLatin1Char(')');
+  if (value.typeId() == QMetaType::QVariantList)
+    w.values << value.toList();
+  else
+    w.values << value;
   const int few = usuallyOne ? 2 : kSortedUpTo + 1;
   int found = 0;
   QVariant fid;
@@ -409,7 +414,24 @@ std::optional<int> findByTypeAhead(shell::Db& db, const GoodsListQuery& list, co
 }
 
 std::optional<int> findByKeyPrefix(shell::Db& db, const GoodsListQuery& list, const QString& digits) {
-  return firstListed(db, list, QStringLiteral("cast(FID as varchar(11)) starting with ") + kText, digits, false);
+  // The keys whose digits begin with `digits` are ranges of the key: d, d0
+  // to d9, d00 to d99 and on up to the largest key, which the primary key
+  // finds, where the key's text would be computed row by row.
+  static const QRegularExpression number(QStringLiteral("^[0-9]{1,10}$"));
+  if (!number.match(digits).hasMatch()) return std::nullopt;
+  if (digits.startsWith(u'0')) {
+    if (digits != QStringLiteral("0")) return std::nullopt;
+    return firstListed(db, list, QStringLiteral("FID = ?"), 0, true);
+  }
+  constexpr qint64 kLargestKey = std::numeric_limits<qint32>::max();
+  QStringList ranges;
+  QVariantList bounds;
+  for (qint64 low = digits.toLongLong(), width = 1; low <= kLargestKey; low *= 10, width *= 10) {
+    ranges << QStringLiteral("FID between ? and ?");
+    bounds << low << std::min(kLargestKey, low + width - 1);
+  }
+  if (ranges.isEmpty()) return std::nullopt;
+  return firstListed(db, list, ranges.join(QStringLiteral(" or ")), bounds, false);
 }
 
 std::optional<int> findByPrice(shell::Db& db, const GoodsListQuery& list, double price) {

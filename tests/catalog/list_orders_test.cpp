@@ -90,6 +90,12 @@ TEST_F(ListOrders, TypeAheadOnAnotherColumnFindsTheFirstRowInTheListsOrder) {
         catalog::findByTypeAhead(db(), byName, QStringLiteral("FKOD"), QString::fromLatin1(c.typed));
     EXPECT_EQ(found.value_or(0), c.expected);
   }
+  // The key's digits (the picker's code column): ranges of the key.
+  const Case keys[] = {{"1", 19}, {"2", 21}, {"3", 30}, {"30", 30}, {"0", 0}, {"05", 0}, {"300", 0}, {"1x", 0}};
+  for (const Case& c : keys) {
+    SCOPED_TRACE(c.typed);
+    EXPECT_EQ(catalog::findByKeyPrefix(db(), byName, QString::fromLatin1(c.typed)).value_or(0), c.expected);
+  }
 }
 
 }  // namespace
