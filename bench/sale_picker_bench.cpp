@@ -119,8 +119,8 @@ bool measure(benchdata::ShopRun& run) {
 
   // Each title click of the catalogue and of the stock view: the list
   // reopened at its top in the column's order, against the first page read
-  // through the same index (the stock, which no index orders, against the
-  // same page by name).
+  // through the same index. The stock, which no index orders, is timed once
+  // below.
   struct Click {
     QString what;
     Spread list;
@@ -131,17 +131,14 @@ bool measure(benchdata::ShopRun& run) {
     services.settings.farm = farm;
     services.settings.shownull = false;
     for (int column = 0; column < static_cast<int>(sale::pickerColumns().size()); ++column) {
-      if (!farm && column == sale::kPickerStockColumn) continue;  // hidden in the catalogue view
+      if (column == sale::kPickerStockColumn) continue;
       picker.openFromButton(saleWindow, kScreenWidth);
       const std::optional<catalog::GoodsListQuery> sorted =
           sale::pickerSortedBy(picker.shown().query(), picker.shown().columnField(column));
       if (!sorted) continue;
-      const bool byStock = column == sale::kPickerStockColumn;
-      catalog::GoodsListQuery page = *sorted;
-      if (byStock) page.orderField = QStringLiteral("FDESCR");
-      shell::KeyedCursor cursor(db,
-                                catalog::goodsCursorSource(page, {QStringLiteral("FKOD"), QStringLiteral("FCENAR"),
-                                                                  QStringLiteral("FITOGO"), QStringLiteral("FDESCR")}));
+      shell::KeyedCursor cursor(
+          db, catalog::goodsCursorSource(*sorted, {QStringLiteral("FKOD"), QStringLiteral("FCENAR"),
+                                                   QStringLiteral("FITOGO"), QStringLiteral("FDESCR")}));
       const Spread raw = spread([&] { cursor.first(100); }, [] {});
       const Spread list = spread(
           [&] {
@@ -152,10 +149,9 @@ bool measure(benchdata::ShopRun& run) {
             picker.openFromButton(saleWindow, kScreenWidth);
             QApplication::processEvents();
           });
-      clicks.push_back({QStringLiteral("  %1 \"%2\"%3")
+      clicks.push_back({QStringLiteral("  %1 \"%2\"")
                             .arg(farm ? QStringLiteral("stock view") : QStringLiteral("catalogue"),
-                                 sale::pickerColumns()[static_cast<size_t>(column)].title,
-                                 byStock ? QStringLiteral(" (raw: by name)") : QString()),
+                                 sale::pickerColumns()[static_cast<size_t>(column)].title),
                         list, raw});
     }
   }
