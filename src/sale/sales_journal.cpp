@@ -7,7 +7,6 @@
 #include "shell/settings.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <limits>
 
 namespace sale {
@@ -296,25 +295,6 @@ int clearPrintQueue(shell::Db& db, const QString& from, const QString& to) {
 
 // ---- The rows ----------------------------------------------------------------
 
-namespace {
-
-// The share of the journal's keys a period spans, from its first and last
-// keys (probes of the date's index); keys follow the dates as the generator
-// gives them. None for a period without rows.
-std::optional<double> periodShare(shell::Db& db, const QDate& from, const QDate& to) {
-  const QVariant first = db.scalarPrepared(
-      QStringLiteral("select first 1 FID from TJRASCHOD where FDATE >= ? order by FDATE, FID"), {from});
-  const QVariant last = db.scalarPrepared(
-      QStringLiteral("select first 1 FID from TJRASCHOD where FDATE <= ? order by FDATE desc, FID desc"), {to});
-  if (!first.isValid() || first.isNull() || !last.isValid() || last.isNull()) return std::nullopt;
-  const qint64 lowest = db.scalarPrepared(QStringLiteral("select min(FID) from TJRASCHOD")).toLongLong();
-  const qint64 highest = std::max(db.generatorValue(QStringLiteral("GEN_TJRASCHOD_ID")), last.toLongLong());
-  const qint64 span = std::abs(last.toLongLong() - first.toLongLong()) + 1;
-  return static_cast<double>(span) / static_cast<double>(std::max<qint64>(1, highest - lowest + 1));
-}
-
-}  // namespace
-
 // A sorted listing reads its pages through the column's (column, FID) index,
 // the period checked row by row on the way ("+ 0": the date's index would
 // first gather the whole period). Where its rows are few against the journal
@@ -335,7 +315,8 @@ shell::CursorSource salesJournalCursor(shell::Db& db, const SalesJournalRequest&
   if (listing == SalesJournalListing::Unposted) {
     walk = false;
   } else if (listing == SalesJournalListing::Period || !request.from.trimmed().isEmpty()) {
-    const std::optional<double> share = periodShare(db, dateOf(request.from), dateOf(request.to));
+    const std::optional<double> share =
+        shell::datedKeyShare(db, QStringLiteral("TJRASCHOD"), dateOf(request.from), dateOf(request.to));
     walk = share && *share >= kWalkedFromShare;
   }
   if (!walk) {

@@ -4,6 +4,7 @@
 
 #include <QSqlQuery>
 #include <algorithm>
+#include <cstdlib>
 
 namespace shell {
 
@@ -187,6 +188,18 @@ qint64 KeyedCursor::countBefore(const CursorPosition& position) {
           QStringLiteral("select count(*) from ") + source_.table + whereOf(source_.conditions + QStringList{before}),
           source_.values + values)
       .toLongLong();
+}
+
+std::optional<double> datedKeyShare(Db& db, const QString& table, const QDate& from, const QDate& to) {
+  const QVariant first = db.scalarPrepared(
+      QStringLiteral("select first 1 FID from %1 where FDATE >= ? order by FDATE, FID").arg(table), {from});
+  const QVariant last = db.scalarPrepared(
+      QStringLiteral("select first 1 FID from %1 where FDATE <= ? order by FDATE desc, FID desc").arg(table), {to});
+  if (!first.isValid() || first.isNull() || !last.isValid() || last.isNull()) return std::nullopt;
+  const qint64 lowest = db.scalarPrepared(QStringLiteral("select min(FID) from %1").arg(table)).toLongLong();
+  const qint64 highest = std::max(db.generatorValue(QStringLiteral("GEN_%1_ID").arg(table)), last.toLongLong());
+  const qint64 span = std::abs(last.toLongLong() - first.toLongLong()) + 1;
+  return static_cast<double>(span) / static_cast<double>(std::max<qint64>(1, highest - lowest + 1));
 }
 
 std::vector<CursorRow> KeyedCursor::fromOffset(qint64 skip, int rows) { return read({}, {}, false, rows, skip); }

@@ -11,6 +11,7 @@
 // NULL order values come first ascending (as Firebird sorts them): the null
 // section, by key, then the rest.
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -106,5 +107,13 @@ class KeyedCursor {
   Db& db_;
   CursorSource source_;
 };
+
+// The share of a journal's keys (FID, from GEN_<table>_ID) that its rows
+// dated `from` to `to` span, from the first and the last of them (probes of
+// an ascending and a descending (FDATE, FID) index); keys follow the dates as
+// the generator gives them. None when no row is dated in the period. A list
+// sorted over a small share sorts the period's rows rather than walking the
+// order's index past the rest. Throws shell::DbError.
+std::optional<double> datedKeyShare(Db& db, const QString& table, const QDate& from, const QDate& to);
 
 }  // namespace shell
