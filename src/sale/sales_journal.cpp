@@ -303,7 +303,6 @@ int clearPrintQueue(shell::Db& db, const QString& from, const QString& to) {
 // their keys only (a sort of whole rows costs twice as much), each page's
 // rows then read by their keys. The reason lies in the header, which no
 // index of the journal orders.
-
 shell::CursorSource salesJournalCursor(shell::Db& db, const SalesJournalRequest& request,
                                        const SalesJournalSource& source) {
   constexpr double kWalkedFromShare = 1.0 / 20;
