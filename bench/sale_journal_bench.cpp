@@ -10,7 +10,9 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QSqlQuery>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -46,6 +48,11 @@ void writeSales(shell::Db& db, const QDate& first, int days, int count, int firs
               "    :sumr - 30, :sumr - 30, mod(:k, 5)); "
               "  i = i + 1; end end"),
           {firstKey, count, first, days});
+}
+
+void readAll(QSqlQuery&& query) {
+  while (query.next()) {
+  }
 }
 
 void report(const char* what, long long us, const char* raw, long long rawUs) {
@@ -133,6 +140,40 @@ bool measure(benchdata::ShopRun& run) {
   journal.SpeedButton8Click();
   journal.waitForTotals();
 
+  // Each title click on the month: its first page against the same page
+  // read raw through the same index (the header's reason, which no index
+  // orders, sorted the same way).
+  struct Click {
+    QString title;
+    long long listUs;
+    long long worstUs;
+    long long rawUs;
+  };
+  std::vector<Click> clicks;
+  for (int column = 0; column < static_cast<int>(sale::salesJournalFields().size()); ++column) {
+    sale::SalesJournalRequest sorted = month;
+    sorted.sortField = sale::salesJournalFields()[column];
+    const sale::SalesJournalSource source = sale::salesJournalSource(sorted);
+    const shell::CursorSource keys = sale::salesJournalCursor(db, sorted, source);
+    const QString page = QStringLiteral("select ") + source.cursor.columns.join(u',') + QStringLiteral(" from ") +
+                         keys.table + QStringLiteral(" where (") + keys.conditions.join(QStringLiteral(") and (")) +
+                         QStringLiteral(") order by ") + keys.order + QStringLiteral(" asc, a.FID asc rows 100");
+    const long long pageUs = benchtiming::medianMicros([&] { readAll(db.exec(page, keys.values)); });
+    std::vector<long long> times;
+    for (int round = 0; round < 5; ++round) {
+      journal.SpeedButton8Click();
+      QElapsedTimer click;
+      click.start();
+      journal.DBGrid1TitleClick(column);
+      QApplication::processEvents();
+      times.push_back(click.nsecsElapsed() / 1000);
+    }
+    std::sort(times.begin(), times.end());
+    clicks.push_back({sale::salesJournalTitles()[column], times[times.size() / 2], times.back(), pageUs});
+  }
+  journal.SpeedButton8Click();
+  journal.waitForTotals();
+
   report("opening the month (\"Показать\", the list shown)", openUs, "the month's rows read whole", rawUs);
   report("  with the totals shown too", withTotalsUs, "the month's rows read whole", rawUs);
   report("  the totals alone", totalsUs, "the month's rows read whole", rawUs);
@@ -140,6 +181,11 @@ bool measure(benchdata::ShopRun& run) {
   report("the next page scrolling down", pageUs, "the month's rows read whole", rawUs);
   report("type-ahead to a far row", typeAheadUs, "the month's rows read whole", rawUs);
   report("sorted by \"Сумма (розн)\"", sortUs, "the month's rows read whole", rawUs);
+  std::printf("title clicks on the month, 5 each (raw: the first 100 rows with their headers through the index):\n");
+  for (const Click& c : clicks)
+    std::printf("  %-20s p50 %8lld us max %8lld us | raw %6lld us | ratio p50 %6.2f max %6.2f\n", qPrintable(c.title),
+                c.listUs, c.worstUs, c.rawUs, benchtiming::ratio(c.listUs, c.rawUs),
+                benchtiming::ratio(c.worstUs, c.rawUs));
   std::printf(
       "rows in the month %d; first row of the month before %lld; sales %s, returns %s, card %s, cash %s, "
       "discounts %s\n",

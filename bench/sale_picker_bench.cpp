@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -32,6 +33,32 @@ qint64 best(const std::function<void()>& work, int rounds = 5) {
 void report(const char* what, qint64 us, const char* raw, qint64 rawUs) {
   std::printf("%-52s %8lld us  | raw %-40s %8lld us  ratio %6.1f\n", what, static_cast<long long>(us), raw,
               static_cast<long long>(rawUs), rawUs > 0 ? double(us) / double(rawUs) : 0.0);
+}
+
+// The median and the worst of `rounds` runs of `work` (`prepare` untimed before each), in microseconds.
+struct Spread {
+  qint64 median = 0;
+  qint64 worst = 0;
+};
+Spread spread(const std::function<void()>& work, const std::function<void()>& prepare, int rounds = 5) {
+  std::vector<qint64> times;
+  for (int i = 0; i < rounds; ++i) {
+    prepare();
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    times.push_back(timer.nsecsElapsed() / 1000);
+  }
+  std::sort(times.begin(), times.end());
+  return {times[times.size() / 2], times.back()};
+}
+
+void reportSpread(const QString& what, const Spread& list, const Spread& raw) {
+  std::printf("%-44s p50 %8lld us max %8lld us | raw p50 %6lld us max %6lld us | ratio p50 %6.2f max %6.2f\n",
+              qPrintable(what), static_cast<long long>(list.median), static_cast<long long>(list.worst),
+              static_cast<long long>(raw.median), static_cast<long long>(raw.worst),
+              raw.median > 0 ? double(list.median) / double(raw.median) : 0.0,
+              raw.worst > 0 ? double(list.worst) / double(raw.worst) : 0.0);
 }
 
 void readAll(QSqlQuery&& query) {
@@ -90,6 +117,46 @@ bool measure(benchdata::ShopRun& run) {
   picker.DBGrid1TitleClick(sale::kPickerStockColumn);
   const qint64 stockSortUs = sorting.nsecsElapsed() / 1000;
 
+  // Each title click of the catalogue and of the stock view: the list
+  // reopened at its top in the column's order, against the first page read
+  // through the same index. The stock, which no index orders, is timed once
+  // below.
+  struct Click {
+    QString what;
+    Spread list;
+    Spread raw;
+  };
+  std::vector<Click> clicks;
+  for (const bool farm : {false, true}) {
+    services.settings.farm = farm;
+    services.settings.shownull = false;
+    for (int column = 0; column < static_cast<int>(sale::pickerColumns().size()); ++column) {
+      if (column == sale::kPickerStockColumn) continue;
+      picker.openFromButton(saleWindow, kScreenWidth);
+      const std::optional<catalog::GoodsListQuery> sorted =
+          sale::pickerSortedBy(picker.shown().query(), picker.shown().columnField(column));
+      if (!sorted) continue;
+      shell::KeyedCursor cursor(
+          db, catalog::goodsCursorSource(*sorted, {QStringLiteral("FKOD"), QStringLiteral("FCENAR"),
+                                                   QStringLiteral("FITOGO"), QStringLiteral("FDESCR")}));
+      const Spread raw = spread([&] { cursor.first(100); }, [] {});
+      const Spread list = spread(
+          [&] {
+            picker.DBGrid1TitleClick(column);
+            QApplication::processEvents();
+          },
+          [&] {
+            picker.openFromButton(saleWindow, kScreenWidth);
+            QApplication::processEvents();
+          });
+      clicks.push_back({QStringLiteral("  %1 \"%2\"")
+                            .arg(farm ? QStringLiteral("stock view") : QStringLiteral("catalogue"),
+                                 sale::pickerColumns()[static_cast<size_t>(column)].title),
+                        list, raw});
+    }
+  }
+  services.settings.farm = true;
+
   // The statement the stock view replaced: the stock procedure over every
   // pair joined with the catalogue, once.
   QElapsedTimer timer;
@@ -108,6 +175,8 @@ bool measure(benchdata::ShopRun& run) {
          rawBalanceUs);
   report("(title click on the stock column, once)", stockSortUs, "first 100 live goods by name", rawPageUs);
   std::printf("rows held: catalogue %d, stock view %d\n", catalogueRows, stockRows);
+  std::printf("title clicks, the list at its top in the column's order (raw: its first 100 rows through the index):\n");
+  for (const Click& click : clicks) reportSpread(click.what, click.list, click.raw);
   // Ceilings with ten times room over the measured figures (about 60 ms each).
   const qint64 ceilingUs = 1000000;
   const bool ok = stockView && catalogueRows > 0 && stockRows > 0 && catalogueUs < ceilingUs && stockUs < ceilingUs &&

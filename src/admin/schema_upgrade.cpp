@@ -100,6 +100,8 @@ const std::vector<SchemaStep>& schemaSteps() {
       {2, QStringLiteral("индексы, процедуры и триггеры; остатки пересчитываются по журналу движения товаров"),
        QStringLiteral(":/db/upgrade/002-stock-rules.sql")},
       {3, QStringLiteral("коды товаров любой длины"), QStringLiteral(":/db/upgrade/003-goods-keys.sql")},
+      {4, QStringLiteral("индексы сортировок журнала продаж и кассовой книги"),
+       QStringLiteral(":/db/upgrade/004-list-orders.sql")},
   };
   return steps;
 }

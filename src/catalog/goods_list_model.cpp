@@ -137,18 +137,31 @@ GoodsListModel::Row GoodsListModel::rowOf(shell::CursorRow&& read) const {
   return row;
 }
 
-void GoodsListModel::open(const GoodsListQuery& query) {
+void GoodsListModel::open(const GoodsListQuery& query, int atFid) {
   const QStringList kept = keptOf();
   shell::KeyedCursor cursor(db_, goodsCursorSource(query, kept));
-  std::vector<shell::CursorRow> rows = cursor.first(kPage);
+  std::vector<shell::CursorRow> rows;
+  bool atStart = true;
+  bool atEnd = false;
+  // Opened at a row, the list reads that row's pages only, not the first
+  // page besides.
+  shell::KeyedCursor::Around around;
+  if (atFid != 0) around = cursor.around(atFid, kPage, kPage);
+  if (around.at >= 0) {
+    atStart = around.at < kPage;
+    atEnd = static_cast<int>(around.rows.size()) - around.at - 1 < kPage;
+    rows = std::move(around.rows);
+  } else {
+    rows = cursor.first(kPage);
+    atEnd = static_cast<int>(rows.size()) < kPage;
+  }
   query_ = query;
   cursor_.emplace(std::move(cursor));
   keep(kept);
   open_ = true;
   total_ = -1;
-  const bool complete = static_cast<int>(rows.size()) < kPage;
-  if (complete) total_ = static_cast<qint64>(rows.size());
-  reset(std::move(rows), true, complete, 0);
+  if (atStart && atEnd) total_ = static_cast<qint64>(rows.size());
+  reset(std::move(rows), atStart, atEnd, atStart ? 0 : -1);
 }
 
 void GoodsListModel::reset(std::vector<shell::CursorRow>&& rows, bool atStart, bool atEnd, qint64 offset) {

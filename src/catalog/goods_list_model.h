@@ -61,9 +61,10 @@ class GoodsListModel : public QAbstractTableModel {
   void setColumnField(int column, const QString& field);
   QString columnField(int column) const;
 
-  // The list on `query`, at its first row. Throws shell::DbError; the list
-  // keeps its rows and statement then.
-  void open(const GoodsListQuery& query);
+  // The list on `query`, at its first row, or around the row of `atFid`
+  // when the list holds it. Throws shell::DbError; the list keeps its rows
+  // and statement then.
+  void open(const GoodsListQuery& query, int atFid = 0);
   // Closes the list: no rows; open() starts it again.
   void close();
   bool isOpen() const { return open_; }

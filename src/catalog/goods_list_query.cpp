@@ -5,6 +5,7 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 #include <limits>
 
 namespace catalog {
@@ -117,6 +118,13 @@ bool isIntegerColumn(const QString& field) {
   return integers.contains(field);
 }
 
+// The order through an expression no index matches: the server sorts the
+// rows the conditions found instead of walking the order's index.
+QString unindexedOrder(const QString& order, const QString& field) {
+  const QString name = field.isEmpty() ? kFid : field;
+  return order + (isNumberColumn(name) || isIntegerColumn(name) ? QStringLiteral("+0") : QStringLiteral("||''"));
+}
+
 }  // namespace
 
 QString goodsOrderExpression(const QString& field) {
@@ -173,9 +181,7 @@ shell::CursorSource goodsCursorSource(const GoodsListQuery& query, const QString
     source.lowest = QString(QChar(0));
   // A group's goods are few: sorting them is cheaper than walking the whole
   // order index to find them, so the order goes through an expression there.
-  if (isGroupRows(query.rows) && field != kFid)
-    source.sortedOrder = source.order + (isNumberColumn(field) || isIntegerColumn(field) ? QStringLiteral("+0")
-                                                                                         : QStringLiteral("||''"));
+  if (isGroupRows(query.rows) && field != kFid) source.sortedOrder = unindexedOrder(source.order, field);
   return source;
 }
 
@@ -236,21 +242,41 @@ GroupListQuery groups(GroupRows rows, bool byName) {
 
 // The first row of `list` in its own order (key last, as the goods list
 // reads its rows; a list without an order goes by key) that meets
-// `condition`. Where the condition's index finds one row or none nearly
-// always (`usuallyOne`: a barcode, a key), the rows are read without the
-// order, so the server goes by that index and never walks the order's index
-// looking for the row; the order only chooses when two rows match.
+// `condition`. The rows meeting it are counted first, up to a few hundred,
+// without an order: the condition's index finds them. One row is the answer;
+// a few are sorted (an order the order's index cannot serve, so the server
+// sorts them rather than walking the order's index from its start looking
+// for them); only many are read in the order through its index, where one
+// lies near its start. Where the condition's index finds one row or none
+// nearly always (`usuallyOne`: a barcode, a key), at most two are counted.
+// `value` binds the condition's one "?", or a list its several.
 std::optional<int> firstListed(shell::Db& db, const GoodsListQuery& list, const QString& condition,
                                const QVariant& value, bool usuallyOne) {
+  constexpr int kSortedUpTo = 300;
   Where w = goodsWhere(list);
-  w.conditions << condition;
-  w.values << value;
-  const QString select = QStringLiteral("select first %1 FID from TNOMENKL") + w.text();
-  const shell::KeyedCursor cursor(db, goodsCursorSource(list, {}));
-  const QString ordered = select.arg(1) + cursor.orderBy(false);
-  const QVariant fid =
-      usuallyOne ? db.firstOfFew(select.arg(2), ordered, w.values) : db.scalarPrepared(ordered, w.values);
-  if (!fid.isValid()) return std::nullopt;
+  w.conditions << QLatin1Char('(') + condition + QLatin1Char(')');
+  if (value.typeId() == QMetaType::QVariantList)
+    w.values << value.toList();
+  else
+    w.values << value;
+  const int few = usuallyOne ? 2 : kSortedUpTo + 1;
+  int found = 0;
+  QVariant fid;
+  {
+    shell::PreparedQuery rows =
+        db.execPrepared(QStringLiteral("select first %1 FID from TNOMENKL").arg(few) + w.text(), w.values);
+    while (rows.next()) {
+      if (found++ == 0) fid = rows.value(0);
+    }
+  }
+  if (found > 1) {
+    shell::CursorSource source = goodsCursorSource(list, {});
+    if (found < few && source.sortedOrder.isEmpty()) source.sortedOrder = unindexedOrder(source.order, list.orderField);
+    const shell::KeyedCursor cursor(db, source);
+    fid = db.scalarPrepared(QStringLiteral("select first 1 FID from TNOMENKL") + w.text() + cursor.orderBy(false),
+                            w.values);
+  }
+  if (!fid.isValid() || fid.isNull()) return std::nullopt;
   return fid.toInt();
 }
 
@@ -388,7 +414,24 @@ std::optional<int> findByTypeAhead(shell::Db& db, const GoodsListQuery& list, co
 }
 
 std::optional<int> findByKeyPrefix(shell::Db& db, const GoodsListQuery& list, const QString& digits) {
-  return firstListed(db, list, QStringLiteral("cast(FID as varchar(11)) starting with ") + kText, digits, false);
+  // The keys whose digits begin with `digits` are ranges of the key: d, d0
+  // to d9, d00 to d99 and on up to the largest key, which the primary key
+  // finds, where the key's text would be computed row by row.
+  static const QRegularExpression number(QStringLiteral("^[0-9]{1,10}$"));
+  if (!number.match(digits).hasMatch()) return std::nullopt;
+  if (digits.startsWith(u'0')) {
+    if (digits != QStringLiteral("0")) return std::nullopt;
+    return firstListed(db, list, QStringLiteral("FID = ?"), 0, true);
+  }
+  constexpr qint64 kLargestKey = std::numeric_limits<qint32>::max();
+  QStringList ranges;
+  QVariantList bounds;
+  for (qint64 low = digits.toLongLong(), width = 1; low <= kLargestKey; low *= 10, width *= 10) {
+    ranges << QStringLiteral("FID between ? and ?");
+    bounds << low << std::min(kLargestKey, low + width - 1);
+  }
+  if (ranges.isEmpty()) return std::nullopt;
+  return firstListed(db, list, ranges.join(QStringLiteral(" or ")), bounds, false);
 }
 
 std::optional<int> findByPrice(shell::Db& db, const GoodsListQuery& list, double price) {

@@ -106,6 +106,36 @@ QString cashJournalText(const QVariant& value) {
   }
 }
 
+namespace {
+
+// A sorted cash book walks its column's (column, FID) index, the period
+// checked row by row on the way ("+ 0": the date's index would first gather
+// the whole period); a period that is a small part of the book has its rows
+// sorted instead, where the walk would pass most of the index for one page.
+void sortedBookReads(shell::Db& db, const CashJournalRequest& request, shell::CursorSource& cursor) {
+  constexpr double kWalkedFromShare = 1.0 / 20;
+  if (request.list != CashJournalList::Book || request.bookSortField.isEmpty() || request.from.isEmpty()) return;
+  const std::optional<double> share =
+      shell::datedKeyShare(db, QStringLiteral("TKASSA"), dateOf(request.from), dateOf(request.to));
+  if (!share || *share < kWalkedFromShare) {
+    static const QStringList texts{QStringLiteral("FNUMDOC"), QStringLiteral("FOBOROT"), QStringLiteral("FAVTOR")};
+    cursor.sortedOrder = cursor.order + (texts.contains(cursor.order) ? QStringLiteral("||''") : QStringLiteral("+0"));
+    return;
+  }
+  // By the date the period is the index's own range.
+  if (cursor.order == QStringLiteral("FDATE")) return;
+  for (QString& condition : cursor.conditions)
+    if (condition.startsWith(QStringLiteral("FDATE "))) condition.insert(5, QStringLiteral(" + 0"));
+}
+
+}  // namespace
+
+shell::CursorSource cashJournalCursor(shell::Db& db, const CashJournalRequest& request) {
+  shell::CursorSource cursor = cashJournalSource(request).cursor;
+  sortedBookReads(db, request, cursor);
+  return cursor;
+}
+
 CashJournalModel::CashJournalModel(shell::Db& db, CashJournalList list, QObject* parent)
     : QAbstractTableModel(parent), db_(db), list_(list), fields_(cashJournalFields(list)) {
   request_.list = list;
@@ -119,10 +149,10 @@ void CashJournalModel::open(const CashJournalRequest& request) {
   try {
     CashJournalRequest own = request;
     own.list = list_;
-    CashJournalSource source = cashJournalSource(own);
+    const CashJournalSource source = cashJournalSource(own);
     request_ = own;
     descending_ = source.descending;
-    cursor_.emplace(db_, std::move(source.cursor));
+    cursor_.emplace(db_, cashJournalCursor(db_, own));
     std::vector<shell::CursorRow> page = readPage(std::nullopt);
     atEnd_ = static_cast<int>(page.size()) < kPage;
     for (shell::CursorRow& row : page) rows_.push_back(std::move(row));

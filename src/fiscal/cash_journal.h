@@ -58,6 +58,11 @@ struct CashJournalSource {
   bool descending = false;
 };
 CashJournalSource cashJournalSource(const CashJournalRequest& request);
+// What a listing's cursor reads: those rows, the cash book sorted by a
+// column through that column's index, or, over a period that is a small
+// part of the book, by a sort of the period's rows. Throws CashJournalError
+// or shell::DbError.
+shell::CursorSource cashJournalCursor(shell::Db& db, const CashJournalRequest& request);
 
 // A cell as the grids show it: numbers as "0.##" with a decimal comma,
 // dates "DD.MM.YYYY", times "hh:mm:ss", texts without their padding.

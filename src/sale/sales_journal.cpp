@@ -295,17 +295,48 @@ int clearPrintQueue(shell::Db& db, const QString& from, const QString& to) {
 
 // ---- The rows ----------------------------------------------------------------
 
+// A sorted listing reads its pages through the column's (column, FID) index,
+// the period checked row by row on the way ("+ 0": the date's index would
+// first gather the whole period). Where its rows are few against the journal
+// (the unposted ones, a few days of a long journal) the walk would pass
+// most of the index for one page: the period's rows are sorted instead, by
+// their keys only (a sort of whole rows costs twice as much), each page's
+// rows then read by their keys. The reason lies in the header, which no
+// index of the journal orders.
+shell::CursorSource salesJournalCursor(shell::Db& db, const SalesJournalRequest& request,
+                                       const SalesJournalSource& source) {
+  constexpr double kWalkedFromShare = 1.0 / 20;
+  shell::CursorSource keys = source.cursor;
+  keys.columns.clear();
+  if (source.descending || request.sortField == QStringLiteral("FOSN")) return keys;
+  bool walk = true;
+  const SalesJournalListing listing = listingOf(request);
+  if (listing == SalesJournalListing::Unposted) {
+    walk = false;
+  } else if (listing == SalesJournalListing::Period || !request.from.trimmed().isEmpty()) {
+    const std::optional<double> share =
+        shell::datedKeyShare(db, QStringLiteral("TJRASCHOD"), dateOf(request.from), dateOf(request.to));
+    walk = share && *share >= kWalkedFromShare;
+  }
+  if (!walk) {
+    const bool text = request.sortField == QStringLiteral("FNUMDOC") || request.sortField == QStringLiteral("FNUMFR");
+    keys.sortedOrder = keys.order + (text ? QStringLiteral("||''") : QStringLiteral("+0"));
+    return keys;
+  }
+  // A walk reads whole rows: no sort to keep small.
+  shell::CursorSource rows = source.cursor;
+  // By the date the period is the index's own range.
+  if (request.sortField != QStringLiteral("FDATE")) rows.conditions = source.keyRangeConditions;
+  return rows;
+}
+
 SalesJournalModel::SalesJournalModel(shell::Db& db, QObject* parent) : QAbstractTableModel(parent), db_(db) {}
 
 void SalesJournalModel::open(const SalesJournalRequest& request) {
   try {
     SalesJournalSource source = salesJournalSource(request);
     std::vector<shell::CursorRow> page;
-    // A sorted listing's cursor reads keys only: a sort of whole rows of the
-    // period costs twice as much. Each page's rows are read by their keys.
-    shell::CursorSource keys = source.cursor;
-    keys.columns.clear();
-    cursor_.emplace(db_, std::move(keys));
+    cursor_.emplace(db_, salesJournalCursor(db_, request, source));
     source_ = std::move(source);
     request_ = request;
     if (source_.descending) {
@@ -362,6 +393,7 @@ std::vector<shell::CursorRow> SalesJournalModel::readAbove(const shell::CursorPo
 }
 
 std::vector<shell::CursorRow> SalesJournalModel::withRows(std::vector<shell::CursorRow>&& keys) {
+  if (!cursor_->source().columns.isEmpty()) return std::move(keys);  // read whole already
   const shell::CursorSource& cursor = source_.cursor;
   const QString sql = QStringLiteral("select ") + cursor.columns.join(u',') + QStringLiteral(" from ") + cursor.table +
                       QStringLiteral(" where a.FID = ?");

@@ -69,6 +69,13 @@ struct SalesJournalSource {
   bool descending = true;  // newest first; false: ascending by cursor.order
 };
 SalesJournalSource salesJournalSource(const SalesJournalRequest& request);
+// What the listing's cursor reads, in its order: a sorted listing walks its
+// column's index reading whole rows, or sorts the keys of the period's rows
+// where they are few against the journal (probes of the date's index tell);
+// the newest-first listing reads keys. Throws SalesJournalError or
+// shell::DbError.
+shell::CursorSource salesJournalCursor(shell::Db& db, const SalesJournalRequest& request,
+                                       const SalesJournalSource& source);
 
 // The totals area. A listing of the period sets all of them; a seller's
 // listing only the two sums; the unposted listing empties the two sums and

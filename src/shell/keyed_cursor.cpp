@@ -4,6 +4,7 @@
 
 #include <QSqlQuery>
 #include <algorithm>
+#include <cstdlib>
 
 namespace shell {
 
@@ -18,6 +19,16 @@ QString whereOf(const QStringList& conditions) {
 }
 
 }  // namespace
+
+CursorRow KeyedCursor::rowOf(PreparedQuery& query) const {
+  const int kept = static_cast<int>(source_.columns.size());
+  CursorRow row;
+  row.values.reserve(kept);
+  for (int c = 0; c < kept; ++c) row.values << query.value(c);
+  row.position.order = query.value(kept);
+  row.position.key = query.value(kept + 1).toLongLong();
+  return row;
+}
 
 KeyedCursor::KeyedCursor(Db& db, CursorSource source) : db_(db), source_(std::move(source)) {
   if (source_.order.isEmpty() || source_.order == source_.key) {
@@ -41,31 +52,32 @@ QString KeyedCursor::select() const {
          source_.table;
 }
 
+QString KeyedCursor::statement(const QStringList& extra, bool descending, qint64 skip) const {
+  // ROWS with bound numbers: the same statement text for every page.
+  return select() + whereOf(source_.conditions + extra) + orderBy(descending) +
+         (skip > 0 ? QStringLiteral(" rows ? to ?") : QStringLiteral(" rows ?"));
+}
+
+QString KeyedCursor::rowStatement() const {
+  // The key is unique: no order and no ROWS, so nothing asks for the order's index.
+  return select() + whereOf(source_.conditions + QStringList{source_.key + QStringLiteral(" = ?")});
+}
+
+QString KeyedCursor::firstStatement() const { return statement({}, false, 0); }
+
 std::vector<CursorRow> KeyedCursor::read(const QStringList& extra, const QVariantList& extraValues, bool descending,
                                          int rows, qint64 skip) {
   std::vector<CursorRow> result;
   if (rows <= 0) return result;
-  QString sql = select() + whereOf(source_.conditions + extra) + orderBy(descending);
-  // ROWS with bound numbers: the same statement text for every page.
+  const QString sql = statement(extra, descending, skip);
   QVariantList values = source_.values + extraValues;
-  if (skip > 0) {
-    sql += QStringLiteral(" rows ? to ?");
+  if (skip > 0)
     values << skip + 1 << skip + rows;
-  } else {
-    sql += QStringLiteral(" rows ?");
+  else
     values << rows;
-  }
   // The same few texts come back at every page of a scrolled list.
   PreparedQuery query = db_.execPrepared(sql, values);
-  const int kept = static_cast<int>(source_.columns.size());
-  while (query.next()) {
-    CursorRow row;
-    row.values.reserve(kept);
-    for (int c = 0; c < kept; ++c) row.values << query.value(c);
-    row.position.order = query.value(kept);
-    row.position.key = query.value(kept + 1).toLongLong();
-    result.push_back(std::move(row));
-  }
+  while (query.next()) result.push_back(rowOf(query));
   if (descending) std::reverse(result.begin(), result.end());
   return result;
 }
@@ -129,12 +141,16 @@ std::vector<CursorRow> KeyedCursor::before(const CursorPosition& from, int rows)
 
 KeyedCursor::Around KeyedCursor::around(qint64 key, int before, int after) {
   Around result;
-  std::vector<CursorRow> self = read({source_.key + QStringLiteral(" = ?")}, {key}, false, 1);
-  if (self.empty()) return result;
-  const CursorPosition position = self.front().position;
+  std::optional<CursorRow> self;
+  {
+    PreparedQuery query = db_.execPrepared(rowStatement(), source_.values + QVariantList{key});
+    if (query.next()) self = rowOf(query);
+  }
+  if (!self) return result;
+  const CursorPosition position = self->position;
   result.rows = this->before(position, before);
   result.at = static_cast<int>(result.rows.size());
-  result.rows.push_back(std::move(self.front()));
+  result.rows.push_back(std::move(*self));
   for (CursorRow& row : this->after(position, after)) result.rows.push_back(std::move(row));
   return result;
 }
@@ -172,6 +188,18 @@ qint64 KeyedCursor::countBefore(const CursorPosition& position) {
           QStringLiteral("select count(*) from ") + source_.table + whereOf(source_.conditions + QStringList{before}),
           source_.values + values)
       .toLongLong();
+}
+
+std::optional<double> datedKeyShare(Db& db, const QString& table, const QDate& from, const QDate& to) {
+  const QVariant first = db.scalarPrepared(
+      QStringLiteral("select first 1 FID from %1 where FDATE >= ? order by FDATE, FID").arg(table), {from});
+  const QVariant last = db.scalarPrepared(
+      QStringLiteral("select first 1 FID from %1 where FDATE <= ? order by FDATE desc, FID desc").arg(table), {to});
+  if (!first.isValid() || first.isNull() || !last.isValid() || last.isNull()) return std::nullopt;
+  const qint64 lowest = db.scalarPrepared(QStringLiteral("select min(FID) from %1").arg(table)).toLongLong();
+  const qint64 highest = std::max(db.generatorValue(QStringLiteral("GEN_%1_ID").arg(table)), last.toLongLong());
+  const qint64 span = std::abs(last.toLongLong() - first.toLongLong()) + 1;
+  return static_cast<double>(span) / static_cast<double>(std::max<qint64>(1, highest - lowest + 1));
 }
 
 std::vector<CursorRow> KeyedCursor::fromOffset(qint64 skip, int rows) { return read({}, {}, false, rows, skip); }

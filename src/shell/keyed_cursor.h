@@ -11,6 +11,7 @@
 // NULL order values come first ascending (as Firebird sorts them): the null
 // section, by key, then the rest.
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -21,6 +22,7 @@
 namespace shell {
 
 class Db;
+class PreparedQuery;
 
 struct CursorSource {
   QString table;
@@ -67,7 +69,9 @@ class KeyedCursor {
   std::vector<CursorRow> after(const CursorPosition& from, int rows);
   std::vector<CursorRow> before(const CursorPosition& from, int rows);
   // The row of `key` (when the list holds it) with up to `before` rows
-  // ahead of it and `after` behind it; `at` is its place in `rows`.
+  // ahead of it and `after` behind it; `at` is its place in `rows`. The row
+  // itself is read by its key alone: one probe of the key's index, where an
+  // order would make Firebird walk the order's index from its start.
   struct Around {
     std::vector<CursorRow> rows;
     int at = -1;
@@ -88,14 +92,28 @@ class KeyedCursor {
   // same rows and order.
   QString orderBy(bool descending) const;
   QString orderExpression() const;
+  // The statements' texts, for a look at their plans: the read of a row by
+  // its key (around) and of the first rows (first, a page after a title click).
+  QString rowStatement() const;
+  QString firstStatement() const;
 
  private:
   std::vector<CursorRow> read(const QStringList& extra, const QVariantList& extraValues, bool descending, int rows,
                               qint64 skip = 0);
+  CursorRow rowOf(PreparedQuery& query) const;
   QString select() const;
+  QString statement(const QStringList& extra, bool descending, qint64 skip) const;
 
   Db& db_;
   CursorSource source_;
 };
+
+// The share of a journal's keys (FID, from GEN_<table>_ID) that its rows
+// dated `from` to `to` span, from the first and the last of them (probes of
+// an ascending and a descending (FDATE, FID) index); keys follow the dates as
+// the generator gives them. None when no row is dated in the period. A list
+// sorted over a small share sorts the period's rows rather than walking the
+// order's index past the rest. Throws shell::DbError.
+std::optional<double> datedKeyShare(Db& db, const QString& table, const QDate& from, const QDate& to);
 
 }  // namespace shell

@@ -70,7 +70,9 @@ int stepTheSchemaShows(shell::Db& db) {
                                "join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
                                "where rf.rdb$relation_name = 'TNOMENKL' and rf.rdb$field_name = 'FKOD'"))
           .toInt();
+  const bool orderIndex = admin::hasIndex(db, QStringLiteral("IDX_TJRASCHOD_SUMR_ID"));
   db.rollback();
+  if (orderIndex) return lockRow && keptTrigger && !oldIndex && keyWidth == 20 ? 4 : -1;
   if (!lockTable && !keptTrigger && oldIndex && keyWidth == 6) return 0;
   if (lockTable && !lockRow && !keptTrigger && oldIndex && keyWidth == 6) return 1;
   if (lockRow && keptTrigger && !oldIndex && keyWidth == 6) return 2;
@@ -144,7 +146,8 @@ INSTANTIATE_TEST_SUITE_P(Steps, UpgradeKillDrill,
                                          KillCase{"upgrade-1-committed", 1}, KillCase{"upgrade-2-run", 1},
                                          KillCase{"upgrade-2-written", 1}, KillCase{"upgrade-2-committed", 2},
                                          KillCase{"upgrade-3-run", 2}, KillCase{"upgrade-3-written", 2},
-                                         KillCase{"upgrade-3-committed", 3}),
+                                         KillCase{"upgrade-3-committed", 3}, KillCase{"upgrade-4-run", 3},
+                                         KillCase{"upgrade-4-written", 3}, KillCase{"upgrade-4-committed", 4}),
                          [](const testing::TestParamInfo<KillCase>& info) {
                            return QString::fromLatin1(info.param.step).replace(u'-', u'_').toStdString();
                          });

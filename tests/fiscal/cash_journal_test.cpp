@@ -3,6 +3,7 @@
 #include "fiscal/cash_journal.h"
 #include "fiscal/cash_book.h"
 #include "support/cash_rows.h"
+#include "support/statement_plan.h"
 #include "support/test_database.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +84,31 @@ TEST_F(CashJournalRows, ListingsShowTheirPeriodInTheirOrder) {
        {"40", "100", "250,5", "300"}},
   };
   for (const ListingCase& c : cases) EXPECT_EQ(column(c.request, c.field), c.expected) << c.name;
+}
+
+// The cash book sorted by any column over a period that is most of it walks
+// the column's index and lists the period's rows in the sorted statement's
+// order; the whole book walks it too.
+TEST_F(CashJournalRows, ASortedCashBookWalksItsColumnsIndex) {
+  for (const QString& field : fiscal::cashJournalFields(CashJournalList::Book)) {
+    SCOPED_TRACE(field.toStdString());
+    for (const bool period : {true, false}) {
+      const CashJournalRequest request{CashJournalList::Book, period ? "11.12.2026" : "", period ? "12.12.2026" : "",
+                                       field};
+      const shell::KeyedCursor cursor(database.db(), fiscal::cashJournalCursor(database.db(), request));
+      const QString plan = testsupport::statementPlan(database.db(), cursor.firstStatement());
+      EXPECT_TRUE(plan.contains(QStringLiteral("ORDER IDX_TKASSA_") + field.mid(1) + QStringLiteral("_ID")))
+          << plan.toStdString();
+      EXPECT_FALSE(plan.contains(QStringLiteral("SORT"))) << plan.toStdString();
+      QSqlQuery all = database.db().exec(
+          QStringLiteral("select %1 from TKASSA %2 order by %1, FID")
+              .arg(field, period ? QStringLiteral("where FFIRM <> '' and FDATE between '2026-12-11' and '2026-12-12'")
+                                 : QString()));
+      QStringList expected;
+      while (all.next()) expected << fiscal::cashJournalText(all.value(0));
+      EXPECT_EQ(column(request, field), expected);
+    }
+  }
 }
 
 TEST_F(CashJournalRows, BookRowsWithoutAFirmCodeStayOutOfAPeriodButNotOutOfTheWholeBook) {

@@ -4,6 +4,7 @@
 #include "fiscal/cash_shift.h"
 #include "fiscal/print_service.h"
 #include "sale_fixture.h"
+#include "support/statement_plan.h"
 
 #include <QDate>
 
@@ -364,6 +365,44 @@ TEST_F(SalesJournalPages, AJumpOrATypedPrefixReopensAroundItsRowAndReadsOnBothWa
     } else {
       EXPECT_EQ(keys, range(100250, 100001));
     }
+  }
+}
+
+// Sorted by any column over both periods (the whole journal): the first page
+// walks the column's index, and the listing read to its end is the full
+// sorted statement's. Over one day of a long journal its rows are sorted.
+TEST_F(SalesJournalPages, ASortedListingWalksItsColumnsIndexUnlessItsRowsAreFew) {
+  for (const QString& field : sale::salesJournalFields()) {
+    SCOPED_TRACE(field.toStdString());
+    SalesJournalRequest request = period(kOld, kDay);
+    request.sortField = field;
+    const sale::SalesJournalSource source = sale::salesJournalSource(request);
+    const shell::KeyedCursor cursor(db(), sale::salesJournalCursor(db(), request, source));
+    const QString plan = testsupport::statementPlan(db(), cursor.firstStatement());
+    if (field == QStringLiteral("FOSN")) {
+      EXPECT_TRUE(plan.contains(QStringLiteral("SORT"))) << plan.toStdString();  // the header's column
+    } else {
+      EXPECT_TRUE(plan.contains(QStringLiteral("ORDER IDX_TJRASCHOD_") + field.mid(1) + QStringLiteral("_ID")))
+          << plan.toStdString();
+      EXPECT_FALSE(plan.contains(QStringLiteral("SORT"))) << plan.toStdString();
+    }
+    // The row of a jump by its key alone.
+    const QString rowPlan = testsupport::statementPlan(db(), cursor.rowStatement());
+    EXPECT_FALSE(rowPlan.contains(QStringLiteral("ORDER")) || rowPlan.contains(QStringLiteral("SORT")))
+        << rowPlan.toStdString();
+
+    QSqlQuery all = db().exec(QStringLiteral("select a.FID from ") + source.cursor.table + QStringLiteral(" where (") +
+                                  source.cursor.conditions.join(QStringLiteral(") and (")) +
+                                  QStringLiteral(") order by ") + source.cursor.order + QStringLiteral(", a.FID"),
+                              source.cursor.values);
+    std::vector<qint64> expected;
+    while (all.next()) expected.push_back(all.value(0).toLongLong());
+    EXPECT_EQ(listed(request), expected);
+
+    SalesJournalRequest day = period(kDay);
+    day.sortField = field;
+    const shell::KeyedCursor few(db(), sale::salesJournalCursor(db(), day, sale::salesJournalSource(day)));
+    EXPECT_TRUE(testsupport::statementPlan(db(), few.firstStatement()).contains(QStringLiteral("SORT")));
   }
 }
 

@@ -378,14 +378,14 @@ void Tf_spr_nom::loadWarehouse(int fid) {
 
 bool Tf_spr_nom::openGoods(const GoodsListQuery& query, int locateFid) {
   try {
-    goods_->open(query);
+    goods_->open(query, locateFid);
   } catch (const shell::DbError& error) {
     reportFailure(error.text());
     return false;
   }
   afterGoodsOpen();
-  selectGoodsRow(0);
-  if (locateFid != 0) moveToGoods(locateFid);
+  const int row = locateFid != 0 ? goods_->rowOfFid(locateFid) : -1;
+  selectGoodsRow(row >= 0 ? row : 0);
   return true;
 }
 
