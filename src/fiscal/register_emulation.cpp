@@ -2,13 +2,16 @@
 
 #include "fiscal/emulated_device.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -21,6 +24,8 @@ namespace fiscal {
 namespace {
 
 QJsonValue money(Currency c) { return c.toString(); }
+
+QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
 // Why a JSON text did not parse, in words a shop reads.
 QString parseReason(const QJsonParseError& error) {
@@ -269,6 +274,8 @@ RegisterEmulation::RegisterEmulation(Devices& devices, QString unit, bool loadNo
   if (loadNow) load();
 }
 
+RegisterEmulation::~RegisterEmulation() { closeJournal(); }
+
 QString RegisterEmulation::statePath() const { return devices_.filePath(unit_ + QStringLiteral(".state.json")); }
 QString RegisterEmulation::linesPath() const { return devices_.filePath(unit_ + QStringLiteral(".receipt.jsonl")); }
 
@@ -340,16 +347,40 @@ void RegisterEmulation::load() {
 // record is one write ending in a line feed; one a stopped call left
 // without its feed is not the register's.
 void RegisterEmulation::readJournal() {
-  QFile file(linesPath());
-  if (!file.open(QIODevice::ReadOnly)) {
-    if (linesBytes_ == 0) return;  // none yet
-    throw DeviceError(QStringLiteral("Файл чека ККМ %1 не читается: %2").arg(file.fileName(), file.errorString()));
+  const QString path = linesPath();
+  struct stat opened {};
+  // Kept open between calls; one removed meanwhile (another object opened
+  // a receipt, or closed one) is opened again by its name.
+  if (journal_ >= 0 && (::fstat(journal_, &opened) != 0 || opened.st_nlink == 0)) closeJournal();
+  if (journal_ < 0) {
+    const QByteArray name = QFile::encodeName(path);
+    journal_ = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+    if (journal_ < 0 && errno != ENOENT) journal_ = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (journal_ < 0) {
+      if (linesBytes_ == 0 && errno == ENOENT) return;  // none yet
+      throw DeviceError(QStringLiteral("Файл чека ККМ %1 не читается: %2").arg(path, systemError()));
+    }
+    if (::fstat(journal_, &opened) != 0) {
+      const QString why = systemError();
+      closeJournal();
+      throw DeviceError(QStringLiteral("Файл чека ККМ %1 не читается: %2").arg(path, why));
+    }
   }
-  const QString damaged = QStringLiteral("Файл чека ККМ %1 повреждён").arg(file.fileName());
-  if (file.size() == linesBytes_) return;
-  if (file.size() < linesBytes_ || !file.seek(linesBytes_))
+  journalSize_ = static_cast<qint64>(opened.st_size);
+  const QString damaged = QStringLiteral("Файл чека ККМ %1 повреждён").arg(path);
+  if (journalSize_ == linesBytes_) return;
+  if (journalSize_ < linesBytes_)
     throw DeviceError(damaged + QStringLiteral(": в нём меньше строк, чем в открытом чеке"));
-  const QByteArray bytes = file.readAll();
+  QByteArray bytes(journalSize_ - linesBytes_, Qt::Uninitialized);
+  qsizetype got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::pread(journal_, bytes.data() + got, static_cast<size_t>(bytes.size() - got), linesBytes_ + got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw DeviceError(QStringLiteral("Файл чека ККМ %1 не читается: %2").arg(path, systemError()));
+    if (n == 0) break;
+    got += n;
+  }
+  bytes.truncate(got);
   const qsizetype complete = bytes.lastIndexOf('\n') + 1;
   qsizetype from = 0;
   bool over = false;
@@ -422,10 +453,7 @@ void RegisterEmulation::readJournal() {
   }
   if (over) {
     // Over, or no receipt's: read no further, and gone before the next receipt.
-    file.close();
-    QFile::remove(linesPath());
-    linesBytes_ = 0;
-    journalLines_ = 0;
+    removeJournal();
     return;
   }
   linesBytes_ += complete;
@@ -436,16 +464,53 @@ void RegisterEmulation::readJournal() {
 // stopped call left after the last whole record.
 void RegisterEmulation::appendRecord(const QByteArray& record) {
   const QString path = linesPath();
-  QFile file(path);
-  if (!file.open(QIODevice::ReadWrite)) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    file.open(QIODevice::ReadWrite);
+  const auto failed = [&path] {
+    return DeviceError(QStringLiteral("Файл чека ККМ %1 не записывается: %2").arg(path, systemError()));
+  };
+  if (journal_ < 0) {
+    const QByteArray name = QFile::encodeName(path);
+    journal_ = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (journal_ < 0 && errno == ENOENT) {
+      QDir().mkpath(QFileInfo(path).absolutePath());
+      journal_ = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    }
+    struct stat opened {};
+    if (journal_ < 0 || ::fstat(journal_, &opened) != 0) {
+      const DeviceError error = failed();
+      closeJournal();
+      throw error;
+    }
+    journalSize_ = static_cast<qint64>(opened.st_size);
   }
-  if (!file.isOpen() || (file.size() != linesBytes_ && !file.resize(linesBytes_)) || !file.seek(linesBytes_) ||
-      file.write(record + '\n') != record.size() + 1 || !file.flush())
-    throw DeviceError(QStringLiteral("Файл чека ККМ %1 не записывается: %2").arg(path, file.errorString()));
-  linesBytes_ += record.size() + 1;
+  if (journalSize_ > linesBytes_) {
+    if (::ftruncate(journal_, linesBytes_) != 0) throw failed();
+    journalSize_ = linesBytes_;
+  }
+  const QByteArray line = record + '\n';
+  qsizetype put = 0;
+  while (put < line.size()) {
+    const ssize_t n =
+        ::pwrite(journal_, line.constData() + put, static_cast<size_t>(line.size() - put), linesBytes_ + put);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw failed();
+    put += n;
+  }
+  linesBytes_ += line.size();
+  journalSize_ = std::max(journalSize_, linesBytes_);
   ++journalLines_;
+}
+
+void RegisterEmulation::closeJournal() {
+  if (journal_ >= 0) ::close(journal_);
+  journal_ = -1;
+}
+
+void RegisterEmulation::removeJournal() {
+  closeJournal();
+  QFile::remove(linesPath());
+  linesBytes_ = 0;
+  journalSize_ = 0;
+  journalLines_ = 0;
 }
 
 void RegisterEmulation::appendRecord(const QJsonObject& record) {
@@ -468,10 +533,11 @@ void RegisterEmulation::rewriteJournal() {
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush())
     throw DeviceError(QStringLiteral("Файл чека ККМ %1 не записывается: %2").arg(fresh, file.errorString()));
   file.close();
+  closeJournal();
   if (std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) != 0)
-    throw DeviceError(
-        QStringLiteral("Файл чека ККМ %1 не записан: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    throw DeviceError(QStringLiteral("Файл чека ККМ %1 не записан: %2").arg(path, systemError()));
   linesBytes_ = bytes.size();
+  journalSize_ = linesBytes_;
   journalLines_ = static_cast<int>(bytes.count('\n'));
 }
 
@@ -548,9 +614,7 @@ RegisterRefusal RegisterEmulation::openReceipt(ReceiptKind kind) {
   // The journal's first record opens the receipt; the state file waits
   // for its close.
   const int id = state_.receiptId + 1;
-  QFile::remove(linesPath());
-  linesBytes_ = 0;
-  journalLines_ = 0;
+  removeJournal();
   appendRecord(openingRecord(kind, id));
   state_.receiptOpen = true;
   state_.receiptKind = kind;
@@ -676,10 +740,8 @@ void RegisterEmulation::endReceipt() {
   state_.linesTotal = Currency();
   state_.payments.clear();
   state_.receiptNotes.clear();
-  linesBytes_ = 0;
-  journalLines_ = 0;
   save();
-  QFile::remove(linesPath());
+  removeJournal();
 }
 
 void RegisterEmulation::cancelReceipt() {

@@ -88,6 +88,9 @@ class RegisterEmulation {
   // Reads the state now; a driver object passes false and reads it at each
   // call instead, so that merely creating it reads no file.
   RegisterEmulation(Devices& devices, QString unit, bool loadNow = true);
+  ~RegisterEmulation();
+  RegisterEmulation(const RegisterEmulation&) = delete;
+  RegisterEmulation& operator=(const RegisterEmulation&) = delete;
 
   const RegisterState& state() const { return state_; }
   // Reads what another driver object may have changed: the state file
@@ -132,6 +135,8 @@ class RegisterEmulation {
   void appendRecord(const QByteArray& record);
   void appendRecord(const QJsonObject& record);
   void rewriteJournal();
+  void closeJournal();
+  void removeJournal();  // closed and removed: no receipt is open
   void endReceipt();
 
   // What tells a state file put in place anew from the one last read.
@@ -151,6 +156,8 @@ class RegisterEmulation {
   RegisterState state_;
   qint64 linesBytes_ = 0;                // of the journal, as far as state_ holds it
   int journalLines_ = 0;                 // the journal's lines in those bytes, for the messages
+  int journal_ = -1;                     // the journal, kept open between calls
+  qint64 journalSize_ = 0;               // as last seen or written
   std::optional<FileStamp> stateStamp_;  // of the state file state_ was read from or written to
   bool stateOpen_ = false;  // a state file of an older version holds the open receipt (its journal holds only lines)
 };
