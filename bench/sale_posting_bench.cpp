@@ -1,5 +1,5 @@
-// Times posting a five-line and a 1,000-line sale (the save and ProvedRaschod) beside a raw transaction writing the
-// same rows.
+// Times posting a five-line, a 50-line and a 1,000-line sale (the save and ProvedRaschod) beside a raw transaction
+// writing the same rows.
 #include "bench/connection_kinds.h"
 #include "bench/shop_data.h"
 #include "fiscal/devices.h"
@@ -20,14 +20,16 @@
 
 namespace {
 
-// A sale at the desk, and a long one (a shipment list read into the sale):
-// the long one shows what grows with the lines, the register's share above all.
+// A sale at the desk, a big one, and a long one (a shipment list read into
+// the sale): the longer ones show what grows with the lines, the register's
+// share above all.
 struct Size {
   int lines;
   int rounds;
   int warmUp;
 };
 constexpr Size kShort{5, 60, 3};
+constexpr Size kBig{50, 20, 2};
 constexpr Size kLong{1000, 5, 1};
 constexpr int kVatNone = 4;  // "6 - Не облагается"
 // The ceiling of the posting's ratios to the raw writes: more than ten times
@@ -276,8 +278,9 @@ bool measure(benchdata::ShopRun& run) {
     return postedMedian / rawMedian <= kCeiling && registerMedian / rawMedian <= kCeiling;
   };
   const bool shortWithin = sizeRun(kShort);
+  const bool bigWithin = sizeRun(kBig);
   const bool longWithin = sizeRun(kLong);
-  return !failed && shortWithin && longWithin;
+  return !failed && shortWithin && bigWithin && longWithin;
 }
 
 }  // namespace

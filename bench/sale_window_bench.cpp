@@ -1,5 +1,5 @@
-// Times a scan at the sale window: from the Enter of a scanned code typed into the entry line to the line shown and the
-// totals updated, beside the raw indexed look-up of its goods.
+// Times a scan at the sale window: from the Enter of a scanned code typed into the entry line to the line shown, the
+// totals updated and what changed painted, beside the raw indexed look-up of its goods.
 #include "bench/connection_kinds.h"
 #include "bench/scan_timing.h"
 #include "bench/shop_data.h"
@@ -8,10 +8,14 @@
 #include "shell/shell_services.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -22,6 +26,35 @@ void send(QWidget* widget, int key, const QString& text) {
   QApplication::sendEvent(widget, &release);
 }
 
+// Counts the paints of a widget (of every widget, given none) and the area they covered.
+class PaintWatch : public QObject {
+ public:
+  explicit PaintWatch(QWidget* widget) : widget_(widget) {
+    if (widget)
+      widget->installEventFilter(this);
+    else
+      qApp->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && (!widget_ || watched == widget_)) {
+      ++paints;
+      for (const QRect& r : static_cast<QPaintEvent*>(event)->region()) area += qint64(r.width()) * r.height();
+    }
+    return false;
+  }
+  void clear() { paints = area = 0; }
+  qint64 paints = 0;
+  qint64 area = 0;
+
+ private:
+  QWidget* widget_;
+};
+
+double percentile(std::vector<double> us, int p) {
+  std::sort(us.begin(), us.end());
+  return us[std::min(us.size() - 1, us.size() * p / 100)];
+}
+
 bool measure(benchdata::ShopRun& run) {
   shell::Db& db = run.db;
   QTemporaryDir logs;
@@ -29,7 +62,7 @@ bool measure(benchdata::ShopRun& run) {
   services.logs = shell::Logs(logs.path());
   services.session.rights = 7;
   services.settings.sklad = QStringLiteral("1");
-  services.settings.nomess = true;
+  services.settings.nomess = true;  // the same code again raises its line
 
   sale::Tf_raschod window({}, services);
   window.tellHook = [](const QString&) {};
@@ -37,36 +70,74 @@ bool measure(benchdata::ShopRun& run) {
   window.resize(1024, 700);
   window.openNewSale();
   QApplication::processEvents();
+  PaintWatch grid(window.StringGrid2->viewport());
+  PaintWatch whole(nullptr);
 
   const std::vector<QString> codes = benchscan::plainCodes();
   benchscan::RawScan raw(db);
   const benchscan::Figures rawFigures = benchscan::timeEach(codes, [&](const QString& c) { raw.goodsRow(c); });
 
-  // The digits go in untimed; the Enter, the line, the totals and painting
-  // the grid are timed. A sale holds a few lines, not thousands.
-  int shown = 0;
-  const auto typeDigits = [&](const QString& c) {
+  // The digits go in untimed and painted; the Enter, the line, the totals
+  // and painting what they changed are timed. A sale holds a few lines, not
+  // thousands. `again`: the code is scanned once before, so that its line is
+  // raised instead of added.
+  const auto typeDigits = [&](const QString& c, bool again) {
     window.document().clearLines();
     window.refreshLines();
+    if (again) {
+      for (const QChar digit : c) send(window.Edit2, digit.unicode(), QString(digit));
+      send(window.Edit2, Qt::Key_Return, QStringLiteral("\r"));
+    }
     for (const QChar digit : c) send(window.Edit2, digit.unicode(), QString(digit));
+    QApplication::processEvents();
+    grid.clear();
+    whole.clear();
   };
-  const benchscan::Figures scan = benchscan::timeEach(
-      codes,
-      [&](const QString&) {
-        send(window.Edit2, Qt::Key_Return, QStringLiteral("\r"));
-        window.StringGrid2->viewport()->repaint();
-        if (window.linesModel()->rowCount() == 1 && !window.e_sum_r->text().isEmpty()) ++shown;
-      },
-      typeDigits);
+  qint64 gridPaints = 0, gridArea = 0, windowPaints = 0, windowArea = 0;
+  int shown = 0;
+  std::vector<double> readyUs;  // the Enter handled: the line and the totals set, nothing painted yet
+  const auto enter = [&](bool again) {
+    QElapsedTimer timer;
+    timer.start();
+    send(window.Edit2, Qt::Key_Return, QStringLiteral("\r"));
+    readyUs.push_back(static_cast<double>(timer.nsecsElapsed()) / 1000.0);
+    QApplication::processEvents();  // the updates the scan asked for are painted
+    const QString quantity = again ? QStringLiteral("2") : QStringLiteral("1");
+    if (window.linesModel()->rowCount() == 1 && window.document().cell(1, sale::ColQuantity) == quantity &&
+        !window.e_sum_r->text().isEmpty() && grid.paints > 0)
+      ++shown;
+    gridPaints += grid.paints;
+    gridArea += grid.area;
+    windowPaints += whole.paints;
+    windowArea += whole.area;
+  };
+  const QRect viewport = window.StringGrid2->viewport()->rect();
   std::printf("scan at the sale window, %d codes on %d goods:\n", benchscan::kCodes, benchdata::kGoods);
-  std::printf(
-      "Enter to line and totals shown         median %8.1f us (raw %6.1f, +%6.1f), p99 %8.1f us (raw %6.1f, +%6.1f)\n",
-      scan.medianUs, rawFigures.medianUs, scan.medianUs - rawFigures.medianUs, scan.p99Us, rawFigures.p99Us,
-      scan.p99Us - rawFigures.p99Us);
-  std::printf("lines shown: %d of %d\n", shown / 2, benchscan::kCodes);
-  // The ceiling leaves more than ten times the measured time, also through
-  // the server under load (p99 up to about 7 ms).
-  return shown == 2 * benchscan::kCodes && scan.p99Us <= rawFigures.p99Us + 100000.0;
+  bool within = true;
+  for (const bool again : {false, true}) {
+    gridPaints = gridArea = windowPaints = windowArea = 0;
+    shown = 0;
+    readyUs.clear();
+    const benchscan::Figures scan = benchscan::timeEach(
+        codes, [&](const QString&) { enter(again); }, [&](const QString& c) { typeDigits(c, again); });
+    const double scans = 2.0 * benchscan::kCodes;
+    std::printf("%s median %8.1f us (raw %6.1f, +%6.1f), p99 %8.1f us (raw %6.1f, +%6.1f)\n",
+                again ? "Enter to its line raised, painted   " : "Enter to a new line shown, painted  ", scan.medianUs,
+                rawFigures.medianUs, scan.medianUs - rawFigures.medianUs, scan.p99Us, rawFigures.p99Us,
+                scan.p99Us - rawFigures.p99Us);
+    // The first pass only warms up.
+    readyUs.erase(readyUs.begin(), readyUs.begin() + benchscan::kCodes);
+    std::printf("  of which the line and the totals ready: median %8.1f us, p99 %8.1f us\n", percentile(readyUs, 50),
+                percentile(readyUs, 99));
+    std::printf("  painted a scan: the grid %.1f times, %.1f%% of its %dx%d view; in all %.1f widgets, %.0f px\n",
+                gridPaints / scans, 100.0 * gridArea / scans / (viewport.width() * viewport.height()), viewport.width(),
+                viewport.height(), windowPaints / scans, windowArea / scans);
+    std::printf("  lines shown: %d of %d\n", shown / 2, benchscan::kCodes);
+    // The ceiling leaves more than ten times the measured time, also through
+    // the server under load (p99 up to about 7 ms).
+    within = within && shown == 2 * benchscan::kCodes && scan.p99Us <= rawFigures.p99Us + 100000.0;
+  }
+  return within;
 }
 
 }  // namespace

@@ -76,6 +76,15 @@ EmulatedDevice::EmulatedDevice(Devices& devices, const QString& progId, QString 
       unit_(std::move(unit)),
       tape_(devices_.filePath(unit_ + QStringLiteral(".tape.jsonl"))) {}
 
+EmulatedDevice::~EmulatedDevice() {
+  // The sets after the last call: a tape that cannot take them has already
+  // said so at the calls.
+  try {
+    if (!sets_.empty()) tape_.append(pendingSets(devices_.now().toString(Qt::ISODateWithMs)));
+  } catch (const DeviceError&) {
+  }
+}
+
 void EmulatedDevice::declareProperties(std::initializer_list<const char*> names) {
   for (const char* name : names) properties_.insert(QString::fromLatin1(name).toLower(), QString::fromLatin1(name));
 }
@@ -90,10 +99,13 @@ QVariant EmulatedDevice::value(const QString& name, const QVariant& fallback) co
 
 QVariant EmulatedDevice::readProperty(const QString& name) { return values_.value(name); }
 
-void EmulatedDevice::note(const QString& op, const QString& name, const QVariant& detail, const QVariant& result) {
+namespace {
+
+QByteArray tapeLine(const QString& time, const QString& device, const QString& op, const QString& name,
+                    const QVariant& detail, const QVariant& result) {
   QJsonObject line;
-  line.insert(QStringLiteral("time"), devices_.now().toString(Qt::ISODateWithMs));
-  line.insert(QStringLiteral("device"), progId());
+  line.insert(QStringLiteral("time"), time);
+  line.insert(QStringLiteral("device"), device);
   line.insert(QStringLiteral("op"), op);
   line.insert(QStringLiteral("member"), name);
   if (op == u"set") {
@@ -102,7 +114,29 @@ void EmulatedDevice::note(const QString& op, const QString& name, const QVariant
     line.insert(QStringLiteral("args"), jsonOf(detail));
     line.insert(QStringLiteral("result"), jsonOf(result));
   }
-  tape_.append(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
+  return QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
+}
+
+}  // namespace
+
+// The sets noted since the last call, as tape lines of the given time.
+QByteArray EmulatedDevice::pendingSets(const QString& time) {
+  QByteArray lines;
+  for (const auto& [name, value] : sets_) lines += tapeLine(time, progId(), QStringLiteral("set"), name, value, {});
+  sets_.clear();
+  return lines;
+}
+
+// A set goes on the tape with the next call, under the call's time: the
+// clock read and written once per call, not once per property.
+void EmulatedDevice::note(const QString& op, const QString& name, const QVariant& detail, const QVariant& result) {
+  if (op == u"set") {
+    sets_.emplace_back(name, detail);
+    return;
+  }
+  const QString time = devices_.now().toString(Qt::ISODateWithMs);
+  const QByteArray lines = pendingSets(time) + tapeLine(time, progId(), op, name, detail, result);
+  tape_.append(lines);
 }
 
 bool EmulatedDevice::put(const QString& member, const QVariant& value) {

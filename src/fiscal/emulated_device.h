@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QStringList>
 #include <initializer_list>
+#include <utility>
+#include <vector>
 
 namespace fiscal {
 
@@ -37,10 +39,13 @@ class AppendedFile {
 // usual spelling; the callers' spelling is matched whatever its case. Every
 // property set and every call goes on the tape (`<unit>.tape.jsonl`, one
 // JSON object per line: the device, "set" with the value or "call" with the
-// arguments and the result).
+// arguments and the result). The sets before a call go on the tape with it,
+// under its time and in one write: a receipt's item is a dozen sets and
+// one call.
 class EmulatedDevice : public DeviceObject {
  public:
   EmulatedDevice(Devices& devices, const QString& progId, QString unit);
+  ~EmulatedDevice() override;
 
   QStringList memberNames() const override { return properties_.keys() + methods_.keys(); }
 
@@ -65,6 +70,7 @@ class EmulatedDevice : public DeviceObject {
   void note(const QString& op, const QString& name, const QVariant& detail, const QVariant& result = {});
 
  private:
+  QByteArray pendingSets(const QString& time);
   bool put(const QString& member, const QVariant& value) final;
   std::optional<QVariant> read(const QString& member) final;
   std::optional<QVariant> invoke(const QString& member, const QVariantList& arguments) final;
@@ -73,7 +79,8 @@ class EmulatedDevice : public DeviceObject {
   QString unit_;
   // The tape stays open between notes: a long receipt writes a dozen of them per line.
   AppendedFile tape_;
-  QHash<QString, QString> properties_;  // lower case -> usual spelling
+  std::vector<std::pair<QString, QVariant>> sets_;  // noted since the last call, not yet on the tape
+  QHash<QString, QString> properties_;              // lower case -> usual spelling
   QHash<QString, QString> methods_;
   QHash<QString, QVariant> values_;  // by usual spelling
 };

@@ -2,12 +2,16 @@
 
 #include "fiscal/emulated_device.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -20,6 +24,8 @@ namespace fiscal {
 namespace {
 
 QJsonValue money(Currency c) { return c.toString(); }
+
+QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
 // Why a JSON text did not parse, in words a shop reads.
 QString parseReason(const QJsonParseError& error) {
@@ -198,6 +204,18 @@ QJsonObject toJson(const RegisterState& s) {
   return o;
 }
 
+// The journal's records of the payments given so far, and of a receipt's opening.
+QJsonObject paymentsRecord(const QMap<int, Currency>& payments) {
+  QJsonObject paid;
+  for (auto it = payments.cbegin(); it != payments.cend(); ++it)
+    paid.insert(QString::number(it.key()), money(it.value()));
+  return QJsonObject{{QStringLiteral("payments"), paid}};
+}
+
+QJsonObject openingRecord(ReceiptKind kind, int receipt) {
+  return QJsonObject{{QStringLiteral("open"), static_cast<int>(kind)}, {QStringLiteral("receipt"), receipt}};
+}
+
 // The state without the receipt's lines; the lines an older state file
 // kept inside it go to `oldLines`.
 RegisterState fromJson(const Fields& f, std::vector<RegisterLine>* oldLines) {
@@ -256,132 +274,301 @@ RegisterEmulation::RegisterEmulation(Devices& devices, QString unit, bool loadNo
   if (loadNow) load();
 }
 
+RegisterEmulation::~RegisterEmulation() { closeJournal(); }
+
 QString RegisterEmulation::statePath() const { return devices_.filePath(unit_ + QStringLiteral(".state.json")); }
 QString RegisterEmulation::linesPath() const { return devices_.filePath(unit_ + QStringLiteral(".receipt.jsonl")); }
 
-// The lines file holds the open receipt's lines and nothing else: opening a
-// receipt removes it before the state says the receipt is open, closing
-// one says so before it removes it (removed, not emptied: a file emptied
-// and written again is flushed to the disk at every close). A line is one write ending in a line
-// feed; a line a stopped call left without its feed is not the register's.
+RegisterEmulation::FileStamp RegisterEmulation::stampOf(const QString& path) {
+  struct stat named {};
+  FileStamp stamp;
+  if (::stat(QFile::encodeName(path).constData(), &named) != 0) return stamp;
+  stamp.exists = true;
+  stamp.device = static_cast<quint64>(named.st_dev);
+  stamp.inode = static_cast<quint64>(named.st_ino);
+  stamp.size = static_cast<qint64>(named.st_size);
+  stamp.modified = static_cast<qint64>(named.st_mtim.tv_sec) * 1000000000 + named.st_mtim.tv_nsec;
+  stamp.changed = static_cast<qint64>(named.st_ctim.tv_sec) * 1000000000 + named.st_ctim.tv_nsec;
+  return stamp;
+}
+
+// The state file is read only when it was put in place anew since this
+// object last read or wrote it: between a receipt's opening and its close
+// only the journal grows, and each call reads just its new records.
 void RegisterEmulation::load() {
+  const FileStamp stamp = stampOf(statePath());
+  if (stateStamp_ && *stateStamp_ == stamp) {
+    readJournal();
+    return;
+  }
+  RegisterState fresh;
+  std::vector<RegisterLine> oldLines;
   QFile file(statePath());
   if (!file.open(QIODevice::ReadOnly)) {
     if (file.exists())
       throw DeviceError(
           QStringLiteral("Файл состояния ККМ %1 не читается: %2").arg(file.fileName(), file.errorString()));
-    state_ = RegisterState();
-    linesBytes_ = 0;
-    return;
-  }
-  const QString damaged = QStringLiteral("Файл состояния ККМ %1 повреждён").arg(file.fileName());
-  QJsonParseError error;
-  const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-  if (error.error != QJsonParseError::NoError) throw DeviceError(damaged + QStringLiteral(": ") + parseReason(error));
-  if (!document.isObject()) throw DeviceError(damaged + QStringLiteral(": ожидался объект"));
-  const QJsonObject object = document.object();
-  std::vector<RegisterLine> oldLines;
-  RegisterState fresh = fromJson(Fields(object, damaged), &oldLines);
-
-  // The lines already read stay while the same receipt is open.
-  if (state_.receiptOpen && fresh.receiptOpen && state_.receiptId == fresh.receiptId && oldLines.empty()) {
-    fresh.lines = std::move(state_.lines);
-    fresh.linesTotal = state_.linesTotal;
   } else {
-    linesBytes_ = 0;
+    const QString damaged = QStringLiteral("Файл состояния ККМ %1 повреждён").arg(file.fileName());
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError) throw DeviceError(damaged + QStringLiteral(": ") + parseReason(error));
+    if (!document.isObject()) throw DeviceError(damaged + QStringLiteral(": ожидался объект"));
+    const QJsonObject object = document.object();
+    fresh = fromJson(Fields(object, damaged), &oldLines);
   }
   state_ = std::move(fresh);
-  if (!state_.receiptOpen) {
-    linesBytes_ = 0;
-    return;
-  }
-  if (!oldLines.empty()) {
-    // A state file of an older version kept the lines inside it: they move
-    // to the lines file, as a receipt opened now keeps them.
-    QFile::remove(linesPath());
-    linesBytes_ = 0;
+  linesBytes_ = 0;
+  stateStamp_ = stamp;
+  // A state file of an older version kept the open receipt in it, its
+  // lines too or in the journal: it is moved to a journal of today's form.
+  const bool older = state_.receiptOpen;
+  stateOpen_ = older;
+  if (older) {
     for (const RegisterLine& l : oldLines) {
-      appendRecord(QJsonDocument(toJson(l)).toJson(QJsonDocument::Compact));
       state_.lines.push_back(l);
       state_.linesTotal += l.sum;
     }
-    save();
-    return;
   }
-  readLines();
+  journalLines_ = 0;
+  readJournal();
+  if (!older) return;
+  if (stateOpen_) rewriteJournal();
+  stateOpen_ = false;
+  save();
 }
 
-// Reads the lines another call added since this object last read them.
-void RegisterEmulation::readLines() {
-  QFile file(linesPath());
-  if (!file.open(QIODevice::ReadOnly)) {
-    if (linesBytes_ == 0) return;  // none yet
-    throw DeviceError(QStringLiteral("Файл чека ККМ %1 не читается: %2").arg(file.fileName(), file.errorString()));
+// The journal holds the open receipt and nothing else: its first record
+// opens it with its number, and each of the others is one call on it in
+// order. Opening a receipt removes a journal left before it; closing one
+// saves the state before it removes the journal (removed, not emptied: a
+// file emptied and written again is flushed to the disk at every close),
+// so a journal whose receipt number the state has reached is over. A
+// record is one write ending in a line feed; one a stopped call left
+// without its feed is not the register's.
+void RegisterEmulation::readJournal() {
+  const QString path = linesPath();
+  struct stat opened {};
+  // Kept open between calls; one removed meanwhile (another object opened
+  // a receipt, or closed one) is opened again by its name.
+  if (journal_ >= 0 && (::fstat(journal_, &opened) != 0 || opened.st_nlink == 0)) closeJournal();
+  if (journal_ < 0) {
+    const QByteArray name = QFile::encodeName(path);
+    journal_ = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+    if (journal_ < 0 && errno != ENOENT) journal_ = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (journal_ < 0) {
+      if (linesBytes_ == 0 && errno == ENOENT) return;  // none yet
+      throw DeviceError(QStringLiteral("Файл чека ККМ %1 не читается: %2").arg(path, systemError()));
+    }
+    if (::fstat(journal_, &opened) != 0) {
+      const QString why = systemError();
+      closeJournal();
+      throw DeviceError(QStringLiteral("Файл чека ККМ %1 не читается: %2").arg(path, why));
+    }
   }
-  const QString damaged = QStringLiteral("Файл чека ККМ %1 повреждён").arg(file.fileName());
-  if (file.size() == linesBytes_) return;
-  if (file.size() < linesBytes_ || !file.seek(linesBytes_))
+  journalSize_ = static_cast<qint64>(opened.st_size);
+  const QString damaged = QStringLiteral("Файл чека ККМ %1 повреждён").arg(path);
+  if (journalSize_ == linesBytes_) return;
+  if (journalSize_ < linesBytes_)
     throw DeviceError(damaged + QStringLiteral(": в нём меньше строк, чем в открытом чеке"));
-  const QByteArray bytes = file.readAll();
+  QByteArray bytes(journalSize_ - linesBytes_, Qt::Uninitialized);
+  qsizetype got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::pread(journal_, bytes.data() + got, static_cast<size_t>(bytes.size() - got), linesBytes_ + got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw DeviceError(QStringLiteral("Файл чека ККМ %1 не читается: %2").arg(path, systemError()));
+    if (n == 0) break;
+    got += n;
+  }
+  bytes.truncate(got);
   const qsizetype complete = bytes.lastIndexOf('\n') + 1;
   qsizetype from = 0;
-  while (from < complete) {
+  bool over = false;
+  int line = journalLines_;
+  while (from < complete && !over) {
     const qsizetype end = bytes.indexOf('\n', from);
-    const QByteArray record = bytes.mid(from, end - from);
+    const QByteArray text = bytes.mid(from, end - from);
     from = end + 1;
-    if (record.trimmed().isEmpty()) continue;
-    const QString where = damaged + QStringLiteral(", строка %1").arg(state_.lines.size() + 1);
+    ++line;
+    if (text.trimmed().isEmpty()) continue;
+    const bool first = linesBytes_ == 0 && line == 1;
+    const QString where = damaged + QStringLiteral(", строка %1").arg(line);
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(record, &error);
+    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
     if (error.error != QJsonParseError::NoError) throw DeviceError(where + QStringLiteral(": ") + parseReason(error));
     if (!document.isObject()) throw DeviceError(where + QStringLiteral(": ожидался объект"));
     const QJsonObject object = document.object();
     const Fields f(object, where);
+    if (f.has("open")) {
+      if (!first) f.wrong("open", QStringLiteral("стоит не в начале чека"));
+      const int kind = f.integer("open");
+      if (kind != 0 && kind != 1) f.wrong("open", QStringLiteral("не 0 и не 1"));
+      const int id = f.integer("receipt");
+      // Of a receipt already over (a stop between saving the state and
+      // removing the journal), or moved here from an older state file.
+      if (id < state_.receiptId + (stateOpen_ ? 0 : 1)) {
+        over = true;
+        continue;
+      }
+      state_.receiptOpen = true;
+      state_.receiptKind = static_cast<ReceiptKind>(kind);
+      state_.receiptId = id;
+      state_.lines.clear();
+      state_.linesTotal = Currency();
+      state_.payments.clear();
+      state_.receiptNotes.clear();
+      stateOpen_ = false;
+      continue;
+    }
+    if (!state_.receiptOpen) {  // lines of no open receipt: an older version's leftover
+      over = true;
+      continue;
+    }
     if (f.has("markLast")) {
       // The marking code of the line before it.
       if (state_.lines.empty()) f.wrong("markLast", QStringLiteral("стоит до первой строки"));
       state_.lines.back().marking = f.base64("markLast");
+    } else if (f.has("kind")) {
+      const int kind = f.integer("kind");
+      if (kind != 0 && kind != 1) f.wrong("kind", QStringLiteral("не 0 и не 1"));
+      state_.receiptKind = static_cast<ReceiptKind>(kind);
+    } else if (f.has("note")) {
+      state_.receiptNotes << f.text("note");
+    } else if (f.has("pay")) {
+      state_.payments[f.integer("pay")] += f.amount("amount");
+    } else if (f.has("payments")) {
+      const QJsonObject payments = f.object("payments");
+      const Fields paid(payments, where);
+      state_.payments.clear();
+      for (auto it = payments.begin(); it != payments.end(); ++it) {
+        bool ok = false;
+        const int key = it.key().toInt(&ok);
+        if (!ok) f.wrong("payments", QStringLiteral("с видом оплаты не числом"));
+        state_.payments.insert(key, paid.amount(qPrintable(it.key())));
+      }
     } else {
       state_.lines.push_back(lineFromJson(f));
       state_.linesTotal += state_.lines.back().sum;
     }
   }
+  if (over) {
+    // Over, or no receipt's: read no further, and gone before the next receipt.
+    removeJournal();
+    return;
+  }
   linesBytes_ += complete;
+  journalLines_ = line;
 }
 
-// Appends one record to the open receipt's lines, in place of whatever a
-// stopped call left after the last whole line.
+// Appends one record to the open receipt's journal, in place of whatever a
+// stopped call left after the last whole record.
 void RegisterEmulation::appendRecord(const QByteArray& record) {
   const QString path = linesPath();
-  QFile file(path);
-  if (!file.open(QIODevice::ReadWrite)) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    file.open(QIODevice::ReadWrite);
+  const auto failed = [&path] {
+    return DeviceError(QStringLiteral("Файл чека ККМ %1 не записывается: %2").arg(path, systemError()));
+  };
+  if (journal_ < 0) {
+    const QByteArray name = QFile::encodeName(path);
+    journal_ = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (journal_ < 0 && errno == ENOENT) {
+      QDir().mkpath(QFileInfo(path).absolutePath());
+      journal_ = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    }
+    struct stat opened {};
+    if (journal_ < 0 || ::fstat(journal_, &opened) != 0) {
+      const DeviceError error = failed();
+      closeJournal();
+      throw error;
+    }
+    journalSize_ = static_cast<qint64>(opened.st_size);
   }
-  if (!file.isOpen() || (file.size() != linesBytes_ && !file.resize(linesBytes_)) || !file.seek(linesBytes_) ||
-      file.write(record + '\n') != record.size() + 1 || !file.flush())
-    throw DeviceError(QStringLiteral("Файл чека ККМ %1 не записывается: %2").arg(path, file.errorString()));
-  linesBytes_ += record.size() + 1;
+  if (journalSize_ > linesBytes_) {
+    if (::ftruncate(journal_, linesBytes_) != 0) throw failed();
+    journalSize_ = linesBytes_;
+  }
+  const QByteArray line = record + '\n';
+  qsizetype put = 0;
+  while (put < line.size()) {
+    const ssize_t n =
+        ::pwrite(journal_, line.constData() + put, static_cast<size_t>(line.size() - put), linesBytes_ + put);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw failed();
+    put += n;
+  }
+  linesBytes_ += line.size();
+  journalSize_ = std::max(journalSize_, linesBytes_);
+  ++journalLines_;
+}
+
+void RegisterEmulation::closeJournal() {
+  if (journal_ >= 0) ::close(journal_);
+  journal_ = -1;
+}
+
+void RegisterEmulation::removeJournal() {
+  closeJournal();
+  QFile::remove(linesPath());
+  linesBytes_ = 0;
+  journalSize_ = 0;
+  journalLines_ = 0;
+}
+
+void RegisterEmulation::appendRecord(const QJsonObject& record) {
+  appendRecord(QJsonDocument(record).toJson(QJsonDocument::Compact));
+}
+
+// The open receipt of an older state file, written as a journal of today's
+// form and put in place by one rename.
+void RegisterEmulation::rewriteJournal() {
+  QByteArray bytes = QJsonDocument(openingRecord(state_.receiptKind, state_.receiptId)).toJson(QJsonDocument::Compact);
+  bytes += '\n';
+  for (const RegisterLine& l : state_.lines) bytes += QJsonDocument(toJson(l)).toJson(QJsonDocument::Compact) + '\n';
+  for (const QString& note : std::as_const(state_.receiptNotes))
+    bytes += QJsonDocument(QJsonObject{{QStringLiteral("note"), note}}).toJson(QJsonDocument::Compact) + '\n';
+  if (!state_.payments.isEmpty())
+    bytes += QJsonDocument(paymentsRecord(state_.payments)).toJson(QJsonDocument::Compact) + '\n';
+  const QString path = linesPath();
+  const QString fresh = path + QStringLiteral(".new");
+  QFile file(fresh);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush())
+    throw DeviceError(QStringLiteral("Файл чека ККМ %1 не записывается: %2").arg(fresh, file.errorString()));
+  file.close();
+  closeJournal();
+  if (std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) != 0)
+    throw DeviceError(QStringLiteral("Файл чека ККМ %1 не записан: %2").arg(path, systemError()));
+  linesBytes_ = bytes.size();
+  journalSize_ = linesBytes_;
+  journalLines_ = static_cast<int>(bytes.count('\n'));
 }
 
 void RegisterEmulation::save() {
   const QString path = statePath();
   // Written whole and put in place by one rename: a register never forgets
   // half its counters. No sync to the disk: a real register keeps its own
-  // memory, and seven syncs a receipt would make the emulator the slowest
-  // part of a sale.
+  // memory, and a sync a receipt would make the emulator the slowest part
+  // of a sale.
   const QString fresh = path + QStringLiteral(".new");
   QFile file(fresh);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     file.open(QIODevice::WriteOnly | QIODevice::Truncate);
   }
-  if (!file.isOpen() || file.write(QJsonDocument(toJson(state_)).toJson()) < 0 || !file.flush())
+  // The open receipt stays in its journal: the state says the receipt
+  // before it is the last one opened.
+  QJsonObject kept = toJson(state_);
+  if (state_.receiptOpen) {
+    kept.insert(QStringLiteral("receiptOpen"), false);
+    kept.insert(QStringLiteral("receiptId"), state_.receiptId - 1);
+    kept.insert(QStringLiteral("payments"), QJsonObject());
+    kept.insert(QStringLiteral("receiptNotes"), QJsonArray());
+  }
+  if (!file.isOpen() || file.write(QJsonDocument(kept).toJson()) < 0 || !file.flush())
     throw DeviceError(QStringLiteral("Файл состояния ККМ %1 не записывается: %2").arg(fresh, file.errorString()));
   file.close();
   if (std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) != 0)
     throw DeviceError(
         QStringLiteral("Файл состояния ККМ %1 не записан: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+  stateStamp_ = stampOf(path);
 }
 
 bool RegisterEmulation::shiftExpired() {
@@ -424,16 +611,18 @@ RegisterRefusal RegisterEmulation::openReceipt(ReceiptKind kind) {
   if (!state_.shiftOpen) {
     if (const RegisterRefusal r = openShift(); r != RegisterRefusal::None) return r;
   }
+  // The journal's first record opens the receipt; the state file waits
+  // for its close.
+  const int id = state_.receiptId + 1;
+  removeJournal();
+  appendRecord(openingRecord(kind, id));
   state_.receiptOpen = true;
   state_.receiptKind = kind;
-  ++state_.receiptId;
+  state_.receiptId = id;
   state_.lines.clear();
   state_.linesTotal = Currency();
   state_.payments.clear();
   state_.receiptNotes.clear();
-  linesBytes_ = 0;
-  QFile::remove(linesPath());
-  save();
   return RegisterRefusal::None;
 }
 
@@ -449,11 +638,10 @@ RegisterRefusal RegisterEmulation::addLine(ReceiptKind kind, const RegisterLine&
   } else if (state_.receiptKind != kind) {
     // A receipt opened without its kind takes the kind of its first line.
     if (!state_.lines.empty()) return RegisterRefusal::WrongKind;
+    appendRecord(QJsonObject{{QStringLiteral("kind"), static_cast<int>(kind)}});
     state_.receiptKind = kind;
-    save();
   }
-  // The state stays as it is: the lines file alone tells the receipt's lines.
-  appendRecord(QJsonDocument(toJson(line)).toJson(QJsonDocument::Compact));
+  appendRecord(toJson(line));
   state_.lines.push_back(line);
   state_.linesTotal += line.sum;
   return RegisterRefusal::None;
@@ -462,28 +650,29 @@ RegisterRefusal RegisterEmulation::addLine(ReceiptKind kind, const RegisterLine&
 RegisterRefusal RegisterEmulation::markLastLine(const QByteArray& marking) {
   if (!state_.receiptOpen) return RegisterRefusal::ReceiptClosed;
   if (state_.lines.empty()) return RegisterRefusal::EmptyReceipt;
-  appendRecord(QJsonDocument(QJsonObject{{QStringLiteral("markLast"), QString::fromLatin1(marking.toBase64())}})
-                   .toJson(QJsonDocument::Compact));
+  appendRecord(QJsonObject{{QStringLiteral("markLast"), QString::fromLatin1(marking.toBase64())}});
   state_.lines.back().marking = marking;
   return RegisterRefusal::None;
 }
 
+// Notes and payments belong to the open receipt: without one they are
+// kept until the next receipt's opening clears them, as before.
 void RegisterEmulation::addNote(const QString& note) {
+  if (state_.receiptOpen) appendRecord(QJsonObject{{QStringLiteral("note"), note}});
   state_.receiptNotes << note;
-  save();
 }
 
 RegisterRefusal RegisterEmulation::addPayment(int kind, Currency amount) {
   if (!state_.receiptOpen) return RegisterRefusal::ReceiptClosed;
   if (amount < Currency()) return RegisterRefusal::BadAmount;
+  appendRecord(QJsonObject{{QStringLiteral("pay"), kind}, {QStringLiteral("amount"), money(amount)}});
   state_.payments[kind] += amount;
-  save();
   return RegisterRefusal::None;
 }
 
 void RegisterEmulation::setPayments(const QMap<int, Currency>& payments) {
+  if (state_.receiptOpen) appendRecord(paymentsRecord(payments));
   state_.payments = payments;
-  save();
 }
 
 RegisterRefusal RegisterEmulation::closeReceipt() {
@@ -551,9 +740,8 @@ void RegisterEmulation::endReceipt() {
   state_.linesTotal = Currency();
   state_.payments.clear();
   state_.receiptNotes.clear();
-  linesBytes_ = 0;
   save();
-  QFile::remove(linesPath());
+  removeJournal();
 }
 
 void RegisterEmulation::cancelReceipt() {

@@ -6,9 +6,11 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QJsonObject>
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 namespace fiscal {
@@ -48,10 +50,13 @@ struct RegisterLine {
 enum PaymentKind { Cash = 0, Card = 1 };
 
 // What the register keeps: its shift, the open receipt and its counters.
-// Saved in `<unit>.state.json` after every change, so a restart of the
-// program (or of a new driver object) finds it as it was. The open
-// receipt's lines go to `<unit>.receipt.jsonl`, one appended per item, so
-// that an item costs the same on the thousandth line as on the first.
+// The shift and the counters are saved whole in `<unit>.state.json` when a
+// receipt ends (closed or cancelled) and at the shift's own events (its
+// opening, the reports, the drawer); the open receipt is a journal,
+// `<unit>.receipt.jsonl`, one record appended per call that changes it (its
+// opening, each item, note and payment), so that a call costs one short
+// write whatever the receipt's length, and a restart of the program (or a
+// new driver object) finds the receipt open as it was.
 struct RegisterState {
   bool shiftOpen = false;
   QDateTime shiftOpenedAt;
@@ -83,13 +88,18 @@ class RegisterEmulation {
   // Reads the state now; a driver object passes false and reads it at each
   // call instead, so that merely creating it reads no file.
   RegisterEmulation(Devices& devices, QString unit, bool loadNow = true);
+  ~RegisterEmulation();
+  RegisterEmulation(const RegisterEmulation&) = delete;
+  RegisterEmulation& operator=(const RegisterEmulation&) = delete;
 
   const RegisterState& state() const { return state_; }
-  // Reads the state file again: another driver object may have changed it.
-  // The open receipt's lines already read are kept and only new ones read.
-  // A damaged file raises DeviceError naming it and what is wrong.
+  // Reads what another driver object may have changed: the state file
+  // again when it was put in place anew, and the receipt's journal from
+  // where this object last read it. A damaged file raises DeviceError
+  // naming it and what is wrong.
   void load();
-  // Writes the state file (not the lines: each is appended to its own file when added).
+  // Writes the state file: the shift and the counters, without the open
+  // receipt (its journal holds it).
   void save();
 
   bool shiftExpired();  // open, and 24 hours old or the script says so
@@ -121,14 +131,35 @@ class RegisterEmulation {
   QString stamp() const;
   QString statePath() const;
   QString linesPath() const;
-  void readLines();
+  void readJournal();
   void appendRecord(const QByteArray& record);
+  void appendRecord(const QJsonObject& record);
+  void rewriteJournal();
+  void closeJournal();
+  void removeJournal();  // closed and removed: no receipt is open
   void endReceipt();
+
+  // What tells a state file put in place anew from the one last read.
+  struct FileStamp {
+    bool exists = false;
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modified = 0;  // nanoseconds
+    qint64 changed = 0;
+    bool operator==(const FileStamp&) const = default;
+  };
+  static FileStamp stampOf(const QString& path);
 
   Devices& devices_;
   QString unit_;
   RegisterState state_;
-  qint64 linesBytes_ = 0;  // of the lines file, as far as state_.lines holds it
+  qint64 linesBytes_ = 0;                // of the journal, as far as state_ holds it
+  int journalLines_ = 0;                 // the journal's lines in those bytes, for the messages
+  int journal_ = -1;                     // the journal, kept open between calls
+  qint64 journalSize_ = 0;               // as last seen or written
+  std::optional<FileStamp> stateStamp_;  // of the state file state_ was read from or written to
+  bool stateOpen_ = false;  // a state file of an older version holds the open receipt (its journal holds only lines)
 };
 
 }  // namespace fiscal

@@ -19,10 +19,12 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QThread>
@@ -123,6 +125,61 @@ TEST_F(SaleWindow, AScannedCodeShowsItsLineAndTheTotals) {
   EXPECT_EQ(cell(1, sale::ColQuantity), QStringLiteral("2"));
   EXPECT_EQ(cell(2, sale::ColGoods), QStringLiteral("6"));
   EXPECT_EQ(window.e_sum_r->text(), QStringLiteral("450"));
+}
+
+// The paints a widget received since it was cleared, as one region.
+class PaintedRegion : public QObject {
+ public:
+  explicit PaintedRegion(QWidget* widget) : widget_(widget) { widget->installEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == widget_ && event->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(event)->region();
+    return false;
+  }
+  QRegion region;
+
+ private:
+  QWidget* widget_;
+};
+
+// A scan tells the grid which line it added or raised: the grid repaints
+// that line (and the current row's move), not every line and the empty
+// space below them as a reset of the whole model would.
+TEST_F(SaleWindow, AScanRepaintsTheLineItAddsOrRaisesAndNotTheWholeGrid) {
+  services.settings.nomess = true;
+  scan(kTea);
+  QApplication::processEvents();
+  const QAbstractItemModel* model = window.linesModel();
+  QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+  QSignalSpy layouts(model, &QAbstractItemModel::layoutChanged);
+  QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+  QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+  PaintedRegion painted(window.StringGrid2->viewport());
+
+  scan(kCoffee);
+  QApplication::processEvents();
+  ASSERT_EQ(model->rowCount(), 2);
+  EXPECT_EQ(inserted.count(), 1);
+  if (!inserted.isEmpty()) {
+    EXPECT_EQ(inserted[0][1].toInt(), 1);
+    EXPECT_EQ(inserted[0][2].toInt(), 1);
+  }
+
+  painted.region = QRegion();
+  scan(kTea);
+  QApplication::processEvents();
+  ASSERT_EQ(cell(1, sale::ColQuantity), QStringLiteral("2"));
+  EXPECT_EQ(resets.count(), 0);
+  EXPECT_EQ(layouts.count(), 0);
+  EXPECT_EQ(inserted.count(), 1);
+  EXPECT_EQ(changed.count(), 1);
+  if (!changed.isEmpty()) {
+    EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 0);
+    EXPECT_EQ(changed[0][1].value<QModelIndex>().row(), 0);
+  }
+  const QTableView* grid = window.StringGrid2;
+  const int linesBottom = grid->rowViewportPosition(1) + grid->rowHeight(1);
+  ASSERT_LT(linesBottom, grid->viewport()->height());
+  EXPECT_LE(painted.region.boundingRect().bottom(), linesBottom) << "the grid was painted whole";
 }
 
 TEST_F(SaleWindow, F5PostsTheSaleAndItsRowsLand) {

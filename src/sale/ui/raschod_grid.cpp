@@ -20,6 +20,17 @@
 
 namespace sale {
 
+namespace {
+
+// A box is written only when its text changes: writing the same text again
+// repaints it all the same, and a scan touches a dozen of them.
+template <class Box>
+void showText(Box* box, const QString& text) {
+  if (box->text() != text) box->setText(text);
+}
+
+}  // namespace
+
 void Tf_raschod::connectHandlers() {
   for (QWidget* watched : std::initializer_list<QWidget*>{Edit2, Edit3, Edit4, Edit5, Edit6, Edit1, StringGrid2})
     watched->installEventFilter(this);
@@ -107,40 +118,44 @@ void Tf_raschod::setCurrentRow(int row) {
 
 void Tf_raschod::refreshLines() {
   const int row = desk_->document.currentRow;
-  model_->refresh();
+  // Only the lines that changed are told to the grid, so that a scan
+  // repaints its own line, not the whole grid.
+  const bool changed = model_->refresh();
   if (row >= 1 && row < desk_->document.rowCount()) {
-    StringGrid2->setCurrentIndex(model_->index(row - 1, ColQuantity));
+    const QModelIndex current = model_->index(row - 1, ColQuantity);
+    if (StringGrid2->currentIndex() != current) StringGrid2->setCurrentIndex(current);
     StringGrid2->scrollTo(model_->index(row - 1, 0));
   }
-  if (services_.settings.avtsize) StringGrid2->resizeColumnsToContents();
+  if (changed && services_.settings.avtsize) StringGrid2->resizeColumnsToContents();
   showTotals();
 }
 
 void Tf_raschod::showTotals() {
   const DeskState& state = desk_->state;
   if (!state.totals) {
-    for (QLineEdit* field : {e_sum_r, e_sum_z, e_sum_r_n, e_sum_nds}) field->clear();
+    for (QLineEdit* field : {e_sum_r, e_sum_z, e_sum_r_n, e_sum_nds}) showText(field, QString());
     return;
   }
   const SaleTotals& totals = *state.totals;
-  e_sum_r->setText(totals.e_sum_r);
-  e_sum_z->setText(totals.e_sum_z);
-  e_sum_r_n->setText(totals.e_sum_r_n);
-  e_sum_nds->setText(totals.e_sum_nds);
+  showText(e_sum_r, totals.e_sum_r);
+  showText(e_sum_z, totals.e_sum_z);
+  showText(e_sum_r_n, totals.e_sum_r_n);
+  showText(e_sum_nds, totals.e_sum_nds);
   if (totals.showCostTotal) e_sum_z->show();
   if (services_.settings.view_ost) {
-    Label18->setText(totals.Label18);
-    Label20->setText(totals.Label20);
+    showText(Label18, totals.Label18);
+    showText(Label20, totals.Label20);
   }
+  // The barcode label shows the scanned code when there is one.
+  const bool scannedCode = !state.barcodeLabel.isEmpty() && services_.settings.view_shkod;
   if (services_.settings.view_shkod) {
-    Label19->setText(totals.Label19);
-    Label21->setText(totals.Label21);
+    showText(Label19, totals.Label19);
+    showText(Label21, scannedCode ? state.barcodeLabel : totals.Label21);
   }
   if (!state.Edit5.isEmpty() && state.CheckBoxSkidka) {
-    Edit5->setText(state.Edit5);
+    showText(Edit5, state.Edit5);
     CheckBoxSkidka->setChecked(true);
   }
-  if (!state.barcodeLabel.isEmpty() && services_.settings.view_shkod) Label21->setText(state.barcodeLabel);
   // The buyer's screen follows the lines and the total.
   Tf_pokup* display = neighbours_.customerDisplay ? neighbours_.customerDisplay() : nullptr;
   if (display && display->isVisible())
@@ -162,20 +177,20 @@ void Tf_raschod::showStockLabels(int /*row*/, std::optional<int> fid) {
   try {
     const std::optional<catalog::GoodsRecord> goods = fid ? desk_->adder.goodsRow(*fid) : std::nullopt;
     if (s.view_ost) {
-      Label18->setText(key);
+      showText(Label18, key);
       bool ok = false;
       const int warehouse = desk_->document.warehouseKey().toInt(&ok);
       const std::optional<Currency> stock =
           fid && ok ? currentStock(services_.db(), warehouse, *fid) : std::optional<Currency>();
-      Label20->setText(stock ? desk_->document.amountText(*stock) : QString());
+      showText(Label20, stock ? desk_->document.amountText(*stock) : QString());
     }
     if (s.view_shkod) {
-      Label19->setText(goods ? desk_->document.amountText(goods->FMINOST) : QString());
-      Label21->setText(goods ? goods->FSHKOD.trimmed() : QString());
+      showText(Label19, goods ? desk_->document.amountText(goods->FMINOST) : QString());
+      showText(Label21, goods ? goods->FSHKOD.trimmed() : QString());
     } else {
-      Label21->clear();
+      showText(Label21, QString());
     }
-    e_sk_n->setText(goods ? desk_->document.amountText(goods->FSKIDKA) : QString());
+    showText(e_sk_n, goods ? desk_->document.amountText(goods->FSKIDKA) : QString());
   } catch (const shell::DbError&) {
     // The labels only inform: a failed read leaves them as they were.
   }

@@ -15,6 +15,8 @@ namespace sale {
 // editor has closed: a typed quantity goes to `quantityTyped`, which checks
 // it and writes and recalculates the line or refuses it (the cell keeps what
 // it had); a marking lands in the cell and `edited` recalculates the line.
+// The row count is that of the lines last shown, so that the view hears of
+// every line added or removed at `refresh`.
 class SaleLinesModel : public QAbstractTableModel {
   Q_OBJECT
 
@@ -28,8 +30,10 @@ class SaleLinesModel : public QAbstractTableModel {
   Qt::ItemFlags flags(const QModelIndex& index) const override;
   bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
-  // The document changed under the model: every line is shown anew.
-  void refresh();
+  // The document changed under the model: the lines that differ from those
+  // last shown are told to the view (inserted, removed or changed), so a
+  // scan repaints its own line and not the grid. True when any line changed.
+  bool refresh();
 
   std::function<void(int row)> edited;  // document row of the edited line
   // Document row and the typed text; false when refused.
@@ -37,6 +41,7 @@ class SaleLinesModel : public QAbstractTableModel {
 
  private:
   SaleDocument& document_;
+  std::vector<SaleLine> shown_;  // the lines as the view last heard of them (shared texts)
 };
 
 // The editor of the grid's quantity and marking cells: ",", "." and "?"
