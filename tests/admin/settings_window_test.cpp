@@ -4,6 +4,7 @@
 #include "catalog/ui/newpost.h"
 #include "catalog/ui/sklads.h"
 #include "sale/sale_totals.h"
+#include "sale/ui/vip_cl.h"
 #include "settings_fixture.h"
 #include "shell/ini_file.h"
 #include "shell/ui/window_registry.h"
@@ -242,6 +243,22 @@ TEST_F(SettingsWindowTest, FirmAndWarehouseLookupsWriteBackByCallerCode) {
   EXPECT_EQ(ini.value(QStringLiteral("DB"), QStringLiteral("pokup")), QStringLiteral("O'K"));
   EXPECT_EQ(ini.value(QStringLiteral("User"), QStringLiteral("sklad")), QStringLiteral("2"));
   EXPECT_EQ(ini.value(QStringLiteral("User"), QStringLiteral("sklad2")), QStringLiteral("2"));
+  registry_ = shell::WindowRegistry();
+}
+
+TEST_F(SettingsWindowTest, ServicesClientPickedFromTheClientCards) {
+  Tf_sys& window = open();
+  db_.exec(QStringLiteral("insert into TVIP (FID, FSHORTNAME, FSHKOD, FUD) values (7, 'Петров П.П.', '9990007', 0)"));
+  sale::Tf_vip_cl cards(environment(), services_);
+  registry_.add(&cards);
+  window.Edit41Click();
+  EXPECT_EQ(services_.session.post_caller, 13);
+  EXPECT_EQ(services_.session.vip_caller, 13);
+  ASSERT_FALSE(cards.rows().empty());
+  cards.selectRow(0);
+  cards.DBGrid1DblClick();
+  EXPECT_EQ(services_.settings.oclientu, QStringLiteral("7"));
+  EXPECT_EQ(text("Edit41"), QStringLiteral("Петров П.П."));
   registry_ = shell::WindowRegistry();
 }
 

@@ -58,7 +58,7 @@ QSpinBox* Tf_sys::spin(const QString& name, int minimum, int maximum, int value)
 Tf_sys::Tf_sys(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent)
     : FormBase(environment, parent), services_(services) {
   setWindowTitle(QStringLiteral("Системные настройки"));
-  resize(800, 650);
+  resize(1000, 650);
   PageControl1 = add<QTabWidget>(QStringLiteral("PageControl1"));
   buildModesTab();
   buildTemplatesTab();
