@@ -16,7 +16,8 @@
 namespace {
 
 // Ceilings of ten times and more the figures measured when this benchmark
-// was written (opening 3 ms, the save with its reconnection 60 ms).
+// was written on a loaded machine (opening 1-4 ms, the save with its
+// reconnection 52-134 ms).
 constexpr long long kOpenCeilingMicros = 300'000;
 constexpr long long kSaveCeilingMicros = 2'000'000;
 
@@ -83,6 +84,13 @@ bool measure(benchdata::ShopRun& run) {
     fresh.open(params);
     fresh.close();
   });
+  // The save reconnects the program's own connection: the last attachment
+  // goes, so the engine opens the file afresh, which a second attachment
+  // beside the first does not show.
+  const long long rawReconnectUs = benchtiming::medianMicros([&] {
+    db.close();
+    db.open(params);
+  });
   const long long saveUs = benchtiming::medianMicros([&] {
     window.openFromMenu();
     window.SpeedButton4Click();
@@ -95,6 +103,7 @@ bool measure(benchdata::ShopRun& run) {
   report("opening \"Система\" (fill and look-ups)", openUs, "the look-ups' statements", rawLookupsUs);
   report("  the filling without a screen", fillUs, "the look-ups' statements", rawLookupsUs);
   report("the save (INI written, read back, reconnect)", saveUs, "INI write and read, new connection", rawSaveUs);
+  report("", saveUs, "the run's connection closed and opened", rawReconnectUs);
   shell::setProgramFolder(QString());
   return written && db.isConnected() && openUs < kOpenCeilingMicros && saveUs < kSaveCeilingMicros;
 }
