@@ -132,6 +132,22 @@ TEST_F(SettingsWindowTest, LiveControlsReachTheReadersWithoutASave) {
   EXPECT_EQ(services_.settingsWindow.DBEdit1, QStringLiteral("Моя фирма"));
 }
 
+TEST_F(SettingsWindowTest, LogInPasswordsSurviveChangesInTheOpenWindow) {
+  Tf_sys& window = open();
+  window.show();
+  // Another user logs in while the window stands open.
+  services_.settingsWindow.E_pass_kas = QStringLiteral("7");
+  field<QCheckBox>("ChBx_kassa")->click();
+  EXPECT_EQ(services_.settingsWindow.E_pass_kas, QStringLiteral("7"));
+  EXPECT_TRUE(services_.settingsWindow.ChBx_kassa);
+  // Typed into the field, the password goes live at once.
+  auto* cashier = field<QLineEdit>("E_pass_kas");
+  cashier->setFocus();
+  cashier->selectAll();
+  testsupport::typeText(cashier, QStringLiteral("12"));
+  EXPECT_EQ(services_.settingsWindow.E_pass_kas, QStringLiteral("12"));
+}
+
 TEST_F(SettingsWindowTest, RegisterTypesActAsAGroupThatCanBeLeftEmpty) {
   open();  // fr_type 2
   auto* strich = field<QCheckBox>("chbx_strich");

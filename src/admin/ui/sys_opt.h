@@ -111,6 +111,7 @@ class Tf_sys : public shell::FormBase {
   void applyStep(const Assignment& step);
   void runHandler(const QString& control, SettingEvent event);
   void publish();
+  shell::SettingsFormValues liveValues(const SettingsForm& form) const;
   void hideWindowsAfterSave();
   void listSounds();
   template <class T>

@@ -160,7 +160,17 @@ SettingsForm Tf_sys::readForm() const {
 // the own firm and buyer.
 void Tf_sys::publish() {
   if (filling_) return;
-  services_.settingsWindow = readForm().formValues(services_.settings);
+  services_.settingsWindow = liveValues(readForm());
+}
+
+// The register passwords belong to the log-in, which sets them in the live
+// copy while this window may stand open: the live copy holds the newest, and
+// the fields' own edits reach it as they are typed.
+shell::SettingsFormValues Tf_sys::liveValues(const SettingsForm& form) const {
+  shell::SettingsFormValues values = form.formValues(services_.settings);
+  values.E_pass_adm = services_.settingsWindow.E_pass_adm;
+  values.E_pass_kas = services_.settingsWindow.E_pass_kas;
+  return values;
 }
 
 // ---- Handlers ----------------------------------------------------------------
@@ -231,6 +241,10 @@ void Tf_sys::wireHandlers() {
     else if (auto* combo = qobject_cast<QComboBox*>(object))
       connect(combo, &QComboBox::currentIndexChanged, this, &Tf_sys::publish);
   }
+  connect(component<QLineEdit>(u"E_pass_adm"), &QLineEdit::textEdited, this,
+          [this](const QString& text) { services_.settingsWindow.E_pass_adm = text; });
+  connect(component<QLineEdit>(u"E_pass_kas"), &QLineEdit::textEdited, this,
+          [this](const QString& text) { services_.settingsWindow.E_pass_kas = text; });
   for (const KeyFilterField& field : keyFilterFields())
     if (QObject* object = componentObject(QString::fromLatin1(field.control))) object->installEventFilter(this);
   for (const char* name :
@@ -254,6 +268,10 @@ bool Tf_sys::eventFilter(QObject* watched, QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
     auto* edit = qobject_cast<QLineEdit*>(watched);
     if (!edit || isEditingKey(key->key()) || key->text().isEmpty()) return FormBase::eventFilter(watched, event);
+    connect(component<QLineEdit>(u"E_pass_adm"), &QLineEdit::textEdited, this,
+            [this](const QString& text) { services_.settingsWindow.E_pass_adm = text; });
+    connect(component<QLineEdit>(u"E_pass_kas"), &QLineEdit::textEdited, this,
+            [this](const QString& text) { services_.settingsWindow.E_pass_kas = text; });
     for (const KeyFilterField& field : keyFilterFields()) {
       if (name != QLatin1String(field.control)) continue;
       QString typed;
@@ -447,7 +465,7 @@ void Tf_sys::setServiceAction(const QString& button, std::function<void()> actio
 void Tf_sys::SpeedButton4Click() {
   const SettingsForm form = readForm();
   copyBeforeSave(services_.settings, form);
-  const shell::SettingsFormValues values = form.formValues(services_.settings);
+  const shell::SettingsFormValues values = liveValues(form);
   bool saved = false;
   if (hooks.saveConst) {
     saved = hooks.saveConst(values);
