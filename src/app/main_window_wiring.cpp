@@ -3,6 +3,7 @@
 #include "admin/ui/info.h"
 #include "admin/ui/login.h"
 #include "admin/ui/modul.h"
+#include "admin/ui/sys_opt.h"
 #include "admin/ui/users.h"
 #include "app/main_menu.h"
 #include "catalog/ui/e_group.h"
@@ -148,6 +149,13 @@ void TForm1::wireGoodsList() {
 void TForm1::windowCreated(shell::FormBase* window) {
   if (auto* login = qobject_cast<admin::TF_in*>(window)) {
     wireLogIn(login);
+  } else if (auto* settingsWindow = qobject_cast<admin::Tf_sys*>(window)) {
+    settingsWindow->hooks.saveConst = [this](const shell::SettingsFormValues& form) { return SaveConst(form); };
+    settingsWindow->hooks.initial = [this] { Initial(); };
+    settingsWindow->hooks.mainTopLeft = [this] { return pos(); };
+    settingsWindow->hooks.showMainWindow = [this] { show(); };
+    settingsWindow->hooks.windows = &windows_;
+    setHandler(QStringLiteral("m_systemClick"), [settingsWindow] { settingsWindow->openFromMenu(); });
   } else if (auto* users = qobject_cast<admin::Tf_users*>(window)) {
     setHandler(QStringLiteral("m_usersClick"), [this, users] {
       users->LoadUsers();

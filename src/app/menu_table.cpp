@@ -269,7 +269,6 @@ const QStringList& notYetWiredHandlers() {
       "MenuItem7Click",
       "MenuItem8Click",
       // Сервис
-      "m_systemClick",
       "m_inetClick",
       "MenuItem13Click",
       "m_backupClick",

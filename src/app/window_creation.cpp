@@ -3,6 +3,7 @@
 #include "admin/ui/info.h"
 #include "admin/ui/login.h"
 #include "admin/ui/modul.h"
+#include "admin/ui/sys_opt.h"
 #include "admin/ui/users.h"
 #include "app/main_window.h"
 #include "catalog/ui/e_group.h"
@@ -49,6 +50,7 @@ using Factory = std::function<shell::FormBase*(TForm1&)>;
 // The windows built so far; each new window adds its line here.
 const QHash<QString, Factory>& factories() {
   static const QHash<QString, Factory> built = {
+      {QStringLiteral("Tf_sys"), [](TForm1& f) { return new admin::Tf_sys(f.formEnvironment(), f.services()); }},
       {QStringLiteral("TF_in"), [](TForm1& f) { return new admin::TF_in(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_users"), [](TForm1& f) { return new admin::Tf_users(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_modul"), [](TForm1& f) { return new admin::Tf_modul(f.formEnvironment(), f.services()); }},

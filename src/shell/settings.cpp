@@ -51,6 +51,15 @@ SettingsFormValues SettingsFormValues::fromSettings(const Settings& settings) {
   form.Edit32 = settings.ArchFolder;
   form.Edit35 = settings.ArchFolderz;
   form.e_folder_db = settings.DataBaseNameL;
+  form.cb_sno = settings.num_sno;
+  bool sectionIsNumber = false;
+  const int section = settings.sect.trimmed().toInt(&sectionIsNumber);
+  if (sectionIsNumber) form.se_otdel = section;
+  form.SpinEdit5 = settings.proc_nak;
+  form.Edit2 = settings.ftp_url;
+  form.Edit48 = settings.ftp_login;
+  form.Edit49 = settings.ftp_passwd;
+  form.DBEdit1 = settings.firm_name;
 
   form.CheckPrint1 = settings.checkprint;
   form.chbx_upak = settings.upak;

@@ -240,6 +240,14 @@ struct SettingsFormValues {
   QString Edit32;             // ArchFolder
   QString Edit35;             // ArchFolderz
   QString e_folder_db;        // DataBaseNameL
+  int cb_sno = 0;             // the tax-system item, num_sno
+  int se_otdel = 1;           // the register section
+  int SpinEdit5 = 0;          // the purchase markup percent, proc_nak
+  QString Edit2;              // ftp_url
+  QString Edit48;             // ftp_login
+  QString Edit49;             // ftp_passwd
+  QString DBEdit1;            // the own firm's short name
+  QString DBEdit3;            // the main buyer's short name
 
   // check boxes, ticked or not
   bool CheckPrint1 = false;      // checkprint

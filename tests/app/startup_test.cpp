@@ -87,7 +87,7 @@ TEST_F(Startup, FirstAdministratorIsMadeThenLogsInAfterARestart) {
   EXPECT_FALSE(chosen("m_login"));
   EXPECT_TRUE(chosen("m_users"));
   EXPECT_TRUE(chosen("m_opr_m"));
-  EXPECT_FALSE(chosen("m_system"));  // its window comes later
+  EXPECT_TRUE(chosen("m_system"));
 
   // The reference books open from the menu below the main window.
   for (const char* item : {"m_firms", "m_skl", "m_proizv", "MenuItem3", "m_s_nom"}) {
