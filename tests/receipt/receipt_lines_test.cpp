@@ -156,7 +156,9 @@ TEST_F(ReceiptLines, DeletedOrBlockedGoodsAreNotFound) {
     const int row = document.appendLine();
     EXPECT_EQ(receipt::stroka_tovara(context, document, row, QString::number(c.goods)), c.found) << c.goods;
     EXPECT_EQ(said.contains(context.mess(45)), !c.found);
-    if (!c.found) EXPECT_TRUE(document.cell(row, receipt::ColGoods).isEmpty());
+    if (!c.found) {
+      EXPECT_TRUE(document.cell(row, receipt::ColGoods).isEmpty());
+    }
   }
 }
 
