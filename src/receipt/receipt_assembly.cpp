@@ -132,6 +132,11 @@ PostingResult sborka2(const ReceiptContext& context, ReceiptDocument& document, 
   const PostingRun run = runPosting(context, hooks, [&](PostingAttempt& attempt) {
     shell::Db& db = context.db();
     try {
+      lockMovedRows(db, number, {document.warehouse}, false);
+    } catch (const shell::DbError& error) {
+      return attempt.fail(QStringLiteral("Остатки этих товаров изменены другим рабочим местом."), &error);
+    }
+    try {
       const QString elsewhere = markJournalPosted(db, number);
       if (!elsewhere.isEmpty()) return attempt.fail(elsewhere);
     } catch (const shell::DbError& error) {

@@ -49,6 +49,8 @@ struct PostingFrame {
   QString number;
 };
 
+const QString kBusyText = QStringLiteral("Остатки этих товаров или касса изменены другим рабочим местом.");
+
 void writePosting(const PostingFrame& frame, PostingAttempt& attempt) {
   const ReceiptContext& context = frame.context;
   const shell::Settings& settings = context.settings();
@@ -58,6 +60,14 @@ void writePosting(const PostingFrame& frame, PostingAttempt& attempt) {
   SavedHeader header;
   try {
     header = readHeader(db, frame.number);
+    std::vector<int> warehouses{header.warehouse};
+    if (kind == Transfer) warehouses.push_back(frame.document.destinationWarehouse);
+    lockMovedRows(db, frame.number, warehouses, settings.velokass && kind == Purchase);
+  } catch (const shell::DbError& error) {
+    attempt.fail(kBusyText, &error);
+    return;
+  }
+  try {
     const QString elsewhere = markJournalPosted(db, frame.number);
     if (!elsewhere.isEmpty()) {
       attempt.fail(elsewhere);
@@ -214,6 +224,17 @@ PostingRun runPosting(const ReceiptContext& context, const PostingHooks& hooks,
     if (!attempt.conflict || round >= sale::kPostingAttempts) return run;
     QThread::msleep(static_cast<unsigned long>(round * 10 + QRandomGenerator::global()->bounded(20)));
   }
+}
+
+void lockMovedRows(shell::Db& db, const QString& number, const std::vector<int>& warehouses, bool cash) {
+  if (cash) db.execPrepared(QStringLiteral("update tkassa_lock set fcount = fcount where fid = 1"));
+  std::vector<int> goods;
+  QSqlQuery query = db.exec(QStringLiteral("select distinct FTOVAR from TDDPRICHOD where FNUMDOC = ?"), {number});
+  while (shell::Db::next(query)) goods.push_back(query.value(0).toInt());
+  for (int warehouse : warehouses)
+    for (int item : goods)
+      db.execPrepared(QStringLiteral("update TOSTATOK_LAST set FID = FID where FSCLAD = ? and FTOVAR = ?"),
+                      {warehouse, item});
 }
 
 QString markJournalPosted(shell::Db& db, const QString& number) {

@@ -75,6 +75,13 @@ struct PostingRun {
 PostingRun runPosting(const ReceiptContext& context, const PostingHooks& hooks,
                       const std::function<void(PostingAttempt&)>& write);
 
+// Takes at once the rows a posting of `number` will change that other desks
+// change too: the kept balance rows of its goods in `warehouses` and, with
+// `cash`, the cash book's lock row. A desk's work committed since the
+// transaction began is met here, before anything is written, and a desk
+// that comes later waits for this one instead of undoing it.
+void lockMovedRows(shell::Db& db, const QString& number, const std::vector<int>& warehouses, bool cash);
+
 // Marks the journal row of `number` posted, only while it is unposted; the
 // text saying what another desk made of it when no row changed, else empty.
 QString markJournalPosted(shell::Db& db, const QString& number);

@@ -239,5 +239,47 @@ TEST(ReceiptAndSaleOnAServer, PostTheSameGoodsAtOnceAndEveryBalanceChains) {
   EXPECT_EQ(kept, rebuilt);
 }
 
+// A receipt saved unposted and opened on two desks, which post it at once:
+// it is posted once, and the other desk is told or refused.
+TEST(ReceiptAndSaleOnAServer, ASavedReceiptPostedByTwoDesksAtOnceIsPostedOnce) {
+  testsupport::FirebirdServer server;
+  ASSERT_TRUE(server.start()) << server.error().toStdString();
+  const QString path = server.copyDatabase(QStringLiteral("shop.fdb"), testsupport::templateDatabasePath());
+  shell::Db db;
+  db.open(server.params(path));
+  prepareShop(db);
+  testsupport::TemporaryProgramFolder first(false), second(false);
+  const auto desk = [&](const testsupport::TemporaryProgramFolder& home) {
+    return QStringList{
+        QStringLiteral("--home"), home.path(),   QStringLiteral("--database"), path,
+        QStringLiteral("--host"), server.host(), QStringLiteral("--password"), testsupport::FirebirdServer::password()};
+  };
+  const DeskRun saved =
+      finish(startDesk(QStringLiteral(RECEIPT_DRILL), QStringList{QStringLiteral("save")} + desk(first)));
+  ASSERT_EQ(saved.code, 0) << saved.text();
+  const QString number = saved.lines.filter(QStringLiteral("saved ")).value(0).section(u' ', 1);
+  ASSERT_FALSE(number.isEmpty()) << saved.text();
+
+  const QStringList repost{QStringLiteral("repost"), QStringLiteral("--number"), number};
+  QProcess* a = startDesk(QStringLiteral(RECEIPT_DRILL), repost + desk(first));
+  QProcess* b = startDesk(QStringLiteral(RECEIPT_DRILL), repost + desk(second));
+  const DeskRun runA = finish(a);
+  const DeskRun runB = finish(b);
+  EXPECT_EQ(runA.count(QStringLiteral("posted ")) + runB.count(QStringLiteral("posted ")), 1) << runA.text() << "\n--\n"
+                                                                                              << runB.text();
+  EXPECT_EQ(runA.count(QStringLiteral("failed ")) + runB.count(QStringLiteral("failed ")), 1) << runA.text() << "\n--\n"
+                                                                                              << runB.text();
+
+  db.rollback();
+  EXPECT_EQ(scalarInt(db, QStringLiteral("select count(*) from TJPRICHOD")), 1);
+  EXPECT_EQ(scalarInt(db, QStringLiteral("select FREG1 from TJPRICHOD where FNUMDOC = ?"), {number}), 1);
+  EXPECT_EQ(scalarInt(db, QStringLiteral("select count(*) from TOSTATOK where FNUMDOC = ?"), {number}), 2);
+  EXPECT_EQ(scalarInt(db, QStringLiteral("select count(*) from TKASSAR where FDOCSCLAD = ?"), {number.toInt()}), 1);
+  EXPECT_EQ(scalarInt(db, QStringLiteral("select FITOGO from TOSTATOK_LAST where FTOVAR = 5 and FSCLAD = 0")), 1002);
+  EXPECT_EQ(brokenChains(db), "");
+  const auto [kept, rebuilt] = keptAndRebuilt(db);
+  EXPECT_EQ(kept, rebuilt);
+}
+
 }  // namespace
 }  // namespace receipttest

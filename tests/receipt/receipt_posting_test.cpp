@@ -5,6 +5,8 @@
 #include "receipt/receipt_lines.h"
 #include "receipt/receipt_saving.h"
 #include "receipt_fixture.h"
+#include "sale/sale_posting.h"
+#include "stock/ledger_rows.h"
 #include "support/cash_rows.h"
 #include "support/goods_rows.h"
 
@@ -270,6 +272,53 @@ TEST_F(ReceiptPosting, AnotherDeskPostedItFirst) {
   EXPECT_TRUE(said.at(0).contains(QStringLiteral("уже проведён на другом рабочем месте"))) << said.at(0).toStdString();
   EXPECT_EQ(ledger(document.ed_num), "5|0|1|1|2|7|1");
   EXPECT_EQ(count(QStringLiteral("TJPRICHOD")), 1);
+}
+
+TEST_F(ReceiptPosting, AnotherDesksMovementIsMetByARepeatInANewTransaction) {
+  struct Case {
+    int conflicts;  // transactions during which the other desk moves the same goods
+    PostingStatus status;
+    int attempts;
+  };
+  for (const Case& c : {Case{1, PostingStatus::Posted, 2}, Case{99, PostingStatus::Failed, sale::kPostingAttempts}}) {
+    SCOPED_TRACE(c.conflicts);
+    shell::Db other;
+    other.open(database.params());
+    int moved = 0;
+    hooks.processEvents = [&] {
+      if (moved++ >= c.conflicts) return;
+      stock::LedgerRow row;
+      row.number = QStringLiteral("0");
+      row.date = QDate::currentDate();
+      row.goods = kTea;
+      row.direction = stock::Direction::In;
+      row.quantity = Currency::fromInt(1);
+      stock::writeLedgerRows(other, {row});
+      other.commit();
+    };
+    document = receipt::ReceiptDocument();
+    purchaseHeader();
+    addLine(kTea, QStringLiteral("2"), QStringLiteral("60"), QStringLiteral("100"));
+    said.clear();
+    const receipt::PostingResult result = post();
+    hooks.processEvents = {};
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.attempts, c.attempts);
+    const int ledgerRows = count(QStringLiteral("TOSTATOK"), QStringLiteral("FNUMDOC = ?"), {result.number});
+    EXPECT_EQ(ledgerRows, c.status == PostingStatus::Posted ? 1 : 0);
+    if (c.status == PostingStatus::Failed) {
+      ASSERT_EQ(said.size(), 2);
+      EXPECT_TRUE(said.at(0).contains(QStringLiteral("Другое рабочее место в это же время проводило те же товары")));
+      EXPECT_TRUE(said.at(0).contains(QStringLiteral("(попыток: %1)").arg(sale::kPostingAttempts)));
+      EXPECT_EQ(said.at(1), context.mess(19));
+      EXPECT_EQ(rows(QStringLiteral("select FREG1 from TJPRICHOD where FNUMDOC = ?"), {result.number}), "0");
+    }
+    // The receipt's row follows the other desk's.
+    db().commit();
+    EXPECT_EQ(value(QStringLiteral("select FITOGO from TOSTATOK_LAST where FSCLAD = 0 and FTOVAR = ?"), {kTea}).toInt(),
+              value(QStringLiteral("select sum(iif(FKODOB = 1, FKOL, -FKOL)) from TOSTATOK where FTOVAR = ?"), {kTea})
+                  .toInt());
+  }
 }
 
 TEST_F(ReceiptPosting, FollowUpClosesShowsOrOpensAWriteOff) {

@@ -2,12 +2,14 @@
 // cash order and the catalogue prices), on a database file or a server, and posts a saved receipt again.
 //
 //   receipt_drill post   --home F --database D [--host H --password P] [--receipts N] [--goods 5,6]
+//   receipt_drill save   --home F --database D ...
 //   receipt_drill repost --home F --database D ... --number NUMBER
 //
-// It prints one line per result: "posted <number> <attempts>", "failed <status> <reason>", and "told <text>" for
-// every message.
+// It prints one line per result: "posted <number> <attempts>", "saved <number>", "failed <status> <reason>", and
+// "told <text>" for every message.
 #include "receipt/receipt_document.h"
 #include "receipt/receipt_posting.h"
+#include "receipt/receipt_saving.h"
 #include "shell/shell_services.h"
 
 #include <QCommandLineParser>
@@ -65,7 +67,7 @@ struct ReceiptDesk {
   }
 
   // One line per goods: quantity 2 at 61 / 101.
-  bool postNew(const QStringList& goods) {
+  static receipt::ReceiptDocument newPurchase(const QStringList& goods) {
     receipt::ReceiptDocument document = purchase();
     for (const QString& key : goods) {
       const int row = document.appendLine();
@@ -77,7 +79,24 @@ struct ReceiptDesk {
       document.setCell(row, receipt::ColPurchaseSum, QStringLiteral("122"));
       document.setCell(row, receipt::ColRetailSum, QStringLiteral("202"));
     }
+    return document;
+  }
+
+  bool postNew(const QStringList& goods) {
+    receipt::ReceiptDocument document = newPurchase(goods);
     return post(document);
+  }
+
+  // Saved unposted, for desks to open.
+  bool saveNew(const QStringList& goods) {
+    receipt::ReceiptDocument document = newPurchase(goods);
+    const receipt::SaveOutcome outcome = receipt::SavePrichod(context, document);
+    if (outcome.status != receipt::SaveStatus::Saved) {
+      out(QStringLiteral("failed %1 %2").arg(static_cast<int>(outcome.status)).arg(outcome.detail));
+      return false;
+    }
+    out(QStringLiteral("saved ") + document.ed_num);
+    return true;
   }
 
   // The saved receipt `number` opened again with its lines, and posted.
@@ -128,6 +147,7 @@ int main(int argc, char** argv) {
     const QStringList goods = parser.isSet(QStringLiteral("goods"))
                                   ? parser.value(QStringLiteral("goods")).split(u',')
                                   : QStringList{QStringLiteral("5"), QStringLiteral("6")};
+    if (command == u"save") return desk.saveNew(goods) ? 0 : 1;
     const int receipts =
         parser.isSet(QStringLiteral("receipts")) ? parser.value(QStringLiteral("receipts")).toInt() : 1;
     for (int i = 0; i < receipts; ++i)
