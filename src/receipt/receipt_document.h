@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace receipt {
@@ -97,11 +98,11 @@ class ReceiptDocument {
   QString ed_itog_z;  // totals as Itogo leaves them
   QString ed_itog_r;
   int cbx_s_p = Purchase;
-  int warehouse = 0;             // DBLookupComboBox1: the receipt's warehouse
-  int destinationWarehouse = 0;  // Tf_sclad_in's choice for a transfer; 0 none
-  int SpinEdit1 = 2;             // decimals of the retail total, 0..2
-  int currentRow = 0;            // the grid's selected row (0 none)
-  QString scannedCode;           // the code just scanned into Edit2
+  int warehouse = 0;                        // DBLookupComboBox1: the receipt's warehouse
+  std::optional<int> destinationWarehouse;  // Tf_sclad_in's choice for a transfer
+  int SpinEdit1 = 2;                        // decimals of the retail total, 0..2
+  int currentRow = 0;                       // the grid's selected row (0 none)
+  QString scannedCode;                      // the code just scanned into Edit2
 
   // Document state.
   bool doc_saved = false;   // its rows exist under ed_num

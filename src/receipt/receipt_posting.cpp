@@ -61,7 +61,7 @@ void writePosting(const PostingFrame& frame, PostingAttempt& attempt) {
   try {
     header = readHeader(db, frame.number);
     std::vector<int> warehouses{header.warehouse};
-    if (kind == Transfer) warehouses.push_back(frame.document.destinationWarehouse);
+    if (kind == Transfer) warehouses.push_back(frame.document.destinationWarehouse.value_or(header.warehouse));
     lockMovedRows(db, frame.number, warehouses, settings.velokass && kind == Purchase);
   } catch (const shell::DbError& error) {
     attempt.fail(kBusyText, &error);
@@ -84,8 +84,9 @@ void writePosting(const PostingFrame& frame, PostingAttempt& attempt) {
       attempt.fail(context.mess(63));
       return;
     }
-    stock::writeLedgerRows(
-        db, receiptLedgerRows(db, frame.number, kind, frame.document.destinationWarehouse, QTime::currentTime()));
+    stock::writeLedgerRows(db,
+                           receiptLedgerRows(db, frame.number, kind, frame.document.destinationWarehouse.value_or(0),
+                                             QTime::currentTime()));
     shell::drillPoint("receipt-ledger-written");
   } catch (const stock::LedgerRowFailed& failed) {
     attempt.fail(context.mess(50) + QStringLiteral(" (товар ") + failed.goods() + u')', &failed.error());
@@ -317,11 +318,11 @@ PostingResult ProvedPrichod(const ReceiptContext& context, ReceiptDocument& docu
     return result;
   }
   if (document.cbx_s_p == Transfer) {
-    if (document.destinationWarehouse == 0) {
+    if (!document.destinationWarehouse) {
       context.tell(QStringLiteral("Не выбран склад получателя товара"));
       return result;
     }
-    if (document.destinationWarehouse == document.warehouse) {
+    if (*document.destinationWarehouse == document.warehouse) {
       context.tell(QStringLiteral("Склад получателя совпадает со складом документа: перемещать некуда"));
       return result;
     }

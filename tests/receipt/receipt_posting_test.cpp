@@ -48,26 +48,30 @@ class ReceiptPosting : public ReceiptFixture {
 TEST_F(ReceiptPosting, LedgerRowsFollowTheKind) {
   struct Case {
     int kind;
+    int source;
     int destination;
     const char* ledger;
     int journalKind;
   };
   const std::vector<Case> cases = {
-      {receipt::Purchase, 0, "5|0|1|1|2|7|1; 6|0|1|1|1.5|11.5|2", 0},
-      {receipt::WriteOff, 0, "5|0|1|2|2|3|1; 6|0|1|2|1.5|8.5|2", 1},
-      {receipt::Return, 0, "5|0|1|2|2|3|1; 6|0|1|2|1.5|8.5|2", 3},
-      {receipt::Transfer, kShopWarehouse, "5|0|1|2|2|3|1; 5|2|5|1|2|2|1; 6|0|1|2|1.5|8.5|2; 6|2|5|1|1.5|1.5|2", 4},
+      {receipt::Purchase, 0, 0, "5|0|1|1|2|7|1; 6|0|1|1|1.5|11.5|2", 0},
+      {receipt::WriteOff, 0, 0, "5|0|1|2|2|3|1; 6|0|1|2|1.5|8.5|2", 1},
+      {receipt::Return, 0, 0, "5|0|1|2|2|3|1; 6|0|1|2|1.5|8.5|2", 3},
+      {receipt::Transfer, 0, kShopWarehouse, "5|0|1|2|2|3|1; 5|2|5|1|2|2|1; 6|0|1|2|1.5|8.5|2; 6|2|5|1|1.5|1.5|2", 4},
+      // Into the main warehouse, whose key is 0.
+      {receipt::Transfer, kShopWarehouse, 0, "5|2|1|2|2|-2|1; 5|0|5|1|2|7|1; 6|2|1|2|1.5|-1.5|2; 6|0|5|1|1.5|11.5|2",
+       4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
     db().exec(QStringLiteral("delete from TOSTATOK where FNUMDOC is not null"));
     db().commit();
     document = receipt::ReceiptDocument();
-    purchaseHeader();
+    purchaseHeader(c.source);
     addLine(kTea, QStringLiteral("2"), QStringLiteral("60"), QStringLiteral("100"));
     addLine(kCoffee, QStringLiteral("1.5"), QStringLiteral("150"), QStringLiteral("250"));
     document.cbx_s_p = c.kind;
-    document.destinationWarehouse = c.destination;
+    if (c.kind == receipt::Transfer) document.destinationWarehouse = c.destination;
     const receipt::PostingResult result = post();
     ASSERT_EQ(result.status, PostingStatus::Posted) << said.join(u'\n').toStdString();
     EXPECT_EQ(ledger(result.number), c.ledger);
@@ -76,7 +80,7 @@ TEST_F(ReceiptPosting, LedgerRowsFollowTheKind) {
     EXPECT_TRUE(document.doc_posted);
     // The kept balance is the newest row's.
     EXPECT_EQ(value(QStringLiteral("select FITOGO from TOSTATOK_LAST where FSCLAD = 0 and FTOVAR = ?"), {kTea}),
-              c.kind == receipt::Purchase ? 7.0 : 3.0);
+              c.kind == receipt::Purchase || c.source == kShopWarehouse ? 7.0 : 3.0);
   }
   // A transfer shows the own firm as counterparty and keeps the saved one.
   EXPECT_EQ(document.ed_post, QStringLiteral("Моя фирма"));
@@ -194,7 +198,8 @@ TEST_F(ReceiptPosting, RefusalsWriteNothing) {
       {"own destination",
        [](receipt::ReceiptDocument& d) {
          d.cbx_s_p = receipt::Transfer;
-         d.warehouse = d.destinationWarehouse = kShopWarehouse;
+         d.warehouse = kShopWarehouse;
+         d.destinationWarehouse = kShopWarehouse;
        },
        QStringLiteral("Склад получателя совпадает со складом документа: перемещать некуда")},
   };
