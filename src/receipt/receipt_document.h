@@ -98,6 +98,7 @@ class ReceiptDocument {
   QString ed_itog_z;  // totals as Itogo leaves them
   QString ed_itog_r;
   int cbx_s_p = Purchase;
+  bool kindLocked = false;                  // the selector disabled (a seller's follow-up write-off)
   int warehouse = 0;                        // DBLookupComboBox1: the receipt's warehouse
   std::optional<int> destinationWarehouse;  // Tf_sclad_in's choice for a transfer
   int SpinEdit1 = 2;                        // decimals of the retail total, 0..2

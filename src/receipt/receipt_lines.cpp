@@ -106,4 +106,27 @@ ReceiptTotals Itogo(const ReceiptContext& context, ReceiptDocument& document) {
   return totals;
 }
 
+LineClick StringGrid2Click(const ReceiptContext& context, ReceiptDocument& document, int row) {
+  LineClick click;
+  if (row < 1 || row >= document.rowCount()) return click;
+  document.currentRow = row;
+  click.ed_kol = document.cell(row, ColQuantity);
+  click.ed_cenaz = document.cell(row, ColPurchasePrice);
+  click.ed_proz = document.cell(row, ColMarkup);
+  click.ed_cenar = document.cell(row, ColRetailPrice);
+  const shell::Settings& settings = context.settings();
+  bool ok = false;
+  const int fid = document.cell(row, ColGoods).trimmed().toInt(&ok);
+  if (!ok || (!settings.view_ost && !settings.view_shkod)) return click;
+  const std::optional<catalog::GoodsRecord> goods = catalog::loadGoods(context.db(), fid);
+  if (settings.view_ost) {
+    const std::optional<Currency> balance = stock::currentStock(context.db(), document.warehouse, fid);
+    click.Label20 = balance ? document.amountText(*balance) : QString();
+    document.setCell(row, ColStock, click.Label20);
+    if (goods) click.Label19 = document.amountText(goods->FMINOST);
+  }
+  if (settings.view_shkod && goods) click.Label23 = goods->FSHKOD.trimmed();
+  return click;
+}
+
 }  // namespace receipt

@@ -44,4 +44,18 @@ struct ReceiptTotals {
 // shell::DbError.
 ReceiptTotals Itogo(const ReceiptContext& context, ReceiptDocument& document);
 
+// What a click on a line shows: its figures in the entry editors and the
+// side labels of its goods.
+struct LineClick {
+  QString ed_kol, ed_cenaz, ed_proz, ed_cenar;
+  QString Label19;  // minimum stock (view_ost)
+  QString Label20;  // stock in the receipt's warehouse (view_ost)
+  QString Label23;  // barcode (view_shkod)
+};
+
+// StringGrid2Click: selects `row`, copies its quantity and prices to the
+// editors and, with view_ost, writes the goods' kept balance into its
+// "Остаток" cell. Throws shell::DbError.
+LineClick StringGrid2Click(const ReceiptContext& context, ReceiptDocument& document, int row);
+
 }  // namespace receipt

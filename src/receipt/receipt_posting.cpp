@@ -167,6 +167,7 @@ void followUp(const ReceiptContext& context, ReceiptDocument& document, const Po
   document.doc_posted = false;
   if (hooks.newDocument) hooks.newDocument();
   document.cbx_s_p = WriteOff;
+  document.kindLocked = true;
   document.setVle(VleSupplierCode, QStringLiteral("Postav"), document.vleValue(VleFirmCode));
   document.setVle(VleSupplierName, QStringLiteral("Namepostav"), document.vleValue(VleFirmName));
   document.ed_post = document.vleValue(VleFirmName);

@@ -107,6 +107,20 @@ TEST_F(ReceiptLines, SideLabelsShowTheKeptBalanceOfTheReceiptsWarehouse) {
     EXPECT_EQ(totals.Label19, QStringLiteral("3"));
     EXPECT_EQ(totals.Label23, QStringLiteral("4600000000028"));
   }
+  // A click shows the line in the editors and its stock in its own cell.
+  addLine(kCoffee, QStringLiteral("2"), QStringLiteral("150"), QStringLiteral("250"));
+  document.setCell(2, receipt::ColMarkup, QStringLiteral("67"));
+  document.warehouse = kMainWarehouse;
+  const receipt::LineClick click = receipt::StringGrid2Click(context, document, 1);
+  EXPECT_EQ(document.currentRow, 1);
+  EXPECT_EQ(document.cell(1, receipt::ColStock), QStringLiteral("7.5"));
+  EXPECT_EQ(click.Label20, QStringLiteral("7.5"));
+  EXPECT_EQ(click.Label23, QStringLiteral("4600000000028"));
+  const receipt::LineClick second = receipt::StringGrid2Click(context, document, 2);
+  EXPECT_EQ((QStringList{second.ed_kol, second.ed_cenaz, second.ed_proz, second.ed_cenar, second.Label20}),
+            (QStringList{QStringLiteral("2"), QStringLiteral("150"), QStringLiteral("67"), QStringLiteral("250"),
+                         QStringLiteral("1")}));
+
   services.settings.view_ost = false;
   services.settings.view_shkod = false;
   const receipt::ReceiptTotals off = Itogo(context, document);

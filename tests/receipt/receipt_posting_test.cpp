@@ -358,6 +358,7 @@ TEST_F(ReceiptPosting, FollowUpClosesShowsOrOpensAWriteOff) {
     EXPECT_EQ(done.toStdString(), c.done);
     if (done == u"write-off") {
       EXPECT_EQ(document.cbx_s_p, receipt::WriteOff);
+      EXPECT_TRUE(document.kindLocked);
       EXPECT_FALSE(document.doc_saved || document.doc_posted);
       EXPECT_EQ(document.supplierCode(), QStringLiteral("1"));
       EXPECT_EQ(document.ed_post, QStringLiteral("Моя фирма"));
