@@ -5,6 +5,7 @@
 #include "shell/db.h"
 #include "shell/shared_routines.h"
 #include "shell/text_input.h"
+#include "stock/ledger_rows.h"
 
 #include <QDate>
 
@@ -198,7 +199,7 @@ void LineAdder::stockCheck(const catalog::GoodsRecord& goods) {
   bool warehouseOk = false;
   const int warehouse = document.warehouseKey().toInt(&warehouseOk);
   const Currency stock =
-      warehouseOk ? currentStock(context.db(), warehouse, goods.FID).value_or(Currency()) : Currency();
+      warehouseOk ? ::stock::currentStock(context.db(), warehouse, goods.FID).value_or(Currency()) : Currency();
   if (stock > Currency()) return;
   if (settings.stop_ost && !(settings.minus_ost && goods.FSROK.contains(u'-'))) {
     errorSound();

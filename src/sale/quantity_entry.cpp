@@ -2,6 +2,7 @@
 
 #include "shell/shared_routines.h"
 #include "shell/text_input.h"
+#include "stock/ledger_rows.h"
 
 #include <QDate>
 #include <stdexcept>
@@ -102,7 +103,7 @@ QuantityEntry::Attempt QuantityEntry::writeQuantity(const QString& text, bool* c
   };
   const int goods = keyOf(document.cell(row, ColGoods));
   const Currency stock =
-      currentStock(context.db(), keyOf(document.cell(row, ColWarehouse)), goods).value_or(Currency());
+      ::stock::currentStock(context.db(), keyOf(document.cell(row, ColWarehouse)), goods).value_or(Currency());
   state.last_qty = *typed;
 
   if (*typed > stock && !document.isReturn() && settings.stop_ost) {

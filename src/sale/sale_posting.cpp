@@ -181,7 +181,7 @@ void writePosting(const PostingFrame& frame, Attempt& attempt) {
     V_OSTATOK(db, attempt.sale, document.isReturn());
     attempt.lines = receiptLines(db, attempt.sale.number, context.settings().l_strfr);
     shell::drillPoint("ledger-written");
-  } catch (const LedgerRowFailed& failed) {
+  } catch (const stock::LedgerRowFailed& failed) {
     attempt.fail(context.mess(44, 3) + u' ' + failed.goods(), &failed.error());
   } catch (const shell::DbError& error) {
     attempt.fail(context.mess(44, 3), &error);

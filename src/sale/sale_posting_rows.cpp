@@ -25,43 +25,32 @@ SavedSale readSavedSale(shell::Db& db, qint64 key) {
 }
 
 void V_OSTATOK(shell::Db& db, const SavedSale& sale, bool isReturn) {
-  struct Line {
-    QString goods;
-    QVariantList values;  // the row after FID
-  };
-  std::vector<Line> lines;
+  std::vector<stock::LedgerRow> rows;
   QSqlQuery query = db.exec(
       QStringLiteral("select a.FTOVAR, a.FSUMZS, a.FSUMRS, b.FCENAR, a.FCENAZ, a.FNS, a.FKOL, a.FUP "
                      "from TDDRASCHOD a left join TNOMENKL b on b.FID = a.FTOVAR where a.FNUMDOC = ? order by a.FID"),
       {sale.number});
   while (shell::Db::next(query)) {
-    const QString goods = query.value(0).toString();
-    const auto amount = [&query](int column) { return Currency::fromVariant(query.value(column)).toVariant(); };
-    lines.push_back({goods,
-                     {amount(1), amount(2), amount(3), amount(4), sale.number, query.value(5).toInt(), sale.date,
-                      sale.time, query.value(0).toInt(), 2, sale.warehouse, sale.firmCode, isReturn ? 1 : 2, amount(6),
-                      query.value(7).toInt()}});
+    const auto amount = [&query](int column) { return Currency::fromVariant(query.value(column)); };
+    stock::LedgerRow row;
+    row.number = sale.number;
+    row.date = sale.date;
+    row.time = sale.time;
+    row.goods = query.value(0).toInt();
+    row.purchaseSum = amount(1);
+    row.retailSum = amount(2);
+    row.retailPrice = amount(3);
+    row.purchasePrice = amount(4);
+    row.line = query.value(5).toInt();
+    row.quantity = amount(6);
+    row.packages = query.value(7).toInt();
+    row.warehouse = sale.warehouse;
+    row.firmCode = sale.firmCode;
+    row.direction = isReturn ? stock::Direction::In : stock::Direction::Out;
+    row.document = stock::LedgerDocument::Sale;
+    rows.push_back(row);
   }
-  if (lines.empty()) return;
-
-  // One step of the generator for all the rows: the keys are the n values
-  // up to the one it answers.
-  const qint64 last = db.scalar(QStringLiteral("select gen_id(GEN_TOSTATOK_ID, cast(? as integer)) from RDB$DATABASE"),
-                                {qint64(lines.size())})
-                          .toLongLong();
-  qint64 key = last - static_cast<qint64>(lines.size());
-  const QString insert = QStringLiteral(
-      "insert into TOSTATOK (FID, FSUMZS, FSUMRS, FCENAR, FCENAZ, FNUMDOC, FNS, FDATE, FTIME, FTOVAR, FCODEDOC, "
-      "FSCLAD, FPFIRM, FKODOB, FKOL, FUP) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-  for (const Line& line : lines) {
-    QVariantList values = line.values;
-    values.prepend(++key);
-    try {
-      db.execPrepared(insert, values);
-    } catch (const shell::DbError& error) {
-      throw LedgerRowFailed(line.goods, error);
-    }
-  }
+  stock::writeLedgerRows(db, rows);
 }
 
 fiscal::WrittenCash V_KASSA(const SaleContext& context, const SaleDocument& document, const SavedSale& sale) {

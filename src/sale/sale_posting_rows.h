@@ -4,11 +4,11 @@
 #include "fiscal/cash_book.h"
 #include "sale/sale_context.h"
 #include "sale/sale_document.h"
+#include "stock/ledger_rows.h"
 
 #include <QDate>
 #include <QString>
 #include <QTime>
-#include <stdexcept>
 
 namespace sale {
 
@@ -28,23 +28,9 @@ struct SavedSale {
 // DbError for a key with no header.
 SavedSale readSavedSale(shell::Db& db, qint64 key);
 
-// A ledger row that could not be written, with the goods of its line.
-class LedgerRowFailed : public std::runtime_error {
- public:
-  LedgerRowFailed(const QString& goods, const shell::DbError& error)
-      : std::runtime_error(error.what()), goods_(goods), error_(error) {}
-  const QString& goods() const { return goods_; }
-  const shell::DbError& error() const { return error_; }
-
- private:
-  QString goods_;
-  shell::DbError error_;
-};
-
 // V_OSTATOK: one TOSTATOK row per saved line, in the lines' stored order:
 // out (2) for a sale, in (1) for a return, FCENAR the goods' catalogue
-// price. The keys are taken from the generator in one step. The ledger's
-// trigger fills FITOGO and the kept balances. Throws LedgerRowFailed.
+// price, through the ledger's one writer. Throws stock::LedgerRowFailed.
 void V_OSTATOK(shell::Db& db, const SavedSale& sale, bool isReturn);
 
 // V_KASSA: the cash receipt order of a sale (the outflow order of a

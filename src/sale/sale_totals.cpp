@@ -2,6 +2,7 @@
 
 #include "catalog/goods_record.h"
 #include "shell/db.h"
+#include "stock/ledger_rows.h"
 
 namespace sale {
 
@@ -62,7 +63,8 @@ void fillSideLabels(const SaleContext& context, const SaleDocument& document, co
     const int fid = goodsKeyOf(key, &keyOk);
     const int warehouse = document.warehouseKey().toInt(&warehouseOk);
     if (keyOk && warehouseOk) {
-      if (const auto stock = currentStock(context.db(), warehouse, fid)) totals.Label20 = document.amountText(*stock);
+      if (const auto balance = stock::currentStock(context.db(), warehouse, fid))
+        totals.Label20 = document.amountText(*balance);
     }
     goods = goodsRow(context.db(), key);
     goodsRead = true;
@@ -79,13 +81,6 @@ void fillSideLabels(const SaleContext& context, const SaleDocument& document, co
 int vatIndexOf(const QString& cb_nds) {
   const int index = static_cast<int>(shell::SettingsFormValues::vatItems().indexOf(cb_nds));
   return index < 0 ? VatNone : index;
-}
-
-std::optional<Currency> currentStock(shell::Db& db, int warehouse, int goods) {
-  const QVariant value = db.scalarPrepared(
-      QStringLiteral("select FITOGO from TOSTATOK_LAST where FSCLAD = ? and FTOVAR = ?"), {warehouse, goods});
-  if (!value.isValid()) return std::nullopt;
-  return Currency::fromVariant(value);
 }
 
 Currency roundedProduct(Currency a, Currency b, int decimals, Rounding mode) {

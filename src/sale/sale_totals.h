@@ -43,10 +43,6 @@ struct SaleTotals {
 // "6 - Не облагается", the settings' default.
 int vatIndexOf(const QString& cb_nds);
 
-// The current stock of goods `goods` in warehouse `warehouse`: FITOGO of the
-// pair's kept newest ledger row (TOSTATOK_LAST); none when the pair has no row.
-std::optional<Currency> currentStock(shell::Db& db, int warehouse, int goods);
-
 // Whole packs of `quantity` for a pack size above 0, halves to even.
 qint64 wholePacks(Currency quantity, Currency packSize);
 

@@ -1,6 +1,7 @@
 // The sale's totals and line recalculation: sums, rounding, kopeck cut, VAT, buyer discounts, side labels.
 #include "sale/sale_totals.h"
 #include "sale_fixture.h"
+#include "stock/ledger_rows.h"
 
 #include <vector>
 
@@ -240,8 +241,8 @@ TEST_F(SaleFixture, StockLabelShowsTheBalanceOfTheSalesWarehouse) {
     EXPECT_EQ(totals.Label19, QStringLiteral("4"));
     EXPECT_EQ(totals.Label21, QStringLiteral("4600000000011"));
   }
-  EXPECT_EQ(sale::currentStock(db(), 0, 30), sale::Currency::fromUnits(75000));
-  EXPECT_FALSE(sale::currentStock(db(), 0, 5).has_value());
+  EXPECT_EQ(stock::currentStock(db(), 0, 30), sale::Currency::fromUnits(75000));
+  EXPECT_FALSE(stock::currentStock(db(), 0, 5).has_value());
 
   // Labels stay empty for goods missing from the catalogue.
   document.currentRow = addLine(QStringLiteral("999"), QStringLiteral("Нет"), QStringLiteral("1"), QStringLiteral("1"));

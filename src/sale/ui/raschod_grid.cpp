@@ -7,6 +7,7 @@
 #include "sale/ui/vvod2.h"
 #include "shell/db_error.h"
 #include "shell/main_commands.h"
+#include "stock/ledger_rows.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -181,7 +182,7 @@ void Tf_raschod::showStockLabels(int /*row*/, std::optional<int> fid) {
       bool ok = false;
       const int warehouse = desk_->document.warehouseKey().toInt(&ok);
       const std::optional<Currency> stock =
-          fid && ok ? currentStock(services_.db(), warehouse, *fid) : std::optional<Currency>();
+          fid && ok ? stock::currentStock(services_.db(), warehouse, *fid) : std::optional<Currency>();
       showText(Label20, stock ? desk_->document.amountText(*stock) : QString());
     }
     if (s.view_shkod) {

@@ -1,0 +1,132 @@
+#include "receipt/receipt_lines.h"
+
+#include "catalog/goods_record.h"
+#include "shell/db.h"
+#include "stock/ledger_rows.h"
+
+#include <algorithm>
+
+namespace receipt {
+
+namespace {
+
+std::optional<catalog::GoodsRecord> liveGoods(shell::Db& db, int key, bool notBlocked) {
+  QString sql = QStringLiteral("select * from TNOMENKL where FID = ? and (FUD = 0 or FUD is null)");
+  if (notBlocked) sql += QStringLiteral(" and (FDEL = 0 or FDEL is null)");
+  QSqlQuery query = db.exec(sql, {key});
+  if (!shell::Db::next(query)) return std::nullopt;
+  return catalog::goodsRecordFromQuery(query);
+}
+
+}  // namespace
+
+int markupPercent(Currency purchase, Currency retail) {
+  if (purchase <= Currency()) return 100;
+  // Exact: (retail − purchase) × 100 / purchase as a fraction of units,
+  // rounded once. Both stay within the limit, so the product fits.
+  const qint64 numerator = (retail.units() - purchase.units()) * 100;
+  const qint64 denominator = purchase.units();
+  qint64 quotient = numerator / denominator;
+  qint64 remainder = numerator % denominator;
+  if (remainder < 0) {
+    remainder += denominator;
+    --quotient;
+  }
+  if (remainder * 2 > denominator || (remainder * 2 == denominator && quotient % 2 != 0)) ++quotient;
+  return static_cast<int>(quotient);
+}
+
+bool stroka_tovara(const ReceiptContext& context, ReceiptDocument& document, int row, const QString& key) {
+  bool ok = false;
+  const int fid = key.trimmed().toInt(&ok);
+  const std::optional<catalog::GoodsRecord> goods =
+      ok ? liveGoods(context.db(), fid, context.settings().black_m) : std::nullopt;
+  if (!goods) {
+    context.tell(context.mess(45));
+    return false;
+  }
+  document.setCell(row, ColNumber, QString::number(row));
+  document.setCell(row, ColGoods, QString::number(goods->FID));
+  document.setCell(row, ColName, goods->FDESCR);
+  document.setCell(row, ColUnit, goods->FIZM);
+  document.setCell(row, ColPurchasePrice, document.amountText(goods->FCENAZ));
+  document.setCell(row, ColRetailPrice, document.amountText(goods->FCENAR));
+  const QString scanned = document.scannedCode.trimmed();
+  document.setCell(row, ColBarcode, scanned.size() > 5 ? scanned : goods->FSHKOD.trimmed());
+  document.setCell(row, ColPackSize, document.amountText(goods->FKOLUP));
+  document.setCell(row, ColMarkup, QString::number(markupPercent(goods->FCENAZ, goods->FCENAR)));
+  return true;
+}
+
+ReceiptSums receiptSums(const ReceiptDocument& document) {
+  ReceiptSums sums;
+  for (int row = 1; row < document.rowCount(); ++row) {
+    sums.purchase += document.amount(row, ColPurchaseSum);
+    sums.retail += document.amount(row, ColRetailSum);
+  }
+  sums.purchase = sums.purchase.rounded(2);
+  sums.retail = sums.retail.rounded(std::clamp(document.SpinEdit1, 0, 2));
+  return sums;
+}
+
+ReceiptTotals Itogo(const ReceiptContext& context, ReceiptDocument& document) {
+  ReceiptTotals totals;
+  const bool lines = !document.isEmpty();
+  if (document.doc_posted) {
+    document.ed_itog_z = document.ed_itog_r = QStringLiteral("0");
+  } else {
+    for (int row = 1; row < document.rowCount(); ++row) document.setCell(row, ColNumber, QString::number(row));
+    const ReceiptSums sums = receiptSums(document);
+    document.ed_itog_z = document.amountText(sums.purchase);
+    document.ed_itog_r = document.amountText(sums.retail);
+    totals.totalsVisible = true;
+    if (lines) {
+      const int last = document.rowCount() - 1;
+      for (int column : {ColPackages, ColQuantity, ColPurchaseSum, ColRetailSum, ColPackSize})
+        if (document.cell(last, column).trimmed().isEmpty()) document.setCell(last, column, QStringLiteral("0"));
+    }
+  }
+  totals.ed_itog_z = document.ed_itog_z;
+  totals.ed_itog_r = document.ed_itog_r;
+  if (!lines) return totals;
+
+  const shell::Settings& settings = context.settings();
+  const int row = document.currentRow >= 1 && document.currentRow < document.rowCount() ? document.currentRow
+                                                                                        : document.rowCount() - 1;
+  bool ok = false;
+  const int fid = document.cell(row, ColGoods).trimmed().toInt(&ok);
+  if (!ok || (!settings.view_ost && !settings.view_shkod)) return totals;
+  const std::optional<catalog::GoodsRecord> goods = catalog::loadGoods(context.db(), fid);
+  if (settings.view_ost) {
+    if (const auto balance = stock::currentStock(context.db(), document.warehouse, fid))
+      totals.Label20 = document.amountText(*balance);
+    if (goods) totals.Label19 = document.amountText(goods->FMINOST);
+  }
+  if (settings.view_shkod && goods) totals.Label23 = goods->FSHKOD.trimmed();
+  return totals;
+}
+
+LineClick StringGrid2Click(const ReceiptContext& context, ReceiptDocument& document, int row) {
+  LineClick click;
+  if (row < 1 || row >= document.rowCount()) return click;
+  document.currentRow = row;
+  click.ed_kol = document.cell(row, ColQuantity);
+  click.ed_cenaz = document.cell(row, ColPurchasePrice);
+  click.ed_proz = document.cell(row, ColMarkup);
+  click.ed_cenar = document.cell(row, ColRetailPrice);
+  const shell::Settings& settings = context.settings();
+  bool ok = false;
+  const int fid = document.cell(row, ColGoods).trimmed().toInt(&ok);
+  if (!ok || (!settings.view_ost && !settings.view_shkod)) return click;
+  const std::optional<catalog::GoodsRecord> goods = catalog::loadGoods(context.db(), fid);
+  if (settings.view_ost) {
+    const std::optional<Currency> balance = stock::currentStock(context.db(), document.warehouse, fid);
+    click.Label20 = balance ? document.amountText(*balance) : QString();
+    document.setCell(row, ColStock, click.Label20);
+    if (goods) click.Label19 = document.amountText(goods->FMINOST);
+  }
+  if (settings.view_shkod && goods) click.Label23 = goods->FSHKOD.trimmed();
+  return click;
+}
+
+}  // namespace receipt

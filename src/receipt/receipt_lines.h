@@ -1,0 +1,61 @@
+// The receipt's lines from the catalogue (stroka_tovara) and its totals with the side labels (Itogo).
+#pragma once
+
+#include "receipt/receipt_context.h"
+#include "receipt/receipt_document.h"
+
+#include <QString>
+
+namespace receipt {
+
+// The markup percent of a line: 100 when the purchase price is not above 0,
+// else (retail − purchase) / purchase × 100 to a whole number, halves to even.
+int markupPercent(Currency purchase, Currency retail);
+
+// stroka_tovara: fills line `row` from the goods `key` (live goods only;
+// with black_m not blocked ones either): number, key, name, unit, prices,
+// markup, barcode (the scanned code when longer than 5 characters), pack
+// size. Not found: 13/45 and false, no cell filled. Throws shell::DbError.
+bool stroka_tovara(const ReceiptContext& context, ReceiptDocument& document, int row, const QString& key);
+
+// The two totals: purchase sums added exactly and rounded to 2 places,
+// retail sums to SpinEdit1 places (0..2), halves to even. Empty or
+// unreadable cells count 0.
+struct ReceiptSums {
+  Currency purchase;
+  Currency retail;
+};
+ReceiptSums receiptSums(const ReceiptDocument& document);
+
+// What Itogo shows besides the grid.
+struct ReceiptTotals {
+  QString ed_itog_z;
+  QString ed_itog_r;
+  bool totalsVisible = false;  // the editors show; hidden in the posted view
+  QString Label19;             // minimum stock of the selected line's goods (view_ost)
+  QString Label20;             // its stock in the receipt's warehouse (view_ost)
+  QString Label23;             // its barcode (view_shkod)
+};
+
+// Itogo: renumbers the lines, fills the empty figure cells of the last line
+// with "0", sets ed_itog_z and ed_itog_r, and reads the side labels of the
+// selected line (the last when none is selected). A posted document keeps
+// its grid and shows "0". The stock is the pair's kept balance. Throws
+// shell::DbError.
+ReceiptTotals Itogo(const ReceiptContext& context, ReceiptDocument& document);
+
+// What a click on a line shows: its figures in the entry editors and the
+// side labels of its goods.
+struct LineClick {
+  QString ed_kol, ed_cenaz, ed_proz, ed_cenar;
+  QString Label19;  // minimum stock (view_ost)
+  QString Label20;  // stock in the receipt's warehouse (view_ost)
+  QString Label23;  // barcode (view_shkod)
+};
+
+// StringGrid2Click: selects `row`, copies its quantity and prices to the
+// editors and, with view_ost, writes the goods' kept balance into its
+// "Остаток" cell. Throws shell::DbError.
+LineClick StringGrid2Click(const ReceiptContext& context, ReceiptDocument& document, int row);
+
+}  // namespace receipt

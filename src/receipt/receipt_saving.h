@@ -1,0 +1,114 @@
+// Saving a receipt (SavePrichod, ReSavePrichod): the checks of its lines, the three receipt tables and the audit lines.
+#pragma once
+
+#include "receipt/receipt_context.h"
+#include "receipt/receipt_document.h"
+
+#include <QDateTime>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+namespace receipt {
+
+// Widths of the receipt tables' text columns, in characters.
+namespace receipt_width {
+inline constexpr int FNUMDOC = 9;
+inline constexpr int FKOD = 20;
+inline constexpr int FDESCR = 420;
+inline constexpr int FIZM = 5;
+inline constexpr int FSHKOD = 180;
+inline constexpr int FOSN = 100;
+inline constexpr int FIRM = 12;  // FFIRM, FPFIRM
+inline constexpr int FAVTOR = 40;
+inline constexpr int quantityText = 6;  // longer quantity texts are refused
+}  // namespace receipt_width
+
+// A document the save will not store as it stands; text() is the operator's message.
+class SaveRefused : public std::runtime_error {
+ public:
+  explicit SaveRefused(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
+  const QString& text() const { return text_; }
+
+ private:
+  QString text_;
+};
+
+// One grid line read for storing: every figure checked.
+struct StoredLine {
+  int goods = 0;
+  QString code;  // FKOD: the goods key's text
+  QString name, unit, barcode;
+  Currency quantity, packSize, purchasePrice, retailPrice, purchaseSum, retailSum;
+  int packages = 0;
+  int markup = 0;
+  int number = 0;  // FNS
+};
+
+// The line `row` as the save stores it. Throws SaveRefused naming the line:
+// a quantity text of 7 or more characters ("Количество - " and the text), a
+// goods key, quantity or price that is no number, a negative figure (the
+// kind gives the direction), a figure beyond shell::Currency::limit().
+StoredLine storedLine(const ReceiptDocument& document, int row);
+
+// The operations-log lines the audit restore reads back: the header
+// "DD.MM.YYYY hh:mm:ss ----Zsaved=-skl-<warehouse>-nd-<number>-post-<code>-OSN-<basis>-sum-<ed_itog_z>"
+// and per line "code-<key>-inprice-<purchase>-outprice-<retail>-qw-<quantity>".
+QString headerAuditLine(const ReceiptDocument& document, const QString& number, const QDateTime& moment);
+QString lineAuditLine(const ReceiptDocument& document, int row);
+
+// The text for a stored receipt that another desk posted or deleted
+// meanwhile (`state` its journal FREG1; none: the row is gone).
+QString changedElsewhereText(const QString& number, std::optional<int> state);
+
+// What a save wrote.
+struct WrittenReceipt {
+  qint64 key = 0;
+  QString number;
+};
+
+// The writer behind SavePrichod and ReSavePrichod: checks every line, then
+// writes the header, the lines and the journal row (FREG1 0, FREG2 the
+// kind) and the audit lines. A stored document (doc_saved) replaces its
+// rows only while its journal row is unposted (a conditional delete; no row
+// changed: SaveRefused saying what another desk made of it); its cash
+// links FRORDER and FDOCKASS stay. Commits nothing. Throws SaveRefused, or
+// SaveStepFailed naming the table (13/9, 13/10, 13/6).
+WrittenReceipt writeReceipt(const ReceiptContext& context, ReceiptDocument& document);
+
+class SaveStepFailed : public std::runtime_error {
+ public:
+  SaveStepFailed(const QString& message, const shell::DbError& error)
+      : std::runtime_error(error.what()), message_(message), error_(error) {}
+  const QString& message() const { return message_; }
+  const shell::DbError& error() const { return error_; }
+
+ private:
+  QString message_;
+  shell::DbError error_;
+};
+
+enum class SaveStatus {
+  Saved,    // written and committed: doc_saved, ed_num set
+  Refused,  // nothing written (posted document, bad line, changed elsewhere)
+  Failed,   // the database refused; rolled back, the document as it was
+};
+
+struct SaveOutcome {
+  SaveStatus status = SaveStatus::Refused;
+  QString detail;  // the message shown
+};
+
+// The plain save (the save button): writeReceipt in a posting unit of its
+// own, committed (commit_it: a hard commit after hiding the picker through
+// `hidePicker`; otherwise retaining). Any failure rolls the unit back and
+// keeps the document, its lines and its state.
+SaveOutcome SavePrichod(const ReceiptContext& context, ReceiptDocument& document,
+                        const std::function<void()>& hidePicker = {});
+// The same, called for a stored document (doc_saved): its rows replaced
+// under its number. doc_saved decides in both.
+SaveOutcome ReSavePrichod(const ReceiptContext& context, ReceiptDocument& document,
+                          const std::function<void()>& hidePicker = {});
+
+}  // namespace receipt
