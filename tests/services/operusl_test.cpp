@@ -65,6 +65,8 @@ TEST_F(ServiceWindowTest, AScannedCardTwoServicesAndF5PostTheSale) {
   EXPECT_EQ(window.Edit5->text(), QStringLiteral("350.5"));
   QTest::mouseClick(window.ChBx_skidka, Qt::LeftButton);
   EXPECT_EQ(window.Edit5->text(), QStringLiteral("297.925"));
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
   QTest::keyClick(window.DBGrid3, Qt::Key_F5);
   ASSERT_EQ(count(QStringLiteral("tjusluga")), 1) << said.join(u'\n').toStdString();
   EXPECT_EQ(rows(QStringLiteral("select fsum, fko, fclient, ffirm, fmast from tjusluga")), "297.925|1|1|7|1");

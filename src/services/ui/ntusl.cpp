@@ -42,6 +42,8 @@ Tf_NTusl::Tf_NTusl(const shell::FormEnvironment& environment, shell::ShellServic
   form->addRow(buttons);
   resize(520, 300);
 
+  // The key reaches the box or its edit, whichever holds the focus.
+  ComboBox1->installEventFilter(this);
   ComboBox1->lineEdit()->installEventFilter(this);
   e_pokup->installEventFilter(this);
   connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
@@ -119,7 +121,7 @@ void Tf_NTusl::BitBtn2Click() {
 
 bool Tf_NTusl::eventFilter(QObject* watched, QEvent* event) {
   if (watched == e_pokup && event->type() == QEvent::MouseButtonRelease) e_pokupClick();
-  if (watched == ComboBox1->lineEdit() && event->type() == QEvent::KeyPress) {
+  if ((watched == ComboBox1 || watched == ComboBox1->lineEdit()) && event->type() == QEvent::KeyPress) {
     const int k = static_cast<QKeyEvent*>(event)->key();
     if (k == Qt::Key_Return || k == Qt::Key_Enter) {
       ComboBox1Enter();

@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPainter>
+#include <QShortcut>
 #include <QStyledItemDelegate>
 
 namespace services {
@@ -194,6 +195,9 @@ Tf_operusl::Tf_operusl(const shell::FormEnvironment& environment, shell::ShellSe
                          static_cast<QCheckBox*>(ChBx_beznal)})
     connect(box, &QCheckBox::clicked, this, [this] { discountBoxClick(); });
   connect(SpeedButton3, &QToolButton::clicked, this, [this] { SpeedButton3Click(); });
+  // F5 posts wherever the focus stands, as the button's caption says.
+  auto* post = new QShortcut(QKeySequence(Qt::Key_F5), this);
+  connect(post, &QShortcut::activated, this, [this] { SpeedButton3Click(); });
   connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
   connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
   connect(SpeedButton7, &QToolButton::clicked, this, [this] { close(); });
@@ -516,10 +520,6 @@ bool Tf_operusl::eventFilter(QObject* watched, QEvent* event) {
   auto* key = static_cast<QKeyEvent*>(event);
   const int k = key->key();
   const bool enter = k == Qt::Key_Return || k == Qt::Key_Enter;
-  if (k == Qt::Key_F5) {
-    SpeedButton3Click();
-    return true;
-  }
   if (watched == Edit2) {
     if (k == Qt::Key_Escape) Edit2->clear();
     if (enter) Edit2Enter();

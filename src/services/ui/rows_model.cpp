@@ -17,6 +17,20 @@ QVariant RowsModel::data(const QModelIndex& index, int role) const {
   return rows_[static_cast<std::size_t>(index.row())].cells.value(index.column());
 }
 
+QVariant RowsModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < titles_.size())
+    return titles_[section];
+  return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+bool RowsModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) {
+  if (orientation != Qt::Horizontal || role != Qt::EditRole || section < 0 || section >= fields_.size()) return false;
+  while (titles_.size() <= section) titles_ << QString();
+  titles_[section] = value.toString();
+  emit headerDataChanged(orientation, section, section);
+  return true;
+}
+
 void RowsModel::setRows(std::vector<Row> rows) {
   beginResetModel();
   rows_ = std::move(rows);

@@ -20,6 +20,9 @@ class RowsModel : public QAbstractTableModel {
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
+  // The grid lays its titles over the columns.
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) override;
 
   void setRows(std::vector<Row> rows);
   const Row& rowAt(int row) const { return rows_.at(static_cast<std::size_t>(row)); }
@@ -32,6 +35,7 @@ class RowsModel : public QAbstractTableModel {
  private:
   QStringList fields_;
   std::vector<Row> rows_;
+  QStringList titles_;
   QColor background_;
 };
 
