@@ -8,7 +8,7 @@
 //   desk_drill reopen  --home F --database D ... --number NUMBER --stage listed|loaded [--keep-transaction]
 //   desk_drill print   --home F --database D ...
 //   desk_drill cash    --home F --database D ... --orders N
-//   desk_drill services --home F --database D ... [--stage post|recover]
+//   desk_drill services --home F --database D ... [--stage post|recover|oneoff]
 //
 // R is "newer" (the second family's newer driver, the default), "first" or "none". It prints one line per result:
 // "posted <number> <receipt> <attempts>", "failed <status> <reasons>", "recovered <outcome> <number>",
@@ -33,6 +33,7 @@
 #include "sale/sales_journal.h"
 #include "sale/shown_sale.h"
 #include "services/interrupted_service.h"
+#include "services/oneoff_service.h"
 #include "services/service_posting.h"
 #include "shell/shell_services.h"
 
@@ -224,6 +225,13 @@ struct Desk {
       out(QStringLiteral("recovered-service %1 %2").arg(found.posted ? 1 : 0).arg(found.number));
       sale::recoverInterruptedPosting(context, fiscal);
       return true;
+    }
+    if (stage == u"oneoff") {
+      const services::OneOffResult result = services::postOneOffService(
+          context, fiscal,
+          {QStringLiteral("Стрижка"), QStringLiteral("150"), QStringLiteral("2"), QString(), QString(), false});
+      out(QStringLiteral("oneoff %1 %2").arg(static_cast<int>(result.status)).arg(result.number));
+      return result.status == services::OneOffStatus::Posted;
     }
     services::ServiceSale lines;
     for (int key : {101, 102}) lines.add(db, *services::readService(db, key), 7, 1);

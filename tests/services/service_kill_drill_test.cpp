@@ -69,6 +69,23 @@ TEST_P(ServiceKillDrill, LeavesTheDocumentWholeOrAbsent) {
   db().open(database.params());
 }
 
+// The one-off service stopped after its cash rows: neither row stays, and
+// the book goes on from its last balance.
+TEST_F(ServiceKillDrill, AOneOffServiceStoppedAfterItsCashRowsLeavesNone) {
+  db().close();
+  QProcess::ExitStatus status;
+  const QStringList posted =
+      runDesk({QStringLiteral("--stage"), QStringLiteral("oneoff")}, QStringLiteral("oneoff-cash-written"), &status);
+  ASSERT_EQ(status, QProcess::CrashExit) << posted.join(u'\n').toStdString();
+  db().open(database.params());
+  EXPECT_EQ(count(QStringLiteral("tkassa")) + count(QStringLiteral("tkassap")), 2);
+  db().close();
+  const QStringList again = runDesk({QStringLiteral("--stage"), QStringLiteral("oneoff")}, {}, nullptr);
+  EXPECT_EQ(again.filter(QStringLiteral("oneoff 0 ")).size(), 1) << again.join(u'\n').toStdString();
+  db().open(database.params());
+  EXPECT_EQ(rows(QStringLiteral("select first 1 fitogo from tkassa order by fid desc")), "1300");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Steps, ServiceKillDrill,
     ::testing::Values(KillCase{"none", true, 1, false, ""}, KillCase{"service-written", false, 0, false, ""},
