@@ -114,13 +114,16 @@ TEST_F(ServiceWindowTest, ClientNamesChooseThePaymentAndTheCalculatorShowsTheCha
   EXPECT_EQ(window.Edit3->text(), QStringLiteral("0"));
 }
 
-TEST_F(ServiceWindowTest, TypingInTheCatalogueFindsByNameAndATitleSorts) {
+TEST_F(ServiceWindowTest, TypingInTheListsFindsByNameAndATitleSorts) {
   window.openFromMenu(QPoint(10, 10), 5);
   window.DBGrid2->setCurrentIndex(window.catalogueModel()->index(0, 1));
   testsupport::typeText(window.DBGrid2, QStringLiteral("Ок"));
   EXPECT_EQ(window.catalogueModel()->keyAt(window.DBGrid2->currentIndex().row()), 102);
   QTest::keyClick(window.DBGrid2, Qt::Key_Escape);
   EXPECT_TRUE(window.catalogueSearch().isEmpty());
+  window.DBGrid1->setFocus();
+  testsupport::typeText(window.DBGrid1, QStringLiteral("Пет"));
+  EXPECT_EQ(window.currentClient()->key, 2);
   window.DBGrid2TitleClick(2);
   EXPECT_EQ(window.catalogueModel()->keyAt(0), 103);
   EXPECT_EQ(window.catalogueModel()->keyAt(2), 102);

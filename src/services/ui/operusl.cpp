@@ -177,9 +177,9 @@ Tf_operusl::Tf_operusl(const shell::FormEnvironment& environment, shell::ShellSe
   grid->addLayout(buttons, 6, 0, 1, 4);
   resize(1100, 700);
 
-  for (QWidget* w : {static_cast<QWidget*>(Edit2), static_cast<QWidget*>(Edit3), static_cast<QWidget*>(DBGrid2),
-                     static_cast<QWidget*>(DBGrid3), static_cast<QWidget*>(DBEdit1), static_cast<QWidget*>(DBEdit2),
-                     static_cast<QWidget*>(DBEdit11)})
+  for (QWidget* w : {static_cast<QWidget*>(Edit2), static_cast<QWidget*>(Edit3), static_cast<QWidget*>(DBGrid1),
+                     static_cast<QWidget*>(DBGrid2), static_cast<QWidget*>(DBGrid3), static_cast<QWidget*>(DBEdit1),
+                     static_cast<QWidget*>(DBEdit2), static_cast<QWidget*>(DBEdit11)})
     w->installEventFilter(this);
   connect(DBGrid1, &QTableView::clicked, this, [this] { DBGrid1Click(); });
   connect(DBGrid2, &QTableView::doubleClicked, this, [this] { addCurrentService(); });
@@ -516,6 +516,10 @@ bool Tf_operusl::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonDblClick && watched == DBEdit1)
     say(QStringLiteral("Переключение между документами клиента по F1,F2,F3,F4"));
   if (event->type() == QEvent::FocusOut && watched == DBGrid2) search_.clear();
+  if (event->type() == QEvent::FocusOut && watched == DBGrid1) {
+    clientSearch_.clear();
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
+  }
   if (event->type() != QEvent::KeyPress) return FormBase::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);
   const int k = key->key();
@@ -545,6 +549,21 @@ bool Tf_operusl::eventFilter(QObject* watched, QEvent* event) {
   }
   if ((watched == DBGrid2 || watched == DBGrid3) && k == Qt::Key_F4) {
     Edit3->setFocus();
+    return true;
+  }
+  if (watched == DBGrid1) {
+    // The client list searches its names, without a length limit.
+    if (k == Qt::Key_Escape || k == Qt::Key_Backspace) {
+      clientSearch_.clear();
+      DBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
+      return true;
+    }
+    const QString text = key->text();
+    if (text.isEmpty() || !text.at(0).isPrint() || (key->modifiers() & Qt::ControlModifier)) return false;
+    clientSearch_ += text;
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    const int row = shell::findRowStartingWith(*clients_, 1, clientSearch_);
+    if (row >= 0) selectClient(clients_->keyAt(row));
     return true;
   }
   if (watched == DBGrid3 && k == Qt::Key_Delete) {

@@ -142,8 +142,9 @@ class Tf_operusl : public shell::FormBase {
   RowsModel* catalogue_;
   RowsModel* lines_;
   Statement catalogueStatement_;
-  QString search_;    // the catalogue's type-ahead text
-  int firmRow_ = -1;  // the firm list's current row
+  QString search_;        // the catalogue's type-ahead text
+  QString clientSearch_;  // the client list's
+  int firmRow_ = -1;      // the firm list's current row
   bool viewing_ = false;
   catalog::PostCallers::Registration firmCaller_;
 };
