@@ -237,4 +237,59 @@ void generateShopData(shell::Db& db) {
   step("a sample of the ledger and its kept balances checked against the rules", timer);
 }
 
+void addServices(shell::Db& db) {
+  db.exec(
+      QStringLiteral(
+          "execute block as declare i integer = 1; begin "
+          "while (i <= 50) do begin insert into TGUSLUGA (FID, FDESCR, FUD) values (:i, 'Группа услуг ' || :i, 0); "
+          "i = i + 1; end "
+          "i = 1; while (i <= %1) do begin "
+          "insert into TUSLUGA (FID, FDATE, FDESCR, FSHKOD, FDOPF, FCENA, FGROUP, FUD, FMAXSKIDKA, FFIRM) values (:i, "
+          "current_date, 'Услуга ' || mod(:i * 7919, 20011), '29' || lpad(:i, 11, '0'), 'tarif-' || mod(:i, 10) || "
+          "';', "
+          "100 + mod(:i, 900) + 0.5, mod(:i, 50) + 1, 0, mod(:i, 20), 1); "
+          "i = i + 1; end "
+          "i = 1; while (i <= %2) do begin "
+          "insert into TVIP (FID, FOBJECT, FSHORTNAME, FSHKOD, FSKIDKA, FUD, FSKIDKAM, DOC8, FSCHET) values (:i, "
+          "'V' || :i, 'Клиент ' || mod(:i * 131, 5003), '28' || lpad(:i, 11, '0'), mod(:i, 15), 0, 0, mod(:i, 10), "
+          "1000000); i = i + 1; end "
+          "i = 1; while (i <= %3) do begin "
+          "insert into TMASTERS (FID, FFIO, FFIRM, FUD) values (:i, 'Мастер ' || :i, 1, 0); i = i + 1; end "
+          "end")
+          .arg(kServices)
+          .arg(kServiceClients)
+          .arg(kServiceMasters));
+  // Documents over the last year, every other one with a second line.
+  db.exec(QStringLiteral(
+              "execute block as declare i integer = 1; declare line integer = 1; begin "
+              "while (i <= %1) do begin "
+              "insert into TJUSLUGA (FID, FFIRM, FCLIENT, FTIME, FDATE, FSUM, FKO, FMAST) values (:i, 1, "
+              "mod(:i, %2) + 1, '10:00:00', current_date - mod(:i, 365), 200 + mod(:i, 900), mod(:i, 4) + 1, "
+              "mod(:i, %3) + 1); "
+              "insert into TDDUSLUGA (FID, FNUMDOC, FUSLUGA, FDATE, FTIME, FDESCR, FCENA, FGROUP, FMAXSKIDKA, FFIRM, "
+              "FCLIENT, FMAST) values (:line, :i, mod(:i, %4) + 1, current_date - mod(:i, 365), '10:00:00', "
+              "'Услуга', 100, 1, 0, 1, mod(:i, %2) + 1, mod(:i, %3) + 1); line = line + 1; "
+              "if (mod(:i, 2) = 0) then begin "
+              "insert into TDDUSLUGA (FID, FNUMDOC, FUSLUGA, FDATE, FTIME, FDESCR, FCENA, FGROUP, FMAXSKIDKA, FFIRM, "
+              "FCLIENT, FMAST) values (:line, :i, mod(:i * 7, %4) + 1, current_date - mod(:i, 365), '10:00:00', "
+              "'Услуга', 100, 1, 0, 1, mod(:i, %2) + 1, mod(:i, %3) + 1); line = line + 1; end "
+              "i = i + 1; end end")
+              .arg(kServiceDocuments)
+              .arg(kServiceClients)
+              .arg(kServiceMasters)
+              .arg(kServices));
+  const QList<std::pair<const char*, int>> generators{{"GEN_TGUSLUGA_ID", 50},
+                                                      {"GEN_TUSLUGA_ID", kServices},
+                                                      {"GEN_TVIP_ID", kServiceClients},
+                                                      {"GEN_TMASTERS_ID", kServiceMasters},
+                                                      {"GEN_TJUSLUGA_ID", kServiceDocuments},
+                                                      {"GEN_TDDUSLUGA_ID", kServiceDocuments * 3 / 2}};
+  for (const auto& [generator, top] : generators)
+    // Fetched: a select of the generator moves it only when its row is read.
+    db.scalar(QStringLiteral("select gen_id(%1, %2 - gen_id(%1, 0)) from rdb$database")
+                  .arg(QString::fromLatin1(generator))
+                  .arg(top));
+  db.commit();
+}
+
 }  // namespace benchdata

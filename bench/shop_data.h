@@ -16,6 +16,12 @@ inline constexpr int kLedgerRows = 2'500'000;
 inline constexpr int kWarehouses = 3;  // keys 1..3
 inline constexpr int kLedgerDays = 730;
 
+// The services a benchmark adds to its copy of the shop (addServices).
+inline constexpr int kServices = 20'000;
+inline constexpr int kServiceClients = 5'000;
+inline constexpr int kServiceMasters = 20;
+inline constexpr int kServiceDocuments = 300'000;
+
 // The database generated once per build folder.
 QString shopDatabasePath();
 
@@ -23,6 +29,13 @@ QString shopDatabasePath();
 // shop's data and checks a sample of the ledger against the trigger's rule.
 // Prints its steps to stdout. Throws shell::DbError or std::runtime_error.
 void generateShopData(shell::Db& db);
+
+// Adds the services of firm 1 (keys 1..kServices, each with a tariff token),
+// kServiceClients client cards with money on their accounts, the masters,
+// and kServiceDocuments posted service documents of one or two lines over
+// the last year; moves the generators past the keys and commits. Not part of
+// the generated shop: the services benchmark adds it to its own copy.
+void addServices(shell::Db& db);
 
 // A fresh copy of the shop database in a temporary folder of its own, opened
 // on the embedded engine.

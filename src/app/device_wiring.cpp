@@ -8,6 +8,7 @@
 #include "fiscal/print_service.h"
 #include "fiscal/shift_reports.h"
 #include "sale/interrupted_posting.h"
+#include "services/interrupted_service.h"
 #include "shell/main_commands.h"
 #include "shell/program_folder.h"
 
@@ -81,6 +82,7 @@ void TForm1::wireDevices() {
       fiscal::checkShiftAtLogIn(context);
       // Before the first sale: a posting cut short during its receipt.
       const sale::SaleContext saleContext{services_, [this](const QString& text) { say(text); }, {}};
+      services::recoverInterruptedService(saleContext, context);
       sale::recoverInterruptedPosting(saleContext, context);
     };
   }

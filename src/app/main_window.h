@@ -181,6 +181,7 @@ class TForm1 : public shell::FormBase {
   void wireSale(sale::Tf_raschod* sale);
   void backToSale();
   void wireClientCards(sale::Tf_vip_cl* cards);
+  void wireServices(shell::FormBase* window);
   void wireSalesJournal(sale::Tf_jr* journal);
   void wireSalePicker(sale::Tf_podbor2* picker);
   void wireCashShift(fiscal::Tf_kassa_o* cash);

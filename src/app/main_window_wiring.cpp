@@ -213,6 +213,8 @@ void TForm1::windowCreated(shell::FormBase* window) {
     wireSalesJournal(journal);
   } else if (auto* cards = qobject_cast<sale::Tf_vip_cl*>(window)) {
     wireClientCards(cards);
+  } else if (window->windowClassName() == u"Tf_operusl" || window->windowClassName() == u"Tf_NTusl") {
+    wireServices(window);
   } else if (auto* tablo = qobject_cast<sale::Tf_tablo*>(window)) {
     tablo->backToSale = [this] { backToSale(); };
   } else if (auto* display = qobject_cast<sale::Tf_pokup*>(window)) {

@@ -233,9 +233,7 @@ const QStringList& notYetWiredHandlers() {
       "MenuItem19Click",
       // Операции
       "m_oper_pClick",
-      "m_operuslClick",
       "MenuItem31Click",
-      "MenuItem28Click",
       "MenuItem26Click",
       "Menu_optClick",
       "MenuItem25Click",
@@ -277,8 +275,6 @@ const QStringList& notYetWiredHandlers() {
       "btn_getftpfileClick",
       "btn_getmyftpfileClick",
       "YaChangeDB",
-      // Sent by windows to the services windows.
-      "refreshServicesClients",
   };
   return handlers;
 }

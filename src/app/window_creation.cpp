@@ -36,6 +36,8 @@
 #include "sale/ui/vip_cl.h"
 #include "sale/ui/vvod2.h"
 #include "sale/ui/webdescr.h"
+#include "services/ui/ntusl.h"
+#include "services/ui/operusl.h"
 #include "shell/ui/please_wait.h"
 #include "shell/ui/search.h"
 
@@ -97,6 +99,9 @@ const QHash<QString, Factory>& factories() {
       {QStringLiteral("Tf_osnr"),
        [](TForm1& f) { return new sale::Tf_osnr(f.formEnvironment(), f.services().messages); }},
       {QStringLiteral("Tf_webdescr"), [](TForm1& f) { return new sale::Tf_webdescr(f.formEnvironment()); }},
+      {QStringLiteral("Tf_operusl"),
+       [](TForm1& f) { return new services::Tf_operusl(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_NTusl"), [](TForm1& f) { return new services::Tf_NTusl(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_newpost"),
        [](TForm1& f) {
          return new catalog::Tf_newpost(f.formEnvironment(), f.services(), f.windows().get<catalog::Tf_post>());

@@ -47,7 +47,9 @@ QString pendingReceiptPath(const Devices& devices) { return devices.filePath(QSt
 bool writePendingReceipt(const Devices& devices, const PendingReceipt& note) {
   const QString path = pendingReceiptPath(devices);
   QDir().mkpath(QFileInfo(path).absolutePath());
-  QJsonObject object{{QStringLiteral("number"), note.number},
+  QJsonObject object{{QStringLiteral("kind"), note.kind},
+                     {QStringLiteral("number"), note.number},
+                     {QStringLiteral("amount"), note.amount},
                      {QStringLiteral("printed"), note.printed},
                      {QStringLiteral("fiscalNumber"), note.fiscalNumber}};
   if (note.documentsBefore) object.insert(QStringLiteral("documentsBefore"), *note.documentsBefore);
@@ -63,7 +65,9 @@ std::optional<PendingReceipt> readPendingReceipt(const Devices& devices) {
   PendingReceipt note;
   if (!file.open(QIODevice::ReadOnly)) return note;
   const QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
+  note.kind = object.value(QStringLiteral("kind")).toString();
   note.number = object.value(QStringLiteral("number")).toString().trimmed();
+  note.amount = object.value(QStringLiteral("amount")).toString();
   note.printed = object.value(QStringLiteral("printed")).toBool();
   note.fiscalNumber = object.value(QStringLiteral("fiscalNumber")).toString();
   if (object.contains(QStringLiteral("documentsBefore")))

@@ -13,11 +13,16 @@ namespace fiscal {
 // either way. A note found at the next start means the program stopped
 // between the receipt and the commit, and tells which sale and how far.
 struct PendingReceipt {
-  QString number;                      // the sale's document number
+  QString kind;                        // whose document: empty for a sale, kServicesReceipt for a service sale
+  QString number;                      // the document number
+  QString amount;                      // the amount the receipt is for, where the document may vanish with a rollback
   bool printed = false;                // the register finished the receipt
   QString fiscalNumber;                // its number, or the printed marker, once printed
   std::optional<int> documentsBefore;  // the register's document count before the receipt, when it tells one
 };
+
+// The kind of a service sale's note: its document is TJUSLUGA's, not the sale journal's.
+inline constexpr char kServicesReceipt[] = "services";
 
 // The note's file in the devices folder.
 QString pendingReceiptPath(const Devices& devices);

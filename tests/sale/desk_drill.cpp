@@ -8,10 +8,12 @@
 //   desk_drill reopen  --home F --database D ... --number NUMBER --stage listed|loaded [--keep-transaction]
 //   desk_drill print   --home F --database D ...
 //   desk_drill cash    --home F --database D ... --orders N
+//   desk_drill services --home F --database D ... [--stage post|recover|oneoff]
 //
 // R is "newer" (the second family's newer driver, the default), "first" or "none". It prints one line per result:
 // "posted <number> <receipt> <attempts>", "failed <status> <reasons>", "recovered <outcome> <number>",
-// "saved <number>", "refused <state>", "printed <passes>", "cash <order> <tries>", and "told <text>" for every
+// "saved <number>", "refused <state>", "printed <passes>", "cash <order> <tries>", "service <status> <number>",
+// "recovered-service <posted> <number>", and "told <text>" for every
 // message. With --wait-for FILE the desk says "waiting" at its step and goes on once FILE exists: the test holds
 // two desks there to make them meet.
 //
@@ -30,6 +32,9 @@
 #include "sale/sale_totals.h"
 #include "sale/sales_journal.h"
 #include "sale/shown_sale.h"
+#include "services/interrupted_service.h"
+#include "services/oneoff_service.h"
+#include "services/service_posting.h"
 #include "shell/shell_services.h"
 
 #include <QCommandLineParser>
@@ -211,6 +216,37 @@ struct Desk {
     return true;
   }
 
+  // A service sale of services 101 and 102 to client 1 by firm 7 and master
+  // 1, paid in cash; or, at the next start, the services' recovery and then
+  // the sale's, as the log-in runs them.
+  bool sellServices(const QString& stage) {
+    if (stage == u"recover") {
+      const services::InterruptedService found = services::recoverInterruptedService(context, fiscal);
+      out(QStringLiteral("recovered-service %1 %2").arg(found.posted ? 1 : 0).arg(found.number));
+      sale::recoverInterruptedPosting(context, fiscal);
+      return true;
+    }
+    if (stage == u"oneoff") {
+      const services::OneOffResult result = services::postOneOffService(
+          context, fiscal,
+          {QStringLiteral("Стрижка"), QStringLiteral("150"), QStringLiteral("2"), QString(), QString(), false});
+      out(QStringLiteral("oneoff %1 %2").arg(static_cast<int>(result.status)).arg(result.number));
+      return result.status == services::OneOffStatus::Posted;
+    }
+    services::ServiceSale lines;
+    for (int key : {101, 102}) lines.add(db, *services::readService(db, key), 7, 1);
+    services::ServicePostingInput input;
+    input.lines = lines.lines();
+    input.amountText = lines.sum().toString();
+    input.client = 1;
+    input.firm = 7;
+    input.master = 1;
+    db.commit();
+    const services::ServicePostingResult result = services::postServiceSale(context, fiscal, input);
+    out(QStringLiteral("service %1 %2").arg(static_cast<int>(result.status)).arg(result.number));
+    return result.status == services::ServicePostingStatus::Posted;
+  }
+
   static bool waitForGo(const QString& path) {
     if (path.isEmpty()) return true;
     out(QStringLiteral("waiting"));
@@ -283,6 +319,7 @@ int main(int argc, char** argv) {
                  : 1;
     if (command == u"print") return desk.printQueue(waitFor) ? 0 : 1;
     if (command == u"cash") return desk.writeCash(parser.value(QStringLiteral("orders")).toInt(), waitFor) ? 0 : 1;
+    if (command == u"services") return desk.sellServices(parser.value(QStringLiteral("stage"))) ? 0 : 1;
     if (command != u"post") {
       out(QStringLiteral("failed unknown command ") + command);
       return 2;
