@@ -356,6 +356,8 @@ void Tf_sys::buildDatabaseTab() {
     auto* layout = new QGridLayout;
     ComboBox1 = add<shell::TComboBox>(QStringLiteral("ComboBox1"));
     for (int entry = 1; entry <= 9; ++entry) ComboBox1->addItem(QStringLiteral("db%1").arg(entry));
+    // Wide enough for the entries' names, which replace "db1" to "db9".
+    ComboBox1->setMinimumContentsLength(12);
     layout->addWidget(ComboBox1, 0, 0);
     layout->addWidget(add<shell::TEdit>(QStringLiteral("Edit31")), 0, 1);
     layout->addWidget(button("SpeedButton5", "Записать"), 0, 2);
