@@ -155,6 +155,9 @@ void TForm1::windowCreated(shell::FormBase* window) {
     settingsWindow->hooks.mainTopLeft = [this] { return pos(); };
     settingsWindow->hooks.showMainWindow = [this] { show(); };
     settingsWindow->hooks.windows = &windows_;
+    settingsWindow->hooks.fiscalContext = [this] { return fiscalContext(); };
+    settingsWindow->hooks.refreshDateLabel = [this] { Label5Click(); };
+    settingsWindow->hooks.mainWindowHandle = [this] { return static_cast<quintptr>(winId()); };
     setHandler(QStringLiteral("m_systemClick"), [settingsWindow] { settingsWindow->openFromMenu(); });
   } else if (auto* users = qobject_cast<admin::Tf_users*>(window)) {
     setHandler(QStringLiteral("m_usersClick"), [this, users] {

@@ -35,16 +35,11 @@ QGroupBox* group(const QString& caption, QLayout* layout) {
 }  // namespace
 
 const QStringList& Tf_sys::serviceButtons() {
-  static const QStringList buttons = {// the settings copy and the database list
-                                      "SpeedButton11", "SpeedButton12", "SpeedButton5", "SpeedButton7",
-                                      // the service buttons and device tests
-                                      "BitBtn2", "Button4", "Button5", "SpeedButton28", "SpeedButton10", "SpeedButton6",
-                                      "Button2", "Button7", "SpeedButton44",
-                                      // maintenance
-                                      "SpeedButton2", "SpeedButton36", "SpeedButton3", "SpeedButton45", "SpeedButton9",
-                                      "SpeedButton42",
-                                      // the FTP test downloads
-                                      "btn_getmyftpfile", "btn_getftpfile"};
+  static const QStringList buttons = {
+      // maintenance
+      "SpeedButton2", "SpeedButton36", "SpeedButton3", "SpeedButton45", "SpeedButton9", "SpeedButton42",
+      // the FTP test downloads
+      "btn_getmyftpfile", "btn_getftpfile"};
   return buttons;
 }
 
@@ -107,6 +102,7 @@ Tf_sys::Tf_sys(const shell::FormEnvironment& environment, shell::ShellServices& 
 
   wireHandlers();
   wirePickers();
+  wireTools();
   registerCallers();
   connect(SpeedButton4, &QToolButton::clicked, this, &Tf_sys::SpeedButton4Click);
   connect(SpeedButton8, &QToolButton::clicked, this, &Tf_sys::SpeedButton8Click);
@@ -237,8 +233,9 @@ void Tf_sys::buildConstantsTab() {
     layout->addWidget(new QLabel(QStringLiteral("Процент \"накрутки\"")), 1, 0);
     layout->addWidget(spin(QStringLiteral("SpinEdit5"), 0, 1000, 30), 1, 1);
     layout->addWidget(spin(QStringLiteral("SpinEdit9"), 0, 30, 5), 2, 0);
-    layout->addWidget(add<shell::TBitBtn>(QStringLiteral("BitBtn2"), QStringLiteral("Лимит скидки всем товарам")), 2,
-                      1);
+    layout->addWidget(
+        add<shell::TBitBtn>(QStringLiteral("BitBtn2"), QStringLiteral("Установить предел скидки ВСЕЙ номенклатуре")), 2,
+        1);
     layout->addWidget(
         add<shell::TCheckBox>(QStringLiteral("chbx_okrug_rub"), QStringLiteral("Округление до рубля при продаже")), 3,
         0, 1, 2);
@@ -284,8 +281,14 @@ void Tf_sys::buildConstantsTab() {
   }
   {
     auto* layout = new QHBoxLayout;
-    layout->addWidget(add<shell::TSpeedButton>(QStringLiteral("SpeedButton11"), QStringLiteral("Записать в БД")));
-    layout->addWidget(add<shell::TSpeedButton>(QStringLiteral("SpeedButton12"), QStringLiteral("Прочитать из БД")));
+    auto* restore = add<shell::TSpeedButton>(QStringLiteral("SpeedButton11"), QStringLiteral("Восстановить из БД"));
+    restore->setToolTip(
+        QStringLiteral("Восстановить файл настроек (derado7re.ini) из таблицы БД. Применяется если "
+                       "файл поврежден"));
+    auto* copy = add<shell::TSpeedButton>(QStringLiteral("SpeedButton12"), QStringLiteral("Записать в БД"));
+    copy->setToolTip(QStringLiteral("Сохранить настройки в таблицу базы данных"));
+    layout->addWidget(copy);
+    layout->addWidget(restore);
     grid->addWidget(group(QStringLiteral("Копия настроек"), layout), line, 0);
   }
   soundsFolder_ = shell::programFolder() + QStringLiteral("sounds");
@@ -353,6 +356,8 @@ void Tf_sys::buildDatabaseTab() {
     auto* layout = new QGridLayout;
     ComboBox1 = add<shell::TComboBox>(QStringLiteral("ComboBox1"));
     for (int entry = 1; entry <= 9; ++entry) ComboBox1->addItem(QStringLiteral("db%1").arg(entry));
+    // Wide enough for the entries' names, which replace "db1" to "db9".
+    ComboBox1->setMinimumContentsLength(12);
     layout->addWidget(ComboBox1, 0, 0);
     layout->addWidget(add<shell::TEdit>(QStringLiteral("Edit31")), 0, 1);
     layout->addWidget(button("SpeedButton5", "Записать"), 0, 2);

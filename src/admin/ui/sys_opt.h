@@ -4,6 +4,7 @@
 #include "admin/settings_form.h"
 #include "admin/settings_handlers.h"
 #include "catalog/picker_callers.h"
+#include "fiscal/fiscal_context.h"
 #include "shell/shell_services.h"
 #include "shell/ui/components.h"
 #include "shell/ui/form_base.h"
@@ -32,6 +33,12 @@ struct SettingsWindowHooks {
   // The program's windows: the pickers, the sale's defer button, the windows
   // the save hides.
   shell::WindowRegistry* windows = nullptr;
+  // The scales and the register drivers, for the device tests.
+  std::function<fiscal::FiscalContext()> fiscalContext;
+  // The main window's date label, shown anew after the demo switch changed.
+  std::function<void()> refreshDateLabel;
+  // The main window's handle, handed to the driver that asks for it.
+  std::function<quintptr()> mainWindowHandle;
 };
 
 // The file and folder dialogs; tests answer them without a screen. An empty
@@ -94,6 +101,28 @@ class Tf_sys : public shell::FormBase {
   void SpeedButton13Click();
   void soundButtonClick(const QString& button);
 
+  // The database list and the settings copy.
+  void ComboBox1Change();
+  void SpeedButton5Click();
+  void SpeedButton7Click();
+  void refreshDatabaseNames();
+  void SpeedButton12Click();
+  void SpeedButton11Click();
+  // The service buttons and the device tests.
+  void Button2Click();
+  void SpeedButton44Click();
+  void BitBtn2Click();
+  void Button7Click();
+  void SpeedButton28Click();
+  void Button4Click();
+  void Button5Click();
+  void SpeedButton10Click();
+  void SpeedButton6Click();
+  // The restore from a backup file and the trimming window: their buttons
+  // are enabled once these are set.
+  void setRestoreAction(std::function<void(const QString& backupFile)> restore);
+  void setTrimmingAction(std::function<void(const QPoint& topLeft)> openTrimming);
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -107,6 +136,9 @@ class Tf_sys : public shell::FormBase {
   void buildFtpTab();
   void wireHandlers();
   void wirePickers();
+  void wireTools();
+  // OK/Cancel and Yes/No boxes; true for OK or Yes.
+  bool confirm(const QString& caption, const QString& text, bool yesNo);
   void registerCallers();
   void applyStep(const Assignment& step);
   void runHandler(const QString& control, SettingEvent event);
@@ -127,6 +159,8 @@ class Tf_sys : public shell::FormBase {
   SettingsForm lookups_;
   bool filling_ = false;
   QHash<QString, std::function<void()>> serviceActions_;
+  std::function<void(const QString&)> restore_;
+  std::function<void(const QPoint&)> openTrimming_;
   QString soundsFolder_;
   std::vector<catalog::PostCallers::Registration> postCallers_;
 };

@@ -120,9 +120,7 @@ void Tf_sys::openFromMenu() {
   raise();
   activateWindow();
   OpenDialog3->setInitialDir(shell::programFolder() + QStringLiteral("forms"));
-  const QStringList names = DatabaseList::names();
-  for (int entry = 0; entry < ComboBox1->count() && entry < names.size(); ++entry)
-    ComboBox1->setItemText(entry, names[entry]);
+  refreshDatabaseNames();
   ComboBox1->setEnabled(true);
   sys_init();
 }
