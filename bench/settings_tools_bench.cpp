@@ -7,9 +7,13 @@
 #include "shell/shell_services.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -44,14 +48,41 @@ bool measure(benchdata::ShopRun& run) {
   services.session.user_name = QStringLiteral("bench");
   const int goods = db.scalar(QStringLiteral("select count(*) from tnomenkl")).toInt();
 
+  // Every update of all goods leaves old record versions that the next one
+  // pays for: the raw update and the program's take turns, which goes first
+  // alternating, three rounds each (a round is seconds on the shop data).
   int limit = 0;
-  const long long rawLimitUs = benchtiming::medianMicros([&] {
-    db.exec(QStringLiteral("update tnomenkl set fskidka = ?"), {++limit % 31});
-    db.commit();
-  });
   bool limitOk = true;
-  const long long limitUs =
-      benchtiming::medianMicros([&] { limitOk = admin::setDiscountLimitForAll(services, ++limit % 31).ok && limitOk; });
+  std::vector<long long> rawTimes;
+  std::vector<long long> limitTimes;
+  const auto timed = [](const std::function<void()>& work) {
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return timer.nsecsElapsed() / 1000;
+  };
+  const auto rawUpdate = [&] {
+    rawTimes.push_back(timed([&] {
+      db.exec(QStringLiteral("update tnomenkl set fskidka = ?"), {++limit % 31});
+      db.commit();
+    }));
+  };
+  const auto programUpdate = [&] {
+    limitTimes.push_back(timed([&] { limitOk = admin::setDiscountLimitForAll(services, ++limit % 31).ok && limitOk; }));
+  };
+  for (int round = 0; round < 3; ++round) {
+    if (round % 2 == 0) {
+      rawUpdate();
+      programUpdate();
+    } else {
+      programUpdate();
+      rawUpdate();
+    }
+  }
+  std::sort(rawTimes.begin(), rawTimes.end());
+  std::sort(limitTimes.begin(), limitTimes.end());
+  const long long rawLimitUs = rawTimes[1];
+  const long long limitUs = limitTimes[1];
 
   const QString iniPath = folder.filePath(shell::kMainIniName);
   const QByteArray text = settingsText();
