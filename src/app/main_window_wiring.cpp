@@ -3,6 +3,7 @@
 #include "admin/ui/info.h"
 #include "admin/ui/login.h"
 #include "admin/ui/modul.h"
+#include "admin/ui/service_commands.h"
 #include "admin/ui/sys_opt.h"
 #include "admin/ui/users.h"
 #include "app/main_menu.h"
@@ -34,6 +35,7 @@
 #include "sale/ui/tablo.h"
 #include "sale/ui/webdescr.h"
 #include "shell/ini_file.h"
+#include "shell/program_folder.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -159,6 +161,18 @@ void TForm1::windowCreated(shell::FormBase* window) {
     settingsWindow->hooks.refreshDateLabel = [this] { Label5Click(); };
     settingsWindow->hooks.mainWindowHandle = [this] { return static_cast<quintptr>(winId()); };
     setHandler(QStringLiteral("m_systemClick"), [settingsWindow] { settingsWindow->openFromMenu(); });
+    // The backup command and the window's maintenance buttons.
+    auto commands = std::make_shared<admin::ServiceCommands>(services_, admin::standardServiceDialogs(this));
+    commands->showPleaseWait = [this] {
+      if (auto* pleaseWait = windows_.get<shell::Tf_red>()) pleaseWait->show();
+    };
+    commands->hidePleaseWait = [this] { runHandler(shell::commands::hidePleaseWait); };
+    commands->startTimer1 = [this] { Timer1->start(); };
+    commands->programFolder = shell::programFolder();
+    commands->upgradeBackupFolder = shell::programFolder() + QStringLiteral("backup");
+    commands->dialogParent = this;
+    admin::ServiceCommands::wire(*settingsWindow, commands);
+    setHandler(QStringLiteral("m_backupClick"), [commands] { commands->m_backupClick(); });
   } else if (auto* users = qobject_cast<admin::Tf_users*>(window)) {
     setHandler(QStringLiteral("m_usersClick"), [this, users] {
       users->LoadUsers();

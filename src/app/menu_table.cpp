@@ -269,7 +269,6 @@ const QStringList& notYetWiredHandlers() {
       // Сервис
       "m_inetClick",
       "MenuItem13Click",
-      "m_backupClick",
       // Инфо
       // The start list's keys of the exchange and the database switch.
       "btn_getftpfileClick",

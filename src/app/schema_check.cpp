@@ -1,5 +1,6 @@
 // TForm1::checkSchema: the database's schema version at connect, its upgrade with the operator's say, a newer one
 // refused.
+#include "admin/backup.h"
 #include "admin/schema_upgrade.h"
 #include "admin/ui/schema_upgrade_dialogs.h"
 #include "app/main_window.h"
@@ -10,6 +11,8 @@
 namespace app {
 
 QString TForm1::checkSchema(shell::Db& connection) {
+  // A restore stopped before its swap leaves its temporary file beside the database.
+  admin::removeRestoreLeftover(connection.params().databaseName);
   admin::SchemaUpgradeOptions options;
   options.backupFolder = shell::programFolder() + QStringLiteral("backup");
   options.log = &services_.logs;

@@ -83,12 +83,14 @@ class ServiceSession {
 
 }  // namespace
 
-void FirebirdServices::backup(const ConnectionParams& params, const QString& backupFile, const Progress& progress) {
+void FirebirdServices::backup(const ConnectionParams& params, const QString& backupFile, const Progress& progress,
+                              bool collectGarbage) {
   ServiceSession session(params);
   QByteArray request;
   request.append(static_cast<char>(isc_action_svc_backup));
   appendString(request, isc_spb_dbname, params.databaseName.toUtf8(), true);
   appendString(request, isc_spb_bkp_file, backupFile.toUtf8(), true);
+  if (!collectGarbage) appendInt(request, isc_spb_options, isc_spb_bkp_no_garbage_collect);
   request.append(static_cast<char>(isc_spb_verbose));
   session.run(QStringLiteral("Не удалось сделать резервную копию базы данных"), request, progress);
 }

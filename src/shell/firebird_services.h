@@ -16,8 +16,10 @@ class FirebirdServices {
   using Progress = std::function<void(const QString& line)>;
 
   // A backup of the database named by `params` (host, user and password as
-  // for the connection) into `backupFile`. Throws DbError.
-  static void backup(const ConnectionParams& params, const QString& backupFile, const Progress& progress = {});
+  // for the connection) into `backupFile`; `collectGarbage` false skips the
+  // sweep of old record versions (a faster backup). Throws DbError.
+  static void backup(const ConnectionParams& params, const QString& backupFile, const Progress& progress = {},
+                     bool collectGarbage = true);
   // Restores `backupFile` into `params.databaseName`; `replace` overwrites an
   // existing file (it must not be open). Throws DbError.
   static void restore(const ConnectionParams& params, const QString& backupFile, bool replace,

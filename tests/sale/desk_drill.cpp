@@ -9,6 +9,8 @@
 //   desk_drill print   --home F --database D ...
 //   desk_drill cash    --home F --database D ... --orders N
 //   desk_drill services --home F --database D ... [--stage post|recover|oneoff]
+//   desk_drill backup  --home F --database D ... --archive A       (the backup command, answering OK)
+//   desk_drill delete-group --home F --database D ... --archive A --number GROUP
 //
 // R is "newer" (the second family's newer driver, the default), "first" or "none". It prints one line per result:
 // "posted <number> <receipt> <attempts>", "failed <status> <reasons>", "recovered <outcome> <number>",
@@ -20,6 +22,8 @@
 // reopen: the seller's journal lists the sale unposted (listed) or the sale is already open for editing (loaded)
 // when the desk stops; then, unless --keep-transaction, the desk's transaction ends as another window's commit
 // would end it, and the seller opens it from the journal (listed) or posts it (loaded).
+#include "admin/backup.h"
+#include "admin/maintenance.h"
 #include "desk_setup.h"
 #include "fiscal/cash_book.h"
 #include "fiscal/devices.h"
@@ -281,8 +285,8 @@ int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
   QCommandLineParser parser;
   parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("post, recover or repost"));
-  for (const char* name :
-       {"home", "database", "host", "password", "sales", "goods", "register", "number", "stage", "wait-for", "orders"})
+  for (const char* name : {"home", "database", "host", "password", "sales", "goods", "register", "number", "stage",
+                           "wait-for", "orders", "archive"})
     parser.addOption(QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("value")));
   parser.addOption(QCommandLineOption(QStringLiteral("keep-transaction")));
   parser.process(application);
@@ -298,6 +302,19 @@ int main(int argc, char** argv) {
   shell::Db db;
   try {
     db.open(params);
+    if (command == u"backup") {
+      admin::BackupListener answersOk;
+      const admin::BackupOutcome done =
+          admin::runBackupCommand(db, {parser.value(QStringLiteral("archive")), true, false}, answersOk);
+      out((done.ok ? QStringLiteral("saved ") : QStringLiteral("failed ")) + done.message);
+      return done.ok ? 0 : 1;
+    }
+    if (command == u"delete-group") {
+      const admin::MaintenanceOutcome done = admin::deleteGoodsGroup(
+          db, parser.value(QStringLiteral("number")), {parser.value(QStringLiteral("archive")), false, false});
+      out((done.ok() ? QStringLiteral("deleted ") : QStringLiteral("failed ")) + done.message);
+      return done.ok() ? 0 : 1;
+    }
     Desk desk(
         db, home,
         parser.isSet(QStringLiteral("register")) ? parser.value(QStringLiteral("register")) : QStringLiteral("newer"));

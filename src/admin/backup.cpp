@@ -1,0 +1,355 @@
+#include "admin/backup.h"
+
+#include "shell/drill_points.h"
+#include "shell/firebird_services.h"
+#include "shell/posting_unit.h"
+#include "stock/balance_repair.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <cstdio>
+#include <functional>
+#include <stdexcept>
+
+namespace admin {
+
+namespace {
+
+QString reasonOf(const std::exception& error) {
+  if (const auto* dbError = dynamic_cast<const shell::DbError*>(&error)) return dbError->text();
+  return QString::fromUtf8(error.what());
+}
+
+void rollbackQuietly(shell::Db& db) {
+  try {
+    if (db.isConnected() && db.inTransaction()) db.rollback();
+  } catch (const shell::DbError&) {
+  }
+}
+
+// Opens the connection again after a swap or a failure; the reason when it cannot.
+QString reopen(shell::Db& db, const shell::ConnectionParams& params) {
+  if (db.isConnected()) return {};
+  try {
+    db.open(params);
+    return {};
+  } catch (const shell::DbError& error) {
+    return QStringLiteral("Не удалось снова подключиться к базе данных: %1").arg(error.text());
+  }
+}
+
+// Reads the restored copy on a connection of its own: it opens, the restore
+// finished (a restore cut short leaves the database shut down), and its
+// schema version.
+int checkRestoredCopy(const shell::ConnectionParams& params) {
+  shell::Db copy;
+  copy.open(params);
+  if (copy.scalar(QStringLiteral("select MON$SHUTDOWN_MODE from MON$DATABASE")).toInt() != 0)
+    throw std::runtime_error("восстановление не завершено: резервная копия неполная или повреждена");
+  const int version = readSchemaVersion(copy);
+  copy.rollback();
+  copy.close();
+  return version;
+}
+
+// The engine reports some failures of a restore only in its verbose output.
+struct RestoreErrors {
+  QStringList lines;
+  void operator()(const QString& line) {
+    if (line.contains(QLatin1String("ERROR"), Qt::CaseInsensitive)) lines << line.trimmed();
+  }
+};
+
+}  // namespace
+
+QString freeBackupName(const QString& folder, const QDateTime& now, const QString& stampFormat) {
+  const QDir dir(folder);
+  const QString stamp = now.toString(stampFormat);
+  QString name = stamp + QStringLiteral("_Derado7RE.bak");
+  if (!QFileInfo::exists(dir.filePath(name))) return name;
+  const QString withSeconds = stamp + u'_' + now.toString(QStringLiteral("ss"));
+  name = withSeconds + QStringLiteral("_Derado7RE.bak");
+  for (int n = 2; QFileInfo::exists(dir.filePath(name)); ++n)
+    name = QStringLiteral("%1_%2_Derado7RE.bak").arg(withSeconds).arg(n);
+  return name;
+}
+
+QStringList copySettingsFiles(const QString& databaseFolder, const QString& archFolder, const QDateTime& now) {
+  QStringList copies;
+  const QString stamp = now.toString(QStringLiteral("dd_MM_yyyy_HH_mm_ss"));
+  const QDir source(databaseFolder);
+  for (const QString& name : {QStringLiteral("derado7re.ini"), QStringLiteral("derado7re.pwd")}) {
+    const QStringList found = source.entryList({name}, QDir::Files);  // name filters ignore case
+    if (found.isEmpty()) continue;
+    const QString target = QDir(archFolder).filePath(u'_' + stamp + u'_' + name);
+    if (QFileInfo::exists(target)) continue;
+    if (QFile::copy(source.filePath(found.first()), target)) copies << target;
+  }
+  return copies;
+}
+
+QStringList deleteOldBackups(const QString& folder, const QDateTime& now) {
+  QStringList deleted;
+  const QFileInfoList files =
+      QDir(folder).entryInfoList({QStringLiteral("*.bak")}, QDir::Files | QDir::Hidden, QDir::Time);
+  QFileInfoList readable;
+  for (const QFileInfo& info : files) {
+    QFile file(info.absoluteFilePath());
+    if (file.open(QIODevice::ReadOnly)) readable << info;
+  }
+  if (readable.isEmpty()) return deleted;
+  // Sorted newest first: the first one stays whatever its age.
+  const QDateTime limit = now.addDays(-14);
+  for (qsizetype i = 1; i < readable.size(); ++i) {
+    const QFileInfo& info = readable[i];
+    if (info.lastModified() < limit && QFile::remove(info.absoluteFilePath())) deleted << info.absoluteFilePath();
+  }
+  return deleted;
+}
+
+QString archiveFolderProblem(const QString& folder) {
+  const QString typed = folder.trimmed();
+  if (typed.isEmpty())
+    return QStringLiteral("Не задана папка архива (Сервис → Система): резервную копию сохранить некуда.");
+  const QFileInfo info(typed);
+  if (!info.isDir()) return QStringLiteral("Папка архива %1 не найдена.").arg(QDir::toNativeSeparators(typed));
+  QFile probe(QDir(typed).filePath(QStringLiteral(".derado7re-write-check")));
+  if (!probe.open(QIODevice::WriteOnly))
+    return QStringLiteral("В папку архива %1 нельзя записать файл.").arg(QDir::toNativeSeparators(typed));
+  probe.close();
+  probe.remove();
+  return {};
+}
+
+void makeBackup(shell::Db& db, const QString& file, bool noGarbageCollection) {
+  if (QFileInfo::exists(file))
+    throw std::runtime_error(("файл резервной копии уже есть: " + QDir::toNativeSeparators(file)).toStdString());
+  rollbackQuietly(db);
+  try {
+    shell::FirebirdServices::backup(db.params(), file, {}, !noGarbageCollection);
+  } catch (...) {
+    QFile::remove(file);
+    throw;
+  }
+  if (QFileInfo(file).size() <= 0) {
+    QFile::remove(file);
+    throw std::runtime_error(("резервная копия не записана: " + QDir::toNativeSeparators(file)).toStdString());
+  }
+}
+
+QString restoreTempPath(const QString& databasePath) { return databasePath + QStringLiteral(".restoring"); }
+
+bool removeRestoreLeftover(const QString& databasePath) {
+  const QString temp = restoreTempPath(databasePath);
+  return QFileInfo::exists(temp) && QFile::remove(temp);
+}
+
+SwapOutcome restoreOverLive(shell::Db& db, const QString& backupFile, const SchemaUpgradeOptions& upgradeOptions,
+                            SchemaUpgradeListener* upgrade) {
+  SwapOutcome outcome;
+  const shell::ConnectionParams live = db.params();
+  shell::ConnectionParams temp = live;
+  temp.databaseName = restoreTempPath(live.databaseName);
+  const bool server = !shell::ConnectionParams::isEmbeddedHost(live.hostName);
+  rollbackQuietly(db);
+  try {
+    RestoreErrors errors;
+    shell::FirebirdServices::restore(temp, backupFile, true, std::ref(errors));
+    if (!errors.lines.isEmpty()) throw std::runtime_error(errors.lines.join(u'\n').toStdString());
+    outcome.version = checkRestoredCopy(temp);
+  } catch (const std::exception& error) {
+    QFile::remove(temp.databaseName);
+    outcome.message = QStringLiteral("База данных не восстановлена из %1: %2\nРабочая база данных не изменена.")
+                          .arg(QDir::toNativeSeparators(backupFile), reasonOf(error));
+    return outcome;
+  }
+  if (outcome.version > kSchemaVersion) {
+    QFile::remove(temp.databaseName);
+    outcome.message = QStringLiteral(
+                          "Резервная копия %1 сделана более новой программой (версия базы %2, программа "
+                          "работает с версией %3). Рабочая база данных не изменена.")
+                          .arg(QDir::toNativeSeparators(backupFile))
+                          .arg(outcome.version)
+                          .arg(kSchemaVersion);
+    return outcome;
+  }
+  shell::drillPoint("restore-temp-written");
+
+  if (server) {
+    QStringList others;
+    try {
+      others = otherAttachments(db);
+      rollbackQuietly(db);
+    } catch (const shell::DbError& error) {
+      rollbackQuietly(db);
+      QFile::remove(temp.databaseName);
+      outcome.message = QStringLiteral("Не удалось узнать, кто ещё подключён к базе данных: %1").arg(error.text());
+      return outcome;
+    }
+    if (!others.isEmpty()) {
+      QFile::remove(temp.databaseName);
+      outcome.message = QStringLiteral(
+                            "База данных не заменена: к ней подключены другие рабочие места (%1):\n%2\n"
+                            "Закройте программу на них и повторите.")
+                            .arg(others.size())
+                            .arg(others.join(u'\n'));
+      return outcome;
+    }
+  }
+
+  db.close();
+  QString swapError;
+  if (QFileInfo::exists(live.databaseName)) {
+    // One rename: the live file is the old one or the new one, never a mix.
+    if (std::rename(QFile::encodeName(temp.databaseName).constData(),
+                    QFile::encodeName(live.databaseName).constData()) != 0)
+      swapError = QStringLiteral("файл %1 не заменён").arg(QDir::toNativeSeparators(live.databaseName));
+  } else {
+    // A server's file this desk cannot see: the server restores over it, from
+    // the backup that has just been restored and read whole.
+    try {
+      shell::FirebirdServices::restore(live, backupFile, true);
+    } catch (const shell::DbError& error) {
+      swapError = error.text();
+    }
+  }
+  if (swapError.isEmpty()) shell::drillPoint("restore-swapped");
+  const QString reconnect = reopen(db, live);
+  if (!swapError.isEmpty()) {
+    QFile::remove(temp.databaseName);
+    outcome.message = QStringLiteral("База данных не заменена: %1").arg(swapError);
+    if (!reconnect.isEmpty()) outcome.message += u'\n' + reconnect;
+    return outcome;
+  }
+  if (!reconnect.isEmpty()) {
+    outcome.message = reconnect;
+    return outcome;
+  }
+  outcome.ok = true;
+  if (outcome.version < kSchemaVersion && upgrade) {
+    const SchemaResult result = bringSchemaUp(db, upgradeOptions, *upgrade);
+    outcome.upgraded = result.outcome == SchemaOutcome::Upgraded;
+    if (!result.usable()) {
+      outcome.ok = false;
+      outcome.message = result.message;
+    }
+  }
+  return outcome;
+}
+
+QStringList reactivateIndices(shell::Db& db) {
+  QStringList names;
+  QSqlQuery q = db.exec(QStringLiteral(
+      "select trim(rdb$index_name) from rdb$indices where coalesce(rdb$index_inactive, 0) <> 0 and "
+      "(rdb$index_name in ('RDB$2', 'RDB$PRIMARY1') or (rdb$index_type is not null and rdb$relation_name "
+      "starting with 'T')) order by iif(rdb$index_name = 'RDB$2', 0, iif(rdb$index_name = 'RDB$PRIMARY1', 1, 2))"));
+  while (shell::Db::next(q)) names << q.value(0).toString();
+  q = QSqlQuery();
+  db.commit();
+  QStringList failed;
+  for (const QString& name : names) {
+    QString quoted = name;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    try {
+      db.exec(QStringLiteral("alter index \"%1\" active").arg(quoted));
+      db.commit();
+    } catch (const shell::DbError& error) {
+      rollbackQuietly(db);
+      failed << name + QStringLiteral(": ") + error.text();
+    }
+  }
+  return failed;
+}
+
+BackupOutcome runBackupCommand(shell::Db& db, const BackupSettings& settings, BackupListener& listener,
+                               const QDateTime& now) {
+  BackupOutcome outcome;
+  const QString folder = settings.archFolder.trimmed();
+  outcome.message = archiveFolderProblem(folder);
+  if (!outcome.message.isEmpty()) return outcome;
+
+  listener.stage(BackupListener::Stage::SavingFiles);
+  outcome.copies = copySettingsFiles(QFileInfo(db.params().databaseName).absolutePath(), folder, now);
+
+  try {
+    shell::PostingUnit unit(db);
+    stock::repairBalances(db, now.date().addDays(-10), now.date());
+    shell::drillPoint("repair-before-commit");
+    unit.commit();
+  } catch (const std::exception& error) {
+    rollbackQuietly(db);
+    outcome.message = QStringLiteral("Остатки не пересчитаны, резервная копия не сделана: %1").arg(reasonOf(error));
+    return outcome;
+  }
+
+  listener.stage(BackupListener::Stage::CopyingDatabase);
+  const QString file = QDir(folder).filePath(freeBackupName(folder, now));
+  try {
+    makeBackup(db, file, settings.noGarbageCollection);
+  } catch (const std::exception& error) {
+    outcome.message = QStringLiteral("Резервная копия в папку %1 не сделана: %2\nБаза данных не изменена.")
+                          .arg(QDir::toNativeSeparators(folder), reasonOf(error));
+    return outcome;
+  }
+  outcome.backupFile = file;
+  shell::drillPoint("backup-written");
+  outcome.purged = deleteOldBackups(folder, now);
+  if (settings.uploadBackup) listener.upload(file);
+  listener.readyToRestore();
+
+  const SwapOutcome swap = restoreOverLive(db, file, {}, nullptr);
+  if (!swap.ok) {
+    outcome.message =
+        swap.message + QStringLiteral("\nРезервная копия сохранена: %1").arg(QDir::toNativeSeparators(file));
+    return outcome;
+  }
+  outcome.replaced = true;
+  const QStringList failed = reactivateIndices(db);
+  outcome.ok = true;
+  if (!failed.isEmpty()) outcome.message = QStringLiteral("Не включены индексы:\n%1").arg(failed.join(u'\n'));
+  return outcome;
+}
+
+BackupOutcome restoreFromFile(shell::Db& db, const QString& backupFile, const BackupSettings& settings,
+                              const SchemaUpgradeOptions& upgradeOptions, SchemaUpgradeListener* upgrade,
+                              const QDateTime& now) {
+  BackupOutcome outcome;
+  QFile source(backupFile);
+  if (!source.open(QIODevice::ReadOnly) || source.size() <= 0) {
+    outcome.message =
+        QStringLiteral("Файл %1 не прочитан: база данных не восстановлена.").arg(QDir::toNativeSeparators(backupFile));
+    return outcome;
+  }
+  source.close();
+  const QString folder = settings.archFolder.trimmed();
+  outcome.message = archiveFolderProblem(folder);
+  if (!outcome.message.isEmpty()) {
+    outcome.message += QStringLiteral("\nСначала сохраняется рабочая база данных: восстановление не начато.");
+    return outcome;
+  }
+  const QString file = QDir(folder).filePath(freeBackupName(folder, now));
+  try {
+    makeBackup(db, file, settings.noGarbageCollection);
+  } catch (const std::exception& error) {
+    outcome.message = QStringLiteral("Рабочая база данных не сохранена в %1: %2\nВосстановление не начато.")
+                          .arg(QDir::toNativeSeparators(folder), reasonOf(error));
+    reopen(db, db.params());
+    return outcome;
+  }
+  outcome.backupFile = file;
+  const SwapOutcome swap = restoreOverLive(db, backupFile, upgradeOptions, upgrade);
+  if (!swap.ok) {
+    outcome.message = swap.message;
+    return outcome;
+  }
+  outcome.replaced = true;
+  const QStringList failed = reactivateIndices(db);
+  outcome.ok = true;
+  outcome.message =
+      failed.isEmpty() ? QStringLiteral("Ok") : QStringLiteral("Ok\nНе включены индексы:\n%1").arg(failed.join(u'\n'));
+  return outcome;
+}
+
+}  // namespace admin

@@ -1,0 +1,103 @@
+// The database backup command, the restore from a backup file and the safe swap of a restored database.
+#pragma once
+
+#include "admin/schema_upgrade.h"
+#include "shell/db.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace admin {
+
+// What the backup command needs of the settings.
+struct BackupSettings {
+  QString archFolder;                // ArchFolder: receives the backups and the settings copies
+  bool noGarbageCollection = false;  // gbak: the backup skips the sweep of old record versions
+  bool uploadBackup = false;         // ya_db_change: the new backup goes out by FTP
+};
+
+// The stages the command tells its window about; the window shows them.
+class BackupListener {
+ public:
+  virtual ~BackupListener() = default;
+  enum class Stage { SavingFiles, CopyingDatabase };
+  virtual void stage(Stage) {}
+  // The backup is made and checked; the restore over the live database follows.
+  virtual void readyToRestore() {}
+  // ftp_send: the new backup file, when uploads are on.
+  virtual void upload(const QString&) {}
+};
+
+struct BackupOutcome {
+  bool ok = false;
+  QString message;        // for the operator: the reason when !ok, a note otherwise
+  QString backupFile;     // the backup made (kept whatever followed)
+  QStringList copies;     // settings and users files copied
+  QStringList purged;     // old backups deleted
+  bool replaced = false;  // the live database was replaced by the restored one
+};
+
+// "DD_MM_YY_hhmm_Derado7RE.bak" (stampFormat is a QDateTime format); when the
+// folder already holds that name, the seconds are added ("_ss"), then a count.
+QString freeBackupName(const QString& folder, const QDateTime& now,
+                       const QString& stampFormat = QStringLiteral("dd_MM_yy_HHmm"));
+
+// Copies "derado7re.ini" and "derado7re.pwd" (any case) from `databaseFolder`
+// as "_DD_MM_YYYY_hh_mm_ss_derado7re.ini"/".pwd"; a missing source is skipped,
+// an existing target is never overwritten. The copies made.
+QStringList copySettingsFiles(const QString& databaseFolder, const QString& archFolder, const QDateTime& now);
+
+// Deletes the "*.bak" files of `folder` (not its subfolders) modified more than
+// 14 days before `now`; the newest backup is always kept, and a file that
+// cannot be opened for reading is left alone. The files deleted.
+QStringList deleteOldBackups(const QString& folder, const QDateTime& now = QDateTime::currentDateTime());
+
+// The folder as the operator typed it, checked: empty text when it exists and
+// takes files, else the reason naming it.
+QString archiveFolderProblem(const QString& folder);
+
+// A backup of the live database into `file`, checked to exist and hold data.
+// Throws shell::DbError or std::runtime_error with the reason.
+void makeBackup(shell::Db& db, const QString& file, bool noGarbageCollection);
+
+// The restore beside the live database: the temporary file its name gets.
+QString restoreTempPath(const QString& databasePath);
+// A temporary restore left by a stop: removed before the database opens.
+bool removeRestoreLeftover(const QString& databasePath);
+
+struct SwapOutcome {
+  bool ok = false;
+  QString message;
+  int version = 0;        // the restored database's schema version
+  bool upgraded = false;  // it was older and has been brought up
+};
+
+// Restores `backupFile` into a temporary file beside the live database, opens
+// it and checks it (its schema version: a newer one is refused), and only then
+// replaces the live file with it by one rename. On a server the replacement
+// waits for no other attachment; if there are others, nothing is replaced.
+// The connection is open again on every path; an older database is upgraded
+// through `upgrade` after the swap. Never throws.
+SwapOutcome restoreOverLive(shell::Db& db, const QString& backupFile, const SchemaUpgradeOptions& upgradeOptions,
+                            SchemaUpgradeListener* upgrade);
+
+// Makes the known and the application's inactive indices active, each in a
+// transaction of its own; a missing index is skipped. The indices that failed.
+QStringList reactivateIndices(shell::Db& db);
+
+// The backup command: settings copies, the 10-day balance repair, a checked
+// backup, the purge of old backups, then the restore over the live database.
+// Any failure stops it with the reason; the live database is never half
+// written. Never throws.
+BackupOutcome runBackupCommand(shell::Db& db, const BackupSettings& settings, BackupListener& listener,
+                               const QDateTime& now = QDateTime::currentDateTime());
+
+// MyDbRestore: a backup of the live database first (a failure stops it), then
+// the restore of `backupFile` over it as restoreOverLive does. Never throws.
+BackupOutcome restoreFromFile(shell::Db& db, const QString& backupFile, const BackupSettings& settings,
+                              const SchemaUpgradeOptions& upgradeOptions, SchemaUpgradeListener* upgrade,
+                              const QDateTime& now = QDateTime::currentDateTime());
+
+}  // namespace admin

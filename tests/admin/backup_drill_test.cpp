@@ -1,0 +1,82 @@
+// A desk stopped dead at every named step of the backup command and of a deletion: the database opens whole after.
+#include "admin/backup.h"
+
+#include "backup_fixture.h"
+#include "shell/drill_points.h"
+#include "support/test_database.h"
+
+#include <gtest/gtest.h>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+namespace admintest {
+namespace {
+
+// Runs the drill desk until it ends; true when it was stopped dead.
+bool killedAt(const QStringList& arguments, const char* step) {
+  QProcess desk;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QString::fromLatin1(shell::kKillAtVariable), QString::fromLatin1(step));
+  desk.setProcessEnvironment(environment);
+  desk.setProcessChannelMode(QProcess::MergedChannels);
+  desk.start(QStringLiteral(DESK_DRILL), arguments);
+  if (!desk.waitForFinished(120000)) {
+    desk.kill();
+    desk.waitForFinished();
+    return false;
+  }
+  return desk.exitStatus() == QProcess::CrashExit;
+}
+
+TEST(StoppedBackupOrDeletion, LeavesTheOldOrTheNewDatabaseWhole) {
+  struct Case {
+    const char* step;
+    const char* command;
+    bool newer;  // the stop comes after the change is durable
+  };
+  const Case cases[] = {
+      {"repair-before-commit", "backup", false},         {"backup-written", "backup", true},
+      {"restore-temp-written", "backup", true},          {"restore-swapped", "backup", true},
+      {"deletion-before-commit", "delete-group", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step);
+    QTemporaryDir home, archive;
+    QString path, oldBreak;
+    std::string oldState;
+    {
+      testsupport::TestDatabase base;
+      addSmallShop(base.db());
+      base.db().exec(QStringLiteral("update TOSTATOK set FITOGO = 99 where FID = 5"));
+      base.db().commit();
+      oldBreak = QString::fromStdString(ledgerBreak(base.db()));
+      oldState = shopState(base.db());
+      path = home.filePath("shop.fdb");
+      base.db().close();
+      ASSERT_TRUE(QFile::copy(base.path(), path));
+    }
+    ASSERT_TRUE(killedAt(
+        {c.command, "--home", home.path(), "--database", path, "--archive", archive.path(), "--number", "7"}, c.step));
+    // What the program does at its start, before the database opens.
+    admin::removeRestoreLeftover(path);
+    EXPECT_FALSE(QFileInfo::exists(admin::restoreTempPath(path)));
+    shell::Db db;
+    shell::ConnectionParams params;
+    params.databaseName = path;
+    db.open(params);
+    if (!c.newer) {
+      EXPECT_EQ(shopState(db), oldState);
+    } else {
+      EXPECT_EQ(ledgerBreak(db), "");
+      EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from TOSTATOK")).toInt(), 6);
+      db.commit();
+    }
+    EXPECT_EQ(keptRows(db), rebuiltKeptRows(db));
+    EXPECT_FALSE(oldBreak.isEmpty());
+  }
+}
+
+}  // namespace
+}  // namespace admintest

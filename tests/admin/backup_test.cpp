@@ -1,0 +1,215 @@
+// The backup command and the restore from a file on the embedded file and on a server of the test's own.
+#include "admin/backup.h"
+
+#include "backup_fixture.h"
+#include "support/firebird_server.h"
+#include "support/test_database.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace admintest {
+namespace {
+
+struct Recorder : admin::BackupListener {
+  QStringList seen;
+  void stage(Stage stage) override { seen << (stage == Stage::SavingFiles ? "files" : "copy"); }
+  void readyToRestore() override { seen << "restore"; }
+  void upload(const QString& file) override { seen << "upload " + QFileInfo(file).fileName(); }
+};
+
+void touch(const QString& path, const QDateTime& modified) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("x");
+  file.flush();
+  ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+}
+
+QStringList names(const QString& folder) { return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot); }
+
+TEST(BackupCommand, BacksUpRestoresOverTheLiveFileAndKeepsEveryRow) {
+  testsupport::TestDatabase base;
+  shell::Db& db = base.db();
+  addSmallShop(db);
+  // A balance broken in the last ten days is mended before the backup.
+  db.exec(QStringLiteral("update TOSTATOK set FITOGO = 99 where FID = 2"));
+  db.commit();
+  QFile ini(base.folder() + "Derado7RE.INI");
+  ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+  ini.write("[Base]\n");
+  ini.close();
+  QTemporaryDir archive;
+  const QDateTime now(QDate::currentDate(), QTime(4, 16, 5));
+  const QString name = now.toString("dd_MM_yy_HHmm") + "_Derado7RE.bak";
+
+  Recorder recorder;
+  const admin::BackupOutcome outcome = admin::runBackupCommand(db, {archive.path(), true, true}, recorder, now);
+
+  ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
+  EXPECT_TRUE(outcome.replaced);
+  EXPECT_EQ(recorder.seen, QStringList({"files", "copy", "upload " + name, "restore"}));
+  EXPECT_EQ(names(archive.path()), QStringList({name, now.toString("_dd_MM_yyyy_04_16_05_") + "derado7re.ini"}));
+  EXPECT_TRUE(db.isConnected());
+  EXPECT_EQ(ledgerBreak(db), "");
+  EXPECT_EQ(keptRows(db), rebuiltKeptRows(db));
+  EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from TOSTATOK")).toInt(), 6);
+  EXPECT_FALSE(QFileInfo::exists(admin::restoreTempPath(base.path())));
+
+  // The same minute again: the seconds tell the new backup apart; the copies are not made twice.
+  const admin::BackupOutcome again = admin::runBackupCommand(db, {archive.path(), false, false}, recorder, now);
+  ASSERT_TRUE(again.ok) << again.message.toStdString();
+  EXPECT_EQ(QFileInfo(again.backupFile).fileName(), now.toString("dd_MM_yy_HHmm_05") + "_Derado7RE.bak");
+  EXPECT_TRUE(again.copies.isEmpty());
+}
+
+TEST(BackupCommand, StopsBeforeAnythingWhenTheArchiveFolderIsUnusable) {
+  testsupport::TestDatabase base;
+  shell::Db& db = base.db();
+  addSmallShop(db);
+  db.exec(QStringLiteral("update TOSTATOK set FITOGO = 99 where FID = 2"));
+  db.commit();
+  QTemporaryDir parent;
+  const QString readOnly = parent.filePath("readonly");
+  QDir().mkpath(readOnly);
+  QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+  struct Case {
+    QString folder;
+    const char* says;
+  };
+  std::vector<Case> cases = {{parent.filePath("missing"), "missing"}, {QString(), "Не задана папка архива"}};
+  if (geteuid() != 0) cases.push_back({readOnly, "readonly"});  // root writes anywhere
+  for (const Case& c : cases) {
+    Recorder recorder;
+    const admin::BackupOutcome outcome = admin::runBackupCommand(db, {c.folder, false, false}, recorder);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_TRUE(outcome.message.contains(QString::fromUtf8(c.says))) << outcome.message.toStdString();
+    EXPECT_TRUE(recorder.seen.isEmpty());
+    EXPECT_NE(ledgerBreak(db), "") << "nothing repaired either";
+  }
+  QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+TEST(OldBackups, AreDeletedAfterTwoWeeksExceptTheNewest) {
+  const QDateTime now(QDate(2026, 12, 10), QTime(12, 0));
+  QTemporaryDir folder;
+  touch(folder.filePath("13days.bak"), now.addDays(-13));
+  touch(folder.filePath("15days.bak"), now.addDays(-15));
+  touch(folder.filePath("old.BAK"), now.addDays(-40));
+  touch(folder.filePath("15days.txt"), now.addDays(-15));
+  QDir().mkpath(folder.filePath("x.bak"));
+  QDir().mkpath(folder.filePath("sub"));
+  touch(folder.filePath("sub/old.bak"), now.addDays(-40));
+  admin::deleteOldBackups(folder.path(), now);
+  EXPECT_EQ(names(folder.path()), QStringList({"13days.bak", "15days.txt", "sub", "x.bak"}));
+  EXPECT_TRUE(QFileInfo::exists(folder.filePath("sub/old.bak")));
+
+  // Only old ones: the newest of them stays, and an unreadable one is skipped.
+  QTemporaryDir stale;
+  touch(stale.filePath("a.bak"), now.addDays(-30));
+  touch(stale.filePath("b.bak"), now.addDays(-20));
+  touch(stale.filePath("locked.bak"), now.addDays(-50));
+  QFile::setPermissions(stale.filePath("locked.bak"), QFileDevice::WriteOwner);
+  admin::deleteOldBackups(stale.path(), now);
+  QStringList expected = {"b.bak"};
+  if (geteuid() != 0) expected.prepend("locked.bak"), std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names(stale.path()), expected);
+}
+
+TEST(RestoreFromFile, ReplacesTheDatabaseOnlyWithAWholeBackupOfThisProgram) {
+  testsupport::TestDatabase base;
+  shell::Db& db = base.db();
+  addSmallShop(db);
+  QTemporaryDir archive;
+  const QString good = archive.filePath("good.bak");
+  admin::makeBackup(db, good, false);
+  const std::string before = shopState(db);
+  db.exec(QStringLiteral("delete from TOSTATOK"));
+  db.commit();
+  const std::string emptied = shopState(db);
+
+  QFile damaged(archive.filePath("damaged.bak"));
+  QFile goodFile(good);
+  ASSERT_TRUE(goodFile.open(QIODevice::ReadOnly));
+  ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+  damaged.write(goodFile.read(goodFile.size() / 2));
+  damaged.close();
+  QFile garbage(archive.filePath("garbage.bak"));
+  ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+  garbage.write("not a backup at all");
+  garbage.close();
+
+  for (const char* name : {"damaged.bak", "garbage.bak", "absent.bak"}) {
+    const admin::BackupOutcome refused =
+        admin::restoreFromFile(db, archive.filePath(name), {archive.path(), false, false}, {}, nullptr);
+    EXPECT_FALSE(refused.ok) << name;
+    EXPECT_FALSE(refused.message.isEmpty());
+    EXPECT_TRUE(db.isConnected());
+    EXPECT_EQ(shopState(db), emptied) << name;
+    EXPECT_FALSE(QFileInfo::exists(admin::restoreTempPath(base.path())));
+  }
+
+  const admin::BackupOutcome restored = admin::restoreFromFile(db, good, {archive.path(), false, false}, {}, nullptr);
+  ASSERT_TRUE(restored.ok) << restored.message.toStdString();
+  EXPECT_EQ(restored.message, "Ok");
+  EXPECT_EQ(shopState(db), before);
+  EXPECT_EQ(keptRows(db), rebuiltKeptRows(db));
+  // The live database was saved first: its backup holds the emptied ledger.
+  EXPECT_TRUE(QFileInfo(restored.backupFile).size() > 0);
+}
+
+TEST(RestoreFromFile, RefusesABackupOfANewerSchema) {
+  testsupport::TestDatabase base;
+  shell::Db& db = base.db();
+  addSmallShop(db);
+  QTemporaryDir archive;
+  db.exec(QStringLiteral("update TDB_VERSION set FVERSION = ?"), {admin::kSchemaVersion + 1});
+  db.commit();
+  admin::makeBackup(db, archive.filePath("newer.bak"), false);
+  db.exec(QStringLiteral("update TDB_VERSION set FVERSION = ?"), {admin::kSchemaVersion});
+  db.commit();
+  const admin::BackupOutcome refused =
+      admin::restoreFromFile(db, archive.filePath("newer.bak"), {archive.path(), false, false}, {}, nullptr);
+  EXPECT_FALSE(refused.ok);
+  EXPECT_TRUE(refused.message.contains("более новой")) << refused.message.toStdString();
+  EXPECT_EQ(db.scalar(QStringLiteral("select FVERSION from TDB_VERSION")).toInt(), admin::kSchemaVersion);
+}
+
+TEST(BackupCommandOnAServer, ReplacesTheDatabaseOnlyWhenNoOtherDeskIsAttached) {
+  testsupport::FirebirdServer server;
+  ASSERT_TRUE(server.start()) << server.error().toStdString();
+  const QString path = server.copyDatabase(QStringLiteral("shop.fdb"), testsupport::templateDatabasePath());
+  ASSERT_FALSE(path.isEmpty());
+  shell::Db db;
+  db.open(server.params(path));
+  addSmallShop(db);
+  const std::string before = shopState(db);
+  QTemporaryDir archive;
+  Recorder recorder;
+
+  {
+    shell::Db other;
+    other.open(server.params(path));
+    other.scalar(QStringLiteral("select count(*) from TNOMENKL"));
+    const admin::BackupOutcome kept = admin::runBackupCommand(db, {archive.path(), true, false}, recorder);
+    EXPECT_FALSE(kept.ok);
+    EXPECT_FALSE(kept.replaced);
+    EXPECT_TRUE(kept.message.contains("другие рабочие места")) << kept.message.toStdString();
+    EXPECT_TRUE(QFileInfo(kept.backupFile).size() > 0) << "the backup is kept";
+    EXPECT_TRUE(db.isConnected());
+  }
+
+  const admin::BackupOutcome outcome = admin::runBackupCommand(db, {archive.path(), true, false}, recorder);
+  ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
+  EXPECT_TRUE(outcome.replaced);
+  EXPECT_EQ(shopState(db), before);
+  EXPECT_EQ(ledgerBreak(db), "");
+  EXPECT_FALSE(QFileInfo::exists(admin::restoreTempPath(path)));
+}
+
+}  // namespace
+}  // namespace admintest
