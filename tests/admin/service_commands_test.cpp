@@ -16,9 +16,9 @@ namespace {
 
 class ServiceCommandsTest : public SettingsFixture {
  protected:
-  void open() {
+  void open(const QString& archFolder = {}) {
     shell::Settings settings = settingstest::shopSettings();
-    settings.ArchFolder = archive_.path();
+    settings.ArchFolder = archFolder.isNull() ? archive_.path() : archFolder;
     settings.backup_plus = true;
     writeSettings(settings);
     load();
@@ -88,6 +88,15 @@ TEST_F(ServiceCommandsTest, BackupCommandEndsWithTheTimerAndBackupPlusOff) {
   EXPECT_EQ(QDir(archive_.path()).entryList({"*.bak"}).size(), 1);
   EXPECT_TRUE(db_.isConnected());
   EXPECT_EQ(goods(), 3);
+}
+
+// The settings' default archive folder is a bare Windows drive: a new shop's
+// backup goes to the program's "archive" folder, not to a folder not found.
+TEST_F(ServiceCommandsTest, TheDefaultDriveArchiveFolderIsTheProgramsArchive) {
+  open(QStringLiteral("c:\\"));
+  commands_->m_backupClick();
+  EXPECT_TRUE(timerStarted_) << told_.join(u'\n').toStdString();
+  EXPECT_EQ(QDir(folder_.file(QStringLiteral("archive"))).entryList({"*.bak"}).size(), 1);
 }
 
 TEST_F(ServiceCommandsTest, AScriptErrorIsShownWithItsLineAndLogged) {

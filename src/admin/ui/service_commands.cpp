@@ -2,6 +2,7 @@
 
 #include "admin/ui/schema_upgrade_dialogs.h"
 #include "admin/ui/sys_opt.h"
+#include "shell/program_folder.h"
 #include "shell/shell_services.h"
 #include "shell/ui/dialog_texts.h"
 
@@ -46,7 +47,11 @@ ServiceCommands::ServiceCommands(shell::ShellServices& services, ServiceDialogs 
 QString ServiceCommands::mess(int page, int number) const { return services_.messages.mess(page, number); }
 
 BackupSettings ServiceCommands::backupSettings() const {
-  return {services_.settings.ArchFolder, services_.settings.gbak, services_.settings.ya_db_change};
+  // The folder as used, not as typed: a relative one lies under the program
+  // folder, and the default bare drive "c:\" is the program's "archive",
+  // made when missing, so a new shop's first backup has somewhere to go.
+  return {shell::dialogStartFolder(services_.settings.ArchFolder), services_.settings.gbak,
+          services_.settings.ya_db_change};
 }
 
 namespace {
