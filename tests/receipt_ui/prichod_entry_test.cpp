@@ -171,6 +171,22 @@ TEST_F(PrichodEntry, ScannerPrefixAndCapitalMAreNotCollected) {
   EXPECT_EQ(cell(1, receipt::ColGoods), QString::number(kTea));
 }
 
+TEST_F(PrichodEntry, SeveralGoodsOnOneBarcodeOpenTheChooser) {
+  // The chooser's pick opens the quantity dialog, which is answered once it waits.
+  QTimer::singleShot(0, &chooser, [this] {
+    QTimer::singleShot(100, &quantity, [this] {
+      quantity.Edit1->clear();
+      testsupport::typeText(quantity.Edit1, QStringLiteral("2"));
+      QTest::keyClick(quantity.Edit1, Qt::Key_Return);
+    });
+    chooser.pick(1);
+  });
+  scan(QStringLiteral("2000000000001"));
+  ASSERT_EQ(lines(), 1);
+  EXPECT_EQ(cell(1, receipt::ColGoods), QString::number(kPepper));
+  EXPECT_EQ(cell(1, receipt::ColQuantity), QStringLiteral("2"));
+}
+
 TEST_F(PrichodEntry, GoodsAlreadyListedAskAndAddToTheirLine) {
   answerNext(quantity, QStringLiteral("2"));
   scan(QStringLiteral("5"));
