@@ -21,10 +21,15 @@
 #include "catalog/ui/sizshkod.h"
 #include "catalog/ui/sklads.h"
 #include "catalog/ui/spr_nom.h"
+#include "fiscal/device_services.h"
 #include "fiscal/ui/jkr.h"
 #include "fiscal/ui/kassa_o.h"
 #include "fiscal/ui/kassa_p.h"
 #include "fiscal/ui/kassa_r.h"
+#include "receipt/ui/klava_prichod.h"
+#include "receipt/ui/osn_v.h"
+#include "receipt/ui/prichod.h"
+#include "receipt/ui/vvod.h"
 #include "reports/ui/print.h"
 #include "sale/ui/jr.h"
 #include "sale/ui/klava_raschod.h"
@@ -216,7 +221,16 @@ void TForm1::windowCreated(shell::FormBase* window) {
     setHandler(QStringLiteral("m_jrn_kClick"), [this] { openCashJournal(); });
   } else if (auto* search = qobject_cast<shell::Tf_search*>(window)) {
     search->setGoodsNamesRequest([this] { loadGoodsNameLists(); });
-    connect(search, &shell::Tf_search::backToCaller, this, [this](int caller) {
+    connect(search, &shell::Tf_search::backToCaller, this, [this, search](int caller) {
+      if (auto* purchases = windows_.get<receipt::Tf_prichod>(); purchases && caller == shell::kSearchReceipt) {
+        // The goods chosen in the list enter the receipt as a scanned one would.
+        const QString key = search->currentKey();
+        purchases->raise();
+        purchases->activateWindow();
+        if (!key.isEmpty()) purchases->vibor_n(key);
+        purchases->Edit2->setFocus();
+        return;
+      }
       auto* sale = windows_.get<sale::Tf_raschod>();
       if (caller != shell::kSearchSale || !sale) return;
       sale->raise();
@@ -226,6 +240,45 @@ void TForm1::windowCreated(shell::FormBase* window) {
     });
   } else if (auto* sale = qobject_cast<sale::Tf_raschod*>(window)) {
     wireSale(sale);
+  } else if (auto* purchases = qobject_cast<receipt::Tf_prichod*>(window)) {
+    receipt::PrichodNeighbours neighbours;
+    neighbours.mainWindow = [this] { return this; };
+    neighbours.postPicker = [this] { return windows_.get<catalog::Tf_post>(); };
+    neighbours.saleWindow = [this]() -> QWidget* { return windows_.get<sale::Tf_raschod>(); };
+    neighbours.openNewSale = [this] { runHandler(shell::commands::newSale); };
+    neighbours.openDrawer = [this] {
+      fiscal::FiscalContext context = fiscalContext();
+      fiscal::openbox(context);
+    };
+    neighbours.hideGoodsList = [this] { runHandler(shell::commands::hideGoodsList); };
+    neighbours.quantityDialog = [this] { return windows_.get<receipt::Tf_vvod>(); };
+    neighbours.extraQuantityDialog = [this] { return windows_.get<receipt::Tf_vvod_dop>(); };
+    neighbours.chooser = [this] { return windows_.get<sale::Tf_vibor>(); };
+    neighbours.weigh = [this] {
+      fiscal::FiscalContext context = fiscalContext();
+      return fiscal::vesi_x(context, services().settings.vesi_modul);
+    };
+    neighbours.openSearch = [this] {
+      if (auto* search = windows_.get<shell::Tf_search>()) search->showFor(shell::kSearchReceipt, pos());
+    };
+    neighbours.showKeysHelp = [this, purchases] {
+      auto* help = windows_.get<receipt::Tf_klava_prichod>();
+      if (!help) return;
+      help->place(QGuiApplication::primaryScreen()->geometry().right(), purchases->y());
+      help->show();
+    };
+    neighbours.showBasisDialog = [this, purchases](bool reset) {
+      auto* basis = windows_.get<receipt::Tf_osn_v>();
+      if (!basis) return;
+      const QPoint place(purchases->x(), purchases->y() + purchases->StringGrid2->y());
+      basis->showFor(place, reset, [purchases](const QString& text) { purchases->ed_osn->setText(text); });
+    };
+    purchases->setNeighbours(std::move(neighbours));
+    setHandler(QStringLiteral("m_oper_pClick"), [purchases] { purchases->openNewReceipt(); });
+    connect(purchases, &receipt::Tf_prichod::closed, this, [this] {
+      show();
+      raise();
+    });
   } else if (auto* journal = qobject_cast<sale::Tf_jr*>(window)) {
     wireSalesJournal(journal);
   } else if (auto* cards = qobject_cast<sale::Tf_vip_cl*>(window)) {
@@ -281,6 +334,13 @@ void TForm1::wireSale(sale::Tf_raschod* sale) {
   neighbours.deferral = [this] { return windows_.get<sale::Tf_osnr>(); };
   neighbours.description = [this] { return windows_.get<sale::Tf_webdescr>(); };
   neighbours.printText = [](const QString& path) { return printTextFile(path); };
+  // "Списание": a new write-off; below rights 4 the kind cannot be changed.
+  neighbours.openWriteOff = [this] {
+    auto* purchases = windows_.get<receipt::Tf_prichod>();
+    if (!purchases) return false;
+    purchases->openWriteOff(session().rights < 4);
+    return true;
+  };
   neighbours.openGoodsPicker = [this, sale](std::optional<int> group) {
     if (auto* picker = windows_.get<sale::Tf_podbor2>())
       picker->openFromEntryLine(group, sale->frameGeometry(), QGuiApplication::primaryScreen()->geometry().width());

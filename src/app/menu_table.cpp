@@ -232,7 +232,6 @@ const QStringList& notYetWiredHandlers() {
       "MenuItem15Click",
       "MenuItem19Click",
       // Операции
-      "m_oper_pClick",
       "MenuItem31Click",
       "MenuItem26Click",
       "Menu_optClick",

@@ -24,6 +24,10 @@
 #include "fiscal/ui/kassa_o.h"
 #include "fiscal/ui/kassa_p.h"
 #include "fiscal/ui/kassa_r.h"
+#include "receipt/ui/klava_prichod.h"
+#include "receipt/ui/osn_v.h"
+#include "receipt/ui/prichod.h"
+#include "receipt/ui/vvod.h"
 #include "reports/ui/print.h"
 #include "sale/ui/jr.h"
 #include "sale/ui/klava_raschod.h"
@@ -88,6 +92,14 @@ const QHash<QString, Factory>& factories() {
       {QStringLiteral("Tf_jkr"), [](TForm1& f) { return new fiscal::Tf_jkr(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_vibor"), [](TForm1& f) { return new sale::Tf_vibor(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_raschod"), [](TForm1& f) { return new sale::Tf_raschod(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_prichod"),
+       [](TForm1& f) { return new receipt::Tf_prichod(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_osn_v"), [](TForm1& f) { return new receipt::Tf_osn_v(f.formEnvironment()); }},
+      {QStringLiteral("Tf_klava_prichod"),
+       [](TForm1& f) { return new receipt::Tf_klava_prichod(f.formEnvironment()); }},
+      {QStringLiteral("Tf_vvod"), [](TForm1& f) { return new receipt::Tf_vvod(f.formEnvironment()); }},
+      {QStringLiteral("Tf_vvod3"), [](TForm1& f) { return new receipt::Tf_vvod3(f.formEnvironment()); }},
+      {QStringLiteral("Tf_vvod_dop"), [](TForm1& f) { return new receipt::Tf_vvod_dop(f.formEnvironment()); }},
       {QStringLiteral("Tf_vvod2"), [](TForm1& f) { return new sale::Tf_vvod2(f.formEnvironment()); }},
       {QStringLiteral("Tf_jr"), [](TForm1& f) { return new sale::Tf_jr(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_vip_cl"), [](TForm1& f) { return new sale::Tf_vip_cl(f.formEnvironment(), f.services()); }},

@@ -1,0 +1,67 @@
+// Tf_vvod, Tf_vvod3, Tf_vvod_dop: the quantity dialogs of the receipt-type windows, one design over
+// QuantityDialogRules.
+#pragma once
+
+#include "receipt/receipt_line_adding.h"
+#include "shell/ui/form_base.h"
+
+#include <functional>
+#include <memory>
+
+namespace receipt {
+
+// The dialog waits modally for one line's quantity; what its keys do is
+// QuantityDialogRules'. The members differ in caption and key filter only.
+class QuantityDialog : public shell::FormBase {
+  Q_OBJECT
+
+ public:
+  shell::TLabel* Label2 = nullptr;  // the goods name
+  shell::TEdit* Edit1 = nullptr;    // the quantity
+
+  // Shows the dialog for `request` over `document` and waits. `weigh` reads
+  // the scales (a text beginning "E" is a failure; empty: no scales).
+  // Returns the accepted quantity (0 when none). A dialog already waiting
+  // answers 0 at once.
+  Currency run(const ReceiptContext& context, ReceiptDocument& document, const QuantityRequest& request,
+               std::function<QString()> weigh = {});
+
+  // The key filter of the field; a null character is dropped.
+  QChar Klava(QChar key) const;
+
+ protected:
+  QuantityDialog(const shell::FormEnvironment& environment, const QString& caption, bool keepsComma, QWidget* parent);
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void apply(QuantityDialogRules::Step step);
+
+  bool keepsComma_ = false;
+  QChar separator_ = u'.';
+  std::unique_ptr<QuantityDialogRules> rules_;
+  std::function<QString()> weigh_;
+};
+
+// The receipt's quantity for a new line.
+class Tf_vvod : public QuantityDialog {
+  Q_OBJECT
+ public:
+  explicit Tf_vvod(const shell::FormEnvironment& environment = {}, QWidget* parent = nullptr);
+};
+
+// The posting and transfer window's: "," kept, "." becomes ",".
+class Tf_vvod3 : public QuantityDialog {
+  Q_OBJECT
+ public:
+  explicit Tf_vvod3(const shell::FormEnvironment& environment = {}, QWidget* parent = nullptr);
+};
+
+// More of goods already in the receipt: added to the line's quantity.
+class Tf_vvod_dop : public QuantityDialog {
+  Q_OBJECT
+ public:
+  explicit Tf_vvod_dop(const shell::FormEnvironment& environment = {}, QWidget* parent = nullptr);
+};
+
+}  // namespace receipt

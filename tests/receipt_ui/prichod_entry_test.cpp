@@ -1,0 +1,401 @@
+// The receipt window's entry line: scanned codes through the quantity dialog, the code dispatch, hostile texts, the
+// quantity dialogs' keys, the line editors and deleting lines.
+#include "catalog/picker_callers.h"
+#include "receipt/receipt_editors.h"
+#include "receipt/receipt_line_adding.h"
+#include "receipt/ui/osn_v.h"
+#include "receipt/ui/prichod.h"
+#include "receipt/ui/receipt_lines_model.h"
+#include "receipt/ui/vvod.h"
+#include "receipt_fixture.h"
+#include "sale/ui/vibor.h"
+#include "support/goods_rows.h"
+#include "support/typing.h"
+
+#include <QCheckBox>
+#include <QTableView>
+#include <QTimer>
+
+namespace receipttest {
+namespace {
+
+constexpr int kSugar = 7;   // code "A-77", article "ART9", barcode 4600000000035, 6 to a package
+constexpr int kSalt = 8;    // shares barcode 2000000000001 with kPepper
+constexpr int kPepper = 9;  // code "990"
+const QString kTeaBarcode = QStringLiteral("4600000000028");
+
+class PrichodEntry : public ReceiptFixture {
+ protected:
+  PrichodEntry() {
+    using testsupport::GoodsRow;
+    testsupport::addGoods(db(), GoodsRow(kSugar, QStringLiteral("Сахар"), 90)
+                                    .withCost(70)
+                                    .withCode(QStringLiteral("A-77"))
+                                    .withPackSize(6)
+                                    .withUnit(QStringLiteral("кг"))
+                                    .withBarcode(QStringLiteral("4600000000035")));
+    testsupport::addGoods(db(),
+                          GoodsRow(kSalt, QStringLiteral("Соль"), 20).withBarcode(QStringLiteral("2000000000001")));
+    testsupport::addGoods(db(), GoodsRow(kPepper, QStringLiteral("Перец"), 40)
+                                    .withCode(QStringLiteral("990"))
+                                    .withBarcode(QStringLiteral("2000000000001")));
+    db().exec(QStringLiteral("update TNOMENKL set FSHKOD2 = 'ART9' where FID = ?"), {kSugar});
+    db().commit();
+    services.settings.firm = QStringLiteral("1");
+    services.settings.sklad = QStringLiteral("0");
+    window.setDialogs({[this](const QString& text) { said << text; },
+                       [this](const QString&, const QString& text) {
+                         asked << text;
+                         return answer;
+                       }});
+    receipt::PrichodNeighbours hooks;
+    hooks.quantityDialog = [this] { return &quantity; };
+    hooks.extraQuantityDialog = [this] { return &extra; };
+    hooks.chooser = [this] { return &chooser; };
+    hooks.weigh = [this] { return scale; };
+    hooks.openGoodsPicker = [this](std::optional<int> group) { pickerGroups << group.value_or(-1); };
+    window.setNeighbours(hooks);
+    window.openNewReceipt();
+    catalog::PickedFirm supplier;
+    supplier.fobject = QStringLiteral("17");
+    supplier.fshortname = QStringLiteral("Поставщик");
+    catalog::PostCallers::shared().find(1)->writeBack(supplier);
+    said.clear();
+  }
+
+  // The next quantity dialog is answered with `text` and `key`.
+  void answerNext(receipt::QuantityDialog& dialog, const QString& text, Qt::Key key = Qt::Key_Return) {
+    QTimer::singleShot(0, &dialog, [&dialog, text, key] {
+      dialog.Edit1->clear();
+      testsupport::typeText(dialog.Edit1, text);
+      QTest::keyClick(dialog.Edit1, key);
+    });
+  }
+  void scan(const QString& code) {
+    testsupport::typeText(window.Edit2, code);
+    QTest::keyClick(window.Edit2, Qt::Key_Return);
+  }
+  QString cell(int row, int column) { return window.document().cell(row, column); }
+  int lines() { return window.document().rowCount() - 1; }
+
+  receipt::Tf_vvod quantity;
+  receipt::Tf_vvod_dop extra;
+  sale::Tf_vibor chooser{{}, services};
+  QString scale = QStringLiteral("E");
+  QList<int> pickerGroups;
+  receipt::Tf_prichod window{{}, services};
+};
+
+TEST_F(PrichodEntry, ScannedBarcodeAddsTheLineThroughTheQuantityDialog) {
+  answerNext(quantity, QStringLiteral("3"));
+  scan(kTeaBarcode);
+  ASSERT_EQ(lines(), 1);
+  EXPECT_EQ(cell(1, receipt::ColGoods), QString::number(kTea));
+  EXPECT_EQ(cell(1, receipt::ColQuantity), QStringLiteral("3"));
+  EXPECT_EQ(cell(1, receipt::ColPurchaseSum), QStringLiteral("180"));
+  EXPECT_EQ(cell(1, receipt::ColBarcode), kTeaBarcode);
+  EXPECT_EQ(window.ed_itog_z->text(), QStringLiteral("180"));
+  EXPECT_EQ(window.ed_itog_r->text(), QStringLiteral("300"));
+  EXPECT_EQ(window.linesModel()->rowCount(), 1);
+  EXPECT_TRUE(window.codeBuffer().isEmpty());
+  EXPECT_TRUE(said.isEmpty()) << said.join(u'|').toStdString();
+}
+
+// What each kind of code adds, or what it tells.
+TEST_F(PrichodEntry, CodeDispatch) {
+  db().exec(QStringLiteral("insert into TSHKOD (FID, FKOD, FSHKOD) values (1, '990', '7700000000001')"));
+  db().exec(QStringLiteral("insert into TSHKOD (FID, FKOD, FSHKOD) values (2, ?, '7700000000002')"), {kSugar});
+  db().exec(QStringLiteral("insert into TSHKOD (FID, FKOD, FSHKOD) values (3, '5', '7700000000003')"));
+  db().exec(QStringLiteral("insert into TSHKOD (FID, FKOD, FSHKOD) values (4, '6', '7700000000003')"));
+  db().commit();
+  struct Case {
+    const char* code;
+    bool article;
+    int goods;            // the goods added; 0 none
+    const char* message;  // what is told, as page 13's number; nullptr none
+  };
+  const Case cases[] = {
+      {"5", false, kTea, nullptr},                      // a goods key
+      {"ART9", true, kSugar, nullptr},                  // an article
+      {"4600000000035", false, kSugar, nullptr},        // a main barcode
+      {"7700000000001", false, kPepper, nullptr},       // an extra barcode naming the goods code
+      {"7700000000002", false, kSugar, nullptr},        // an extra barcode naming the goods key
+      {"7700000000003", false, 0, "49"},                // an extra barcode held twice
+      {"4600000099999", false, 0, "37"},                // no such barcode
+      {"NOPE", true, 0, "45"},                          // an article nobody has
+      {"12a", false, 0, "45"},                          // a short key that is no number
+      {"9999", false, 0, "45"},                         // a key of no goods
+      {"' or 1=1 --", false, 0, "37"},                  // SQL text
+      {"'; delete from TNOMENKL; --", false, 0, "37"},  // more of it
+  };
+  const int goodsBefore = count(QStringLiteral("TNOMENKL"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    window.openNewReceipt();
+    said.clear();
+    window.CheckBox1->setChecked(c.article);
+    answerNext(quantity, QStringLiteral("1"));
+    scan(QString::fromUtf8(c.code));
+    if (c.goods) {
+      ASSERT_EQ(lines(), 1);
+      EXPECT_EQ(cell(1, receipt::ColGoods), QString::number(c.goods));
+    } else {
+      EXPECT_EQ(lines(), 0);
+    }
+    if (c.message) {
+      ASSERT_EQ(said.size(), 1) << said.join(u'|').toStdString();
+      EXPECT_TRUE(said.front().startsWith(services.messages.mess(13, QString::fromLatin1(c.message).toInt())));
+    } else {
+      EXPECT_TRUE(said.isEmpty()) << said.join(u'|').toStdString();
+    }
+    EXPECT_FALSE(window.CheckBox1->isChecked());
+    QTest::qWait(0);  // an unused answer goes before the next case
+  }
+  EXPECT_EQ(count(QStringLiteral("TNOMENKL")), goodsBefore);
+}
+
+TEST_F(PrichodEntry, GroupsEmptyCodesAndLongTextsAddNothing) {
+  scan(QStringLiteral("/7"));
+  EXPECT_EQ(pickerGroups, QList<int>{7});
+  scan(QString());
+  EXPECT_TRUE(window.ed_kol->hasFocus() || !window.isActiveWindow());
+  scan(QString(200, u'7'));
+  scan(QStringLiteral("   "));
+  EXPECT_EQ(lines(), 0);
+}
+
+TEST_F(PrichodEntry, ScannerPrefixAndCapitalMAreNotCollected) {
+  answerNext(quantity, QStringLiteral("1"));
+  scan(QStringLiteral("!M4600000M000028"));
+  ASSERT_EQ(lines(), 1);
+  EXPECT_EQ(cell(1, receipt::ColGoods), QString::number(kTea));
+}
+
+TEST_F(PrichodEntry, SeveralGoodsOnOneBarcodeOpenTheChooser) {
+  // The chooser's pick opens the quantity dialog, which is answered once it waits.
+  QTimer::singleShot(0, &chooser, [this] {
+    QTimer::singleShot(100, &quantity, [this] {
+      quantity.Edit1->clear();
+      testsupport::typeText(quantity.Edit1, QStringLiteral("2"));
+      QTest::keyClick(quantity.Edit1, Qt::Key_Return);
+    });
+    chooser.pick(1);
+  });
+  scan(QStringLiteral("2000000000001"));
+  ASSERT_EQ(lines(), 1);
+  EXPECT_EQ(cell(1, receipt::ColGoods), QString::number(kPepper));
+  EXPECT_EQ(cell(1, receipt::ColQuantity), QStringLiteral("2"));
+}
+
+TEST_F(PrichodEntry, GoodsAlreadyListedAskAndAddToTheirLine) {
+  answerNext(quantity, QStringLiteral("2"));
+  scan(QStringLiteral("5"));
+  answer = false;
+  scan(QStringLiteral("5"));
+  EXPECT_EQ(asked, QStringList{QStringLiteral("Товар уже есть в списке. Будем добавлять?")});
+  EXPECT_EQ(cell(1, receipt::ColQuantity), QStringLiteral("2"));
+  answer = true;
+  answerNext(extra, QStringLiteral("3"));
+  scan(QStringLiteral("5"));
+  ASSERT_EQ(lines(), 1);
+  EXPECT_EQ(cell(1, receipt::ColQuantity), QStringLiteral("5"));
+  EXPECT_EQ(cell(1, receipt::ColPurchaseSum), QStringLiteral("300"));
+  // Esc in the extra dialog leaves the line as it was.
+  answerNext(extra, QStringLiteral("4"), Qt::Key_Escape);
+  scan(QStringLiteral("5"));
+  EXPECT_EQ(cell(1, receipt::ColQuantity), QStringLiteral("5"));
+}
+
+TEST_F(PrichodEntry, QuantityDialogEndings) {
+  struct Case {
+    const char* typed;
+    Qt::Key key;
+    int lines;
+    const char* quantity;
+    bool told;
+  };
+  const Case cases[] = {
+      {"20", Qt::Key_Return, 1, "20", false},
+      {"", Qt::Key_Return, 0, nullptr, true},    // nothing typed: the line goes
+      {"0", Qt::Key_Return, 1, "0", true},       // zero stays, and is told
+      {"7", Qt::Key_Escape, 0, nullptr, false},  // Esc takes the line back
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    window.openNewReceipt();
+    said.clear();
+    answerNext(quantity, QString::fromLatin1(c.typed), c.key);
+    scan(QStringLiteral("7"));
+    ASSERT_EQ(lines(), c.lines);
+    if (c.quantity) {
+      EXPECT_EQ(cell(1, receipt::ColQuantity), QString::fromLatin1(c.quantity));
+      // Six to a package: 20 is 3 packages (3.33 rounded).
+      if (c.typed == std::string("20")) {
+        EXPECT_EQ(cell(1, receipt::ColPackages), QStringLiteral("3"));
+      }
+    }
+    EXPECT_EQ(said.contains(services.messages.mess(41, 4)), c.told);
+  }
+}
+
+TEST_F(PrichodEntry, QuantityKeysFollowEachDialog) {
+  struct Case {
+    QChar key;
+    QChar receipt;  // Tf_vvod, Tf_vvod_dop with a point separator
+    QChar posting;  // Tf_vvod3
+  };
+  const Case cases[] = {{u'7', u'7', u'7'},       {u',', u'.', u','}, {u'.', u'.', u','}, {u'-', QChar(), QChar()},
+                        {u'l', QChar(), QChar()}, {u'a', u'0', u'0'}, {u' ', u'0', u'0'}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QString(c.key).toStdString());
+    EXPECT_EQ(receipt::quantityKey(c.key, u'.', false).value_or(QChar()), c.receipt);
+    EXPECT_EQ(receipt::quantityKey(c.key, u'.', true).value_or(QChar()), c.posting);
+  }
+  EXPECT_EQ(receipt::quantityKey(u'.', u',', false), QChar(u','));
+}
+
+// Keypad minus puts the scales' weight into the field; a failure leaves it.
+TEST_F(PrichodEntry, KeypadMinusReadsTheScales) {
+  for (const auto& [answered, expected] : {std::pair{QStringLiteral("1.234567"), QStringLiteral("1.2345")},
+                                           std::pair{QStringLiteral("E3"), QStringLiteral("")}}) {
+    SCOPED_TRACE(answered.toStdString());
+    window.openNewReceipt();
+    scale = answered;
+    QString shown;
+    QTimer::singleShot(0, &quantity, [this, &shown] {
+      QTest::keyClick(quantity.Edit1, Qt::Key_Minus, Qt::KeypadModifier);
+      shown = quantity.Edit1->text();
+      QTest::keyClick(quantity.Edit1, Qt::Key_Escape);
+    });
+    scan(QStringLiteral("7"));
+    EXPECT_EQ(shown, expected);
+  }
+}
+
+TEST_F(PrichodEntry, KeysTypedDuringASlowLookUpArriveInOrder) {
+  bool typedDuring = false;
+  window.beforeCodeLookup = [&](const QString&) {
+    if (typedDuring) return;
+    typedDuring = true;
+    testsupport::typeText(window.Edit2, QStringLiteral("6"));
+    QTest::keyClick(window.Edit2, Qt::Key_Return);
+  };
+  answerNext(quantity, QStringLiteral("1"));
+  QTimer::singleShot(50, &quantity, [this] { answerNext(quantity, QStringLiteral("2")); });
+  scan(QStringLiteral("5"));
+  QTest::qWait(100);
+  ASSERT_EQ(lines(), 2);
+  EXPECT_EQ(cell(1, receipt::ColGoods), QString::number(kTea));
+  EXPECT_EQ(cell(2, receipt::ColGoods), QString::number(kCoffee));
+}
+
+TEST_F(PrichodEntry, DeletingALineLeavesAPostedDocumentAlone) {
+  answerNext(quantity, QStringLiteral("1"));
+  scan(QStringLiteral("5"));
+  answerNext(quantity, QStringLiteral("1"));
+  scan(QStringLiteral("6"));
+  ASSERT_EQ(lines(), 2);
+  window.document().doc_posted = true;
+  window.MenuItem1Click();
+  EXPECT_EQ(lines(), 2);
+  EXPECT_TRUE(window.document().doc_posted);
+  window.document().doc_posted = false;
+  window.StringGrid2->setCurrentIndex(window.linesModel()->index(0, 0));
+  window.MenuItem1Click();
+  ASSERT_EQ(lines(), 1);
+  EXPECT_EQ(cell(1, receipt::ColGoods), QString::number(kCoffee));
+  EXPECT_EQ(window.ed_itog_z->text(), QStringLiteral("150"));
+  // A posted document adds nothing either.
+  window.document().doc_posted = true;
+  scan(QStringLiteral("5"));
+  EXPECT_EQ(lines(), 1);
+  EXPECT_TRUE(said.contains(services.messages.mess(13, 21)));
+}
+
+TEST_F(PrichodEntry, LineEditorsWriteBackIntoTheLine) {
+  receipt::ReceiptDocument& doc = document;
+  doc.clearLines();
+  const int row = addLine(kTea, QStringLiteral("3"), QStringLiteral("60"), QStringLiteral("100"));
+  doc.SpinEdit1 = 0;
+  receipt::LineEditors editors{QStringLiteral("3"), QStringLiteral("0.3333"), QStringLiteral("25"),
+                               QStringLiteral("0.3333"), QString()};
+  ASSERT_TRUE(receipt::purchasePriceLeft(context, doc, row, editors));
+  EXPECT_EQ(doc.cell(row, receipt::ColPurchaseSum), QStringLiteral("1"));
+  ASSERT_TRUE(receipt::retailPriceLeft(context, doc, row, editors));
+  EXPECT_EQ(doc.cell(row, receipt::ColRetailSum), QStringLiteral("1"));
+
+  // The markup uses the percent the editor holds when Enter is pressed or it is left.
+  doc.SpinEdit1 = 2;
+  editors.ed_cenaz = QStringLiteral("80");
+  struct Case {
+    const char* percent;
+    int procNak;
+    const char* retail;  // nullptr: left as it was
+  };
+  const Case cases[] = {{"25", 10, "100"}, {"100", 10, nullptr}, {"0", 10, nullptr}, {"25", 0, nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.percent);
+    editors.ed_proz = QString::fromLatin1(c.percent);
+    editors.ed_cenar = QStringLiteral("1");
+    EXPECT_EQ(receipt::markupEntered(context, doc, row, editors, c.procNak), c.retail != nullptr);
+    EXPECT_EQ(editors.ed_cenar, c.retail ? QString::fromLatin1(c.retail) : QStringLiteral("1"));
+  }
+  editors = {QStringLiteral("3"), QString(), QString(), QString(), QStringLiteral("100")};
+  ASSERT_TRUE(receipt::priceFromSum(editors, u'.'));
+  EXPECT_EQ(editors.ed_cenaz, QStringLiteral("33.33"));
+  editors.ed_kol = QStringLiteral("0");
+  EXPECT_FALSE(receipt::priceFromSum(editors, u'.'));
+  EXPECT_FALSE(receipt::sumFromPrice(editors, u'.'));
+
+  // Packages: three of six.
+  doc.setCell(row, receipt::ColGoods, QString::number(kSugar));
+  ASSERT_TRUE(receipt::packagesEntered(context, doc, row, QStringLiteral("3"), editors));
+  EXPECT_EQ(doc.cell(row, receipt::ColQuantity), QStringLiteral("18"));
+  EXPECT_EQ(doc.cell(row, receipt::ColPackages), QStringLiteral("3"));
+}
+
+TEST_F(PrichodEntry, EditorKeysAndTheScannerHandOff) {
+  EXPECT_EQ(receipt::editorKey(u'a', u'.'), QChar(u'0'));
+  EXPECT_EQ(receipt::editorKey(u'-', u'.'), QChar(u'0'));
+  EXPECT_EQ(receipt::editorKey(u',', u'.'), QChar(u'.'));
+  answerNext(quantity, QStringLiteral("2"));
+  scan(QStringLiteral("5"));
+  window.ed_kol->setFocus();
+  window.ed_kol->setText(QStringLiteral("9"));
+  testsupport::typeText(window.ed_kol, QStringLiteral("!"));
+  EXPECT_EQ(cell(1, receipt::ColQuantity), QStringLiteral("2"));
+  EXPECT_EQ(window.Edit2->text(), QString());
+}
+
+}  // namespace
+}  // namespace receipttest
+
+namespace receipttest {
+namespace {
+
+TEST_F(PrichodEntry, ScannedCodeAndF5PostTheReceipt) {
+  answerNext(quantity, QStringLiteral("4"));
+  scan(kTeaBarcode);
+  ASSERT_EQ(lines(), 1);
+  QTest::keyClick(window.Edit2, Qt::Key_F5);
+  EXPECT_EQ(count(QStringLiteral("TJPRICHOD"), QStringLiteral("FREG1 = 1")), 1) << said.join(u'|').toStdString();
+  EXPECT_EQ(value(QStringLiteral("select sum(FKOL) from TDDPRICHOD")).toDouble(), 4.0);
+}
+
+TEST_F(PrichodEntry, SaveWritesTheReceiptUnposted) {
+  window.SpeedButton6Click();
+  EXPECT_EQ(said, QStringList{services.messages.mess(13, 31)});
+  answerNext(quantity, QStringLiteral("2"));
+  scan(QStringLiteral("6"));
+  window.SpeedButton6Click();
+  EXPECT_EQ(count(QStringLiteral("TJPRICHOD"), QStringLiteral("FREG1 = 0")), 1) << said.join(u'|').toStdString();
+  EXPECT_FALSE(window.isVisible());
+}
+
+TEST(BasisText, JoinsItsPartsWithDoubleDashes) {
+  EXPECT_EQ(receipt::basisText(QStringLiteral("№ док."), QStringLiteral("15"), QStringLiteral("01.02.2026")),
+            QStringLiteral("№ док.--15--от--01.02.2026--"));
+}
+
+}  // namespace
+}  // namespace receipttest
