@@ -15,8 +15,6 @@
 
 namespace admin {
 
-namespace {
-
 QString reasonOf(const std::exception& error) {
   if (const auto* dbError = dynamic_cast<const shell::DbError*>(&error)) return dbError->text();
   return QString::fromUtf8(error.what());
@@ -28,6 +26,8 @@ void rollbackQuietly(shell::Db& db) {
   } catch (const shell::DbError&) {
   }
 }
+
+namespace {
 
 // Opens the connection again after a swap or a failure; the reason when it cannot.
 QString reopen(shell::Db& db, const shell::ConnectionParams& params) {

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <functional>
 
 namespace admin {
@@ -53,6 +54,12 @@ QStringList copySettingsFiles(const QString& databaseFolder, const QString& arch
 // 14 days before `now`; the newest backup is always kept, and a file that
 // cannot be opened for reading is left alone. The files deleted.
 QStringList deleteOldBackups(const QString& folder, const QDateTime& now = QDateTime::currentDateTime());
+
+// The database's own words for a database error, else the exception's text.
+QString reasonOf(const std::exception& error);
+// Rolls back an open transaction, saying nothing when that fails too: the
+// caller is already reporting the failure that brought it here.
+void rollbackQuietly(shell::Db& db);
 
 // The folder as the operator typed it, checked: empty text when it exists and
 // takes files, else the reason naming it.

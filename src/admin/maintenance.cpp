@@ -1,5 +1,6 @@
 #include "admin/maintenance.h"
 
+#include "admin/backup.h"
 #include "catalog/catalog_reload.h"
 #include "shell/drill_points.h"
 #include "shell/posting_unit.h"
@@ -18,18 +19,6 @@ namespace admin {
 namespace {
 
 using Result = MaintenanceOutcome::Result;
-
-QString reasonOf(const std::exception& error) {
-  if (const auto* dbError = dynamic_cast<const shell::DbError*>(&error)) return dbError->text();
-  return QString::fromUtf8(error.what());
-}
-
-void rollbackQuietly(shell::Db& db) {
-  try {
-    if (db.isConnected() && db.inTransaction()) db.rollback();
-  } catch (const shell::DbError&) {
-  }
-}
 
 MaintenanceOutcome outcome(Result result, const QString& message = {}) {
   MaintenanceOutcome o;

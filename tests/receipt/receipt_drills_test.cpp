@@ -2,6 +2,7 @@
 // again; and a receipt desk and a sale desk posting the same goods at once through a Firebird server of the test's own.
 #include "fiscal/cash_book.h"
 #include "stock/kept_balances.h"
+#include "support/balance_chains.h"
 #include "support/firebird_server.h"
 #include "support/goods_rows.h"
 #include "support/program_folder.h"
@@ -13,6 +14,8 @@
 #include <QSqlQuery>
 
 namespace receipttest {
+using testsupport::brokenChains;
+
 namespace {
 
 using shell::Currency;
@@ -68,34 +71,6 @@ void prepareShop(shell::Db& db) {
   opening.directionWord = QStringLiteral("Приход");
   fiscal::writeCashDocument(db, opening);
   db.commit();
-}
-
-// Each ledger row's balance follows from its predecessor of the same goods
-// and warehouse, each cash-book row's from the one before. Empty when all
-// hold, else the first row that breaks.
-std::string brokenChains(shell::Db& db) {
-  QSqlQuery ledger = db.exec(
-      QStringLiteral("select FTOVAR, FSCLAD, FID, FKODOB, FKOL, FITOGO from TOSTATOK order by FTOVAR, FSCLAD, FID"));
-  QString pair;
-  Currency balance;
-  while (shell::Db::next(ledger)) {
-    const QString key = ledger.value(0).toString() + u'/' + ledger.value(1).toString();
-    if (key != pair) balance = Currency();
-    pair = key;
-    const Currency quantity = Currency::fromVariant(ledger.value(4));
-    balance += ledger.value(3).toInt() == 1 ? quantity : ledger.value(3).toInt() == 2 ? -quantity : Currency();
-    if (Currency::fromVariant(ledger.value(5)) != balance)
-      return "ledger row " + ledger.value(2).toString().toStdString() + " of " + key.toStdString();
-  }
-  // An outflow's book row keeps its amount positive and says "Расход".
-  QSqlQuery book = db.exec(QStringLiteral("select FID, FSUMDOC, FITOGO, FOBOROT from TKASSA order by FID"));
-  Currency cash;
-  while (shell::Db::next(book)) {
-    const Currency amount = Currency::fromVariant(book.value(1));
-    cash += book.value(3).toString().trimmed() == u"Расход" ? -amount : amount;
-    if (Currency::fromVariant(book.value(2)) != cash) return "cash book row " + book.value(0).toString().toStdString();
-  }
-  return {};
 }
 
 // The kept rows as they are, and as a rebuild from the ledger makes them.

@@ -5,6 +5,7 @@
 #include "fiscal/register_emulation.h"
 #include "sale/interrupted_posting.h"
 #include "shell/firebird_services.h"
+#include "support/balance_chains.h"
 #include "support/firebird_server.h"
 #include "support/goods_rows.h"
 #include "support/program_folder.h"
@@ -17,6 +18,8 @@
 #include <QSqlQuery>
 
 namespace saletest {
+using testsupport::brokenChains;
+
 namespace {
 
 using shell::Currency;
@@ -106,32 +109,6 @@ void prepareShop(shell::Db& db) {
   opening.directionWord = QStringLiteral("Приход");
   fiscal::writeCashDocument(db, opening);
   db.commit();
-}
-
-// Each ledger row's balance is its predecessor's (by key, same goods and
-// warehouse) plus or minus its quantity; each cash-book row's is the one
-// before plus its amount. Empty when all hold, else the first row that breaks.
-std::string brokenChains(shell::Db& db) {
-  QSqlQuery ledger = db.exec(
-      QStringLiteral("select FTOVAR, FSCLAD, FID, FKODOB, FKOL, FITOGO from TOSTATOK order by FTOVAR, FSCLAD, FID"));
-  QString pair;
-  Currency balance;
-  while (shell::Db::next(ledger)) {
-    const QString key = ledger.value(0).toString() + u'/' + ledger.value(1).toString();
-    if (key != pair) balance = Currency();
-    pair = key;
-    const Currency quantity = Currency::fromVariant(ledger.value(4));
-    balance += ledger.value(3).toInt() == 1 ? quantity : ledger.value(3).toInt() == 2 ? -quantity : Currency();
-    if (Currency::fromVariant(ledger.value(5)) != balance)
-      return "ledger row " + ledger.value(2).toString().toStdString() + " of " + key.toStdString();
-  }
-  QSqlQuery book = db.exec(QStringLiteral("select FID, FSUMDOC, FITOGO from TKASSA order by FID"));
-  Currency cash;
-  while (shell::Db::next(book)) {
-    cash += Currency::fromVariant(book.value(1));
-    if (Currency::fromVariant(book.value(2)) != cash) return "cash book row " + book.value(0).toString().toStdString();
-  }
-  return {};
 }
 
 int scalarInt(shell::Db& db, const QString& sql, const QVariantList& values = {}) {
