@@ -3,6 +3,7 @@
 #include "fiscal/cash_book.h"
 #include "stock/kept_balances.h"
 #include "support/balance_chains.h"
+#include "support/desk_process.h"
 #include "support/firebird_server.h"
 #include "support/goods_rows.h"
 #include "support/program_folder.h"
@@ -20,39 +21,9 @@ namespace {
 
 using shell::Currency;
 
-struct DeskRun {
-  QProcess::ExitStatus status = QProcess::NormalExit;
-  int code = -1;
-  QStringList lines;
-
-  int count(const QString& prefix) const {
-    int n = 0;
-    for (const QString& line : lines) n += line.startsWith(prefix) ? 1 : 0;
-    return n;
-  }
-  std::string text() const { return lines.join(u'\n').toStdString(); }
-};
-
-QProcess* startDesk(const QString& program, const QStringList& arguments, const QString& killAt = QString()) {
-  auto* process = new QProcess;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.remove(QStringLiteral("DERADO7RE_KILL_AT"));
-  if (!killAt.isEmpty()) environment.insert(QStringLiteral("DERADO7RE_KILL_AT"), killAt);
-  process->setProcessEnvironment(environment);
-  process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  process->start(program, arguments);
-  return process;
-}
-
-DeskRun finish(QProcess* process) {
-  DeskRun run;
-  process->waitForFinished(300000);
-  run.status = process->exitStatus();
-  run.code = process->exitCode();
-  run.lines = QString::fromUtf8(process->readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-  delete process;
-  return run;
-}
+using testsupport::DeskRun;
+using testsupport::finish;
+using testsupport::startDesk;
 
 // Goods 5 and 6 (60 / 100 and 150 / 250) with 1,000 each in warehouse 0,
 // the supplier "17", the sale desk's buyer "77", 1,000 in the cash book.

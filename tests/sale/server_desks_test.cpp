@@ -6,6 +6,7 @@
 #include "sale/interrupted_posting.h"
 #include "shell/firebird_services.h"
 #include "support/balance_chains.h"
+#include "support/desk_process.h"
 #include "support/firebird_server.h"
 #include "support/goods_rows.h"
 #include "support/program_folder.h"
@@ -24,39 +25,12 @@ namespace {
 
 using shell::Currency;
 
-struct DeskRun {
-  QProcess::ExitStatus status = QProcess::NormalExit;
-  int code = -1;
-  QStringList lines;
-
-  int count(const QString& prefix) const {
-    int n = 0;
-    for (const QString& line : lines) n += line.startsWith(prefix) ? 1 : 0;
-    return n;
-  }
-  std::string text() const { return lines.join(u'\n').toStdString(); }
-};
+using testsupport::DeskRun;
+using testsupport::finish;
 
 // A desk process over `database`; `killAt` names the step it stops dead at.
 QProcess* startDesk(const QStringList& arguments, const QString& killAt = QString()) {
-  auto* process = new QProcess;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.remove(QStringLiteral("DERADO7RE_KILL_AT"));
-  if (!killAt.isEmpty()) environment.insert(QStringLiteral("DERADO7RE_KILL_AT"), killAt);
-  process->setProcessEnvironment(environment);
-  process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  process->start(QStringLiteral(DESK_DRILL), arguments);
-  return process;
-}
-
-DeskRun finish(QProcess* process) {
-  DeskRun run;
-  process->waitForFinished(300000);
-  run.status = process->exitStatus();
-  run.code = process->exitCode();
-  run.lines = QString::fromUtf8(process->readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-  delete process;
-  return run;
+  return testsupport::startDesk(QStringLiteral(DESK_DRILL), arguments, killAt);
 }
 
 DeskRun runDesk(const QStringList& arguments, const QString& killAt = QString()) {
