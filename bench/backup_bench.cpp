@@ -1,6 +1,7 @@
 // Times the backup command's parts on a copy of the shop database beside the raw tools of the same run: the backup
 // beside gbak -b of the same file, the whole command beside gbak -b then gbak -c, the 10-day repair beside the raw
-// select of its rows, the deletion of all operations beside the raw deletes.
+// select of its rows, the deletion of all operations beside the raw deletes. The whole command and the deletion take
+// minutes each on the shop's data: they run only in the full run (DERADO7RE_FULL_BENCH=1).
 #include "admin/backup.h"
 #include "bench/bench_timing.h"
 #include "bench/shop_data.h"
@@ -65,21 +66,27 @@ int main(int argc, char** argv) {
     db.close();
     const QString rawBackup = archive.filePath("raw.fbk");
     const long long rawB = micros([&] { gbak({"-b", "-g", path, rawBackup}); });
-    const QString rawRestored = archive.filePath("raw.fdb");
-    const long long rawC = micros([&] { gbak({"-c", rawBackup, rawRestored}); });
-    QFile::remove(rawRestored);
+    const bool full = benchtiming::fullRun();
+    long long rawC = 0;
+    if (full) {
+      const QString rawRestored = archive.filePath("raw.fdb");
+      rawC = micros([&] { gbak({"-c", rawBackup, rawRestored}); });
+      QFile::remove(rawRestored);
+    }
     db.open(params);
 
     const long long backup = micros([&] { admin::makeBackup(db, archive.filePath("program.bak"), true); });
     print("backup through the program", backup, rawB, "gbak -b alone", kCeiling, ok);
 
-    admin::BackupListener quiet;
-    admin::BackupOutcome outcome;
-    const long long whole = micros([&] {
-      outcome = admin::runBackupCommand(db, {archive.path(), true, false}, quiet);
-    });
-    if (!outcome.ok) throw std::runtime_error(outcome.message.toStdString());
-    print("the whole backup command", whole, rawB + rawC, "gbak -b + gbak -c", kCeiling, ok);
+    if (full) {
+      admin::BackupListener quiet;
+      admin::BackupOutcome outcome;
+      const long long whole = micros([&] {
+        outcome = admin::runBackupCommand(db, {archive.path(), true, false}, quiet);
+      });
+      if (!outcome.ok) throw std::runtime_error(outcome.message.toStdString());
+      print("the whole backup command", whole, rawB + rawC, "gbak -b + gbak -c", kCeiling, ok);
+    }
 
     const QDate today = QDate::currentDate();
     const long long repair = micros([&] { stock::repairBalances(db, today.addDays(-10), today); });
@@ -92,6 +99,7 @@ int main(int argc, char** argv) {
     });
     print("10-day repair", repair, rawSelect, "raw select of its rows", kCeiling, ok);
 
+    if (!full) return ok ? 0 : 1;
     const long long deletion = micros([&] { catalog::deleteAllOperations(db); });
     db.commit();
     // The raw deletes on a second copy of the shop.

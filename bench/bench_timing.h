@@ -2,11 +2,17 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QtGlobal>
 #include <algorithm>
 #include <functional>
 #include <vector>
 
 namespace benchtiming {
+
+// The test run measures each figure once or a few times; DERADO7RE_FULL_BENCH=1 asks for the full rounds and the
+// heaviest figures, which the README's rows give.
+inline bool fullRun() { return qEnvironmentVariableIntValue("DERADO7RE_FULL_BENCH") == 1; }
+inline int rounds(int full, int quick) { return fullRun() ? full : quick; }
 
 // The median of `rounds` runs of `work`, in microseconds.
 inline long long medianMicros(const std::function<void()>& work, int rounds = 5) {

@@ -50,7 +50,7 @@ bool measure(benchdata::ShopRun& run) {
 
   // Every update of all goods leaves old record versions that the next one
   // pays for: the raw update and the program's take turns, which goes first
-  // alternating, three rounds each (a round is seconds on the shop data).
+  // alternating, three rounds each in the full run, one in the test run (a round is seconds on the shop data).
   int limit = 0;
   bool limitOk = true;
   std::vector<long long> rawTimes;
@@ -70,7 +70,7 @@ bool measure(benchdata::ShopRun& run) {
   const auto programUpdate = [&] {
     limitTimes.push_back(timed([&] { limitOk = admin::setDiscountLimitForAll(services, ++limit % 31).ok && limitOk; }));
   };
-  for (int round = 0; round < 3; ++round) {
+  for (int round = 0; round < benchtiming::rounds(3, 1); ++round) {
     if (round % 2 == 0) {
       rawUpdate();
       programUpdate();
@@ -81,8 +81,8 @@ bool measure(benchdata::ShopRun& run) {
   }
   std::sort(rawTimes.begin(), rawTimes.end());
   std::sort(limitTimes.begin(), limitTimes.end());
-  const long long rawLimitUs = rawTimes[1];
-  const long long limitUs = limitTimes[1];
+  const long long rawLimitUs = rawTimes[rawTimes.size() / 2];
+  const long long limitUs = limitTimes[limitTimes.size() / 2];
 
   const QString iniPath = folder.filePath(shell::kMainIniName);
   const QByteArray text = settingsText();

@@ -59,25 +59,29 @@ void print(const char* what, long long us, int rows, long long rawUs) {
 long long timeCall(shell::Db& db, const char* what, const QString& call, const QVariantList& values,
                    const QString& rawWhere) {
   int rows = 0;
-  const long long engine = medianMicros([&] {
-    QSqlQuery q = db.exec(QStringLiteral("select count(*), sum(FSUMRS) from ") + call, values);
-    shell::Db::next(q);
-    rows = q.value(0).toInt();
-  });
+  const long long engine = medianMicros(
+      [&] {
+        QSqlQuery q = db.exec(QStringLiteral("select count(*), sum(FSUMRS) from ") + call, values);
+        shell::Db::next(q);
+        rows = q.value(0).toInt();
+      },
+      benchtiming::rounds(5, 3));
   const QString raw = QStringLiteral(
                           "select first %1 %2 from TOSTATOK_LAST K left join TNOMENKL N on N.FID = "
                           "K.FTOVAR %3 order by K.FSCLAD, K.FTOVAR")
                           .arg(rows)
                           .arg(QLatin1String(kRawColumns), rawWhere);
-  const long long rawEngine = medianMicros([&] {
-    QSqlQuery q = db.exec(QStringLiteral("select count(*), sum(FSUMRS) from (") + raw + u')');
-    shell::Db::next(q);
-  });
+  const long long rawEngine = medianMicros(
+      [&] {
+        QSqlQuery q = db.exec(QStringLiteral("select count(*), sum(FSUMRS) from (") + raw + u')');
+        shell::Db::next(q);
+      },
+      benchtiming::rounds(5, 3));
   print((QByteArray("in the engine: ") + what).constData(), engine, rows, rawEngine);
   int fetched = 0;
-  const long long program =
-      medianMicros([&] { fetched = fetchAll(db, QStringLiteral("select * from ") + call, values); }, 3);
-  const long long rawProgram = medianMicros([&] { fetchAll(db, raw); }, 3);
+  const long long program = medianMicros(
+      [&] { fetched = fetchAll(db, QStringLiteral("select * from ") + call, values); }, benchtiming::rounds(3, 1));
+  const long long rawProgram = medianMicros([&] { fetchAll(db, raw); }, benchtiming::rounds(3, 1));
   print((QByteArray("fetched:       ") + what).constData(), program, fetched, rawProgram);
   return engine;
 }
@@ -129,7 +133,7 @@ long long timeInserts(shell::Db& db, bool shopDay) {
 void compareInserts(shell::Db& db, bool shopDay) {
   std::vector<long long> kept;
   std::vector<long long> old;
-  for (int round = 0; round < 3; ++round) {
+  for (int round = 0; round < benchtiming::rounds(3, 1); ++round) {
     useOldTrigger(db, false);
     kept.push_back(timeInserts(db, shopDay));
     useOldTrigger(db, true);
@@ -141,8 +145,8 @@ void compareInserts(shell::Db& db, bool shopDay) {
   std::printf(
       "  5,000 inserts, %-28s kept balances %7.3f s (%5.1f us each); old trigger alone %7.3f s; ratio "
       "%.2f\n",
-      shopDay ? "a shop's day of sales:" : "goods at random:", kept[1] / 1e6, kept[1] / 5e3, old[1] / 1e6,
-      ratio(kept[1], old[1]));
+      shopDay ? "a shop's day of sales:" : "goods at random:", kept[kept.size() / 2] / 1e6, kept[kept.size() / 2] / 5e3,
+      old[old.size() / 2] / 1e6, ratio(kept[kept.size() / 2], old[old.size() / 2]));
 }
 
 // The catalogue reload of the first `goods` goods, every name changed, with the trigger that carries the names into
@@ -168,7 +172,7 @@ void compareReloads(shell::Db& db, const QString& folder, int goods) {
   }
   std::vector<long long> kept;
   std::vector<long long> before;
-  for (int round = 0; round < 6; ++round) {
+  for (int round = 0; round < benchtiming::rounds(6, 2); ++round) {
     const bool withTrigger = round % 2 == 0;
     db.exec(QStringLiteral("alter trigger TNOMENKL_KEPT %1").arg(withTrigger ? "active" : "inactive"));
     db.commit();
@@ -186,7 +190,8 @@ void compareReloads(shell::Db& db, const QString& folder, int goods) {
   std::printf(
       "  catalogue reload, %d goods renamed: names kept in the stock rows %7.3f s; trigger inactive %7.3f s; ratio "
       "%.2f\n",
-      static_cast<int>(file.rows.size()), kept[1] / 1e6, before[1] / 1e6, ratio(kept[1], before[1]));
+      static_cast<int>(file.rows.size()), kept[kept.size() / 2] / 1e6, before[before.size() / 2] / 1e6,
+      ratio(kept[kept.size() / 2], before[before.size() / 2]));
 }
 
 }  // namespace
