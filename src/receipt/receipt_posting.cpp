@@ -7,8 +7,6 @@
 #include "shell/drill_points.h"
 #include "shell/posting_unit.h"
 
-#include <QRandomGenerator>
-#include <QThread>
 #include <map>
 
 namespace receipt {
@@ -221,10 +219,9 @@ PostingRun runPosting(const ReceiptContext& context, const PostingHooks& hooks,
       attempt.fail(QStringLiteral("Ошибка записи проведения в БД: ") + error.text(), &error);
     }
     // A conflict ended the transaction (the posting unit saw to it): a new
-    // one sees the other desk's rows. A short pause of its own for each
-    // desk, so that two desks retrying do not meet again.
+    // one sees the other desk's rows.
     if (!attempt.conflict || round >= sale::kPostingAttempts) return run;
-    QThread::msleep(static_cast<unsigned long>(round * 10 + QRandomGenerator::global()->bounded(20)));
+    shell::pauseBeforeRetry(round);
   }
 }
 

@@ -9,8 +9,6 @@
 #include "shell/posting_unit.h"
 
 #include <QDateTime>
-#include <QRandomGenerator>
-#include <QThread>
 
 namespace sale {
 
@@ -450,9 +448,7 @@ PostingResult ProvedRaschod(const SaleContext& context, fiscal::FiscalContext& f
     }
     // A conflict ended the transaction already (the posting unit saw to it).
     if (end == AttemptEnd::RolledBack && attempt.conflict && fresh && round < kPostingAttempts && !attempt.printed) {
-      // Another desk posted the same goods or cash meanwhile. A short pause of
-      // its own for each desk, so that two desks retrying do not meet again.
-      QThread::msleep(static_cast<unsigned long>(round * 10 + QRandomGenerator::global()->bounded(20)));
+      shell::pauseBeforeRetry(round);
       continue;
     }
     // A receipt on paper (now or by an earlier posting of the sale) for a

@@ -9,9 +9,6 @@
 #include "shell/posting_unit.h"
 #include "shell/shared_routines.h"
 
-#include <QRandomGenerator>
-#include <QThread>
-
 namespace services {
 
 namespace {
@@ -268,7 +265,7 @@ ServicePostingResult postServiceSale(const sale::SaleContext& context, fiscal::F
     }
     if (attempt.noted && !attempt.printed) fiscal::clearPendingReceipt(fiscal.devices);
     if (end == End::RolledBack && attempt.conflict && fresh && round < sale::kPostingAttempts && !attempt.printed) {
-      QThread::msleep(static_cast<unsigned long>(round * 10 + QRandomGenerator::global()->bounded(20)));
+      shell::pauseBeforeRetry(round);
       continue;
     }
     if (attempt.printed) {

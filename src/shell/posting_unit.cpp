@@ -1,5 +1,7 @@
 #include "shell/posting_unit.h"
 
+#include <QRandomGenerator>
+#include <QThread>
 #include <algorithm>
 #include <atomic>
 
@@ -89,6 +91,11 @@ void PostingUnit::rollback() {
   }
   db_.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint_);
   db_.exec(QStringLiteral("RELEASE SAVEPOINT ") + savepoint_ + QStringLiteral(" ONLY"));
+}
+
+void pauseBeforeRetry(int attempt) {
+  const int range = 20 << std::clamp(attempt - 1, 0, 3);
+  QThread::msleep(static_cast<unsigned long>(QRandomGenerator::global()->bounded(range + 1)));
 }
 
 }  // namespace shell

@@ -41,4 +41,11 @@ class PostingUnit {
   bool voided_ = false;  // taken back by the rollback of a unit around it
 };
 
+// The pause before posting again after an update conflict: another desk
+// posted the same goods or cash meanwhile. It is random, so that two desks
+// retrying do not meet again, and may be none: a conflict met after waiting
+// for the other desk's lock comes as that desk commits, the best moment to
+// try again. Its range doubles with each attempt (up to 20, 40, 80, 160 ms).
+void pauseBeforeRetry(int attempt);
+
 }  // namespace shell
