@@ -160,10 +160,10 @@ bool measure(benchdata::ShopRun& run) {
     db.commit();
     timer.restart();
     int rows = 0;
-    for (const char* sql : {"select first 40 fid, fdescr, fcena from tusluga where fud <> 1 and ffirm = 1 "
-                            "order by fdescr asc",
-                            "select first 40 fid, fschet, fshortname, fskidka from tvip where fud <> 1 "
-                            "order by fshortname asc"}) {
+    for (const char* sql : {"select first 100 fid, fdescr, fcena from tusluga where fud <> 1 and ffirm = 1 "
+                            "order by fdescr asc, fid asc",
+                            "select first 100 fid, fschet, fshortname, fskidka from tvip where fud <> 1 "
+                            "order by fshortname asc, fid asc"}) {
       QSqlQuery q = db.exec(QString::fromLatin1(sql));
       while (shell::Db::next(q)) ++rows;
     }
@@ -179,6 +179,7 @@ bool measure(benchdata::ShopRun& run) {
       "ratio %.1f (a person notices above 100 ms; ceiling %.0f ms)\n",
       run.kind, median(openings) / 1000, worst(openings) / 1000, median(pages) / 1000, median(openings) / median(pages),
       kOpeningCeilingSeconds * 1000);
+  window.catalogueModel()->fetchAll();
   if (window.catalogueModel()->rowCount() != benchdata::kServices) {
     std::printf("the window listed %d services\n", window.catalogueModel()->rowCount());
     failed = true;

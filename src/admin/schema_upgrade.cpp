@@ -102,6 +102,7 @@ const std::vector<SchemaStep>& schemaSteps() {
       {3, QStringLiteral("коды товаров любой длины"), QStringLiteral(":/db/upgrade/003-goods-keys.sql")},
       {4, QStringLiteral("индексы сортировок журнала продаж и кассовой книги"),
        QStringLiteral(":/db/upgrade/004-list-orders.sql")},
+      {5, QStringLiteral("индексы списков услуг и клиентов"), QStringLiteral(":/db/upgrade/005-service-lists.sql")},
   };
   return steps;
 }

@@ -227,8 +227,9 @@ int SecondFamilyOlderDriver::run(const QString& name) {
   if (name == u"CloseCheck") {
     const RegisterState& s = emulation_.state();
     if (!s.receiptOpen) return resultCode_ = kReceiptClosed;
-    // Closing as cash pays the whole total.
-    if (value(QStringLiteral("TypeClose")).toInt() == 0) emulation_.setPayments({{Cash, s.receiptTotal()}});
+    // Closing as cash (type 0) or by card (type 1) pays the whole total.
+    const int typeClose = value(QStringLiteral("TypeClose")).toInt();
+    if (typeClose == 0 || typeClose == 1) emulation_.setPayments({{typeClose == 0 ? Cash : Card, s.receiptTotal()}});
     return finish(emulation_.closeReceipt());
   }
   return resultCode_ = kWrongMode;

@@ -1,5 +1,7 @@
 #include "services/service_lists.h"
 
+#include <limits>
+
 namespace services {
 
 namespace {
@@ -14,15 +16,23 @@ std::vector<ListRow> read(shell::Db& db, const QString& sql, const QVariantList&
   return rows;
 }
 
+// Firebird's ROWS m TO n, counted from 1.
+void addPage(QString& sql, QVariantList& values, Page page) {
+  if (page.count <= 0 && page.first <= 0) return;
+  sql += QStringLiteral(" rows ? to ?");
+  values << page.first + 1 << (page.count > 0 ? page.first + page.count : std::numeric_limits<int>::max());
+}
+
 }  // namespace
 
-std::vector<ListRow> clientRows(shell::Db& db) {
-  return read(db,
-              QStringLiteral("select fid, fschet, fshortname, fskidka from tvip where fud <> 1 "
-                             "order by fshortname asc"),
-              {}, [](const QSqlQuery& q) {
-                return QVariantList{shown(q.value(1)), q.value(2).toString().trimmed(), shown(q.value(3))};
-              });
+std::vector<ListRow> clientRows(shell::Db& db, Page page) {
+  QString sql = QStringLiteral(
+      "select fid, fschet, fshortname, fskidka from tvip where fud <> 1 order by fshortname asc, fid asc");
+  QVariantList values;
+  addPage(sql, values, page);
+  return read(db, sql, values, [](const QSqlQuery& q) {
+    return QVariantList{shown(q.value(1)), q.value(2).toString().trimmed(), shown(q.value(3))};
+  });
 }
 
 std::vector<ListRow> firmRows(shell::Db& db) {
@@ -53,16 +63,19 @@ QStringList groupItems(shell::Db& db) {
   return items;
 }
 
-std::vector<ListRow> catalogueRows(shell::Db& db, const Statement& statement, const QString& orderField) {
+std::vector<ListRow> catalogueRows(shell::Db& db, const Statement& statement, const QString& orderField, Page page) {
   QString sql = statement.sql;
-  // Only the grid's own columns: none of them comes from what was typed.
+  // Only the grid's own columns: none of them comes from what was typed. The
+  // statements order by name.
   static const QStringList orders{QStringLiteral("fid"), QStringLiteral("fdescr"), QStringLiteral("fcena")};
-  if (orders.contains(orderField.toLower())) {
-    const qsizetype at = sql.indexOf(QStringLiteral("order"));
-    if (at >= 0) sql.truncate(at);
-    sql = sql.trimmed() + QStringLiteral(" order by ") + orderField.toLower() + QStringLiteral(" asc");
-  }
-  return read(db, sql, statement.values, [](const QSqlQuery& q) {
+  const QString order = orders.contains(orderField.toLower()) ? orderField.toLower() : QStringLiteral("fdescr");
+  const qsizetype at = sql.lastIndexOf(QStringLiteral(" order by "));
+  if (at >= 0) sql.truncate(at);
+  sql = sql.trimmed() + QStringLiteral(" order by ") + order + QStringLiteral(" asc");
+  if (order != QLatin1String("fid")) sql += QStringLiteral(", fid asc");
+  QVariantList values = statement.values;
+  addPage(sql, values, page);
+  return read(db, sql, values, [](const QSqlQuery& q) {
     return QVariantList{q.value(0).toInt(), q.value(1).toString().trimmed(), shown(q.value(2))};
   });
 }

@@ -15,8 +15,16 @@ struct ListRow {
   QVariantList cells;
 };
 
+// Rows `first` to `first + count - 1` of a list in its order (0 counts
+// from the start); a count of 0 reads to the end. The orders break ties on
+// the key, so that pages neither repeat nor skip a row.
+struct Page {
+  int first = 0;
+  int count = 0;
+};
+
 // "Счет", "Ф.И.О. прим.", "FSKIDKA" of the cards not deleted, by name.
-std::vector<ListRow> clientRows(shell::Db& db);
+std::vector<ListRow> clientRows(shell::Db& db, Page page = {});
 // Short name and code of every firm, by short name.
 std::vector<ListRow> firmRows(shell::Db& db);
 // The firm chosen in the picker alone.
@@ -27,7 +35,8 @@ std::vector<ListRow> masterRows(shell::Db& db);
 QStringList groupItems(shell::Db& db);
 // Code, name and price of the catalogue statement, in the order given by a
 // column title ("fid", "fdescr" or "fcena"; empty keeps the statement's).
-std::vector<ListRow> catalogueRows(shell::Db& db, const Statement& statement, const QString& orderField = {});
+std::vector<ListRow> catalogueRows(shell::Db& db, const Statement& statement, const QString& orderField = {},
+                                   Page page = {});
 // The catalogue of the firm chosen in the picker: its services not deleted.
 Statement firmCatalogueStatement(int firm);
 

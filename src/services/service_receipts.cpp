@@ -150,8 +150,8 @@ ReceiptOutcome olderDriver(fiscal::FiscalContext& context, const ServiceReceipt&
       return refused(QStringLiteral("Ошибка печати чека."));
   }
   print(QString(34, QLatin1Char('=')));
-  // This driver closes as cash only here: its card close is not emulated.
-  drv->set(QStringLiteral("TypeClose"), 0);
+  // A card pays by card here too (type 1), as on the other registers.
+  drv->set(QStringLiteral("TypeClose"), receipt.card ? 1 : 0);
   if (drv->call(QStringLiteral("CloseCheck")).toInt() != 0) return refused(QStringLiteral("Ошибка печати чека."));
   if (format105) drv->set(QStringLiteral("DeviceEnabled"), 0);
   return ReceiptOutcome::Printed;

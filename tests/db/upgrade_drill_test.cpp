@@ -71,7 +71,9 @@ int stepTheSchemaShows(shell::Db& db) {
                                "where rf.rdb$relation_name = 'TNOMENKL' and rf.rdb$field_name = 'FKOD'"))
           .toInt();
   const bool orderIndex = admin::hasIndex(db, QStringLiteral("IDX_TJRASCHOD_SUMR_ID"));
+  const bool serviceIndex = admin::hasIndex(db, QStringLiteral("IDX_TVIP_SHORTNAME_ID"));
   db.rollback();
+  if (serviceIndex) return orderIndex && lockRow && keptTrigger && !oldIndex && keyWidth == 20 ? 5 : -1;
   if (orderIndex) return lockRow && keptTrigger && !oldIndex && keyWidth == 20 ? 4 : -1;
   if (!lockTable && !keptTrigger && oldIndex && keyWidth == 6) return 0;
   if (lockTable && !lockRow && !keptTrigger && oldIndex && keyWidth == 6) return 1;
@@ -140,17 +142,17 @@ TEST_P(UpgradeKillDrill, LeavesAWholeStepAndTheNextStartGoesOn) {
   EXPECT_EQ(keptBalances(db), kept);
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, UpgradeKillDrill,
-                         testing::Values(KillCase{"upgrade-backup", 0}, KillCase{"upgrade-version-table", 0},
-                                         KillCase{"upgrade-1-run", 0}, KillCase{"upgrade-1-written", 0},
-                                         KillCase{"upgrade-1-committed", 1}, KillCase{"upgrade-2-run", 1},
-                                         KillCase{"upgrade-2-written", 1}, KillCase{"upgrade-2-committed", 2},
-                                         KillCase{"upgrade-3-run", 2}, KillCase{"upgrade-3-written", 2},
-                                         KillCase{"upgrade-3-committed", 3}, KillCase{"upgrade-4-run", 3},
-                                         KillCase{"upgrade-4-written", 3}, KillCase{"upgrade-4-committed", 4}),
-                         [](const testing::TestParamInfo<KillCase>& info) {
-                           return QString::fromLatin1(info.param.step).replace(u'-', u'_').toStdString();
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Steps, UpgradeKillDrill,
+    testing::Values(KillCase{"upgrade-backup", 0}, KillCase{"upgrade-version-table", 0}, KillCase{"upgrade-1-run", 0},
+                    KillCase{"upgrade-1-written", 0}, KillCase{"upgrade-1-committed", 1}, KillCase{"upgrade-2-run", 1},
+                    KillCase{"upgrade-2-written", 1}, KillCase{"upgrade-2-committed", 2}, KillCase{"upgrade-3-run", 2},
+                    KillCase{"upgrade-3-written", 2}, KillCase{"upgrade-3-committed", 3}, KillCase{"upgrade-4-run", 3},
+                    KillCase{"upgrade-4-written", 3}, KillCase{"upgrade-4-committed", 4}, KillCase{"upgrade-5-run", 4},
+                    KillCase{"upgrade-5-written", 4}, KillCase{"upgrade-5-committed", 5}),
+    [](const testing::TestParamInfo<KillCase>& info) {
+      return QString::fromLatin1(info.param.step).replace(u'-', u'_').toStdString();
+    });
 
 // ------------------------------------------------------------ on a server
 

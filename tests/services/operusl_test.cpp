@@ -7,6 +7,7 @@
 #include "support/typing.h"
 
 #include <QTest>
+#include <set>
 
 namespace servicestest {
 namespace {
@@ -127,6 +128,47 @@ TEST_F(ServiceWindowTest, TypingInTheListsFindsByNameAndATitleSorts) {
   window.DBGrid2TitleClick(2);
   EXPECT_EQ(window.catalogueModel()->keyAt(0), 103);
   EXPECT_EQ(window.catalogueModel()->keyAt(2), 102);
+}
+
+// A firm with hundreds of services and clients: the window reads a page of
+// each, and the default client, a search or a sort reads on as far as it needs.
+// Names repeat in pairs, so a page boundary falls between equal names.
+TEST_F(ServiceWindowTest, LongListsAreReadAPageAtATimeAndSearchesReadOn) {
+  constexpr int kMore = 250;
+  for (int i = 0; i < kMore; ++i) {
+    db().exec(QStringLiteral("insert into tusluga (fid, fdescr, fcena, fgroup, fud, fmaxskidka, ffirm) "
+                             "values (?, ?, ?, 1, 0, 0, 7)"),
+              {1000 + i, QStringLiteral("Услуга %1").arg(i / 2, 3, 10, QLatin1Char('0')), 1000 - i});
+    db().exec(
+        QStringLiteral("insert into tvip (fid, fobject, fshortname, fskidka, fud, fschet) "
+                       "values (?, ?, ?, 0, 0, 0)"),
+        {1000 + i, QStringLiteral("V%1").arg(i), QStringLiteral("Яковлев %1").arg(i / 2, 3, 10, QLatin1Char('0'))});
+  }
+  db().commit();
+  services.settings.oclientu = QStringLiteral("1240");
+  window.openFromMenu(QPoint(10, 10), 5);
+  services::RowsModel* catalogue = window.catalogueModel();
+  EXPECT_EQ(catalogue->rowCount(), services::RowsModel::kPageRows);
+  EXPECT_TRUE(catalogue->canFetchMore());
+  EXPECT_EQ(window.currentClient()->key, 1240);
+
+  window.DBGrid2->setCurrentIndex(catalogue->index(0, 1));
+  testsupport::typeText(window.DBGrid2, QStringLiteral("Услуга 120"));
+  EXPECT_EQ(catalogue->keyAt(window.DBGrid2->currentIndex().row()), 1240);
+  QTest::keyClick(window.DBGrid2, Qt::Key_Escape);
+
+  const auto everyKeyOnce = [](services::RowsModel* model, int expected) {
+    model->fetchAll();
+    std::set<int> keys;
+    for (int row = 0; row < model->rowCount(); ++row) keys.insert(model->keyAt(row));
+    return model->rowCount() == expected && static_cast<int>(keys.size()) == expected;
+  };
+  window.DBGrid2TitleClick(2);
+  EXPECT_EQ(catalogue->keyAt(0), 103);  // the cheapest, 80
+  EXPECT_TRUE(everyKeyOnce(catalogue, kMore + 3));
+  window.DBGrid2TitleClick(1);
+  EXPECT_TRUE(everyKeyOnce(catalogue, kMore + 3));
+  EXPECT_TRUE(everyKeyOnce(window.clientModel(), kMore + 4));
 }
 
 TEST_F(ServiceWindowTest, RefusalKeepsTheLines) {

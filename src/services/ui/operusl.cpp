@@ -5,7 +5,6 @@
 #include "sale/sale_desk.h"
 #include "services/service_lists.h"
 #include "services/ui/rows_model.h"
-#include "shell/model_search.h"
 #include "shell/shared_routines.h"
 #include "shell/shell_services.h"
 
@@ -229,7 +228,7 @@ void Tf_operusl::openFromMenu(QPoint mainTopLeft, int rights) {
   showFirm(firms_->rowOfKey(s.firm_u.trimmed().toInt()));
   masters_->setRows(masterRows(db));
   selectRow(DBGrid4, 0);
-  clients_->setRows(clientRows(db));
+  loadClients();
   selectClient(s.oclientu.trimmed().toInt());
   DBGrid1->resizeColumnsToContents();
   catalogueStatement_ = catalogueStatement(s.firm_u);
@@ -252,7 +251,7 @@ void Tf_operusl::openFromMenu(QPoint mainTopLeft, int rights) {
 void Tf_operusl::refreshClients() {
   if (!isVisible()) return;
   const std::optional<ServiceClient> client = currentClient();
-  clients_->setRows(clientRows(services_.db()));
+  loadClients();
   selectClient(client ? client->key : 0);
 }
 
@@ -271,7 +270,7 @@ bool Tf_operusl::showPostedDocument(int number) {
   SpeedButton2->show();
   firms_->setRows(firmRows(db));
   showFirm(firms_->rowOfKey(document->firm));
-  clients_->setRows(clientRows(db));
+  loadClients();
   selectClient(document->client);
   masters_->setRows(masterRows(db));
   selectRow(DBGrid4, masters_->rowOfKey(document->master));
@@ -292,8 +291,14 @@ void Tf_operusl::firmChosen(const catalog::PickedFirm& firm) {
   loadCatalogue(catalogueStatement_);
 }
 
-void Tf_operusl::loadCatalogue(const Statement& statement) {
-  catalogue_->setRows(catalogueRows(services_.db(), statement));
+void Tf_operusl::loadClients() {
+  clients_->setPagedRows([this](int first, int count) { return clientRows(services_.db(), {first, count}); });
+}
+
+void Tf_operusl::loadCatalogue(const Statement& statement, const QString& orderField) {
+  catalogue_->setPagedRows([this, statement, orderField](int first, int count) {
+    return catalogueRows(services_.db(), statement, orderField, {first, count});
+  });
   selectRow(DBGrid2, 0);
 }
 
@@ -324,7 +329,7 @@ Currency Tf_operusl::clientPercent() const {
 }
 
 void Tf_operusl::selectClient(int key) {
-  const int row = clients_->rowOfKey(key);
+  const int row = clients_->findKey(key);
   selectRow(DBGrid1, row >= 0 ? row : 0);
   const std::optional<ServiceClient> client = currentClient();
   DBEdit1->setText(client ? client->documents[0] : QString());
@@ -462,8 +467,7 @@ void Tf_operusl::Edit3KeyPress(QChar key) {
 
 void Tf_operusl::DBGrid2TitleClick(int column) {
   if (catalogue_->rowCount() == 0) return;
-  catalogue_->setRows(catalogueRows(services_.db(), catalogueStatement_, catalogue_->fields().value(column)));
-  selectRow(DBGrid2, 0);
+  loadCatalogue(catalogueStatement_, catalogue_->fields().value(column));
 }
 
 void Tf_operusl::DBEdit1ShowDocument(int index) {
@@ -562,7 +566,8 @@ bool Tf_operusl::eventFilter(QObject* watched, QEvent* event) {
     if (text.isEmpty() || !text.at(0).isPrint() || (key->modifiers() & Qt::ControlModifier)) return false;
     clientSearch_ += text;
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    const int row = shell::findRowStartingWith(*clients_, 1, clientSearch_);
+    const int row = clients_->findRow(
+        [this](const RowsModel::Row& r) { return r.cells.value(1).toString().startsWith(clientSearch_); });
     if (row >= 0) selectClient(clients_->keyAt(row));
     return true;
   }
@@ -587,12 +592,11 @@ bool Tf_operusl::eventFilter(QObject* watched, QEvent* event) {
     if (search_.size() < 10) search_ += text;
     setWindowTitle(search_ + u' ' + services_.messages.mess(1, 28));
     int row = -1;
-    if (column == 0) {
-      for (int r = 0; r < catalogue_->rowCount() && row < 0; ++r)
-        if (catalogue_->rowAt(r).cells.value(0).toString() == search_) row = r;
-    } else {
-      row = shell::findRowStartingWith(*catalogue_, 1, search_);
-    }
+    if (column == 0)
+      row = catalogue_->findRow([this](const RowsModel::Row& r) { return r.cells.value(0).toString() == search_; });
+    else
+      row = catalogue_->findRow(
+          [this](const RowsModel::Row& r) { return r.cells.value(1).toString().startsWith(search_); });
     DBGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);
     if (row >= 0) DBGrid2->setCurrentIndex(catalogue_->index(row, column));
     return true;

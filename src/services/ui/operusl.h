@@ -123,7 +123,8 @@ class Tf_operusl : public shell::FormBase {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void loadCatalogue(const Statement& statement);
+  void loadClients();
+  void loadCatalogue(const Statement& statement, const QString& orderField = {});
   void applyTariffFilter();
   void showLines();
   void showAmount(Currency amount);

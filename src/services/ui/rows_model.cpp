@@ -33,8 +33,46 @@ bool RowsModel::setHeaderData(int section, Qt::Orientation orientation, const QV
 
 void RowsModel::setRows(std::vector<Row> rows) {
   beginResetModel();
+  reader_ = nullptr;
   rows_ = std::move(rows);
   endResetModel();
+}
+
+void RowsModel::setPagedRows(PageReader reader) {
+  beginResetModel();
+  rows_ = reader(0, kPageRows);
+  reader_ = rows_.size() < static_cast<std::size_t>(kPageRows) ? nullptr : std::move(reader);
+  endResetModel();
+}
+
+bool RowsModel::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && reader_ != nullptr; }
+
+void RowsModel::fetchMore(const QModelIndex& parent) {
+  if (!canFetchMore(parent)) return;
+  std::vector<Row> page = reader_(rowCount(), kPageRows);
+  if (page.size() < static_cast<std::size_t>(kPageRows)) reader_ = nullptr;
+  if (page.empty()) return;
+  beginInsertRows({}, rowCount(), rowCount() + static_cast<int>(page.size()) - 1);
+  rows_.insert(rows_.end(), std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()));
+  endInsertRows();
+}
+
+void RowsModel::fetchAll() {
+  while (canFetchMore()) fetchMore();
+}
+
+int RowsModel::findRow(const std::function<bool(const Row&)>& match) {
+  std::size_t i = 0;
+  for (;;) {
+    for (; i < rows_.size(); ++i)
+      if (match(rows_[i])) return static_cast<int>(i);
+    if (!canFetchMore()) return -1;
+    fetchMore();
+  }
+}
+
+int RowsModel::findKey(int key) {
+  return findRow([key](const Row& row) { return row.key == key; });
 }
 
 int RowsModel::keyAt(int row) const {

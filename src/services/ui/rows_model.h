@@ -1,4 +1,4 @@
-// RowsModel: a read-only table of rows read once, with a key and a background per row, for the services windows' grids.
+// RowsModel: a read-only table of rows, read whole or a page at a time, with a key and a background per row.
 #pragma once
 
 #include "services/service_lists.h"
@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <vector>
 
 namespace services {
@@ -25,6 +26,19 @@ class RowsModel : public QAbstractTableModel {
   bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) override;
 
   void setRows(std::vector<Row> rows);
+  // A long list: the first page now, the next one as the grid scrolls to
+  // the end or a search looks past the rows read. A page shorter than asked
+  // ends the list.
+  using PageReader = std::function<std::vector<Row>(int first, int count)>;
+  static constexpr int kPageRows = 100;
+  void setPagedRows(PageReader reader);
+  bool canFetchMore(const QModelIndex& parent = {}) const override;
+  void fetchMore(const QModelIndex& parent = {}) override;
+  void fetchAll();
+  // The first row that matches, reading further pages until one does or the
+  // list ends; -1 when none.
+  int findRow(const std::function<bool(const Row&)>& match);
+  int findKey(int key);
   const Row& rowAt(int row) const { return rows_.at(static_cast<std::size_t>(row)); }
   int keyAt(int row) const;
   int rowOfKey(int key) const;  // -1 when absent
@@ -35,6 +49,7 @@ class RowsModel : public QAbstractTableModel {
  private:
   QStringList fields_;
   std::vector<Row> rows_;
+  PageReader reader_;  // empty: every row is read
   QStringList titles_;
   QColor background_;
 };
