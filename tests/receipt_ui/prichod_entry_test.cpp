@@ -53,7 +53,7 @@ class PrichodEntry : public ReceiptFixture {
     hooks.extraQuantityDialog = [this] { return &extra; };
     hooks.chooser = [this] { return &chooser; };
     hooks.weigh = [this] { return scale; };
-    hooks.openGoodsPicker = [this](std::optional<int> group) { pickerGroups << group.value_or(-1); };
+    hooks.openGoodsPicker = [this](std::optional<int> group, QRect) { pickerGroups << group.value_or(-1); };
     window.setNeighbours(hooks);
     window.openNewReceipt();
     catalog::PickedFirm supplier;
@@ -127,6 +127,10 @@ TEST_F(PrichodEntry, CodeDispatch) {
       {"9999", false, 0, "45"},                         // a key of no goods
       {"' or 1=1 --", false, 0, "37"},                  // SQL text
       {"'; delete from TNOMENKL; --", false, 0, "37"},  // more of it
+      {"' or ''='", true, 0, "45"},                     // SQL text as an article
+      {"'", false, 0, "45"},                            // a quote as a short key
+      {"/ab", false, 0, "45"},                          // a group that is no number
+      {"\"x\"", false, 0, "45"},                        // double quotes
   };
   const int goodsBefore = count(QStringLiteral("TNOMENKL"));
   for (const Case& c : cases) {
