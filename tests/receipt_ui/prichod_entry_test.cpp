@@ -309,11 +309,18 @@ TEST_F(PrichodEntry, DeletingALineLeavesAPostedDocumentAlone) {
   ASSERT_EQ(lines(), 1);
   EXPECT_EQ(cell(1, receipt::ColGoods), QString::number(kCoffee));
   EXPECT_EQ(window.ed_itog_z->text(), QStringLiteral("150"));
-  // A posted document adds nothing either.
+  // A posted document adds nothing either, and its editors change no line.
   window.document().doc_posted = true;
   scan(QStringLiteral("5"));
   EXPECT_EQ(lines(), 1);
   EXPECT_TRUE(said.contains(services.messages.mess(13, 21)));
+  window.Edit1->setFocus();
+  window.Edit1->setText(QStringLiteral("3"));
+  QTest::keyClick(window.Edit1, Qt::Key_Return);
+  window.ed_kol->setFocus();
+  window.ed_kol->setText(QStringLiteral("9"));
+  window.Edit2->setFocus();
+  EXPECT_EQ(cell(1, receipt::ColQuantity), QStringLiteral("1"));
 }
 
 TEST_F(PrichodEntry, LineEditorsWriteBackIntoTheLine) {

@@ -12,6 +12,7 @@
 #include <QSpinBox>
 #include <QStyle>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace receipt {
@@ -160,6 +161,9 @@ void Tf_prichod::buildComponents() {
                                SpeedButton7, SpeedButton11, SpeedButton4, SpeedButton9, SpeedButton12})
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
   SpinEdit1->setRange(0, 2);
+  // Wide enough for a shop's totals and a user's full name.
+  for (TEdit* field : {ed_itog_z, ed_itog_r}) field->setMinimumWidth(110);
+  ed_user->setMinimumWidth(190);
 
   model_ = new ReceiptLinesModel(document_, this);
   StringGrid2->setModel(model_);
@@ -298,6 +302,13 @@ void Tf_prichod::registerPickers() {
              raise();
              activateWindow();
              Edit2->setFocus();
+             // The closed list's window gives the focus back after this
+             // returns, to the field clicked to open it: taken once more.
+             QTimer::singleShot(0, this, [this] {
+               if (!isVisible() || !Edit2->isEnabled()) return;
+               activateWindow();
+               Edit2->setFocus();
+             });
            }},
       QStringLiteral("Tf_prichod"));
 }

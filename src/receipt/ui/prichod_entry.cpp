@@ -305,6 +305,8 @@ int Tf_prichod::selectedRow() const {
 // through the editors' key filter.
 bool Tf_prichod::editorKeyPress(QObject* editor, const QKeyEvent* key) {
   auto* field = qobject_cast<QLineEdit*>(editor);
+  // A posted document's lines are its record: the editors change nothing.
+  if (document_.doc_posted) return false;
   const bool numeric = editor == ed_kol || editor == ed_cenaz || editor == ed_proz || editor == ed_cenar ||
                        editor == ed_sum || editor == Edit1;
   if (!field || !numeric) return false;
@@ -351,7 +353,7 @@ bool Tf_prichod::editorKeyPress(QObject* editor, const QKeyEvent* key) {
 }
 
 void Tf_prichod::editorLeft(QObject* editor) {
-  if (document_.isEmpty() || document_.save_error) return;
+  if (document_.isEmpty() || document_.save_error || document_.doc_posted) return;
   LineEditors values = editors();
   const int row = selectedRow();
   bool changed = false;
