@@ -266,6 +266,8 @@ void Tf_prichod::connectHandlers() {
   connect(SpinEdit1, &QSpinBox::valueChanged, this, [this](int places) { document_.SpinEdit1 = places; });
   for (QCheckBox* box : {static_cast<QCheckBox*>(CheckBox1), static_cast<QCheckBox*>(CheckBox2)})
     connect(box, &QCheckBox::clicked, this, [this] { Edit2->setFocus(); });
+  // A click opens the counterparty list; the focus stays with the codes.
+  ed_post->setFocusPolicy(Qt::NoFocus);
   ed_post->installEventFilter(this);
   for (QWidget* field :
        std::initializer_list<QWidget*>{Edit2, ed_kol, ed_cenaz, ed_proz, ed_cenar, ed_sum, Edit1, ed_osn, StringGrid2})
