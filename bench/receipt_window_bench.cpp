@@ -20,8 +20,9 @@
 
 namespace {
 
-// 400 codes keep both runs, server start included, well inside a minute on two cores.
-constexpr int kTimedCodes = 400;
+// 400 codes keep both runs, server start included, inside a minute on two
+// cores; DERADO7RE_FULL_BENCH=1 times the scan benchmarks' full 2,000.
+int timedCodes() { return qEnvironmentVariableIntValue("DERADO7RE_FULL_BENCH") == 1 ? benchscan::kCodes : 400; }
 constexpr int kTypedCodes = 20;
 constexpr int kKeyGapMs = 8;
 
@@ -72,7 +73,7 @@ bool measure(benchdata::ShopRun& run) {
   window.openNewReceipt();
   QApplication::processEvents();
 
-  const std::vector<QString> codes = benchscan::plainCodes(kTimedCodes);
+  const std::vector<QString> codes = benchscan::plainCodes(timedCodes());
   benchscan::RawScan raw(db);
   const benchscan::Figures rawFigures = benchscan::timeEach(codes, [&](const QString& c) { raw.goodsRow(c); });
 
@@ -92,13 +93,13 @@ bool measure(benchdata::ShopRun& run) {
       ++shown;
   };
   const benchscan::Figures scan = benchscan::timeEach(codes, enter, typeDigits);
-  std::printf("scan at the receipt window (%s), %d codes on %d goods:\n", run.kind, kTimedCodes, benchdata::kGoods);
+  std::printf("scan at the receipt window (%s), %d codes on %d goods:\n", run.kind, timedCodes(), benchdata::kGoods);
   std::printf(
       "Enter to the line and totals shown  median %8.1f us (raw %6.1f, +%6.1f), p99 %8.1f us (raw %6.1f, "
       "+%6.1f)\n",
       scan.medianUs, rawFigures.medianUs, scan.medianUs - rawFigures.medianUs, scan.p99Us, rawFigures.p99Us,
       scan.p99Us - rawFigures.p99Us);
-  std::printf("  lines shown: %d of %d\n", shown / 2, kTimedCodes);
+  std::printf("  lines shown: %d of %d\n", shown / 2, timedCodes());
   // The same line given its quantity and prices (the audit restore's call):
   // the look-ups, the line and the totals without the dialog.
   const benchscan::Figures direct = benchscan::timeEach(
@@ -157,7 +158,7 @@ bool measure(benchdata::ShopRun& run) {
   // The ceiling leaves more than ten times the room of the p99 measured
   // above the raw look-up's on a loaded machine (up to about 10 ms through
   // the server); the typed codes must all arrive, each as its own line.
-  return shown == 2 * kTimedCodes && intact == kTypedCodes && window.document().rowCount() - 1 == kTypedCodes &&
+  return shown == 2 * timedCodes() && intact == kTypedCodes && window.document().rowCount() - 1 == kTypedCodes &&
          scan.p99Us <= rawFigures.p99Us + 100000.0;
 }
 
