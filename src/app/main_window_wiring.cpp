@@ -29,6 +29,7 @@
 #include "receipt/ui/klava_prichod.h"
 #include "receipt/ui/osn_v.h"
 #include "receipt/ui/prichod.h"
+#include "receipt/ui/sclad_in.h"
 #include "receipt/ui/vvod.h"
 #include "reports/ui/print.h"
 #include "sale/ui/jr.h"
@@ -272,6 +273,18 @@ void TForm1::windowCreated(shell::FormBase* window) {
       if (!basis) return;
       const QPoint place(purchases->x(), purchases->y() + purchases->StringGrid2->y());
       basis->showFor(place, reset, [purchases](const QString& text) { purchases->ed_osn->setText(text); });
+    };
+    neighbours.destinationChooser = [this] { return windows_.get<receipt::Tf_sclad_in>(); };
+    neighbours.print = [this] { return windows_.get<reports::Tf_print>(); };
+    neighbours.outflowOrder = [this] { return windows_.get<fiscal::Tf_kassa_r>(); };
+    neighbours.cashOrders = [this] { return &cashOrders(); };
+    neighbours.sizes = [this] { return windows_.get<catalog::Tf_siz_count>(); };
+    neighbours.fiscalContext = [this] { return fiscalContext(); };
+    neighbours.hideAfterPosting = [this] {
+      if (auto* sale = windows_.get<sale::Tf_raschod>(); sale && sale->isVisible()) sale->hide();
+    };
+    neighbours.showPicture = [this](const QString& code) {
+      if (auto* pictures = windows_.get<catalog::Tf_gal>()) pictures->showFor(code, QPoint(0, y() + 50), false);
     };
     purchases->setNeighbours(std::move(neighbours));
     setHandler(QStringLiteral("m_oper_pClick"), [purchases] { purchases->openNewReceipt(); });

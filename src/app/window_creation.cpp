@@ -27,6 +27,7 @@
 #include "receipt/ui/klava_prichod.h"
 #include "receipt/ui/osn_v.h"
 #include "receipt/ui/prichod.h"
+#include "receipt/ui/sclad_in.h"
 #include "receipt/ui/vvod.h"
 #include "reports/ui/print.h"
 #include "sale/ui/jr.h"
@@ -100,6 +101,7 @@ const QHash<QString, Factory>& factories() {
       {QStringLiteral("Tf_vvod"), [](TForm1& f) { return new receipt::Tf_vvod(f.formEnvironment()); }},
       {QStringLiteral("Tf_vvod3"), [](TForm1& f) { return new receipt::Tf_vvod3(f.formEnvironment()); }},
       {QStringLiteral("Tf_vvod_dop"), [](TForm1& f) { return new receipt::Tf_vvod_dop(f.formEnvironment()); }},
+      {QStringLiteral("Tf_sclad_in"), [](TForm1& f) { return new receipt::Tf_sclad_in(f.formEnvironment()); }},
       {QStringLiteral("Tf_vvod2"), [](TForm1& f) { return new sale::Tf_vvod2(f.formEnvironment()); }},
       {QStringLiteral("Tf_jr"), [](TForm1& f) { return new sale::Tf_jr(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_vip_cl"), [](TForm1& f) { return new sale::Tf_vip_cl(f.formEnvironment(), f.services()); }},

@@ -62,13 +62,34 @@ CashOrder prepareCashOrder(shell::Db& db, CashOrderState& state, const DocumentP
   return order;
 }
 
-std::optional<int> findCashOrderFor(shell::Db& db, CashDirection direction, int documentKey) {
-  const QString sql = direction == CashDirection::Receipt
-                          ? QStringLiteral("select first 1 fid from tkassap where fdocsclad = ? order by fid desc")
-                          : QStringLiteral("select first 1 fid from tkassar where fdocsclad = ? order by fid desc");
-  const QVariant key = db.scalarPrepared(sql, {documentKey});
-  if (!key.isValid() || key.isNull()) return std::nullopt;
-  return key.toInt();
+std::optional<int> findCashOrderFor(shell::Db& db, CashDirection direction, PaidDocument paid, int documentKey) {
+  const QString orders = direction == CashDirection::Receipt ? QStringLiteral("tkassap") : QStringLiteral("tkassar");
+  if (paid == PaidDocument::None) {
+    const QVariant key = db.scalarPrepared(
+        QStringLiteral("select first 1 fid from %1 where fdocsclad = ? order by fid desc").arg(orders), {documentKey});
+    if (!key.isValid() || key.isNull()) return std::nullopt;
+    return key.toInt();
+  }
+  // The paid document's own links name its order: a sale's and a receipt's
+  // header keys come from different counters, so FDOCSCLAD alone may point
+  // at another document's order in the shared outflow table.
+  const bool sale = paid == PaidDocument::Sale;
+  const QString header = sale ? QStringLiteral("select fporder from tdraschod where fid = ?")
+                              : QStringLiteral("select frorder from tdprichod where fid = ?");
+  const QString journal = sale ? QStringLiteral(
+                                     "select j.fdockass from tjraschod j join tdraschod d on d.fnumdoc = j.fnumdoc "
+                                     "where d.fid = ?")
+                               : QStringLiteral(
+                                     "select j.fdockass from tjprichod j join tdprichod d on d.fnumdoc = j.fnumdoc "
+                                     "where d.fid = ?");
+  for (const QString& sql : {header, journal}) {
+    const QVariant link = db.scalarPrepared(sql, {documentKey});
+    if (!link.isValid() || link.isNull() || link.toInt() <= 0) continue;
+    const QVariant found =
+        db.scalarPrepared(QStringLiteral("select fid from %1 where fid = ?").arg(orders), {link.toInt()});
+    if (found.isValid() && !found.isNull()) return found.toInt();
+  }
+  return std::nullopt;
 }
 
 std::optional<WrittenCashOrder> readCashOrder(shell::Db& db, CashDirection direction, int orderKey) {

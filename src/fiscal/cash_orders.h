@@ -76,8 +76,10 @@ struct DocumentPayment {
 CashOrder prepareCashOrder(shell::Db& db, CashOrderState& state, const DocumentPayment& payment, const QDateTime& now);
 
 // The order already written for a document (its order row's key; nullopt
-// when it is not paid), so that a document is not paid twice.
-std::optional<int> findCashOrderFor(shell::Db& db, CashDirection direction, int documentKey);
+// when it is not paid), so that a document is not paid twice. A sale or a
+// receipt is found by its header's and then its journal row's link to the
+// order; an order by hand (None) by the order's FDOCSCLAD.
+std::optional<int> findCashOrderFor(shell::Db& db, CashDirection direction, PaidDocument paid, int documentKey);
 
 // An order as written, for viewing in its window: the order, posted, with
 // its firm and counterparty (the codes found by the short names the order

@@ -4,6 +4,8 @@
 #include "stock/ledger_rows.h"
 
 #include <QSqlQuery>
+#include <algorithm>
+#include <vector>
 
 namespace receipt {
 
@@ -11,9 +13,14 @@ namespace {
 
 constexpr int kShortCode = 6;  // shorter codes are goods keys or groups
 
-QStringList goodsKeys(QSqlQuery query) {
+// The keys in their order. Equality look-ups run prepared once and without
+// an ORDER BY, which could walk the key's index instead of the looked-up one.
+QStringList goodsKeys(shell::PreparedQuery query) {
+  std::vector<qlonglong> found;
+  while (query.next()) found.push_back(query.value(0).toLongLong());
+  std::sort(found.begin(), found.end());
   QStringList keys;
-  while (shell::Db::next(query)) keys << QString::number(query.value(0).toLongLong());
+  for (const qlonglong key : found) keys << QString::number(key);
   return keys;
 }
 
@@ -33,11 +40,11 @@ QStringList extraBarcodeGoods(shell::Db& db, const QString& fkod) {
   if (code.isEmpty()) return {};
   if (const std::optional<int> key = wholeNumber(code)) {
     QStringList byKey = goodsKeys(
-        db.exec(QStringLiteral("select FID from TNOMENKL where FID = ? and (FUD = 0 or FUD is null)"), {*key}));
+        db.execPrepared(QStringLiteral("select FID from TNOMENKL where FID = ? and (FUD = 0 or FUD is null)"), {*key}));
     if (!byKey.isEmpty()) return byKey;
   }
-  return goodsKeys(db.exec(
-      QStringLiteral("select FID from TNOMENKL where FKOD = ? and (FUD = 0 or FUD is null) order by FID"), {code}));
+  return goodsKeys(
+      db.execPrepared(QStringLiteral("select FID from TNOMENKL where FKOD = ? and (FUD = 0 or FUD is null)"), {code}));
 }
 
 CodeLookup lookupCode(const ReceiptContext& context, const QString& code, bool article) {
@@ -53,9 +60,8 @@ CodeLookup lookupCode(const ReceiptContext& context, const QString& code, bool a
 
   if (article) {
     if (trimmed.isEmpty()) return refuse(context.mess(45));
-    lookup.goods = goodsKeys(
-        db.exec(QStringLiteral("select FID from TNOMENKL where FSHKOD2 = ? and (FUD = 0 or FUD is null) order by FID"),
-                {trimmed}));
+    lookup.goods = goodsKeys(db.execPrepared(
+        QStringLiteral("select FID from TNOMENKL where FSHKOD2 = ? and (FUD = 0 or FUD is null)"), {trimmed}));
     if (lookup.goods.isEmpty()) return refuse(context.mess(45));
     lookup.goods = lookup.goods.mid(0, 1);
     lookup.route = CodeRoute::Goods;
@@ -81,16 +87,17 @@ CodeLookup lookupCode(const ReceiptContext& context, const QString& code, bool a
   }
 
   // SHTRICH_V: an extra barcode names its goods; else the main barcode.
-  QSqlQuery extra = db.exec(QStringLiteral("select FKOD from TSHKOD where FSHKOD = ?"), {trimmed});
   QStringList extraCodes;
-  while (shell::Db::next(extra)) extraCodes << extra.value(0).toString().trimmed();
+  {
+    shell::PreparedQuery extra = db.execPrepared(QStringLiteral("select FKOD from TSHKOD where FSHKOD = ?"), {trimmed});
+    while (extra.next()) extraCodes << extra.value(0).toString().trimmed();
+  }
   if (extraCodes.size() > 1) return refuse(context.mess(49));
   if (extraCodes.size() == 1)
     lookup.goods = extraBarcodeGoods(db, extraCodes.front());
   else
-    lookup.goods = goodsKeys(
-        db.exec(QStringLiteral("select FID from TNOMENKL where FSHKOD = ? and (FUD = 0 or FUD is null) order by FID"),
-                {trimmed}));
+    lookup.goods = goodsKeys(db.execPrepared(
+        QStringLiteral("select FID from TNOMENKL where FSHKOD = ? and (FUD = 0 or FUD is null)"), {trimmed}));
   if (lookup.goods.isEmpty()) return refuse(context.mess(37) + (extraCodes.isEmpty() ? QString() : extraCodes.front()));
   lookup.route = lookup.goods.size() == 1 ? CodeRoute::Goods : CodeRoute::Choose;
   return lookup;

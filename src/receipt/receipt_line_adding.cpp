@@ -19,8 +19,9 @@ std::optional<GoodsForDialog> goodsForDialog(shell::Db& db, const QString& id) {
   bool ok = false;
   const int key = id.trimmed().toInt(&ok);
   if (!ok) return std::nullopt;
-  QSqlQuery query = db.exec(QStringLiteral("select FDESCR, FIZM, FKOLUP, FSROK from TNOMENKL where FID = ?"), {key});
-  if (!shell::Db::next(query)) return std::nullopt;
+  shell::PreparedQuery query =
+      db.execPrepared(QStringLiteral("select FDESCR, FIZM, FKOLUP, FSROK from TNOMENKL where FID = ?"), {key});
+  if (!query.next()) return std::nullopt;
   return GoodsForDialog{query.value(0).toString().trimmed(), query.value(1).toString().trimmed(),
                         query.value(3).toString().trimmed(), Currency::fromVariant(query.value(2))};
 }

@@ -13,9 +13,9 @@ namespace {
 std::optional<catalog::GoodsRecord> liveGoods(shell::Db& db, int key, bool notBlocked) {
   QString sql = QStringLiteral("select * from TNOMENKL where FID = ? and (FUD = 0 or FUD is null)");
   if (notBlocked) sql += QStringLiteral(" and (FDEL = 0 or FDEL is null)");
-  QSqlQuery query = db.exec(sql, {key});
-  if (!shell::Db::next(query)) return std::nullopt;
-  return catalog::goodsRecordFromQuery(query);
+  shell::PreparedQuery query = db.execPrepared(sql, {key});
+  if (!query.next()) return std::nullopt;
+  return catalog::goodsRecordFromQuery(query.query());
 }
 
 }  // namespace

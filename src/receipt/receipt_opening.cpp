@@ -39,6 +39,15 @@ std::vector<ReceiptWarehouse> receiptWarehouses(const ReceiptContext& context) {
   return warehouses;
 }
 
+std::vector<ReceiptWarehouse> destinationWarehouses(const ReceiptContext& context) {
+  QSqlQuery query = context.db().exec(QStringLiteral("select FID, FKOD, FDESCR from TSKLAD order by FID"));
+  std::vector<ReceiptWarehouse> warehouses;
+  while (shell::Db::next(query))
+    warehouses.push_back(
+        {query.value(0).toInt(), query.value(1).toString().trimmed(), query.value(2).toString().trimmed()});
+  return warehouses;
+}
+
 NewReceipt resetReceipt(const ReceiptContext& context, ReceiptDocument& document, const QDateTime& now) {
   shell::Settings& settings = context.services.settings;
   if (settings.firm.trimmed().isEmpty()) settings.firm = QStringLiteral("0");

@@ -36,6 +36,8 @@ bool receiptDateLooksWrong(const QDate& latest, const QDateTime& now);
 // The warehouses the chooser offers: with msklad every one not marked
 // "reserv", else only the store's own (setting sklad). Throws shell::DbError.
 std::vector<ReceiptWarehouse> receiptWarehouses(const ReceiptContext& context);
+// Every warehouse, the reserve too: the destinations a transfer may name.
+std::vector<ReceiptWarehouse> destinationWarehouses(const ReceiptContext& context);
 
 // The new-document reset: an empty purchase dated `now`, basis 1/10, the
 // own firm of the setting firm in VLE rows 0 and 1 (an empty firm or firm2

@@ -37,7 +37,8 @@ SaleCashOrder saleCashOrder(shell::Db& db, fiscal::CashOrderState& state, const 
     return result;
   }
 
-  if (const std::optional<int> key = fiscal::findCashOrderFor(db, result.direction, header->key)) {
+  if (const std::optional<int> key =
+          fiscal::findCashOrderFor(db, result.direction, fiscal::PaidDocument::Sale, header->key)) {
     if (std::optional<fiscal::WrittenCashOrder> written = fiscal::readCashOrder(db, result.direction, *key)) {
       result.kind = SaleCashOrderKind::Existing;
       result.order = written->order;

@@ -53,7 +53,7 @@ class PrichodEntry : public ReceiptFixture {
     hooks.extraQuantityDialog = [this] { return &extra; };
     hooks.chooser = [this] { return &chooser; };
     hooks.weigh = [this] { return scale; };
-    hooks.openGoodsPicker = [this](std::optional<int> group) { pickerGroups << group.value_or(-1); };
+    hooks.openGoodsPicker = [this](std::optional<int> group, QRect) { pickerGroups << group.value_or(-1); };
     window.setNeighbours(hooks);
     window.openNewReceipt();
     catalog::PickedFirm supplier;
@@ -127,6 +127,10 @@ TEST_F(PrichodEntry, CodeDispatch) {
       {"9999", false, 0, "45"},                         // a key of no goods
       {"' or 1=1 --", false, 0, "37"},                  // SQL text
       {"'; delete from TNOMENKL; --", false, 0, "37"},  // more of it
+      {"' or ''='", true, 0, "45"},                     // SQL text as an article
+      {"'", false, 0, "45"},                            // a quote as a short key
+      {"/ab", false, 0, "45"},                          // a group that is no number
+      {"\"x\"", false, 0, "45"},                        // double quotes
   };
   const int goodsBefore = count(QStringLiteral("TNOMENKL"));
   for (const Case& c : cases) {
@@ -305,11 +309,18 @@ TEST_F(PrichodEntry, DeletingALineLeavesAPostedDocumentAlone) {
   ASSERT_EQ(lines(), 1);
   EXPECT_EQ(cell(1, receipt::ColGoods), QString::number(kCoffee));
   EXPECT_EQ(window.ed_itog_z->text(), QStringLiteral("150"));
-  // A posted document adds nothing either.
+  // A posted document adds nothing either, and its editors change no line.
   window.document().doc_posted = true;
   scan(QStringLiteral("5"));
   EXPECT_EQ(lines(), 1);
   EXPECT_TRUE(said.contains(services.messages.mess(13, 21)));
+  window.Edit1->setFocus();
+  window.Edit1->setText(QStringLiteral("3"));
+  QTest::keyClick(window.Edit1, Qt::Key_Return);
+  window.ed_kol->setFocus();
+  window.ed_kol->setText(QStringLiteral("9"));
+  window.Edit2->setFocus();
+  EXPECT_EQ(cell(1, receipt::ColQuantity), QStringLiteral("1"));
 }
 
 TEST_F(PrichodEntry, LineEditorsWriteBackIntoTheLine) {

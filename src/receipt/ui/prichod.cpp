@@ -12,6 +12,7 @@
 #include <QSpinBox>
 #include <QStyle>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace receipt {
@@ -124,6 +125,12 @@ void Tf_prichod::buildComponents() {
   SpeedButton17 = addTo<TSpeedButton>(GroupBox2, QStringLiteral("SpeedButton17"), QStringLiteral("Продажи"));
   SpeedButton19 = addTo<TSpeedButton>(GroupBox2, QStringLiteral("SpeedButton19"), QStringLiteral("Ящик"));
   SpeedButton7 = addTo<TSpeedButton>(GroupBox2, QStringLiteral("SpeedButton7"), QStringLiteral("Закрыть"));
+  SpeedButton11 = addTo<TSpeedButton>(GroupBox2, QStringLiteral("SpeedButton11"), QStringLiteral("Обмен(csv-формат)"));
+  SpeedButton1 = addTo<TSpeedButton>(GroupBox2, QStringLiteral("SpeedButton1"));
+  GroupBox3 = addTo<TGroupBox>(GroupBox2, QStringLiteral("GroupBox3"), QStringLiteral("Печать"));
+  SpeedButton4 = addTo<TSpeedButton>(GroupBox3, QStringLiteral("SpeedButton4"), QStringLiteral("Накладная"));
+  SpeedButton9 = addTo<TSpeedButton>(GroupBox3, QStringLiteral("SpeedButton9"), QStringLiteral("Кассовый ордер"));
+  SpeedButton12 = addTo<TSpeedButton>(GroupBox3, QStringLiteral("SpeedButton12"), QStringLiteral("Ценники"));
   Label25 = addTo<TLabel>(GroupBox2, QStringLiteral("Label25"), QStringLiteral("Округление"));
   SpinEdit1 = addTo<QSpinBox>(GroupBox2, QStringLiteral("SpinEdit1"));
   Label10 = addTo<TLabel>(GroupBox2, QStringLiteral("Label10"), QStringLiteral("В ценах закупки"));
@@ -144,12 +151,19 @@ void Tf_prichod::buildComponents() {
   Edit1->setHint(QStringLiteral("Ввод упаковками"));
   SpeedButton17->setHint(QStringLiteral("Закрыть с переходом в Продажи"));
   SpeedButton19->setHint(QStringLiteral("Открыть ящик"));
+  SpeedButton11->setHint(QStringLiteral("Выгрузка/Загрузка через csv- файл"));
+  SpeedButton2->setHint(QStringLiteral("Справка по размерам"));
+  SpeedButton1->setEnabled(false);
+  SpeedButton1->hide();
   for (TEdit* field : {ed_num, ed_date, ed_time, ed_post, ed_firm, ed_user, DBEdit10, ed_itog_z, ed_itog_r})
     field->setReadOnly(true);
-  for (TSpeedButton* button :
-       {SpeedButton3, SpeedButton6, SpeedButton2, SpeedButton5, SpeedButton17, SpeedButton19, SpeedButton7})
+  for (TSpeedButton* button : {SpeedButton3, SpeedButton6, SpeedButton2, SpeedButton5, SpeedButton17, SpeedButton19,
+                               SpeedButton7, SpeedButton11, SpeedButton4, SpeedButton9, SpeedButton12})
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
   SpinEdit1->setRange(0, 2);
+  // Wide enough for a shop's totals and a user's full name.
+  for (TEdit* field : {ed_itog_z, ed_itog_r}) field->setMinimumWidth(110);
+  ed_user->setMinimumWidth(190);
 
   model_ = new ReceiptLinesModel(document_, this);
   StringGrid2->setModel(model_);
@@ -206,6 +220,12 @@ void Tf_prichod::buildLayout() {
   for (QWidget* button : std::initializer_list<QWidget*>{SpeedButton3, SpeedButton6, SpeedButton5, SpeedButton2,
                                                          SpeedButton17, SpeedButton19, SpeedButton7})
     bar->addWidget(button, 0, column++);
+  auto* prints = new QHBoxLayout(GroupBox3);
+  prints->setContentsMargins(4, 2, 4, 2);
+  for (QWidget* button : std::initializer_list<QWidget*>{SpeedButton4, SpeedButton9, SpeedButton12})
+    prints->addWidget(button);
+  bar->addWidget(SpeedButton11, 0, column++);
+  bar->addWidget(GroupBox3, 0, column++, 2, 1);
   bar->addWidget(Label25, 1, 0);
   bar->addWidget(SpinEdit1, 1, 1);
   bar->addWidget(Label10, 1, 2);
@@ -237,9 +257,17 @@ void Tf_prichod::connectHandlers() {
   connect(SpeedButton3, &QToolButton::clicked, this, &Tf_prichod::SpeedButton3Click);
   connect(SpeedButton17, &QToolButton::clicked, this, &Tf_prichod::SpeedButton17Click);
   connect(SpeedButton19, &QToolButton::clicked, this, &Tf_prichod::SpeedButton19Click);
+  connect(SpeedButton4, &QToolButton::clicked, this, &Tf_prichod::SpeedButton4Click);
+  connect(SpeedButton9, &QToolButton::clicked, this, &Tf_prichod::SpeedButton9Click);
+  connect(SpeedButton12, &QToolButton::clicked, this, &Tf_prichod::SpeedButton12Click);
+  connect(SpeedButton11, &QToolButton::clicked, this, &Tf_prichod::SpeedButton11Click);
+  connect(SpeedButton5, &QToolButton::clicked, this, &Tf_prichod::SpeedButton5Click);
+  connect(SpeedButton2, &QToolButton::clicked, this, &Tf_prichod::SpeedButton2Click);
   connect(SpinEdit1, &QSpinBox::valueChanged, this, [this](int places) { document_.SpinEdit1 = places; });
   for (QCheckBox* box : {static_cast<QCheckBox*>(CheckBox1), static_cast<QCheckBox*>(CheckBox2)})
     connect(box, &QCheckBox::clicked, this, [this] { Edit2->setFocus(); });
+  // A click opens the counterparty list; the focus stays with the codes.
+  ed_post->setFocusPolicy(Qt::NoFocus);
   ed_post->installEventFilter(this);
   for (QWidget* field :
        std::initializer_list<QWidget*>{Edit2, ed_kol, ed_cenaz, ed_proz, ed_cenar, ed_sum, Edit1, ed_osn, StringGrid2})
@@ -276,6 +304,13 @@ void Tf_prichod::registerPickers() {
              raise();
              activateWindow();
              Edit2->setFocus();
+             // The closed list's window gives the focus back after this
+             // returns, to the field clicked to open it: taken once more.
+             QTimer::singleShot(0, this, [this] {
+               if (!isVisible() || !Edit2->isEnabled()) return;
+               activateWindow();
+               Edit2->setFocus();
+             });
            }},
       QStringLiteral("Tf_prichod"));
 }

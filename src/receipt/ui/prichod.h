@@ -2,6 +2,7 @@
 #pragma once
 
 #include "catalog/picker_callers.h"
+#include "fiscal/fiscal_context.h"
 #include "receipt/receipt_context.h"
 #include "receipt/receipt_document.h"
 #include "receipt/receipt_editors.h"
@@ -10,6 +11,7 @@
 #include "shell/ui/form_base.h"
 
 #include <QDateTime>
+#include <QRect>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -20,6 +22,14 @@ class QKeyEvent;
 
 namespace catalog {
 class Tf_post;
+class Tf_siz_count;
+}  // namespace catalog
+namespace fiscal {
+struct CashOrderState;
+class Tf_kassa_r;
+}  // namespace fiscal
+namespace reports {
+class Tf_print;
 }
 namespace sale {
 class Tf_vibor;
@@ -29,6 +39,7 @@ namespace receipt {
 
 class ReceiptLinesModel;
 class QuantityDialog;
+class Tf_sclad_in;
 
 // The questions and messages of the window; tests give their own.
 struct PrichodDialogs {
@@ -50,13 +61,31 @@ struct PrichodNeighbours {
   std::function<sale::Tf_vibor*()> chooser;              // goods sharing a barcode
   std::function<QString()> weigh;                        // one weight from the scales ("E..." a failure)
   std::function<void()> openSearch;                      // the shared search list for receipts
-  std::function<void(std::optional<int> group)> openGoodsPicker;
+  // The goods picker (F8, the button, a "/group" code) at `place`, its group
+  // list on `group` when one was typed.
+  std::function<void(std::optional<int> group, QRect place)> openGoodsPicker;
   std::function<void()> showKeysHelp;               // Tf_klava_prichod
   std::function<void(bool clear)> showBasisDialog;  // Tf_osn_v
   std::function<void(const QString& goodsCode)> showPicture;
-  std::function<void()> chooseDestination;  // Tf_sclad_in, for the empty fifth kind
-  std::function<void()> hideAfterPosting;   // the receipts journal and the sale window
+  std::function<Tf_sclad_in*()> destinationChooser;   // for the empty fifth kind
+  std::function<void()> hideAfterPosting;             // the receipts journal and the sale window
+  std::function<reports::Tf_print*()> print;          // the invoice
+  std::function<fiscal::Tf_kassa_r*()> outflowOrder;  // the supplier's cash order
+  std::function<fiscal::CashOrderState*()> cashOrders;
+  std::function<catalog::Tf_siz_count*()> sizes;  // the size help
+  // The price tags window with the goods of the stored receipt `number`
+  // (blank: none); the CSV exchange window at the receipt's top.
+  std::function<void(const QString& number)> openPriceTags;
+  std::function<void(int top)> openExchange;
+  // The devices: F3 and Ctrl+B start reading the scanner's port again.
+  std::function<fiscal::FiscalContext()> fiscalContext;
 };
+
+// Where the goods picker opens beside the receipt window: at the right edge
+// of the screen the window is on (a window beyond the primary screen's width
+// is on a second monitor: the right edge of the whole desktop), 5 pixels in,
+// at the window's top and height.
+QRect goodsPickerPlace(const QRect& window, int pickerWidth, int primaryWidth, int desktopWidth);
 
 class Tf_prichod : public shell::FormBase {
   Q_OBJECT
@@ -65,7 +94,7 @@ class Tf_prichod : public shell::FormBase {
   Tf_prichod(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent = nullptr);
   ~Tf_prichod() override;
 
-  void setNeighbours(PrichodNeighbours neighbours) { neighbours_ = std::move(neighbours); }
+  void setNeighbours(PrichodNeighbours neighbours);
   void setDialogs(PrichodDialogs dialogs) { dialogs_ = std::move(dialogs); }
 
   // ---- Components, in design order -------------------------------------
@@ -111,6 +140,12 @@ class Tf_prichod : public shell::FormBase {
   shell::TSpeedButton* SpeedButton7 = nullptr;   // "Закрыть"
   shell::TSpeedButton* SpeedButton17 = nullptr;  // to the sale
   shell::TSpeedButton* SpeedButton19 = nullptr;  // the drawer
+  shell::TSpeedButton* SpeedButton11 = nullptr;  // "Обмен(csv-формат)"
+  shell::TSpeedButton* SpeedButton1 = nullptr;   // disabled by design
+  shell::TGroupBox* GroupBox3 = nullptr;         // "Печать"
+  shell::TSpeedButton* SpeedButton4 = nullptr;   // "Накладная"
+  shell::TSpeedButton* SpeedButton9 = nullptr;   // "Кассовый ордер"
+  shell::TSpeedButton* SpeedButton12 = nullptr;  // "Ценники"
   shell::TLabel* Label25 = nullptr;              // "Округление"
   QSpinBox* SpinEdit1 = nullptr;
   shell::TLabel* Label10 = nullptr;  // "В ценах закупки"
@@ -148,6 +183,12 @@ class Tf_prichod : public shell::FormBase {
       inputBox;
   void SpeedButton17Click();
   void SpeedButton19Click();
+  void SpeedButton4Click();   // the invoice
+  void SpeedButton9Click();   // the supplier's cash order
+  void SpeedButton12Click();  // price tags
+  void SpeedButton11Click();  // CSV exchange
+  void SpeedButton5Click();   // the goods picker (F8)
+  void SpeedButton2Click();   // the size help
 
   // The document's state shown again after a core routine changed it.
   void showDocument();
@@ -207,6 +248,9 @@ class Tf_prichod : public shell::FormBase {
   bool routing_ = false;
   QString code_buffer_;
   void dispatchCode();
+  void openPicker(std::optional<int> group);
+  void restartScanner();
+  void postDocument();
   void showLineClick(const LineClick& click);
   bool editorKeyPress(QObject* editor, const QKeyEvent* key);
   void editorLeft(QObject* editor);

@@ -5,6 +5,7 @@
 #include "receipt/receipt_posting.h"
 #include "receipt/receipt_saving.h"
 #include "receipt/ui/receipt_lines_model.h"
+#include "receipt/ui/sclad_in.h"
 #include "shell/db_error.h"
 #include "shell/shell_services.h"
 
@@ -34,9 +35,26 @@ void Tf_prichod::SpeedButton6Click() {
 void Tf_prichod::SpeedButton3Click() {
   if (document_.cbx_s_p == Transfer && !document_.doc_posted) {
     // The destination chooser runs the posting with its own button.
-    if (neighbours_.chooseDestination) neighbours_.chooseDestination();
+    Tf_sclad_in* chooser = neighbours_.destinationChooser ? neighbours_.destinationChooser() : nullptr;
+    if (!chooser) return;
+    std::vector<ReceiptWarehouse> destinations;
+    try {
+      destinations = destinationWarehouses(context_);
+    } catch (const shell::DbError& error) {
+      tell(error.text());
+      return;
+    }
+    chooser->showFor(destinations, document_.warehouse, [this](int warehouse) {
+      document_.destinationWarehouse = warehouse;
+      show();
+      postDocument();
+    });
     return;
   }
+  postDocument();
+}
+
+void Tf_prichod::postDocument() {
   if (document_.doc_posted) return;
   if (document_.isEmpty()) {
     tell(context_.mess(31));
@@ -53,6 +71,7 @@ void Tf_prichod::SpeedButton3Click() {
     // The posted document stays on screen read-only.
     for (QWidget* field : std::initializer_list<QWidget*>{Edit2, ed_kol, ed_cenaz, ed_cenar, ed_proz, SpeedButton5})
       field->setEnabled(false);
+    SpeedButton11->setVisible(services_.session.rights >= 3);
     showDocument();
   };
   PostingResult result;

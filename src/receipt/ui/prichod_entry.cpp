@@ -1,6 +1,7 @@
 // The receipt window's entry line: the queued keys, the hot keys, the code dispatch and the line call-backs.
 #include "receipt/ui/prichod.h"
 
+#include "fiscal/device_services.h"
 #include "receipt/receipt_codes.h"
 #include "receipt/receipt_line_adding.h"
 #include "receipt/ui/receipt_lines_model.h"
@@ -19,7 +20,7 @@ namespace {
 bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 // The entry line's hot keys.
-enum class EntryCommand { Search, Help, Hide, Supplier, Post, Picture, Picker, Basis, Clear };
+enum class EntryCommand { Search, Help, Hide, Supplier, Post, Picture, Picker, Basis, Clear, RestartScanner };
 
 struct EntryHotKey {
   int key;
@@ -32,6 +33,8 @@ const EntryHotKey kEntryHotKeys[] = {
     {Qt::Key_F1, Qt::NoModifier, EntryCommand::Help},
     {Qt::Key_F2, Qt::NoModifier, EntryCommand::Hide},
     {Qt::Key_F3, Qt::ControlModifier, EntryCommand::Supplier},
+    {Qt::Key_F3, Qt::NoModifier, EntryCommand::RestartScanner},
+    {Qt::Key_B, Qt::ControlModifier, EntryCommand::RestartScanner},
     {Qt::Key_F5, Qt::NoModifier, EntryCommand::Post},
     {Qt::Key_F7, Qt::NoModifier, EntryCommand::Picture},
     {Qt::Key_F8, Qt::NoModifier, EntryCommand::Picker},
@@ -92,7 +95,10 @@ bool Tf_prichod::Edit2KeyDown(int key, Qt::KeyboardModifiers modifiers) {
         break;
       }
       case EntryCommand::Picker:
-        if (neighbours_.openGoodsPicker) neighbours_.openGoodsPicker(std::nullopt);
+        SpeedButton5Click();
+        break;
+      case EntryCommand::RestartScanner:
+        restartScanner();
         break;
       case EntryCommand::Basis:
         if (neighbours_.showBasisDialog) neighbours_.showBasisDialog(false);
@@ -105,6 +111,21 @@ bool Tf_prichod::Edit2KeyDown(int key, Qt::KeyboardModifiers modifiers) {
     return true;
   }
   return false;
+}
+
+// The scanner types into Edit2 as a keyboard; its port is only marked as
+// read again, for a device layer that reads one.
+void Tf_prichod::restartScanner() {
+  const shell::Settings& s = services_.settings;
+  if (s.comport.isEmpty() || s.comport == u"COM0" || !neighbours_.fiscalContext) return;
+  fiscal::FiscalContext fiscal = neighbours_.fiscalContext();
+  try {
+    fiscal::StopReadCom(fiscal);
+    fiscal::StartReadCom(fiscal, s.comport);
+  } catch (const std::exception&) {
+    tell(services_.messages.mess(3, 56) + s.comport);
+    fiscal.state.com_reading = false;
+  }
 }
 
 void Tf_prichod::Edit2UTF8KeyPress(const QString& character) {
@@ -140,7 +161,7 @@ void Tf_prichod::dispatchCode() {
       case CodeRoute::Refused:
         return;
       case CodeRoute::Group:
-        if (neighbours_.openGoodsPicker) neighbours_.openGoodsPicker(lookup.group);
+        openPicker(lookup.group);
         return;
       case CodeRoute::Goods:
         document_.scannedCode = code;
@@ -284,6 +305,8 @@ int Tf_prichod::selectedRow() const {
 // through the editors' key filter.
 bool Tf_prichod::editorKeyPress(QObject* editor, const QKeyEvent* key) {
   auto* field = qobject_cast<QLineEdit*>(editor);
+  // A posted document's lines are its record: the editors change nothing.
+  if (document_.doc_posted) return false;
   const bool numeric = editor == ed_kol || editor == ed_cenaz || editor == ed_proz || editor == ed_cenar ||
                        editor == ed_sum || editor == Edit1;
   if (!field || !numeric) return false;
@@ -330,7 +353,7 @@ bool Tf_prichod::editorKeyPress(QObject* editor, const QKeyEvent* key) {
 }
 
 void Tf_prichod::editorLeft(QObject* editor) {
-  if (document_.isEmpty() || document_.save_error) return;
+  if (document_.isEmpty() || document_.save_error || document_.doc_posted) return;
   LineEditors values = editors();
   const int row = selectedRow();
   bool changed = false;

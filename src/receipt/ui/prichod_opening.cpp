@@ -80,6 +80,8 @@ void Tf_prichod::openNewReceipt() {
   ed_itog_z->show();
   for (QWidget* field : std::initializer_list<QWidget*>{Edit2, ed_kol, ed_cenaz, ed_cenar, ed_proz, SpeedButton5})
     field->setEnabled(true);
+  SpeedButton11->show();
+  SpeedButton5->setEnabled(static_cast<bool>(neighbours_.openGoodsPicker));
   paintBase(Edit2, QColor(0x00, 0x80, 0x80));  // teal
   if (neighbours_.hideGoodsList) neighbours_.hideGoodsList();
   SpeedButton3->setEnabled(true);
