@@ -12,7 +12,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSpinBox>
-#include <QStringListModel>
+#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -190,7 +190,9 @@ void Tf_opt::buildComponents() {
   StringGrid2->setColumnHidden(ColPackSize, true);
   StringGrid2->setColumnHidden(ColDiscount, true);
 
-  clientNames_ = new QStringListModel(this);
+  // A model of its own, so that the list's one column carries its title.
+  clientNames_ = new QStandardItemModel(0, 1, this);
+  clientNames_->setHorizontalHeaderLabels({QStringLiteral("Наименование")});
   DBGrid5->setModel(clientNames_);
   DBGrid5->setEditTriggers(QAbstractItemView::NoEditTriggers);
   DBGrid5->setSelectionBehavior(QAbstractItemView::SelectRows);

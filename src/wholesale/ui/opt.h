@@ -19,7 +19,7 @@
 class QTableView;
 class QTabWidget;
 class QSpinBox;
-class QStringListModel;
+class QStandardItemModel;
 class QPlainTextEdit;
 class QFrame;
 class QKeyEvent;
@@ -209,7 +209,7 @@ class Tf_opt : public shell::FormBase {
   WholesaleDocument document_;
   WholesaleEntry entry_;
   OptLinesModel* model_ = nullptr;
-  QStringListModel* clientNames_ = nullptr;
+  QStandardItemModel* clientNames_ = nullptr;
   std::vector<WholesaleClient> clients_;
   int clientMode_ = 0;
   int currentClient_ = -1;

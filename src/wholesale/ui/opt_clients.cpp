@@ -4,16 +4,19 @@
 #include "shell/shell_services.h"
 #include "wholesale/ui/opt.h"
 
-#include <QStringListModel>
+#include <QStandardItemModel>
 #include <QTableView>
 
 namespace wholesale {
 
 void Tf_opt::loadClientList(std::optional<int> current) {
   clients_ = loadClients(services_.db());
-  QStringList names;
-  for (const WholesaleClient& client : clients_) names << client.shortName();
-  clientNames_->setStringList(names);
+  clientNames_->setRowCount(0);
+  for (const WholesaleClient& client : clients_) {
+    auto* item = new QStandardItem(client.shortName());
+    item->setEditable(false);
+    clientNames_->appendRow(item);
+  }
   int index = clients_.empty() ? -1 : 0;
   if (current) {
     for (size_t i = 0; i < clients_.size(); ++i)
