@@ -1,5 +1,6 @@
 #include "wholesale/ui/opt.h"
 
+#include "catalog/warehouse_store.h"
 #include "shell/shell_services.h"
 #include "shell/ui/alarm.h"
 #include "wholesale/ui/opt_lines_model.h"
@@ -65,6 +66,12 @@ Tf_opt::Tf_opt(const shell::FormEnvironment& environment, shell::ShellServices& 
                                                 Edit2->setFocus();
                                               }},
                                          QStringLiteral("Tf_opt"));
+  // The warehouse picker's caller code 3, shared with the sale window.
+  catalog::SkladCallers::of(services_).registerWriteBack(3, this, [this](const catalog::WarehouseChoice& choice) {
+    document_.setVle(VleWarehouseKey, QStringLiteral("sklad1"), choice.keyText());
+    document_.setVle(VleWarehouseName, QStringLiteral("Namesklad1"), choice.name);
+    e_skl1->setText(choice.name);
+  });
   created();
 }
 
