@@ -145,7 +145,8 @@ bool measure(benchdata::ShopRun& run) {
   std::mt19937 random(20261213);
   std::vector<double> posted, rawPosted;
   bool allPosted = true;
-  for (int round = 0; round < rounds(); ++round) {
+  // The first round warms the pages both roads read and is not counted.
+  for (int round = -1; round < rounds(); ++round) {
     const std::vector<int> goods = randomGoods(random);
     document.clearLines();
     document.opt_posted = false;
@@ -155,11 +156,11 @@ bool measure(benchdata::ShopRun& run) {
     QElapsedTimer timer;
     timer.start();
     allPosted = wholesale::ProvedRaschod_opt(context, document).status == wholesale::PostingStatus::Posted && allPosted;
-    posted.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    if (round >= 0) posted.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
     if (db.inTransaction()) db.commit();
     timer.restart();
     rawShipment(db, document);
-    rawPosted.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    if (round >= 0) rawPosted.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
   }
   std::sort(posted.begin(), posted.end());
   std::sort(rawPosted.begin(), rawPosted.end());
