@@ -31,6 +31,10 @@ class Tf_podbor2;
 class Tf_raschod;
 }  // namespace sale
 
+namespace wholesale {
+class Tf_opt;
+}  // namespace wholesale
+
 namespace app {
 
 class MainMenu;
@@ -184,6 +188,7 @@ class TForm1 : public shell::FormBase {
   void wireServices(shell::FormBase* window);
   void wireSalesJournal(sale::Tf_jr* journal);
   void wireSalePicker(sale::Tf_podbor2* picker);
+  void wireWholesale(wholesale::Tf_opt* opt);
   void wireCashShift(fiscal::Tf_kassa_o* cash);
   void wireCashOrder(fiscal::CashOrderForm* window, const QString& menuHandler);
   bool backupReminderHost() const;

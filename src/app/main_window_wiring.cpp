@@ -54,6 +54,7 @@
 #include "shell/main_commands.h"
 #include "shell/ui/please_wait.h"
 #include "shell/ui/search.h"
+#include "wholesale/ui/opt.h"
 
 // How the main window reaches the other windows: each window, as the
 // start-up creates it, gets the commands of the menu that open it and the
@@ -292,6 +293,8 @@ void TForm1::windowCreated(shell::FormBase* window) {
       show();
       raise();
     });
+  } else if (auto* opt = qobject_cast<wholesale::Tf_opt*>(window)) {
+    wireWholesale(opt);
   } else if (auto* journal = qobject_cast<sale::Tf_jr*>(window)) {
     wireSalesJournal(journal);
   } else if (auto* cards = qobject_cast<sale::Tf_vip_cl*>(window)) {

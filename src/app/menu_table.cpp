@@ -234,7 +234,6 @@ const QStringList& notYetWiredHandlers() {
       // Операции
       "MenuItem31Click",
       "MenuItem26Click",
-      "Menu_optClick",
       "MenuItem25Click",
       "m_oper_zpClick",
       "m_oper_invClick",

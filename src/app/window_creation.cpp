@@ -45,6 +45,7 @@
 #include "services/ui/operusl.h"
 #include "shell/ui/please_wait.h"
 #include "shell/ui/search.h"
+#include "wholesale/ui/opt.h"
 
 #include <QHash>
 
@@ -116,6 +117,7 @@ const QHash<QString, Factory>& factories() {
       {QStringLiteral("Tf_operusl"),
        [](TForm1& f) { return new services::Tf_operusl(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_NTusl"), [](TForm1& f) { return new services::Tf_NTusl(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_opt"), [](TForm1& f) { return new wholesale::Tf_opt(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_newpost"),
        [](TForm1& f) {
          return new catalog::Tf_newpost(f.formEnvironment(), f.services(), f.windows().get<catalog::Tf_post>());

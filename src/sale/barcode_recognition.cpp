@@ -1,6 +1,7 @@
 #include "sale/barcode_recognition.h"
 
 #include "catalog/goods_list_query.h"
+#include "sale/code_lookups.h"
 #include "shell/db.h"
 #include "shell/posting_unit.h"
 
@@ -11,12 +12,6 @@ namespace sale {
 namespace {
 
 const QString kMarkingMarker = QStringLiteral("marka");
-
-// The code columns (TNOMENKL, TSHKOD, TFASOVKA, TVIP) hold 180 characters: a
-// longer code matches no row, and binding it would only raise the database's
-// truncation error.
-constexpr qsizetype kLongestStoredCode = 180;
-bool storable(const QString& code) { return code.size() <= kLongestStoredCode; }
 
 // An in-store code is an EAN-13: a longer code with the same prefix (a GS1
 // code beginning "01", a scan run together) names no goods and no weight.
@@ -90,12 +85,7 @@ ScanResult BarcodeRecognition::recognise(const QString& code, bool cardLookedUp)
 }
 
 std::optional<int> BarcodeRecognition::findCard(const QString& code) {
-  if (!storable(code.trimmed())) return std::nullopt;
-  const QVariant fid = adder_.context.db().firstOfFew(
-      QStringLiteral("select first 2 FID from TVIP where FSHKOD = ?"),
-      QStringLiteral("select first 1 FID from TVIP where FSHKOD = ? order by FID"), {code.trimmed()});
-  if (!fid.isValid()) return std::nullopt;
-  return fid.toInt();
+  return findClientCard(adder_.context.db(), code);
 }
 
 // The card's percent, capped by each goods item's own limit, from the
@@ -116,22 +106,9 @@ void BarcodeRecognition::applyCard(int cardFid) {
 }
 
 AddResult BarcodeRecognition::labelCode(const QString& code) {
-  shell::Db& db = adder_.context.db();
-  const QVariant label =
-      storable(code)
-          ? db.firstOfFew(QStringLiteral("select first 2 FID from TFASOVKA where FSHKOD = ?"),
-                          QStringLiteral("select first 1 FID from TFASOVKA where FSHKOD = ? order by FID"), {code})
-          : QVariant();
-  int labelGoods = 0;
-  Currency labelQuantity;
-  if (label.isValid()) {
-    shell::PreparedQuery row =
-        db.execPrepared(QStringLiteral("select FTOVAR, FKOLVO from TFASOVKA where FID = ?"), {label});
-    if (row.next()) {
-      labelGoods = row.value(0).toInt();
-      labelQuantity = Currency::fromVariant(row.value(1)).divided(Currency::fromInt(1000));
-    }
-  }
+  const std::optional<PackingLabel> label = findPackingLabel(adder_.context.db(), code);
+  const int labelGoods = label ? label->goods : 0;
+  const Currency labelQuantity = label ? label->quantity : Currency();
   // A label without goods (a container's) reads as an in-store code.
   if (labelGoods != 0) return adder_.vibor2(labelQuantity, QString::number(labelGoods));
   if (code.trimmed().size() > kInStoreCodeLength) {
@@ -150,24 +127,20 @@ AddResult BarcodeRecognition::labelCode(const QString& code) {
 AddResult BarcodeRecognition::ordinaryCode(const QString& code) {
   shell::Db& db = adder_.context.db();
   const SaleContext& context = adder_.context;
-  const QVariant extra =
-      storable(code)
-          ? db.firstOfFew(QStringLiteral("select first 2 FKOD from TSHKOD where FSHKOD = ?"),
-                          QStringLiteral("select first 1 FKOD from TSHKOD where FSHKOD = ? order by FID"), {code})
-          : QVariant();
+  const std::optional<ExtraBarcode> extra = findExtraBarcode(db, code);
   QString extraText;
   std::optional<int> extraGoods;
-  if (extra.isValid()) {
+  if (extra) {
     adder_.state.lastCode = code;
-    extraText = extra.toString().trimmed();
-    extraGoods = catalog::parseGoodsKey(extraText);
+    extraText = extra->code;
+    extraGoods = extra->goods;
   }
 
   if (context.settings().farm) {
     // Goods sharing a barcode: the seller picks among those in stock. A
     // code that names goods through an extra barcode lists that goods item.
-    if (extra.isValid() && !extraGoods) return {AddOutcome::NotFound, 0};
-    if (!extra.isValid() && !storable(code.trimmed())) return {AddOutcome::NotFound, 0};
+    if (extra && !extraGoods) return {AddOutcome::NotFound, 0};
+    if (!extra && !storableCode(code.trimmed())) return {AddOutcome::NotFound, 0};
     const std::vector<StockCandidate> rows = stockCandidates(code.trimmed(), extraGoods);
     if (rows.empty() || !adder_.hooks.choose) return {AddOutcome::NotFound, 0};
     const std::optional<size_t> pick = adder_.hooks.choose(rows);
@@ -179,16 +152,7 @@ AddResult BarcodeRecognition::ordinaryCode(const QString& code) {
     return added;
   }
 
-  int goodsKey = 0;
-  if (!extra.isValid() && storable(code.trimmed())) {
-    goodsKey =
-        db.firstOfFew(QStringLiteral("select first 2 FID from TNOMENKL where FSHKOD = ? and FUD <> 1"),
-                      QStringLiteral("select first 1 FID from TNOMENKL where FSHKOD = ? and FUD <> 1 order by FID"),
-                      {code.trimmed()})
-            .toInt();
-  } else if (extra.isValid()) {
-    goodsKey = extraGoods.value_or(0);
-  }
+  const int goodsKey = extra ? extraGoods.value_or(0) : goodsByMainBarcode(db, code);
   if (goodsKey != 0) return addFoundGoods(goodsKey);
   adder_.notFoundQuestion(context.mess(3, 61) + extraText, std::nullopt);
   return {AddOutcome::NotFound, 0};

@@ -12,14 +12,19 @@ void writeLedgerRows(shell::Db& db, const std::vector<LedgerRow>& rows) {
   qint64 key = last - static_cast<qint64>(rows.size());
   const QString insert = QStringLiteral(
       "insert into TOSTATOK (FID, FSUMZS, FSUMRS, FCENAR, FCENAZ, FNUMDOC, FNS, FDATE, FTIME, FTOVAR, FCODEDOC, "
-      "FSCLAD, FPFIRM, FKODOB, FKOL, FUP) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+      "FSCLAD, FPFIRM, FKODOB, FKOL, FUP, FCENAO, FSUMOS) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+      "?)");
+  const auto optionalAmount = [](const std::optional<Currency>& value) {
+    return value ? value->toVariant() : QVariant(QMetaType::fromType<double>());
+  };
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const LedgerRow& row = rows[i];
     try {
       db.execPrepared(insert, {++key, row.purchaseSum.toVariant(), row.retailSum.toVariant(),
                                row.retailPrice.toVariant(), row.purchasePrice.toVariant(), row.number, row.line,
                                row.date, row.time, row.goods, static_cast<int>(row.document), row.warehouse,
-                               row.firmCode, static_cast<int>(row.direction), row.quantity.toVariant(), row.packages});
+                               row.firmCode, static_cast<int>(row.direction), row.quantity.toVariant(), row.packages,
+                               optionalAmount(row.wholesalePrice), optionalAmount(row.wholesaleSum)});
     } catch (const shell::DbError& error) {
       throw LedgerRowFailed(i, QString::number(row.goods), error);
     }

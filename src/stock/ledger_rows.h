@@ -47,6 +47,9 @@ struct LedgerRow {
   QString firmCode;  // FPFIRM
   Direction direction = Direction::None;
   LedgerDocument document = LedgerDocument::Receipt;
+  // FCENAO, FSUMOS: the wholesale price and sum; only a wholesale posting gives them.
+  std::optional<Currency> wholesalePrice;
+  std::optional<Currency> wholesaleSum;
 };
 
 // A row the database refused, with its place in the rows given and its goods.
