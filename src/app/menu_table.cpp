@@ -235,7 +235,6 @@ const QStringList& notYetWiredHandlers() {
       "MenuItem31Click",
       "MenuItem26Click",
       "Menu_optClick",
-      "MenuItem25Click",
       "m_oper_zpClick",
       "m_oper_invClick",
       "MenuItem5Click",
