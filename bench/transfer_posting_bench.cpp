@@ -124,8 +124,9 @@ QString rawTransfer(shell::Db& db, const std::vector<Line>& lines) {
                          "FTOVAR, FCODEDOC, FSCLAD, FPFIRM, FKODOB, FKOL, FUP) values "
                          "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '1', ?, ?, ?)"),
           {++ledgerKey, line.quantity.multiplied(line.purchase).toVariant(),
-           line.quantity.multiplied(line.retail).toVariant(), line.retail.toVariant(), line.purchase.toVariant(), number,
-           lineNumber, date, time, line.goods, code, warehouse, direction, line.quantity.toVariant(), line.packages});
+           line.quantity.multiplied(line.retail).toVariant(), line.retail.toVariant(), line.purchase.toVariant(),
+           number, lineNumber, date, time, line.goods, code, warehouse, direction, line.quantity.toVariant(),
+           line.packages});
   }
   db.commit();
 
@@ -212,8 +213,7 @@ bool measure(benchdata::ShopRun& run) {
       std::printf("transfer %s: its rows are not complete\n", qUtf8Printable(number));
       failed = true;
     }
-  const int packageRows =
-      db.scalar(QStringLiteral("select count(*) from TUPAK where FID > ?"), {packageTop}).toInt();
+  const int packageRows = db.scalar(QStringLiteral("select count(*) from TUPAK where FID > ?"), {packageTop}).toInt();
   if (packageRows != static_cast<int>(numbers.size()) * 2 * kLines) {
     std::printf("%d package rows, not %d\n", packageRows, static_cast<int>(numbers.size()) * 2 * kLines);
     failed = true;

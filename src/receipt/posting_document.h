@@ -1,4 +1,5 @@
-// PostingDocument: the posting or transfer being edited: the receipt's lines (14 columns shown), its kind and warehouses.
+// PostingDocument: the posting or transfer being edited: the receipt's lines (14 columns shown), its kind and
+// warehouses.
 #pragma once
 
 #include "receipt/receipt_document.h"

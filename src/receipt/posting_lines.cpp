@@ -141,11 +141,11 @@ EntryCode entryCode(const QString& buffer, bool article) {
 
 const std::vector<EntryKey>& entryKeys() {
   static const std::vector<EntryKey> keys = {
-      {Qt::Key_F, true, EntryCommand::Search},      {Qt::Key_F1, false, EntryCommand::Help},
-      {Qt::Key_F2, false, EntryCommand::Close},     {Qt::Key_F3, false, EntryCommand::Scanner},
-      {Qt::Key_B, true, EntryCommand::Scanner},     {Qt::Key_F5, false, EntryCommand::Post},
-      {Qt::Key_F7, false, EntryCommand::Picture},   {Qt::Key_F8, false, EntryCommand::Picker},
-      {Qt::Key_Escape, false, EntryCommand::Clear}, {Qt::Key_Delete, false, EntryCommand::Clear},
+      {Qt::Key_F, true, EntryCommand::Search},           {Qt::Key_F1, false, EntryCommand::Help},
+      {Qt::Key_F2, false, EntryCommand::Close},          {Qt::Key_F3, false, EntryCommand::Scanner},
+      {Qt::Key_B, true, EntryCommand::Scanner},          {Qt::Key_F5, false, EntryCommand::Post},
+      {Qt::Key_F7, false, EntryCommand::Picture},        {Qt::Key_F8, false, EntryCommand::Picker},
+      {Qt::Key_Escape, false, EntryCommand::Clear},      {Qt::Key_Delete, false, EntryCommand::Clear},
       {Qt::Key_Return, true, EntryCommand::BasisDialog}, {Qt::Key_Enter, true, EntryCommand::BasisDialog},
   };
   return keys;

@@ -32,8 +32,7 @@ PostingTotals Itogo(const ReceiptContext& context, PostingDocument& document);
 
 // StringGrid2Click: selects `row`, copies its figures to the editors, and
 // reads the side labels as Itogo does; no cell is written. Throws shell::DbError.
-PostingTotals StringGrid2Click(const ReceiptContext& context, PostingDocument& document, int row,
-                               LineEditors& editors);
+PostingTotals StringGrid2Click(const ReceiptContext& context, PostingDocument& document, int row, LineEditors& editors);
 
 // ed_prozExit: retail := purchase + purchase × percent / 100 to SpinEdit1
 // places, into ed_cenar and the line, with the markup and the retail sum.

@@ -34,9 +34,9 @@ PackageDocument readDocument(shell::Db& db, const QString& number) {
     throw shell::DbError(QStringLiteral("Документ № ") + number + QStringLiteral(" не найден"), QString(), number);
   document.date = header.value(0).toDate();
   document.arrival = header.value(1).toInt();
-  QSqlQuery journal = db.exec(
-      QStringLiteral("select FSKLAD from TJPRICHOD where FNUMDOC = ? and FREG2 = ? and FREG3 = 1"),
-      {number, kTransferJournalKind});
+  QSqlQuery journal =
+      db.exec(QStringLiteral("select FSKLAD from TJPRICHOD where FNUMDOC = ? and FREG2 = ? and FREG3 = 1"),
+              {number, kTransferJournalKind});
   if (shell::Db::next(journal)) document.outflow = journal.value(0).toInt();
   QSqlQuery lines = db.exec(
       QStringLiteral("select FTOVAR, FDESCR, FUP, FKOL from TDDPRICHOD where FNUMDOC = ? order by FNS, FID"), {number});
@@ -116,8 +116,8 @@ QStringList writeDuePackageRows(const ReceiptContext& context) {
     const PackagesStatus status = writePackageRows(context, number, &error);
     if (status == PackagesStatus::Written) {
       written << number;
-      logs.WriteLog(now, QStringLiteral("Упаковки проведённого документа № ") + number +
-                             QStringLiteral(" записаны при запуске"));
+      logs.WriteLog(
+          now, QStringLiteral("Упаковки проведённого документа № ") + number + QStringLiteral(" записаны при запуске"));
     } else if (status == PackagesStatus::Failed) {
       logs.WriteLog(now, QStringLiteral("Упаковки проведённого документа № ") + number +
                              QStringLiteral(" не записаны: ") + error);

@@ -95,9 +95,9 @@ void writePosting(PostingStep& step, PostingAttempt& attempt) {
 
   if (settings.avt_cena == u"1") {
     try {
-      QSqlQuery lines = db.exec(
-          QStringLiteral("select FTOVAR, FCENAZ, FCENAR from TDDPRICHOD where FNUMDOC = ? order by FNS, FID"),
-          {step.number});
+      QSqlQuery lines =
+          db.exec(QStringLiteral("select FTOVAR, FCENAZ, FCENAR from TDDPRICHOD where FNUMDOC = ? order by FNS, FID"),
+                  {step.number});
       std::vector<QVariantList> prices;
       while (shell::Db::next(lines))
         prices.push_back({Currency::fromVariant(lines.value(1)).toVariant(),
@@ -176,8 +176,7 @@ PostingResult ProvedPrichod(const ReceiptContext& context, PostingDocument& docu
 
   const DocumentState before(document);
   PostingStep step{context, document, before, false, QString()};
-  const PostingRun run =
-      runPosting(context, hooks, [&step](PostingAttempt& attempt) { writePosting(step, attempt); });
+  const PostingRun run = runPosting(context, hooks, [&step](PostingAttempt& attempt) { writePosting(step, attempt); });
   result.attempts = run.attempts;
   if (!run.committed) {
     before.restore(document);

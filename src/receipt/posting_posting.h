@@ -30,8 +30,7 @@ std::vector<stock::LedgerRow> postingLedgerRows(shell::Db& db, const QString& nu
 // and tells why (13/19 unless the stock or the input was refused); an
 // update conflict runs it again in a new transaction, up to five times.
 // Then the follow-up question 13/17 and posting_done.
-PostingResult ProvedPrichod(const ReceiptContext& context, PostingDocument& document,
-                            const PostingHooks& hooks = {});
+PostingResult ProvedPrichod(const ReceiptContext& context, PostingDocument& document, const PostingHooks& hooks = {});
 
 // What the post command did.
 struct PostCommandResult {

@@ -17,8 +17,8 @@ std::optional<SavedPosting> readSavedPosting(shell::Db& db, const QString& numbe
   saved.retailTotal = Currency::fromVariant(header.value(3));
   saved.firmCode = header.value(4).toString().trimmed();
   saved.ownFirmCode = header.value(5).toString().trimmed();
-  QSqlQuery journal = db.exec(
-      QStringLiteral("select FDATE, FTIME from TJPRICHOD where FNUMDOC = ? and FREG3 = 0"), {number});
+  QSqlQuery journal =
+      db.exec(QStringLiteral("select FDATE, FTIME from TJPRICHOD where FNUMDOC = ? and FREG3 = 0"), {number});
   if (shell::Db::next(journal)) {
     saved.date = journal.value(0).toDate();
     saved.time = journal.value(1).toTime();
@@ -27,20 +27,20 @@ std::optional<SavedPosting> readSavedPosting(shell::Db& db, const QString& numbe
 }
 
 const QStringList& savedLineFields() {
-  static const QStringList fields = {
-      QStringLiteral("FNS"),   QStringLiteral("FKOD"),  QStringLiteral("FDESCR"), QStringLiteral("FIZM"),
-      QStringLiteral("FUP"),   QStringLiteral("FKOL"),  QStringLiteral("FCENAZ"), QStringLiteral("FPROZ"),
-      QStringLiteral("FCENAR"), QStringLiteral("FSUMZS"), QStringLiteral("FSUMRS")};
+  static const QStringList fields = {QStringLiteral("FNS"),    QStringLiteral("FKOD"),  QStringLiteral("FDESCR"),
+                                     QStringLiteral("FIZM"),   QStringLiteral("FUP"),   QStringLiteral("FKOL"),
+                                     QStringLiteral("FCENAZ"), QStringLiteral("FPROZ"), QStringLiteral("FCENAR"),
+                                     QStringLiteral("FSUMZS"), QStringLiteral("FSUMRS")};
   return fields;
 }
 
 std::vector<SavedLine> readSavedLines(shell::Db& db, const QString& number, const QString& field) {
   // The order is one of the grid's own fields, never a text from outside.
   const QString order = savedLineFields().contains(field) ? field : QStringLiteral("FNS");
-  QSqlQuery query = db.exec(QStringLiteral("select FID, ") + savedLineFields().join(QStringLiteral(", ")) +
-                                QStringLiteral(" from TDDPRICHOD where FNUMDOC = ? order by ") + order +
-                                QStringLiteral(" asc, FID"),
-                            {number});
+  QSqlQuery query =
+      db.exec(QStringLiteral("select FID, ") + savedLineFields().join(QStringLiteral(", ")) +
+                  QStringLiteral(" from TDDPRICHOD where FNUMDOC = ? order by ") + order + QStringLiteral(" asc, FID"),
+              {number});
   std::vector<SavedLine> lines;
   while (shell::Db::next(query)) {
     SavedLine line;
@@ -76,7 +76,8 @@ bool deleteSavedLine(const ReceiptContext& context, PostingDocument& document, q
     shell::PostingUnit unit(context.db());
     const QVariant lineNumber = context.db().scalar(
         QStringLiteral("select FNS from TDDPRICHOD where FID = ? and FNUMDOC = ?"), {lineKey, document.ed_num});
-    if (!lineNumber.isValid()) throw shell::DbError(QStringLiteral("Строка не найдена"), QString(), QString::number(lineKey));
+    if (!lineNumber.isValid())
+      throw shell::DbError(QStringLiteral("Строка не найдена"), QString(), QString::number(lineKey));
     context.db().exec(QStringLiteral("update TDDPRICHOD set FNUMDOC = '0' where FID = ?"), {lineKey});
     document.removeLine(lineNumber.toInt());
     preparePostingLines(document, context.settings().upak);

@@ -24,8 +24,8 @@ int scalarInt(shell::Db& db, const QString& sql, const QVariantList& values = {}
 
 struct KillCase {
   const char* step;
-  bool posted;     // the transfer is posted after the stop
-  bool packages;   // its package rows are written before the next start
+  bool posted;    // the transfer is posted after the stop
+  bool packages;  // its package rows are written before the next start
 };
 
 void PrintTo(const KillCase& c, std::ostream* os) { *os << c.step; }

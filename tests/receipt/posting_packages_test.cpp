@@ -1,8 +1,8 @@
 // Package accounting after a posting: running totals per goods and warehouse from today's rows, a transfer's outflow,
 // a failure that leaves the posting posted, and the package rows a stop left due written at the next start.
 
-#include "posting_fixture.h"
 #include "receipt/posting_packages.h"
+#include "posting_fixture.h"
 #include "receipt/posting_posting.h"
 
 #include <QFile>
@@ -55,9 +55,9 @@ TEST_F(PostingPackages, RunningTotalsFromTodaysRows) {
     EXPECT_TRUE(result.packagesWritten);
     all += (all.empty() ? "" : "; ") + std::string(s.newRows);
     EXPECT_EQ(packageRows(), all);
-    EXPECT_EQ(value(QStringLiteral("select max(FREG4) from TJPRICHOD where FNUMDOC = ?"), {result.posting.number})
-                  .toInt(),
-              0);
+    EXPECT_EQ(
+        value(QStringLiteral("select max(FREG4) from TJPRICHOD where FNUMDOC = ?"), {result.posting.number}).toInt(),
+        0);
   }
 }
 

@@ -1,8 +1,8 @@
 // Posting a posting or transfer: the ledger rows in line order, prices, the stock check, the refusals, a failure at
 // each step taken back whole, and a document another desk posted first.
 
-#include "posting_fixture.h"
 #include "receipt/posting_posting.h"
+#include "posting_fixture.h"
 #include "receipt/posting_saving.h"
 #include "support/goods_rows.h"
 
@@ -26,21 +26,17 @@ TEST_F(PostingPosting, LedgerRowsInLineOrder) {
     const char* ledger;
     int journalKind;
   };
+  // The transfer comes second: the shop's balances go on from the posting.
   const std::vector<Case> cases = {
       {false, "5|2|5|1|2|2|1; 6|2|5|1|1.5|1.5|2", 5},
-      {true, "5|2|5|1|2|2|1; 5|0|7|2|2|3|1; 6|2|5|1|1.5|1.5|2; 6|0|7|2|1.5|8.5|2", 7},
+      {true, "5|2|5|1|2|4|1; 5|0|7|2|2|3|1; 6|2|5|1|1.5|3|2; 6|0|7|2|1.5|8.5|2", 7},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.transfer);
-    if (c.transfer) {
-      // The posting of the first case stays in warehouse 2: move it back out first.
-      db().exec(QStringLiteral("delete from TOSTATOK where FSCLAD = 2"));
-      db().exec(QStringLiteral("delete from TOSTATOK_LAST where FSCLAD = 2"));
-      db().commit();
+    if (c.transfer)
       transferHeader();
-    } else {
+    else
       postingHeader();
-    }
     addPostingLine(kTea, QStringLiteral("2"));
     addPostingLine(kCoffee, QStringLiteral("1.5"), QStringLiteral("150"), QStringLiteral("250"));
     const receipt::PostingResult result = post();
@@ -88,22 +84,15 @@ TEST_F(PostingPosting, StockCheckOnTheOutflowWarehouse) {
     std::vector<const char*> quantities;  // of tea, one line each
     bool posts;
   };
+  // Warehouse 0 holds 5 of tea; the refusals come before the transfer that empties it.
   const std::vector<Case> cases = {
       {"a posting is not checked", false, {"50"}, true},
-      {"transfer of the whole balance", true, {"5"}, true},
       {"transfer beyond the balance", true, {"5.0001"}, false},
       {"split lines summed", true, {"3", "3"}, false},
+      {"transfer of the whole balance", true, {"5"}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    // Warehouse 0 holds 5 of tea again.
-    db().exec(QStringLiteral("delete from TOSTATOK where FNUMDOC <> '0' or FSCLAD <> 0"));
-    db().exec(QStringLiteral("delete from TOSTATOK_LAST"));
-    db().commit();
-    testsupport::addLedgerRow(db(), kTea, kMainWarehouse, 1, 5);
-    db().exec(QStringLiteral("delete from TOSTATOK where FTOVAR = 5 and FID < (select max(FID) from TOSTATOK where "
-                             "FTOVAR = 5)"));
-    db().commit();
     if (c.transfer)
       transferHeader();
     else
@@ -175,8 +164,10 @@ TEST_F(PostingPosting, FailureAtEachStepLeavesTheDatabaseAsBefore) {
     const char* when;
   };
   const std::vector<Case> cases = {
-      {"TDPRICHOD", "before insert", "1 = 1"},         {"TDDPRICHOD", "before insert", "new.FTOVAR = 6"},
-      {"TJPRICHOD", "before insert", "new.FREG3 = 1"}, {"TJPRICHOD", "before update", "new.FREG1 = 1"},
+      {"TDPRICHOD", "before insert", "1 = 1"},
+      {"TDDPRICHOD", "before insert", "new.FTOVAR = 6"},
+      {"TJPRICHOD", "before insert", "new.FREG3 = 1"},
+      {"TJPRICHOD", "before update", "new.FREG1 = 1"},
       {"TOSTATOK", "before insert", "new.FCODEDOC = 7 and new.FTOVAR = 6"},
       {"TNOMENKL", "before update", "new.FID = 6"},
   };
@@ -237,7 +228,7 @@ TEST_F(PostingPosting, StaleWindowMeetsTheOtherDesksPosting) {
   ASSERT_EQ(receipt::ProvedPrichod(otherDesk, posting).status, PostingStatus::Posted);
   other.close();
 
-  db().commit();  // this desk's transaction began before the other desk's commit
+  if (db().inTransaction()) db().commit();  // a transaction begun before the other desk's commit
   const std::string before = everything();
   said.clear();
   const receipt::PostingResult result = receipt::ProvedPrichod(context, stale, hooks);

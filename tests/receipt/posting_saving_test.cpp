@@ -1,8 +1,8 @@
 // Saving a posting or transfer: the rows of each kind, a re-save, packages and markup cells, the audit lines, and the
 // input a save refuses with nothing written.
 
-#include "posting_fixture.h"
 #include "receipt/posting_saving.h"
+#include "posting_fixture.h"
 
 namespace receipttest {
 namespace {
@@ -33,11 +33,9 @@ TEST_F(PostingSaving, EachKindWritesItsHeaderAndJournalRows) {
     addPostingLine(kTea, QStringLiteral("2"));
     ASSERT_EQ(save().status, SaveStatus::Saved) << said.join(u'|').toStdString();
     const QString number = posting.ed_num;
-    EXPECT_EQ(rows(QStringLiteral("select FFIRM, FPFIRM, FSCLAD from TDPRICHOD where FNUMDOC = ?"), {number}),
-              "1|1|2");
+    EXPECT_EQ(rows(QStringLiteral("select FFIRM, FPFIRM, FSCLAD from TDPRICHOD where FNUMDOC = ?"), {number}), "1|1|2");
     EXPECT_EQ(journal(number), c.journal);
-    const std::string keys =
-        rows(QStringLiteral("select FID from TJPRICHOD where FNUMDOC = ? order by FID"), {number});
+    const std::string keys = rows(QStringLiteral("select FID from TJPRICHOD where FNUMDOC = ? order by FID"), {number});
 
     // A re-save replaces the rows under the same number: as many journal
     // rows as before, with new keys.

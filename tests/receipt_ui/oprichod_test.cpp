@@ -1,7 +1,7 @@
 // The posting and transfer window offscreen: the opening, the kind switch, a scanned code through the quantity
 // dialog, F5 posting a transfer with its package rows, and the invoice as a PDF.
-#include "catalog/warehouse_store.h"
 #include "receipt/ui/oprichod.h"
+#include "catalog/warehouse_store.h"
 #include "receipt/ui/posting_lines_model.h"
 #include "receipt/ui/vvod.h"
 #include "receipt_fixture.h"

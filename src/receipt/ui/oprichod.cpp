@@ -91,11 +91,11 @@ void Tf_oprichod::buildComponents() {
   Label6 = add<TLabel>(QStringLiteral("Label6"), QStringLiteral("упак."));
   Edit1 = add<TEdit>(QStringLiteral("Edit1"));
   StringGrid2 = add<QTableView>(QStringLiteral("StringGrid2"));
-  DBGrid1 = add<TDBGrid>(QStringLiteral("DBGrid1"),
-                         QStringList{QStringLiteral("N"), QStringLiteral("Код"), QStringLiteral("Наименование"),
-                                     QStringLiteral("Изм"), QStringLiteral("Уп."), QStringLiteral("Кол."),
-                                     QStringLiteral("ЦенаЗ"), QStringLiteral("( % )"), QStringLiteral("ЦенаР."),
-                                     QStringLiteral("Сумма з."), QStringLiteral("Сумма р.")});
+  DBGrid1 = add<TDBGrid>(
+      QStringLiteral("DBGrid1"),
+      QStringList{QStringLiteral("N"), QStringLiteral("Код"), QStringLiteral("Наименование"), QStringLiteral("Изм"),
+                  QStringLiteral("Уп."), QStringLiteral("Кол."), QStringLiteral("ЦенаЗ"), QStringLiteral("( % )"),
+                  QStringLiteral("ЦенаР."), QStringLiteral("Сумма з."), QStringLiteral("Сумма р.")});
   MenuItem1 = add<TMenuItem>(QStringLiteral("MenuItem1"), QStringLiteral("Удалить строку"));
   MenuItem2 = add<TMenuItem>(QStringLiteral("MenuItem2"), QStringLiteral("Загрузить"));
   GroupBox2 = add<TGroupBox>(QStringLiteral("GroupBox2"));
@@ -136,11 +136,11 @@ void Tf_oprichod::buildComponents() {
   SpeedButton7->setHint(QStringLiteral("Закрыть"));
   MenuItem2->setHint(QStringLiteral("Загрузка из транспортного файла"));
   SpinEdit1->setToolTip(QStringLiteral("Округлять розницу до указанного знака после запятой"));
-  for (TEdit* field : {ed_num, ed_date, ed_time, ed_firm, ed_sklad, ed_sklad1, ed_user, ed_itog_z, ed_itog_r, DBEdit2,
-                       DBEdit7})
+  for (TEdit* field :
+       {ed_num, ed_date, ed_time, ed_firm, ed_sklad, ed_sklad1, ed_user, ed_itog_z, ed_itog_r, DBEdit2, DBEdit7})
     field->setReadOnly(true);
-  for (TSpeedButton* button :
-       {SpeedButton3, SpeedButton6, SpeedButton4, SpeedButton12, SpeedButton11, SpeedButton5, SpeedButton2, SpeedButton7})
+  for (TSpeedButton* button : {SpeedButton3, SpeedButton6, SpeedButton4, SpeedButton12, SpeedButton11, SpeedButton5,
+                               SpeedButton2, SpeedButton7})
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
   SpinEdit1->setRange(0, 2);
 
@@ -211,9 +211,8 @@ void Tf_oprichod::buildLayout() {
   auto* bar = new QGridLayout(GroupBox2);
   bar->setContentsMargins(4, 2, 4, 2);
   int column = 0;
-  for (QWidget* button :
-       std::initializer_list<QWidget*>{SpeedButton3, SpeedButton6, GroupBox3, SpeedButton11, SpeedButton5, SpeedButton2,
-                                       SpeedButton7})
+  for (QWidget* button : std::initializer_list<QWidget*>{SpeedButton3, SpeedButton6, GroupBox3, SpeedButton11,
+                                                         SpeedButton5, SpeedButton2, SpeedButton7})
     bar->addWidget(button, 0, column++);
   bar->addWidget(Label12, 1, 0);
   bar->addWidget(SpinEdit1, 1, 1);
@@ -253,6 +252,7 @@ void Tf_oprichod::connectHandlers() {
   for (QWidget* field : std::initializer_list<QWidget*>{Edit2, ed_kol, ed_cenaz, ed_proz, ed_cenar, ed_sum, Edit1,
                                                         ed_osn, StringGrid2, DBGrid1, ed_firm, ed_sklad, ed_sklad1})
     field->installEventFilter(this);
+  connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &Tf_oprichod::DBGrid1TitleClick);
   connect(StringGrid2, &QTableView::clicked, this, [this](const QModelIndex& index) {
     document_.currentRow = index.row() + 1;
     StringGrid2Click();
@@ -261,25 +261,25 @@ void Tf_oprichod::connectHandlers() {
 
 // The pickers write the chosen firm and warehouses back through the window's caller codes.
 void Tf_oprichod::registerPickers() {
-  firmCaller_ = catalog::PostCallers::shared().add(
-      kFirmCaller,
-      {.filter = catalog::postListOf(catalog::PostFilter::OwnFirms),
-       .newEntries = catalog::NewEntries::Unchanged,
-       .writeBack =
-           [this](const catalog::PickedFirm& firm) {
-             document_.setVle(VleFirmCode, QStringLiteral("kodfirm"), firm.code());
-             document_.setVle(VleFirmName, QStringLiteral("firm"), firm.name());
-             document_.ed_firm = firm.name();
-             ed_firm->setText(document_.ed_firm);
-           },
-       .afterClose =
-           [this] {
-             show();
-             raise();
-             activateWindow();
-             Edit2->setFocus();
-           }},
-      QStringLiteral("Tf_oprichod"));
+  firmCaller_ =
+      catalog::PostCallers::shared().add(kFirmCaller,
+                                         {.filter = catalog::postListOf(catalog::PostFilter::OwnFirms),
+                                          .newEntries = catalog::NewEntries::Unchanged,
+                                          .writeBack =
+                                              [this](const catalog::PickedFirm& firm) {
+                                                document_.setVle(VleFirmCode, QStringLiteral("kodfirm"), firm.code());
+                                                document_.setVle(VleFirmName, QStringLiteral("firm"), firm.name());
+                                                document_.ed_firm = firm.name();
+                                                ed_firm->setText(document_.ed_firm);
+                                              },
+                                          .afterClose =
+                                              [this] {
+                                                show();
+                                                raise();
+                                                activateWindow();
+                                                Edit2->setFocus();
+                                              }},
+                                         QStringLiteral("Tf_oprichod"));
   catalog::SkladCallers& warehouses = catalog::SkladCallers::of(services_);
   warehouses.registerWriteBack(kArrivalCaller, this, [this](const catalog::WarehouseChoice& choice) {
     document_.setVle(VleWarehouseKey, QStringLiteral("sklad"), choice.keyText());
@@ -409,8 +409,7 @@ void Tf_oprichod::showDocument() {
   if (ComboBox1->currentIndex() != document_.ComboBox1) ComboBox1->setCurrentIndex(document_.ComboBox1);
   paintKind();
   model_->refresh();
-  if (document_.currentRow > 0)
-    StringGrid2->selectRow(document_.currentRow - 1);
+  if (document_.currentRow > 0) StringGrid2->selectRow(document_.currentRow - 1);
 }
 
 void Tf_oprichod::closeEvent(QCloseEvent* event) {

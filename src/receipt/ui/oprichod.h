@@ -40,7 +40,7 @@ struct OprichodNeighbours {
   std::function<QDateTime()> now;
   std::function<QuantityDialog*()> quantityDialog;  // Tf_vvod3
   std::function<QString()> weigh;
-  std::function<void()> openSearch;  // the search list, caller 5
+  std::function<void()> openSearch;                               // the search list, caller 5
   std::function<void(std::optional<int> group)> openGoodsPicker;  // Tf_opodbor
   std::function<void()> hideGoodsPicker;
   std::function<void()> showKeysHelp;
@@ -102,10 +102,10 @@ class Tf_oprichod : public shell::FormBase {
   shell::TMenuItem* MenuItem1 = nullptr;  // "Удалить строку"
   shell::TMenuItem* MenuItem2 = nullptr;  // "Загрузить"
   shell::TGroupBox* GroupBox2 = nullptr;
-  shell::TSpeedButton* SpeedButton3 = nullptr;  // "Провести"
-  shell::TSpeedButton* SpeedButton6 = nullptr;  // "Сохранить"
-  shell::TGroupBox* GroupBox3 = nullptr;        // "Печать"
-  shell::TSpeedButton* SpeedButton4 = nullptr;  // "Накладная"
+  shell::TSpeedButton* SpeedButton3 = nullptr;   // "Провести"
+  shell::TSpeedButton* SpeedButton6 = nullptr;   // "Сохранить"
+  shell::TGroupBox* GroupBox3 = nullptr;         // "Печать"
+  shell::TSpeedButton* SpeedButton4 = nullptr;   // "Накладная"
   shell::TSpeedButton* SpeedButton12 = nullptr;  // "Ценники"
   shell::TSpeedButton* SpeedButton11 = nullptr;  // "Обмен(csv-формат)"
   shell::TSpeedButton* SpeedButton5 = nullptr;   // "Подбор "
@@ -153,6 +153,10 @@ class Tf_oprichod : public shell::FormBase {
   void MenuItem2Click();  // "Загрузить"
   // Delete in the saved lines: detached and the document saved again.
   void DBGrid1Delete();
+  // A title click sorts the posted document's saved lines by that column;
+  // typing in the name or code column finds the first line beginning so.
+  void DBGrid1TitleClick(int column);
+  bool DBGrid1KeyPress(const QString& text, int key);
 
   // ---- Lines -----------------------------------------------------------------
   void SHTRICH_V(const QString& code);
@@ -203,7 +207,9 @@ class Tf_oprichod : public shell::FormBase {
   PostingLinesModel* model_ = nullptr;
   QStandardItemModel* savedLines_ = nullptr;
   catalog::PostCallers::Registration firmCaller_;
+  void fillSavedLines(const QString& orderField);
   QString code_buffer_;
+  QString gridSearch_;
   QString arrivalProfile_;  // FMOL of the arrival warehouse last chosen
   bool leavingByScanner_ = false;
 };

@@ -65,10 +65,8 @@ void Tf_oprichod::SpeedButton6Click() {
 
 void Tf_oprichod::showPosted(const QString& number) {
   std::optional<SavedPosting> saved;
-  std::vector<SavedLine> lines;
   try {
     saved = readSavedPosting(context_.db(), number);
-    lines = readSavedLines(context_.db(), number);
   } catch (const shell::DbError&) {
     document_.save_error = true;
     tell(QStringLiteral("Error!"));
@@ -81,15 +79,7 @@ void Tf_oprichod::showPosted(const QString& number) {
     DBEdit2->setText(saved->purchaseTotal.toString());
     DBEdit7->setText(saved->retailTotal.toString());
   }
-  savedLines_->clear();
-  savedLines_->setColumnCount(savedLineFields().size());
-  for (const SavedLine& line : lines) {
-    QList<QStandardItem*> row;
-    for (const QString& cell : line.cells) row << new QStandardItem(cell);
-    row.front()->setData(line.key, Qt::UserRole);
-    savedLines_->appendRow(row);
-  }
-  DBGrid1->setModel(savedLines_);
+  fillSavedLines(QString());
   StringGrid2->hide();
   ed_itog_r->hide();
   ed_itog_z->hide();
@@ -101,7 +91,8 @@ void Tf_oprichod::showPosted(const QString& number) {
   QPalette palette = Edit2->palette();
   palette.setColor(QPalette::Base, QColor(0xA6, 0xCA, 0xF0));  // sky blue
   Edit2->setPalette(palette);
-  for (QWidget* editor : std::initializer_list<QWidget*>{ed_kol, ed_cenaz, ed_cenar, ed_proz}) editor->setEnabled(false);
+  for (QWidget* editor : std::initializer_list<QWidget*>{ed_kol, ed_cenaz, ed_cenar, ed_proz})
+    editor->setEnabled(false);
   show();
 }
 
@@ -136,7 +127,6 @@ void Tf_oprichod::SpeedButton4Click() {
   if (neighbours_.mainWindow)
     if (const QWidget* main = neighbours_.mainWindow()) print->move(main->x(), main->y() + 50);
   print->loadDocument(QStringLiteral("fr_prichods"), shell::resolveProgramPath(QStringLiteral("forms\\oprichod.lrf")));
-  print->SpeedButton1->setEnabled(services_.session.rights >= 3);
   print->show();
   print->raise();
 }
@@ -165,10 +155,10 @@ void Tf_oprichod::MenuItem1Click() {
 }
 
 void Tf_oprichod::MenuItem2Click() {
-  const QString path = dialogs_.chooseTransferFile
-                           ? dialogs_.chooseTransferFile()
-                           : QFileDialog::getOpenFileName(this, QString(), services_.settings.changfolder,
-                                                          QStringLiteral("*.csv"));
+  const QString path =
+      dialogs_.chooseTransferFile
+          ? dialogs_.chooseTransferFile()
+          : QFileDialog::getOpenFileName(this, QString(), services_.settings.changfolder, QStringLiteral("*.csv"));
   if (path.isEmpty()) return;
   try {
     if (loadTransferFile(context_, document_, path)) Itogo();
@@ -176,6 +166,48 @@ void Tf_oprichod::MenuItem2Click() {
     tell(error.text());
   }
   showDocument();
+}
+
+void Tf_oprichod::DBGrid1TitleClick(int column) {
+  if (!document_.doc_posted || savedLines_->rowCount() == 0) return;
+  fillSavedLines(savedLineFields().value(column));
+}
+
+bool Tf_oprichod::DBGrid1KeyPress(const QString& text, int key) {
+  const int column = DBGrid1->currentIndex().column();
+  if (column != savedLineFields().indexOf(QStringLiteral("FDESCR")) &&
+      column != savedLineFields().indexOf(QStringLiteral("FKOD")))
+    return false;
+  if (key == Qt::Key_Escape) {
+    gridSearch_.clear();
+    return true;
+  }
+  if (text.isEmpty() || !text.front().isPrint()) return false;
+  gridSearch_ += text;
+  for (int row = 0; row < savedLines_->rowCount(); ++row) {
+    if (!savedLines_->item(row, column)->text().startsWith(gridSearch_)) continue;
+    DBGrid1->setCurrentIndex(savedLines_->index(row, column));
+    break;
+  }
+  return true;
+}
+
+void Tf_oprichod::fillSavedLines(const QString& orderField) {
+  std::vector<SavedLine> lines;
+  try {
+    lines = readSavedLines(context_.db(), document_.ed_num.trimmed(), orderField);
+  } catch (const shell::DbError& error) {
+    tell(error.text());
+    return;
+  }
+  savedLines_->removeRows(0, savedLines_->rowCount());
+  savedLines_->setColumnCount(savedLineFields().size());
+  for (const SavedLine& line : lines) {
+    QList<QStandardItem*> row;
+    for (const QString& cell : line.cells) row << new QStandardItem(cell);
+    row.front()->setData(line.key, Qt::UserRole);
+    savedLines_->appendRow(row);
+  }
 }
 
 void Tf_oprichod::DBGrid1Delete() {

@@ -62,6 +62,7 @@ bool Tf_oprichod::eventFilter(QObject* watched, QEvent* event) {
     DBGrid1Delete();
     return true;
   }
+  if (watched == DBGrid1 && DBGrid1KeyPress(key->text(), key->key())) return true;
   // A scanner's "!" in any editor hands the code that follows to the entry
   // line; the editor left this way does not write into the line.
   if (key->text() == QStringLiteral("!")) {
