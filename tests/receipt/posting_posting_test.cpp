@@ -113,25 +113,25 @@ TEST_F(PostingPosting, StockCheckOnTheOutflowWarehouse) {
 TEST_F(PostingPosting, RefusedBeforeAnythingIsWritten) {
   struct Case {
     const char* name;
-    std::function<void(PostingFixture&)> spoil;
+    std::function<void(receipt::PostingDocument&)> spoil;
     std::function<QString(const receipt::ReceiptContext&)> told;
   };
   const std::vector<Case> cases = {
-      {"no arrival warehouse", [](PostingFixture& f) { f.posting.ed_sklad.clear(); },
+      {"no arrival warehouse", [](receipt::PostingDocument& d) { d.ed_sklad.clear(); },
        [](const receipt::ReceiptContext& c) { return c.mess(20); }},
-      {"unknown arrival warehouse", [](PostingFixture& f) { f.posting.ed_sklad = QStringLiteral("Чужой"); },
+      {"unknown arrival warehouse", [](receipt::PostingDocument& d) { d.ed_sklad = QStringLiteral("Чужой"); },
        [](const receipt::ReceiptContext& c) { return c.mess(20); }},
-      {"no own firm", [](PostingFixture& f) { f.posting.ed_firm.clear(); },
+      {"no own firm", [](receipt::PostingDocument& d) { d.ed_firm.clear(); },
        [](const receipt::ReceiptContext& c) { return c.mess(20); }},
       {"firm of rows 4/5 only",
-       [](PostingFixture& f) {
-         f.posting.setVle(receipt::VleSecondFirmCode, QStringLiteral("Firm2"), QStringLiteral("2"));
-         f.posting.setVle(receipt::VleSecondFirmName, QStringLiteral("Namefirm2"), QStringLiteral("Вторая фирма"));
-         f.posting.VLE[receipt::VleFirmName] = QStringLiteral("Namefirm1=Другая");
-         f.posting.ed_firm = QStringLiteral("Другая фирма");
+       [](receipt::PostingDocument& d) {
+         d.setVle(receipt::VleSecondFirmCode, QStringLiteral("Firm2"), QStringLiteral("2"));
+         d.setVle(receipt::VleSecondFirmName, QStringLiteral("Namefirm2"), QStringLiteral("Вторая фирма"));
+         d.VLE[receipt::VleFirmName] = QStringLiteral("Namefirm1=Другая");
+         d.ed_firm = QStringLiteral("Другая фирма");
        },
        [](const receipt::ReceiptContext& c) { return c.mess(20); }},
-      {"already posted", [](PostingFixture& f) { f.posting.doc_posted = true; },
+      {"already posted", [](receipt::PostingDocument& d) { d.doc_posted = true; },
        [](const receipt::ReceiptContext& c) { return c.mess(21); }},
   };
   const std::string before = everything();
@@ -140,7 +140,7 @@ TEST_F(PostingPosting, RefusedBeforeAnythingIsWritten) {
     postingHeader();
     said.clear();
     addPostingLine(kTea, QStringLiteral("2"));
-    c.spoil(*this);
+    c.spoil(posting);
     EXPECT_EQ(post().status, PostingStatus::NotStarted);
     EXPECT_EQ(said, QStringList{c.told(context)});
     EXPECT_EQ(everything(), before);

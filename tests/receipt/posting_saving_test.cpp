@@ -89,31 +89,31 @@ TEST_F(PostingSaving, AuditLinesNameTheRetailPrice) {
 TEST_F(PostingSaving, BadInputIsRefusedWithNothingWritten) {
   struct Case {
     const char* name;
-    std::function<void(PostingFixture&)> spoil;
+    std::function<void(receipt::PostingDocument&)> spoil;
     const char* told;  // a part of the message
   };
   const std::vector<Case> cases = {
-      {"quantity no number", [](PostingFixture& f) { f.posting.setCell(1, receipt::ColQuantity, "1,2,3"); },
+      {"quantity no number", [](receipt::PostingDocument& d) { d.setCell(1, receipt::ColQuantity, "1,2,3"); },
        "Строка 1: количество"},
-      {"negative quantity", [](PostingFixture& f) { f.posting.setCell(1, receipt::ColQuantity, "-2"); },
+      {"negative quantity", [](receipt::PostingDocument& d) { d.setCell(1, receipt::ColQuantity, "-2"); },
        "отрицательным"},
-      {"packages no number", [](PostingFixture& f) { f.posting.setCell(1, receipt::ColPackages, "две"); },
+      {"packages no number", [](receipt::PostingDocument& d) { d.setCell(1, receipt::ColPackages, "две"); },
        "число упаковок"},
-      {"price too big", [](PostingFixture& f) { f.posting.setCell(1, receipt::ColRetailPrice, "1000000000000"); },
+      {"price too big", [](receipt::PostingDocument& d) { d.setCell(1, receipt::ColRetailPrice, "1000000000000"); },
        "больше допустимого"},
-      {"hostile text as a key", [](PostingFixture& f) { f.posting.setCell(1, receipt::ColGoods, "5' or '1'='1"); },
+      {"hostile text as a key", [](receipt::PostingDocument& d) { d.setCell(1, receipt::ColGoods, "5' or '1'='1"); },
        "код товара"},
       {"transfer without outflow",
-       [](PostingFixture& f) {
-         f.posting.ComboBox1 = 1;
-         f.posting.outflowWarehouse.reset();
+       [](receipt::PostingDocument& d) {
+         d.ComboBox1 = 1;
+         d.outflowWarehouse.reset();
        },
        "склад расхода"},
       {"transfer into its own warehouse",
-       [](PostingFixture& f) {
-         f.posting.ComboBox1 = 1;
-         f.posting.outflowWarehouse = kShopWarehouse;
-         f.posting.ed_sklad1 = QStringLiteral("Магазин");
+       [](receipt::PostingDocument& d) {
+         d.ComboBox1 = 1;
+         d.outflowWarehouse = kShopWarehouse;
+         d.ed_sklad1 = QStringLiteral("Магазин");
        },
        "совпадает"},
   };
@@ -123,7 +123,7 @@ TEST_F(PostingSaving, BadInputIsRefusedWithNothingWritten) {
     postingHeader();
     said.clear();
     addPostingLine(kTea, QStringLiteral("2"));
-    c.spoil(*this);
+    c.spoil(posting);
     EXPECT_EQ(save().status, SaveStatus::Refused);
     EXPECT_TRUE(said.join(u'|').contains(QString::fromUtf8(c.told))) << said.join(u'|').toStdString();
     EXPECT_EQ(everything(), before) << "nothing written";
