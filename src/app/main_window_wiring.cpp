@@ -548,6 +548,8 @@ void TForm1::afterLogIn() {
 
 }  // namespace app
 
+namespace app {
+
 // The posting and transfer window: its pickers, dialogs, the invoice's
 // variables and the search list's caller 5. A posting whose package rows a
 // stop left unwritten gets them now, at the start.
@@ -612,3 +614,5 @@ void TForm1::wirePostings(shell::FormBase* window) {
   });
   receipt::writeDuePackageRows(postings->context());
 }
+
+}  // namespace app

@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 
 namespace receipttest {
@@ -158,6 +159,21 @@ TEST_F(Oprichod, AScanAddsALineOnceAndF5PostsTheTransfer) {
   for (const QString& shown : {QStringLiteral("Накладная№") + number, QStringLiteral("Магазин"),
                                QStringLiteral("Мояфирма"), QStringLiteral("Чайчёрный")})
     EXPECT_TRUE(text.contains(shown)) << shown.toStdString() << "\nin: " << text.toStdString();
+}
+
+TEST_F(Oprichod, ThePostedViewKeepsTheExchangeFromRightsThree) {
+  for (const int rights : {2, 3}) {
+    SCOPED_TRACE(rights);
+    services.session.rights = rights;
+    window.openNewPosting();
+    answerNext(QStringLiteral("1"));
+    scan(kTeaBarcode);
+    ASSERT_EQ(lines(), 1) << said.join(u'|').toStdString();
+    window.SpeedButton3Click();
+    ASSERT_TRUE(window.document().doc_posted) << said.join(u'|').toStdString();
+    EXPECT_EQ(window.SpeedButton11->isVisibleTo(&window), rights >= 3);
+    EXPECT_EQ(window.DBGrid1->model()->rowCount(), 1);
+  }
 }
 
 TEST_F(Oprichod, TheInvoiceWaitsForThePosting) {
