@@ -202,6 +202,7 @@ void Tf_oprichod::fillSavedLines(const QString& orderField) {
   }
   savedLines_->removeRows(0, savedLines_->rowCount());
   savedLines_->setColumnCount(savedLineFields().size());
+  savedLines_->setHorizontalHeaderLabels(DBGrid1->columnTitles());
   for (const SavedLine& line : lines) {
     QList<QStandardItem*> row;
     for (const QString& cell : line.cells) row << new QStandardItem(cell);
