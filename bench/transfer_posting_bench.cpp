@@ -1,6 +1,6 @@
 // Times a 500-line transfer with package accounting saved and posted from the posting window's post command (1,000
 // ledger rows, 2 journal rows, 1,000 package rows) beside raw writes of the same rows with the same commits.
-// One round by default; DERADO7RE_FULL_BENCH=1 runs five.
+// One round by default; DERADO7RE_FULL_BENCH=1 warms up and runs five.
 #include "bench/connection_kinds.h"
 #include "bench/shop_data.h"
 #include "receipt/posting_posting.h"
@@ -200,13 +200,17 @@ bool measure(benchdata::ShopRun& run) {
     numbers.push_back(rawTransfer(db, lines));
     return timer.nsecsElapsed() / 1000;
   };
-  // A first one of each warms the statements and the pages up.
-  raw();
-  post();
+  // The full run warms the statements and the pages up first and takes
+  // five rounds; the default run takes one of each, the posting first, so
+  // that the cold pages weigh on the posting, not on the raw writes.
   std::vector<long long> rawUs, postedUs;
+  if (rounds > 1) {
+    raw();
+    post();
+  }
   for (int i = 0; i < rounds; ++i) {
-    rawUs.push_back(raw());
     postedUs.push_back(post());
+    rawUs.push_back(raw());
   }
   for (const QString& number : numbers)
     if (!complete(db, number, ledgerTop)) {
