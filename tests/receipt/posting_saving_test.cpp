@@ -3,6 +3,7 @@
 
 #include "receipt/posting_saving.h"
 #include "posting_fixture.h"
+#include "receipt/posting_saved.h"
 
 namespace receipttest {
 namespace {
@@ -149,6 +150,44 @@ TEST_F(PostingSaving, FailedSaveRollsBackAndKeepsTheWindow) {
   EXPECT_EQ(posting.rowCount(), 3);
   EXPECT_FALSE(posting.doc_saved);
   EXPECT_TRUE(posting.ed_num.isEmpty());
+}
+
+}  // namespace
+}  // namespace receipttest
+
+namespace receipttest {
+namespace {
+
+// Delete in the saved lines: a posted document keeps its lines; a saved one
+// loses the line for good, re-saved under its number; a failure keeps both.
+TEST_F(PostingSaving, DeletingASavedLine) {
+  addPostingLine(kTea, QStringLiteral("2"));
+  addPostingLine(kCoffee, QStringLiteral("1"), QStringLiteral("150"), QStringLiteral("250"));
+  ASSERT_EQ(save().status, SaveStatus::Saved);
+  const QString number = posting.ed_num;
+  const auto lineKey = [&](int goods) {
+    return value(QStringLiteral("select FID from TDDPRICHOD where FNUMDOC = ? and FTOVAR = ?"), {number, goods})
+        .toLongLong();
+  };
+
+  posting.doc_posted = true;
+  EXPECT_FALSE(receipt::deleteSavedLine(context, posting, lineKey(kTea), 1));
+  EXPECT_EQ(count(QStringLiteral("TDDPRICHOD"), QStringLiteral("FNUMDOC = ?"), {number}), 2);
+  posting.doc_posted = false;
+
+  failOn(QStringLiteral("TJPRICHOD"), QStringLiteral("before insert"));
+  const std::string before = everything();
+  said.clear();
+  EXPECT_FALSE(receipt::deleteSavedLine(context, posting, lineKey(kTea), 1));
+  dropTrigger();
+  EXPECT_EQ(said, QStringList{context.mess(44)});
+  EXPECT_EQ(everything(), before);
+  EXPECT_EQ(posting.rowCount(), 3);
+
+  EXPECT_TRUE(receipt::deleteSavedLine(context, posting, lineKey(kTea), 1));
+  EXPECT_EQ(rows(QStringLiteral("select FTOVAR, FNS from TDDPRICHOD where FNUMDOC = ?"), {number}), "6|1");
+  EXPECT_EQ(count(QStringLiteral("TJPRICHOD"), QStringLiteral("FNUMDOC = ?"), {number}), 1);
+  EXPECT_EQ(posting.rowCount(), 2);
 }
 
 }  // namespace
