@@ -191,6 +191,7 @@ class TForm1 : public shell::FormBase {
   void wireWholesale(wholesale::Tf_opt* opt);
   void wireCashShift(fiscal::Tf_kassa_o* cash);
   void wireCashOrder(fiscal::CashOrderForm* window, const QString& menuHandler);
+  void wirePostings(shell::FormBase* window);
   bool backupReminderHost() const;
   void say(const QString& text);
 

@@ -26,7 +26,9 @@
 #include "fiscal/ui/kassa_o.h"
 #include "fiscal/ui/kassa_p.h"
 #include "fiscal/ui/kassa_r.h"
+#include "receipt/posting_packages.h"
 #include "receipt/ui/klava_prichod.h"
+#include "receipt/ui/oprichod.h"
 #include "receipt/ui/osn_v.h"
 #include "receipt/ui/prichod.h"
 #include "receipt/ui/sclad_in.h"
@@ -242,6 +244,8 @@ void TForm1::windowCreated(shell::FormBase* window) {
     });
   } else if (auto* sale = qobject_cast<sale::Tf_raschod*>(window)) {
     wireSale(sale);
+  } else if (window->windowClassName() == u"Tf_oprichod") {
+    wirePostings(window);
   } else if (auto* purchases = qobject_cast<receipt::Tf_prichod*>(window)) {
     receipt::PrichodNeighbours neighbours;
     neighbours.mainWindow = [this] { return this; };
@@ -556,6 +560,75 @@ void TForm1::afterLogIn() {
   noteLogIn(menu_->inputs(), session().rights, db().isConnected(), settings().spis);
   menu_->refresh();
   activateWindow();
+}
+
+}  // namespace app
+
+namespace app {
+
+// The posting and transfer window: its pickers, dialogs, the invoice's
+// variables and the search list's caller 5. A posting whose package rows a
+// stop left unwritten gets them now, at the start.
+void TForm1::wirePostings(shell::FormBase* window) {
+  auto* postings = qobject_cast<receipt::Tf_oprichod*>(window);
+  if (!postings) return;
+  receipt::OprichodNeighbours neighbours;
+  neighbours.mainWindow = [this] { return this; };
+  neighbours.firmPicker = [this] { return windows_.get<catalog::Tf_post>(); };
+  neighbours.warehousePicker = [this] { return windows_.get<catalog::Tf_sklad>(); };
+  neighbours.saleWindow = [this]() -> QWidget* { return windows_.get<sale::Tf_raschod>(); };
+  neighbours.hideGoodsList = [this] {
+    if (auto* list = windows_.get<catalog::Tf_spr_nom>()) list->hide();
+  };
+  neighbours.quantityDialog = [this]() -> receipt::QuantityDialog* { return windows_.get<receipt::Tf_vvod3>(); };
+  neighbours.weigh = [this] {
+    fiscal::FiscalContext context = fiscalContext();
+    return fiscal::vesi_x(context, services().settings.vesi_modul);
+  };
+  neighbours.openSearch = [this, postings] {
+    auto* search = windows_.get<shell::Tf_search>();
+    if (!search) return;
+    // The goods chosen in the list enter the posting as a scanned one would.
+    if (!search->property("postingCaller").toBool()) {
+      search->setProperty("postingCaller", true);
+      connect(search, &shell::Tf_search::backToCaller, postings, [search, postings](int caller) {
+        if (caller != shell::kSearchPosting) return;
+        const QString key = search->currentKey();
+        postings->raise();
+        postings->activateWindow();
+        if (!key.isEmpty()) postings->vibor_n(key);
+        postings->Edit2->setFocus();
+      });
+    }
+    search->showFor(shell::kSearchPosting, pos());
+  };
+  neighbours.showKeysHelp = [this, postings] {
+    auto* help = windows_.get<receipt::Tf_klava_prichod>();
+    if (!help) return;
+    help->place(QGuiApplication::primaryScreen()->geometry().right(), postings->y());
+    help->show();
+  };
+  neighbours.showBasisDialog = [this, postings](bool reset) {
+    auto* basis = windows_.get<receipt::Tf_osn_v>();
+    if (!basis) return;
+    const QPoint place(postings->x(), postings->y() + postings->StringGrid2->y());
+    basis->showFor(place, reset, [postings](const QString& text) { postings->ed_osn->setText(text); });
+  };
+  neighbours.showPicture = [this](const QString& code) {
+    if (auto* pictures = windows_.get<catalog::Tf_gal>()) pictures->showFor(code, QPoint(x(), y() + 50), false);
+  };
+  neighbours.print = [this] { return windows_.get<reports::Tf_print>(); };
+  postings->setNeighbours(std::move(neighbours));
+  if (auto* print = windows_.get<reports::Tf_print>()) {
+    print->hooks.postingWarehouse = [postings] { return postings->ed_sklad->text(); };
+    print->hooks.postingFirm = [postings] { return postings->ed_firm->text(); };
+  }
+  setHandler(QStringLiteral("MenuItem25Click"), [postings] { postings->openNewPosting(); });
+  connect(postings, &receipt::Tf_oprichod::closed, this, [this] {
+    show();
+    raise();
+  });
+  receipt::writeDuePackageRows(postings->context());
 }
 
 }  // namespace app

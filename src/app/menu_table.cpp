@@ -234,7 +234,6 @@ const QStringList& notYetWiredHandlers() {
       // Операции
       "MenuItem31Click",
       "MenuItem26Click",
-      "MenuItem25Click",
       "m_oper_zpClick",
       "m_oper_invClick",
       "MenuItem5Click",

@@ -25,6 +25,7 @@
 #include "fiscal/ui/kassa_p.h"
 #include "fiscal/ui/kassa_r.h"
 #include "receipt/ui/klava_prichod.h"
+#include "receipt/ui/oprichod.h"
 #include "receipt/ui/osn_v.h"
 #include "receipt/ui/prichod.h"
 #include "receipt/ui/sclad_in.h"
@@ -103,6 +104,8 @@ const QHash<QString, Factory>& factories() {
       {QStringLiteral("Tf_vvod3"), [](TForm1& f) { return new receipt::Tf_vvod3(f.formEnvironment()); }},
       {QStringLiteral("Tf_vvod_dop"), [](TForm1& f) { return new receipt::Tf_vvod_dop(f.formEnvironment()); }},
       {QStringLiteral("Tf_sclad_in"), [](TForm1& f) { return new receipt::Tf_sclad_in(f.formEnvironment()); }},
+      {QStringLiteral("Tf_oprichod"),
+       [](TForm1& f) { return new receipt::Tf_oprichod(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_vvod2"), [](TForm1& f) { return new sale::Tf_vvod2(f.formEnvironment()); }},
       {QStringLiteral("Tf_jr"), [](TForm1& f) { return new sale::Tf_jr(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_vip_cl"), [](TForm1& f) { return new sale::Tf_vip_cl(f.formEnvironment(), f.services()); }},

@@ -93,10 +93,10 @@ ReplacedLinks replaceStored(shell::Db& db, qint64 key, const QString& number, co
 
 }  // namespace
 
-StoredLine storedLine(const ReceiptDocument& document, int row) {
+StoredLine storedLine(const ReceiptDocument& document, int row, bool quantityLengthChecked) {
   StoredLine line;
   const QString quantityText = document.cell(row, ColQuantity).trimmed();
-  if (quantityText.size() > receipt_width::quantityText)
+  if (quantityLengthChecked && quantityText.size() > receipt_width::quantityText)
     throw SaveRefused(QStringLiteral("Количество - ") + quantityText);
   const QString key = document.cell(row, ColGoods).trimmed();
   bool ok = false;
@@ -146,7 +146,19 @@ QString changedElsewhereText(const QString& number, std::optional<int> state) {
          QStringLiteral(": повторно он не сохраняется и не проводится.");
 }
 
+RecordShape receiptShape(const ReceiptDocument& document) {
+  RecordShape shape;
+  shape.ownFirmCode = document.ownFirmCode();
+  shape.counterpartyCode = document.supplierCode();
+  shape.journalKind = document.cbx_s_p;
+  return shape;
+}
+
 WrittenReceipt writeReceipt(const ReceiptContext& context, ReceiptDocument& document) {
+  return writeReceipt(context, document, receiptShape(document));
+}
+
+WrittenReceipt writeReceipt(const ReceiptContext& context, ReceiptDocument& document, const RecordShape& shape) {
   shell::Db& db = context.db();
   const QString headerMessage = context.mess(9);
   const QString linesMessage = context.mess(10);
@@ -156,7 +168,7 @@ WrittenReceipt writeReceipt(const ReceiptContext& context, ReceiptDocument& docu
   std::vector<StoredLine> lines;
   Currency purchaseTotal, retailTotal;
   for (int row = 1; row < document.rowCount(); ++row) {
-    lines.push_back(storedLine(document, row));
+    lines.push_back(storedLine(document, row, shape.quantityLengthChecked));
     const std::optional<Currency> purchase = purchaseTotal.checkedSum(lines.back().purchaseSum);
     const std::optional<Currency> retail = retailTotal.checkedSum(lines.back().retailSum);
     if (!purchase || !retail)
@@ -197,8 +209,8 @@ WrittenReceipt writeReceipt(const ReceiptContext& context, ReceiptDocument& docu
   logs.WriteLogP(headerAuditLine(document, written.number, QDateTime::currentDateTime()));
 
   const QTime time = QTime::currentTime();
-  const QString firm = stored(document.ownFirmCode().left(receipt_width::FIRM));
-  const QString supplier = stored(document.supplierCode().left(receipt_width::FIRM));
+  const QString firm = stored(shape.ownFirmCode.left(receipt_width::FIRM));
+  const QString supplier = stored(shape.counterpartyCode.left(receipt_width::FIRM));
   try {
     db.exec(QStringLiteral("insert into TDPRICHOD (FID, FNUMDOC, FSUMZ, FSUMR, FDATE, FTIME, FFIRM, FSCLAD, FRORDER, "
                            "FOSN, FAVTOR, FPFIRM, FUD) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),
@@ -223,16 +235,22 @@ WrittenReceipt writeReceipt(const ReceiptContext& context, ReceiptDocument& docu
     } catch (const shell::DbError& error) {
       throw SaveStepFailed(linesMessage, error);
     }
-    logs.WriteLogP(lineAuditLine(document, static_cast<int>(i) + 1));
+    const int row = static_cast<int>(i) + 1;
+    logs.WriteLogP(shape.lineAudit ? shape.lineAudit(document, row) : lineAuditLine(document, row));
   }
 
+  std::vector<std::pair<int, int>> journalRows = shape.journalRows;
+  if (journalRows.empty()) journalRows.emplace_back(0, document.warehouse);
   try {
-    const qint64 journalKey = db.idCounter(QStringLiteral("GEN_TJPRICHOD_ID"));
-    db.exec(
-        QStringLiteral("insert into TJPRICHOD (FID, FNUMDOC, FSUMZ, FSUMR, FDATE, FTIME, FUD, FREG1, FREG2, FREG3, "
-                       "FREG4, FPFIRM, FDOCKASS, FSKLAD) values (?, ?, ?, ?, ?, ?, 0, 0, ?, 0, 0, ?, ?, ?)"),
-        {journalKey, written.number, sums.purchase.toVariant(), sums.retail.toVariant(), date, time, document.cbx_s_p,
-         firm, links.FDOCKASS.isValid() ? links.FDOCKASS : QVariant(QMetaType::fromType<int>()), document.warehouse});
+    for (const auto& [freg3, warehouse] : journalRows) {
+      const qint64 journalKey = db.idCounter(QStringLiteral("GEN_TJPRICHOD_ID"));
+      db.exec(
+          QStringLiteral("insert into TJPRICHOD (FID, FNUMDOC, FSUMZ, FSUMR, FDATE, FTIME, FUD, FREG1, FREG2, FREG3, "
+                         "FREG4, FPFIRM, FDOCKASS, FSKLAD) values (?, ?, ?, ?, ?, ?, 0, 0, ?, ?, 0, ?, ?, ?)"),
+          {journalKey, written.number, sums.purchase.toVariant(), sums.retail.toVariant(), date, time,
+           shape.journalKind, freg3, firm,
+           links.FDOCKASS.isValid() ? links.FDOCKASS : QVariant(QMetaType::fromType<int>()), warehouse});
+    }
   } catch (const shell::DbError& error) {
     throw SaveStepFailed(journalMessage, error);
   }
@@ -241,7 +259,8 @@ WrittenReceipt writeReceipt(const ReceiptContext& context, ReceiptDocument& docu
 
 namespace {
 
-SaveOutcome save(const ReceiptContext& context, ReceiptDocument& document, const std::function<void()>& hidePicker) {
+SaveOutcome save(const ReceiptContext& context, ReceiptDocument& document, const RecordShape& shape,
+                 const std::function<void()>& hidePicker) {
   SaveOutcome outcome;
   document.save_error = false;
   if (document.doc_posted) {
@@ -260,7 +279,7 @@ SaveOutcome save(const ReceiptContext& context, ReceiptDocument& document, const
   try {
     const bool hardCommit = context.settings().commit_it;
     shell::PostingUnit unit(context.db());
-    const WrittenReceipt written = writeReceipt(context, document);
+    const WrittenReceipt written = writeReceipt(context, document, shape);
     if (hardCommit && hidePicker) hidePicker();
     unit.commit(hardCommit ? shell::PostingUnit::CommitMode::Commit : shell::PostingUnit::CommitMode::CommitRetaining);
     document.ed_num = written.number;
@@ -295,12 +314,17 @@ SaveOutcome save(const ReceiptContext& context, ReceiptDocument& document, const
 
 SaveOutcome SavePrichod(const ReceiptContext& context, ReceiptDocument& document,
                         const std::function<void()>& hidePicker) {
-  return save(context, document, hidePicker);
+  return save(context, document, receiptShape(document), hidePicker);
 }
 
 SaveOutcome ReSavePrichod(const ReceiptContext& context, ReceiptDocument& document,
                           const std::function<void()>& hidePicker) {
-  return save(context, document, hidePicker);
+  return save(context, document, receiptShape(document), hidePicker);
+}
+
+SaveOutcome saveShaped(const ReceiptContext& context, ReceiptDocument& document, const RecordShape& shape,
+                       const std::function<void()>& hidePicker) {
+  return save(context, document, shape, hidePicker);
 }
 
 }  // namespace receipt

@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace receipt {
 
@@ -50,7 +52,9 @@ struct StoredLine {
 // a quantity text of 7 or more characters ("Количество - " and the text), a
 // goods key, quantity or price that is no number, a negative figure (the
 // kind gives the direction), a figure beyond shell::Currency::limit().
-StoredLine storedLine(const ReceiptDocument& document, int row);
+// `quantityLengthChecked` off: the posting document stores any quantity text
+// that reads as a number.
+StoredLine storedLine(const ReceiptDocument& document, int row, bool quantityLengthChecked = true);
 
 // The operations-log lines the audit restore reads back: the header
 // "DD.MM.YYYY hh:mm:ss ----Zsaved=-skl-<warehouse>-nd-<number>-post-<code>-OSN-<basis>-sum-<ed_itog_z>"
@@ -68,6 +72,20 @@ struct WrittenReceipt {
   QString number;
 };
 
+// How a kind of document lies in the receipt tables where it differs from
+// a receipt; receiptShape() gives the receipt's own.
+struct RecordShape {
+  QString ownFirmCode;       // FPFIRM of the header and the journal
+  QString counterpartyCode;  // TDPRICHOD.FFIRM
+  int journalKind = 0;       // TJPRICHOD.FREG2
+  // The journal rows, (FREG3, FSKLAD) each; empty: one row (0, the warehouse).
+  std::vector<std::pair<int, int>> journalRows;
+  bool quantityLengthChecked = true;
+  // The per-line audit line; lineAuditLine when empty.
+  std::function<QString(const ReceiptDocument&, int)> lineAudit;
+};
+RecordShape receiptShape(const ReceiptDocument& document);
+
 // The writer behind SavePrichod and ReSavePrichod: checks every line, then
 // writes the header, the lines and the journal row (FREG1 0, FREG2 the
 // kind) and the audit lines. A stored document (doc_saved) replaces its
@@ -76,6 +94,7 @@ struct WrittenReceipt {
 // links FRORDER and FDOCKASS stay. Commits nothing. Throws SaveRefused, or
 // SaveStepFailed naming the table (13/9, 13/10, 13/6).
 WrittenReceipt writeReceipt(const ReceiptContext& context, ReceiptDocument& document);
+WrittenReceipt writeReceipt(const ReceiptContext& context, ReceiptDocument& document, const RecordShape& shape);
 
 class SaveStepFailed : public std::runtime_error {
  public:
@@ -110,5 +129,8 @@ SaveOutcome SavePrichod(const ReceiptContext& context, ReceiptDocument& document
 // under its number. doc_saved decides in both.
 SaveOutcome ReSavePrichod(const ReceiptContext& context, ReceiptDocument& document,
                           const std::function<void()>& hidePicker = {});
+// The plain save of a document of another shape (the posting document's).
+SaveOutcome saveShaped(const ReceiptContext& context, ReceiptDocument& document, const RecordShape& shape,
+                       const std::function<void()>& hidePicker = {});
 
 }  // namespace receipt

@@ -1,0 +1,230 @@
+#include "receipt/posting_posting.h"
+
+#include "receipt/posting_lines.h"
+#include "receipt/posting_packages.h"
+#include "receipt/posting_saving.h"
+#include "receipt/receipt_saving.h"
+#include "shell/db.h"
+#include "shell/drill_points.h"
+
+namespace receipt {
+
+namespace {
+
+// The document as it stood before the post command: a rolled-back attempt
+// leaves it so, and a new attempt starts from it.
+struct DocumentState {
+  QString ed_num;
+  bool doc_saved = false;
+
+  explicit DocumentState(const PostingDocument& document) : ed_num(document.ed_num), doc_saved(document.doc_saved) {}
+  void restore(PostingDocument& document) const {
+    document.ed_num = ed_num;
+    document.doc_saved = doc_saved;
+  }
+};
+
+struct PostingStep {
+  const ReceiptContext& context;
+  PostingDocument& document;
+  const DocumentState& before;
+  bool refused = false;  // the input or another desk's work refused it: no 13/19
+  QString number;
+};
+
+void writePosting(PostingStep& step, PostingAttempt& attempt) {
+  const ReceiptContext& context = step.context;
+  const shell::Settings& settings = context.settings();
+  shell::Db& db = context.db();
+  PostingDocument& document = step.document;
+  step.before.restore(document);
+  step.refused = false;
+
+  try {
+    step.number = writeReceipt(context, document, postingShape(document)).number;
+  } catch (const SaveRefused& refused) {
+    step.refused = true;
+    attempt.fail(refused.text());
+    return;
+  } catch (const SaveStepFailed& failed) {
+    attempt.fail(failed.message(), &failed.error());
+    return;
+  }
+  shell::drillPoint("receipt-saved");
+
+  const std::optional<int> outflow =
+      document.isTransfer() ? document.outflowWarehouse : std::optional<int>(std::nullopt);
+  try {
+    std::vector<int> warehouses{document.warehouse};
+    if (outflow) warehouses.push_back(*outflow);
+    lockMovedRows(db, step.number, warehouses, false);
+    const int marked =
+        db.exec(QStringLiteral("update TJPRICHOD set FREG1 = 1, FREG4 = ? where FNUMDOC = ? and FREG1 = 0"),
+                {settings.upak ? kPackagesDue : 0, step.number})
+            .numRowsAffected();
+    if (marked == 0) {
+      const QVariant state =
+          db.scalar(QStringLiteral("select max(FREG1) from TJPRICHOD where FNUMDOC = ?"), {step.number});
+      step.refused = true;
+      attempt.fail(
+          changedElsewhereText(step.number, state.isNull() ? std::nullopt : std::optional<int>(state.toInt())));
+      return;
+    }
+  } catch (const shell::DbError& error) {
+    attempt.fail(context.mess(6), &error);
+    return;
+  }
+
+  try {
+    // A posting brings goods in, like a purchase; a transfer takes them
+    // out of the outflow warehouse, all lines of one goods item together.
+    if (settings.stop_ost && outflow && !missingStock(db, step.number, *outflow).isEmpty()) {
+      attempt.stockShort = true;
+      attempt.fail(context.mess(63));
+      return;
+    }
+    stock::writeLedgerRows(db, postingLedgerRows(db, step.number, outflow, QTime::currentTime()));
+    shell::drillPoint("receipt-ledger-written");
+  } catch (const stock::LedgerRowFailed& failed) {
+    attempt.fail(context.mess(50) + QStringLiteral(" (товар ") + failed.goods() + u')', &failed.error());
+    return;
+  } catch (const shell::DbError& error) {
+    attempt.fail(context.mess(50), &error);
+    return;
+  }
+
+  if (settings.avt_cena == u"1") {
+    try {
+      QSqlQuery lines =
+          db.exec(QStringLiteral("select FTOVAR, FCENAZ, FCENAR from TDDPRICHOD where FNUMDOC = ? order by FNS, FID"),
+                  {step.number});
+      std::vector<QVariantList> prices;
+      while (shell::Db::next(lines))
+        prices.push_back({Currency::fromVariant(lines.value(1)).toVariant(),
+                          Currency::fromVariant(lines.value(2)).toVariant(), lines.value(0)});
+      for (const QVariantList& values : prices)
+        db.execPrepared(QStringLiteral("update TNOMENKL set FCENAZ = ?, FCENAR = ? where FID = ?"), values);
+    } catch (const shell::DbError& error) {
+      attempt.fail(context.mess(50), &error);
+      return;
+    }
+  }
+  shell::drillPoint("receipt-prices-written");
+}
+
+}  // namespace
+
+std::vector<stock::LedgerRow> postingLedgerRows(shell::Db& db, const QString& number, std::optional<int> outflow,
+                                                const QTime& time) {
+  QSqlQuery header =
+      db.exec(QStringLiteral("select FNUMDOC, FDATE, FSCLAD, FPFIRM from TDPRICHOD where FNUMDOC = ?"), {number});
+  if (!shell::Db::next(header))
+    throw shell::DbError(QStringLiteral("Сохранённый документ не найден"), QString(), number);
+  stock::LedgerRow row;
+  row.number = header.value(0).toString().trimmed();
+  row.date = header.value(1).toDate();
+  row.time = time;
+  const int arrival = header.value(2).toInt();
+  row.firmCode = header.value(3).toString().trimmed();
+
+  std::vector<stock::LedgerRow> rows;
+  QSqlQuery lines = db.exec(QStringLiteral("select FTOVAR, FKOL, FUP, FCENAZ, FCENAR, FSUMZS, FSUMRS, FNS "
+                                           "from TDDPRICHOD where FNUMDOC = ? order by FNS, FID"),
+                            {number});
+  while (shell::Db::next(lines)) {
+    row.goods = lines.value(0).toInt();
+    row.quantity = Currency::fromVariant(lines.value(1));
+    row.packages = lines.value(2).toInt();
+    row.purchasePrice = Currency::fromVariant(lines.value(3));
+    row.retailPrice = Currency::fromVariant(lines.value(4));
+    row.purchaseSum = Currency::fromVariant(lines.value(5));
+    row.retailSum = Currency::fromVariant(lines.value(6));
+    row.line = lines.value(7).toInt();
+    row.warehouse = arrival;
+    row.document = stock::LedgerDocument::Posting;
+    row.direction = stock::Direction::In;
+    rows.push_back(row);
+    if (outflow) {
+      row.warehouse = *outflow;
+      row.document = stock::LedgerDocument::TransferOut;
+      row.direction = stock::Direction::Out;
+      rows.push_back(row);
+    }
+  }
+  return rows;
+}
+
+PostingResult ProvedPrichod(const ReceiptContext& context, PostingDocument& document, const PostingHooks& hooks) {
+  PostingResult result;
+  try {
+    Itogo(context, document);
+  } catch (const shell::DbError&) {
+    // The side labels only; the sums the posting stores were worked out.
+  }
+  if (!context.question({context.mess(14), context.mess(7)})) return result;
+  if (document.doc_posted) {
+    context.tell(context.mess(21));
+    return result;
+  }
+  const QString problem = postingHeaderProblem(context, document, true);
+  if (!problem.isEmpty()) {
+    result.reason = problem;
+    context.tell(problem);
+    return result;
+  }
+  preparePostingLines(document, context.settings().upak);
+
+  const DocumentState before(document);
+  PostingStep step{context, document, before, false, QString()};
+  const PostingRun run = runPosting(context, hooks, [&step](PostingAttempt& attempt) { writePosting(step, attempt); });
+  result.attempts = run.attempts;
+  if (!run.committed) {
+    before.restore(document);
+    document.save_error = true;
+    result.status = PostingStatus::Failed;
+    result.reason = run.attempt.reason;
+    context.tell(result.reason);
+    if (!run.attempt.stockShort && !step.refused) context.tell(context.mess(19));
+    return result;
+  }
+  shell::drillPoint("receipt-committed");
+
+  result.status = PostingStatus::Posted;
+  result.number = step.number;
+  document.ed_num = step.number;
+  document.doc_saved = true;
+  document.doc_posted = true;
+  document.save_error = false;
+
+  const bool close = context.question({context.mess(18), context.mess(17)});
+  if (close) {
+    if (hooks.closeWindow) hooks.closeWindow();
+  } else if (context.settings().commit_it && hooks.showPosted) {
+    hooks.showPosted(result.number);
+  }
+  document.posting_done = true;
+  return result;
+}
+
+PostCommandResult SpeedButton3Click(const ReceiptContext& context, PostingDocument& document,
+                                    const PostingHooks& hooks) {
+  PostCommandResult result;
+  if (document.doc_posted) return result;
+  if (document.isEmpty()) {
+    context.tell(context.mess(31));
+    return result;
+  }
+  document.posting_done = false;
+  result.posting = ProvedPrichod(context, document, hooks);
+  if (!document.posting_done || !context.settings().upak) return result;
+  QString error;
+  const PackagesStatus packages = writePackageRows(context, result.posting.number, &error);
+  result.packagesWritten = packages == PackagesStatus::Written;
+  if (packages == PackagesStatus::Failed) {
+    result.packagesFailed = true;
+    context.tell(packagesFailureText());
+  }
+  return result;
+}
+
+}  // namespace receipt
