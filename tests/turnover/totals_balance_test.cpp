@@ -115,6 +115,7 @@ void addBalanceFixture(shell::Db& db) {
   addLedger(db, 1, 1, QDate(2024, 2, 20), 1, 0.125);
   addLedger(db, 2, 1, QDate(2024, 2, 20), 3, 0.005);
   addLedger(db, 3, 1, QDate(2024, 2, 20), 1, 0.145);
+  addLedger(db, 1, 2, QDate(2024, 2, 21), 4, 0.1);
   addLedger(db, 1, 1, QDate(2024, 3, 10), 2, 0.2);
   // Another warehouse's receipt at a new price revalues nothing here.
   addLedger(db, 1, 2, QDate(2024, 3, 11), 5, 0.9);
