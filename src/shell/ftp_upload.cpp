@@ -34,11 +34,14 @@ FtpAddress parseFtpUrl(const QString& url) {
   return address;
 }
 
+// A refused connection is reported at once (-r 0): the uploader would
+// otherwise wait 20 s before each of its redials.
 QStringList ftpArguments(const FtpUpload& upload, const QString& loginFile, const QString& fileName) {
   const FtpAddress address = parseFtpUrl(upload.url);
   QStringList arguments{QStringLiteral("-f"), loginFile,
                         QStringLiteral("-d"), withSlash(upload.logFolder) + QStringLiteral("ftp.log"),
                         QStringLiteral("-t"), QStringLiteral("30"),
+                        QStringLiteral("-r"), QStringLiteral("0"),
                         QStringLiteral("-T"), QStringLiteral(".upload-")};
   if (address.port > 0) arguments << QStringLiteral("-P") << QString::number(address.port);
   arguments << address.folder << withSlash(upload.exchangeFolder) + fileName;

@@ -113,8 +113,8 @@ TEST(FtpArguments, TheLoginGoesInAFileNeverOnTheCommandLine) {
   upload.login = QStringLiteral("user1");
   upload.password = QStringLiteral("secret");
   const QStringList arguments = shell::ftpArguments(upload, QStringLiteral("/tmp/login"), QStringLiteral("a.htm"));
-  EXPECT_EQ(arguments, (QStringList{"-f", "/tmp/login", "-d", "/x/prog/ftp.log", "-t", "30", "-T", ".upload-", "-P",
-                                    "2121", "/reports", "/x/exchange/a.htm"}));
+  EXPECT_EQ(arguments, (QStringList{"-f", "/tmp/login", "-d", "/x/prog/ftp.log", "-t", "30", "-r", "0", "-T",
+                                    ".upload-", "-P", "2121", "/reports", "/x/exchange/a.htm"}));
   for (const QString& argument : arguments) {
     EXPECT_FALSE(argument.contains(QStringLiteral("secret")));
     EXPECT_FALSE(argument.contains(QStringLiteral("user1")));

@@ -185,6 +185,8 @@ void Tf_docs::layOut() {
     bottom->addWidget(edit);
   }
   bottom->addWidget(SpeedButton4);
+  // The selection box keeps its height when no list is shown yet.
+  box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
   auto* main = new QVBoxLayout(this);
   main->addWidget(box);
   main->addWidget(DBGrid1, 1);
