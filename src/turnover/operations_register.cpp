@@ -48,13 +48,18 @@ QString orderOf(const std::vector<RegisterColumn>& columns, const QString& field
 
 }  // namespace
 
+// "FREG1 + 0", "FREG2 + 0": the journals' indexes on their state columns
+// (for the journal's sorts) hold nearly every row under one value; read
+// together with the date's or the number's index they would walk them all.
 shell::CursorSource goodsSource(const RegisterRequest& request, const QString& orderField) {
   const bool sales = request.kind == RegisterKind::Sales;
   shell::CursorSource source;
-  source.table = sales ? QStringLiteral("TDDRASCHOD a join TJRASCHOD b on a.FNUMDOC = b.FNUMDOC")
-                       : QStringLiteral("TDDPRICHOD a join TJPRICHOD b on a.FNUMDOC = b.FNUMDOC");
+  // The period's documents through the date's index, then their lines by
+  // number ("|| ''" keeps the server from walking every line instead).
+  source.table = sales ? QStringLiteral("TDDRASCHOD a join TJRASCHOD b on a.FNUMDOC = b.FNUMDOC || ''")
+                       : QStringLiteral("TDDPRICHOD a join TJPRICHOD b on a.FNUMDOC = b.FNUMDOC || ''");
   source.conditions = {QStringLiteral("b.FDATE between ? and ?"), QStringLiteral("b.FSKLAD = ?"),
-                       QStringLiteral("b.FPFIRM = ?"), QStringLiteral("b.FUD = 0"), QStringLiteral("b.FREG1 = 1")};
+                       QStringLiteral("b.FPFIRM = ?"), QStringLiteral("b.FUD = 0"), QStringLiteral("b.FREG1 + 0 = 1")};
   source.values = {request.period.from, request.period.to, request.warehouse, request.firmCode.trimmed()};
   if (request.byCounterparty) {
     // The journals keep no counterparty: the document's header does.
@@ -92,14 +97,17 @@ Currency ItemTurnover::total() const {
 }
 
 ItemTurnover itemTurnover(shell::Db& db, const RegisterRequest& request, int goods) {
+  // The item's lines through their goods index, each journal by its number:
+  // "+ 0" keeps the server off the date and warehouse indexes, which would
+  // walk the whole period's documents for one item.
   ItemTurnover result;
   const QVariantList values{goods, request.period.from, request.period.to, request.warehouse,
                             request.firmCode.trimmed()};
   {
     QSqlQuery query = db.exec(
-        QStringLiteral("select case when b.FREG2 in (1, 2, 3, 4) then 1 else 0 end, sum(a.FKOL) from TDDPRICHOD a "
-                       "join TJPRICHOD b on a.FNUMDOC = b.FNUMDOC where a.FTOVAR = ? and b.FDATE between ? and ? and "
-                       "b.FSKLAD = ? and b.FPFIRM = ? and b.FUD = 0 and b.FREG1 = 1 "
+        QStringLiteral("select case when b.FREG2 + 0 in (1, 2, 3, 4) then 1 else 0 end, sum(a.FKOL) from TDDPRICHOD a "
+                       "join TJPRICHOD b on a.FNUMDOC = b.FNUMDOC where a.FTOVAR = ? and b.FDATE + 0 between ? and ? "
+                       "and b.FSKLAD + 0 = ? and b.FPFIRM = ? and b.FUD = 0 and b.FREG1 + 0 = 1 "
                        "group by 1"),
         values);
     while (shell::Db::next(query))
@@ -108,8 +116,8 @@ ItemTurnover itemTurnover(shell::Db& db, const RegisterRequest& request, int goo
   {
     QSqlQuery query = db.exec(
         QStringLiteral("select b.FREG2, sum(a.FKOL) from TDDRASCHOD a join TJRASCHOD b on a.FNUMDOC = b.FNUMDOC "
-                       "where a.FTOVAR = ? and b.FDATE between ? and ? and b.FSKLAD = ? and b.FPFIRM = ? and "
-                       "b.FUD = 0 and b.FREG1 = 1 and b.FREG2 in (0, 1) group by b.FREG2"),
+                       "where a.FTOVAR = ? and b.FDATE + 0 between ? and ? and b.FSKLAD + 0 = ? and b.FPFIRM = ? and "
+                       "b.FUD = 0 and b.FREG1 + 0 = 1 and b.FREG2 + 0 in (0, 1) group by b.FREG2"),
         values);
     while (shell::Db::next(query))
       (query.value(0).toInt() == 0 ? result.sold : result.returned) = reports::roundedSum(query.value(1));

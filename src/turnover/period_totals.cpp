@@ -18,6 +18,9 @@ QString warehouseTail(const TotalsRequest& request, const QString& column, QVari
 
 }  // namespace
 
+// "FREG1 + 0", "FREG2 + 0": the journals' indexes on their state columns
+// (for the journal's sorts) hold nearly every row under one value; read
+// together with the date's or the number's index they would walk them all.
 JournalSums journalSums(shell::Db& db, const TotalsRequest& request, reports::RowCounter* counter) {
   JournalSums sums;
   const auto count = [counter] {
@@ -28,7 +31,7 @@ JournalSums journalSums(shell::Db& db, const TotalsRequest& request, reports::Ro
     const QString tail = warehouseTail(request, QStringLiteral("FSKLAD"), values);
     QSqlQuery query =
         db.exec(QStringLiteral("select FREG2, sum(FSUMZ), sum(FSUMR) from TJPRICHOD where FDATE between ? "
-                               "and ? and FUD <> 1 and FREG1 = 1 and FREG2 in (0, 1, 3, 4)") +
+                               "and ? and FUD <> 1 and FREG1 + 0 = 1 and FREG2 + 0 in (0, 1, 3, 4)") +
                     tail + QStringLiteral(" group by FREG2"),
                 values);
     while (shell::Db::next(query)) {
@@ -57,7 +60,7 @@ JournalSums journalSums(shell::Db& db, const TotalsRequest& request, reports::Ro
     const QString tail = warehouseTail(request, QStringLiteral("FSKLAD"), values);
     QSqlQuery query =
         db.exec(QStringLiteral("select FREG2, sum(FSUMZ), sum(FSUMR) from TJRASCHOD where FDATE between ? "
-                               "and ? and FUD <> 1 and FREG1 = 1 and FREG2 in (0, 1)") +
+                               "and ? and FUD <> 1 and FREG1 + 0 = 1 and FREG2 + 0 in (0, 1)") +
                     tail + QStringLiteral(" group by FREG2"),
                 values);
     while (shell::Db::next(query)) {
@@ -81,7 +84,7 @@ JournalSums journalSums(shell::Db& db, const TotalsRequest& request, reports::Ro
     const QString tail = warehouseTail(request, QStringLiteral("b.FSKLAD"), values);
     QSqlQuery query = db.exec(
         QStringLiteral("select b.FREG2, sum(a.FSKIDKAD) from TJRASCHOD b join TDDRASCHOD a on a.FNUMDOC = b.FNUMDOC "
-                       "where b.FDATE between ? and ? and b.FUD <> 1 and b.FREG1 = 1 and b.FREG2 in (0, 1)") +
+                       "where b.FDATE between ? and ? and b.FUD <> 1 and b.FREG1 + 0 = 1 and b.FREG2 + 0 in (0, 1)") +
             tail + QStringLiteral(" group by b.FREG2"),
         values);
     while (shell::Db::next(query)) {

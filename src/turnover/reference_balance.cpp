@@ -30,16 +30,29 @@ namespace {
 // Receipts at a new retail price revalue what was on hand before them: the
 // first receipt of a goods item in the period against its opening price,
 // each later one against the receipt before it.
-Currency receiptRepricing(shell::Db& db, const BalanceRequest& request, reports::RowCounter* counter) {
-  QHash<int, Currency> openingPrice;
-  {
-    QSqlQuery query = db.exec(QStringLiteral("select FTOVAR, FCENAR from SP_GETOSTATOK_A(?, ?, ?)"),
-                              {request.firmCode, request.warehouse, request.period.from.addDays(-1)});
-    while (shell::Db::next(query)) {
-      openingPrice.insert(query.value(0).toInt(), Currency::fromVariant(query.value(1)));
-      if (counter) counter->add();
-    }
+struct OpeningStock {
+  Currency value;
+  QHash<int, Currency> price;  // by goods
+};
+
+// The opening stock read once: its value (each quantity × price to the even
+// kopeck, as stockValue counts it) and the prices the receipts compare with.
+OpeningStock openingStock(shell::Db& db, const BalanceRequest& request, reports::RowCounter* counter) {
+  OpeningStock opening;
+  QSqlQuery query = db.exec(QStringLiteral("select FTOVAR, FITOGO, FCENAR from SP_GETOSTATOK_A(?, ?, ?)"),
+                            {request.firmCode, request.warehouse, request.period.from.addDays(-1)});
+  while (shell::Db::next(query)) {
+    const Currency price = Currency::fromVariant(query.value(2));
+    opening.price.insert(query.value(0).toInt(), price);
+    // Rounded once, from the exact product: no four-place step in between.
+    opening.value += Currency::fromVariant(query.value(1)).checkedProduct(price, 2).value_or(Currency());
+    if (counter) counter->add();
   }
+  return opening;
+}
+
+Currency receiptRepricing(shell::Db& db, const BalanceRequest& request, const QHash<int, Currency>& openingPrice,
+                          reports::RowCounter* counter) {
   QSqlQuery query =
       db.exec(QStringLiteral("select FTOVAR, FKOL, FITOGO, FCENAR from TOSTATOK where FSCLAD = ? and FDATE between ? "
                              "and ? and FKODOB = 1 and FCODEDOC = 1 order by FTOVAR, FID"),
@@ -60,7 +73,7 @@ Currency receiptRepricing(shell::Db& db, const BalanceRequest& request, reports:
     } else if (previousKnown) {
       base = previousPrice;
     }
-    if (base && *base != price) total += before.multiplied(price - *base).rounded(2);
+    if (base && *base != price) total += before.checkedProduct(price - *base, 2).value_or(Currency());
     previousGoods = goods;
     previousPrice = price;
     previousKnown = true;
@@ -92,7 +105,8 @@ BalanceResult referenceBalance(shell::Db& db, const BalanceRequest& request, rep
                 {request.period.from, request.period.to, request.warehouse}));
 
   if (!result.valued) return result;
-  result.opening = stockValue(db, request.firmCode, request.warehouse, request.period.from.addDays(-1));
+  const OpeningStock opening = openingStock(db, request, counter);
+  result.opening = opening.value;
   {
     QSqlQuery query = db.exec(QStringLiteral("select sum(a.FSUMRN), sum(a.FSUMRO) from TPCN a join TNOMENKL b on b.FID "
                                              "= a.FTOVAR where a.FDATE between ? and ? and b.FSKLAD = ?"),
@@ -100,7 +114,7 @@ BalanceResult referenceBalance(shell::Db& db, const BalanceRequest& request, rep
     if (shell::Db::next(query))
       result.repricingDocuments = reports::roundedSum(query.value(0)) - reports::roundedSum(query.value(1));
   }
-  result.receiptRepricing = receiptRepricing(db, request, counter);
+  result.receiptRepricing = receiptRepricing(db, request, opening.price, counter);
   result.closing = stockValue(db, request.firmCode, request.warehouse, request.period.to);
   result.repricing =
       result.closing - result.opening - result.stocktaking - result.purchased + result.writtenOff + result.sold;

@@ -44,6 +44,9 @@ struct Statement {
   QVariantList values;
 };
 
+// "FREG1 + 0", "FREG2 + 0": the journals' indexes on their state columns
+// (for the journal's sorts) hold nearly every row under one value; read
+// together with the date's or the number's index they would walk them all.
 // Rows 1 to 3 or 4 and 5: one statement for the journal (or, with a group,
 // its lines) of a document family, grouped by column and kind.
 Statement familyStatement(bool receipts, const reports::Period& days, const GridFilter& filter) {
@@ -55,9 +58,9 @@ Statement familyStatement(bool receipts, const reports::Period& days, const Grid
   if (!filter.byGroup) {
     const QString sum = receipts ? QStringLiteral("FSUMZ") : QStringLiteral("FSUMR");
     const QString key = keyExpression(QStringLiteral("FDATE"), filter.unit);
-    s.sql =
-        QStringLiteral("select %1, FREG2, sum(%2) from %3 where FDATE between ? and ? and FREG1 = 1 and FREG2 in %4")
-            .arg(key, sum, journal, kinds);
+    s.sql = QStringLiteral(
+                "select %1, FREG2, sum(%2) from %3 where FDATE between ? and ? and FREG1 + 0 = 1 and FREG2 + 0 in %4")
+                .arg(key, sum, journal, kinds);
     if (filter.byWarehouse) {
       s.sql += QStringLiteral(" and FSKLAD = ?");
       s.values << filter.warehouse;
@@ -66,12 +69,16 @@ Statement familyStatement(bool receipts, const reports::Period& days, const Grid
     return s;
   }
   const QString lines = receipts ? QStringLiteral("TDDPRICHOD") : QStringLiteral("TDDRASCHOD");
-  const QString sum = receipts ? QStringLiteral("a.FSUMZS") : QStringLiteral("a.FSUMRS");
+  // A group's sale lines are read once: their discounts (of posted,
+  // undeleted sales) come in the same pass as their sums.
+  const QString sum = receipts ? QStringLiteral("a.FSUMZS")
+                               : QStringLiteral("a.FSUMRS), sum(iif(b.FUD <> 1 and b.FREG2 = 0, a.FSKIDKAD, 0)");
   const QString key = keyExpression(QStringLiteral("b.FDATE"), filter.unit);
-  s.sql = QStringLiteral(
-              "select %1, b.FREG2, sum(%2) from %3 b join %4 a on a.FNUMDOC = b.FNUMDOC where b.FDATE between ? and ? "
-              "and b.FREG1 = 1 and b.FREG2 in %5 and a.FTOVAR in (select c.FID from TNOMENKL c where c.FGROUP = ?)")
-              .arg(key, sum, journal, lines, kinds);
+  s.sql =
+      QStringLiteral(
+          "select %1, b.FREG2, sum(%2) from %3 b join %4 a on a.FNUMDOC = b.FNUMDOC where b.FDATE between ? and ? "
+          "and b.FREG1 + 0 = 1 and b.FREG2 + 0 in %5 and a.FTOVAR in (select c.FID from TNOMENKL c where c.FGROUP = ?)")
+          .arg(key, sum, journal, lines, kinds);
   s.values << filter.group;
   if (filter.byWarehouse) {
     s.sql += QStringLiteral(" and b.FSKLAD = ?");
@@ -88,7 +95,7 @@ Statement discountStatement(const reports::Period& days, const GridFilter& filte
   Statement s;
   s.sql = QStringLiteral(
               "select %1, sum(a.FSKIDKAD) from TJRASCHOD b join TDDRASCHOD a on a.FNUMDOC = b.FNUMDOC "
-              "where b.FDATE between ? and ? and b.FREG1 = 1 and b.FUD <> 1 and b.FREG2 = 0")
+              "where b.FDATE between ? and ? and b.FREG1 + 0 = 1 and b.FUD <> 1 and b.FREG2 + 0 = 0")
               .arg(key);
   s.values = {days.from, days.to};
   if (filter.byGroup) {
@@ -165,9 +172,12 @@ TurnoverGrid turnoverGrid(shell::Db& db, const reports::Period& period, const Gr
       const auto column = columnOf.constFind(keyOf(query.value(0), filter.unit));
       const int row = kindRow(receipts, query.value(1).toInt());
       if (column != columnOf.constEnd() && row >= 0) grid.values[row][*column] = reports::roundedSum(query.value(2));
+      if (column != columnOf.constEnd() && !receipts && filter.byGroup && row == Sales)
+        grid.values[Discounts][*column] = reports::roundedSum(query.value(3));
       if (counter) counter->add();
     }
   }
+  if (filter.byGroup) return grid;
   const Statement s = discountStatement(days, filter);
   QSqlQuery query = db.exec(s.sql, s.values);
   ++grid.statements;

@@ -45,7 +45,7 @@ QStringList gridCaptions();
 struct TurnoverGrid {
   QStringList labels;  // "DD.MM.YYYY" or "MM.YYYY", one per column
   std::array<std::vector<shell::Currency>, kGridValueRows> values;
-  int statements = 0;  // statements run: the same for any length of period
+  int statements = 0;  // statements run: three at most, for any length of period
   int columns() const { return static_cast<int>(labels.size()); }
 };
 
@@ -54,7 +54,8 @@ struct TurnoverGrid {
 std::vector<QDate> gridColumns(const reports::Period& period, ColumnUnit unit);
 
 // Fills the grid with one grouped statement per document family over the
-// whole period: never a statement per cell. Throws shell::DbError.
+// whole period (the discounts a third, or with the group's lines): never a
+// statement per cell. Throws shell::DbError.
 TurnoverGrid turnoverGrid(shell::Db& db, const reports::Period& period, const GridFilter& filter,
                           reports::RowCounter* counter = nullptr);
 

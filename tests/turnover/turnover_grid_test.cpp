@@ -141,7 +141,7 @@ TEST_P(GridAgainstCells, EveryCellEqualsItsOwnStatement) {
   const turnover::TurnoverGrid grid = turnover::turnoverGrid(db, period, filter);
   const std::vector<QDate> columns = turnover::gridColumns(period, c.unit);
   ASSERT_EQ(grid.columns(), static_cast<int>(columns.size()));
-  EXPECT_EQ(grid.statements, 3) << "one statement per document family, whatever the period";
+  EXPECT_EQ(grid.statements, c.byGroup ? 2 : 3) << "one statement per document family, whatever the period";
   bool anyValue = false;
   for (int col = 0; col < grid.columns(); ++col)
     for (int row = 0; row < turnover::kGridValueRows; ++row) {
