@@ -292,4 +292,67 @@ void addServices(shell::Db& db) {
   db.commit();
 }
 
+void addDocuments(shell::Db& db, int sales, int receipts, const QDate& first, int days) {
+  const qint64 sale = db.generatorValue(QStringLiteral("GEN_TDRASCHOD_ID")) + 1;
+  const qint64 saleLine = db.generatorValue(QStringLiteral("GEN_TDDRASCHOD_ID")) + 1;
+  const qint64 receipt = db.generatorValue(QStringLiteral("GEN_TDPRICHOD_ID")) + 1;
+  const qint64 receiptLine = db.generatorValue(QStringLiteral("GEN_TDDPRICHOD_ID")) + 1;
+  // One statement per family: the lines' sums add up to the journal's.
+  db.exec(
+      QStringLiteral(
+          "execute block (k0 integer = ?, l0 integer = ?, n integer = ?, first_day date = ?, days integer = ?, "
+          "goods integer = ?, warehouses integer = ?) as "
+          "declare i integer = 0; declare j integer; declare k integer; declare num char(9); declare dt date; "
+          "declare g integer; declare p double precision; declare sz double precision; declare sr double precision; "
+          "begin while (i < n) do begin "
+          "  k = k0 + i; num = k; dt = first_day + (i * days) / n; sz = 0; sr = 0; j = 0; "
+          "  while (j < 3) do begin "
+          "    g = mod(k * 7 + j * 104729, goods) + 1; p = 10 + mod(g, 500) + 0.25; "
+          "    insert into TDDRASCHOD (FID, FNUMDOC, FNS, FTOVAR, FDESCR, FIZM, FUP, FKOL, FCENAR, FSUMRS, FCENAZ, "
+          "      FSUMZS, FSKIDKAD, FKOD) values (:l0 + :i * 3 + :j, :num, :j + 1, :g, 'Товар', 'шт.', 0, 1, :p, :p, "
+          "      :p - 3, :p - 3, mod(:k + :j, 3), :g); "
+          "    sz = sz + p - 3; sr = sr + p; j = j + 1; end "
+          "  insert into TDRASCHOD (FID, FNUMDOC, FSUMZ, FSUMR, FDATE, FTIME, FFIRM, FSCLAD, FPORDER, FOSN, FAVTOR, "
+          "    FPFIRM, FUD) values (:k, :num, :sz, :sr, :dt, '12:00:00', '0', mod(:k, :warehouses) + 1, 0, '', '', "
+          "    '1', 0); "
+          "  insert into TJRASCHOD (FID, FNUMDOC, FSUMZ, FSUMR, FDATE, FTIME, FREG1, FREG2, FREG3, FREG4, FPFIRM, "
+          "    FUD, FDOCKASS, FSKLAD, FNUMFR, FBEZNAL) values (:k, :num, :sz, :sr, :dt, '12:00:00', "
+          "    iif(mod(:k, 50) = 0, 0, 1), iif(mod(:k, 10) = 0, 1, 0), 0, 0, '1', 0, 0, mod(:k, :warehouses) + 1, "
+          "    '', 0); "
+          "  i = i + 1; end end"),
+      {sale, saleLine, sales, first, days, kGoods, kWarehouses});
+  db.exec(
+      QStringLiteral(
+          "execute block (k0 integer = ?, l0 integer = ?, n integer = ?, first_day date = ?, days integer = ?, "
+          "goods integer = ?, warehouses integer = ?) as "
+          "declare i integer = 0; declare j integer; declare k integer; declare num char(9); declare dt date; "
+          "declare g integer; declare p double precision; declare sz double precision; declare sr double precision; "
+          "begin while (i < n) do begin "
+          "  k = k0 + i; num = k; dt = first_day + (i * days) / n; sz = 0; sr = 0; j = 0; "
+          "  while (j < 10) do begin "
+          "    g = mod(k * 13 + j * 7919, goods) + 1; p = 10 + mod(g, 500) + 0.25; "
+          "    insert into TDDPRICHOD (FID, FNUMDOC, FNS, FTOVAR, FKOD, FDESCR, FKOL, FIZM, FCENAR, FCENAZ, FSUMZS, "
+          "      FSUMRS) values (:l0 + :i * 10 + :j, :num, :j + 1, :g, :g, 'Товар', 5, 'шт.', :p, :p - 3, "
+          "      5 * (:p - 3), 5 * :p); "
+          "    sz = sz + 5 * (p - 3); sr = sr + 5 * p; j = j + 1; end "
+          "  insert into TDPRICHOD (FID, FNUMDOC, FSUMZ, FSUMR, FDATE, FTIME, FFIRM, FSCLAD, FRORDER, FOSN, FAVTOR, "
+          "    FPFIRM, FUD) values (:k, :num, :sz, :sr, :dt, '09:00:00', '0', mod(:k, :warehouses) + 1, 0, '', '', "
+          "    '1', 0); "
+          "  insert into TJPRICHOD (FID, FNUMDOC, FSUMZ, FSUMR, FDATE, FTIME, FREG1, FREG2, FREG3, FREG4, FPFIRM, "
+          "    FUD, FDOCKASS, FSKLAD) values (:k, :num, :sz, :sr, :dt, '09:00:00', 1, "
+          "    decode(mod(:k, 10), 7, 1, 9, 3, 0), 0, 0, '1', 0, 0, mod(:k, :warehouses) + 1); "
+          "  i = i + 1; end end"),
+      {receipt, receiptLine, receipts, first, days, kGoods, kWarehouses});
+  const auto moveTo = [&db](const char* generator, qint64 value) {
+    db.exec(QStringLiteral("set generator %1 to %2").arg(QString::fromLatin1(generator)).arg(value));
+  };
+  moveTo("GEN_TDRASCHOD_ID", sale + sales - 1);
+  moveTo("GEN_TJRASCHOD_ID", std::max(db.generatorValue(QStringLiteral("GEN_TJRASCHOD_ID")), sale + sales - 1));
+  moveTo("GEN_TDDRASCHOD_ID", saleLine + 3LL * sales - 1);
+  moveTo("GEN_TDPRICHOD_ID", receipt + receipts - 1);
+  moveTo("GEN_TJPRICHOD_ID", std::max(db.generatorValue(QStringLiteral("GEN_TJPRICHOD_ID")), receipt + receipts - 1));
+  moveTo("GEN_TDDPRICHOD_ID", receiptLine + 10LL * receipts - 1);
+  db.commit();
+}
+
 }  // namespace benchdata

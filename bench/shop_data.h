@@ -4,6 +4,7 @@
 #include "shell/db.h"
 #include "support/test_database.h"
 
+#include <QDate>
 #include <QString>
 
 namespace benchdata {
@@ -36,6 +37,18 @@ void generateShopData(shell::Db& db);
 // the last year; moves the generators past the keys and commits. Not part of
 // the generated shop: the services benchmark adds it to its own copy.
 void addServices(shell::Db& db);
+
+// The documents a report benchmark adds to its copy of the shop
+// (addDocuments): a year of sales of three lines and receipts of ten.
+inline constexpr int kDocumentSales = 150'000;
+inline constexpr int kDocumentReceipts = 20'000;
+
+// Adds `sales` posted sale documents (header, journal row, three lines) and
+// `receipts` receipt documents (ten lines each) spread evenly over the
+// `days` days from `first`, over the kWarehouses warehouses and firm "1";
+// every tenth sale a return, every fiftieth saved only, receipts of kinds
+// 0, 1 and 3. Keys follow the generators, which are moved past them; commits.
+void addDocuments(shell::Db& db, int sales, int receipts, const QDate& first, int days);
 
 // A fresh copy of the shop database in a temporary folder of its own, opened
 // on the embedded engine.

@@ -13,6 +13,7 @@ packages="
   libgtest-dev libgmock-dev clang-format
   libzint-dev
   poppler-utils
+  ncftp python3-pyftpdlib
 "
 missing=""
 for p in $packages; do

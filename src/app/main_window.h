@@ -192,6 +192,9 @@ class TForm1 : public shell::FormBase {
   void wireCashShift(fiscal::Tf_kassa_o* cash);
   void wireCashOrder(fiscal::CashOrderForm* window, const QString& menuHandler);
   void wirePostings(shell::FormBase* window);
+  // The report windows over posted documents, and the FTP upload they share.
+  void wireReports(shell::FormBase* window);
+  void Sendftp(const QString& fileName);
   bool backupReminderHost() const;
   void say(const QString& text);
 

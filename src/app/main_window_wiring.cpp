@@ -305,6 +305,9 @@ void TForm1::windowCreated(shell::FormBase* window) {
     wireClientCards(cards);
   } else if (window->windowClassName() == u"Tf_operusl" || window->windowClassName() == u"Tf_NTusl") {
     wireServices(window);
+  } else if (window->windowClassName() == u"Tf_otch" || window->windowClassName() == u"Tf_docs" ||
+             window->windowClassName() == u"Tf_otchu" || window->windowClassName() == u"Tf_uslzaper") {
+    wireReports(window);
   } else if (auto* tablo = qobject_cast<sale::Tf_tablo*>(window)) {
     tablo->backToSale = [this] { backToSale(); };
   } else if (auto* display = qobject_cast<sale::Tf_pokup*>(window)) {
@@ -483,7 +486,7 @@ void TForm1::wireCashShift(fiscal::Tf_kassa_o* cash) {
   cash->hooks.xReport = [this] { runHandler(shell::commands::registerXReport); };
   cash->hooks.zReport = [this] { runHandler(shell::commands::registerZReport); };
   cash->hooks.fiscalContext = [this] { return fiscalContext(); };
-  // hooks.Sendftp, the upload of the exported page, is set with the FTP exchange.
+  cash->hooks.Sendftp = [this](const QString& fileName) { Sendftp(fileName); };
   setHandler(shell::commands::showShiftOpenButton, [cash] { cash->showShiftOpenButton(); });
   setHandler(QStringLiteral("m_kassaClick"), [this, cash] {
     // The start-page list runs this too, whatever the menu shows.

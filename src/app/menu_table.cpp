@@ -246,13 +246,10 @@ const QStringList& notYetWiredHandlers() {
       // Отчеты
       "m_otch_ostClick",
       "m_otch_dtClick",
-      "m_otch_obClick",
       "MenuItem18Click",
       "MenuItem29Click",
-      "MenuItem17Click",
       "MenuItem24Click",
       "MenuItem23Click",
-      "m_otch_rdClick",
       "m_vzaimClick",
       "M_dynamoClick",
       "m_structClick",

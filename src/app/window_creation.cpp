@@ -47,6 +47,9 @@
 #include "shell/ui/please_wait.h"
 #include "shell/ui/search.h"
 #include "wholesale/ui/opt.h"
+#include "turnover/ui/docs.h"
+#include "turnover/ui/otch.h"
+#include "turnover/ui/otchu.h"
 
 #include <QHash>
 
@@ -121,6 +124,12 @@ const QHash<QString, Factory>& factories() {
        [](TForm1& f) { return new services::Tf_operusl(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_NTusl"), [](TForm1& f) { return new services::Tf_NTusl(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_opt"), [](TForm1& f) { return new wholesale::Tf_opt(f.formEnvironment(), f.services()); }},
+      // Reports over posted documents.
+      {QStringLiteral("Tf_otch"), [](TForm1& f) { return new turnover::Tf_otch(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_docs"), [](TForm1& f) { return new turnover::Tf_docs(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_otchu"), [](TForm1& f) { return new turnover::Tf_otchu(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_uslzaper"),
+       [](TForm1& f) { return new turnover::Tf_uslzaper(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_newpost"),
        [](TForm1& f) {
          return new catalog::Tf_newpost(f.formEnvironment(), f.services(), f.windows().get<catalog::Tf_post>());

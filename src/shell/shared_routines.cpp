@@ -88,7 +88,7 @@ int count_shkods(Db& db, int ftovar, int fsklad, const QString& fshkod) {
 QString ReadVersion() { return QStringLiteral(DERADO7RE_VERSION); }
 
 bool RunProgramAndWait(const QString& program, const QStringList& arguments, int show,
-                       const QProcessEnvironment& environment) {
+                       const QProcessEnvironment& environment, int* exitCode) {
   Q_UNUSED(show);  // tools run without a window of their own here
   QProcess process;
   process.setProgram(program);
@@ -103,6 +103,7 @@ bool RunProgramAndWait(const QString& program, const QStringList& arguments, int
   process.start();
   if (!process.waitForStarted(-1)) return false;
   process.waitForFinished(-1);
+  if (exitCode) *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
   return true;
 }
 

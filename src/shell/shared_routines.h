@@ -51,8 +51,9 @@ QString ReadVersion();
 // Starts `program` with its arguments in the program's folder and waits until
 // it ends. The arguments go as a list: no quoting, no length limit. Extra
 // environment (a tool's password, say) goes through `environment`, never the
-// command line. True when the program was started.
+// command line. True when the program was started; `exitCode`, when given,
+// gets its exit code (-1 when it crashed).
 bool RunProgramAndWait(const QString& program, const QStringList& arguments, int show = 0,
-                       const QProcessEnvironment& environment = QProcessEnvironment());
+                       const QProcessEnvironment& environment = QProcessEnvironment(), int* exitCode = nullptr);
 
 }  // namespace shell

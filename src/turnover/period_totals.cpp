@@ -1,0 +1,125 @@
+#include "turnover/period_totals.h"
+
+#include "shell/shared_routines.h"
+
+#include <QSqlQuery>
+
+namespace turnover {
+
+using shell::Currency;
+
+namespace {
+
+QString warehouseTail(const TotalsRequest& request, const QString& column, QVariantList& values) {
+  if (!request.byWarehouse) return {};
+  values << request.warehouse;
+  return QStringLiteral(" and %1 = ?").arg(column);
+}
+
+}  // namespace
+
+// "FREG1 + 0", "FREG2 + 0": the journals' indexes on their state columns
+// (for the journal's sorts) hold nearly every row under one value; read
+// together with the date's or the number's index they would walk them all.
+JournalSums journalSums(shell::Db& db, const TotalsRequest& request, reports::RowCounter* counter) {
+  JournalSums sums;
+  const auto count = [counter] {
+    if (counter) counter->add();
+  };
+  {
+    QVariantList values{request.period.from, request.period.to};
+    const QString tail = warehouseTail(request, QStringLiteral("FSKLAD"), values);
+    QSqlQuery query =
+        db.exec(QStringLiteral("select FREG2, sum(FSUMZ), sum(FSUMR) from TJPRICHOD where FDATE between ? "
+                               "and ? and FUD <> 1 and FREG1 + 0 = 1 and FREG2 + 0 in (0, 1, 3, 4)") +
+                    tail + QStringLiteral(" group by FREG2"),
+                values);
+    while (shell::Db::next(query)) {
+      count();
+      const Currency sum = reports::roundedSum(query.value(request.receiptsAtCost ? 1 : 2));
+      switch (query.value(0).toInt()) {
+        case 0:
+          sums.purchases = sum;
+          break;
+        case 1:
+          sums.writeOffs = sum;
+          break;
+        case 3:
+          sums.supplierReturns = sum;
+          break;
+        case 4:
+          sums.transfers = sum;
+          break;
+        default:
+          break;
+      }
+    }
+  }
+  {
+    QVariantList values{request.period.from, request.period.to};
+    const QString tail = warehouseTail(request, QStringLiteral("FSKLAD"), values);
+    QSqlQuery query =
+        db.exec(QStringLiteral("select FREG2, sum(FSUMZ), sum(FSUMR) from TJRASCHOD where FDATE between ? "
+                               "and ? and FUD <> 1 and FREG1 + 0 = 1 and FREG2 + 0 in (0, 1)") +
+                    tail + QStringLiteral(" group by FREG2"),
+                values);
+    while (shell::Db::next(query)) {
+      count();
+      const Currency cost = reports::roundedSum(query.value(1));
+      const Currency retail = reports::roundedSum(query.value(2));
+      if (query.value(0).toInt() == 0) {
+        sums.costSales = cost;
+        sums.retailSales = retail;
+      } else {
+        sums.costReturns = cost;
+        sums.retailReturns = retail;
+      }
+    }
+    sums.sales = request.salesAtCost ? sums.costSales : sums.retailSales;
+    sums.saleReturns = request.salesAtCost ? sums.costReturns : sums.retailReturns;
+  }
+  {
+    // Discounts of the same documents as the sums: posted and undeleted.
+    QVariantList values{request.period.from, request.period.to};
+    const QString tail = warehouseTail(request, QStringLiteral("b.FSKLAD"), values);
+    QSqlQuery query = db.exec(
+        QStringLiteral("select b.FREG2, sum(a.FSKIDKAD) from TJRASCHOD b join TDDRASCHOD a on a.FNUMDOC = b.FNUMDOC "
+                       "where b.FDATE between ? and ? and b.FUD <> 1 and b.FREG1 + 0 = 1 and b.FREG2 + 0 in (0, 1)") +
+            tail + QStringLiteral(" group by b.FREG2"),
+        values);
+    while (shell::Db::next(query)) {
+      count();
+      (query.value(0).toInt() == 0 ? sums.saleDiscounts : sums.returnDiscounts) = reports::roundedSum(query.value(1));
+    }
+  }
+  return sums;
+}
+
+PeriodTotals periodTotals(const JournalSums& sums, const TotalsRequest& request) {
+  PeriodTotals t;
+  t.purchases = sums.purchases;
+  t.writeOffs = sums.writeOffs;
+  t.supplierReturns = sums.supplierReturns;
+  t.transfers = sums.transfers;
+  t.purchasesLessReturns = sums.purchases - sums.supplierReturns;
+  t.sales = sums.sales;
+  t.saleReturns = sums.saleReturns;
+  // Discounts are a retail figure: at purchase prices they are not shown.
+  t.discounts = request.salesAtCost ? Currency() : sums.saleDiscounts - sums.returnDiscounts;
+  t.netSales = sums.sales - sums.saleReturns;
+  t.retailSold = sums.retailSales - sums.retailReturns;
+  t.costSold = sums.costSales - sums.costReturns;
+  t.balanceEnabled = request.receiptsAtCost == request.salesAtCost;
+  return t;
+}
+
+PeriodTotals periodTotals(shell::Db& db, const TotalsRequest& request, reports::RowCounter* counter) {
+  return periodTotals(journalSums(db, request, counter), request);
+}
+
+std::optional<Currency> marginOf(const QString& retailSold, const QString& costSold) {
+  if (retailSold.trimmed().isEmpty() || costSold.trimmed().isEmpty()) return std::nullopt;
+  return (shell::StrtocurrMy(retailSold) - shell::StrtocurrMy(costSold)).rounded(4);
+}
+
+}  // namespace turnover

@@ -1,0 +1,153 @@
+#include "turnover/reference_balance.h"
+
+#include "turnover/period_totals.h"
+
+#include <QSqlQuery>
+
+namespace turnover {
+
+using shell::Currency;
+
+QString balanceFirm(int warehouse, const QString& mainWarehouse, const QString& firm, const QString& firm2) {
+  return QString::number(warehouse) == mainWarehouse.trimmed() ? firm : firm2;
+}
+
+Currency stockValue(shell::Db& db, const QString& firmCode, int warehouse, const QDate& day) {
+  // Exact decimals (four places each, as the program reads them), the product
+  // cut to kopecks and the remainder deciding: above half up, half to the
+  // even kopeck. Sums whole kopecks, so no double is ever rounded.
+  const QString sql = QStringLiteral(
+      "select sum(c + case when abs(d) > 0.005 then sign(d) when abs(d) = 0.005 then abs(mod(c, 2)) * sign(d) "
+      "else 0 end) from (select cast(t * 100 as bigint) as c, p - t as d from (select p, cast(trunc(p, 2) as "
+      "numeric(18, 2)) as t from (select cast(FITOGO as numeric(18, 4)) * cast(FCENAR as numeric(18, 4)) as p "
+      "from SP_GETOSTATOK_A(?, ?, ?)) a) b) c");
+  const QVariant cents = db.scalar(sql, {firmCode, warehouse, day});
+  return Currency::fromUnits(cents.toLongLong() * 100);
+}
+
+namespace {
+
+// Receipts at a new retail price revalue what was on hand before them: the
+// first receipt of a goods item in the period against its opening price,
+// each later one against the receipt before it.
+struct OpeningStock {
+  Currency value;
+  QHash<int, Currency> price;  // by goods
+};
+
+// The opening stock read once: its value (each quantity × price to the even
+// kopeck, as stockValue counts it) and the prices the receipts compare with.
+OpeningStock openingStock(shell::Db& db, const BalanceRequest& request, reports::RowCounter* counter) {
+  OpeningStock opening;
+  QSqlQuery query = db.exec(QStringLiteral("select FTOVAR, FITOGO, FCENAR from SP_GETOSTATOK_A(?, ?, ?)"),
+                            {request.firmCode, request.warehouse, request.period.from.addDays(-1)});
+  while (shell::Db::next(query)) {
+    const Currency price = Currency::fromVariant(query.value(2));
+    opening.price.insert(query.value(0).toInt(), price);
+    // Rounded once, from the exact product: no four-place step in between.
+    opening.value += Currency::fromVariant(query.value(1)).checkedProduct(price, 2).value_or(Currency());
+    if (counter) counter->add();
+  }
+  return opening;
+}
+
+Currency receiptRepricing(shell::Db& db, const BalanceRequest& request, const QHash<int, Currency>& openingPrice,
+                          reports::RowCounter* counter) {
+  QSqlQuery query =
+      db.exec(QStringLiteral("select FTOVAR, FKOL, FITOGO, FCENAR from TOSTATOK where FSCLAD = ? and FDATE between ? "
+                             "and ? and FKODOB = 1 and FCODEDOC = 1 order by FTOVAR, FID"),
+              {request.warehouse, request.period.from, request.period.to});
+  Currency total;
+  int previousGoods = 0;
+  Currency previousPrice;
+  bool previousKnown = false;
+  while (shell::Db::next(query)) {
+    if (counter) counter->add();
+    const int goods = query.value(0).toInt();
+    const Currency price = Currency::fromVariant(query.value(3));
+    const Currency before = Currency::fromVariant(query.value(2)) - Currency::fromVariant(query.value(1));
+    std::optional<Currency> base;
+    if (goods != previousGoods) {
+      const auto found = openingPrice.constFind(goods);
+      if (found != openingPrice.constEnd()) base = *found;
+    } else if (previousKnown) {
+      base = previousPrice;
+    }
+    if (base && *base != price) total += before.checkedProduct(price - *base, 2).value_or(Currency());
+    previousGoods = goods;
+    previousPrice = price;
+    previousKnown = true;
+  }
+  return total;
+}
+
+}  // namespace
+
+BalanceResult referenceBalance(shell::Db& db, const BalanceRequest& request, reports::RowCounter* counter) {
+  BalanceResult result;
+  if (request.receiptsAtCost) return result;
+  result.ran = true;
+  result.valued = !request.salesAtCost;
+
+  TotalsRequest totals;
+  totals.period = request.period;
+  totals.byWarehouse = true;
+  totals.warehouse = request.warehouse;
+  totals.receiptsAtCost = request.receiptsAtCost;
+  totals.salesAtCost = request.salesAtCost;
+  const JournalSums sums = journalSums(db, totals, counter);
+  result.purchased = sums.purchases - sums.supplierReturns - sums.transfers;
+  result.writtenOff = sums.writeOffs;
+  result.sold = sums.sales - sums.saleReturns;
+
+  result.stocktaking = reports::roundedSum(
+      db.scalar(QStringLiteral("select sum(FSUMD) from TINV where FREG = 1 and FDATE between ? and ? and FSKLAD = ?"),
+                {request.period.from, request.period.to, request.warehouse}));
+
+  if (!result.valued) return result;
+  const OpeningStock opening = openingStock(db, request, counter);
+  result.opening = opening.value;
+  {
+    QSqlQuery query = db.exec(QStringLiteral("select sum(a.FSUMRN), sum(a.FSUMRO) from TPCN a join TNOMENKL b on b.FID "
+                                             "= a.FTOVAR where a.FDATE between ? and ? and b.FSKLAD = ?"),
+                              {request.period.from, request.period.to, request.warehouse});
+    if (shell::Db::next(query))
+      result.repricingDocuments = reports::roundedSum(query.value(0)) - reports::roundedSum(query.value(1));
+  }
+  result.receiptRepricing = receiptRepricing(db, request, opening.price, counter);
+  result.closing = stockValue(db, request.firmCode, request.warehouse, request.period.to);
+  result.repricing =
+      result.closing - result.opening - result.stocktaking - result.purchased + result.writtenOff + result.sold;
+  return result;
+}
+
+std::vector<BalanceStep> balanceSteps(const BalanceResult& r) {
+  std::vector<BalanceStep> steps;
+  if (!r.ran) return steps;
+  steps.push_back(
+      {QStringLiteral("Расчитываем входные остатки на 0 часов начала периода"), BalanceField::Opening, r.opening});
+  steps.push_back({QStringLiteral("Расчитываем закуплено"), BalanceField::Purchased, r.purchased});
+  steps.push_back({QStringLiteral("Расчитываем списано"), BalanceField::WrittenOff, r.writtenOff});
+  steps.push_back({QStringLiteral("Расчитываем продано"), BalanceField::Sold, r.sold});
+  steps.push_back({QStringLiteral("Расчитываем ревизии"), BalanceField::Stocktaking, r.stocktaking});
+  // Without the valuation the repricing field keeps its zero.
+  steps.push_back({QStringLiteral("Расчитываем документы- переоценки"), BalanceField::Repricing,
+                   r.valued ? r.repricingDocuments : Currency()});
+  steps.push_back({QStringLiteral("Расчитываем переоценки при закупке"), BalanceField::Repricing,
+                   r.valued ? r.receiptRepricing : Currency()});
+  if (r.valued)
+    steps.push_back(
+        {QStringLiteral("Расчитываем общую сумму переоценки + округление"), BalanceField::Repricing, r.repricing});
+  steps.push_back({QStringLiteral("Расчитываемый остаток"), BalanceField::Closing, r.closing});
+  return steps;
+}
+
+void showBalance(const BalanceResult& result, BalanceDialogs& dialogs,
+                 const std::function<void(BalanceField, Currency)>& setField) {
+  for (const BalanceStep& step : balanceSteps(result)) {
+    dialogs.tell(step.message);
+    setField(step.field, step.value);
+  }
+}
+
+}  // namespace turnover

@@ -1,0 +1,242 @@
+// The turnover, register and services windows as an operator drives them: openers by level, runs, files, errors.
+#include "reports/report.h"
+#include "shell/program_folder.h"
+#include "shell/shell_services.h"
+#include "support/goods_rows.h"
+#include "support/test_database.h"
+#include "turnover/document_rows.h"
+#include "turnover/ui/docs.h"
+#include "turnover/ui/otch.h"
+#include "turnover/ui/otchu.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QStringDecoder>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+using turnovertest::DocumentRow;
+using turnovertest::LineRow;
+
+namespace {
+
+class ReportWindows : public testing::Test {
+ protected:
+  ReportWindows() {
+    shell::Db& db = database.db();
+    services.settings.sklad = QStringLiteral("1");
+    services.settings.firm = QStringLiteral("F1");
+    services.settings.pokup = QStringLiteral("P1");
+    db.exec(QStringLiteral("insert into TSKLAD (FID, FKOD, FDESCR, FMOL) values (1, '1', 'Магазин', '')"));
+    testsupport::addFirm(db, 11, QStringLiteral("F1"), QStringLiteral("Наша фирма"), 0, 0);
+    testsupport::addFirm(db, 12, QStringLiteral("P1"), QStringLiteral("Покупатель"));
+    testsupport::addGoods(db, testsupport::GoodsRow(1, QStringLiteral("Чай"), 15).withCost(10).withWarehouse(1));
+    const auto doc = [](int kind, double quantity, double discount = 0) {
+      DocumentRow d;
+      d.date = QDate::currentDate();
+      d.kind = kind;
+      d.lines = {LineRow{1, quantity, 10, 15, discount, {}}};
+      return d;
+    };
+    turnovertest::addReceipt(db, doc(0, 10));
+    turnovertest::addSale(db, doc(0, 4, 2));
+    turnovertest::addSale(db, doc(1, 1));
+    db.commit();  // the reports read on a connection of their own
+  }
+
+  testsupport::TestDatabase database;
+  shell::ShellServices services{database.db()};
+  QStringList said;
+  shell::FormEnvironment environment{false, [this](const QString& t) { said << t; }};
+};
+
+TEST_F(ReportWindows, OpenersByLevel) {
+  turnover::Tf_otch otch(environment, services);
+  otch.openFromMenu(1, QPoint(0, 0));
+  EXPECT_FALSE(otch.isVisible());
+  EXPECT_EQ(said, QStringList{services.messages.mainform(13)});
+  otch.openFromMenu(3, QPoint(0, 0));
+  EXPECT_TRUE(otch.isVisible());
+  EXPECT_FALSE(otch.CheckBox2->isChecked());
+  EXPECT_FALSE(otch.CheckBox2->isEnabled());
+  EXPECT_EQ(otch.DBEdit1->text(), QStringLiteral("Магазин"));
+  EXPECT_EQ(otch.DateEdit1->date(), QDate::currentDate());
+  otch.openFromMenu(5, QPoint(0, 0));
+  EXPECT_TRUE(otch.CheckBox2->isEnabled());
+
+  turnover::Tf_docs docs(environment, services);
+  docs.DateEdit1->setDate(QDate(2000, 1, 1));
+  docs.openFromMenu(2, QPoint(0, 0));
+  EXPECT_FALSE(docs.isVisible());
+  EXPECT_EQ(docs.DateEdit1->date(), QDate::currentDate());
+  docs.openFromMenu(3, QPoint(0, 0));
+  EXPECT_TRUE(docs.isVisible());
+  EXPECT_FALSE(docs.RadioGroup1->isEnabled());
+  EXPECT_EQ(docs.RadioGroup1->itemIndex(), 1);
+  EXPECT_EQ(docs.DBEdit3->text(), QStringLiteral("Наша фирма"));
+  docs.openFromMenu(4, QPoint(0, 0));
+  EXPECT_TRUE(docs.RadioGroup1->isEnabled());
+}
+
+TEST_F(ReportWindows, TotalsMarginAndTheBalanceMessages) {
+  turnover::Tf_otch otch(environment, services);
+  otch.openFromMenu(5, QPoint(0, 0));
+  otch.CheckBox2->setChecked(false);
+  QTest::mouseClick(otch.SpeedButton1, Qt::LeftButton);
+  ASSERT_TRUE(otch.waitForReport());
+  EXPECT_EQ(otch.Edit6->text(), QStringLiteral("150"));
+  EXPECT_EQ(otch.Edit7->text(), QStringLiteral("60"));
+  EXPECT_EQ(otch.Edit12->text(), QStringLiteral("15"));
+  EXPECT_EQ(otch.Edit16->text(), QStringLiteral("2"));
+  EXPECT_EQ(otch.Edit22->text(), QStringLiteral("45"));
+  QTest::mouseClick(otch.Button2, Qt::LeftButton);
+  EXPECT_EQ(otch.Edit20->text(), QStringLiteral("15"));
+  ASSERT_TRUE(otch.SpeedButton6->isEnabled());
+  QStringList steps;
+  otch.tellStep = [&](const QString& m) { steps << m; };
+  QTest::mouseClick(otch.SpeedButton6, Qt::LeftButton);
+  ASSERT_TRUE(otch.waitForReport());
+  EXPECT_EQ(steps.size(), 9);
+  EXPECT_EQ(otch.Edit24->text(), QStringLiteral("150"));
+  EXPECT_TRUE(otch.SpeedButton7->isEnabled());
+
+  // The printed totals and balance say what the fields say.
+  QStringList printed;
+  otch.preview = [&](const reports::PreparedReport& report) { printed << reports::exportText(report); };
+  QTemporaryDir home;
+  shell::setProgramFolder(home.path() + u'/');
+  QDir().mkpath(home.path() + QStringLiteral("/forms"));
+  for (const char* name : {"svodo.lrf", "balans.lrf"})
+    QFile::copy(QStringLiteral(DERADO7RE_FORMS_DIR "/") + QString::fromLatin1(name),
+                home.path() + QStringLiteral("/forms/") + QString::fromLatin1(name));
+  QTest::mouseClick(otch.SpeedButton2, Qt::LeftButton);
+  QTest::mouseClick(otch.SpeedButton7, Qt::LeftButton);
+  ASSERT_EQ(printed.size(), 2) << said.join(u'\n').toStdString();
+  EXPECT_TRUE(printed[0].contains(QStringLiteral("по магазину-складу Магазин")));
+  EXPECT_TRUE(printed[0].contains(QStringLiteral("15")));
+  EXPECT_TRUE(printed[1].contains(QStringLiteral("Баланс за период с")));
+}
+
+TEST_F(ReportWindows, ABadPeriodRunsNothing) {
+  turnover::Tf_otch otch(environment, services);
+  otch.openFromMenu(5, QPoint(0, 0));
+  otch.DateEdit1->setDate(QDate::currentDate().addDays(1));
+  otch.Edit6->setText(QStringLiteral("keep"));
+  QTest::mouseClick(otch.SpeedButton1, Qt::LeftButton);
+  EXPECT_EQ(said.last(), QStringLiteral("Неверный период"));
+  EXPECT_EQ(otch.Edit6->text(), QStringLiteral("keep"));
+  otch.DateEdit5->setText(QString());
+  QTest::mouseClick(otch.SpeedButton5, Qt::LeftButton);
+  EXPECT_EQ(said.last(), QStringLiteral("Неверный период"));
+}
+
+TEST_F(ReportWindows, ADatabaseErrorBlanksTheFieldsAndShowsTheError) {
+  turnover::Tf_otch otch(environment, services);
+  otch.openFromMenu(5, QPoint(0, 0));
+  // Two purchases whose sum leaves the range of a double: the server refuses the sum.
+  shell::Db& db = database.db();
+  for (int i = 0; i < 2; ++i)
+    db.exec(QStringLiteral("insert into TJPRICHOD (FID, FNUMDOC, FSUMZ, FSUMR, FDATE, FUD, FREG1, FREG2, FSKLAD) "
+                           "values (?, 'X', 1.5e308, 1.5e308, ?, 0, 1, 0, 1)"),
+            {900 + i, QDate::currentDate()});
+  db.commit();
+  said.clear();
+  QTest::mouseClick(otch.SpeedButton1, Qt::LeftButton);
+  ASSERT_TRUE(otch.waitForReport());
+  ASSERT_FALSE(said.isEmpty());
+  EXPECT_FALSE(said.last().isEmpty());
+  EXPECT_TRUE(otch.Edit6->text().isEmpty());
+  EXPECT_TRUE(otch.Edit7->text().isEmpty());
+  EXPECT_FALSE(otch.SpeedButton6->isEnabled());
+}
+
+TEST_F(ReportWindows, GridByMonthsToCsvAndCancelWritesNothing) {
+  turnover::Tf_otch otch(environment, services);
+  otch.openFromMenu(5, QPoint(0, 0));
+  otch.ComboBox1->setCurrentIndex(1);
+  QTest::mouseClick(otch.SpeedButton5, Qt::LeftButton);
+  ASSERT_TRUE(otch.waitForReport());
+  ASSERT_EQ(otch.StringGrid1->columnCount(), 2);
+  EXPECT_EQ(otch.StringGrid1->item(1, 1)->text(), QStringLiteral("100"));
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("grid.csv"));
+  otch.chooseSaveFile = [](shell::TSaveDialog*) { return QString(); };
+  QTest::mouseClick(otch.SpeedButton3, Qt::LeftButton);
+  EXPECT_FALSE(QFile::exists(path));
+  otch.chooseSaveFile = [&](shell::TSaveDialog*) { return path; };
+  QTest::mouseClick(otch.SpeedButton3, Qt::LeftButton);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  auto decode = QStringDecoder("windows-1251");
+  const QString text = decode(file.readAll());
+  EXPECT_TRUE(text.startsWith(QStringLiteral("дата;") + QDate::currentDate().toString(QStringLiteral("MM.yyyy"))));
+  EXPECT_TRUE(text.contains(QStringLiteral("\"закупки (зак.ц)\";100\r\n")));
+}
+
+TEST_F(ReportWindows, RegisterSelectionItemTurnoverAndCsv) {
+  turnover::Tf_docs docs(environment, services);
+  docs.openFromMenu(5, QPoint(0, 0));
+  QTest::mouseClick(docs.SpeedButton2, Qt::LeftButton);
+  ASSERT_EQ(docs.goodsModel()->rowCount(), 2) << said.join(u'\n').toStdString();
+  EXPECT_FALSE(docs.codeHighlighted(0));
+  docs.DBGrid1->setCurrentIndex(docs.goodsModel()->index(0, 0));
+  QTest::mouseClick(docs.SpeedButton5, Qt::LeftButton);
+  EXPECT_EQ(docs.Edit1->text(), QStringLiteral("10"));
+  EXPECT_EQ(docs.Edit3->text(), QStringLiteral("4"));
+  EXPECT_EQ(docs.Edit4->text(), QStringLiteral("1"));
+  EXPECT_EQ(docs.Edit2->text(), QString());
+  EXPECT_EQ(docs.Edit5->text(), QStringLiteral("7"));
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("reestr.csv"));
+  docs.chooseSaveFile = [&](shell::TSaveDialog*) { return path; };
+  QTest::mouseClick(docs.SpeedButton7, Qt::LeftButton);
+  EXPECT_EQ(said.last(), QStringLiteral("Выгружено в ") + path);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll().count("\r\n"), 3);
+  EXPECT_FALSE(docs.SpeedButton7->isEnabled());
+}
+
+TEST_F(ReportWindows, ServicesWebPageIsUploadedOnlyOnceWritten) {
+  shell::Db& db = database.db();
+  db.exec(QStringLiteral("insert into TUSLUGA (FID, FDESCR, FGROUP, FCENA, FUD) values (11, 'Стрижка', 7, 300, 0)"));
+  db.exec(QStringLiteral("insert into TJUSLUGA (FID, FCLIENT, FDATE, FTIME, FSUM, FKO, FMAST) values (1, 0, ?, "
+                         "'09:00:00', 300, 1, 0)"),
+          {QDate::currentDate()});
+  db.exec(QStringLiteral("insert into TDDUSLUGA (FID, FNUMDOC, FUSLUGA, FDATE, FDESCR, FCENA) values (1, 1, 11, ?, "
+                         "'Стрижка', 300)"),
+          {QDate::currentDate()});
+  db.commit();
+  QTemporaryDir home;
+  shell::setProgramFolder(home.path() + u'/');
+  QDir().mkpath(home.path() + QStringLiteral("/forms"));
+  QFile::copy(QStringLiteral(DERADO7RE_FORMS_DIR "/usluga1.lrf"), home.path() + QStringLiteral("/forms/usluga1.lrf"));
+
+  turnover::Tf_otchu otchu(environment, services);
+  otchu.openFromMenu(QPoint(0, 0));
+  QTest::mouseClick(otchu.SpeedButton2, Qt::LeftButton);
+  ASSERT_TRUE(otchu.waitForReport());
+  EXPECT_EQ(otchu.Edit1->text(), QStringLiteral("300"));
+  EXPECT_EQ(otchu.Edit2->text(), QStringLiteral("1"));
+  QStringList uploaded;
+  otchu.Sendftp = [&](const QString& name) { uploaded << name; };
+  otchu.askYesNo = [](const QString&, const QString&) { return true; };
+  // A folder that cannot be written: no "Выгружено", nothing uploaded.
+  otchu.chooseSaveFile = [](shell::TSaveDialog*) { return QStringLiteral("/nonexistent/folder/page.htm"); };
+  otchu.MenuItem1Click();
+  EXPECT_FALSE(said.last().startsWith(QStringLiteral("Выгружено")));
+  EXPECT_TRUE(uploaded.isEmpty());
+  QTemporaryDir exchange;
+  const QString path = exchange.filePath(QStringLiteral("page.htm"));
+  otchu.chooseSaveFile = [&](shell::TSaveDialog*) { return path; };
+  otchu.MenuItem1Click();
+  EXPECT_EQ(said.last(), QStringLiteral("Выгружено в ") + path);
+  EXPECT_EQ(uploaded, QStringList{QStringLiteral("page.htm")});
+  QFile page(path);
+  ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(page.readAll().contains("Стрижка"));
+}
+
+}  // namespace
