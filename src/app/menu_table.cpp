@@ -237,7 +237,6 @@ const QStringList& notYetWiredHandlers() {
       "Menu_optClick",
       "MenuItem25Click",
       "m_oper_zpClick",
-      "m_oper_invClick",
       "MenuItem5Click",
       "MenuItem14Click",
       "Menu_taraClick",
