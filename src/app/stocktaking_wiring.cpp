@@ -63,9 +63,11 @@ void TForm1::wireStocktaking() {
   };
   neighbours.sound = [](const QString& file) { shell::Alarm(file); };
   neighbours.restartScanner = [this] {
+    const QString port = settings().comport.trimmed();
+    if (port.isEmpty() || port == u"COM0") return;
     fiscal::FiscalContext context = fiscalContext();
     fiscal::StopReadCom(context);
-    fiscal::StartReadCom(context, settings().comport);
+    fiscal::StartReadCom(context, port);
   };
   neighbours.showPicture = showPicture;
   document->setNeighbours(std::move(neighbours));

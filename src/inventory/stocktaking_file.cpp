@@ -8,6 +8,7 @@ namespace stock {
 namespace {
 
 constexpr int kFields = 11;
+constexpr int kLongestName = 420;  // TINVS.FDESCR
 
 const char* const kFieldNames[kFields] = {
     "номер строки",   "код товара",      "наименование",      "остаток",      "факт",         "разница",
@@ -82,6 +83,10 @@ ExchangeFileRead parseExchangeFile(const QByteArray& text, const QString& name) 
       return result;
     }
     line.name = fields[2].trimmed();
+    if (line.name.size() > kLongestName) {
+      refuse(2, QStringLiteral("длиннее %1 знаков").arg(kLongestName));
+      return result;
+    }
     for (int i = 0; i < kFields - 3; ++i) {
       const int field = i + 3;
       const QString value = fields[field].trimmed();

@@ -93,7 +93,7 @@ TEST_F(InventWindow, FillScanTypeWeighAndPost) {
   scan(QStringLiteral("!9999999999999"));
   EXPECT_EQ(window->linesModel()->rowCount(), 3);
   EXPECT_EQ(sounds, QStringList{QStringLiteral("sounds/none.wav")});
-  EXPECT_TRUE(window->windowTitle().contains(QStringLiteral("не найден")));
+  EXPECT_TRUE(window->windowTitle().contains(QStringLiteral("не найден товар с кодом 9999999999999")));
 
   // Counts typed into the cell: letters and a negative are refused there.
   const int coffeeRow = window->document().findGoods(kCoffee);

@@ -99,6 +99,13 @@ INSTANTIATE_TEST_SUITE_P(Lines, StocktakingExchangeFileRefuses,
                                          BadLine{"no_fields", "just a name", "поле 1"}),
                          [](const testing::TestParamInfo<BadLine>& info) { return std::string(info.param.name); });
 
+TEST(StocktakingExchangeFile, ANameLongerThanTheColumnIsRefused) {
+  const QByteArray text = "1;5;" + QByteArray(421, 'x') + ";1;1;0;1;1;0;1;1;\r\n";
+  const stock::ExchangeFileRead read = stock::parseExchangeFile(text, QStringLiteral("count.csv"));
+  EXPECT_TRUE(read.lines.empty());
+  EXPECT_TRUE(read.error.contains(QStringLiteral("поле 3"))) << read.error.toStdString();
+}
+
 TEST(StocktakingExchangeFile, AFileThatCannotBeOpenedIsTold) {
   const stock::ExchangeFileRead read = stock::readExchangeFile(QStringLiteral("/nonexistent/folder/count.csv"));
   EXPECT_TRUE(read.error.startsWith(stock::kBadParametersText));

@@ -309,6 +309,8 @@ void Tf_invent::openNew() {
   model_->reload();
   showHeader();
   editsMade();
+  // Each document starts from the live groups as they are now.
+  CheckListBox1->clear();
   addGroups();
   show();
   DBEdit3->setFocus();
@@ -319,6 +321,7 @@ void Tf_invent::openCopy(qint64 number) {
   model_->reload();
   showHeader();
   editsMade();
+  CheckListBox1->clear();
   addGroups();
   show();
 }

@@ -148,13 +148,14 @@ class Tf_invent : public shell::FormBase {
   void editsMade();  // saving and posting wait for "Итого" again
   void addGroups();
   std::optional<std::vector<int>> groupFilter() const;
-  void counted(const CountOutcome& outcome);
+  void counted(const CountOutcome& outcome, const QString& code);
   int currentRow() const;
   void tell(const QString& text);
   bool ask(const QString& caption, const QString& text);
   StocktakingContext context();
   bool entryKey(QKeyEvent* key);
   bool gridKey(QKeyEvent* key);
+  bool typeAhead(QKeyEvent* key);
 
   shell::ShellServices& services_;
   StocktakingDocument document_;

@@ -244,7 +244,7 @@ void Tf_invent::MenuItem2Click() {
   editsMade();
 }
 
-void Tf_invent::counted(const CountOutcome& outcome) {
+void Tf_invent::counted(const CountOutcome& outcome, const QString& code) {
   const shell::Settings& settings = services_.settings;
   const auto sound = [&](const QString& file) {
     if (settings.s_warn && neighbours_.sound) neighbours_.sound(file);
@@ -252,10 +252,10 @@ void Tf_invent::counted(const CountOutcome& outcome) {
   switch (outcome.result) {
     case CountResult::NotFound:
       sound(settings.fsound1);
-      setWindowTitle(QStringLiteral("Ревизия - товар не найден"));
+      setWindowTitle(QStringLiteral("Ревизия - не найден товар с кодом ") + code);
       return;
     case CountResult::NoLedger:
-      setWindowTitle(QStringLiteral("Ревизия - товар без движения по складу"));
+      setWindowTitle(QStringLiteral("Ревизия - товар с кодом %1 не числится на складе").arg(code));
       return;
     case CountResult::Added:
       sound(settings.fsound2);
@@ -285,7 +285,8 @@ void Tf_invent::kod_v(const QString& code) {
   Edit2->clear();
   try {
     counted(
-        countGoods(services_.db(), document_, goodsByKey(services_.db(), code), CheckBox2->isChecked(), currentRow()));
+        countGoods(services_.db(), document_, goodsByKey(services_.db(), code), CheckBox2->isChecked(), currentRow()),
+        code);
   } catch (const shell::DbError& error) {
     tell(error.text());
   }
@@ -295,7 +296,8 @@ void Tf_invent::shkod_v(const QString& code) {
   Edit2->clear();
   try {
     counted(countGoods(services_.db(), document_, goodsByBarcode(services_.db(), code, groupFilter()),
-                       CheckBox2->isChecked(), currentRow()));
+                       CheckBox2->isChecked(), currentRow()),
+            code);
   } catch (const shell::DbError& error) {
     tell(error.text());
   }
@@ -353,7 +355,6 @@ bool Tf_invent::entryKey(QKeyEvent* key) {
 }
 
 bool Tf_invent::gridKey(QKeyEvent* key) {
-  if (DBGrid1->state() == QAbstractItemView::EditingState) return false;
   editsMade();
   const bool keypad = key->modifiers() & Qt::KeypadModifier;
   if (key->text() == QStringLiteral("!")) {
@@ -387,7 +388,33 @@ bool Tf_invent::gridKey(QKeyEvent* key) {
     Edit2->setFocus();
     return true;
   }
-  return false;
+  return typeAhead(key);
+}
+
+bool Tf_invent::typeAhead(QKeyEvent* key) {
+  QString& text = services_.session.typeAheadText;
+  if (key->key() == Qt::Key_Escape) {
+    text.clear();
+    setWindowTitle(QStringLiteral("Ревизия"));
+    return true;
+  }
+  const int column = DBGrid1->currentIndex().column();
+  // The line number and the count take no search: the count is typed there.
+  if (document_.lines.empty() || column < 0 || column == ColNs || column == ColCounted) return false;
+  if (key->text().isEmpty() || !key->text().at(0).isPrint()) return false;
+  QChar ch = key->text().at(0);
+  if (column == ColGoods && !ch.isDigit()) ch = u'0';
+  if (column > ColName && !ch.isDigit() && ch != u',' && ch != u'.') ch = u'0';
+  if (ch == u',') ch = u'.';
+  if (text.size() < 10) text += ch;
+  setWindowTitle(text);
+  for (int row = 0; row < model_->rowCount(); ++row) {
+    if (model_->data(model_->index(row, column)).toString().startsWith(text, Qt::CaseInsensitive)) {
+      DBGrid1->setCurrentIndex(model_->index(row, column));
+      break;
+    }
+  }
+  return true;
 }
 
 bool Tf_invent::eventFilter(QObject* watched, QEvent* event) {
