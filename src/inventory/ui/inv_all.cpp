@@ -230,7 +230,8 @@ Tf_inv_all::Tf_inv_all(const shell::FormEnvironment& environment, shell::ShellSe
   layout->addWidget(GroupBox1);
   layout->addWidget(GroupBox2, 1);
   layout->addWidget(GroupBox3);
-  DBGrid2->horizontalHeader()->setSectionResizeMode(kLineName, QHeaderView::Stretch);
+  DBGrid2->setColumnWidth(kLineName, 240);
+  connect(lines_, &QAbstractItemModel::modelReset, this, [this] { DBGrid2->setColumnWidth(kLineName, 240); });
   resize(1200, 650);
 
   connect(SpeedButton1, &QToolButton::clicked, this, &Tf_inv_all::SpeedButton1Click);

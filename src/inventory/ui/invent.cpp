@@ -254,7 +254,14 @@ void Tf_invent::buildLayout() {
   top->addLayout(options);
   top->addWidget(GroupBox2, 1);
   top->addWidget(GroupBox3);
-  DBGrid1->horizontalHeader()->setSectionResizeMode(ColName, QHeaderView::Stretch);
+  DBGrid1->setColumnWidth(ColName, 260);
+  connect(model_, &QAbstractItemModel::modelReset, this, [this] { DBGrid1->setColumnWidth(ColName, 260); });
+  // The totals come and go with "Итого": their place stays, so the buttons do not move under the mouse.
+  for (QWidget* widget : std::initializer_list<QWidget*>{Label5, DBEdit8, Label6, DBEdit9}) {
+    QSizePolicy policy = widget->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    widget->setSizePolicy(policy);
+  }
   resize(1100, 700);
 }
 

@@ -317,7 +317,9 @@ void Tf_invent::weighCurrentLine() {
 }
 
 bool Tf_invent::entryKey(QKeyEvent* key) {
-  switch (key->key()) {
+  // A scanner may end its code with a line feed rather than Enter.
+  const bool lineEnd = key->text() == QStringLiteral("\r") || key->text() == QStringLiteral("\n");
+  switch (lineEnd ? int(Qt::Key_Return) : key->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter: {
       const StocktakingInputBuffer::Entry entry = buffer_.feed(u'\r');
