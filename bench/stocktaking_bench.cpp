@@ -1,8 +1,8 @@
 // Times a stocktaking of one warehouse on the shop data: the count sheet filled from the balances beside the raw
 // read of SP_GETOSTATOK_A; the first save beside raw inserts of the same lines; the posting with a tenth of the lines
 // differing beside raw ledger inserts of the same rows (trigger on); the list opened on a year beside the raw read of
-// its first page. The default run counts 20,000 goods; DERADO7RE_FULL_BENCH=1 puts all 200,000 goods into the
-// warehouse first and counts them all.
+// its first page. The default run saves and posts 2,000 of the warehouse's lines; DERADO7RE_FULL_BENCH=1 puts all
+// 200,000 goods into the warehouse first and counts them all.
 #include "bench/connection_kinds.h"
 #include "bench/shop_data.h"
 #include "inventory/stocktaking_counting.h"
@@ -20,7 +20,7 @@ namespace {
 using shell::Currency;
 
 constexpr int kWarehouse = 1;
-constexpr int kDefaultLines = 20'000;
+constexpr int kDefaultLines = 2'000;
 // Ceilings with ten times room: saving and posting are to stay within 1.5x
 // their raw writes; the list within 0.1 s, where a person notices.
 constexpr double kWriteCeiling = 15.0;

@@ -115,11 +115,15 @@ CountOutcome countGoods(shell::Db& db, StocktakingDocument& document, int goods,
 }
 
 void fillFromBalances(shell::Db& db, StocktakingDocument& document, const FillOptions& options) {
-  static const char* const plainOrders[] = {"o.FDESCR", "o.FTOVAR", "o.FITOGO"};
-  static const char* const groupOrders[] = {"n.FDESCR", "n.FKOD", "o.FITOGO"};
   const int order = std::clamp(options.order, 0, 2);
   QVariantList values{document.header.firmCode.trimmed(), document.header.warehouse, document.header.date};
-  QString sql;
+  // The names come from the kept rows (the catalogue's trigger keeps them
+  // equal): a variable text reads far faster than the catalogue's padded one.
+  // The lines are sorted here, not by the server, whose sort of 420-character
+  // texts spills a whole warehouse to disk.
+  QString sql = QStringLiteral(
+      "select o.FTOVAR, o.FITOGO, o.FCENAR, o.FSUMRS, o.FCENAZ, o.FSUMZS, n.FID, o.FDESCR, o.FKOD "
+      "from SP_GETOSTATOK_A(?, ?, ?) o ");
   if (options.groupFilter) {
     QStringList markers;
     for (int group : options.groups) {
@@ -131,24 +135,26 @@ void fillFromBalances(shell::Db& db, StocktakingDocument& document, const FillOp
       document.Itogo();
       return;
     }
-    sql = QStringLiteral(
-              "select o.FTOVAR, o.FITOGO, o.FCENAR, o.FSUMRS, o.FCENAZ, o.FSUMZS, n.FID, n.FDESCR "
-              "from SP_GETOSTATOK_A(?, ?, ?) o join TNOMENKL n on n.FID = o.FTOVAR and n.FUD = 0 "
-              "where n.FGROUP in (%1) order by %2")
-              .arg(markers.join(QStringLiteral(", ")), QString::fromLatin1(groupOrders[order]));
+    sql += QStringLiteral("join TNOMENKL n on n.FID = o.FTOVAR and n.FUD = 0 where n.FGROUP in (%1)")
+               .arg(markers.join(QStringLiteral(", ")));
   } else {
-    sql = QStringLiteral(
-              "select o.FTOVAR, o.FITOGO, o.FCENAR, o.FSUMRS, o.FCENAZ, o.FSUMZS, n.FID, n.FDESCR "
-              "from SP_GETOSTATOK_A(?, ?, ?) o left join TNOMENKL n on n.FID = o.FTOVAR and n.FUD = 0 order by %1")
-              .arg(QString::fromLatin1(plainOrders[order]));
+    sql += QStringLiteral("left join TNOMENKL n on n.FID = o.FTOVAR and n.FUD = 0");
   }
-  std::vector<StocktakingLine> lines;
+  struct Read {
+    StocktakingLine line;
+    int key = 0;  // FTOVAR as the procedure gives it
+    QString sortText;
+  };
+  std::vector<Read> read;
   QSqlQuery query = db.exec(sql, values);
   while (shell::Db::next(query)) {
-    StocktakingLine line;
+    Read row;
+    StocktakingLine& line = row.line;
     const bool live = !query.value(6).isNull();
-    line.goods = live ? query.value(0).toInt() : 0;
-    line.name = live ? query.value(7).toString().trimmed() : kMissingGoodsName;
+    row.key = query.value(0).toInt();
+    line.goods = live ? row.key : 0;
+    const QString keptName = query.value(7).toString().trimmed();
+    line.name = live ? keptName : kMissingGoodsName;
     line.book = Currency::fromVariant(query.value(1));
     line.counted = options.withCount ? line.book : Currency();
     line.difference = options.withCount ? Currency() : -line.book;
@@ -156,11 +162,27 @@ void fillFromBalances(shell::Db& db, StocktakingDocument& document, const FillOp
     line.retailSum = Currency::fromVariant(query.value(3));
     line.purchasePrice = Currency::fromVariant(query.value(4));
     line.purchaseSum = Currency::fromVariant(query.value(5));
-    line.ns = static_cast<int>(lines.size()) + 1;
-    lines.push_back(line);
+    // "код" orders by the goods code under the group filter, else by the key.
+    if (order == 0) row.sortText = keptName;
+    if (order == 1 && options.groupFilter) row.sortText = query.value(8).toString().trimmed();
+    read.push_back(std::move(row));
   }
-  const std::vector<qint64> keys = newLineKeys(db, static_cast<int>(lines.size()));
-  for (std::size_t i = 0; i < lines.size(); ++i) lines[i].id = keys[i];
+  const auto before = [order, &options](const Read& a, const Read& b) {
+    if (order == 2 && a.line.book != b.line.book) return a.line.book < b.line.book;
+    if (order == 1 && !options.groupFilter) return a.key < b.key;
+    if (a.sortText != b.sortText) return a.sortText < b.sortText;
+    return a.key < b.key;
+  };
+  std::sort(read.begin(), read.end(), before);
+  const std::vector<qint64> keys = newLineKeys(db, static_cast<int>(read.size()));
+  std::vector<StocktakingLine> lines;
+  lines.reserve(read.size());
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    StocktakingLine& line = read[i].line;
+    line.id = keys[i];
+    line.ns = static_cast<int>(i) + 1;
+    lines.push_back(std::move(line));
+  }
   document.lines = std::move(lines);
   document.Itogo();
 }
