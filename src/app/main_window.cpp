@@ -136,6 +136,7 @@ void TForm1::createWindows() {
   wireGoodsCard();
   wireGoodsList();
   wireDevices();
+  wireStocktaking();
   if (auto* picker = windows_.get<sale::Tf_podbor2>()) wireSalePicker(picker);
 }
 

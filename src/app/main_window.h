@@ -182,6 +182,7 @@ class TForm1 : public shell::FormBase {
   void wireGoodsCard();
   void wireGoodsList();
   void wireDevices();
+  void wireStocktaking();
   void wireSale(sale::Tf_raschod* sale);
   void backToSale();
   void wireClientCards(sale::Tf_vip_cl* cards);

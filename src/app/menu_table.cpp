@@ -235,7 +235,6 @@ const QStringList& notYetWiredHandlers() {
       "MenuItem31Click",
       "MenuItem26Click",
       "m_oper_zpClick",
-      "m_oper_invClick",
       "MenuItem5Click",
       "MenuItem14Click",
       "Menu_taraClick",

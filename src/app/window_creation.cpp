@@ -24,6 +24,8 @@
 #include "fiscal/ui/kassa_o.h"
 #include "fiscal/ui/kassa_p.h"
 #include "fiscal/ui/kassa_r.h"
+#include "inventory/ui/inv_all.h"
+#include "inventory/ui/invent.h"
 #include "receipt/ui/klava_prichod.h"
 #include "receipt/ui/oprichod.h"
 #include "receipt/ui/osn_v.h"
@@ -130,6 +132,10 @@ const QHash<QString, Factory>& factories() {
       {QStringLiteral("Tf_otchu"), [](TForm1& f) { return new turnover::Tf_otchu(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_uslzaper"),
        [](TForm1& f) { return new turnover::Tf_uslzaper(f.formEnvironment(), f.services()); }},
+      // Stocktaking: the list and the document.
+      {QStringLiteral("Tf_inv_all"),
+       [](TForm1& f) { return new stock::Tf_inv_all(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_invent"), [](TForm1& f) { return new stock::Tf_invent(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_newpost"),
        [](TForm1& f) {
          return new catalog::Tf_newpost(f.formEnvironment(), f.services(), f.windows().get<catalog::Tf_post>());

@@ -18,6 +18,10 @@ struct Session {
   int goodsPickerMode = 0;  // 1 repricing list, 2 profitability analysis
   QString typeAheadText;    // the shared type-ahead text of the lists and grids
 
+  // The stocktaking open in its window: its header is in the database, it is posted.
+  bool inv_saved = false;
+  bool inv_posted = false;
+
   // Caller codes of the pickers and the search window; 1000 means none.
   int post_caller = 1000;
   int sklad_caller = 0;

@@ -1,0 +1,120 @@
+#include "inventory/stocktaking_file.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace stock {
+
+namespace {
+
+constexpr int kFields = 11;
+constexpr int kLongestName = 420;  // TINVS.FDESCR
+
+const char* const kFieldNames[kFields] = {
+    "номер строки",   "код товара",      "наименование",      "остаток",      "факт",         "разница",
+    "цена розничная", "сумма розничная", "разница в рознице", "цена закупки", "сумма закупки"};
+
+// Fields 4..11 in file order.
+Currency StocktakingLine::*const kNumberFields[] = {&StocktakingLine::book,          &StocktakingLine::counted,
+                                                    &StocktakingLine::difference,    &StocktakingLine::retailPrice,
+                                                    &StocktakingLine::retailSum,     &StocktakingLine::retailDifference,
+                                                    &StocktakingLine::purchasePrice, &StocktakingLine::purchaseSum};
+
+// The count and the two prices cannot be negative; a book balance (and the
+// sums and differences made from it) can, where more was sold than booked.
+bool mayBeNegative(int index) { return index != 4 && index != 6 && index != 9; }
+
+}  // namespace
+
+QByteArray exchangeFileLine(const StocktakingLine& line) {
+  QString text = QString::number(line.ns) + u';' + QString::number(line.goods) + u';' + line.name.trimmed() + u';';
+  for (Currency StocktakingLine::*field : kNumberFields) text += (line.*field).toString() + u';';
+  return text.toUtf8() + "\r\n";
+}
+
+QByteArray exchangeFileText(const std::vector<StocktakingLine>& lines) {
+  QByteArray text;
+  for (const StocktakingLine& line : lines) text += exchangeFileLine(line);
+  return text;
+}
+
+QString writeExchangeFile(const QString& path, const std::vector<StocktakingLine>& lines) {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(exchangeFileText(lines)) < 0 || !file.commit())
+    return kBadParametersText + QStringLiteral("\nФайл %1 не записан: %2").arg(path, file.errorString());
+  return {};
+}
+
+ExchangeFileRead parseExchangeFile(const QByteArray& text, const QString& name) {
+  ExchangeFileRead result;
+  const QList<QByteArray> rawLines = text.split('\n');
+  int lineNumber = 0;
+  for (QByteArray raw : rawLines) {
+    ++lineNumber;
+    if (raw.endsWith('\r')) raw.chop(1);
+    QString rest = QString::fromUtf8(raw);
+    if (lineNumber == 1 && rest.startsWith(QChar(0xFEFF))) rest.remove(0, 1);
+    if (rest.trimmed().isEmpty()) continue;
+    QString fields[kFields];
+    for (QString& field : fields) {
+      const qsizetype end = rest.indexOf(u';');
+      if (end < 0) continue;  // no ";" after it: empty, the rest stays
+      field = rest.left(end);
+      rest = rest.mid(end + 1);
+    }
+    const auto refuse = [&](int field, const QString& why) {
+      result.lines.clear();
+      result.error = QStringLiteral("%1\nФайл %2, строка %3, поле %4 (%5): %6")
+                         .arg(kBadParametersText, name)
+                         .arg(lineNumber)
+                         .arg(field + 1)
+                         .arg(QString::fromUtf8(kFieldNames[field]), why);
+    };
+    StocktakingLine line;
+    bool ok = false;
+    line.ns = fields[0].trimmed().toInt(&ok);
+    if (!ok) {
+      refuse(0, QStringLiteral("«%1» не целое число").arg(fields[0]));
+      return result;
+    }
+    line.goods = fields[1].trimmed().toInt(&ok);
+    if (!ok || line.goods < 0) {
+      refuse(1, QStringLiteral("«%1» не код товара").arg(fields[1]));
+      return result;
+    }
+    line.name = fields[2].trimmed();
+    if (line.name.size() > kLongestName) {
+      refuse(2, QStringLiteral("длиннее %1 знаков").arg(kLongestName));
+      return result;
+    }
+    for (int i = 0; i < kFields - 3; ++i) {
+      const int field = i + 3;
+      const QString value = fields[field].trimmed();
+      if (value.isEmpty()) continue;  // 0
+      const std::optional<Currency> number = Currency::parse(value);
+      if (!number || !number->withinLimit()) {
+        refuse(field, QStringLiteral("«%1» не число").arg(value));
+        return result;
+      }
+      if (*number < Currency() && !mayBeNegative(field)) {
+        refuse(field, QStringLiteral("«%1» меньше нуля").arg(value));
+        return result;
+      }
+      line.*kNumberFields[i] = *number;
+    }
+    result.lines.push_back(line);
+  }
+  return result;
+}
+
+ExchangeFileRead readExchangeFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    ExchangeFileRead result;
+    result.error = kBadParametersText + QStringLiteral("\nФайл %1 не открыт: %2").arg(path, file.errorString());
+    return result;
+  }
+  return parseExchangeFile(file.readAll(), path);
+}
+
+}  // namespace stock

@@ -1,0 +1,286 @@
+#include "inventory/stocktaking_posting.h"
+
+#include "shell/drill_points.h"
+#include "shell/posting_unit.h"
+
+#include <QSet>
+
+namespace stock {
+
+namespace {
+
+const QString kInsertLine = QStringLiteral(
+    "insert into TINVS (FID, FNUMDOC, FNS, FTOVAR, FDESCR, FKOLPC, FKOLF, FKOLD, FCENAR, FSUMRS, FSUMRD, FCENAZ, "
+    "FSUMZS) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+
+void insertLine(shell::Db& db, qint64 number, const StocktakingLine& line, const QString& name) {
+  db.execPrepared(kInsertLine,
+                  {line.id, number, line.ns, line.goods, name, line.book.toVariant(), line.counted.toVariant(),
+                   line.difference.toVariant(), line.retailPrice.toVariant(), line.retailSum.toVariant(),
+                   line.retailDifference.toVariant(), line.purchasePrice.toVariant(), line.purchaseSum.toVariant()});
+}
+
+// The state another desk left the header in: posted, unposted, or gone.
+QString headerStateText(shell::Db& db, qint64 number) {
+  const QVariant state = db.scalar(QStringLiteral("select coalesce(FREG, 0) from TINV where FID = ?"), {number});
+  if (!state.isValid())
+    return QStringLiteral("Ревизия № %1 не найдена в базе: её удалили с другого рабочего места.").arg(number);
+  if (state.toInt() != 0) return kPostedBeforeText;
+  return {};
+}
+
+QString countOverLimitText(const StocktakingDocument& document, int index) {
+  const StocktakingLine& line = document.lines[static_cast<std::size_t>(index)];
+  return QStringLiteral("Error-%1: количество в строке %2 (%3) должно быть меньше %4.")
+      .arg(line.counted.toString())
+      .arg(line.ns)
+      .arg(line.name.trimmed())
+      .arg(kCountLimit);
+}
+
+// The first save's writes; the number taken is returned.
+qint64 writeFirstSave(shell::Db& db, const StocktakingDocument& document) {
+  const StocktakingHeader& h = document.header;
+  const qint64 number = db.idCounter(QStringLiteral("GEN_TINV_ID"));
+  db.exec(QStringLiteral("insert into TINV (FID, FDATE, FTIME, FFIRM, FSKLAD, FOSN, FAVTOR, FSUMD, FSUMR, FSUMZ, FREG) "
+                         "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),
+          {number, h.date, h.time, h.firm, h.warehouse, h.basis.left(40), h.author.left(40),
+           roundedToCents(h.sumDifference).toVariant(), roundedToCents(h.sumRetail).toVariant(),
+           h.sumPurchase.toVariant()});
+  for (const StocktakingLine& line : document.lines) insertLine(db, number, line, withoutFirstMark(line.name));
+  return number;
+}
+
+// A later save: the header while unposted, the lines kept, added and removed.
+// An empty text when written, else why not.
+QString writeLaterSave(shell::Db& db, const StocktakingDocument& document, const QDate& date, const QTime& time) {
+  const StocktakingHeader& h = document.header;
+  const int updated =
+      db.exec(QStringLiteral("update TINV set FSKLAD = ?, FFIRM = ?, FSUMD = ?, FSUMR = ?, FSUMZ = ?, FREG = 0, "
+                             "FAVTOR = ?, FDATE = ?, FTIME = ? where FID = ? and coalesce(FREG, 0) = 0"),
+              {h.warehouse, h.firm, roundedToCents(h.sumDifference).toVariant(),
+               roundedToCents(h.sumRetail).toVariant(), h.sumPurchase.toVariant(), h.author.left(40), date, time, h.id})
+          .numRowsAffected();
+  if (updated == 0) return headerStateText(db, h.id);
+
+  QSet<qint64> stored;
+  QSqlQuery query = db.exec(QStringLiteral("select FID from TINVS where FNUMDOC = ?"), {h.id});
+  while (shell::Db::next(query)) stored.insert(query.value(0).toLongLong());
+  QSet<qint64> kept;
+  for (const StocktakingLine& line : document.lines) {
+    kept.insert(line.id);
+    if (stored.contains(line.id)) {
+      db.execPrepared(
+          QStringLiteral("update TINVS set FKOLF = ?, FKOLD = ?, FSUMRS = ?, FSUMRD = ?, FCENAZ = ?, "
+                         "FSUMZS = ? where FID = ?"),
+          {line.counted.toVariant(), line.difference.toVariant(), line.retailSum.toVariant(),
+           line.retailDifference.toVariant(), line.purchasePrice.toVariant(), line.purchaseSum.toVariant(), line.id});
+    } else {
+      insertLine(db, h.id, line, withoutFirstMark(line.name));
+    }
+  }
+  for (qint64 id : stored)
+    if (!kept.contains(id))
+      db.execPrepared(QStringLiteral("delete from TINVS where FID = ? and FNUMDOC = ?"), {id, h.id});
+  return {};
+}
+
+// FUP: the difference in packages, halves to even; a size of 0 or less
+// (or goods missing) counts as 1.
+int packagesOf(Currency difference, Currency packSize) {
+  if (packSize <= Currency()) packSize = Currency::fromInt(1);
+  const Currency packages = difference.divided(packSize).rounded(0, shell::Rounding::HalfEven);
+  return static_cast<int>(packages.units() / Currency::kScale);
+}
+
+}  // namespace
+
+StocktakingOutcome SaveInv(const StocktakingContext& context, StocktakingDocument& document) {
+  shell::Session& session = context.session();
+  if (session.inv_posted) {
+    context.tell(kPostedBeforeText);
+    return StocktakingOutcome::Refused;
+  }
+  document.Itogo();
+  if (const int over = document.firstLineOverLimit(); over >= 0) {
+    context.tell(countOverLimitText(document, over) + u'\n' + kNotSavedText);
+    return StocktakingOutcome::Refused;
+  }
+  shell::Db& db = context.db();
+  QString refusal;
+  QString failure;
+  qint64 number = document.header.id;
+  const QDate today = QDate::currentDate();
+  const QTime now = QTime::currentTime();
+  try {
+    shell::PostingUnit unit(db);
+    if (!session.inv_saved) {
+      number = writeFirstSave(db, document);
+    } else {
+      refusal = writeLaterSave(db, document, today, now);
+    }
+    if (refusal.isEmpty()) unit.commit(shell::PostingUnit::CommitMode::CommitRetaining);
+  } catch (const shell::DbError& error) {
+    failure = error.text();
+  }
+  // Told only now: no message waits while the unit is open.
+  if (!refusal.isEmpty()) {
+    context.tell(refusal);
+    return StocktakingOutcome::Refused;
+  }
+  if (!failure.isEmpty()) {
+    context.tell(kNotSavedText + u'\n' + failure);
+    return StocktakingOutcome::Failed;
+  }
+  if (!session.inv_saved) {
+    document.header.id = number;
+    for (StocktakingLine& line : document.lines) line.name = withoutFirstMark(line.name);
+  } else {
+    document.header.date = today;
+    document.header.time = now;
+  }
+  session.inv_saved = true;
+  context.tell(kSavedText);
+  return StocktakingOutcome::Done;
+}
+
+std::vector<LedgerRow> stocktakingLedgerRows(shell::Db& db, qint64 number, int warehouse, const QString& firmCode,
+                                             bool forAll, const QDate& date, const QTime& time, QStringList* skipped) {
+  std::vector<LedgerRow> rows;
+  QSqlQuery query =
+      db.exec(QStringLiteral("select s.FNS, s.FTOVAR, s.FKOLD, s.FCENAZ, s.FCENAR, s.FSUMRD, n.FKOLUP from TINVS s "
+                             "left join TNOMENKL n on n.FID = s.FTOVAR where s.FNUMDOC = ? order by s.FID"),
+              {number});
+  while (shell::Db::next(query)) {
+    const int ns = query.value(0).toInt();
+    const int goods = query.value(1).toInt();
+    const Currency difference = Currency::fromVariant(query.value(2));
+    if (difference.isZero() && !forAll) continue;
+    if (goods == 0) {
+      // A balance row whose goods left the catalogue: no ledger row can
+      // name it, so it is listed instead of posted as goods 0.
+      if (skipped) *skipped << QString::number(ns);
+      continue;
+    }
+    LedgerRow row;
+    row.number = QString::number(number);
+    row.date = date;
+    row.time = time;
+    row.goods = goods;
+    row.quantity = difference < Currency() ? -difference : difference;
+    row.purchasePrice = Currency::fromVariant(query.value(3));
+    row.retailPrice = Currency::fromVariant(query.value(4));
+    row.retailSum = Currency::fromVariant(query.value(5));
+    if (!difference.isZero()) {
+      row.packages = packagesOf(difference, Currency::fromVariant(query.value(6)));
+      row.purchaseSum = difference.multiplied(row.purchasePrice).rounded(2, shell::Rounding::HalfEven);
+    }
+    row.line = ns;
+    row.warehouse = warehouse;
+    row.firmCode = firmCode.trimmed();
+    row.direction = difference > Currency()   ? Direction::In
+                    : difference < Currency() ? Direction::Out
+                                              : Direction::None;
+    row.document = LedgerDocument::Stocktaking;
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+StocktakingOutcome ProvedInv(const StocktakingContext& context, StocktakingDocument& document) {
+  shell::Session& session = context.session();
+  if (session.inv_posted) {
+    context.tell(kPostedBeforeText);
+    return StocktakingOutcome::Refused;
+  }
+  if (!session.inv_saved || document.header.id == 0) {
+    context.tell(kNotPostedText + QStringLiteral("\nРевизия не сохранена."));
+    return StocktakingOutcome::Refused;
+  }
+  if (const int over = document.firstLineOverLimit(); over >= 0) {
+    context.tell(countOverLimitText(document, over) + u'\n' + kNotPostedText);
+    return StocktakingOutcome::Refused;
+  }
+  shell::Db& db = context.db();
+  const qint64 number = document.header.id;
+  QString refusal;
+  QString failure;
+  bool conflict = false;
+  QStringList skipped;
+  try {
+    shell::PostingUnit unit(db);
+    const int marked =
+        db.exec(QStringLiteral("update TINV set FREG = 1 where FID = ? and coalesce(FREG, 0) = 0"), {number})
+            .numRowsAffected();
+    if (marked == 0) {
+      refusal = headerStateText(db, number);
+      if (refusal.isEmpty()) refusal = kNotPostedText;
+    } else {
+      shell::drillPoint("stocktaking-marked");
+      QSqlQuery clock = db.exec(QStringLiteral("select current_date, current_time from RDB$DATABASE"));
+      shell::Db::next(clock);
+      const QDate date = clock.value(0).toDate();
+      const QTime time = clock.value(1).toTime();
+      writeLedgerRows(db, stocktakingLedgerRows(db, number, document.header.warehouse, document.header.firmCode,
+                                                document.forAll, date, time, &skipped));
+      shell::drillPoint("stocktaking-ledger-written");
+      shell::drillPoint("stocktaking-before-commit");
+      unit.commit(shell::PostingUnit::CommitMode::CommitRetaining);
+      shell::drillPoint("stocktaking-committed");
+    }
+  } catch (const LedgerRowFailed& failed) {
+    failure = QStringLiteral("Ошибка в запросе к БД, код товара %1: %2").arg(failed.goods(), failed.error().text());
+    conflict = failed.error().isUpdateConflict();
+  } catch (const shell::DbError& error) {
+    failure = error.text();
+    conflict = error.isUpdateConflict();
+  }
+  if (conflict) {
+    // The transaction ended with the conflict: a fresh look tells whether
+    // another desk posted it meanwhile.
+    try {
+      const QString state = headerStateText(db, number);
+      if (!state.isEmpty()) {
+        context.tell(state);
+        return StocktakingOutcome::Refused;
+      }
+    } catch (const shell::DbError&) {
+      // The failure below says enough.
+    }
+  }
+  if (!refusal.isEmpty()) {
+    context.tell(refusal);
+    return StocktakingOutcome::Refused;
+  }
+  if (!failure.isEmpty()) {
+    context.tell(kNotPostedText + u'\n' + failure);
+    return StocktakingOutcome::Failed;
+  }
+  session.inv_posted = true;
+  if (!skipped.isEmpty())
+    context.tell(QStringLiteral("Строки без товара в номенклатуре не проведены (N стр.): ") +
+                 skipped.join(QStringLiteral(", ")));
+  context.tell(kPostedText);
+  return StocktakingOutcome::Done;
+}
+
+StocktakingOutcome postCommand(const StocktakingContext& context, StocktakingDocument& document,
+                               const std::function<void()>& afterAttempt) {
+  if (!context.question(kBackupCaption, kBackupQuestion)) return StocktakingOutcome::Refused;
+  if (context.session().inv_posted) {
+    context.tell(kPostedBeforeText);
+    if (afterAttempt) afterAttempt();
+    return StocktakingOutcome::Refused;
+  }
+  // Saved every time, so that the rows posted are the lines stored.
+  StocktakingOutcome outcome = SaveInv(context, document);
+  if (outcome == StocktakingOutcome::Done) {
+    shell::drillPoint("stocktaking-saved");
+    outcome = ProvedInv(context, document);
+  }
+  if (afterAttempt) afterAttempt();
+  if (outcome == StocktakingOutcome::Done) context.tell(kRestartText);
+  return outcome;
+}
+
+}  // namespace stock

@@ -1,0 +1,116 @@
+// The stocktaking exchange file: a byte-exact round trip, the balance report's lines, and lines refused whole.
+#include "inventory/stocktaking_file.h"
+
+#include <gtest/gtest.h>
+#include <QTemporaryDir>
+
+namespace inventorytest {
+namespace {
+
+using shell::Currency;
+
+Currency money(const char* text) { return *Currency::parse(QString::fromLatin1(text)); }
+
+std::vector<stock::StocktakingLine> sampleLines() {
+  stock::StocktakingLine tea;
+  tea.ns = 1;
+  tea.goods = 5;
+  tea.name = QStringLiteral("_Чай \"Слон\", 100 г");
+  tea.book = money("10");
+  tea.counted = money("12.5");
+  tea.difference = money("2.5");
+  tea.retailPrice = money("99.99");
+  tea.retailSum = money("1249.88");
+  tea.retailDifference = money("249.98");
+  tea.purchasePrice = money("60.1234");
+  tea.purchaseSum = money("601.23");
+  stock::StocktakingLine gone;
+  gone.ns = 2;
+  gone.goods = 0;
+  gone.name = QStringLiteral("_.Кофе");
+  gone.book = money("-3");  // more sold than booked
+  gone.difference = money("3");
+  gone.purchaseSum = money("-0.0001");
+  return {tea, gone};
+}
+
+TEST(StocktakingExchangeFile, RoundTripIsByteExact) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("ревизия.csv"));
+  ASSERT_EQ(stock::writeExchangeFile(path, sampleLines()), QString());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray written = file.readAll();
+  EXPECT_EQ(written.toStdString(),
+            QStringLiteral("1;5;_Чай \"Слон\", 100 г;10;12.5;2.5;99.99;1249.88;249.98;60.1234;601.23;\r\n"
+                           "2;0;_.Кофе;-3;0;3;0;0;0;0;-0.0001;\r\n")
+                .toUtf8()
+                .toStdString());
+  const stock::ExchangeFileRead read = stock::readExchangeFile(path);
+  ASSERT_EQ(read.error, QString());
+  EXPECT_EQ(stock::exchangeFileText(read.lines), written);
+}
+
+TEST(StocktakingExchangeFile, ReadsTheBalanceReportsLinesAndSkipsBlankOnes) {
+  // The report ends its last field without ";": it reads empty, as 0.
+  const QByteArray text = QStringLiteral(
+                              "\xFEFF"
+                              "1;5;Чай;10;10;0;100;1000;0;60;600\r\n"
+                              "   \r\n"
+                              "2;6;Кофе;4,5;4,5;0;250;1125;0;150;675\n")
+                              .toUtf8();
+  const stock::ExchangeFileRead read = stock::parseExchangeFile(text, QStringLiteral("ost.csv"));
+  ASSERT_EQ(read.error, QString());
+  ASSERT_EQ(read.lines.size(), 2u);
+  EXPECT_EQ(read.lines[1].goods, 6);
+  EXPECT_EQ(read.lines[1].name, QStringLiteral("Кофе"));
+  EXPECT_EQ(read.lines[1].book, money("4.5"));
+  EXPECT_EQ(read.lines[1].counted, money("4.5"));
+  EXPECT_EQ(read.lines[1].purchasePrice, money("150"));
+  EXPECT_EQ(read.lines[1].purchaseSum, Currency());
+}
+
+struct BadLine {
+  const char* name;
+  const char* line;
+  const char* says;  // part of the message
+};
+
+class StocktakingExchangeFileRefuses : public testing::TestWithParam<BadLine> {};
+
+TEST_P(StocktakingExchangeFileRefuses, TheWholeFileNamingLineAndField) {
+  const BadLine& c = GetParam();
+  const QByteArray text = "1;5;Tea;10;10;0;100;1000;0;60;600;\r\n" + QByteArray(c.line) + "\r\n";
+  const stock::ExchangeFileRead read = stock::parseExchangeFile(text, QStringLiteral("count.csv"));
+  EXPECT_TRUE(read.lines.empty());
+  EXPECT_TRUE(read.error.startsWith(stock::kBadParametersText)) << read.error.toStdString();
+  EXPECT_TRUE(read.error.contains(QStringLiteral("count.csv, строка 2"))) << read.error.toStdString();
+  EXPECT_TRUE(read.error.contains(QString::fromUtf8(c.says))) << read.error.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, StocktakingExchangeFileRefuses,
+                         testing::Values(BadLine{"first_field_text", "N;5;Tea;1;1;0;1;1;0;1;1;", "поле 1"},
+                                         BadLine{"goods_key_text", "2;x5;Tea;1;1;0;1;1;0;1;1;", "поле 2"},
+                                         BadLine{"count_letters", "2;5;Tea;1;abc;0;1;1;0;1;1;", "поле 5"},
+                                         BadLine{"count_negative", "2;5;Tea;1;-1;0;1;1;0;1;1;", "поле 5"},
+                                         BadLine{"price_negative", "2;5;Tea;1;1;0;-1;1;0;1;1;", "поле 7"},
+                                         BadLine{"beyond_money", "2;5;Tea;1;1;0;1;1;0;1;1000000000000000;", "поле 11"},
+                                         BadLine{"two_separators", "2;5;Tea;1;1,5.5;0;1;1;0;1;1;", "поле 5"},
+                                         BadLine{"no_fields", "just a name", "поле 1"}),
+                         [](const testing::TestParamInfo<BadLine>& info) { return std::string(info.param.name); });
+
+TEST(StocktakingExchangeFile, ANameLongerThanTheColumnIsRefused) {
+  const QByteArray text = "1;5;" + QByteArray(421, 'x') + ";1;1;0;1;1;0;1;1;\r\n";
+  const stock::ExchangeFileRead read = stock::parseExchangeFile(text, QStringLiteral("count.csv"));
+  EXPECT_TRUE(read.lines.empty());
+  EXPECT_TRUE(read.error.contains(QStringLiteral("поле 3"))) << read.error.toStdString();
+}
+
+TEST(StocktakingExchangeFile, AFileThatCannotBeOpenedIsTold) {
+  const stock::ExchangeFileRead read = stock::readExchangeFile(QStringLiteral("/nonexistent/folder/count.csv"));
+  EXPECT_TRUE(read.error.startsWith(stock::kBadParametersText));
+  EXPECT_TRUE(read.error.contains(QStringLiteral("/nonexistent/folder/count.csv")));
+}
+
+}  // namespace
+}  // namespace inventorytest
