@@ -47,6 +47,7 @@ Tf_opt::Tf_opt(const shell::FormEnvironment& environment, shell::ShellServices& 
   buildComponents();
   buildLayout();
   connectHandlers();
+  buildJournalPages();
   // The firm picker's caller code 2 writes the chosen own firm into the header.
   firmCaller_ =
       catalog::PostCallers::shared().add(2,

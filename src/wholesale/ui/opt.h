@@ -4,10 +4,12 @@
 #include "catalog/picker_callers.h"
 #include "fiscal/fiscal_context.h"
 #include "sale/sale_context.h"
+#include "shell/ui/date_edit.h"
 #include "shell/ui/form_base.h"
 #include "wholesale/wholesale_clients.h"
 #include "wholesale/wholesale_document.h"
 #include "wholesale/wholesale_entry.h"
+#include "wholesale/wholesale_repricing.h"
 
 #include <QColor>
 #include <QPoint>
@@ -23,10 +25,17 @@ class QStandardItemModel;
 class QPlainTextEdit;
 class QFrame;
 class QKeyEvent;
+class QUrl;
+
+namespace reports {
+struct PreparedReport;
+class TemplateEditor;
+}  // namespace reports
 
 namespace wholesale {
 
 class OptLinesModel;
+class WholesaleJournalModel;
 
 // The questions and messages of the window; tests give their own.
 struct OptDialogs {
@@ -48,12 +57,19 @@ struct OptNeighbours {
   std::function<bool()> receiptWindowShowing;
   // Tf_Podbor_opt over a goods statement; the group to show, if any.
   std::function<void(const QString& sql, std::optional<int> group)> openPicker;
+  // Tf_Podbor_opt in its "Переоценка" mode over a goods statement; its picks
+  // come back through Tf_opt::pickForRepricing.
+  std::function<void(const QString& sql)> openRepricingPicker;
   // Tf_vvod_opt; unset: a typed key counts one.
   std::function<void(const QuantityRequest& request)> quantityDialog;
   std::function<void()> showKeysHelp;
   std::function<bool()> tabloShowing;
   std::function<void()> closeTablo;
   std::function<void(const QString& file)> playSound;
+  // The printed forms' preview (unset: the program's own) and the opener of
+  // the office document (unset: the desktop's application).
+  std::function<void(const reports::PreparedReport& report)> showReport;
+  std::function<bool(const QUrl& file)> openOfficeFile;
 };
 
 class Tf_opt : public shell::FormBase {
@@ -125,6 +141,41 @@ class Tf_opt : public shell::FormBase {
   shell::TSpeedButton* SpeedButton19 = nullptr;   // "Изменить реквизиты"
   shell::TSpeedButton* SpeedButton21 = nullptr;   // "Зафиксировать в БД"
   shell::TSpeedButton* SpeedButton17 = nullptr;   // "Закрыть"
+  // The journal page.
+  QWidget* TabSheet3 = nullptr;  // "Журнал"
+  shell::TDateEdit* DateEdit1 = nullptr;
+  shell::TDateEdit* DateEdit2 = nullptr;
+  shell::TRadioGroup* RadioGroup1 = nullptr;
+  shell::TSpeedButton* SpeedButton12 = nullptr;  // "Показать"
+  shell::TDBGrid* DBGrid4 = nullptr;
+  shell::TMenuItem* m_del = nullptr;   // "Удалить непроведенную"
+  shell::TMenuItem* m_open = nullptr;  // "Открыть операцию"
+  shell::TLabel* Label12 = nullptr;    // "Отгружено"
+  shell::TDBEdit* DBEdit5 = nullptr;
+  shell::TLabel* Label13 = nullptr;  // "Возвраты:"
+  shell::TDBEdit* DBEdit3 = nullptr;
+  shell::TLabel* Label16 = nullptr;  // "Клиент"
+  shell::TDBEdit* DBEdit6 = nullptr;
+  shell::TLabel* Label17 = nullptr;  // "Коды товара"
+  shell::TDBEdit* DBEdit7 = nullptr;
+  shell::TSpeedButton* SpeedButton14 = nullptr;  // "Закрыть"
+  // The repricing page.
+  QWidget* TabSheet4 = nullptr;      // "Переоценка"
+  shell::TLabel* Label18 = nullptr;  // "Основание"
+  shell::TEdit* Edit7 = nullptr;
+  QTableView* StringGrid3 = nullptr;
+  shell::TMenuItem* MenuItem2 = nullptr;         // "Удалить строку"
+  shell::TSpeedButton* SpeedButton13 = nullptr;  // "Провести"
+  shell::TBitBtn* BitBtn2 = nullptr;             // "Подбор"
+  shell::TSpeedButton* SpeedButton18 = nullptr;  // "Новый документ"
+  // The print box of the shipment page.
+  shell::TGroupBox* GroupBox8 = nullptr;         // "Печать"
+  shell::TSpeedButton* SpeedButton4 = nullptr;   // "Накладная"
+  shell::TSpeedButton* SpeedButton10 = nullptr;  // "Товарный чек"
+  shell::TSpeedButton* SpeedButton15 = nullptr;  // "Счет-фактура"
+  shell::TSpeedButton* SpeedButton22 = nullptr;  // "Редактор шаблонов печати"
+  shell::TComboBox* ComboBox1 = nullptr;         // "Счет", "Накладная"
+  shell::TSpeedButton* SpeedButton1 = nullptr;   // the office document
 
   WholesaleDocument& document() { return document_; }
   WholesaleEntry& entry() { return entry_; }
@@ -170,6 +221,30 @@ class Tf_opt : public shell::FormBase {
   void SpeedButton21Click();  // save
   void DBGrid5KeyPress(const QString& character);
 
+  // ---- The journal and repricing pages ---------------------------------
+  WholesaleJournalModel* journalModel() const { return journalModel_; }
+  RepricingSheet& repricing() { return repricing_; }
+  void SpeedButton8Click();  // "Показать"
+  void RadioGroup1Click();
+  void DBGrid1CellClick(int row);
+  void DBGrid1TitleClick(int column);
+  void m_openClick();
+  void m_delClick();
+  void SpeedButton13Click();  // post the repricing
+  void SpeedButton18Click();  // new repricing
+  void BitBtn2Click();
+  void MenuItem2Click();
+  // The picker's "Переоценка" destination.
+  void pickForRepricing(qint64 id);
+  void showRepricing();
+  void SpeedButton4Click();
+  void SpeedButton10Click();
+  void SpeedButton15Click();
+  void SpeedButton22Click();
+  void SpeedButton1Click();
+  // The office document last written, for a look at it.
+  const QString& lastOfficeFile() const { return lastOfficeFile_; }
+
   // The document's state shown again after a core routine changed it.
   void showDocument();
 
@@ -201,6 +276,11 @@ class Tf_opt : public shell::FormBase {
   void errorSound();
   EntryHooks entryHooks();
   void showClient();
+  void buildJournalPages();
+  void layJournalPages();
+  void showJournalSums(const JournalSums& sums);
+  void buildPrintBox(QWidget* parentBox);
+  void printForm(int form);
 
   shell::ShellServices& services_;
   OptDialogs dialogs_;
@@ -223,6 +303,12 @@ class Tf_opt : public shell::FormBase {
   std::deque<PendingKey> pendingKeys_;
   bool routing_ = false;
   QString code_buffer_;
+  WholesaleJournalModel* journalModel_ = nullptr;
+  QStandardItemModel* repricingModel_ = nullptr;
+  RepricingSheet repricing_;
+  bool showingRepricing_ = false;
+  reports::TemplateEditor* editor_ = nullptr;
+  QString lastOfficeFile_;
 };
 
 }  // namespace wholesale

@@ -1,0 +1,123 @@
+#include "reports/ui/office_writer.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QTemporaryFile>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentWriter>
+#include <QTextTable>
+#include <optional>
+
+namespace reports {
+
+namespace {
+
+Qt::Alignment alignmentOf(office::Adjust adjust) {
+  switch (adjust) {
+    case office::Adjust::Right:
+      return Qt::AlignRight;
+    case office::Adjust::Block:
+      return Qt::AlignJustify;
+    case office::Adjust::Center:
+      return Qt::AlignHCenter;
+    case office::Adjust::Left:
+      break;
+  }
+  return Qt::AlignLeft;
+}
+
+// The writer's weight scale (100 normal, 150 bold) on Qt's.
+int weightOf(int weight) { return weight >= 150 ? QFont::Bold : QFont::Normal; }
+
+}  // namespace
+
+std::unique_ptr<QTextDocument> toTextDocument(const OfficeDocument& document) {
+  auto text = std::make_unique<QTextDocument>();
+  QTextCursor cursor(text.get());
+  QTextCharFormat format;
+  QTextBlockFormat block;
+  QTextTable* table = nullptr;
+  const auto cellCursor = [&](int column, int row) -> std::optional<QTextCursor> {
+    if (!table || row < 0 || column < 0 || row >= table->rows() || column >= table->columns()) return std::nullopt;
+    return table->cellAt(row, column).firstCursorPosition();
+  };
+  for (const office::Step& step : document.steps()) {
+    if (const auto* height = std::get_if<office::CharHeight>(&step)) {
+      format.setFontPointSize(height->points);
+    } else if (const auto* weight = std::get_if<office::CharWeight>(&step)) {
+      format.setFontWeight(weightOf(weight->weight));
+    } else if (const auto* adjust = std::get_if<office::ParaAdjust>(&step)) {
+      block.setAlignment(alignmentOf(adjust->adjust));
+      cursor.setBlockFormat(block);
+    } else if (const auto* piece = std::get_if<office::Text>(&step)) {
+      QString plain = piece->text;
+      plain.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
+      cursor.insertText(plain, format);
+    } else if (std::holds_alternative<office::ParagraphBreak>(step)) {
+      cursor.insertBlock(block, format);
+    } else if (std::holds_alternative<office::LineBreak>(step)) {
+      cursor.insertText(QString(QChar::LineSeparator), format);
+    } else if (const auto* shape = std::get_if<office::Table>(&step)) {
+      QTextTableFormat tableFormat;
+      tableFormat.setLeftMargin(shape->leftMargin / 100.0 * 72 / 25.4);
+      tableFormat.setRightMargin(shape->rightMargin / 100.0 * 72 / 25.4);
+      tableFormat.setCellPadding(2);
+      tableFormat.setBorder(1);
+      tableFormat.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+      table = cursor.insertTable(std::max(shape->rows, 1), std::max(shape->columns, 1), tableFormat);
+      cursor = table->lastCursorPosition();
+      cursor.movePosition(QTextCursor::NextBlock);
+    } else if (const auto* separators = std::get_if<office::ColumnSeparators>(&step)) {
+      if (!table) continue;
+      QList<QTextLength> widths;
+      int from = 0;
+      for (int position : separators->positions) {
+        widths << QTextLength(QTextLength::PercentageLength, (position - from) / 100.0);
+        from = position;
+      }
+      widths << QTextLength(QTextLength::PercentageLength, (10000 - from) / 100.0);
+      if (widths.size() == table->columns()) {
+        QTextTableFormat tableFormat = table->format();
+        tableFormat.setColumnWidthConstraints(widths);
+        table->setFormat(tableFormat);
+      }
+    } else if (const auto* cell = std::get_if<office::Cell>(&step)) {
+      if (std::optional<QTextCursor> at = cellCursor(cell->column, cell->row)) at->insertText(cell->text, format);
+    } else if (const auto* range = std::get_if<office::CentredRange>(&step)) {
+      for (int row = range->firstRow; row <= range->lastRow; ++row)
+        for (int column = range->firstColumn; column <= range->lastColumn; ++column)
+          if (std::optional<QTextCursor> at = cellCursor(column, row)) {
+            QTextBlockFormat centred = at->blockFormat();
+            centred.setAlignment(Qt::AlignHCenter);
+            at->setBlockFormat(centred);
+          }
+    }
+  }
+  return text;
+}
+
+bool writeOdt(const OfficeDocument& document, const QString& path) {
+  const std::unique_ptr<QTextDocument> text = toTextDocument(document);
+  QTextDocumentWriter writer(path, QByteArrayLiteral("odf"));
+  return writer.write(text.get());
+}
+
+QString openInWordProcessor(const OfficeDocument& document, QString* path,
+                            const std::function<bool(const QUrl&)>& open) {
+  QTemporaryFile file(QDir::tempPath() + QStringLiteral("/derado7re-XXXXXX.odt"));
+  file.setAutoRemove(false);
+  if (!file.open()) return QStringLiteral("Couldn't create document");
+  const QString name = file.fileName();
+  file.close();
+  if (!writeOdt(document, name)) {
+    QFile::remove(name);
+    return QStringLiteral("Couldn't create document");
+  }
+  if (path) *path = name;
+  const QUrl url = QUrl::fromLocalFile(name);
+  const bool opened = open ? open(url) : QDesktopServices::openUrl(url);
+  return opened ? QString() : QStringLiteral("Couldn't get ServiceManager");
+}
+
+}  // namespace reports

@@ -1,0 +1,30 @@
+// Writing an OfficeDocument as an .odt file and opening it with the desktop's word processor.
+#pragma once
+
+#include "reports/office_document.h"
+
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+class QTextDocument;
+
+namespace reports {
+
+// The steps laid out as a rich text document: character formats, paragraph
+// alignment, breaks and tables with their column widths and cells.
+std::unique_ptr<QTextDocument> toTextDocument(const OfficeDocument& document);
+
+// Writes the document as OpenDocument text; false when the file cannot be written.
+bool writeOdt(const OfficeDocument& document, const QString& path);
+
+// Writes the document to a new temporary .odt file and opens it with the
+// desktop's application (`open`, by default QDesktopServices::openUrl).
+// Empty on success; "Couldn't create document" when the file cannot be
+// written, "Couldn't get ServiceManager" when nothing opens it. The file
+// stays for the word processor; `path` gets its name.
+QString openInWordProcessor(const OfficeDocument& document, QString* path = nullptr,
+                            const std::function<bool(const QUrl&)>& open = {});
+
+}  // namespace reports

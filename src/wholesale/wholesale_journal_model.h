@@ -1,0 +1,58 @@
+// WholesaleJournalModel: the rows of a wholesale journal listing, read a page at a time over a keyed cursor.
+#pragma once
+
+#include "shell/keyed_cursor.h"
+#include "wholesale/wholesale_journal.h"
+
+#include <QAbstractTableModel>
+#include <optional>
+#include <vector>
+
+namespace wholesale {
+
+// Newest first by the key, or ascending by a chosen column; further pages
+// are read as the grid scrolls down, never the whole period at once.
+class WholesaleJournalModel : public QAbstractTableModel {
+  Q_OBJECT
+
+ public:
+  static constexpr int kPage = 100;
+  // data() of the status column in this role: the JournalMark as an int.
+  static constexpr int kMarkRole = Qt::UserRole + 1;
+
+  explicit WholesaleJournalModel(shell::Db& db, QObject* parent = nullptr);
+
+  // Throws shell::DbError; the model is closed then.
+  void open(const JournalRequest& request);
+  void close();
+  // The same listing read again from its first row (after a deletion).
+  void reopen();
+  bool isOpen() const { return cursor_.has_value(); }
+  const JournalRequest& request() const { return request_; }
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+  bool canFetchMore(const QModelIndex& parent = {}) const override;
+  void fetchMore(const QModelIndex& parent = {}) override;
+
+  // A field of journalRowFields() of a held row; invalid outside.
+  QVariant value(int row, const QString& field) const;
+  qint64 key(int row) const;
+
+ signals:
+  void fetchFailed(const QString& error);
+
+ private:
+  std::vector<shell::CursorRow> nextPage();
+
+  shell::Db& db_;
+  JournalRequest request_;
+  std::optional<shell::KeyedCursor> cursor_;
+  bool descending_ = true;
+  std::vector<shell::CursorRow> rows_;
+  bool atEnd_ = true;
+};
+
+}  // namespace wholesale
