@@ -13,6 +13,7 @@ packages="
   libgtest-dev libgmock-dev clang-format
   libzint-dev
   poppler-utils
+  unixodbc libqt6sql6-odbc libsqliteodbc
 "
 missing=""
 for p in $packages; do

@@ -186,6 +186,8 @@ class TForm1 : public shell::FormBase {
   void wireSalePicker(sale::Tf_podbor2* picker);
   void wireCashShift(fiscal::Tf_kassa_o* cash);
   void wireCashOrder(fiscal::CashOrderForm* window, const QString& menuHandler);
+  // Packing labels and returnable containers (packing_wiring.cpp); false for another window.
+  bool wirePacking(shell::FormBase* window);
   bool backupReminderHost() const;
   void say(const QString& text);
 

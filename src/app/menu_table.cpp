@@ -239,8 +239,6 @@ const QStringList& notYetWiredHandlers() {
       "m_oper_zpClick",
       "m_oper_invClick",
       "MenuItem5Click",
-      "MenuItem14Click",
-      "Menu_taraClick",
       // Журналы
       "m_jrn_pClick",
       "MenuItem16Click",

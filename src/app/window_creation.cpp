@@ -44,6 +44,8 @@
 #include "services/ui/operusl.h"
 #include "shell/ui/please_wait.h"
 #include "shell/ui/search.h"
+#include "stock/ui/fasovka.h"
+#include "stock/ui/tara.h"
 
 #include <QHash>
 
@@ -118,6 +120,10 @@ const QHash<QString, Factory>& factories() {
        [](TForm1& f) {
          return new catalog::Tf_newpost(f.formEnvironment(), f.services(), f.windows().get<catalog::Tf_post>());
        }},
+      // Packing and returnable containers
+      {QStringLiteral("Tf_fasovka"),
+       [](TForm1& f) { return new stock::Tf_fasovka(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_tara"), [](TForm1& f) { return new stock::Tf_tara(f.formEnvironment(), f.services()); }},
   };
   return built;
 }
