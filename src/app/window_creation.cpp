@@ -45,6 +45,7 @@
 #include "shell/ui/please_wait.h"
 #include "shell/ui/search.h"
 #include "stock/ui/fasovka.h"
+#include "stock/ui/invent_u.h"
 #include "stock/ui/tara.h"
 
 #include <QHash>
@@ -124,6 +125,8 @@ const QHash<QString, Factory>& factories() {
       {QStringLiteral("Tf_fasovka"),
        [](TForm1& f) { return new stock::Tf_fasovka(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_tara"), [](TForm1& f) { return new stock::Tf_tara(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_invent_u"),
+       [](TForm1& f) { return new stock::Tf_invent_u(f.formEnvironment(), f.services()); }},
   };
   return built;
 }

@@ -12,9 +12,7 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QPrinter>
-#include <QSqlError>
-#include <QSqlQueryModel>
-#include <QSqlRecord>
+#include <QStandardItemModel>
 
 namespace stock {
 
@@ -103,7 +101,7 @@ Tf_fasovka::Tf_fasovka(const shell::FormEnvironment& environment, shell::ShellSe
 
   goods_ = new catalog::GoodsListModel(services_.db(), packingGoodsColumns(), this);
   groups_ = new catalog::GroupListModel(services_.db(), this);
-  packed_ = new QSqlQueryModel(this);
+  packed_ = new QStandardItemModel(0, 6, this);
   DBGrid1->setModel(goods_);
   DBGrid2->setModel(groups_);
   DBGrid3->setModel(packed_);
@@ -231,13 +229,23 @@ void Tf_fasovka::openFromMenu(const QPoint& mainTopLeft) {
 }
 
 void Tf_fasovka::refreshPacked() {
-  const QString sql =
-      QStringLiteral("select FID, FKOLVO, FTOVAR, FSHKOD, FCENAR, FSUMR, FDESCR from TFASOVKA order by ") +
-      packedOrder_;
-  QSqlQuery query = services_.db().prepare(sql);
-  if (!query.exec()) throw shell::DbError(QStringLiteral("Список расфасовки не открыт"), sql, query.lastError().text());
-  packed_->setQuery(std::move(query));
-  DBGrid3->hideColumn(6);
+  packed_->setRowCount(0);
+  try {
+    QSqlQuery q = services_.db().exec(
+        QStringLiteral("select FID, FKOLVO, FTOVAR, FSHKOD, FCENAR, FSUMR from TFASOVKA order by ") + packedOrder_);
+    while (shell::Db::next(q)) {
+      QList<QStandardItem*> row;
+      for (int c = 0; c < 6; ++c) {
+        const QVariant v = q.value(c);
+        auto* item = new QStandardItem(c == 1 || c >= 4 ? catalog::gridNumber(v.toDouble()) : v.toString().trimmed());
+        item->setData(v, Qt::UserRole);
+        row << item;
+      }
+      packed_->appendRow(row);
+    }
+  } catch (const shell::DbError& error) {
+    say(error.text());
+  }
 }
 
 int Tf_fasovka::currentGoods() const {
@@ -247,7 +255,7 @@ int Tf_fasovka::currentGoods() const {
 
 qint64 Tf_fasovka::currentLabel() const {
   const int row = DBGrid3->currentIndex().row();
-  return row < 0 || row >= packed_->rowCount() ? 0 : packed_->record(row).value(0).toLongLong();
+  return row < 0 || row >= packed_->rowCount() ? 0 : packed_->item(row, 0)->data(Qt::UserRole).toLongLong();
 }
 
 void Tf_fasovka::Edit1Change() {
@@ -434,7 +442,7 @@ void Tf_fasovka::goodsClicked(int row) {
 
 void Tf_fasovka::packedClicked(int row) {
   if (row < 0 || row >= packed_->rowCount()) return;
-  const int goods = packed_->record(row).value(2).toInt();
+  const int goods = packed_->item(row, 2)->data(Qt::UserRole).toInt();
   const int goodsRow = goods_->rowOfFid(goods);
   if (goodsRow >= 0) DBGrid1->selectRow(goodsRow);
 }

@@ -13,7 +13,7 @@
 #include <QSpinBox>
 #include <functional>
 
-class QSqlQueryModel;
+class QStandardItemModel;
 
 namespace reports {
 class TemplateEditor;
@@ -134,7 +134,7 @@ class Tf_fasovka : public shell::FormBase {
   shell::ShellServices& services_;
   catalog::GoodsListModel* goods_;
   catalog::GroupListModel* groups_;
-  QSqlQueryModel* packed_;
+  QStandardItemModel* packed_;  // the packed list: FID, FKOLVO, FTOVAR, FSHKOD, FCENAR, FSUMR
   QString packedOrder_ = QStringLiteral("FID desc");
   QPointer<reports::TemplateEditor> editor_;
 };
