@@ -14,6 +14,7 @@ packages="
   libzint-dev
   poppler-utils
   ncftp python3-pyftpdlib
+  unixodbc libqt6sql6-odbc libsqliteodbc
 "
 missing=""
 for p in $packages; do

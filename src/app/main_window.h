@@ -196,6 +196,8 @@ class TForm1 : public shell::FormBase {
   // The report windows over posted documents, and the FTP upload they share.
   void wireReports(shell::FormBase* window);
   void Sendftp(const QString& fileName);
+  // Packing labels and returnable containers (packing_wiring.cpp); false for another window.
+  bool wirePacking(shell::FormBase* window);
   bool backupReminderHost() const;
   void say(const QString& text);
 

@@ -236,8 +236,6 @@ const QStringList& notYetWiredHandlers() {
       "MenuItem26Click",
       "m_oper_zpClick",
       "MenuItem5Click",
-      "MenuItem14Click",
-      "Menu_taraClick",
       // Журналы
       "m_jrn_pClick",
       "MenuItem16Click",

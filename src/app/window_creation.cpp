@@ -52,6 +52,9 @@
 #include "turnover/ui/docs.h"
 #include "turnover/ui/otch.h"
 #include "turnover/ui/otchu.h"
+#include "stock/ui/fasovka.h"
+#include "stock/ui/invent_u.h"
+#include "stock/ui/tara.h"
 
 #include <QHash>
 
@@ -140,6 +143,12 @@ const QHash<QString, Factory>& factories() {
        [](TForm1& f) {
          return new catalog::Tf_newpost(f.formEnvironment(), f.services(), f.windows().get<catalog::Tf_post>());
        }},
+      // Packing and returnable containers
+      {QStringLiteral("Tf_fasovka"),
+       [](TForm1& f) { return new stock::Tf_fasovka(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_tara"), [](TForm1& f) { return new stock::Tf_tara(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_invent_u"),
+       [](TForm1& f) { return new stock::Tf_invent_u(f.formEnvironment(), f.services()); }},
   };
   return built;
 }

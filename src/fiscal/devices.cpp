@@ -1,6 +1,7 @@
 #include "fiscal/devices.h"
 
 #include "fiscal/first_family_driver.h"
+#include "fiscal/label_scale_driver.h"
 #include "fiscal/scale_drivers.h"
 #include "fiscal/second_family_drivers.h"
 
@@ -33,6 +34,9 @@ Devices::Devices(DeviceEnvironment environment) : environment_(std::move(environ
   });
   registerDriver(QStringLiteral("APScale.APScale"),
                  [](Devices& devices, const QString& progId) { return std::make_unique<PortScale>(devices, progId); });
+  registerDriver(QStringLiteral("CAScentre_DLL_printScale.Scale"), [](Devices& devices, const QString& progId) {
+    return std::make_unique<LabelScaleDriver>(devices, progId);
+  });
 }
 
 void Devices::registerDriver(const QString& progId, Creator creator) {

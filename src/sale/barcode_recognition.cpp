@@ -3,9 +3,7 @@
 #include "catalog/goods_list_query.h"
 #include "sale/code_lookups.h"
 #include "shell/db.h"
-#include "shell/posting_unit.h"
-
-#include <QDate>
+#include "stock/container_movement.h"
 
 namespace sale {
 
@@ -208,14 +206,9 @@ bool BarcodeRecognition::bookContainer(const QString& buffer) {
   bool ok = false;
   const int container = number.toInt(&ok);
   if (!adder_.context.settings().tara || !ok) return false;
-  // Its own unit, committed at once: the container is in the customer's
+  // Committed at once by the writer: the container is in the customer's
   // hands whatever becomes of the sale, and a closed program must not lose it.
-  shell::Db& db = adder_.context.db();
-  shell::PostingUnit unit(db);
-  db.exec(
-      QStringLiteral("insert into TTARA (FID, FEMK, FKOL, FDATE, FVID) values (gen_id(GEN_TTARA_ID, 1), ?, -1, ?, 2)"),
-      {container, QDate::currentDate()});
-  unit.commit(shell::PostingUnit::CommitMode::CommitRetaining);
+  stock::writeContainerMovement(adder_.context.db(), container, 1, stock::ContainerMovementKind::HandedOut);
   return true;
 }
 
