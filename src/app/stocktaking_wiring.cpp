@@ -8,6 +8,7 @@
 #include "inventory/ui/invent.h"
 #include "reports/ui/print.h"
 #include "shell/ui/alarm.h"
+#include "stock/ui/invent_u.h"
 
 namespace app {
 
@@ -33,6 +34,8 @@ void TForm1::wireStocktaking() {
     fiscal::startScanner(context);
   };
   listNeighbours.showPicture = showPicture;
+  if (auto* packages = windows_.get<stock::Tf_invent_u>())
+    listNeighbours.packageStocktaking = [this, packages] { packages->openFromStocktakingList(pos()); };
   listNeighbours.showMainWindow = [this] {
     show();
     raise();
