@@ -10,6 +10,7 @@
 #include "reports/prepared_report.h"
 #include "reports/ui/report_output.h"
 #include "shell/program_folder.h"
+#include "stock/ui/invent_u.h"
 #include "support/program_folder.h"
 #include "support/typing.h"
 
@@ -206,7 +207,12 @@ TEST_F(StocktakingOpener, MenuOpensTheListNewOpensTheDocumentAndClosingGivesTheP
   EXPECT_EQ(list->DateEdit1->date(), QDate::currentDate());
   EXPECT_EQ(list->DateEdit2->date(), QDate::currentDate());
   EXPECT_TRUE(list->Btn_upak->isVisible());
-  EXPECT_FALSE(list->Btn_upak->isEnabled());  // its window comes later
+  ASSERT_TRUE(list->Btn_upak->isEnabled());
+  list->Btn_upak->click();
+  auto* packages = form->windows().get<stock::Tf_invent_u>();
+  ASSERT_TRUE(packages);
+  EXPECT_TRUE(packages->isVisible());
+  packages->close();
   EXPECT_FALSE(list->SpeedButton8->isEnabled());
 
   list->SpeedButton1Click();
