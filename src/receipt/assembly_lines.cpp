@@ -44,8 +44,12 @@ void lineInformation(const ReceiptContext& context, const AssemblyDocument& docu
 QString resetAssembly(const ReceiptContext& context, AssemblyDocument& document, const QDateTime& now) {
   const shell::Settings& settings = context.settings();
   const QChar separator = document.decimalSeparator;
+  // The second firm's and warehouse's rows and the rest keep what they held.
+  const QStringList kept = document.VLE;
   document = AssemblyDocument();
   document.decimalSeparator = separator;
+  for (int row = assembly::VleSecondFirmCode; row < kept.size() && row < document.VLE.size(); ++row)
+    document.VLE[row] = kept.at(row);
   document.ed_date = now.date().toString(QStringLiteral("dd.MM.yyyy"));
   document.ed_time = now.time().toString(QStringLiteral("hh:mm:ss"));
   document.ed_osn = context.services.messages.mess(1, 46);

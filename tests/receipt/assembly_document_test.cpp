@@ -66,6 +66,7 @@ TEST_F(AssemblyDocument, QuantityGivesTheThreeSumsAndTheTotalsRoundToSpinEdit1) 
   // Halves go to the even neighbour: 30.38 → 30, 37.5 → 38.
   EXPECT_EQ(assembly.ed_itog_o + u'|' + assembly.ed_itog_r + u'|' + assembly.ed_itog_z, QStringLiteral("30|38|21"));
 
+  const QByteArray nearLimit = receipt::Currency::limit().divided(receipt::Currency::fromInt(5)).toString().toUtf8();
   struct Refused {
     const char* typed;
     bool allowZero;
@@ -73,7 +74,7 @@ TEST_F(AssemblyDocument, QuantityGivesTheThreeSumsAndTheTotalsRoundToSpinEdit1) 
   };
   for (const Refused& c : {Refused{"два", false, "— не число"}, Refused{"-1", true, "больше нуля"},
                            Refused{"0", false, "больше нуля"}, Refused{"99999999999999", false, "больше допустимого"},
-                           Refused{"900000000", false, "сумма строки больше допустимого"}}) {
+                           Refused{nearLimit.constData(), false, "сумма строки больше допустимого"}}) {
     SCOPED_TRACE(c.typed);
     const std::optional<QString> text =
         receipt::setLineQuantity(assembly, row, QString::fromUtf8(c.typed), c.allowZero);
@@ -122,8 +123,9 @@ TEST_F(AssemblyDocument, TheQuantityDialogWritesTheLineOrTakesItBack) {
     EXPECT_TRUE(step.close);
     EXPECT_EQ(assembly.rowCount() - 1, c.rows);
     EXPECT_EQ(said.size(), c.told);
-    if (c.rows == 3)
+    if (c.rows == 3) {
       EXPECT_EQ(assembly.cell(3, ColQuantity) + u'|' + assembly.cell(3, ColPurchaseSum), QString::fromUtf8(c.quantity));
+    }
   }
 }
 
@@ -220,7 +222,9 @@ TEST_F(AssemblyDocument, TheTransferFileFillsTheWholesaleColumnsOrNothing) {
     const bool loaded = receipt::loadAssemblyTransferFile(context, assembly, file.fileName());
     EXPECT_EQ(loaded, QString::fromUtf8(c.told).isEmpty());
     EXPECT_EQ(said.join(u'\n'), QString::fromUtf8(c.told));
-    if (!loaded) EXPECT_TRUE(assembly.isEmpty());
+    if (!loaded) {
+      EXPECT_TRUE(assembly.isEmpty());
+    }
   }
   QStringList cells;
   for (int column = 0; column < ColumnCount; ++column) cells << assembly.cell(2, column);

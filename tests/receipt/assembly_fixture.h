@@ -2,6 +2,7 @@
 #pragma once
 
 #include "receipt/assembly_document.h"
+#include "receipt/assembly_lines.h"
 #include "receipt/assembly_posting.h"
 #include "receipt_fixture.h"
 #include "support/goods_rows.h"

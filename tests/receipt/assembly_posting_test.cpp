@@ -37,8 +37,7 @@ TEST_F(AssemblyPosting, ComponentsGoOutAndTheProductComesIn) {
   EXPECT_EQ(rows(QStringLiteral("select FID, FKOD, FGROUP, FDESCR, FCENAZ, FCENAR, FCENAO, FIZM, FKOLUP, FSHKOD, "
                                 "FSKLAD, FDATAV, FSROK, FIZGOT, FSTRANA, FUD from TNOMENKL where FID = 17")),
             "17|17|3|Набор «Утро»|122|205|163.5|компл|1|" +
-                catalog::internalBarcode(QStringLiteral("17"))->toStdString() + "|2|" + number + "|" + number +
-                "| | |0");
+                catalog::internalBarcode(QStringLiteral("17"))->toStdString() + "|2|" + number + "|" + number + "|||0");
   EXPECT_EQ(rows(QStringLiteral("select FTOVAR, FSCLAD, FPFIRM, FCODEDOC, FKODOB, FKOL, FCENAZ, FCENAR, FSUMZS, "
                                 "FSUMRS, FUP, FNS from TOSTATOK where FNUMDOC = ? order by FID"),
                  {result.number}),
@@ -113,7 +112,9 @@ TEST_F(AssemblyPosting, NothingStaysWhenAStepFails) {
     if (!c.table.isEmpty()) dropTrigger();
     EXPECT_EQ(result.status, PostingStatus::Failed);
     ASSERT_FALSE(said.isEmpty());
-    if (!c.message.isEmpty()) EXPECT_EQ(said.front(), c.message);
+    if (!c.message.isEmpty()) {
+      EXPECT_EQ(said.front(), c.message);
+    }
     EXPECT_EQ(written(), before);
     EXPECT_FALSE(assembly.doc_posted);
     EXPECT_FALSE(assembly.doc_saved);
