@@ -27,6 +27,8 @@
 #include "receipt/ui/klava_prichod.h"
 #include "receipt/ui/osn_v.h"
 #include "receipt/ui/prichod.h"
+#include "receipt/ui/sborka.h"
+#include "receipt/ui/sborka_vvod.h"
 #include "receipt/ui/sclad_in.h"
 #include "receipt/ui/vvod.h"
 #include "reports/ui/print.h"
@@ -118,6 +120,10 @@ const QHash<QString, Factory>& factories() {
        [](TForm1& f) { return new services::Tf_operusl(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_NTusl"), [](TForm1& f) { return new services::Tf_NTusl(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_opt"), [](TForm1& f) { return new wholesale::Tf_opt(f.formEnvironment(), f.services()); }},
+      // The assembly window and its quantity dialog.
+      {QStringLiteral("Tf_sborka"),
+       [](TForm1& f) { return new receipt::Tf_sborka(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_vvod_sborka"), [](TForm1& f) { return new receipt::Tf_vvod_sborka(f.formEnvironment()); }},
       {QStringLiteral("Tf_newpost"),
        [](TForm1& f) {
          return new catalog::Tf_newpost(f.formEnvironment(), f.services(), f.windows().get<catalog::Tf_post>());
