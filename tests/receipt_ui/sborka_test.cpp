@@ -19,6 +19,8 @@ class SborkaWindow : public AssemblyFixture {
     services.settings.firm = QStringLiteral("1");
     services.settings.sklad = QString::number(kShopWarehouse);
     services.settings.okrug = 2;
+    db().exec(QStringLiteral("set generator GEN_TNOMENKL_ID to 16"));
+    db().commit();
     receipt::SborkaDialogs boxes;
     boxes.say = [this](const QString& text) { said << text; };
     boxes.askOk = [this](const QString&, const QString& text) {
