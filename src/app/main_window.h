@@ -35,6 +35,10 @@ namespace wholesale {
 class Tf_opt;
 }  // namespace wholesale
 
+namespace receipt {
+class Tf_sborka;
+}  // namespace receipt
+
 namespace app {
 
 class MainMenu;
@@ -190,6 +194,7 @@ class TForm1 : public shell::FormBase {
   void wireSalesJournal(sale::Tf_jr* journal);
   void wireSalePicker(sale::Tf_podbor2* picker);
   void wireWholesale(wholesale::Tf_opt* opt);
+  void wireAssembly(receipt::Tf_sborka* assembly);
   void wireCashShift(fiscal::Tf_kassa_o* cash);
   void wireCashOrder(fiscal::CashOrderForm* window, const QString& menuHandler);
   void wirePostings(shell::FormBase* window);

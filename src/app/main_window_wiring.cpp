@@ -31,6 +31,7 @@
 #include "receipt/ui/oprichod.h"
 #include "receipt/ui/osn_v.h"
 #include "receipt/ui/prichod.h"
+#include "receipt/ui/sborka.h"
 #include "receipt/ui/sclad_in.h"
 #include "receipt/ui/vvod.h"
 #include "reports/ui/print.h"
@@ -300,6 +301,8 @@ void TForm1::windowCreated(shell::FormBase* window) {
     });
   } else if (auto* opt = qobject_cast<wholesale::Tf_opt*>(window)) {
     wireWholesale(opt);
+  } else if (auto* assembly = qobject_cast<receipt::Tf_sborka*>(window)) {
+    wireAssembly(assembly);
   } else if (auto* journal = qobject_cast<sale::Tf_jr*>(window)) {
     wireSalesJournal(journal);
   } else if (auto* cards = qobject_cast<sale::Tf_vip_cl*>(window)) {

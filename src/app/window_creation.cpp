@@ -30,6 +30,8 @@
 #include "receipt/ui/oprichod.h"
 #include "receipt/ui/osn_v.h"
 #include "receipt/ui/prichod.h"
+#include "receipt/ui/sborka.h"
+#include "receipt/ui/sborka_vvod.h"
 #include "receipt/ui/sclad_in.h"
 #include "receipt/ui/vvod.h"
 #include "reports/ui/print.h"
@@ -48,13 +50,13 @@
 #include "services/ui/operusl.h"
 #include "shell/ui/please_wait.h"
 #include "shell/ui/search.h"
-#include "wholesale/ui/opt.h"
-#include "turnover/ui/docs.h"
-#include "turnover/ui/otch.h"
-#include "turnover/ui/otchu.h"
 #include "stock/ui/fasovka.h"
 #include "stock/ui/invent_u.h"
 #include "stock/ui/tara.h"
+#include "turnover/ui/docs.h"
+#include "turnover/ui/otch.h"
+#include "turnover/ui/otchu.h"
+#include "wholesale/ui/opt.h"
 
 #include <QHash>
 
@@ -139,6 +141,10 @@ const QHash<QString, Factory>& factories() {
       {QStringLiteral("Tf_inv_all"),
        [](TForm1& f) { return new stock::Tf_inv_all(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_invent"), [](TForm1& f) { return new stock::Tf_invent(f.formEnvironment(), f.services()); }},
+      // The assembly window and its quantity dialog.
+      {QStringLiteral("Tf_sborka"),
+       [](TForm1& f) { return new receipt::Tf_sborka(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_vvod_sborka"), [](TForm1& f) { return new receipt::Tf_vvod_sborka(f.formEnvironment()); }},
       {QStringLiteral("Tf_newpost"),
        [](TForm1& f) {
          return new catalog::Tf_newpost(f.formEnvironment(), f.services(), f.windows().get<catalog::Tf_post>());

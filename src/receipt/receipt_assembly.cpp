@@ -49,7 +49,9 @@ QVariant cardValue(const catalog::GoodsRecord& g, const QString& column) {
   return found == values.constEnd() ? QVariant() : (*found)(g);
 }
 
-void insertCard(shell::Db& db, const catalog::GoodsBuild& build) {
+}  // namespace
+
+void insertGoodsCard(shell::Db& db, const catalog::GoodsBuild& build) {
   QStringList markers;
   QVariantList values;
   for (const QString& column : build.columns) {
@@ -60,8 +62,6 @@ void insertCard(shell::Db& db, const catalog::GoodsBuild& build) {
               .arg(build.columns.join(QStringLiteral(", ")), markers.join(QStringLiteral(", "))),
           values);
 }
-
-}  // namespace
 
 PostingResult sborka2(const ReceiptContext& context, ReceiptDocument& document, const AssemblyDialogs& dialogs,
                       const AssemblyCard& card, const PostingHooks& hooks) {
@@ -157,7 +157,7 @@ PostingResult sborka2(const ReceiptContext& context, ReceiptDocument& document, 
       return attempt.fail(context.mess(50), &error);
     }
     try {
-      insertCard(db, build);
+      insertGoodsCard(db, build);
     } catch (const shell::DbError& error) {
       return attempt.fail(QStringLiteral("Карточка сборного товара не записана: ") + error.text(), &error);
     }

@@ -5,6 +5,10 @@
 #include "receipt/receipt_document.h"
 #include "receipt/receipt_posting.h"
 
+namespace catalog {
+struct GoodsBuild;
+}
+
 #include <QString>
 #include <functional>
 #include <optional>
@@ -22,6 +26,11 @@ struct AssemblyCard {
   QString unit;       // its unit box
   int warehouse = 0;  // its current warehouse
 };
+
+// A new goods card written by one insert of the columns the card's own save
+// writes, without a commit of its own (a posting unit holds it). Throws
+// shell::DbError.
+void insertGoodsCard(shell::Db& db, const catalog::GoodsBuild& build);
 
 // sborka2: confirms (13/22), saves and commits the document like a
 // posting, takes the product's key, asks its name (13/25, 13/26 + key +

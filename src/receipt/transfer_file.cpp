@@ -63,7 +63,7 @@ TransferRead readTransferLines(const QByteArray& bytes, const QString& fileName)
       }
     }
     read.lines.push_back({field(3), field(4), field(6), field(7), field(8), field(9), field(10), field(11), field(12),
-                          field(13), field(14)});
+                          field(13), field(14), field(17), field(18)});
   }
   return read;
 }

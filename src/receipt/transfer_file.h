@@ -10,19 +10,21 @@
 
 namespace receipt {
 
-// One line of the file as the grid takes it: fields 3, 4, 6 to 14, trimmed.
+// One line of the file as the grids take it: fields 3, 4, 6 to 14, 17 and 18, trimmed.
 struct TransferLine {
-  QString barcode;        // field 3, FSHKOD
-  QString goods;          // field 4, FTOVAR
-  QString name;           // field 6, FDESCR
-  QString quantity;       // field 7, FKOL
-  QString unit;           // field 8, FIZM
-  QString packSize;       // field 9, FKOLUP
-  QString retailPrice;    // field 10, FCENAR
-  QString purchasePrice;  // field 11, FCENAZ
-  QString purchaseSum;    // field 12, FSUMZS
-  QString retailSum;      // field 13, FSUMRS
-  QString packages;       // field 14, FUP
+  QString barcode;         // field 3, FSHKOD
+  QString goods;           // field 4, FTOVAR
+  QString name;            // field 6, FDESCR
+  QString quantity;        // field 7, FKOL
+  QString unit;            // field 8, FIZM
+  QString packSize;        // field 9, FKOLUP
+  QString retailPrice;     // field 10, FCENAR
+  QString purchasePrice;   // field 11, FCENAZ
+  QString purchaseSum;     // field 12, FSUMZS
+  QString retailSum;       // field 13, FSUMRS
+  QString packages;        // field 14, FUP
+  QString wholesaleSum;    // field 17, FSUMOS (read unchecked: the assembly checks it)
+  QString wholesalePrice;  // field 18, FCENAO (read unchecked: the assembly checks it)
 };
 
 inline constexpr int kTransferFields = 18;

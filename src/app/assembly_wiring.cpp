@@ -1,0 +1,74 @@
+// The assembly window's ties to the main window: its opener (MenuItem26Click) and the windows it reaches.
+#include "app/main_window.h"
+#include "catalog/ui/kontr.h"
+#include "catalog/ui/newpost.h"
+#include "catalog/ui/siz_count.h"
+#include "catalog/ui/sklads.h"
+#include "fiscal/device_services.h"
+#include "receipt/ui/klava_prichod.h"
+#include "receipt/ui/osn_v.h"
+#include "receipt/ui/sborka.h"
+#include "receipt/ui/sborka_vvod.h"
+#include "sale/ui/raschod.h"
+#include "shell/main_commands.h"
+
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QScreen>
+
+namespace app {
+
+void TForm1::wireAssembly(receipt::Tf_sborka* assembly) {
+  receipt::SborkaNeighbours neighbours;
+  neighbours.mainWindow = [this] { return this; };
+  neighbours.saleWindow = [this]() -> QWidget* { return windows_.get<sale::Tf_raschod>(); };
+  neighbours.hideGoodsList = [this] { runHandler(shell::commands::hideGoodsList); };
+  neighbours.quantityDialog = [this] { return windows_.get<receipt::Tf_vvod_sborka>(); };
+  neighbours.weigh = [this] {
+    fiscal::FiscalContext context = fiscalContext();
+    return fiscal::vesi_x(context, services().settings.vesi_modul);
+  };
+  neighbours.showKeysHelp = [this, assembly] {
+    auto* help = windows_.get<receipt::Tf_klava_prichod>();
+    if (!help) return;
+    help->place(QGuiApplication::primaryScreen()->geometry().right(), assembly->y());
+    help->show();
+  };
+  neighbours.showBasisDialog = [this, assembly](bool reset) {
+    auto* basis = windows_.get<receipt::Tf_osn_v>();
+    if (!basis) return;
+    const QPoint place(assembly->x(), assembly->y() + assembly->StringGrid2->y());
+    basis->showFor(place, reset, [assembly](const QString& text) {
+      assembly->ed_osn->setText(text);
+      assembly->document().ed_osn = text;
+    });
+  };
+  neighbours.showFirmPicker = [this, assembly] {
+    if (auto* picker = windows_.get<catalog::Tf_post>())
+      picker->showFor(27, assembly->pos() + QPoint(0, 50), QStringLiteral("Tf_sborka"));
+  };
+  neighbours.showWarehousePicker = [this, assembly] {
+    if (auto* picker = windows_.get<catalog::Tf_sklad>()) picker->showForCaller(2, assembly);
+  };
+  neighbours.showSizes = [this, assembly](int goods) {
+    if (auto* sizes = windows_.get<catalog::Tf_siz_count>())
+      sizes->showFor(QString(), QString::number(goods), assembly->pos() + QPoint(0, 50));
+  };
+  assembly->setNeighbours(std::move(neighbours));
+  receipt::SborkaDialogs dialogs;
+  dialogs.input = [assembly](const QString& caption, const QString& prompt,
+                             const QString& proposed) -> std::optional<QString> {
+    bool ok = false;
+    const QString text = QInputDialog::getText(assembly, caption, prompt, QLineEdit::Normal, proposed, &ok);
+    return ok ? std::optional<QString>(text) : std::nullopt;
+  };
+  assembly->setDialogs(std::move(dialogs));
+  // "Сборка(про)": a new assembly, the entry grid shown again.
+  setHandler(QStringLiteral("MenuItem26Click"), [assembly] { assembly->openNewDocument(); });
+  connect(assembly, &receipt::Tf_sborka::closed, this, [this] {
+    show();
+    raise();
+  });
+}
+
+}  // namespace app
