@@ -27,6 +27,7 @@
 #include "fiscal/ui/kassa_p.h"
 #include "fiscal/ui/kassa_r.h"
 #include "receipt/posting_packages.h"
+#include "receipt/ui/cennik.h"
 #include "receipt/ui/klava_prichod.h"
 #include "receipt/ui/oprichod.h"
 #include "receipt/ui/osn_v.h"
@@ -114,6 +115,13 @@ void TForm1::wireGoodsCard() {
     hooks.showExtraBarcodes = [this, sizes](const QString& code) {
       if (auto* barcodes = windows_.get<catalog::Tf_shkod>()) barcodes->showForGoods(code, sizes->pos());
     };
+    // The new barcodes' goods go to the price tags' selection list unseen.
+    hooks.addToPriceTags = [this](const QString& code) {
+      if (auto* tags = windows_.get<receipt::Tf_cennik>()) {
+        tags->addByCode(code);
+        tags->Edit2->clear();
+      }
+    };
     sizes->setHooks(std::move(hooks));
   }
 }
@@ -139,6 +147,16 @@ void TForm1::wireGoodsList() {
   if (auto* card = neighbours.card.data()) {
     card->hooks.refreshGoodsLists = [list](const catalog::GoodsCardHooks::ListsRefresh& refresh) {
       if (list->isVisible() || list->goods().isOpen()) list->refreshFromCard(refresh);
+    };
+  }
+  // The price tags window, created later, is looked up when asked for.
+  list->hooks.openPriceTags = [this](int rights) {
+    if (auto* tags = windows_.get<receipt::Tf_cennik>()) tags->openWith({}, rights, QPoint(x(), y() + 50));
+  };
+  if (auto* card = neighbours.card.data()) {
+    card->hooks.addToPriceTags = [this](const QString& code) {
+      auto* tags = windows_.get<receipt::Tf_cennik>();
+      return tags && tags->addByCode(code);
     };
   }
   if (auto* editor = neighbours.groupEditor.data()) {
@@ -292,6 +310,10 @@ void TForm1::windowCreated(shell::FormBase* window) {
     };
     neighbours.showPicture = [this](const QString& code) {
       if (auto* pictures = windows_.get<catalog::Tf_gal>()) pictures->showFor(code, QPoint(0, y() + 50), false);
+    };
+    neighbours.openPriceTags = [this](const QString& number) {
+      if (auto* tags = windows_.get<receipt::Tf_cennik>())
+        tags->openForDocument(number, pricetags::DocumentOpener::Receipt, session().rights, QPoint(x(), y() + 50));
     };
     purchases->setNeighbours(std::move(neighbours));
     setHandler(QStringLiteral("m_oper_pClick"), [purchases] { purchases->openNewReceipt(); });
@@ -625,6 +647,10 @@ void TForm1::wirePostings(shell::FormBase* window) {
     if (auto* pictures = windows_.get<catalog::Tf_gal>()) pictures->showFor(code, QPoint(x(), y() + 50), false);
   };
   neighbours.print = [this] { return windows_.get<reports::Tf_print>(); };
+  neighbours.openPriceTags = [this](const QString& number) {
+    if (auto* tags = windows_.get<receipt::Tf_cennik>())
+      tags->openForDocument(number, pricetags::DocumentOpener::Posting, session().rights, QPoint(x(), y() + 50));
+  };
   postings->setNeighbours(std::move(neighbours));
   if (auto* print = windows_.get<reports::Tf_print>()) {
     print->hooks.postingWarehouse = [postings] { return postings->ed_sklad->text(); };

@@ -26,6 +26,7 @@
 #include "fiscal/ui/kassa_r.h"
 #include "inventory/ui/inv_all.h"
 #include "inventory/ui/invent.h"
+#include "receipt/ui/cennik.h"
 #include "receipt/ui/klava_prichod.h"
 #include "receipt/ui/oprichod.h"
 #include "receipt/ui/osn_v.h"
@@ -111,6 +112,9 @@ const QHash<QString, Factory>& factories() {
       {QStringLiteral("Tf_klava_prichod"),
        [](TForm1& f) { return new receipt::Tf_klava_prichod(f.formEnvironment()); }},
       {QStringLiteral("Tf_vvod"), [](TForm1& f) { return new receipt::Tf_vvod(f.formEnvironment()); }},
+      // The price tags window.
+      {QStringLiteral("Tf_cennik"),
+       [](TForm1& f) { return new receipt::Tf_cennik(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_vvod3"), [](TForm1& f) { return new receipt::Tf_vvod3(f.formEnvironment()); }},
       {QStringLiteral("Tf_vvod_dop"), [](TForm1& f) { return new receipt::Tf_vvod_dop(f.formEnvironment()); }},
       {QStringLiteral("Tf_sclad_in"), [](TForm1& f) { return new receipt::Tf_sclad_in(f.formEnvironment()); }},

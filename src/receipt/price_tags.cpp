@@ -1,0 +1,375 @@
+#include "receipt/price_tags.h"
+
+#include "reports/report.h"
+#include "shell/db_error.h"
+#include "shell/program_folder.h"
+#include "shell/settings.h"
+
+#include <QLocale>
+#include <QSqlField>
+#include <algorithm>
+#include <cmath>
+
+namespace pricetags {
+
+namespace {
+
+const QString kNoTemplate = QStringLiteral("Не задан в Сервис/Система шаблон для печати");
+const QString kCheckedError = QStringLiteral("Ошибка! Возможно слишком много отмечено товаров для печати ценников !");
+// Firebird takes at most 1500 values in one IN list.
+constexpr int kKeysPerRead = 1000;
+// Longer texts than the columns hold match no row: they are not sent, as the
+// server refuses them instead of answering "none".
+constexpr int kNumberLength = 9;     // TDDPRICHOD.FNUMDOC
+constexpr int kNameLength = 420;     // TNOMENKL.FDESCR
+constexpr int kBarcodeLength = 180;  // FSHKOD
+
+QString text(const QSqlRecord& record, const char* field) { return record.value(QLatin1String(field)).toString(); }
+
+QString placeholders(int count) {
+  QStringList marks;
+  for (int i = 0; i < count; ++i) marks << QStringLiteral("?");
+  return marks.join(QLatin1Char(','));
+}
+
+}  // namespace
+
+PriceParts splitPrice(double price, QChar decimalPoint) {
+  QString shown = QString::number(price, 'g', 15);
+  shown.replace(QLatin1Char('.'), decimalPoint);
+  qsizetype cut = -1;
+  for (qsizetype i = 0; i < shown.size() && cut < 0; ++i)
+    if (shown[i] == QLatin1Char(',') || shown[i] == QLatin1Char('.')) cut = i;
+  if (cut < 0) return {shown, QStringLiteral("00")};
+  PriceParts parts{shown.left(cut), shown.mid(cut + 1)};
+  if (parts.kopecks.size() == 1) parts.kopecks += QLatin1Char('0');
+  return parts;
+}
+
+PriceParts splitPrice(double price) { return splitPrice(price, QLocale().decimalPoint().at(0)); }
+
+int tagCount(double quantity) {
+  if (!std::isfinite(quantity) || quantity <= 0) return 0;
+  return static_cast<int>(std::nearbyint(quantity));  // the default rounding mode: halves to even
+}
+
+int itemKey(const QString& item, bool* ok) {
+  const QString trimmed = item.trimmed();
+  return trimmed.section(QLatin1Char(' '), 0, 0).trimmed().toInt(ok);
+}
+
+QString selectionItem(const QString& code, const QString& name) { return code + QStringLiteral("  ") + name; }
+
+QStringList groupItems(shell::Db& db, int group) {
+  QStringList items;
+  QSqlQuery q = db.exec(
+      QStringLiteral("select FKOD, FDESCR from TNOMENKL where FUD <> 1 and FGROUP = ? order by FDESCR"), {group});
+  while (shell::Db::next(q)) items << selectionItem(q.value(0).toString().trimmed(), q.value(1).toString().trimmed());
+  return items;
+}
+
+QStringList documentItems(shell::Db& db, const QString& number, DocumentOpener opener) {
+  QStringList items;
+  if (number.trimmed().isEmpty() || number.size() > kNumberLength) return items;
+  const QString live = opener == DocumentOpener::Receipt ? QStringLiteral("a.FUD <> 1") : QStringLiteral("a.FUD = 0");
+  QSqlQuery q = db.exec(QStringLiteral("select a.FKOD, a.FDESCR from TNOMENKL a join TDDPRICHOD b on b.FTOVAR = a.FID "
+                                       "where ") +
+                            live + QStringLiteral(" and b.FNUMDOC = ? order by a.FID"),
+                        {number});
+  while (shell::Db::next(q)) items << selectionItem(q.value(0).toString().trimmed(), q.value(1).toString());
+  return items;
+}
+
+QStringList nameItems(shell::Db& db, const QString& prefix) {
+  QStringList items;
+  if (prefix.trimmed().isEmpty() || prefix.size() > kNameLength) return items;
+  // STARTING WITH: "%" and "_" typed in the name are letters, not patterns.
+  QSqlQuery q = db.exec(
+      QStringLiteral("select FKOD, FDESCR from TNOMENKL where FDESCR starting with ? order by FDESCR"), {prefix});
+  while (shell::Db::next(q)) items << selectionItem(q.value(0).toString().trimmed(), q.value(1).toString());
+  return items;
+}
+
+QStringList codeItems(shell::Db& db, const QString& code) {
+  bool ok = false;
+  const qlonglong key = code.trimmed().toLongLong(&ok);
+  if (!ok || key < INT_MIN || key > INT_MAX) return {};
+  QSqlQuery q = db.exec(QStringLiteral("select FKOD, FDESCR from TNOMENKL where FID = ?"), {static_cast<int>(key)});
+  if (!shell::Db::next(q)) return {};
+  return {selectionItem(q.value(0).toString().trimmed(), q.value(1).toString().trimmed())};
+}
+
+QStringList barcodeItems(shell::Db& db, const QString& barcode) {
+  if (barcode.isEmpty() || barcode.size() > kBarcodeLength) return {};
+  QSqlQuery q = db.exec(QStringLiteral("select first 1 FKOD, FDESCR from TNOMENKL where FSHKOD = ?"), {barcode});
+  if (shell::Db::next(q)) return {selectionItem(q.value(0).toString().trimmed(), q.value(1).toString())};
+  const QVariant owner = db.scalar(QStringLiteral("select first 1 FKOD from TSHKOD where FSHKOD = ?"), {barcode});
+  if (!owner.isValid()) return {};
+  bool ok = false;
+  const int key = owner.toString().trimmed().toInt(&ok);
+  if (!ok) return {};
+  QSqlQuery goods = db.exec(QStringLiteral("select FKOD, FDESCR from TNOMENKL where FID = ?"), {key});
+  if (!shell::Db::next(goods)) return {};
+  return {selectionItem(goods.value(0).toString().trimmed(), goods.value(1).toString())};
+}
+
+QString ScanBuffer::feed(QChar character) {
+  if (character == QChar(0x1b)) {
+    text_.clear();
+    return {};
+  }
+  if (character != QLatin1Char('\r') && character != QLatin1Char('\n')) {
+    text_ += character;
+    return {};
+  }
+  QString code = text_;
+  text_.clear();
+  if (code.startsWith(QLatin1Char('!'))) return code.mid(1);
+  // Enter counted: a scan of 5 characters or fewer is a slip, not a code.
+  if (code.size() + 1 <= 5) return {};
+  return code;
+}
+
+const QStringList& PriceTagRow::columns() {
+  static const QStringList names = {
+      QStringLiteral("FID"),     QStringLiteral("FKOD"),    QStringLiteral("FGROUP"),  QStringLiteral("FDESCR"),
+      QStringLiteral("FIZM"),    QStringLiteral("FKOLUP"),  QStringLiteral("FDATAV"),  QStringLiteral("FSTRANA"),
+      QStringLiteral("FSHKOD"),  QStringLiteral("FIZGOT"),  QStringLiteral("FSROK"),   QStringLiteral("FCENAR"),
+      QStringLiteral("FCENAZ"),  QStringLiteral("FUD"),     QStringLiteral("FSHKOD2"), QStringLiteral("FSKLAD"),
+      QStringLiteral("FSKIDKA"), QStringLiteral("FMINOST"), QStringLiteral("FEMK"),    QStringLiteral("FCOMMENT"),
+      QStringLiteral("FDEL"),    QStringLiteral("FOST"),    QStringLiteral("FCENAO"),  QStringLiteral("FWEBDESCR"),
+      QStringLiteral("FIDIM"),   QStringLiteral("FSTATUS")};
+  return names;
+}
+
+QVariant PriceTagRow::value(const QString& column) const {
+  const qsizetype at = columns().indexOf(column.toUpper());
+  return at < 0 ? QVariant() : values_[at];
+}
+
+void PriceTagRow::set(const QString& column, const QVariant& value) {
+  const qsizetype at = columns().indexOf(column.toUpper());
+  if (at >= 0) values_[at] = value;
+}
+
+void PriceTagList::appendGoods(const QSqlRecord& goods, const QString& barcode, const QString& barcode2,
+                               bool assortment, AddResult* result) {
+  PriceTagRow row;
+  for (const char* column : {"FID", "FKOD", "FGROUP", "FIZM", "FKOLUP", "FSTRANA", "FCOMMENT", "FCENAR", "FCENAZ"})
+    row.set(QLatin1String(column), goods.value(QLatin1String(column)));
+  const QString name = text(goods, "FDESCR").replace(QLatin1Char('_'), QLatin1Char(' '));
+  row.set(QStringLiteral("FDESCR"), name);
+  row.set(QStringLiteral("FIZGOT"), text(goods, "FIZGOT").trimmed());
+  row.set(QStringLiteral("FSHKOD"), barcode);
+  row.set(QStringLiteral("FSHKOD2"), barcode2);
+  if (assortment) {
+    for (const char* column : {"FCENAO", "FEMK", "FSKLAD", "FUD"})
+      row.set(QLatin1String(column), goods.value(QLatin1String(column)));
+  } else {
+    row.set(QStringLiteral("FUD"), 0);
+  }
+  const double price = goods.value(QStringLiteral("FCENAR")).toDouble();
+  const PriceParts parts = splitPrice(price);
+  row.set(QStringLiteral("FDATAV"), parts.rubles);
+  row.set(QStringLiteral("FSROK"), parts.kopecks);
+  if (price == 0) result->messages << QStringLiteral("!!! Price = 0 ?!!! - ") + name.trimmed();
+  rows_.append(row);
+  ++result->added;
+}
+
+AddResult PriceTagList::addChecked(shell::Db& db, const QList<int>& keys) {
+  AddResult result;
+  if (keys.isEmpty()) {
+    result.failed = true;
+    result.messages << kCheckedError;
+    return result;
+  }
+  try {
+    for (qsizetype from = 0; from < keys.size(); from += kKeysPerRead) {
+      const QList<int> part = keys.mid(from, kKeysPerRead);
+      QVariantList values;
+      for (int key : part) values << key;
+      QSqlQuery q = db.exec(
+          QStringLiteral("select * from TNOMENKL where FID in (") + placeholders(part.size()) + QLatin1Char(')'),
+          values);
+      while (shell::Db::next(q)) {
+        const QSqlRecord goods = q.record();
+        appendGoods(goods, text(goods, "FSHKOD"), text(goods, "FSHKOD2").trimmed(), false, &result);
+      }
+    }
+  } catch (const shell::DbError&) {
+    result.failed = true;
+    result.messages << kCheckedError;
+  }
+  return result;
+}
+
+AddResult PriceTagList::addAssortment(shell::Db& db, const QList<int>& keys) {
+  AddResult result;
+  if (keys.isEmpty()) {
+    result.failed = true;
+    result.messages << QStringLiteral("Error!");
+    return result;
+  }
+  try {
+    for (qsizetype from = 0; from < keys.size(); from += kKeysPerRead) {
+      const QList<int> part = keys.mid(from, kKeysPerRead);
+      QVariantList values;
+      for (int key : part) values << QString::number(key);
+      QSqlQuery codes = db.exec(QStringLiteral("select FKOD, FSHKOD from TSHKOD where FKOD in (") +
+                                    placeholders(part.size()) + QLatin1Char(')'),
+                                values);
+      while (shell::Db::next(codes)) {
+        const QString barcode = codes.value(1).toString().trimmed();
+        QSqlQuery goods = db.exec(QStringLiteral("select * from TNOMENKL where FID = ?"),
+                                  {codes.value(0).toString().trimmed().toInt()});
+        if (shell::Db::next(goods)) appendGoods(goods.record(), barcode, barcode, true, &result);
+      }
+    }
+  } catch (const shell::DbError&) {
+    result.failed = true;
+    result.messages << QStringLiteral("Error!");
+  }
+  return result;
+}
+
+AddResult PriceTagList::addByPurchase(shell::Db& db, const QString& number, const QList<int>& keys) {
+  AddResult result;
+  if (number.trimmed().isEmpty() || number.size() > kNumberLength) return result;
+  try {
+    for (int key : keys) {
+      QSqlQuery q = db.exec(QStringLiteral("select a.*, b.FKOL as LINE_KOL from TNOMENKL a join TDDPRICHOD b on "
+                                           "b.FTOVAR = a.FID where a.FUD = 0 and b.FNUMDOC = ? and a.FID = ?"),
+                            {number, key});
+      while (shell::Db::next(q)) {
+        const QSqlRecord goods = q.record();
+        // Each line its own count: two lines of 3 and 1 units give four tags.
+        const int count = tagCount(goods.value(QStringLiteral("LINE_KOL")).toDouble());
+        for (int i = 0; i < count; ++i)
+          appendGoods(goods, text(goods, "FSHKOD"), text(goods, "FSHKOD2").trimmed(), false, &result);
+      }
+    }
+  } catch (const shell::DbError&) {
+    result.failed = true;
+    result.messages << QStringLiteral("Error!");
+  }
+  return result;
+}
+
+int PriceTagList::repeat(int row, int count) {
+  if (row < 0 || row >= size()) return -1;
+  int current = row;
+  for (int i = 0; i < count; ++i) {
+    const PriceTagRow& from = rows_[current];
+    PriceTagRow copy;
+    for (const char* column :
+         {"FKOD", "FGROUP", "FDESCR", "FIZM", "FKOLUP", "FSTRANA", "FCOMMENT", "FIZGOT", "FSHKOD", "FSKLAD"})
+      copy.set(QLatin1String(column), from.value(QLatin1String(column)));
+    // Amounts pass through four decimal places, as money does.
+    for (const char* column : {"FCENAR", "FCENAZ", "FCENAO"}) {
+      const QVariant amount = from.value(QLatin1String(column));
+      copy.set(QLatin1String(column),
+               amount.isNull() ? QVariant() : QVariant(std::round(amount.toDouble() * 10000.0) / 10000.0));
+    }
+    copy.set(QStringLiteral("FID"), from.key() + 100000);
+    copy.set(QStringLiteral("FUD"), 0);
+    const PriceParts parts = splitPrice(from.value(QStringLiteral("FCENAR")).toDouble());
+    copy.set(QStringLiteral("FDATAV"), parts.rubles);
+    copy.set(QStringLiteral("FSROK"), parts.kopecks);
+    rows_.append(copy);
+    current = size() - 1;
+  }
+  return current;
+}
+
+void PriceTagList::rename(int row, const QString& name) {
+  if (row >= 0 && row < size()) rows_[row].set(QStringLiteral("FDESCR"), name);
+}
+
+void PriceTagList::setValue(int row, const QString& column, const QVariant& value) {
+  if (row >= 0 && row < size()) rows_[row].set(column, value);
+}
+
+void PriceTagList::remove(int row) {
+  if (row >= 0 && row < size()) rows_.remove(row);
+}
+
+void PriceTagList::sortBy(const QString& column) {
+  std::stable_sort(rows_.begin(), rows_.end(), [&](const PriceTagRow& a, const PriceTagRow& b) {
+    const QVariant x = a.value(column), y = b.value(column);
+    if (x.typeId() == QMetaType::QString || y.typeId() == QMetaType::QString) return x.toString() < y.toString();
+    return x.toDouble() < y.toDouble();
+  });
+}
+
+QString PriceTagList::sourceName() { return QStringLiteral("SQLQuery4"); }
+
+reports::DataSource PriceTagList::source() const {
+  reports::DataSource data;
+  data.name = sourceName();
+  data.fields = PriceTagRow::columns();
+  for (const PriceTagRow& row : rows_) data.rows << row.values();
+  return data;
+}
+
+FirmDetails firmByCode(shell::Db& db, const QString& code) {
+  FirmDetails firm;
+  QSqlQuery q =
+      db.exec(QStringLiteral("select FSHORTNAME, FFULLNAME, FADDRESS from TFIRM where FOBJECT = ?"), {code.trimmed()});
+  if (shell::Db::next(q)) firm = {q.value(0).toString(), q.value(1).toString(), q.value(2).toString()};
+  return firm;
+}
+
+FirmDetails loadFirm(shell::Db& db, const shell::Settings& settings) {
+  if (!settings.msklad) return firmByCode(db, settings.firm);
+  QSqlQuery q = db.exec(QStringLiteral(
+      "select FOBJECT, FSHORTNAME, FFULLNAME, FADDRESS from TFIRM where FPRIZNAK = 0 order by FSHORTNAME"));
+  FirmDetails first;
+  bool any = false;
+  while (shell::Db::next(q)) {
+    const FirmDetails firm{q.value(1).toString(), q.value(2).toString(), q.value(3).toString()};
+    if (!any) first = firm, any = true;
+    if (q.value(0).toString().startsWith(settings.firm)) return firm;
+  }
+  return first;
+}
+
+QString templateSetting(const shell::Settings& settings, TemplateKind kind) {
+  switch (kind) {
+    case TemplateKind::BigTag:
+      return settings.fcennik;
+    case TemplateKind::SmallTag:
+      return settings.fcennik2;
+    case TemplateKind::BarcodeLabel:
+      return settings.fShkod;
+  }
+  return {};
+}
+
+bool preparePriceTags(reports::Report& report, const QString& storedPath, const PriceTagList& list,
+                      const FirmDetails& firm, reports::PreparedReport* prepared, QString* message) {
+  *message = kNoTemplate;
+  if (storedPath.trimmed().isEmpty()) return false;
+  if (!report.loadFromFile(shell::resolveProgramPath(storedPath.trimmed()))) return false;
+  report.clearDataSources();
+  report.setDataSource(list.source());
+  report.setMasterSource(PriceTagList::sourceName());
+  report.setTitle(QStringLiteral("Ценник"));
+  const FirmDetails shown{firm.shortName.trimmed(), firm.fullName.trimmed(), firm.address.trimmed()};
+  report.setVariableHandler([shown](const QString& name, QVariant* value) {
+    if (name == QLatin1String("firmname"))
+      *value = shown.shortName;
+    else if (name == QLatin1String("magname"))
+      *value = shown.fullName;
+    else if (name == QLatin1String("address"))
+      *value = shown.address;
+    else
+      return false;
+    return true;
+  });
+  if (!report.prepare(prepared)) return false;
+  message->clear();
+  return true;
+}
+
+}  // namespace pricetags

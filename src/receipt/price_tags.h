@@ -1,0 +1,151 @@
+// Price tags: the selection loaders, the scan buffer, the print list and how it is printed.
+#pragma once
+
+#include "reports/prepared_report.h"
+#include "shell/db.h"
+
+#include <QList>
+#include <QSqlRecord>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+namespace shell {
+struct Settings;
+}
+
+namespace reports {
+class Report;
+struct DataSource;
+}  // namespace reports
+
+namespace pricetags {
+
+// The retail price's text cut into rubles and kopecks ("125,5" -> "125",
+// "50"). The cut is made at whichever separator the text holds, so a point
+// locale keeps its kopecks too.
+struct PriceParts {
+  QString rubles;   // FDATAV
+  QString kopecks;  // FSROK
+};
+PriceParts splitPrice(double price, QChar decimalPoint);
+// The same with the locale's own separator.
+PriceParts splitPrice(double price);
+
+// The count of tags for a received quantity: nearest whole, halves to even.
+int tagCount(double quantity);
+
+// The goods key of a selection item: the text before its first blank.
+int itemKey(const QString& item, bool* ok = nullptr);
+// "code  name", the code trimmed
+QString selectionItem(const QString& code, const QString& name);
+
+// Selection loaders; each returns the items to append, in order. Every value
+// is bound: a quote or SQL text in a number or name is plain text.
+QStringList groupItems(shell::Db& db, int group);
+// Lines of the receipt-type document of that number. The receipt window also
+// lists goods marked deleted in the old way (FUD other than 1); the posting
+// window lists only live ones.
+enum class DocumentOpener { Receipt, Posting, Selection };
+QStringList documentItems(shell::Db& db, const QString& number, DocumentOpener opener);
+QStringList nameItems(shell::Db& db, const QString& prefix);  // names starting with prefix, case as typed
+// Goods by key typed in the code field; empty when none or not a number.
+QStringList codeItems(shell::Db& db, const QString& code);
+// Goods by main barcode, else by an additional one; empty when not found.
+QStringList barcodeItems(shell::Db& db, const QString& barcode);
+
+// The characters a scanner types into the barcode field. Enter ends a scan:
+// the buffer empties then, found or not, so one unknown code never spoils
+// the next scans.
+class ScanBuffer {
+ public:
+  // Esc empties; any other character is appended. Returns the code to look
+  // up when the character ends a scan long enough (or marked with "!").
+  QString feed(QChar character);
+  void clear() { text_.clear(); }
+  const QString& text() const { return text_; }
+
+ private:
+  QString text_;
+};
+
+// One tag: every column of the goods table, by name.
+class PriceTagRow {
+ public:
+  static const QStringList& columns();  // upper case, as TNOMENKL has them
+  QVariant value(const QString& column) const;
+  void set(const QString& column, const QVariant& value);
+  const QVector<QVariant>& values() const { return values_; }
+
+  int key() const { return value(QStringLiteral("FID")).toInt(); }
+  QString name() const { return value(QStringLiteral("FDESCR")).toString(); }
+
+ private:
+  QVector<QVariant> values_ = QVector<QVariant>(columns().size());
+};
+
+// What an adding command did: rows added and the messages to show (zero
+// prices, the error of a failed read).
+struct AddResult {
+  int added = 0;
+  QStringList messages;
+  bool failed = false;
+};
+
+// The print list. It lives in memory only; nothing of it is written.
+class PriceTagList {
+ public:
+  const QVector<PriceTagRow>& rows() const { return rows_; }
+  int size() const { return static_cast<int>(rows_.size()); }
+  bool isEmpty() const { return rows_.isEmpty(); }
+
+  // "Добавить отмеченные в список": one row per goods of the keys.
+  AddResult addChecked(shell::Db& db, const QList<int>& keys);
+  // "Загрузить  "в ассортименте" ": one row per additional barcode.
+  AddResult addAssortment(shell::Db& db, const QList<int>& keys);
+  // "Добавить в количестве по закупке": per document line, as many rows as
+  // that line brought units. A blank number adds nothing.
+  AddResult addByPurchase(shell::Db& db, const QString& number, const QList<int>& keys);
+
+  // "Повторы": copies of the row, each from the one before; returns the
+  // index of the last copy (-1 when there is no such row).
+  int repeat(int row, int count);
+  void rename(int row, const QString& name);
+  void setValue(int row, const QString& column, const QVariant& value);  // an edit in the grid
+  void remove(int row);
+  void clear() { rows_.clear(); }
+  void sortBy(const QString& column);  // ascending, stable
+
+  // The rows as the templates read them, under the source name "SQLQuery4".
+  reports::DataSource source() const;
+  static QString sourceName();
+
+ private:
+  void appendGoods(const QSqlRecord& goods, const QString& barcode, const QString& barcode2, bool assortment,
+                   AddResult* result);
+  QVector<PriceTagRow> rows_;
+};
+
+// The firm details printed on the tags.
+struct FirmDetails {
+  QString shortName;  // firmname
+  QString fullName;   // magname
+  QString address;    // address
+};
+// The own firm of the settings: with several warehouses the first own firm
+// whose code begins with the default firm code, else the firm of that code.
+FirmDetails loadFirm(shell::Db& db, const shell::Settings& settings);
+FirmDetails firmByCode(shell::Db& db, const QString& code);
+
+enum class TemplateKind { BigTag = 0, SmallTag = 1, BarcodeLabel = 2 };
+// The stored template setting of the kind ("forms\cennik2.lrf").
+QString templateSetting(const shell::Settings& settings, TemplateKind kind);
+
+// Loads the template and fills it from the list with the firm variables.
+// False with *message when the setting is blank or the file is missing,
+// unreadable or broken: nothing is prepared then.
+bool preparePriceTags(reports::Report& report, const QString& storedPath, const PriceTagList& list,
+                      const FirmDetails& firm, reports::PreparedReport* prepared, QString* message);
+
+}  // namespace pricetags
