@@ -5,6 +5,7 @@
 #include "catalog/ui/siz_count.h"
 #include "catalog/ui/sklads.h"
 #include "fiscal/device_services.h"
+#include "receipt/ui/cennik.h"
 #include "receipt/ui/klava_prichod.h"
 #include "receipt/ui/osn_v.h"
 #include "receipt/ui/sborka.h"
@@ -53,6 +54,13 @@ void TForm1::wireAssembly(receipt::Tf_sborka* assembly) {
   neighbours.showSizes = [this, assembly](int goods) {
     if (auto* sizes = windows_.get<catalog::Tf_siz_count>())
       sizes->showFor(QString(), QString::number(goods), assembly->pos() + QPoint(0, 50));
+  };
+  // "Ценники": the product of the posted assembly in the price tags' list.
+  neighbours.openPriceTags = [this, assembly](int product) {
+    if (auto* tags = windows_.get<receipt::Tf_cennik>()) {
+      tags->openWith({}, session().rights, assembly->pos() + QPoint(0, 50));
+      tags->addByCode(QString::number(product));
+    }
   };
   assembly->setNeighbours(std::move(neighbours));
   receipt::SborkaDialogs dialogs;
