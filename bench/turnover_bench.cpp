@@ -2,6 +2,7 @@
 // beside the raw reads that answer the same question.
 #include "bench/bench_timing.h"
 #include "bench/shop_data.h"
+#include "turnover/goods_pages.h"
 #include "turnover/operations_register.h"
 #include "turnover/period_totals.h"
 #include "turnover/reference_balance.h"
@@ -19,10 +20,8 @@ namespace {
 // Ceilings of ten times the figures measured when this benchmark was written.
 constexpr double kGridRatio = 1.5;
 constexpr double kBalanceRatio = 1.3;
-// The register's first page and one item's turnover are far from the raw
-// reads yet (about 200x and 140x): their ceilings stand at what they are.
-constexpr double kRegisterRatio = 200;
-constexpr double kItemRatio = 150;
+constexpr double kRegisterRatio = 2.2;
+constexpr double kItemRatio = 0.1;
 
 long long rows(QSqlQuery&& query) {
   long long n = 0;
@@ -141,8 +140,8 @@ int main(int argc, char** argv) {
       },
       3);
   lines.push_back({QStringLiteral("register, the month's first page"), benchtiming::medianMicros([&] {
-                     shell::KeyedCursor cursor(db, turnover::goodsSource(reg));
-                     cursor.first(200);
+                     turnover::GoodsPages pages(db, reg);
+                     pages.first(200);
                    }),
                    QStringLiteral("200 lines of the month"), rawMonth, kRegisterRatio});
   reg.period = period;

@@ -927,6 +927,8 @@ CREATE INDEX IDX_TZP_NUMDOC ON TZP (FNUMDOC);
 CREATE INDEX IDX_TCALC_TOVAR ON TCALC (FTOVAR);
 CREATE INDEX IDX_TDDUSLUGA_NUMDOC ON TDDUSLUGA (FNUMDOC);
 CREATE INDEX IDX_TJUSLUGA_DATE ON TJUSLUGA (FDATE);
+-- The services of a period and a service's clients read by the line's date.
+CREATE INDEX IDX_TDDUSLUGA_DATE ON TDDUSLUGA (FDATE);
 
 /* ===================================================================
  * Ledger running balance and stock procedures
@@ -1803,7 +1805,7 @@ VALUES (0, '0', 'Основной склад', '');
 INSERT INTO TKASSA_LOCK (FID, FCOUNT) VALUES (1, 0);
 
 -- The newest schema: the last step of db/upgrade.
-INSERT INTO TDB_VERSION (FID, FVERSION) VALUES (1, 5);
+INSERT INTO TDB_VERSION (FID, FVERSION) VALUES (1, 6);
 
 -- Next firm key is 2; GEN_TSKLAD_ID stays 0 (next warehouse key 1).
 SET GENERATOR GEN_TFIRM_ID TO 1;

@@ -103,6 +103,7 @@ const std::vector<SchemaStep>& schemaSteps() {
       {4, QStringLiteral("индексы сортировок журнала продаж и кассовой книги"),
        QStringLiteral(":/db/upgrade/004-list-orders.sql")},
       {5, QStringLiteral("индексы списков услуг и клиентов"), QStringLiteral(":/db/upgrade/005-service-lists.sql")},
+      {6, QStringLiteral("индексы отчетов по оборотам"), QStringLiteral(":/db/upgrade/006-turnover.sql")},
   };
   return steps;
 }

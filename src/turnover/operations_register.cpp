@@ -99,27 +99,30 @@ Currency ItemTurnover::total() const {
 ItemTurnover itemTurnover(shell::Db& db, const RegisterRequest& request, int goods) {
   // The item's lines through their goods index, each journal by its number:
   // "+ 0" keeps the server off the date and warehouse indexes, which would
-  // walk the whole period's documents for one item.
+  // walk the whole period's documents for one item, and "|| ''" off the
+  // lines' number index, which would let it walk every journal row and look
+  // up its lines instead. Prepared once: the window asks at every line.
   ItemTurnover result;
   const QVariantList values{goods, request.period.from, request.period.to, request.warehouse,
                             request.firmCode.trimmed()};
   {
-    QSqlQuery query = db.exec(
-        QStringLiteral("select case when b.FREG2 + 0 in (1, 2, 3, 4) then 1 else 0 end, sum(a.FKOL) from TDDPRICHOD a "
-                       "join TJPRICHOD b on a.FNUMDOC = b.FNUMDOC where a.FTOVAR = ? and b.FDATE + 0 between ? and ? "
-                       "and b.FSKLAD + 0 = ? and b.FPFIRM = ? and b.FUD = 0 and b.FREG1 + 0 = 1 "
-                       "group by 1"),
+    shell::PreparedQuery query = db.execPrepared(
+        QStringLiteral(
+            "select case when b.FREG2 + 0 in (1, 2, 3, 4) then 1 else 0 end, sum(a.FKOL) from TDDPRICHOD a "
+            "join TJPRICHOD b on b.FNUMDOC = a.FNUMDOC || '' where a.FTOVAR = ? and b.FDATE + 0 between ? and ? "
+            "and b.FSKLAD + 0 = ? and b.FPFIRM = ? and b.FUD = 0 and b.FREG1 + 0 = 1 "
+            "group by 1"),
         values);
-    while (shell::Db::next(query))
+    while (query.next())
       (query.value(0).toInt() == 1 ? result.writtenOff : result.purchased) = reports::roundedSum(query.value(1));
   }
   {
-    QSqlQuery query = db.exec(
-        QStringLiteral("select b.FREG2, sum(a.FKOL) from TDDRASCHOD a join TJRASCHOD b on a.FNUMDOC = b.FNUMDOC "
+    shell::PreparedQuery query = db.execPrepared(
+        QStringLiteral("select b.FREG2, sum(a.FKOL) from TDDRASCHOD a join TJRASCHOD b on b.FNUMDOC = a.FNUMDOC || '' "
                        "where a.FTOVAR = ? and b.FDATE + 0 between ? and ? and b.FSKLAD + 0 = ? and b.FPFIRM = ? and "
                        "b.FUD = 0 and b.FREG1 + 0 = 1 and b.FREG2 + 0 in (0, 1) group by b.FREG2"),
         values);
-    while (shell::Db::next(query))
+    while (query.next())
       (query.value(0).toInt() == 0 ? result.sold : result.returned) = reports::roundedSum(query.value(1));
   }
   return result;

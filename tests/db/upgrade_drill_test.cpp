@@ -72,7 +72,10 @@ int stepTheSchemaShows(shell::Db& db) {
           .toInt();
   const bool orderIndex = admin::hasIndex(db, QStringLiteral("IDX_TJRASCHOD_SUMR_ID"));
   const bool serviceIndex = admin::hasIndex(db, QStringLiteral("IDX_TVIP_SHORTNAME_ID"));
+  const bool turnoverIndex = admin::hasIndex(db, QStringLiteral("IDX_TDDUSLUGA_DATE"));
   db.rollback();
+  if (turnoverIndex)
+    return serviceIndex && orderIndex && lockRow && keptTrigger && !oldIndex && keyWidth == 20 ? 6 : -1;
   if (serviceIndex) return orderIndex && lockRow && keptTrigger && !oldIndex && keyWidth == 20 ? 5 : -1;
   if (orderIndex) return lockRow && keptTrigger && !oldIndex && keyWidth == 20 ? 4 : -1;
   if (!lockTable && !keptTrigger && oldIndex && keyWidth == 6) return 0;
@@ -149,7 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
                     KillCase{"upgrade-2-written", 1}, KillCase{"upgrade-2-committed", 2}, KillCase{"upgrade-3-run", 2},
                     KillCase{"upgrade-3-written", 2}, KillCase{"upgrade-3-committed", 3}, KillCase{"upgrade-4-run", 3},
                     KillCase{"upgrade-4-written", 3}, KillCase{"upgrade-4-committed", 4}, KillCase{"upgrade-5-run", 4},
-                    KillCase{"upgrade-5-written", 4}, KillCase{"upgrade-5-committed", 5}),
+                    KillCase{"upgrade-5-written", 4}, KillCase{"upgrade-5-committed", 5}, KillCase{"upgrade-6-run", 5},
+                    KillCase{"upgrade-6-written", 5}, KillCase{"upgrade-6-committed", 6}),
     [](const testing::TestParamInfo<KillCase>& info) {
       return QString::fromLatin1(info.param.step).replace(u'-', u'_').toStdString();
     });

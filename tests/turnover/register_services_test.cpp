@@ -2,6 +2,7 @@
 #include "support/goods_rows.h"
 #include "support/test_database.h"
 #include "turnover/document_rows.h"
+#include "turnover/goods_pages.h"
 #include "turnover/operations_register.h"
 #include "turnover/services_report.h"
 
@@ -93,6 +94,50 @@ TEST(OperationsRegister, ListsPostedLinesOfTheFirmWarehouseAndCounterparty) {
     request.counterpartyCode = QString::fromLatin1(c.counterparty);
     EXPECT_EQ(quantities(db, request), c.quantities) << int(c.kind) << c.counterparty;
   }
+}
+
+// Pages read document by document hold the rows of the one sorted read, in
+// its order, wherever a page ends: inside a document, at a document without
+// lines, past a step of documents.
+TEST(OperationsRegister, PagesInTheOrderOfCreationMatchTheSortedRead) {
+  testsupport::TestDatabase database;
+  shell::Db& db = database.db();
+  testsupport::addGoods(db, testsupport::GoodsRow(1, QStringLiteral("Чай"), 15).withWarehouse(1));
+  for (int d = 0; d < 130; ++d) {
+    DocumentRow row;
+    row.date = QDate(2024, 4, 1).addDays(d % 40 - 5);  // some outside the period
+    row.kind = d % 7 == 0 ? 1 : 0;
+    row.warehouse = d % 5 == 0 ? 2 : 1;
+    row.counterparty = d % 3 == 0 ? QStringLiteral("P2") : QStringLiteral("P1");
+    for (int l = 0; l < d % 4; ++l) row.lines.push_back(LineRow{1, double(d * 10 + l), 10, 15, 0, {}});
+    d % 2 == 0 ? turnovertest::addSale(db, row) : turnovertest::addReceipt(db, row);
+  }
+  for (const turnover::RegisterKind kind : {turnover::RegisterKind::Sales, turnover::RegisterKind::Purchases})
+    for (const bool byCounterparty : {false, true}) {
+      turnover::RegisterRequest request;
+      request.period = kApril;
+      request.kind = kind;
+      request.firmCode = QStringLiteral("F1");
+      request.warehouse = 1;
+      request.byCounterparty = byCounterparty;
+      request.counterpartyCode = QStringLiteral("P2");
+      shell::KeyedCursor sorted(db, turnover::goodsSource(request));
+      const std::vector<shell::CursorRow> expected = sorted.first(10000);
+      ASSERT_GT(expected.size(), 10u);
+      for (const int page : {1, 2, 7, 200}) {
+        turnover::GoodsPages pages(db, request);
+        std::vector<shell::CursorRow> read = pages.first(page);
+        for (std::size_t before = 0; read.size() > before && read.size() < expected.size() + 1;) {
+          before = read.size();
+          for (shell::CursorRow& row : pages.after(read.back().position, page)) read.push_back(std::move(row));
+        }
+        ASSERT_EQ(read.size(), expected.size()) << int(kind) << byCounterparty << page;
+        for (std::size_t i = 0; i < read.size(); ++i) {
+          EXPECT_EQ(read[i].values, expected[i].values) << int(kind) << byCounterparty << page << " row " << i;
+          EXPECT_EQ(read[i].position, expected[i].position) << int(kind) << byCounterparty << page << " row " << i;
+        }
+      }
+    }
 }
 
 TEST(OperationsRegister, SortByAColumnKeepsEveryCondition) {

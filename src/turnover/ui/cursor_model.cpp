@@ -8,22 +8,24 @@ namespace turnover {
 
 CursorModel::CursorModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void CursorModel::open(shell::Db& db, const shell::CursorSource& source, const QStringList& titles,
-                       Formatter formatter) {
+void CursorModel::open(shell::Db& db, const shell::CursorSource& source, const QStringList& titles, Formatter formatter,
+                       std::unique_ptr<GoodsPages> pages) {
   beginResetModel();
   rows_.clear();
   cursor_.reset();
+  pages_ = std::move(pages);
   atEnd_ = true;
   source_ = source;
   titles_ = titles;
   formatter_ = std::move(formatter);
   try {
     auto cursor = std::make_unique<shell::KeyedCursor>(db, source);
-    rows_ = cursor->first(kPage);
+    rows_ = pages_ ? pages_->first(kPage) : cursor->first(kPage);
     atEnd_ = static_cast<int>(rows_.size()) < kPage;
     cursor_ = std::move(cursor);
   } catch (...) {
     rows_.clear();
+    pages_.reset();
     endResetModel();
     throw;
   }
@@ -34,6 +36,7 @@ void CursorModel::close() {
   beginResetModel();
   rows_.clear();
   cursor_.reset();
+  pages_.reset();
   atEnd_ = true;
   endResetModel();
 }
@@ -66,7 +69,7 @@ void CursorModel::fetchMore(const QModelIndex& parent) {
   if (!canFetchMore(parent)) return;
   std::vector<shell::CursorRow> more;
   try {
-    more = cursor_->after(rows_.back().position, kPage);
+    more = pages_ ? pages_->after(rows_.back().position, kPage) : cursor_->after(rows_.back().position, kPage);
   } catch (const shell::DbError&) {
     atEnd_ = true;
     return;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "shell/keyed_cursor.h"
+#include "turnover/goods_pages.h"
 
 #include <QAbstractTableModel>
 #include <QStringList>
@@ -22,8 +23,10 @@ class CursorModel : public QAbstractTableModel {
 
   explicit CursorModel(QObject* parent = nullptr);
 
-  // Opens the list on the source's first page; throws shell::DbError.
-  void open(shell::Db& db, const shell::CursorSource& source, const QStringList& titles, Formatter formatter);
+  // Opens the list on the source's first page; throws shell::DbError. With
+  // `pages` the pages come from them (the same rows and order as the source's).
+  void open(shell::Db& db, const shell::CursorSource& source, const QStringList& titles, Formatter formatter,
+            std::unique_ptr<GoodsPages> pages = nullptr);
   void close();
   bool isOpen() const { return cursor_ != nullptr; }
   const shell::CursorSource& source() const { return source_; }
@@ -44,6 +47,7 @@ class CursorModel : public QAbstractTableModel {
 
  private:
   std::unique_ptr<shell::KeyedCursor> cursor_;
+  std::unique_ptr<GoodsPages> pages_;
   shell::CursorSource source_;
   QStringList titles_;
   Formatter formatter_;

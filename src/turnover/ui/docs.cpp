@@ -282,7 +282,8 @@ void Tf_docs::SpeedButton2Click() {
   CursorModel* model = goodsView ? goods_ : money_;
   try {
     if (goodsView)
-      goods_->open(services_.db(), goodsSource(r), titlesOf(goodsColumns()), formatterOf(goodsColumns()));
+      goods_->open(services_.db(), goodsSource(r), titlesOf(goodsColumns()), formatterOf(goodsColumns()),
+                   std::make_unique<GoodsPages>(services_.db(), r));
     else
       money_->open(services_.db(), moneySource(r), titlesOf(moneyColumns()), formatterOf(moneyColumns()));
   } catch (const shell::DbError& failure) {

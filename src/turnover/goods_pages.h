@@ -1,0 +1,35 @@
+// GoodsPages: the register's goods lines in the order of creation, a page at a time, documents first.
+#pragma once
+
+#include "shell/keyed_cursor.h"
+#include "turnover/operations_register.h"
+
+#include <vector>
+
+namespace turnover {
+
+// The rows and positions of `goodsSource(request)` in its order of creation
+// (the document's FID, then the line's), read without a sort of the period:
+// the period's documents walked in key order, a few at a time, then their
+// lines by number. A page stops as soon as it is full. Throws shell::DbError.
+class GoodsPages {
+ public:
+  GoodsPages(shell::Db& db, const RegisterRequest& request);
+
+  std::vector<shell::CursorRow> first(int rows);
+  std::vector<shell::CursorRow> after(const shell::CursorPosition& from, int rows);
+
+ private:
+  // Appends the lines of `documents` (after `afterKey` in the first one)
+  // until `result` holds `rows`.
+  void appendLines(const std::vector<shell::CursorRow>& documents, qint64 afterKey, int rows,
+                   std::vector<shell::CursorRow>& result);
+  void readOn(std::optional<shell::CursorPosition> from, int rows, std::vector<shell::CursorRow>& result);
+
+  shell::Db& db_;
+  bool sales_;
+  shell::KeyedCursor documents_;
+  QStringList columns_;  // goodsSource's columns
+};
+
+}  // namespace turnover
