@@ -21,7 +21,7 @@ namespace {
 constexpr double kGridRatio = 1.5;
 constexpr double kBalanceRatio = 1.3;
 constexpr double kRegisterRatio = 2.2;
-constexpr double kItemRatio = 0.1;
+constexpr double kItemRatio = 0.5;
 
 long long rows(QSqlQuery&& query) {
   long long n = 0;
