@@ -10,6 +10,7 @@
 #include "receipt/receipt_document.h"
 #include "receipt/receipt_posting.h"
 #include "receipt/receipt_saving.h"
+#include "sale/sale_posting.h"
 #include "shell/shell_services.h"
 
 #include <QCommandLineParser>
@@ -56,15 +57,25 @@ struct ReceiptDesk {
     return document;
   }
 
+  // Another desk winning every attempt leaves the receipt saved and unposted,
+  // and the operator is told to post it again: the drill does, a few times.
   bool post(receipt::ReceiptDocument& document) {
-    const receipt::PostingResult result = receipt::ProvedPrichod(context, document);
-    if (result.status == receipt::PostingStatus::Posted) {
-      out(QStringLiteral("posted %1 %2").arg(result.number).arg(result.attempts));
-      return true;
+    for (int press = 1;; ++press) {
+      const receipt::PostingResult result = receipt::ProvedPrichod(context, document);
+      if (result.status == receipt::PostingStatus::Posted) {
+        out(QStringLiteral("posted %1 %2").arg(result.number).arg(result.attempts));
+        return true;
+      }
+      const bool lostToAnotherDesk =
+          result.status == receipt::PostingStatus::Failed && result.attempts >= sale::kPostingAttempts;
+      if (!lostToAnotherDesk || press >= kPresses) {
+        out(QStringLiteral("failed %1 %2").arg(static_cast<int>(result.status)).arg(result.reason));
+        return false;
+      }
+      out(QStringLiteral("again %1").arg(result.number));
     }
-    out(QStringLiteral("failed %1 %2").arg(static_cast<int>(result.status)).arg(result.reason));
-    return false;
   }
+  static constexpr int kPresses = 5;
 
   // One line per goods: quantity 2 at 61 / 101.
   static receipt::ReceiptDocument newPurchase(const QStringList& goods) {

@@ -4,6 +4,7 @@
 //
 //   opt_drill --home F --database D [--host H --password P] [--documents N] [--warehouse W]
 #include "sale/sale_context.h"
+#include "sale/sale_posting.h"
 #include "shell/shell_services.h"
 #include "wholesale/wholesale_document.h"
 #include "wholesale/wholesale_opening.h"
@@ -66,11 +67,21 @@ int main(int argc, char** argv) {
         document.setCell(row, wholesale::ColPrice, QStringLiteral("100"));
         wholesale::OnCalcDS(db, document, row);
       }
-      const wholesale::PostingResult result = wholesale::ProvedRaschod_opt(context, document);
-      if (result.status == wholesale::PostingStatus::Posted)
-        out(QStringLiteral("posted %1 %2").arg(document.opt_doc_id).arg(result.attempts));
-      else
-        out(QStringLiteral("failed %1").arg(static_cast<int>(result.status)));
+      // Another desk winning every attempt leaves the document written and
+      // unposted, and the operator posts it again: the drill does, a few times.
+      for (int press = 1;; ++press) {
+        const wholesale::PostingResult result = wholesale::ProvedRaschod_opt(context, document);
+        if (result.status == wholesale::PostingStatus::Posted) {
+          out(QStringLiteral("posted %1 %2").arg(document.opt_doc_id).arg(result.attempts));
+          break;
+        }
+        if (result.status != wholesale::PostingStatus::Failed || result.attempts < sale::kPostingAttempts ||
+            press >= 5) {
+          out(QStringLiteral("failed %1").arg(static_cast<int>(result.status)));
+          break;
+        }
+        out(QStringLiteral("again %1").arg(document.opt_doc_id));
+      }
     }
   } catch (const shell::DbError& error) {
     out(QStringLiteral("error ") + error.text());
