@@ -1,5 +1,7 @@
 #include "services/ui/rows_model.h"
 
+#include "shell/db.h"
+
 namespace services {
 
 RowsModel::RowsModel(QStringList fields, QObject* parent) : QAbstractTableModel(parent), fields_(std::move(fields)) {}
@@ -49,7 +51,15 @@ bool RowsModel::canFetchMore(const QModelIndex& parent) const { return !parent.i
 
 void RowsModel::fetchMore(const QModelIndex& parent) {
   if (!canFetchMore(parent)) return;
-  std::vector<Row> page = reader_(rowCount(), kPageRows);
+  std::vector<Row> page;
+  try {
+    page = reader_(rowCount(), kPageRows);
+  } catch (const shell::DbError&) {
+    // The grid asks for more as it scrolls, from inside the window system:
+    // a failed read ends the list at the rows already shown.
+    reader_ = nullptr;
+    return;
+  }
   if (page.size() < static_cast<std::size_t>(kPageRows)) reader_ = nullptr;
   if (page.empty()) return;
   beginInsertRows({}, rowCount(), rowCount() + static_cast<int>(page.size()) - 1);
