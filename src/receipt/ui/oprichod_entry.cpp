@@ -305,6 +305,8 @@ int Tf_oprichod::selectedRow() const {
 // through Klava (figures) or Klava2 (whole numbers).
 bool Tf_oprichod::editorKeyPress(QObject* editor, const QKeyEvent* key) {
   auto* field = qobject_cast<QLineEdit*>(editor);
+  // A posted document's lines are its record: the editors change nothing.
+  if (document_.doc_posted) return false;
   const bool whole = editor == ed_proz || editor == Edit1;
   const bool figure = editor == ed_kol || editor == ed_cenaz || editor == ed_cenar || editor == ed_sum;
   if (!field || !(whole || figure)) return false;
