@@ -161,6 +161,12 @@ std::optional<CursorRow> KeyedCursor::firstAtLeast(const QVariant& value) {
   return std::move(rows.front());
 }
 
+std::optional<CursorRow> KeyedCursor::firstWhere(const QString& condition, const QVariantList& values) {
+  std::vector<CursorRow> rows = read({condition}, values, false, 1);
+  if (rows.empty()) return std::nullopt;
+  return std::move(rows.front());
+}
+
 qint64 KeyedCursor::count() {
   return db_
       .scalar(QStringLiteral("select count(*) from ") + source_.table + whereOf(source_.conditions), source_.values)

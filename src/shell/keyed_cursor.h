@@ -81,6 +81,10 @@ class KeyedCursor {
   // probe: the caller checks that it begins with the typed text). One probe
   // of the order's index.
   std::optional<CursorRow> firstAtLeast(const QVariant& value);
+  // The first row in the list's order that also meets `condition` ("?"
+  // bound from `values`): one statement, where reading pages until a row
+  // matches would carry every row before it to the client.
+  std::optional<CursorRow> firstWhere(const QString& condition, const QVariantList& values);
 
   // Off the timed paths (a count walks the list): the rows of the list, the
   // rows before a position, and a page from a place found by skipping.

@@ -5,6 +5,7 @@
 #include "support/goods_rows.h"
 #include "support/test_database.h"
 #include "turnover/document_rows.h"
+#include "turnover/ui/cursor_model.h"
 #include "turnover/ui/docs.h"
 #include "turnover/ui/otch.h"
 #include "turnover/ui/otchu.h"
@@ -197,6 +198,44 @@ TEST_F(ReportWindows, RegisterSelectionItemTurnoverAndCsv) {
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll().count("\r\n"), 3);
   EXPECT_FALSE(docs.SpeedButton7->isEnabled());
+}
+
+TEST_F(ReportWindows, RegisterTypeAheadFindsTheRowInTheDatabaseAndReadsPagesOnlyUpToIt) {
+  DocumentRow sale;
+  sale.date = QDate::currentDate();
+  for (int i = 0; i < 250; ++i) sale.lines.push_back(LineRow{1, 1, 10, 15, 0, {}});
+  sale.lines.push_back(LineRow{1, 2, 10, 15, 0, QStringLiteral("777")});
+  turnovertest::addSale(database.db(), sale);
+  database.db().commit();
+  turnover::Tf_docs docs(environment, services);
+  docs.openFromMenu(5, QPoint(0, 0));
+  QTest::mouseClick(docs.SpeedButton2, Qt::LeftButton);
+  turnover::CursorModel* model = docs.goodsModel();
+  ASSERT_EQ(model->rowCount(), turnover::CursorModel::kPage) << said.join(u'\n').toStdString();
+  const auto at = [&](int column) { return docs.DBGrid1->currentIndex().siblingAtColumn(column).data().toString(); };
+  const int code = 3;
+  const int quantity = 5;
+  struct Case {
+    int column;
+    const char* typed;
+    const char* codeFound;  // empty: the current row stays
+  };
+  for (const Case& c : {Case{code, "77", "777"}, Case{code, "9", ""}, Case{quantity, "2", "777"},
+                        Case{code, "1111111111111111111111111111111111111111", ""}}) {
+    SCOPED_TRACE(c.typed);
+    docs.DBGrid1->setCurrentIndex(model->index(0, c.column));
+    QTest::keyClick(docs.DBGrid1, Qt::Key_Escape);
+    const int rowsBefore = model->rowCount();
+    QTest::keyClicks(docs.DBGrid1, QString::fromUtf8(c.typed));
+    if (*c.codeFound) {
+      EXPECT_EQ(at(code).trimmed(), QString::fromUtf8(c.codeFound));
+      EXPECT_GE(docs.DBGrid1->currentIndex().row(), turnover::CursorModel::kPage);
+    } else {
+      EXPECT_EQ(docs.DBGrid1->currentIndex().row(), 0);
+      EXPECT_EQ(model->rowCount(), rowsBefore) << "no page is read for a row that is not there";
+    }
+  }
+  EXPECT_TRUE(said.isEmpty()) << said.join(u'\n').toStdString();
 }
 
 TEST_F(ReportWindows, ServicesWebPageIsUploadedOnlyOnceWritten) {

@@ -98,4 +98,16 @@ int CursorModel::findFrom(int start, const std::function<bool(const shell::Curso
   }
 }
 
+int CursorModel::findFirst(const QString& condition, const QVariantList& values) {
+  if (!cursor_) return -1;
+  const std::optional<shell::CursorRow> found = cursor_->firstWhere(condition, values);
+  if (!found) return -1;
+  const qint64 before = cursor_->countBefore(found->position);
+  while (static_cast<qint64>(rows_.size()) <= before && canFetchMore({})) fetchMore({});
+  const auto at = static_cast<std::size_t>(before);
+  if (at < rows_.size() && rows_[at].position == found->position) return static_cast<int>(at);
+  // Equal order values tie on the key; the pages say where the row lies.
+  return findFrom(0, [&](const shell::CursorRow& row) { return row.position == found->position; });
+}
+
 }  // namespace turnover

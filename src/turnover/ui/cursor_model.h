@@ -42,6 +42,10 @@ class CursorModel : public QAbstractTableModel {
   QVariant value(int row, int column) const;
   // Reads pages until a row matches or the list ends; -1 when none.
   int findFrom(int start, const std::function<bool(const shell::CursorRow&)>& matches);
+  // The first row that meets `condition` (a condition on the source's
+  // columns, "?" bound from `values`), asked of the database; the pages up
+  // to it are read. -1 when none.
+  int findFirst(const QString& condition, const QVariantList& values);
   // Extra look per row for the painting (the code highlight).
   std::function<QVariant(int row, int column, int role)> decorate;
 

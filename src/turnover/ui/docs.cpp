@@ -539,16 +539,29 @@ bool Tf_docs::typeAhead(shell::TDBGrid* grid, QKeyEvent* event) {
     if (!key.isDigit() && (digitsOnly || key != u',')) return true;  // not for this column: dropped
   }
   searchText_ += key;
-  const QString text = searchText_;
-  const int found = model->findFrom(0, [&](const shell::CursorRow& row) {
-    const QVariant value = row.values.value(column);
-    if (c.number && c.field != QStringLiteral("F_D_FNUMDOC")) {
-      const auto wanted = Currency::parse(text);
-      return wanted && Currency::fromVariant(value) == *wanted;
-    }
-    if (c.field == QStringLiteral("F_D_FNUMDOC")) return value.toString().trimmed() == text;
-    return value.toString().trimmed().startsWith(text);
-  });
+  const QString text = searchText_.left(254);
+  // The database finds the row: the list may hold a whole period's lines.
+  QString condition;
+  QVariant wanted = text;
+  // Texts are cast wide: a text longer than the column finds nothing
+  // rather than overflowing the column's type.
+  if (c.field == QStringLiteral("F_D_FNUMDOC")) {
+    condition = QStringLiteral("trim(%1) = cast(? as varchar(254))");
+  } else if (c.number) {
+    // A sum as the grid shows it: four places.
+    const std::optional<Currency> sum = Currency::parse(text);
+    if (!sum) return true;
+    condition = QStringLiteral("cast(%1 as numeric(18, 4)) = ?");
+    wanted = sum->toVariant();
+  } else {
+    condition = QStringLiteral("trim(%1) starting with cast(? as varchar(254))");
+  }
+  int found = -1;
+  try {
+    found = model->findFirst(condition.arg(c.expression), {wanted});
+  } catch (const shell::DbError& failure) {
+    say(failure.text());
+  }
   if (found >= 0) grid->setCurrentIndex(model->index(found, column));
   grid->setSelectionBehavior(QAbstractItemView::SelectRows);
   return true;
