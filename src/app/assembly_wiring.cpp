@@ -71,7 +71,10 @@ void TForm1::wireAssembly(receipt::Tf_sborka* assembly) {
   neighbours.showPicture = [this](const QString& goods) {
     if (auto* pictures = windows_.get<catalog::Tf_gal>()) pictures->showFor(goods, QPoint(0, y() + 50), false);
   };
-  neighbours.devices = [this] { return devices_.get(); };
+  neighbours.weighSavedLine = [this] {
+    fiscal::FiscalContext context = fiscalContext();
+    return fiscal::weighSavedLine(context, services().settings.vesi_modul);
+  };
   assembly->setNeighbours(std::move(neighbours));
   receipt::SborkaDialogs dialogs;
   dialogs.input = [assembly](const QString& caption, const QString& prompt,

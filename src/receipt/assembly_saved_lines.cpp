@@ -1,7 +1,5 @@
 #include "receipt/assembly_saved_lines.h"
 
-#include "fiscal/device_object.h"
-#include "fiscal/devices.h"
 #include "shell/currency.h"
 
 #include <QSqlQuery>
@@ -86,32 +84,6 @@ void AssemblySavedLines::removeAt(int row) {
 void AssemblySavedLines::setCell(int row, saved::Column column, const QString& text) {
   if (row < 0 || row >= size()) return;
   lines_[static_cast<size_t>(row)].cells[static_cast<size_t>(column)] = text;
-}
-
-std::optional<QString> weighSavedLine(fiscal::Devices& devices, const QString& module,
-                                      const std::function<void(const QString&)>& tell) {
-  const auto say = [&tell](const QString& text) {
-    if (tell) tell(text);
-  };
-  std::optional<QString> weight;
-  try {
-    const std::shared_ptr<fiscal::DeviceObject> scale = devices.create(QStringLiteral("Addin.") + module);
-    scale->set(QStringLiteral("DeviCeEnaBled"), 1);
-    const int code = scale->get(QStringLiteral("ResultCode")).toInt();
-    if (code != 0) {
-      say(QStringLiteral("Ошибка при подключении весов - errorcode=") + QString::number(code));
-    } else if (const int read = scale->call(QStringLiteral("ReadWeight")).toInt(); read != 0) {
-      say(QStringLiteral("Ошибка при взвешивании - errorcode=") + QString::number(read));
-    } else {
-      weight = shell::Currency::fromVariant(scale->get(QStringLiteral("Weight"))).toString();
-    }
-    scale->set(QStringLiteral("DeviCeEnaBled"), 0);
-  } catch (const std::exception& error) {
-    // A missing or broken driver says so rather than weighing nothing silently.
-    say(QString::fromUtf8(error.what()));
-    weight.reset();
-  }
-  return weight;
 }
 
 }  // namespace receipt

@@ -1,4 +1,4 @@
-// AssemblySavedLines: the assembly's saved lines as its hidden grid shows them (read, sorted, searched, weighed).
+// AssemblySavedLines: the assembly's saved lines as its hidden grid shows them (read, sorted, searched).
 #pragma once
 
 #include "shell/db.h"
@@ -6,13 +6,8 @@
 #include <QString>
 #include <QStringList>
 #include <array>
-#include <functional>
 #include <optional>
 #include <vector>
-
-namespace fiscal {
-class Devices;
-}
 
 namespace receipt {
 
@@ -64,11 +59,5 @@ class AssemblySavedLines {
   std::optional<saved::Column> order_;
   std::vector<SavedLine> lines_;
 };
-
-// One weight for a saved line through the weighing module "Addin." +
-// `module`: the weight's text, or nothing with the driver's code (or the
-// device's own failure) told.
-std::optional<QString> weighSavedLine(fiscal::Devices& devices, const QString& module,
-                                      const std::function<void(const QString&)>& tell);
 
 }  // namespace receipt

@@ -1,8 +1,7 @@
 // The assembly's saved lines as the hidden grid shows them: read after the posting, sorted only while posted, the
-// type-ahead on code and name, and a weight from the emulated weighing module that lands on screen only.
+// type-ahead on code and name.
 #include "receipt/assembly_saved_lines.h"
 #include "assembly_fixture.h"
-#include "fiscal/devices.h"
 
 namespace receipttest {
 namespace {
@@ -72,37 +71,6 @@ TEST_F(AssemblySavedLinesTest, ReadSortedAndSearched) {
 
   AssemblySavedLines empty;
   EXPECT_FALSE(empty.sortBy(db(), saved::Descr, true));
-}
-
-TEST_F(AssemblySavedLinesTest, AWeightComesFromTheWeighingModuleOrItsCodeIsTold) {
-  struct Case {
-    const char* what;
-    QString module;
-    QByteArray script;
-    std::optional<QString> weight;
-    QString told;  // its beginning
-  };
-  const std::vector<Case> cases = {
-      {"weighed", QStringLiteral("Scale45"), "weight 1.234\n", QStringLiteral("1.234"), {}},
-      {"no link", QStringLiteral("Scale45"), "weight 1\nfail DeviceEnabled code 5\n", std::nullopt,
-       QStringLiteral("Ошибка при подключении весов - errorcode=5")},
-      {"not read", QStringLiteral("Scale45"), "weight 1\nfail ReadWeight code 7\n", std::nullopt,
-       QStringLiteral("Ошибка при взвешивании - errorcode=7")},
-      {"no driver", QStringLiteral("Нет такого"), "weight 1\n", std::nullopt, QStringLiteral("Драйвер «Addin.Нет")},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    ASSERT_TRUE(folder.write(QStringLiteral("devices/script.txt"), c.script));
-    fiscal::Devices devices{fiscal::DeviceEnvironment{folder.path() + QStringLiteral("devices/"), {}, {}}};
-    QStringList told;
-    EXPECT_EQ(receipt::weighSavedLine(devices, c.module, [&told](const QString& text) { told << text; }), c.weight);
-    if (c.told.isEmpty()) {
-      EXPECT_TRUE(told.isEmpty()) << told.join(u'\n').toStdString();
-    } else {
-      ASSERT_EQ(told.size(), 1);
-      EXPECT_TRUE(told.front().startsWith(c.told)) << told.front().toStdString();
-    }
-  }
 }
 
 }  // namespace

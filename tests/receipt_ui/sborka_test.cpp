@@ -3,6 +3,7 @@
 // Ctrl+F3, the window's states and its language file.
 #include "receipt/ui/sborka.h"
 #include "assembly_fixture.h"
+#include "fiscal/device_services.h"
 #include "fiscal/devices.h"
 #include "receipt/ui/sborka_vvod.h"
 #include "shell/language_file.h"
@@ -40,7 +41,10 @@ class SborkaWindow : public AssemblyFixture {
     neighbours.restartScanner = [this] { calls << QStringLiteral("scanner"); };
     neighbours.showSupplierPicker = [this] { calls << QStringLiteral("suppliers"); };
     neighbours.showPicture = [this](const QString& goods) { calls << QStringLiteral("picture ") + goods; };
-    neighbours.devices = [this] { return &devices; };
+    neighbours.weighSavedLine = [this] {
+      fiscal::FiscalContext scales{services, devices, deviceState, [this](const QString& text) { said << text; }, {}};
+      return fiscal::weighSavedLine(scales, services.settings.vesi_modul);
+    };
     window.setNeighbours(neighbours);
   }
 
@@ -80,6 +84,7 @@ class SborkaWindow : public AssemblyFixture {
   QString weight;
   QStringList calls;
   fiscal::Devices devices{fiscal::DeviceEnvironment{folder.path() + QStringLiteral("devices/"), {}, {}}};
+  fiscal::DeviceState deviceState;
 };
 
 TEST_F(SborkaWindow, APickedItemIsWeighedAndF5PostsTheProduct) {

@@ -17,10 +17,6 @@ class QTableView;
 class QSpinBox;
 class QTabWidget;
 
-namespace fiscal {
-class Devices;
-}
-
 namespace receipt {
 
 class AssemblyLinesModel;
@@ -53,9 +49,9 @@ struct SborkaNeighbours {
   std::function<void(int product)> openPriceTags;
   std::function<void(int product)> openCostSheet;  // the cost sheet on the product
   std::function<void()> restartScanner;
-  std::function<void()> showSupplierPicker;               // Ctrl+F3: the counterparty list, suppliers
-  std::function<void(const QString& goods)> showPicture;  // F7: the goods' picture window
-  std::function<fiscal::Devices*()> devices;              // the saved lines' scales ("Addin." + vesi_modul)
+  std::function<void()> showSupplierPicker;                // Ctrl+F3: the counterparty list, suppliers
+  std::function<void(const QString& goods)> showPicture;   // F7: the goods' picture window
+  std::function<std::optional<QString>()> weighSavedLine;  // keypad minus in the saved quantity: one weight
 };
 
 class Tf_sborka : public shell::FormBase {

@@ -98,11 +98,9 @@ void Tf_sborka::DBGrid1TitleClick(int column) {
 
 void Tf_sborka::DBGrid1Weigh() {
   const int row = savedRow();
-  fiscal::Devices* devices = neighbours_.devices ? neighbours_.devices() : nullptr;
-  if (row < 0 || !devices) return;
+  if (row < 0 || !neighbours_.weighSavedLine) return;
   // Shown in the grid only: the stored line keeps its quantity.
-  const std::optional<QString> weight =
-      weighSavedLine(*devices, services_.settings.vesi_modul, [this](const QString& text) { tell(text); });
+  const std::optional<QString> weight = neighbours_.weighSavedLine();
   if (!weight) return;
   savedLines_.setCell(row, saved::Kol, *weight);
   savedModel_->lineChanged(row);

@@ -10,8 +10,6 @@
 namespace receipt {
 
 class AssemblySavedLinesModel : public QAbstractTableModel {
-  Q_OBJECT
-
  public:
   explicit AssemblySavedLinesModel(AssemblySavedLines& lines, QObject* parent = nullptr);
 
