@@ -5,6 +5,7 @@
 #include "assembly_fixture.h"
 #include "fiscal/device_services.h"
 #include "fiscal/devices.h"
+#include "receipt/ui/sborka_saved_model.h"
 #include "receipt/ui/sborka_vvod.h"
 #include "shell/language_file.h"
 #include "support/typing.h"
@@ -236,6 +237,22 @@ TEST_F(SborkaWindow, TheLanguageFileRenamesTheCaptionAndTheSavedGridsTitles) {
       << messages.front().toStdString();
   EXPECT_EQ(damaged.DBGrid1->model()->headerData(receipt::saved::Descr, Qt::Horizontal).toString(),
             QStringLiteral("Наименование"));
+}
+
+TEST(CostTypeMark, MaterialWorkAndAnythingElse) {
+  struct Case {
+    const char* type;
+    char letter;
+    QColor background;
+  };
+  for (const Case& c :
+       {Case{"material", 'M', QColor(0x00, 0x80, 0x00)}, Case{" rabota ", 'R', QColor(0x00, 0x00, 0x80)},
+        Case{"Material", 'O', QColor(0x80, 0x80, 0x80)}, Case{"", 'O', QColor(0x80, 0x80, 0x80)}}) {
+    SCOPED_TRACE(c.type);
+    const receipt::CostTypeMark mark = receipt::costTypeMark(QString::fromLatin1(c.type));
+    EXPECT_EQ(mark.letter, QChar::fromLatin1(c.letter));
+    EXPECT_EQ(mark.background, c.background);
+  }
 }
 
 }  // namespace
