@@ -1,5 +1,6 @@
 // The assembly window's ties to the main window: its opener (MenuItem26Click) and the windows it reaches.
 #include "app/main_window.h"
+#include "catalog/ui/gallery.h"
 #include "catalog/ui/kontr.h"
 #include "catalog/ui/newpost.h"
 #include "catalog/ui/siz_count.h"
@@ -61,6 +62,18 @@ void TForm1::wireAssembly(receipt::Tf_sborka* assembly) {
       tags->openWith({}, session().rights, assembly->pos() + QPoint(0, 50));
       tags->addByCode(QString::number(product));
     }
+  };
+  // Ctrl+F3, F7 and the saved lines' scales.
+  neighbours.showSupplierPicker = [this, assembly] {
+    if (auto* picker = windows_.get<catalog::Tf_post>())
+      picker->showFor(28, assembly->pos() + QPoint(0, 50), QStringLiteral("Tf_sborka"));
+  };
+  neighbours.showPicture = [this](const QString& goods) {
+    if (auto* pictures = windows_.get<catalog::Tf_gal>()) pictures->showFor(goods, QPoint(0, y() + 50), false);
+  };
+  neighbours.weighSavedLine = [this] {
+    fiscal::FiscalContext context = fiscalContext();
+    return fiscal::weighSavedLine(context, services().settings.vesi_modul);
   };
   assembly->setNeighbours(std::move(neighbours));
   receipt::SborkaDialogs dialogs;

@@ -1,10 +1,16 @@
 // The assembly window: a new document from the settings, a picked goods item through the quantity dialog (typed and
-// weighed), F5 posting with the boxes answered, and the cost tab on the new product.
+// weighed), F5 posting with the boxes answered, the cost tab on the new product, the saved-lines grid's keys, F7 and
+// Ctrl+F3, the window's states and its language file.
 #include "receipt/ui/sborka.h"
 #include "assembly_fixture.h"
+#include "fiscal/device_services.h"
+#include "fiscal/devices.h"
+#include "receipt/ui/sborka_saved_model.h"
 #include "receipt/ui/sborka_vvod.h"
+#include "shell/language_file.h"
 #include "support/typing.h"
 
+#include <QHeaderView>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -33,6 +39,13 @@ class SborkaWindow : public AssemblyFixture {
     neighbours.quantityDialog = [this] { return &quantity; };
     neighbours.weigh = [this] { return weight; };
     neighbours.openCostSheet = [this](int product) { costSheet = product; };
+    neighbours.restartScanner = [this] { calls << QStringLiteral("scanner"); };
+    neighbours.showSupplierPicker = [this] { calls << QStringLiteral("suppliers"); };
+    neighbours.showPicture = [this](const QString& goods) { calls << QStringLiteral("picture ") + goods; };
+    neighbours.weighSavedLine = [this] {
+      fiscal::FiscalContext scales{services, devices, deviceState, [this](const QString& text) { said << text; }, {}};
+      return fiscal::weighSavedLine(scales, services.settings.vesi_modul);
+    };
     window.setNeighbours(neighbours);
   }
 
@@ -48,9 +61,31 @@ class SborkaWindow : public AssemblyFixture {
     });
   }
 
+  // Two components picked, typed, and F5 with the boxes answered.
+  void postTwoComponents() {
+    testsupport::addLedgerRow(db(), kTea, kShopWarehouse, 1, 5);
+    testsupport::addLedgerRow(db(), kRibbon, kShopWarehouse, 1, 5);
+    db().commit();
+    window.openNewDocument();
+    answerQuantity(QStringLiteral("2"));
+    window.vibor_n(QString::number(kTea));
+    answerQuantity(QStringLiteral("0.5"));
+    window.vibor_n(QString::number(kRibbon));
+    answers = {QStringLiteral("Набор"), QStringLiteral("2"), QStringLiteral("1")};
+    QTest::keyClick(window.Edit2, Qt::Key_F5);
+    ASSERT_TRUE(window.document().doc_posted) << said.join(u'\n').toStdString();
+  }
+  void selectSaved(int row, int column) {
+    window.DBGrid1->setCurrentIndex(window.DBGrid1->model()->index(row, column));
+  }
+  QString savedCell(int row, int column) { return window.DBGrid1->model()->index(row, column).data().toString(); }
+
   receipt::Tf_vvod_sborka quantity;
   receipt::Tf_sborka window{{}, services};
   QString weight;
+  QStringList calls;
+  fiscal::Devices devices{fiscal::DeviceEnvironment{folder.path() + QStringLiteral("devices/"), {}, {}}};
+  fiscal::DeviceState deviceState;
 };
 
 TEST_F(SborkaWindow, APickedItemIsWeighedAndF5PostsTheProduct) {
@@ -94,6 +129,130 @@ TEST_F(SborkaWindow, EscInTheQuantityDialogTakesTheLineBack) {
   window.vibor_n(QString::number(kTea));
   EXPECT_TRUE(window.document().isEmpty());
   EXPECT_EQ(window.StringGrid2->model()->rowCount(), 0);
+}
+
+TEST_F(SborkaWindow, TheSavedLinesGridAfterThePosting) {
+  namespace saved = receipt::saved;
+  services.settings.vesi_modul = QStringLiteral("Scale45");
+  ASSERT_TRUE(folder.write(QStringLiteral("devices/script.txt"), "weight 1.234\n"));
+  postTwoComponents();
+  ASSERT_FALSE(window.DBGrid1->isHidden());
+  window.PageControl1->setCurrentWidget(window.TabSheet1);
+  ASSERT_EQ(window.DBGrid1->model()->rowCount(), 2);
+  EXPECT_EQ(window.DBGrid1->model()->headerData(saved::Descr, Qt::Horizontal).toString(),
+            QStringLiteral("Наименование"));
+  EXPECT_EQ(savedCell(0, saved::Descr), QStringLiteral("Чай чёрный"));
+  const std::string stored = rows(QStringLiteral("select FTOVAR, FKOL from TDDPRICHOD order by FID"));
+
+  // A title click sorts the posted lines; the type-ahead finds by the name's beginning.
+  emit window.DBGrid1->horizontalHeader()->sectionClicked(saved::Descr);
+  EXPECT_EQ(savedCell(0, saved::Descr), QStringLiteral("Лента"));
+  selectSaved(0, saved::Descr);
+  testsupport::typeText(window.DBGrid1, QStringLiteral("Ча"));
+  EXPECT_EQ(window.DBGrid1->currentIndex().row(), 1);
+  QTest::keyClick(window.DBGrid1, Qt::Key_Escape);
+  testsupport::typeText(window.DBGrid1, QStringLiteral("Л"));
+  EXPECT_EQ(window.DBGrid1->currentIndex().row(), 0) << "Esc starts the search afresh";
+
+  // Down on the last line starts no new row; Delete leaves a posted document's lines.
+  selectSaved(1, saved::Kol);
+  QTest::keyClick(window.DBGrid1, Qt::Key_Down);
+  QTest::keyClick(window.DBGrid1, Qt::Key_Delete);
+  EXPECT_EQ(window.DBGrid1->model()->rowCount(), 2);
+  EXPECT_EQ(window.DBGrid1->currentIndex().row(), 1);
+
+  // Keypad minus on the quantity weighs into the grid only.
+  QTest::keyClick(window.DBGrid1, Qt::Key_Minus, Qt::KeypadModifier);
+  EXPECT_EQ(savedCell(1, saved::Kol), QStringLiteral("1.234"));
+  EXPECT_EQ(rows(QStringLiteral("select FTOVAR, FKOL from TDDPRICHOD order by FID")), stored);
+  selectSaved(1, saved::Descr);
+  QTest::keyClick(window.DBGrid1, Qt::Key_Minus, Qt::KeypadModifier);
+  EXPECT_EQ(savedCell(0, saved::Kol), QStringLiteral("0.5")) << "only on the quantity column";
+
+  // F7 shows the current saved line's picture; Ctrl+F3 on a posted document only restarts the scanner.
+  calls.clear();
+  QTest::keyClick(window.Edit2, Qt::Key_F7);
+  QTest::keyClick(window.Edit2, Qt::Key_F3, Qt::ControlModifier);
+  EXPECT_EQ(calls, (QStringList{QStringLiteral("picture 5"), QStringLiteral("scanner")}));
+
+  // "!" hands over to the entry line.
+  window.Edit2->setText(QStringLiteral("12"));
+  QTest::keyClick(window.DBGrid1, '!');
+  EXPECT_EQ(window.focusWidget(), window.Edit2);
+  EXPECT_TRUE(window.Edit2->text().isEmpty());
+}
+
+TEST_F(SborkaWindow, EntryLineKeysBeforeThePosting) {
+  window.openNewDocument();
+  calls.clear();
+  // No saved lines yet: F7 has no line to show.
+  QTest::keyClick(window.Edit2, Qt::Key_F7);
+  QTest::keyClick(window.Edit2, Qt::Key_F3, Qt::ControlModifier);
+  QTest::keyClick(window.Edit2, Qt::Key_F3);
+  EXPECT_EQ(calls, (QStringList{QStringLiteral("scanner"), QStringLiteral("suppliers"), QStringLiteral("scanner")}));
+}
+
+TEST_F(SborkaWindow, ClosingReturnsToTheDesignLayoutAndANewDocument) {
+  postTwoComponents();
+  const QSize design(1000, 640);
+  window.showMaximized();
+  window.close();
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_FALSE(window.windowState() & Qt::WindowMaximized);
+  EXPECT_EQ(window.size(), design);
+  EXPECT_FALSE(window.document().doc_posted);
+  EXPECT_FALSE(window.document().doc_saved);
+  EXPECT_EQ(window.document().product, 0);
+  EXPECT_EQ(window.DBGrid1->model()->rowCount(), 0);
+  window.openNewDocument();
+  EXPECT_TRUE(window.DBGrid1->isHidden());
+  EXPECT_FALSE(window.StringGrid2->isHidden());
+}
+
+TEST_F(SborkaWindow, TheLanguageFileRenamesTheCaptionAndTheSavedGridsTitles) {
+  const shell::LanguageWindow* row = window.languageWindow();
+  ASSERT_NE(row, nullptr);
+  QByteArray texts = shell::languageTemplateText(*window.languageTarget(), *row);
+  ASSERT_TRUE(texts.startsWith("Сборка\r\n")) << texts.left(80).toStdString();
+  ASSERT_TRUE(texts.contains("|N|Код|Наименование|")) << texts.toStdString();
+  texts.replace("Сборка\r\n", "Комплектация\r\n");
+  texts.replace("|N|Код|Наименование|", "|N|Код|Изделие|");
+  ASSERT_TRUE(folder.write(QStringLiteral("lang/zoveda_lang_purchaseform.lng"), texts));
+  QStringList messages;
+  shell::FormEnvironment translated;
+  translated.localit = true;
+  translated.showMessage = [&messages](const QString& text) { messages << text; };
+  receipt::Tf_sborka other(translated, services);
+  EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+  EXPECT_EQ(other.windowTitle(), QStringLiteral("Комплектация"));
+  EXPECT_EQ(other.DBGrid1->model()->headerData(receipt::saved::Descr, Qt::Horizontal).toString(),
+            QStringLiteral("Изделие"));
+
+  // A damaged file: its message, and the design texts stay.
+  ASSERT_TRUE(folder.write(QStringLiteral("lang/zoveda_lang_purchaseform.lng"), QByteArray("Сборка\r\n\xff\xfe\0")));
+  messages.clear();
+  receipt::Tf_sborka damaged(translated, services);
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages.front().contains(QStringLiteral("zoveda_lang_purchaseform.lng")))
+      << messages.front().toStdString();
+  EXPECT_EQ(damaged.DBGrid1->model()->headerData(receipt::saved::Descr, Qt::Horizontal).toString(),
+            QStringLiteral("Наименование"));
+}
+
+TEST(CostTypeMark, MaterialWorkAndAnythingElse) {
+  struct Case {
+    const char* type;
+    char letter;
+    QColor background;
+  };
+  for (const Case& c :
+       {Case{"material", 'M', QColor(0x00, 0x80, 0x00)}, Case{" rabota ", 'R', QColor(0x00, 0x00, 0x80)},
+        Case{"Material", 'O', QColor(0x80, 0x80, 0x80)}, Case{"", 'O', QColor(0x80, 0x80, 0x80)}}) {
+    SCOPED_TRACE(c.type);
+    const receipt::CostTypeMark mark = receipt::costTypeMark(QString::fromLatin1(c.type));
+    EXPECT_EQ(mark.letter, QChar::fromLatin1(c.letter));
+    EXPECT_EQ(mark.background, c.background);
+  }
 }
 
 }  // namespace

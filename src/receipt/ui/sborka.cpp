@@ -3,6 +3,7 @@
 #include "catalog/warehouse_store.h"
 #include "receipt/assembly_saving.h"
 #include "receipt/ui/sborka_lines_model.h"
+#include "receipt/ui/sborka_saved_model.h"
 #include "receipt/ui/sborka_vvod.h"
 #include "shell/db.h"
 #include "shell/shell_services.h"
@@ -50,6 +51,24 @@ Tf_sborka::Tf_sborka(const shell::FormEnvironment& environment, shell::ShellServ
 void Tf_sborka::registerPickers() {
   // The own firm of the assembly (code 27) and its warehouse (code 2, shared
   // with the posting window).
+  // Ctrl+F3's supplier list (code 28): the assembly keeps no supplier, so a
+  // choice only brings the window back.
+  supplierCaller_ = catalog::PostCallers::shared().add(
+      28,
+      {.filter =
+           [this] {
+             return std::optional<catalog::PostFilter>(
+                 services_.settings.ffirm == 1 ? catalog::PostFilter::Suppliers : catalog::PostFilter::AllButDeleted);
+           },
+       .newEntries = catalog::NewEntries::Supplier,
+       .writeBack = [](const catalog::PickedFirm&) {},
+       .afterClose =
+           [this] {
+             show();
+             raise();
+             Edit2->setFocus();
+           }},
+      QStringLiteral("Tf_sborka"));
   firmCaller_ = catalog::PostCallers::shared().add(
       27,
       {.filter = catalog::postListOf(catalog::PostFilter::OwnFirms),
@@ -90,6 +109,9 @@ void Tf_sborka::buildComponents() {
   ed_kol = addTo<shell::TEdit>(TabSheet1, QStringLiteral("ed_kol"));
   StringGrid2 = new QTableView(TabSheet1);
   StringGrid2->setObjectName(QStringLiteral("StringGrid2"));
+  QStringList savedTitles;
+  for (const SavedLineColumn& column : kSavedLineColumns) savedTitles << QString::fromUtf8(column.title);
+  DBGrid1 = addTo<shell::TDBGrid>(TabSheet1, QStringLiteral("DBGrid1"), savedTitles);
   MenuItem1 = add<shell::TMenuItem>(QStringLiteral("MenuItem1"), QStringLiteral("Удалить строку"));
   MenuItem2 = add<shell::TMenuItem>(QStringLiteral("MenuItem2"), QStringLiteral("Загрузить"));
   GroupBox2 = addTo<shell::TGroupBox>(TabSheet1, QStringLiteral("GroupBox2"));
@@ -167,9 +189,11 @@ void Tf_sborka::buildLayout() {
   totals->addWidget(SpeedButton3, 0, 7);
   totals->addWidget(SpeedButton7, 1, 7);
 
+  buildSavedGrid();
   auto* materials = new QVBoxLayout(TabSheet1);
   materials->addLayout(header);
   materials->addWidget(StringGrid2, 1);
+  materials->addWidget(DBGrid1, 1);
   materials->addWidget(GroupBox2);
   auto* costs = new QVBoxLayout(TabSheet2);
   costs->addStretch(1);
@@ -177,6 +201,7 @@ void Tf_sborka::buildLayout() {
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(PageControl1);
   resize(1000, 640);
+  normalSize_ = size();
 }
 
 void Tf_sborka::connectHandlers() {
@@ -185,6 +210,8 @@ void Tf_sborka::connectHandlers() {
   ed_osn->installEventFilter(this);
   ed_firm->installEventFilter(this);
   ed_sklad->installEventFilter(this);
+  StringGrid2->installEventFilter(this);
+  DBGrid1->installEventFilter(this);
   connect(SpeedButton3, &QToolButton::clicked, this, [this] { SpeedButton3Click(); });
   connect(SpeedButton5, &QToolButton::clicked, this, [this] { SpeedButton5Click(); });
   connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
@@ -241,6 +268,10 @@ void Tf_sborka::openNewDocument() {
   if (!dateWarning.isEmpty()) tell(dateWarning);
   if (neighbours_.hideGoodsList) neighbours_.hideGoodsList();
   StringGrid2->setVisible(true);
+  savedLines_.clear();
+  savedModel_->reset();
+  DBGrid1->setVisible(false);
+  gridSearchText_.clear();
   Edit2->setEnabled(true);
   ed_kol->setEnabled(true);
   SpeedButton5->setEnabled(true);
@@ -331,6 +362,7 @@ void Tf_sborka::SpeedButton3Click() {
   AssemblyPostingHooks hooks;
   hooks.showCostSheet = [this](int product) {
     StringGrid2->setVisible(false);
+    loadSavedLines();
     PageControl1->setCurrentWidget(TabSheet2);
     if (neighbours_.openCostSheet) neighbours_.openCostSheet(product);
   };
@@ -417,6 +449,10 @@ bool Tf_sborka::Edit2KeyDown(int key, Qt::KeyboardModifiers modifiers) {
       return true;
     case Qt::Key_F3:
       if (neighbours_.restartScanner) neighbours_.restartScanner();
+      if (ctrl) showSupplierPicker();
+      return true;
+    case Qt::Key_F7:
+      showPicture();
       return true;
     case Qt::Key_F1:
       if (neighbours_.showKeysHelp) neighbours_.showKeysHelp();
@@ -445,6 +481,12 @@ bool Tf_sborka::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (watched == Edit2) return Edit2KeyDown(key->key(), key->modifiers());
+    if (watched == DBGrid1) return DBGrid1KeyDown(key->key(), key->modifiers()) || DBGrid1KeyPress(key->text());
+    if (watched == StringGrid2 && key->text() == u"!") {
+      Edit2->setFocus();
+      Edit2->clear();
+      return true;
+    }
     if ((watched == ed_kol || watched == ed_osn) && key->text() == u"!") {
       // "!" hands over to the entry line and leaves the line unchanged.
       document_.save_failed = watched == ed_kol;
@@ -476,7 +518,13 @@ bool Tf_sborka::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Tf_sborka::closeEvent(QCloseEvent* event) {
+  // The next showing starts from the design layout and no open query.
+  setWindowState(Qt::WindowNoState);
+  resize(normalSize_);
+  savedLines_.clear();
+  savedModel_->reset();
   document_.doc_posted = false;
+  document_.doc_saved = false;
   document_.product = 0;
   FormBase::closeEvent(event);
   emit closed();

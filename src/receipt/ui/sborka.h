@@ -5,6 +5,7 @@
 #include "receipt/assembly_document.h"
 #include "receipt/assembly_lines.h"
 #include "receipt/assembly_posting.h"
+#include "receipt/assembly_saved_lines.h"
 #include "receipt/receipt_context.h"
 #include "shell/ui/form_base.h"
 
@@ -19,6 +20,7 @@ class QTabWidget;
 namespace receipt {
 
 class AssemblyLinesModel;
+class AssemblySavedLinesModel;
 class Tf_vvod_sborka;
 
 // The questions and messages of the window; tests give their own.
@@ -47,6 +49,9 @@ struct SborkaNeighbours {
   std::function<void(int product)> openPriceTags;
   std::function<void(int product)> openCostSheet;  // the cost sheet on the product
   std::function<void()> restartScanner;
+  std::function<void()> showSupplierPicker;                // Ctrl+F3: the counterparty list, suppliers
+  std::function<void(const QString& goods)> showPicture;   // F7: the goods' picture window
+  std::function<std::optional<QString>()> weighSavedLine;  // keypad minus in the saved quantity: one weight
 };
 
 class Tf_sborka : public shell::FormBase {
@@ -78,6 +83,7 @@ class Tf_sborka : public shell::FormBase {
   shell::TLabel* Label3 = nullptr;  // "кол-во"
   shell::TEdit* ed_kol = nullptr;
   QTableView* StringGrid2 = nullptr;
+  shell::TDBGrid* DBGrid1 = nullptr;      // the saved lines, underneath StringGrid2
   shell::TMenuItem* MenuItem1 = nullptr;  // "Удалить строку"
   shell::TMenuItem* MenuItem2 = nullptr;  // "Загрузить"
   shell::TGroupBox* GroupBox2 = nullptr;  // the totals
@@ -122,12 +128,24 @@ class Tf_sborka : public shell::FormBase {
   // The document's state shown again after a core routine changed it.
   void showDocument();
 
+  // The saved-lines grid DBGrid1 (its query SQL_ds).
+  const AssemblySavedLines& savedLines() const { return savedLines_; }
+  void loadSavedLines();
+  bool DBGrid1KeyDown(int key, Qt::KeyboardModifiers modifiers);
+  bool DBGrid1KeyPress(const QString& text);  // "!" and the type-ahead
+  void DBGrid1TitleClick(int column);
+  void DBGrid1Weigh();
+  void DBGrid1Delete();
+  void showPicture();         // F7
+  void showSupplierPicker();  // Ctrl+F3
+
  signals:
   void closed();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void buildComponents();
@@ -139,6 +157,9 @@ class Tf_sborka : public shell::FormBase {
   bool askOk(const QString& caption, const QString& text);
   int selectedRow() const;
   void showTotals(const AssemblyTotals& totals);
+  void buildSavedGrid();
+  void placeForState();
+  int savedRow() const;
 
   shell::ShellServices& services_;
   SborkaDialogs dialogs_;
@@ -146,7 +167,12 @@ class Tf_sborka : public shell::FormBase {
   ReceiptContext context_;
   AssemblyDocument document_;
   AssemblyLinesModel* model_ = nullptr;
+  AssemblySavedLines savedLines_;
+  AssemblySavedLinesModel* savedModel_ = nullptr;
+  QString gridSearchText_;  // the saved grid's type-ahead
+  QSize normalSize_;        // the design size, for every return to the normal state
   catalog::PostCallers::Registration firmCaller_;
+  catalog::PostCallers::Registration supplierCaller_;
 };
 
 }  // namespace receipt
