@@ -1,6 +1,7 @@
 // Tf_cennik, "Ценники": gathering goods into a selection list and printing their price tags and labels.
 #pragma once
 
+#include "catalog/picker_callers.h"
 #include "receipt/price_tags.h"
 #include "reports/report.h"
 #include "shell/ui/form_base.h"
@@ -112,6 +113,8 @@ class Tf_cennik : public shell::FormBase {
   void SpeedButton3Click();
   void DBEdit1Click();
   void resetRepeats();  // Esc in the repeat count
+  // The counterparty picker's caller code for the firm printed on the tags.
+  static constexpr int kFirmCaller = 38;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -121,6 +124,7 @@ class Tf_cennik : public shell::FormBase {
   bool askText(const QString& caption, const QString& prompt, QString* answer);
   void showAdded(const pricetags::AddResult& result);
   void selectLast();
+  bool printListKey(int key, const QString& text);
   int currentRow() const;
 
   shell::ShellServices& services_;
@@ -129,6 +133,7 @@ class Tf_cennik : public shell::FormBase {
   PriceTagListModel* listModel_ = nullptr;
   QStandardItemModel* groups_ = nullptr;
   QString typeAhead_;
+  catalog::PostCallers::Registration firmCaller_;  // caller code 38
 };
 
 }  // namespace receipt
