@@ -53,6 +53,7 @@ class Pickers : public ReceiptFixture, public testing::WithParamInterface<Picker
       testsupport::addLedgerRow(db(), goods, warehouse, 1, quantity);
     db().commit();
     environment.showMessage = [this](const QString& text) { said << text; };
+    services.settings.mydelimitter = u',';
     if (GetParam() == PickerDocument::Receipt)
       picker = std::make_unique<receipt::Tf_podbor>(environment, services);
     else
@@ -90,9 +91,7 @@ TEST_P(Pickers, ListsAndStockViewsShowTheRightGoods) {
   EXPECT_EQ(picker->shown().columnCount(), GetParam() == PickerDocument::Receipt ? 6 : 5);
   EXPECT_FALSE(picker->stockView());
   EXPECT_TRUE(picker->DBGrid1->isColumnHidden(receipt::kStockColumn));
-  std::vector<int> all = keys();
-  std::sort(all.begin(), all.end());
-  EXPECT_EQ(all, std::vector<int>({5, 6, 21, 22, 23, 24})) << "live goods, not the deleted one";
+  EXPECT_EQ(keys(), kAll) << "live goods by name, not the deleted one";
 
   struct Case {
     const char* what;
@@ -177,7 +176,7 @@ TEST_P(Pickers, TypeAheadFindsByCodeNameAndPriceAndSortsByTitle) {
   picker->DBGrid1->setFocus();
   // The code column takes digits only.
   goToGoods(5, receipt::kCodeColumn);
-  QTest::keyClicks(picker->DBGrid1, QStringLiteral("x2"));
+  testsupport::typeText(picker->DBGrid1, QStringLiteral("x2"));
   EXPECT_EQ(search(), QStringLiteral("2"));
   QTest::keyClick(picker->DBGrid1, Qt::Key_3);
   EXPECT_EQ(picker->currentGoodsKey(), 23);
@@ -185,17 +184,17 @@ TEST_P(Pickers, TypeAheadFindsByCodeNameAndPriceAndSortsByTitle) {
   EXPECT_EQ(search(), QString());
   // The name column: the start of the name; the purchase price: its amount.
   goToGoods(5, receipt::kNameColumn);
-  QTest::keyClicks(picker->DBGrid1, QStringLiteral("Ри"));
+  testsupport::typeText(picker->DBGrid1, QStringLiteral("Ри"));
   EXPECT_EQ(picker->currentGoodsKey(), 22);
   QTest::keyClick(picker->DBGrid1, Qt::Key_Escape);
   goToGoods(5, 1);
-  QTest::keyClicks(picker->DBGrid1, QStringLiteral("7a0"));
+  testsupport::typeText(picker->DBGrid1, QStringLiteral("7a0"));
   EXPECT_EQ(search(), QStringLiteral("70"));
   EXPECT_EQ(picker->currentGoodsKey(), 23);
   // Eleven characters: the eleventh is not added.
   QTest::keyClick(picker->DBGrid1, Qt::Key_Escape);
   goToGoods(5, receipt::kNameColumn);
-  QTest::keyClicks(picker->DBGrid1, QStringLiteral("абвгдеёжзий"));
+  testsupport::typeText(picker->DBGrid1, QStringLiteral("абвгдеёжзий"));
   EXPECT_EQ(search().size(), 10);
 
   // Title clicks order by the column, prices and the series included.
@@ -264,6 +263,10 @@ TEST_F(PickerIntoDocuments, ReceiptAndPostingGetTheLines) {
   purchaseHooks.quantityDialog = [&] { return &quantity; };
   purchase.setNeighbours(purchaseHooks);
   purchase.openNewReceipt();
+  catalog::PickedFirm supplier;
+  supplier.fobject = QStringLiteral("17");
+  supplier.fshortname = QStringLiteral("Поставщик");
+  catalog::PostCallers::shared().find(1)->writeBack(supplier);
   receipt::Tf_podbor receiptPicker{environment, services};
   receiptPicker.hooks.handOver = [&](const QString& key, bool fromPicker) {
     purchase.from_picker = fromPicker;
@@ -305,6 +308,7 @@ TEST_F(PickerIntoDocuments, ReceiptAndPostingGetTheLines) {
 class PickerCard : public ReceiptFixture {
  protected:
   PickerCard() {
+    environment.showMessage = [this](const QString& text) { said << text; };
     db().exec(QStringLiteral("insert into TPGROUP (FID, FKOD, FDESCR, FUD) values (10, '10', 'Бакалея', 0)"));
     db().exec(QStringLiteral("insert into TPGROUP (FID, FKOD, FDESCR, FUD) values (11, '11', 'Напитки', 0)"));
     testsupport::addGoods(db(), GoodsRow(21, QStringLiteral("Гречка"), 80)
@@ -318,22 +322,22 @@ class PickerCard : public ReceiptFixture {
     testsupport::addLedgerRow(db(), 21, 0, 1, 3);
     db().commit();
     services.settings.sklad = QString::number(kShopWarehouse);
-    environment.showMessage = [this](const QString& text) { said << text; };
+    picker = std::make_unique<receipt::Tf_podbor>(environment, services);
     card = std::make_unique<catalog::Tf_e_nom>(environment, services);
     card->hooks.ask = [](const QString&, const QString&) { return false; };
     card->hooks.refreshGoodsLists = [this](const catalog::GoodsCardHooks::ListsRefresh& r) {
-      picker.refreshFromCard(r.pickerFid);
+      picker->refreshFromCard(r.pickerFid);
     };
-    picker.hooks.card = [this] { return card.get(); };
-    picker.openFor(kDocumentWindow, 1920);
+    picker->hooks.card = [this] { return card.get(); };
+    picker->openFor(kDocumentWindow, 1920);
     // The group list on the drinks, the goods row on the buckwheat: the row decides.
-    picker.selectGroupRow(picker.groups().rowOfFid(kDrinks));
-    picker.selectGoodsRow(picker.shown().rowOfFid(21));
+    picker->selectGroupRow(picker->groups().rowOfFid(kDrinks));
+    picker->selectGoodsRow(picker->shown().rowOfFid(21));
   }
 
   shell::FormEnvironment environment;
   std::unique_ptr<catalog::Tf_e_nom> card;
-  receipt::Tf_podbor picker{environment, services};
+  std::unique_ptr<receipt::Tf_podbor> picker;
 };
 
 bool validEan13(const QString& code) {
@@ -341,7 +345,7 @@ bool validEan13(const QString& code) {
 }
 
 TEST_F(PickerCard, NewCopyEditAndBarcodePrepareTheCard) {
-  picker.m_addClick();
+  picker->m_addClick();
   ASSERT_TRUE(card->isVisible());
   catalog::GoodsRecord record = card->currentRecord();
   EXPECT_EQ(card->currentGroupFid(), kGroceries);
@@ -352,8 +356,8 @@ TEST_F(PickerCard, NewCopyEditAndBarcodePrepareTheCard) {
   const int firstNew = record.FID;
   card->hide();
 
-  picker.selectGoodsRow(picker.shown().rowOfFid(21));
-  picker.MenuItem1Click();
+  picker->selectGoodsRow(picker->shown().rowOfFid(21));
+  picker->MenuItem1Click();
   record = card->currentRecord();
   EXPECT_GT(record.FID, firstNew);
   EXPECT_EQ(record.FDESCR.trimmed(), QStringLiteral("Гречка"));
@@ -362,41 +366,41 @@ TEST_F(PickerCard, NewCopyEditAndBarcodePrepareTheCard) {
   EXPECT_TRUE(validEan13(record.FSHKOD.trimmed()));
   card->hide();
 
-  picker.selectGoodsRow(picker.shown().rowOfFid(22));
-  picker.m_editClick();
+  picker->selectGoodsRow(picker->shown().rowOfFid(22));
+  picker->m_editClick();
   EXPECT_EQ(card->currentRecord().FID, 22);
   EXPECT_EQ(card->skladFid(), kShopWarehouse);
   card->hide();
 
   // An item without a warehouse: the card's warehouse stays empty.
-  picker.selectGoodsRow(picker.shown().rowOfFid(21));
-  picker.MenuItem2Click();
+  picker->selectGoodsRow(picker->shown().rowOfFid(21));
+  picker->MenuItem2Click();
   EXPECT_EQ(card->currentRecord().FID, 21);
   EXPECT_EQ(card->skladFid(), 0);
   EXPECT_TRUE(card->Edit8->hasFocus() || card->focusWidget() == card->Edit8);
   card->hide();
 
   // In a stock view the commands open nothing; the copy says why.
-  picker.SpeedButton5Click();
-  ASSERT_TRUE(picker.stockView());
+  picker->SpeedButton5Click();
+  ASSERT_TRUE(picker->stockView());
   said.clear();
   for (auto command : {&receipt::GoodsPicker::m_addClick, &receipt::GoodsPicker::m_editClick,
                        &receipt::GoodsPicker::MenuItem2Click, &receipt::GoodsPicker::MenuItem1Click})
-    (picker.*command)();
+    ((*picker).*command)();
   EXPECT_FALSE(card->isVisible());
   EXPECT_EQ(said, QStringList({QStringLiteral("Откройте список без указания остатков")}));
 }
 
 TEST_F(PickerCard, SavedNewItemIsWhereThePickerStands) {
-  picker.m_addClick();
+  picker->m_addClick();
   card->chbx_nt->setChecked(true);
   testsupport::typeText(card->Edit2, QStringLiteral("Пшено"));
   const int fid = card->currentRecord().FID;
   card->BitBtn1->click();
   ASSERT_EQ(value(QStringLiteral("select FDESCR from TNOMENKL where FID = ?"), {fid}).toString().trimmed(),
             QStringLiteral("Пшено"));
-  EXPECT_FALSE(picker.stockView());
-  EXPECT_EQ(picker.currentGoodsKey(), fid);
+  EXPECT_FALSE(picker->stockView());
+  EXPECT_EQ(picker->currentGoodsKey(), fid);
 }
 
 }  // namespace

@@ -346,6 +346,7 @@ void GoodsPicker::SpeedButton6Click() {
 
 void GoodsPicker::DBGrid2CellClick(int row) {
   if (row < 0 || row >= groups_->rowCount()) return;
+  selectGroupRow(row);
   showList(*catalogue_, groupGoods(groups_->row(row).fid), kFid);
 }
 
