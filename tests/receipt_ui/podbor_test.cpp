@@ -392,13 +392,19 @@ TEST_F(PickerCard, NewCopyEditAndBarcodePrepareTheCard) {
 }
 
 TEST_F(PickerCard, SavedNewItemIsWhereThePickerStands) {
+  // Yes to the card's questions: the group's other warehouse, closing after the save.
+  card->hooks.ask = [this](const QString&, const QString& text) {
+    asked << text;
+    return true;
+  };
   picker->m_addClick();
   card->chbx_nt->setChecked(true);
   testsupport::typeText(card->Edit2, QStringLiteral("Пшено"));
   const int fid = card->currentRecord().FID;
   card->BitBtn1->click();
   ASSERT_EQ(value(QStringLiteral("select FDESCR from TNOMENKL where FID = ?"), {fid}).toString().trimmed(),
-            QStringLiteral("Пшено"));
+            QStringLiteral("Пшено"))
+      << said.join(u'|').toStdString();
   EXPECT_FALSE(picker->stockView());
   EXPECT_EQ(picker->currentGoodsKey(), fid);
 }

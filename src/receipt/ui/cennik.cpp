@@ -195,7 +195,9 @@ Tf_cennik::Tf_cennik(const FormEnvironment& environment, ShellServices& services
   created();
 }
 
-Tf_cennik::~Tf_cennik() = default;
+// The grid lets go of the print list first: the list is a member and goes
+// before the widgets, which still lay out their rows while the window closes.
+Tf_cennik::~Tf_cennik() { DBGrid1->setModel(nullptr); }
 
 void Tf_cennik::openWith(const QStringList& items, int rights, const QPoint& place, bool replace) {
   move(place);
