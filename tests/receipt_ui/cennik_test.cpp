@@ -119,6 +119,7 @@ TEST_F(Cennik, PrintListTypeAheadSortAndTheFirmChosen) {
   window.MenuItem5Click();
   window.MenuItem6Click();
   ASSERT_EQ(window.printList().size(), 2);
+  EXPECT_EQ(window.DBGrid1->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Наименование"));
   window.DBGrid1->setCurrentIndex(window.DBGrid1->model()->index(0, 1));
   testsupport::typeText(window.DBGrid1, QStringLiteral("Ко"));
   EXPECT_EQ(window.DBGrid1->currentIndex().row(), 1);

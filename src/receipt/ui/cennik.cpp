@@ -44,6 +44,20 @@ QVariant PriceTagListModel::data(const QModelIndex& index, int role) const {
   return role == Qt::DisplayRole ? QVariant(value.toString().trimmed()) : value;
 }
 
+QVariant PriceTagListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= titles_.size())
+    return QAbstractTableModel::headerData(section, orientation, role);
+  return titles_[section];
+}
+
+bool PriceTagListModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) {
+  if (orientation != Qt::Horizontal || section < 0 || section >= titles_.size()) return false;
+  if (role != Qt::EditRole && role != Qt::DisplayRole) return false;
+  titles_[section] = value.toString();
+  emit headerDataChanged(orientation, section, section);
+  return true;
+}
+
 bool PriceTagListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
   if (!index.isValid() || role != Qt::EditRole) return false;
   // Edits stay in memory with the rest of the list.

@@ -29,12 +29,17 @@ class PriceTagListModel : public QAbstractTableModel {
   QVariant data(const QModelIndex& index, int role) const override;
   bool setData(const QModelIndex& index, const QVariant& value, int role) override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
+  // The grid's titles (its own, or the language file's).
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+  bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role = Qt::EditRole) override;
   static QString fieldOf(int column);
   // Tells the grid that the list changed under it.
   void changed();
 
  private:
   pricetags::PriceTagList& list_;
+  QStringList titles_{QStringLiteral("Код"), QStringLiteral("Наименование"), QStringLiteral("Штрихкод"),
+                      QStringLiteral("R")};
 };
 
 // Where the window's questions and reports end; tests answer them.

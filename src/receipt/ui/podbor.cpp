@@ -38,7 +38,9 @@ GoodsPicker::GoodsPicker(PickerDocument document, const shell::FormEnvironment& 
   QStringList goodsTitles;
   for (const catalog::GridColumn& column : columns) goodsTitles << column.title;
   DBGrid1 = add<shell::TDBGrid>(QStringLiteral("DBGrid1"), goodsTitles);
-  DBGrid2 = add<shell::TDBGrid>(QStringLiteral("DBGrid2"), QStringList{QStringLiteral("Группа товара")});
+  // The group list shows the names; the key column stays hidden.
+  DBGrid2 = add<shell::TDBGrid>(QStringLiteral("DBGrid2"),
+                                QStringList{QStringLiteral("Код"), QStringLiteral("Группа товара")});
   DBGrid2->setHint(QStringLiteral("Esc-отмена фильтр  по группе, показать остатки-правая кнопка мышки"));
   SpeedButton4 = add<shell::TSpeedButton>(QStringLiteral("SpeedButton4"), QStringLiteral(" F8"));
   SpeedButton4->setHint(QStringLiteral("Закрыть подбор.Горячая клавиша- F8"));
@@ -109,6 +111,7 @@ void GoodsPicker::layOut() {
   money.setColor(QPalette::Base, QColor(0xC0, 0xDC, 0xC0));
   Edit1->setPalette(money);
   DBGrid2->setModel(groups_);
+  DBGrid2->setColumnHidden(0, true);
   bindGoodsGrid(*catalogue_);
   DBGrid1->horizontalHeader()->setSectionsClickable(true);
   DBGrid2->horizontalHeader()->setSectionsClickable(true);
@@ -308,7 +311,7 @@ void GoodsPicker::selectGoodsRow(int row, int column) {
 
 void GoodsPicker::selectGroupRow(int row) {
   if (row < 0 || row >= groups_->rowCount()) return;
-  const int column = DBGrid2->currentIndex().isValid() ? DBGrid2->currentIndex().column() : 0;
+  const int column = DBGrid2->currentIndex().isValid() ? DBGrid2->currentIndex().column() : 1;
   DBGrid2->setCurrentIndex(groups_->index(row, column));
   DBGrid2->scrollTo(groups_->index(row, column));
 }

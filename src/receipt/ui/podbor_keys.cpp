@@ -52,7 +52,7 @@ void GoodsPicker::DBGrid2KeyPress(const QString& typed) {
   if (kind_.rowFeedback) DBGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);
   if (!groups_->isOpen() || text.isEmpty()) return;
   const QModelIndex index = DBGrid2->currentIndex();
-  const int row = shell::findRowStartingWith(*groups_, index.isValid() ? index.column() : 0, text);
+  const int row = shell::findRowStartingWith(*groups_, index.isValid() ? index.column() : 1, text);
   if (row >= 0) selectGroupRow(row);
 }
 
