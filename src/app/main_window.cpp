@@ -138,6 +138,8 @@ void TForm1::createWindows() {
   wireDevices();
   wireStocktaking();
   if (auto* picker = windows_.get<sale::Tf_podbor2>()) wireSalePicker(picker);
+  wireGoodsPickers();
+  wirePriceTagsFirm();
 }
 
 void TForm1::refreshMenu() {

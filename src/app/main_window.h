@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace fiscal {
@@ -37,6 +38,7 @@ class Tf_opt;
 
 namespace receipt {
 class Tf_sborka;
+class GoodsPicker;
 }  // namespace receipt
 
 namespace app {
@@ -198,6 +200,10 @@ class TForm1 : public shell::FormBase {
   void wireCashShift(fiscal::Tf_kassa_o* cash);
   void wireCashOrder(fiscal::CashOrderForm* window, const QString& menuHandler);
   void wirePostings(shell::FormBase* window);
+  // The receipt and posting goods pickers (picker_wiring.cpp).
+  void wireGoodsPickers();
+  void wirePriceTagsFirm();
+  void openGoodsPicker(receipt::GoodsPicker* picker, QWidget* document, std::optional<int> group);
   // The report windows over posted documents, and the FTP upload they share.
   void wireReports(shell::FormBase* window);
   void Sendftp(const QString& fileName);

@@ -31,6 +31,7 @@
 #include "receipt/ui/klava_prichod.h"
 #include "receipt/ui/oprichod.h"
 #include "receipt/ui/osn_v.h"
+#include "receipt/ui/podbor.h"
 #include "receipt/ui/prichod.h"
 #include "receipt/ui/sborka.h"
 #include "receipt/ui/sclad_in.h"
@@ -314,6 +315,9 @@ void TForm1::windowCreated(shell::FormBase* window) {
     neighbours.openPriceTags = [this](const QString& number) {
       if (auto* tags = windows_.get<receipt::Tf_cennik>())
         tags->openForDocument(number, pricetags::DocumentOpener::Receipt, session().rights, QPoint(x(), y() + 50));
+    };
+    neighbours.openGoodsPicker = [this, purchases](std::optional<int> group, QRect) {
+      openGoodsPicker(windows_.get<receipt::Tf_podbor>(), purchases, group);
     };
     purchases->setNeighbours(std::move(neighbours));
     setHandler(QStringLiteral("m_oper_pClick"), [purchases] { purchases->openNewReceipt(); });
@@ -654,6 +658,12 @@ void TForm1::wirePostings(shell::FormBase* window) {
   neighbours.openPriceTags = [this](const QString& number) {
     if (auto* tags = windows_.get<receipt::Tf_cennik>())
       tags->openForDocument(number, pricetags::DocumentOpener::Posting, session().rights, QPoint(x(), y() + 50));
+  };
+  neighbours.openGoodsPicker = [this, postings](std::optional<int> group) {
+    openGoodsPicker(windows_.get<receipt::Tf_opodbor>(), postings, group);
+  };
+  neighbours.hideGoodsPicker = [this] {
+    if (auto* picker = windows_.get<receipt::Tf_opodbor>(); picker && picker->isVisible()) picker->hide();
   };
   postings->setNeighbours(std::move(neighbours));
   if (auto* print = windows_.get<reports::Tf_print>()) {

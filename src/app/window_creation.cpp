@@ -30,6 +30,7 @@
 #include "receipt/ui/klava_prichod.h"
 #include "receipt/ui/oprichod.h"
 #include "receipt/ui/osn_v.h"
+#include "receipt/ui/podbor.h"
 #include "receipt/ui/prichod.h"
 #include "receipt/ui/sborka.h"
 #include "receipt/ui/sborka_vvod.h"
@@ -124,6 +125,11 @@ const QHash<QString, Factory>& factories() {
       {QStringLiteral("Tf_jr"), [](TForm1& f) { return new sale::Tf_jr(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_vip_cl"), [](TForm1& f) { return new sale::Tf_vip_cl(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_podbor2"), [](TForm1& f) { return new sale::Tf_podbor2(f.formEnvironment(), f.services()); }},
+      // The receipt and posting goods pickers.
+      {QStringLiteral("Tf_podbor"),
+       [](TForm1& f) { return new receipt::Tf_podbor(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_opodbor"),
+       [](TForm1& f) { return new receipt::Tf_opodbor(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_tablo"), [](TForm1& f) { return new sale::Tf_tablo(f.formEnvironment()); }},
       {QStringLiteral("Tf_pokup"), [](TForm1& f) { return new sale::Tf_pokup(f.formEnvironment()); }},
       {QStringLiteral("Tf_klava_raschod2"), [](TForm1& f) { return new sale::Tf_klava_raschod2(f.formEnvironment()); }},

@@ -1,11 +1,14 @@
 #include "receipt/price_tags.h"
 
 #include "reports/report.h"
+#include "shell/db.h"
 #include "shell/db_error.h"
 #include "shell/program_folder.h"
 #include "shell/settings.h"
 
+#include <QHash>
 #include <QLocale>
+#include <QSet>
 #include <QSqlField>
 #include <algorithm>
 #include <cmath>
@@ -18,6 +21,8 @@ const QString kNoTemplate = QStringLiteral("Не задан в Сервис/Си
 const QString kCheckedError = QStringLiteral("Ошибка! Возможно слишком много отмечено товаров для печати ценников !");
 // Firebird takes at most 1500 values in one IN list.
 constexpr int kKeysPerRead = 1000;
+// Checked goods are read in pieces of this many keys.
+constexpr int kKeysPerPiece = 100;
 // Longer texts than the columns hold match no row: they are not sent, as the
 // server refuses them instead of answering "none".
 constexpr int kNumberLength = 9;     // TDDPRICHOD.FNUMDOC
@@ -25,6 +30,15 @@ constexpr int kNameLength = 420;     // TNOMENKL.FDESCR
 constexpr int kBarcodeLength = 180;  // FSHKOD
 
 QString text(const QSqlRecord& record, const char* field) { return record.value(QLatin1String(field)).toString(); }
+
+// The row the query stands on. The driver reads the columns' descriptions
+// from the system tables for every record() it builds, so the shape is taken
+// once per statement and only the values per row.
+const QSqlRecord& currentRow(const QSqlQuery& q, QSqlRecord& shape) {
+  if (shape.isEmpty()) shape = q.record();
+  for (int i = 0; i < shape.count(); ++i) shape.setValue(i, q.value(i));
+  return shape;
+}
 
 QString placeholders(int count) {
   QStringList marks;
@@ -185,17 +199,45 @@ AddResult PriceTagList::addChecked(shell::Db& db, const QList<int>& keys) {
     return result;
   }
   try {
-    for (qsizetype from = 0; from < keys.size(); from += kKeysPerRead) {
-      const QList<int> part = keys.mid(from, kKeysPerRead);
-      QVariantList values;
-      for (int key : part) values << key;
-      QSqlQuery q = db.exec(
-          QStringLiteral("select * from TNOMENKL where FID in (") + placeholders(part.size()) + QLatin1Char(')'),
-          values);
-      while (shell::Db::next(q)) {
-        const QSqlRecord goods = q.record();
-        appendGoods(goods, text(goods, "FSHKOD"), text(goods, "FSHKOD2").trimmed(), false, &result);
+    // One row per goods item, in the order the items were checked.
+    QList<int> wanted;
+    QSet<int> seen;
+    for (int key : keys)
+      if (!seen.contains(key)) {
+        seen.insert(key);
+        wanted << key;
       }
+    QList<int> sorted = wanted;
+    std::sort(sorted.begin(), sorted.end());
+    // The rows are read by key in pieces through two statements prepared
+    // once: a dense piece as one range of the key, a sparse one as a list of
+    // a fixed length (the last key repeated to fill it).
+    QHash<int, QSqlRecord> read;
+    QSqlRecord shape;
+    const QString range = QStringLiteral("select * from TNOMENKL where FID between ? and ?");
+    const QString list =
+        QStringLiteral("select * from TNOMENKL where FID in (") + placeholders(kKeysPerPiece) + QLatin1Char(')');
+    for (qsizetype from = 0; from < sorted.size(); from += kKeysPerPiece) {
+      const QList<int> piece = sorted.mid(from, kKeysPerPiece);
+      const bool dense = qint64(piece.last()) - piece.first() < 2 * qint64(kKeysPerPiece);
+      QVariantList values;
+      if (dense) {
+        values << piece.first() << piece.last();
+      } else {
+        for (int key : piece) values << key;
+        while (values.size() < kKeysPerPiece) values << piece.last();
+      }
+      shell::PreparedQuery q = db.execPrepared(dense ? range : list, values);
+      while (q.next()) {
+        const QSqlRecord& row = currentRow(q.query(), shape);
+        const int fid = row.value(QStringLiteral("FID")).toInt();
+        if (seen.contains(fid)) read.insert(fid, row);
+      }
+    }
+    for (int key : wanted) {
+      const auto goods = read.constFind(key);
+      if (goods != read.cend())
+        appendGoods(*goods, text(*goods, "FSHKOD"), text(*goods, "FSHKOD2").trimmed(), false, &result);
     }
   } catch (const shell::DbError&) {
     result.failed = true;
@@ -241,8 +283,9 @@ AddResult PriceTagList::addByPurchase(shell::Db& db, const QString& number, cons
       QSqlQuery q = db.exec(QStringLiteral("select a.*, b.FKOL as LINE_KOL from TNOMENKL a join TDDPRICHOD b on "
                                            "b.FTOVAR = a.FID where a.FUD = 0 and b.FNUMDOC = ? and a.FID = ?"),
                             {number, key});
+      QSqlRecord shape;
       while (shell::Db::next(q)) {
-        const QSqlRecord goods = q.record();
+        const QSqlRecord& goods = currentRow(q, shape);
         // Each line its own count: two lines of 3 and 1 units give four tags.
         const int count = tagCount(goods.value(QStringLiteral("LINE_KOL")).toDouble());
         for (int i = 0; i < count; ++i)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 
 namespace {
 
@@ -149,6 +150,29 @@ TEST_F(PriceTags, CheckedGoodsBecomeOneRowEach) {
   const pricetags::AddResult none = list.addChecked(db(), {});
   EXPECT_TRUE(none.failed);
   EXPECT_EQ(list.size(), 3);
+}
+
+// Many checked goods, close together and far apart, come in the order they
+// were checked, each once, unknown keys left out.
+TEST_F(PriceTags, ManyCheckedGoodsKeepTheirOrder) {
+  QList<int> checked;
+  for (int key = 1000; key < 1150; ++key) checked << key;           // close together
+  for (int key = 20000; key < 200000; key += 1500) checked << key;  // far apart
+  for (int key : checked)
+    testsupport::addGoods(db(), testsupport::GoodsRow(key, QStringLiteral("Товар %1").arg(key), 10));
+  db().commit();
+  std::reverse(checked.begin(), checked.end());
+  checked.insert(5, checked[3]);  // checked twice
+  checked << 999999;              // no such goods
+  PriceTagList list;
+  const pricetags::AddResult result = list.addChecked(db(), checked);
+  EXPECT_FALSE(result.failed);
+  QList<int> keys;
+  for (const auto& row : list.rows()) keys << row.key();
+  QList<int> expected = checked;
+  expected.removeAt(5);
+  expected.removeLast();
+  EXPECT_EQ(keys, expected);
 }
 
 TEST_F(PriceTags, AssortmentGivesOneRowPerExtraBarcode) {

@@ -2,15 +2,19 @@
 // each template printed to PDF and read back.
 #include "receipt/ui/cennik.h"
 
+#include "catalog/picker_callers.h"
+
 #include "reports/ui/report_output.h"
 #include "shell/program_folder.h"
 #include "shell/shell_services.h"
 #include "support/goods_rows.h"
 #include "support/program_folder.h"
 #include "support/test_database.h"
+#include "support/typing.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
+#include <QHeaderView>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSpinBox>
@@ -105,6 +109,48 @@ TEST_F(Cennik, ScannerAndCodeFieldAddGoods) {
   EXPECT_TRUE(window.addByCode(QStringLiteral("6")));
   EXPECT_FALSE(window.addByCode(QStringLiteral("77")));
   EXPECT_EQ(window.selectionItems().size(), 3);
+}
+
+// Typing in the print list finds by the start of the current column; a title
+// orders it; the firm field asks the counterparty picker under code 38, whose
+// choice lands in the three firm fields.
+TEST_F(Cennik, PrintListTypeAheadSortAndTheFirmChosen) {
+  window.openWith({QStringLiteral("5  Чай"), QStringLiteral("6  Кофе")}, 4, QPoint());
+  window.MenuItem5Click();
+  window.MenuItem6Click();
+  ASSERT_EQ(window.printList().size(), 2);
+  EXPECT_EQ(window.DBGrid1->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Наименование"));
+  window.DBGrid1->setCurrentIndex(window.DBGrid1->model()->index(0, 1));
+  testsupport::typeText(window.DBGrid1, QStringLiteral("Ко"));
+  EXPECT_EQ(window.DBGrid1->currentIndex().row(), 1);
+  EXPECT_EQ(window.DBGrid1->selectionBehavior(), QAbstractItemView::SelectRows);
+  QTest::keyClick(window.DBGrid1, Qt::Key_Escape);
+  EXPECT_EQ(window.DBGrid1->selectionBehavior(), QAbstractItemView::SelectItems);
+  testsupport::typeText(window.DBGrid1, QStringLiteral("Хлеб"));  // nothing begins so: the row stays
+  EXPECT_EQ(window.DBGrid1->currentIndex().row(), 1);
+  window.DBGrid1->horizontalHeader()->sectionClicked(1);
+  EXPECT_EQ(window.printList().rows()[0].name().trimmed(), QStringLiteral("Кофе"));
+
+  db().exec(
+      QStringLiteral("insert into TFIRM (FID, FOBJECT, FSHORTNAME, FFULLNAME, FADDRESS, FPRIZNAK) "
+                     "values (902, 'R2', 'Лютик', 'Магазин Лютик', 'ул. Луговая, 2', 0)"));
+  int asked = 0;
+  window.output.chooseFirm = [&asked](QWidget*) { ++asked; };
+  window.DBEdit1Click();
+  EXPECT_EQ(asked, 0) << "one warehouse: the firm is the settings'";
+  services.settings.msklad = true;
+  window.DBEdit1Click();
+  EXPECT_EQ(asked, 1);
+  const std::optional<catalog::PostCaller> caller =
+      catalog::PostCallers::shared().find(receipt::Tf_cennik::kFirmCaller);
+  ASSERT_TRUE(caller.has_value());
+  catalog::PickedFirm firm;
+  firm.fobject = QStringLiteral("R2");
+  firm.fshortname = QStringLiteral("Лютик");
+  caller->writeBack(firm);
+  EXPECT_EQ(window.DBEdit1->text().trimmed(), QStringLiteral("Лютик"));
+  EXPECT_EQ(window.DBEdit2->text().trimmed(), QStringLiteral("Магазин Лютик"));
+  EXPECT_EQ(window.DBEdit3->text().trimmed(), QStringLiteral("ул. Луговая, 2"));
 }
 
 TEST_F(Cennik, PrintListCommandsAndEachTemplateAsPdf) {

@@ -2,6 +2,7 @@
 
 #include "reports/ui/report_output.h"
 #include "shell/db_error.h"
+#include "shell/model_search.h"
 #include "shell/program_folder.h"
 #include "shell/shell_services.h"
 
@@ -41,6 +42,20 @@ QVariant PriceTagListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
   const QVariant value = list_.rows()[index.row()].value(fieldOf(index.column()));
   return role == Qt::DisplayRole ? QVariant(value.toString().trimmed()) : value;
+}
+
+QVariant PriceTagListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= titles_.size())
+    return QAbstractTableModel::headerData(section, orientation, role);
+  return titles_[section];
+}
+
+bool PriceTagListModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) {
+  if (orientation != Qt::Horizontal || section < 0 || section >= titles_.size()) return false;
+  if (role != Qt::EditRole && role != Qt::DisplayRole) return false;
+  titles_[section] = value.toString();
+  emit headerDataChanged(orientation, section, section);
+  return true;
 }
 
 bool PriceTagListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
@@ -179,12 +194,24 @@ Tf_cennik::Tf_cennik(const FormEnvironment& environment, ShellServices& services
     list_.sortBy(PriceTagListModel::fieldOf(column));
     listModel_->changed();
   });
-  for (QObject* watched : std::initializer_list<QObject*>{Edit2, Edit3, SpinEdit1, DBEdit1, CheckListBox1})
+  for (QObject* watched : std::initializer_list<QObject*>{Edit2, Edit3, SpinEdit1, DBEdit1, CheckListBox1, DBGrid1})
     watched->installEventFilter(this);
+  // The own firms only; the chosen one's details go on the tags.
+  firmCaller_ = catalog::PostCallers::shared().add(
+      kFirmCaller, {.filter = catalog::postListOf(catalog::PostFilter::OwnFirms),
+                    .newEntries = catalog::NewEntries::Unchanged,
+                    .writeBack = [this](const catalog::PickedFirm& firm) { setFirm(firm.code()); },
+                    .afterClose =
+                        [this] {
+                          raise();
+                          activateWindow();
+                        }});
   created();
 }
 
-Tf_cennik::~Tf_cennik() = default;
+// The grid lets go of the print list first: the list is a member and goes
+// before the widgets, which still lay out their rows while the window closes.
+Tf_cennik::~Tf_cennik() { DBGrid1->setModel(nullptr); }
 
 void Tf_cennik::openWith(const QStringList& items, int rights, const QPoint& place, bool replace) {
   move(place);
@@ -440,6 +467,24 @@ void Tf_cennik::DBEdit1Click() {
   if (services_.settings.msklad && output.chooseFirm) output.chooseFirm(this);
 }
 
+// The print list's type-ahead: the first row whose value in the current
+// column begins with the text typed, case as typed; whole rows show while it runs.
+bool Tf_cennik::printListKey(int key, const QString& text) {
+  if (key == Qt::Key_Escape) {
+    typeAhead_.clear();
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
+    return true;
+  }
+  if (text.isEmpty() || !text.at(0).isPrint()) return false;
+  typeAhead_ += text;
+  const QModelIndex current = DBGrid1->currentIndex();
+  const int column = current.isValid() ? current.column() : 0;
+  const int row = shell::findRowStartingWith(*listModel_, column, typeAhead_);
+  if (row >= 0) DBGrid1->setCurrentIndex(listModel_->index(row, column));
+  DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+  return true;
+}
+
 bool Tf_cennik::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonRelease && watched == DBEdit1) DBEdit1Click();
   if (event->type() != QEvent::KeyPress) return FormBase::eventFilter(watched, event);
@@ -468,6 +513,7 @@ bool Tf_cennik::eventFilter(QObject* watched, QEvent* event) {
     resetRepeats();
     return true;
   }
+  if (watched == DBGrid1 && printListKey(key->key(), key->text())) return true;
   if (watched == CheckListBox1) {
     if (key->key() == Qt::Key_Escape || key->key() == Qt::Key_Backspace) {
       typeAhead_.clear();

@@ -1,6 +1,7 @@
 // Tf_cennik, "Ценники": gathering goods into a selection list and printing their price tags and labels.
 #pragma once
 
+#include "catalog/picker_callers.h"
 #include "receipt/price_tags.h"
 #include "reports/report.h"
 #include "shell/ui/form_base.h"
@@ -28,12 +29,17 @@ class PriceTagListModel : public QAbstractTableModel {
   QVariant data(const QModelIndex& index, int role) const override;
   bool setData(const QModelIndex& index, const QVariant& value, int role) override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
+  // The grid's titles (its own, or the language file's).
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+  bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role = Qt::EditRole) override;
   static QString fieldOf(int column);
   // Tells the grid that the list changed under it.
   void changed();
 
  private:
   pricetags::PriceTagList& list_;
+  QStringList titles_{QStringLiteral("Код"), QStringLiteral("Наименование"), QStringLiteral("Штрихкод"),
+                      QStringLiteral("R")};
 };
 
 // Where the window's questions and reports end; tests answer them.
@@ -112,6 +118,8 @@ class Tf_cennik : public shell::FormBase {
   void SpeedButton3Click();
   void DBEdit1Click();
   void resetRepeats();  // Esc in the repeat count
+  // The counterparty picker's caller code for the firm printed on the tags.
+  static constexpr int kFirmCaller = 38;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -121,6 +129,7 @@ class Tf_cennik : public shell::FormBase {
   bool askText(const QString& caption, const QString& prompt, QString* answer);
   void showAdded(const pricetags::AddResult& result);
   void selectLast();
+  bool printListKey(int key, const QString& text);
   int currentRow() const;
 
   shell::ShellServices& services_;
@@ -129,6 +138,7 @@ class Tf_cennik : public shell::FormBase {
   PriceTagListModel* listModel_ = nullptr;
   QStandardItemModel* groups_ = nullptr;
   QString typeAhead_;
+  catalog::PostCallers::Registration firmCaller_;  // caller code 38
 };
 
 }  // namespace receipt
