@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "catalog/ui/gallery.h"
 #include "catalog/ui/kontr.h"
+#include "catalog/ui/newpost.h"
 #include "catalog/ui/sklads.h"
 #include "receipt/ui/jp.h"
 #include "receipt/ui/oprichod.h"

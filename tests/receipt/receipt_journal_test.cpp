@@ -6,6 +6,7 @@
 #include "receipt_fixture.h"
 #include "shell/db_error.h"
 #include "stock/goods_movement.h"
+#include "support/goods_rows.h"
 
 namespace receipttest {
 namespace {
@@ -31,7 +32,6 @@ struct Stored {
 class ReceiptJournal : public ReceiptFixture {
  protected:
   ReceiptJournal() {
-    testsupport::addFirm(db(), 1, QStringLiteral("1"), QStringLiteral("Моя фирма"), 0, 0);
     testsupport::addFirm(db(), 18, QStringLiteral("18"), QStringLiteral("Другой поставщик"), 0, 1);
     db().commit();
   }

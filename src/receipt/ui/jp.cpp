@@ -1,6 +1,7 @@
 #include "receipt/ui/jp.h"
 
 #include "catalog/ui/kontr.h"
+#include "catalog/ui/newpost.h"
 #include "catalog/ui/sklads.h"
 #include "catalog/warehouse_store.h"
 #include "receipt/receipt_journal_documents.h"
