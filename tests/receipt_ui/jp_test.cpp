@@ -137,9 +137,10 @@ TEST_F(JournalWindows, ListsDeletesAndReopensInTheRightWindow) {
   store(QStringLiteral("701"), 0, 0, kMainWarehouse);
   store(QStringLiteral("702"), 1, 1, kMainWarehouse);
   store(QStringLiteral("703"), 0, 7, kMainWarehouse, kShopWarehouse);
+  store(QStringLiteral("704"), 1, 4, kMainWarehouse, kShopWarehouse);
   journal.openFromMenu(7, QPoint(0, 0), QDateTime::currentDateTime());
   journal.SpeedButton8Click();
-  EXPECT_EQ(journal.list()->rowCount(), 3);
+  EXPECT_EQ(journal.list()->rowCount(), 5);       // the transfers with two rows each
   EXPECT_EQ(journal.DBEdit4->text(), QString());  // no posted purchase
   EXPECT_EQ(journal.list()->index(rowOf(QStringLiteral("702")), receipt::kReceiptStatusColumn).data().toString(),
             QStringLiteral("Списание"));
@@ -161,6 +162,12 @@ TEST_F(JournalWindows, ListsDeletesAndReopensInTheRightWindow) {
   EXPECT_EQ(receiptWindow.cbx_s_p->currentIndex(), receipt::WriteOff);
   EXPECT_FALSE(receiptWindow.Edit2->isEnabled());
 
+  // A posted transfer of the receipt window shows its kind in maroon.
+  showAt(QStringLiteral("704"));
+  journal.DBGrid1DblClick();
+  EXPECT_EQ(receiptWindow.cbx_s_p->currentIndex(), receipt::Transfer);
+  EXPECT_EQ(receiptWindow.Label22->palette().color(QPalette::WindowText), QColor(0x80, 0x00, 0x00));
+
   // A transfer of the posting window opens there, both warehouses shown.
   showAt(QStringLiteral("703"));
   journal.DBGrid1DblClick();
@@ -173,7 +180,7 @@ TEST_F(JournalWindows, ListsDeletesAndReopensInTheRightWindow) {
   answer = false;
   showAt(QStringLiteral("701"));
   journal.DBGrid1DblClick();
-  EXPECT_EQ(receiptWindow.ed_num->text(), QStringLiteral("702"));
+  EXPECT_EQ(receiptWindow.ed_num->text(), QStringLiteral("704"));
   answer = true;
 
   // Deleting: the posted one stays, the unposted transfer goes with both rows.

@@ -46,6 +46,12 @@ void Tf_prichod::showStoredReceipt(const StoredReceipt& stored) {
   ed_itog_z->setVisible(!stored.posted());
   ed_itog_r->setVisible(!stored.posted());
   showDocument();
+  // A transfer's kind shows in maroon, as its posting shows it.
+  if (document_.cbx_s_p == Transfer) {
+    QPalette palette = Label22->palette();
+    palette.setColor(QPalette::WindowText, QColor(0x80, 0x00, 0x00));
+    Label22->setPalette(palette);
+  }
   if (stored.posted()) {
     QPalette palette = Edit2->palette();
     palette.setColor(QPalette::Base, QColor(0xC6, 0xD1, 0xC5));
