@@ -7,8 +7,12 @@ namespace receipt {
 
 namespace {
 
-const QString kSupplierCondition =
-    QStringLiteral("exists (select 1 from TDPRICHOD b where b.FNUMDOC = TJPRICHOD.FNUMDOC and b.FFIRM = ?)");
+// Codes are compared as long texts: a typed code longer than the column
+// finds nothing instead of failing the statement.
+const QString kSupplierCondition = QStringLiteral(
+    "exists (select 1 from TDPRICHOD b where b.FNUMDOC = TJPRICHOD.FNUMDOC and b.FFIRM = cast(? as varchar(255)))");
+
+QString codeValue(const QString& code) { return code.trimmed().left(255); }
 
 QVariant dateOf(const QString& text) {
   const QVariant date = shell::sqlDate(text.trimmed());
@@ -29,12 +33,12 @@ void addShowConditions(const ReceiptJournalRequest& request, QStringList& condit
   if (request.bySupplier) {
     // The supplier's documents of the period, of every firm and warehouse.
     conditions << QStringLiteral("FDATE between ? and ?") << kSupplierCondition;
-    values << from << to << request.supplierCode.trimmed();
+    values << from << to << codeValue(request.supplierCode);
     return;
   }
   if (request.byFirmAndWarehouse) {
-    conditions << QStringLiteral("FPFIRM = ?");
-    values << request.firmCode.trimmed();
+    conditions << QStringLiteral("FPFIRM = cast(? as varchar(255))");
+    values << codeValue(request.firmCode);
   }
   conditions << QStringLiteral("FDATE between ? and ?");
   values << from << to;
@@ -98,7 +102,7 @@ shell::CursorSource receiptJournalSource(const ReceiptJournalRequest& request) {
       source.values << (request.warehouseKey ? QVariant(*request.warehouseKey) : QVariant(QMetaType::fromType<int>()));
     }
     source.conditions << kSupplierCondition;
-    source.values << request.supplierCode.trimmed();
+    source.values << codeValue(request.supplierCode);
   } else {
     source.conditions << QStringLiteral("FUD <> 1");
     addShowConditions(request, source.conditions, source.values);
@@ -182,7 +186,8 @@ QString receiptMarkText(ReceiptMark mark) {
 ReceiptSupplier supplierOfDocument(shell::Db& db, const QString& number) {
   ReceiptSupplier supplier;
   shell::PreparedQuery header =
-      db.execPrepared(QStringLiteral("select first 1 FFIRM from TDPRICHOD where FNUMDOC = ?"), {number.trimmed()});
+      db.execPrepared(QStringLiteral("select first 1 FFIRM from TDPRICHOD where FNUMDOC = cast(? as varchar(255))"),
+                      {codeValue(number)});
   if (!header.next()) return supplier;
   supplier.code = header.value(0).toString().trimmed();
   if (!supplier.code.isEmpty()) supplier.name = firmName(db, supplier.code);
@@ -190,7 +195,9 @@ ReceiptSupplier supplierOfDocument(shell::Db& db, const QString& number) {
 }
 
 QString firmName(shell::Db& db, const QString& code) {
-  return db.scalarPrepared(QStringLiteral("select first 1 FSHORTNAME from TFIRM where FOBJECT = ?"), {code.trimmed()})
+  return db
+      .scalarPrepared(QStringLiteral("select first 1 FSHORTNAME from TFIRM where FOBJECT = cast(? as varchar(255))"),
+                      {codeValue(code)})
       .toString()
       .trimmed();
 }

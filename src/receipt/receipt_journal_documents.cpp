@@ -141,13 +141,14 @@ std::optional<StoredReceipt> readStoredReceipt(shell::Db& db, qint64 journalKey)
 }
 
 std::optional<StoredReceipt> readPostedReceipt(shell::Db& db, const QString& number) {
-  return readCommitted(db,
-                       QStringLiteral("execute block (N varchar(9) = ?) returns (ID integer, R integer, KIND integer, "
-                                      "FOUND integer) as begin FOUND = 0; in autonomous transaction do "
-                                      "select first 1 FID, FREG1, FREG2, 1 from TJPRICHOD where FNUMDOC = : N "
-                                      "and FREG1 = 1 order by FREG3, FID into : ID, : R, : KIND, : FOUND; "
-                                      "suspend; end"),
-                       number.trimmed());
+  return readCommitted(
+      db,
+      QStringLiteral("execute block (N varchar(255) = ?) returns (ID integer, R integer, KIND integer, "
+                     "FOUND integer) as begin FOUND = 0; in autonomous transaction do "
+                     "select first 1 FID, FREG1, FREG2, 1 from TJPRICHOD where FNUMDOC = : N "
+                     "and FREG1 = 1 order by FREG3, FID into : ID, : R, : KIND, : FOUND; "
+                     "suspend; end"),
+      number.trimmed());
 }
 
 void fillReopenedReceipt(const StoredReceipt& stored, ReceiptDocument& document) {

@@ -35,8 +35,9 @@ std::vector<MovementRow> readMovement(shell::Db& db, const MovementRequest& requ
     values << *request.warehouse;
   }
   if (request.ownFirm) {
-    sql += QStringLiteral(" and FPFIRM = ?");
-    values << *request.ownFirm;
+    // A long text: a firm code longer than the column finds nothing.
+    sql += QStringLiteral(" and FPFIRM = cast(? as varchar(255))");
+    values << request.ownFirm->trimmed().left(255);
   }
   sql += QStringLiteral(" and FDATE >= ? and FDATE <= ? order by FID");
   values << dateOf(request.from) << dateOf(request.to);
