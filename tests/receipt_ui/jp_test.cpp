@@ -140,7 +140,7 @@ TEST_F(JournalWindows, ListsDeletesAndReopensInTheRightWindow) {
   store(QStringLiteral("704"), 1, 4, kMainWarehouse, kShopWarehouse);
   journal.openFromMenu(7, QPoint(0, 0), QDateTime::currentDateTime());
   journal.SpeedButton8Click();
-  EXPECT_EQ(journal.list()->rowCount(), 5);       // the transfers with two rows each
+  EXPECT_EQ(journal.list()->rowCount(), 4);       // each transfer by its row of the chosen warehouse
   EXPECT_EQ(journal.DBEdit4->text(), QString());  // no posted purchase
   EXPECT_EQ(journal.list()->index(rowOf(QStringLiteral("702")), receipt::kReceiptStatusColumn).data().toString(),
             QStringLiteral("Списание"));
