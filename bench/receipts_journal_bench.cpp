@@ -88,7 +88,7 @@ bool measure(benchdata::ShopRun& run) {
   const long long pageUs = benchtiming::medianMicros([&] { journal.fetchNext(); }, 9);
   journal.open(month);
   // Type-ahead in the number column to a row near the month's end.
-  const QString far = QString::number(lastKey - kPerMonth + 50);
+  const QString far = QString::number(lastKey - 100);
   std::optional<int> found;
   const long long typeAheadUs = benchtiming::medianMicros([&] {
     journal.open(month);

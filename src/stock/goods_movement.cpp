@@ -3,6 +3,8 @@
 #include "receipt/receipt_codes.h"
 #include "shell/db.h"
 
+#include <algorithm>
+
 namespace stock {
 
 namespace {
@@ -26,12 +28,15 @@ MovementRequest enterListing(int goods, const QString& from, const QString& to, 
 }
 
 std::vector<MovementRow> readMovement(shell::Db& db, const MovementRequest& request) {
+  // Only the goods' ledger index is walked (newest first, read back to
+  // front): "+ 0" keeps the warehouse and date indexes, which would fetch a
+  // warehouse's or a period's whole ledger, out of the plan.
   QString sql = QStringLiteral(
       "select FID, FTOVAR, FNUMDOC, FKOL, FDATE, FKODOB, FITOGO, FCENAZ, FCENAR, FCODEDOC from TOSTATOK "
       "where FTOVAR = ?");
   QVariantList values = {request.goods};
   if (request.warehouse) {
-    sql += QStringLiteral(" and FSCLAD = ?");
+    sql += QStringLiteral(" and FSCLAD + 0 = ?");
     values << *request.warehouse;
   }
   if (request.ownFirm) {
@@ -39,7 +44,7 @@ std::vector<MovementRow> readMovement(shell::Db& db, const MovementRequest& requ
     sql += QStringLiteral(" and FPFIRM = cast(? as varchar(255))");
     values << request.ownFirm->trimmed().left(255);
   }
-  sql += QStringLiteral(" and FDATE >= ? and FDATE <= ? order by FID");
+  sql += QStringLiteral(" and FDATE + 0 >= ? and FDATE + 0 <= ? order by FTOVAR desc, FID desc");
   values << dateOf(request.from) << dateOf(request.to);
   std::vector<MovementRow> rows;
   shell::PreparedQuery query = db.execPrepared(sql, values);
@@ -57,6 +62,7 @@ std::vector<MovementRow> readMovement(shell::Db& db, const MovementRequest& requ
     row.codeDoc = query.value(9).toInt();
     rows.push_back(std::move(row));
   }
+  std::reverse(rows.begin(), rows.end());
   return rows;
 }
 
