@@ -14,12 +14,16 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QSqlQuery>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
 
 constexpr int kMonths = 12;
 constexpr int kPerMonth = 5'000;
+// More than ten times the figures measured when this benchmark was written on
+// a loaded machine (each at most 27 ms, embedded and server).
+constexpr long long kCeilingMicros = 1'000'000;
 
 // A year of receipt-type documents, one header and one journal row each,
 // keys in date order: one statement. Kinds cycle over purchases (most),
@@ -131,7 +135,7 @@ bool measure(benchdata::ShopRun& run) {
 
   report("opening a month (first page)", openUs, "the month's journal rows", rawUs);
   report("  the next page", pageUs, "the month's journal rows", rawUs);
-  report("  type-ahead to a row near the month's end", typeAheadUs, "the month's journal rows", rawUs);
+  report("  type-ahead to a row two pages down", typeAheadUs, "the month's journal rows", rawUs);
   report("  the slowest title sort", worstSortUs, "the month's journal rows", rawUs);
   report("  the totals of posted purchases", totalsUs, "the month's journal rows", rawUs);
   report("movement window: the goods list's first page", goodsUs, "first 100 goods by key", goodsRawUs);
@@ -139,7 +143,8 @@ bool measure(benchdata::ShopRun& run) {
          movementRawUs);
   std::printf("[%s] month rows %lld, found %d, purchases %s, movement rows %zu of goods %d\n", run.kind, monthRows,
               found.value_or(-1), qPrintable(receipt::receiptTotalText(totals.purchase)), movementRows, item);
-  return monthRows > 0 && journal.rowCount() > 0 && found.has_value();
+  const long long worst = std::max({openUs, pageUs, typeAheadUs, worstSortUs, totalsUs, goodsUs, movementUs});
+  return monthRows > 0 && journal.rowCount() > 0 && found.has_value() && worst < kCeilingMicros;
 }
 
 }  // namespace
