@@ -82,26 +82,71 @@ class ReceiptJournal : public ReceiptFixture {
 class ReceiptJournalListing : public ReceiptJournal {
  protected:
   ReceiptJournalListing() {
-    store({.number = "101", .freg1 = 1, .freg2 = 0, .date = day(3, 10), .sumz = 100, .sumr = 150});
-    store({.number = "102", .freg1 = 1, .freg2 = 1, .date = day(3, 10), .sumz = 10, .sumr = 15});
-    store({.number = "103",
-           .freg1 = 0,
-           .freg2 = 0,
-           .date = day(3, 20),
-           .warehouse = kShopWarehouse,
-           .supplier = "18",
-           .sumz = 200,
-           .sumr = 300});
-    store({.number = "104",
-           .freg1 = 1,
-           .freg2 = 0,
-           .date = day(3, 20),
-           .firm = "2",
-           .supplier = "18",
-           .sumz = 300,
-           .sumr = 450});
-    store({.number = "105", .freg1 = 1, .freg2 = 0, .date = day(4, 5), .sumz = 50, .sumr = 75});
-    store({.number = "106", .freg1 = 2, .freg2 = 0, .date = day(3, 10), .sumz = 1000, .sumr = 1500, .fud = 1});
+    store([&] {
+      Stored s;
+      s.number = "101";
+      s.freg1 = 1;
+      s.freg2 = 0;
+      s.date = day(3, 10);
+      s.sumz = 100;
+      s.sumr = 150;
+      return s;
+    }());
+    store([&] {
+      Stored s;
+      s.number = "102";
+      s.freg1 = 1;
+      s.freg2 = 1;
+      s.date = day(3, 10);
+      s.sumz = 10;
+      s.sumr = 15;
+      return s;
+    }());
+    store([&] {
+      Stored s;
+      s.number = "103";
+      s.freg1 = 0;
+      s.freg2 = 0;
+      s.date = day(3, 20);
+      s.warehouse = kShopWarehouse;
+      s.supplier = "18";
+      s.sumz = 200;
+      s.sumr = 300;
+      return s;
+    }());
+    store([&] {
+      Stored s;
+      s.number = "104";
+      s.freg1 = 1;
+      s.freg2 = 0;
+      s.date = day(3, 20);
+      s.firm = "2";
+      s.supplier = "18";
+      s.sumz = 300;
+      s.sumr = 450;
+      return s;
+    }());
+    store([&] {
+      Stored s;
+      s.number = "105";
+      s.freg1 = 1;
+      s.freg2 = 0;
+      s.date = day(4, 5);
+      s.sumz = 50;
+      s.sumr = 75;
+      return s;
+    }());
+    store([&] {
+      Stored s;
+      s.number = "106";
+      s.freg1 = 2;
+      s.freg2 = 0;
+      s.date = day(3, 10);
+      s.sumz = 1000;
+      s.sumr = 1500;
+      s.fud = 1;
+      return s;
+    }());
   }
 };
 
@@ -234,16 +279,50 @@ TEST(ReceiptJournalMarks, EachPostedKindAndTheDeletedRowHaveTheirText) {
 }
 
 TEST_F(ReceiptJournal, DeletingMarksOnlyUnpostedDocumentsAsOneUnit) {
-  store({.number = "201", .freg1 = 0, .freg2 = 0, .date = day(3, 1)});
-  store({.number = "202", .freg1 = 1, .freg2 = 0, .date = day(3, 1)});
-  store({.number = "203", .freg1 = 2, .freg2 = 0, .date = day(3, 1), .fud = 1});
-  store({.number = "204",
-         .freg1 = 0,
-         .freg2 = 7,
-         .date = day(3, 1),
-         .warehouse = kShopWarehouse,
-         .outflow = kMainWarehouse});
-  store({.number = "205", .freg1 = 0, .freg2 = 4, .date = day(3, 1), .outflow = kShopWarehouse});
+  store([&] {
+    Stored s;
+    s.number = "201";
+    s.freg1 = 0;
+    s.freg2 = 0;
+    s.date = day(3, 1);
+    return s;
+  }());
+  store([&] {
+    Stored s;
+    s.number = "202";
+    s.freg1 = 1;
+    s.freg2 = 0;
+    s.date = day(3, 1);
+    return s;
+  }());
+  store([&] {
+    Stored s;
+    s.number = "203";
+    s.freg1 = 2;
+    s.freg2 = 0;
+    s.date = day(3, 1);
+    s.fud = 1;
+    return s;
+  }());
+  store([&] {
+    Stored s;
+    s.number = "204";
+    s.freg1 = 0;
+    s.freg2 = 7;
+    s.date = day(3, 1);
+    s.warehouse = kShopWarehouse;
+    s.outflow = kMainWarehouse;
+    return s;
+  }());
+  store([&] {
+    Stored s;
+    s.number = "205";
+    s.freg1 = 0;
+    s.freg2 = 4;
+    s.date = day(3, 1);
+    s.outflow = kShopWarehouse;
+    return s;
+  }());
   const struct {
     const char* number;
     int freg3;
@@ -269,12 +348,16 @@ TEST_F(ReceiptJournal, DeletingMarksOnlyUnpostedDocumentsAsOneUnit) {
 }
 
 TEST_F(ReceiptJournal, AFailedDeletionLeavesEveryRowAsItWas) {
-  store({.number = "301",
-         .freg1 = 0,
-         .freg2 = 7,
-         .date = day(3, 1),
-         .warehouse = kShopWarehouse,
-         .outflow = kMainWarehouse});
+  store([&] {
+    Stored s;
+    s.number = "301";
+    s.freg1 = 0;
+    s.freg2 = 7;
+    s.date = day(3, 1);
+    s.warehouse = kShopWarehouse;
+    s.outflow = kMainWarehouse;
+    return s;
+  }());
   failOn(QStringLiteral("TDPRICHOD"), QStringLiteral("before update"));
   EXPECT_THROW(receipt::deleteUnpostedReceipt(db(), journalKey(QStringLiteral("301"))), shell::DbError);
   db().rollback();
@@ -291,14 +374,18 @@ TEST_F(ReceiptJournal, ReopeningChoosesTheWindowAndStateFromTheDatabase) {
     for (const int state : {0, 1}) {
       SCOPED_TRACE(testing::Message() << "FREG2 " << kind << " FREG1 " << state);
       const QString n = QString::number(++number);
-      store({.number = n,
-             .freg1 = state,
-             .freg2 = kind,
-             .date = day(3, 2),
-             .firm = "1'x",
-             .sumz = 20,
-             .sumr = 30,
-             .outflow = kind == 7 || kind == 4 ? std::optional<int>(kShopWarehouse) : std::nullopt});
+      store([&] {
+        Stored s;
+        s.number = n;
+        s.freg1 = state;
+        s.freg2 = kind;
+        s.date = day(3, 2);
+        s.firm = "1'x";
+        s.sumz = 20;
+        s.sumr = 30;
+        s.outflow = kind == 7 || kind == 4 ? std::optional<int>(kShopWarehouse) : std::nullopt;
+        return s;
+      }());
       storeLine(n, kTea, 1, 2, 15);
       const auto stored = receipt::readStoredReceipt(db(), journalKey(n));
       ASSERT_TRUE(stored);
@@ -338,7 +425,15 @@ TEST_F(ReceiptJournal, ReopeningChoosesTheWindowAndStateFromTheDatabase) {
 }
 
 TEST_F(ReceiptJournal, ACopyTakesEveryLineInNumberOrderAndSavesUnderANewNumber) {
-  store({.number = "501", .freg1 = 1, .freg2 = 1, .date = day(3, 3), .warehouse = kShopWarehouse});
+  store([&] {
+    Stored s;
+    s.number = "501";
+    s.freg1 = 1;
+    s.freg2 = 1;
+    s.date = day(3, 3);
+    s.warehouse = kShopWarehouse;
+    return s;
+  }());
   // Numbers with a gap and a repeat, out of key order.
   storeLine(QStringLiteral("501"), kCoffee, 5, 1, 250);
   storeLine(QStringLiteral("501"), kTea, 2, 3, 100);
@@ -454,8 +549,23 @@ TEST_F(GoodsMovement, BarcodeSearchAndTheReceiptOfARow) {
     SCOPED_TRACE(c.typed);
     EXPECT_EQ(stock::findGoodsByBarcode(db(), QString::fromLatin1(c.typed)), c.goods);
   }
-  store({.number = "601", .freg1 = 1, .freg2 = 0, .date = day(3, 3), .warehouse = kShopWarehouse});
-  store({.number = "602", .freg1 = 0, .freg2 = 0, .date = day(3, 3)});
+  store([&] {
+    Stored s;
+    s.number = "601";
+    s.freg1 = 1;
+    s.freg2 = 0;
+    s.date = day(3, 3);
+    s.warehouse = kShopWarehouse;
+    return s;
+  }());
+  store([&] {
+    Stored s;
+    s.number = "602";
+    s.freg1 = 0;
+    s.freg2 = 0;
+    s.date = day(3, 3);
+    return s;
+  }());
   const auto posted = receipt::readPostedReceipt(db(), QStringLiteral("601"));
   ASSERT_TRUE(posted);
   EXPECT_EQ(posted->warehouse, kShopWarehouse);
