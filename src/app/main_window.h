@@ -209,6 +209,8 @@ class TForm1 : public shell::FormBase {
   void Sendftp(const QString& fileName);
   // Packing labels and returnable containers (packing_wiring.cpp); false for another window.
   bool wirePacking(shell::FormBase* window);
+  // The receipts journal and the goods movement window (receipts_journal_wiring.cpp); false for another window.
+  bool wireReceiptJournals(shell::FormBase* window);
   bool backupReminderHost() const;
   void say(const QString& text);
 

@@ -236,12 +236,10 @@ const QStringList& notYetWiredHandlers() {
       "m_oper_zpClick",
       "MenuItem5Click",
       // Журналы
-      "m_jrn_pClick",
       "MenuItem16Click",
       "m_k_uClick",
       // Отчеты
       "m_otch_ostClick",
-      "m_otch_dtClick",
       "MenuItem18Click",
       "MenuItem29Click",
       "MenuItem24Click",

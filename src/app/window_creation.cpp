@@ -59,6 +59,9 @@
 #include "turnover/ui/otch.h"
 #include "turnover/ui/otchu.h"
 #include "wholesale/ui/opt.h"
+// The receipts journal and the goods movement window.
+#include "receipt/ui/jp.h"
+#include "stock/ui/dt.h"
 
 #include <QHash>
 
@@ -165,6 +168,9 @@ const QHash<QString, Factory>& factories() {
       {QStringLiteral("Tf_tara"), [](TForm1& f) { return new stock::Tf_tara(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_invent_u"),
        [](TForm1& f) { return new stock::Tf_invent_u(f.formEnvironment(), f.services()); }},
+      // The receipts journal and the goods movement window.
+      {QStringLiteral("Tf_jp"), [](TForm1& f) { return new receipt::Tf_jp(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_dt"), [](TForm1& f) { return new stock::Tf_dt(f.formEnvironment(), f.services()); }},
   };
   return built;
 }

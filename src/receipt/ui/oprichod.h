@@ -28,6 +28,7 @@ class Tf_print;
 namespace receipt {
 
 class PostingLinesModel;
+struct StoredReceipt;
 class QuantityDialog;
 
 // What the posting window reaches outside itself; an empty one does nothing.
@@ -175,6 +176,9 @@ class Tf_oprichod : public shell::FormBase {
   void showDocument();
   // The posted document read-only, its saved lines in DBGrid1.
   void showPosted(const QString& number);
+  // A stored posting or transfer opened again (oprichod_journal.cpp):
+  // unposted for editing under its number, posted read-only.
+  void showStoredPosting(const StoredReceipt& stored);
 
  signals:
   void closed();

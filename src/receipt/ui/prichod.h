@@ -39,6 +39,7 @@ namespace receipt {
 
 class ReceiptLinesModel;
 class QuantityDialog;
+struct StoredReceipt;
 class Tf_sclad_in;
 
 // The questions and messages of the window; tests give their own.
@@ -169,6 +170,11 @@ class Tf_prichod : public shell::FormBase {
   void openNewReceipt();
   // The sale window's "Списание": a new document of kind write-off.
   void openWriteOff(bool lockKind);
+  // A stored document opened again (prichod_journal.cpp): unposted for
+  // editing under its number, posted read-only; and its copy as a new,
+  // unsaved purchase.
+  void showStoredReceipt(const StoredReceipt& stored);
+  void showReceiptCopy(const StoredReceipt& stored);
 
   void cbx_s_pChange(int index);
   void cbx_s_pSelect(int index);
@@ -251,6 +257,7 @@ class Tf_prichod : public shell::FormBase {
   void openPicker(std::optional<int> group);
   void restartScanner();
   void postDocument();
+  void showStoredWarehouse(int warehouse);
   void showLineClick(const LineClick& click);
   bool editorKeyPress(QObject* editor, const QKeyEvent* key);
   void editorLeft(QObject* editor);

@@ -1,0 +1,145 @@
+#include "receipt/receipt_journal_model.h"
+
+#include "shell/db_error.h"
+
+#include <QTime>
+#include <algorithm>
+
+namespace receipt {
+
+ReceiptJournalModel::ReceiptJournalModel(shell::Db& db, QObject* parent)
+    : QAbstractTableModel(parent), db_(db), titles_(receiptJournalTitles()) {}
+
+void ReceiptJournalModel::open(const ReceiptJournalRequest& request) {
+  beginResetModel();
+  rows_.clear();
+  atEnd_ = true;
+  try {
+    request_ = request;
+    const shell::CursorSource source = receiptJournalSource(request);
+    descending_ = source.order.isEmpty();
+    cursor_.emplace(db_, source);
+    rows_ = descending_ ? cursor_->last(kPage) : cursor_->first(kPage);
+    // The cursor gives rows in its ascending order.
+    if (descending_) std::reverse(rows_.begin(), rows_.end());
+    atEnd_ = static_cast<int>(rows_.size()) < kPage;
+  } catch (...) {
+    cursor_.reset();
+    rows_.clear();
+    endResetModel();
+    throw;
+  }
+  endResetModel();
+}
+
+void ReceiptJournalModel::close() {
+  beginResetModel();
+  cursor_.reset();
+  rows_.clear();
+  atEnd_ = true;
+  endResetModel();
+}
+
+void ReceiptJournalModel::reopen() {
+  if (cursor_) open(request_);
+}
+
+std::vector<shell::CursorRow> ReceiptJournalModel::nextPage() {
+  const shell::CursorPosition& from = rows_.back().position;
+  if (!descending_) return cursor_->after(from, kPage);
+  std::vector<shell::CursorRow> page = cursor_->before(from, kPage);
+  std::reverse(page.begin(), page.end());
+  return page;
+}
+
+bool ReceiptJournalModel::fetchNext() {
+  if (!cursor_ || atEnd_ || rows_.empty()) return false;
+  std::vector<shell::CursorRow> more = nextPage();
+  atEnd_ = static_cast<int>(more.size()) < kPage;
+  if (more.empty()) return false;
+  const int first = rowCount();
+  beginInsertRows({}, first, first + static_cast<int>(more.size()) - 1);
+  for (shell::CursorRow& row : more) rows_.push_back(std::move(row));
+  endInsertRows();
+  return true;
+}
+
+std::optional<int> ReceiptJournalModel::locate(int column, const QString& text) {
+  if (text.isEmpty() || column < 0 || column >= columnCount()) return std::nullopt;
+  int row = 0;
+  do {
+    for (; row < rowCount(); ++row)
+      if (cellText(row, column).startsWith(text)) return row;
+  } while (fetchNext());
+  return std::nullopt;
+}
+
+int ReceiptJournalModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int ReceiptJournalModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(receiptJournalFields().size());
+}
+
+QVariant ReceiptJournalModel::value(int row, const QString& field) const {
+  const int column = static_cast<int>(receiptJournalRowFields().indexOf(field));
+  if (row < 0 || row >= rowCount() || column < 0) return {};
+  return rows_[static_cast<size_t>(row)].values.value(column);
+}
+
+qint64 ReceiptJournalModel::key(int row) const { return value(row, QStringLiteral("FID")).toLongLong(); }
+
+QString ReceiptJournalModel::cellText(int row, int column) const {
+  const QString field = receiptJournalFields().value(column);
+  const QVariant cell = value(row, field);
+  if (cell.isNull() || !cell.isValid()) return {};
+  if (field == QStringLiteral("FDATE")) return cell.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+  if (field == QStringLiteral("FTIME")) return cell.toTime().toString(QStringLiteral("hh:mm:ss"));
+  if (field == QStringLiteral("FSUMZ") || field == QStringLiteral("FSUMR"))
+    return shell::Currency::fromVariant(cell).rounded(2).toString();
+  return cell.toString().trimmed();
+}
+
+QVariant ReceiptJournalModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= rowCount()) return {};
+  if (role == kMarkRole && index.column() == kReceiptStatusColumn)
+    return static_cast<int>(receiptMark(value(index.row(), QStringLiteral("FREG1")).toInt(),
+                                        value(index.row(), QStringLiteral("FREG2")).toInt()));
+  if (role != Qt::DisplayRole) return {};
+  if (index.column() == kReceiptStatusColumn) {
+    const QString mark = receiptMarkText(receiptMark(value(index.row(), QStringLiteral("FREG1")).toInt(),
+                                                     value(index.row(), QStringLiteral("FREG2")).toInt()));
+    if (!mark.isEmpty()) return mark;
+  }
+  return cellText(index.row(), index.column());
+}
+
+QVariant ReceiptJournalModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+    return QAbstractTableModel::headerData(section, orientation, role);
+  return titles_.value(section);
+}
+
+bool ReceiptJournalModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) {
+  if (orientation != Qt::Horizontal || section < 0 || section >= titles_.size() || role != Qt::EditRole) return false;
+  titles_[section] = value.toString();
+  emit headerDataChanged(orientation, section, section);
+  return true;
+}
+
+bool ReceiptJournalModel::canFetchMore(const QModelIndex& parent) const {
+  return !parent.isValid() && cursor_ && !atEnd_ && !rows_.empty();
+}
+
+void ReceiptJournalModel::fetchMore(const QModelIndex& parent) {
+  if (!canFetchMore(parent)) return;
+  try {
+    fetchNext();
+  } catch (const shell::DbError& error) {
+    atEnd_ = true;
+    emit fetchFailed(error.text());
+  }
+}
+
+}  // namespace receipt

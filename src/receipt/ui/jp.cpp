@@ -1,0 +1,525 @@
+#include "receipt/ui/jp.h"
+
+#include "catalog/ui/kontr.h"
+#include "catalog/ui/newpost.h"
+#include "catalog/ui/sklads.h"
+#include "catalog/warehouse_store.h"
+#include "receipt/receipt_journal_documents.h"
+#include "receipt/receipt_journal_model.h"
+#include "receipt/ui/oprichod.h"
+#include "receipt/ui/prichod.h"
+#include "sale/sale_document.h"
+#include "sale/ui/raschod.h"
+#include "shell/db.h"
+#include "shell/db_error.h"
+#include "shell/shell_services.h"
+#include "shell/ui/dialog_texts.h"
+#include "shell/ui/type_ahead_keys.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QScreen>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace receipt {
+
+namespace {
+
+constexpr int kJournalPage = 5;    // "journal2": the deletion's texts
+constexpr int kJournal1Page = 20;  // "journal1"
+constexpr int kMenuOffset = 35;
+constexpr int kAboveScreenBottom = 50;
+
+// The posted kinds and the deleted rows drawn over the FREG1 column.
+class ReceiptMarkDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const auto mark = static_cast<ReceiptMark>(index.data(ReceiptJournalModel::kMarkRole).toInt());
+    if (mark == ReceiptMark::None) {
+      QStyledItemDelegate::paint(painter, option, index);
+      return;
+    }
+    const QColor red(255, 0, 0);
+    QColor fill;
+    QColor ink = red;
+    switch (mark) {
+      case ReceiptMark::Purchase:
+        fill = QColor(0, 128, 0);  // clGreen
+        break;
+      case ReceiptMark::WriteOff:
+      case ReceiptMark::Transfer:
+        fill = QColor(0, 0, 128);  // clNavy
+        break;
+      case ReceiptMark::Assembly:
+        fill = QColor(128, 128, 128);  // clGray
+        break;
+      case ReceiptMark::Return:
+        fill = QColor(128, 128, 0);  // clOlive
+        break;
+      case ReceiptMark::Posting:
+        fill = QColor(0xA6, 0xCA, 0xF0);  // clSkyBlue
+        break;
+      case ReceiptMark::TransferOut:
+        fill = QColor(0xFF, 0xFB, 0xF0);  // clCream
+        break;
+      default:
+        fill = red;
+        ink = QColor(0, 0, 0);
+    }
+    painter->save();
+    painter->fillRect(option.rect, fill);
+    painter->setPen(ink);
+    painter->drawText(option.rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, receiptMarkText(mark));
+    painter->restore();
+  }
+};
+
+}  // namespace
+
+Tf_jp::Tf_jp(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent)
+    : shell::FormBase(environment, parent), services_(services) {
+  setWindowTitle(QStringLiteral("Журнал закупок / Списаний"));
+  setWindowFlag(Qt::Tool);
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  buildComponents();
+  buildLayout();
+
+  SQL_jp_ = new ReceiptJournalModel(services_.db(), this);
+  DBGrid1->setModel(SQL_jp_);
+  DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  DBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
+  DBGrid1->verticalHeader()->hide();
+  DBGrid1->horizontalHeader()->setSectionsClickable(true);
+  DBGrid1->horizontalHeader()->setStretchLastSection(true);
+  DBGrid1->setItemDelegateForColumn(kReceiptStatusColumn, new ReceiptMarkDelegate(DBGrid1));
+  DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+  DBGrid1->installEventFilter(this);
+  connect(DBGrid1, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { popm_->popup(DBGrid1->viewport()->mapToGlobal(at)); });
+  connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { DBGrid1DblClick(); });
+  connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &Tf_jp::DBGrid1TitleClick);
+  connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { showSupplier(); });
+  connect(SQL_jp_, &ReceiptJournalModel::fetchFailed, this, [this](const QString& error) { inform(error); });
+
+  connect(SpeedButton8, &QAbstractButton::clicked, this, &Tf_jp::SpeedButton8Click);
+  connect(SpeedButton7, &QAbstractButton::clicked, this, &QWidget::close);
+  connect(MenuItem5, &QAction::triggered, this, &Tf_jp::MenuItem5Click);
+  connect(MenuItem4, &QAction::triggered, this, &Tf_jp::DBGrid1DblClick);
+  connect(MenuItem1, &QAction::triggered, this, &Tf_jp::MenuItem1Click);
+  connect(MenuItem2, &QAction::triggered, this, &Tf_jp::MenuItem2Click);
+  connect(MenuItem3, &QAction::triggered, this, &Tf_jp::MenuItem3Click);
+
+  const auto forward = [this] {
+    raise();
+    activateWindow();
+  };
+  firmCaller_ = catalog::PostCallers::shared().add(
+      kFirmPickerCode,
+      {.filter = catalog::postListOf(catalog::PostFilter::OwnFirms),
+       .writeBack = [this](const catalog::PickedFirm& firm) { openFirm(firm.code()); },
+       .afterClose = forward},
+      QStringLiteral("Tf_jp"));
+  supplierCaller_ = catalog::PostCallers::shared().add(
+      kSupplierPickerCode,
+      {.filter = catalog::postListOf(catalog::PostFilter::Suppliers),
+       .writeBack = [this](const catalog::PickedFirm& firm) { openSupplier(firm.code()); },
+       .afterClose = forward},
+      QStringLiteral("Tf_jp"));
+  catalog::SkladCallers::of(services_).registerWriteBack(
+      kWarehousePickerCode, this, [this](const catalog::WarehouseChoice& choice) { openWarehouse(choice.key); });
+
+  created();
+}
+
+Tf_jp::~Tf_jp() = default;
+
+void Tf_jp::buildComponents() {
+  Label1 = add<shell::TLabel>(QStringLiteral("Label1"), QStringLiteral("с"));
+  DateEdit1 = add<shell::TDateEdit>(QStringLiteral("DateEdit1"));
+  Label2 = add<shell::TLabel>(QStringLiteral("Label2"), QStringLiteral("по"));
+  DateEdit2 = add<shell::TDateEdit>(QStringLiteral("DateEdit2"));
+  CheckBox1 = add<shell::TCheckBox>(QStringLiteral("CheckBox1"), QStringLiteral("по выбранной фирме и складу"));
+  DBEdit6 = add<shell::TDBEdit>(QStringLiteral("DBEdit6"));
+  DBEdit2 = add<shell::TDBEdit>(QStringLiteral("DBEdit2"));
+  CheckBox2 = add<shell::TCheckBox>(QStringLiteral("CheckBox2"), QStringLiteral("по поставщику"));
+  Label3 = add<shell::TLabel>(QStringLiteral("Label3"), QStringLiteral("Поставщик"));
+  DBEdit3 = add<shell::TDBEdit>(QStringLiteral("DBEdit3"));
+  Label4 = add<shell::TLabel>(QStringLiteral("Label4"), QStringLiteral("сумма з."));
+  DBEdit4 = add<shell::TDBEdit>(QStringLiteral("DBEdit4"));
+  Label5 = add<shell::TLabel>(QStringLiteral("Label5"), QStringLiteral("сумма р."));
+  DBEdit5 = add<shell::TDBEdit>(QStringLiteral("DBEdit5"));
+  SpeedButton8 = add<shell::TSpeedButton>(QStringLiteral("SpeedButton8"), QStringLiteral("Показать"));
+  SpeedButton7 = add<shell::TSpeedButton>(QStringLiteral("SpeedButton7"));
+  DBGrid1 = add<shell::TDBGrid>(QStringLiteral("DBGrid1"), receiptJournalTitles());
+  MenuItem5 = add<shell::TMenuItem>(QStringLiteral("MenuItem5"), QStringLiteral("Удалить не проведенную"));
+  MenuItem4 = add<shell::TMenuItem>(QStringLiteral("MenuItem4"), QStringLiteral("Открыть операцию"));
+  MenuItem1 = add<shell::TMenuItem>(QStringLiteral("MenuItem1"), QStringLiteral("По поставщику"));
+  MenuItem2 = add<shell::TMenuItem>(QStringLiteral("MenuItem2"), QStringLiteral("Создать закупку"));
+  MenuItem3 = add<shell::TMenuItem>(QStringLiteral("MenuItem3"), QStringLiteral("Создать продажу"));
+
+  CheckBox1->setChecked(true);
+  for (shell::TDBEdit* picked : {DBEdit6, DBEdit2, DBEdit3}) {
+    picked->setHint(QStringLiteral("Подбор по  щелчку "));
+    picked->setReadOnly(true);
+    picked->installEventFilter(this);
+  }
+  for (shell::TDBEdit* total : {DBEdit4, DBEdit5}) {
+    total->setReadOnly(true);
+    total->setHint(QStringLiteral("не включает списания и возвраты"));
+  }
+  SpeedButton8->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  SpeedButton7->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+  popm_ = new QMenu(this);
+  popm_->addActions({MenuItem5, MenuItem4, MenuItem1, MenuItem2, MenuItem3});
+}
+
+void Tf_jp::buildLayout() {
+  auto* filters = new QGridLayout;
+  filters->addWidget(Label1, 0, 0);
+  filters->addWidget(DateEdit1, 0, 1);
+  filters->addWidget(Label2, 1, 0);
+  filters->addWidget(DateEdit2, 1, 1);
+  filters->addWidget(SpeedButton8, 0, 2, 2, 1);
+  filters->addWidget(CheckBox1, 0, 3);
+  filters->addWidget(CheckBox2, 1, 3);
+  filters->addWidget(DBEdit6, 0, 4);
+  filters->addWidget(DBEdit2, 1, 4);
+  filters->addWidget(Label3, 0, 5);
+  filters->addWidget(DBEdit3, 1, 5);
+  filters->addWidget(Label4, 0, 6);
+  filters->addWidget(DBEdit4, 0, 7);
+  filters->addWidget(Label5, 1, 6);
+  filters->addWidget(DBEdit5, 1, 7);
+  filters->setColumnStretch(4, 1);
+  filters->setColumnStretch(5, 1);
+  auto* top = new QHBoxLayout;
+  top->addLayout(filters, 1);
+  top->addWidget(SpeedButton7, 0, Qt::AlignRight | Qt::AlignTop);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(top);
+  layout->addWidget(DBGrid1, 1);
+  resize(900, 560);
+}
+
+void Tf_jp::openFromMenu(int rights, QPoint mainWindowTopLeft, const QDateTime& now) {
+  const bool manager = rights > 3 && rights < 11;
+  for (shell::TMenuItem* item : {MenuItem5, MenuItem1, MenuItem2, MenuItem3}) item->setEnabled(manager);
+  DateEdit1->setDate(now.date());
+  DateEdit2->setDate(now.date());
+  const int top = mainWindowTopLeft.y() + kMenuOffset;
+  move(mainWindowTopLeft.x(), top);
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    resize(width(), std::max(minimumSizeHint().height(), screen->geometry().bottom() - kAboveScreenBottom - top));
+  openFirm(services_.settings.firm);
+  bool numeric = false;
+  const int warehouse = services_.settings.sklad.trimmed().toInt(&numeric);
+  if (numeric) {
+    openWarehouse(warehouse);
+  } else {
+    DBEdit2->clear();
+    warehouseKey_.reset();
+  }
+  chosenSupplier_.clear();
+  showSupplier();
+  DBGrid1->setColumnHidden(kReceiptPurchaseSumColumn, rights < 4);
+  show();
+  raise();
+  activateWindow();
+}
+
+void Tf_jp::openFirm(const QString& code) {
+  firmCode_ = code.trimmed();
+  try {
+    DBEdit6->setText(firmName(services_.db(), firmCode_));
+  } catch (const shell::DbError& error) {
+    DBEdit6->clear();
+    inform(error.text());
+  }
+}
+
+void Tf_jp::openWarehouse(int key) {
+  warehouseKey_ = key;
+  try {
+    DBEdit2->setText(warehouseName(services_.db(), key));
+  } catch (const shell::DbError& error) {
+    DBEdit2->clear();
+    inform(error.text());
+  }
+}
+
+void Tf_jp::openSupplier(const QString& code) {
+  chosenSupplier_ = code.trimmed();
+  try {
+    DBEdit3->setText(firmName(services_.db(), chosenSupplier_));
+  } catch (const shell::DbError& error) {
+    inform(error.text());
+  }
+}
+
+ReceiptJournalRequest Tf_jp::request() const {
+  ReceiptJournalRequest asked;
+  asked.from = DateEdit1->text().trimmed();
+  asked.to = DateEdit2->text().trimmed();
+  asked.byFirmAndWarehouse = CheckBox1->isChecked();
+  asked.firmCode = firmCode_;
+  asked.warehouseKey = warehouseKey_;
+  asked.bySupplier = CheckBox2->isChecked();
+  asked.supplierCode = chosenSupplier_;
+  if (asked.supplierCode.isEmpty()) {
+    const int row = currentRow();
+    if (row >= 0) {
+      try {
+        asked.supplierCode = supplierOfDocument(services_.db(), SQL_jp_->number(row)).code;
+      } catch (const shell::DbError&) {
+        // The supplier stays unknown: the supplier's listing finds nothing.
+      }
+    }
+  }
+  return asked;
+}
+
+void Tf_jp::list(const ReceiptJournalRequest& asked, bool withTotals) {
+  try {
+    if (withTotals) {
+      DBEdit4->clear();
+      DBEdit5->clear();
+      const ReceiptJournalTotals totals = readReceiptJournalTotals(services_.db(), asked);
+      DBEdit4->setText(receiptTotalText(totals.purchase));
+      DBEdit5->setText(receiptTotalText(totals.retail));
+    }
+    SQL_jp_->open(asked);
+  } catch (const ReceiptJournalError& error) {
+    inform(error.text());
+    return;
+  } catch (const shell::DbError& error) {
+    inform(error.text());
+    return;
+  }
+  selectRow(0);
+}
+
+void Tf_jp::SpeedButton8Click() { list(request(), true); }
+
+void Tf_jp::MenuItem1Click() {
+  ReceiptJournalRequest asked = request();
+  asked.supplierList = true;
+  list(asked, false);
+}
+
+void Tf_jp::showSupplier() {
+  if (!chosenSupplier_.isEmpty()) return;
+  const int row = currentRow();
+  if (row < 0) return;
+  try {
+    DBEdit3->setText(supplierOfDocument(services_.db(), SQL_jp_->number(row)).name);
+  } catch (const shell::DbError&) {
+    // The supplier's field keeps what it showed.
+  }
+}
+
+int Tf_jp::currentRow() const {
+  const QModelIndex current = DBGrid1->currentIndex();
+  return current.isValid() && current.row() < SQL_jp_->rowCount() ? current.row() : -1;
+}
+
+void Tf_jp::selectRow(int row) {
+  if (row < 0 || row >= SQL_jp_->rowCount()) return;
+  const int column = DBGrid1->currentIndex().isValid() ? DBGrid1->currentIndex().column() : 0;
+  const QModelIndex index = SQL_jp_->index(row, column);
+  DBGrid1->setCurrentIndex(index);
+  DBGrid1->scrollTo(index);
+  showSupplier();
+}
+
+bool Tf_jp::question(const QString& caption, const QString& text, bool okCancel) {
+  if (ask) return ask(caption, text);
+  if (!okCancel) return shell::askYesNo(this, caption, text) == shell::Answer::Yes;
+  return QMessageBox::question(this, caption, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) ==
+         QMessageBox::Ok;
+}
+
+void Tf_jp::inform(const QString& text) {
+  if (tell)
+    tell(text);
+  else
+    say(text);
+}
+
+void Tf_jp::MenuItem5Click() {
+  const int row = currentRow();
+  if (row < 0 || !MenuItem5->isEnabled()) return;
+  const shell::MessageTable& messages = services_.messages;
+  if (!question(messages.mess(kJournalPage, 2), messages.mess(kJournalPage, 1), true)) return;
+  bool deleted = false;
+  try {
+    deleted = deleteUnpostedReceipt(services_.db(), SQL_jp_->key(row));
+  } catch (const shell::DbError& error) {
+    inform(error.text());
+    return;
+  }
+  if (!deleted) {
+    inform(messages.mess(kJournalPage, 14));  // "Не удалено!"
+    return;
+  }
+  inform(messages.mess(kJournalPage, 13));
+  try {
+    SQL_jp_->reopen();
+  } catch (const std::exception&) {
+    SQL_jp_->close();
+  }
+  selectRow(std::min(row, SQL_jp_->rowCount() - 1));
+}
+
+std::optional<StoredReceipt> Tf_jp::storedOfCurrentRow() {
+  const int row = currentRow();
+  if (row < 0) return std::nullopt;
+  try {
+    std::optional<StoredReceipt> stored = readStoredReceipt(services_.db(), SQL_jp_->key(row));
+    if (!stored) inform(QStringLiteral("Документ № ") + SQL_jp_->number(row) + QStringLiteral(" не найден"));
+    return stored;
+  } catch (const shell::DbError& error) {
+    inform(error.text());
+    return std::nullopt;
+  }
+}
+
+void Tf_jp::DBGrid1DblClick() {
+  if (currentRow() < 0) return;
+  if (!question(QStringLiteral("System"), services_.messages.mess(kJournal1Page, 9), false)) return;
+  const std::optional<StoredReceipt> stored = storedOfCurrentRow();
+  if (!stored) return;
+  if (stored->window() == StoredWindow::Posting) {
+    if (Tf_oprichod* window = neighbours_.postingWindow ? neighbours_.postingWindow() : nullptr)
+      window->showStoredPosting(*stored);
+    return;
+  }
+  if (Tf_prichod* window = neighbours_.receiptWindow ? neighbours_.receiptWindow() : nullptr)
+    window->showStoredReceipt(*stored);
+}
+
+void Tf_jp::MenuItem2Click() {
+  if (!MenuItem2->isEnabled()) return;
+  const std::optional<StoredReceipt> stored = storedOfCurrentRow();
+  if (!stored) return;
+  if (Tf_prichod* window = neighbours_.receiptWindow ? neighbours_.receiptWindow() : nullptr) {
+    window->showReceiptCopy(*stored);
+    inform(services_.messages.mess(kJournal1Page, 14));
+  }
+}
+
+void Tf_jp::MenuItem3Click() {
+  if (!MenuItem3->isEnabled()) return;
+  const std::optional<StoredReceipt> stored = storedOfCurrentRow();
+  if (!stored) return;
+  sale::Tf_raschod* window = neighbours_.saleWindow ? neighbours_.saleWindow() : nullptr;
+  if (!window) return;
+  window->openNewSale();
+  inform(window->document().VLE.value(sale::VleWarehouseKey));
+  // Each line at the receipt's retail price; the sale is new and unsaved.
+  for (const StoredReceiptLine& line : stored->lines)
+    window->vibor_ex(line.quantityAmount, QString::number(line.goods), line.retailAmount.toString());
+}
+
+void Tf_jp::DBGrid1TitleClick(int column) {
+  if (SQL_jp_->rowCount() == 0) return;
+  ReceiptJournalRequest sorted = SQL_jp_->request();
+  sorted.sortField = receiptJournalFields().value(column);
+  try {
+    SQL_jp_->open(sorted);
+  } catch (const std::exception&) {
+    return;
+  }
+  DBGrid1->setCurrentIndex(SQL_jp_->index(0, column));
+}
+
+void Tf_jp::DBGrid1KeyPress(const QString& text, bool escape) {
+  if (SQL_jp_->rowCount() == 0) return;
+  QString& search = services_.session.typeAheadText;
+  if (escape) {
+    search.clear();
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
+    return;
+  }
+  const int column = DBGrid1->currentIndex().isValid() ? DBGrid1->currentIndex().column() : 0;
+  const QString field = receiptJournalFields().value(column);
+  if (field == QStringLiteral("FDATE") || field == QStringLiteral("FTIME")) return;
+  for (const QChar c : text) {
+    if ((field == QStringLiteral("FSUMR") || field == QStringLiteral("FSUMZ")) && !c.isDigit() && c != u',') return;
+    if (field == QStringLiteral("FDOCKASS") && !c.isDigit()) return;
+  }
+  search = (search + text).trimmed();
+  if (!search.isEmpty()) {
+    try {
+      // The grid shows sums with a point; the typed comma means it.
+      QString typed = search;
+      typed.replace(u',', u'.');
+      if (const std::optional<int> row = SQL_jp_->locate(column, typed)) {
+        const QModelIndex index = SQL_jp_->index(*row, column);
+        DBGrid1->setCurrentIndex(index);
+        DBGrid1->scrollTo(index);
+      }
+    } catch (const shell::DbError& error) {
+      inform(error.text());
+      return;
+    }
+  }
+  DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+  DBGrid1->selectionModel()->select(DBGrid1->currentIndex(),
+                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void Tf_jp::DBEdit6Click() {
+  if (!services_.settings.msklad) return;
+  if (catalog::Tf_post* picker = neighbours_.postPicker ? neighbours_.postPicker() : nullptr)
+    picker->showFor(kFirmPickerCode, QPoint(x(), y() + 50), QStringLiteral("Tf_jp"));
+}
+
+void Tf_jp::DBEdit2Click() {
+  if (!services_.settings.msklad) return;
+  if (catalog::Tf_sklad* picker = neighbours_.warehousePicker ? neighbours_.warehousePicker() : nullptr)
+    picker->showForCaller(kWarehousePickerCode, this);
+}
+
+void Tf_jp::DBEdit3Click() {
+  if (catalog::Tf_post* picker = neighbours_.postPicker ? neighbours_.postPicker() : nullptr)
+    picker->showFor(kSupplierPickerCode, QPoint(x(), y() + 50), QStringLiteral("Tf_jp"));
+}
+
+bool Tf_jp::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonRelease) {
+    if (watched == DBEdit6) DBEdit6Click();
+    if (watched == DBEdit2) DBEdit2Click();
+    if (watched == DBEdit3) DBEdit3Click();
+  }
+  if (watched == DBGrid1 && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Escape && (key->modifiers() & Qt::ControlModifier)) {
+      hide();
+      return true;
+    }
+    if (shell::typeAheadKeyPress(*key, [this](const QString& text, bool clear) { DBGrid1KeyPress(text, clear); }))
+      return true;
+  }
+  return shell::FormBase::eventFilter(watched, event);
+}
+
+void Tf_jp::closeEvent(QCloseEvent* event) {
+  SQL_jp_->close();
+  shell::FormBase::closeEvent(event);
+  emit closed();
+}
+
+}  // namespace receipt

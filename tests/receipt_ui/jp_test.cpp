@@ -1,0 +1,252 @@
+// The receipts journal and the goods movement windows offscreen: the menu's opening by rights, a listing, deleting,
+// reopening in the receipt and posting windows, the conversion into a sale, and a ledger row's source document.
+#include "receipt/ui/jp.h"
+#include "catalog/goods_list_model.h"
+#include "catalog/ui/kontr.h"
+#include "catalog/ui/newpost.h"
+#include "catalog/ui/sklads.h"
+#include "receipt/receipt_journal_model.h"
+#include "receipt/ui/oprichod.h"
+#include "receipt/ui/prichod.h"
+#include "receipt_fixture.h"
+#include "sale/sale_document.h"
+#include "sale/ui/raschod.h"
+#include "stock/ui/dt.h"
+#include "support/goods_rows.h"
+
+#include <QMenu>
+#include <QStandardItemModel>
+
+namespace receipttest {
+namespace {
+
+class JournalWindows : public ReceiptFixture {
+ protected:
+  JournalWindows() {
+    testsupport::addFirm(db(), 3, QStringLiteral("3"), QStringLiteral("Покупатель"), 0, 2);
+    db().commit();
+    shell::Settings& s = services.settings;
+    s.firm = QStringLiteral("1");
+    s.firm2 = QStringLiteral("2");
+    s.sklad = QStringLiteral("0");
+    s.sklad2 = QStringLiteral("0");
+    s.pokup = QStringLiteral("3");
+    journal.ask = [this](const QString&, const QString& text) {
+      asked << text;
+      return answer;
+    };
+    journal.tell = [this](const QString& text) { said << text; };
+    sale.tellHook = [this](const QString& text) { said << text; };
+    sale.askHook = [](const QString&, const QString&) { return true; };
+    sale::RaschodNeighbours saleHooks;
+    saleHooks.playSound = [](const QString&) {};
+    saleHooks.runHandler = [](const QString&) {};
+    sale.setNeighbours(std::move(saleHooks));
+    receiptWindow.setDialogs(
+        {[this](const QString& text) { said << text; }, [](const QString&, const QString&) { return true; }});
+    postingWindow.setDialogs(
+        {[this](const QString& text) { said << text; }, [](const QString&, const QString&) { return true; }, {}});
+    journal.setNeighbours({.mainWindow = [this] { return &mainWindow; },
+                           .receiptWindow = [this] { return &receiptWindow; },
+                           .postingWindow = [this] { return &postingWindow; },
+                           .saleWindow = [this] { return &sale; },
+                           .postPicker = [this] { return &firms; },
+                           .warehousePicker = [this] { return &warehouses; }});
+    movement.ask = [this](const QString&, const QString& text) {
+      asked << text;
+      return answer;
+    };
+    movement.tell = [this](const QString& text) { said << text; };
+    movement.setNeighbours({.mainWindow = [this] { return &mainWindow; },
+                            .receiptWindow = [this] { return &receiptWindow; },
+                            .saleWindow = [this] { return &sale; },
+                            .warehousePicker = [this] { return &warehouses; },
+                            .pictures = {}});
+  }
+
+  // A stored document as the windows leave it, dated today.
+  void store(const QString& number, int freg1, int freg2, int warehouse, std::optional<int> outflow = {}) {
+    db().exec(QStringLiteral("insert into TDPRICHOD (FID, FNUMDOC, FSUMZ, FSUMR, FDATE, FFIRM, FSCLAD, FOSN, FAVTOR, "
+                             "FPFIRM, FUD) values (?, ?, 70, 100, current_date, '17', ?, 'Основание', 'Кладовщик', "
+                             "'1', 0)"),
+              {number.toInt(), number, warehouse});
+    const auto journalRow = [&](int freg3, int at) {
+      db().exec(QStringLiteral("insert into TJPRICHOD (FID, FNUMDOC, FSUMZ, FSUMR, FDATE, FTIME, FREG1, FREG2, FREG3, "
+                               "FREG4, FPFIRM, FUD, FSKLAD) values (gen_id(GEN_TJPRICHOD_ID, 1), ?, 70, 100, "
+                               "current_date, '10:00:00', ?, ?, ?, 0, '1', 0, ?)"),
+                {number, freg1, freg2, freg3, at});
+    };
+    journalRow(0, warehouse);
+    if (outflow) journalRow(1, *outflow);
+    for (const auto& [goods, fns, quantity, retail] :
+         {std::tuple{kTea, 1, 1.0, 100.0}, std::tuple{kCoffee, 2, 2.0, 250.0}, std::tuple{kTea, 3, 3.0, 110.0}})
+      db().exec(QStringLiteral("insert into TDDPRICHOD (FID, FNUMDOC, FTOVAR, FDESCR, FKOL, FIZM, FCENAZ, FCENAR, "
+                               "FSUMZS, FSUMRS, FNS, FPROZ, FUP, FKOLUP) values (gen_id(GEN_TDDPRICHOD_ID, 1), ?, ?, "
+                               "'Товар', ?, 'шт.', 10, ?, 0, 0, ?, 0, 1, 1)"),
+                {number, goods, quantity, retail, fns});
+    db().commit();
+  }
+
+  int rowOf(const QString& number) {
+    for (int row = 0; row < journal.list()->rowCount(); ++row)
+      if (journal.list()->number(row) == number) return row;
+    return -1;
+  }
+  void showAt(const QString& number) {
+    journal.SpeedButton8Click();
+    journal.selectRow(rowOf(number));
+    ASSERT_EQ(journal.currentRow(), rowOf(number));
+  }
+  int rows(const char* table) { return count(QString::fromLatin1(table)); }
+
+  QWidget mainWindow;
+  shell::FormEnvironment environment{false, [this](const QString& text) { said << text; }};
+  catalog::Tf_post firms{shell::FormEnvironment{}, services};
+  catalog::Tf_sklad warehouses{shell::FormEnvironment{}, services};
+  sale::Tf_raschod sale{shell::FormEnvironment{}, services};
+  receipt::Tf_prichod receiptWindow{environment, services};
+  receipt::Tf_oprichod postingWindow{environment, services};
+  receipt::Tf_jp journal{environment, services};
+  stock::Tf_dt movement{environment, services};
+};
+
+TEST_F(JournalWindows, TheMenuOpensItByRightsLevel) {
+  const struct {
+    int rights;
+    bool items;
+    bool purchaseSums;
+  } cases[] = {{1, false, false}, {3, false, false}, {4, true, true},   {5, true, true},
+               {7, true, true},   {10, true, true},  {11, false, true}, {12, false, true}};
+  mainWindow.move(10, 40);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rights);
+    journal.openFromMenu(c.rights, QPoint(10, 40), QDateTime(QDate(2026, 5, 7), QTime(9, 30)));
+    EXPECT_TRUE(journal.isVisible());
+    EXPECT_EQ(journal.pos(), QPoint(10, 75));
+    EXPECT_EQ(journal.DateEdit1->date(), QDate(2026, 5, 7));
+    EXPECT_EQ(journal.DateEdit2->date(), QDate(2026, 5, 7));
+    for (shell::TMenuItem* item : {journal.MenuItem5, journal.MenuItem1, journal.MenuItem2, journal.MenuItem3})
+      EXPECT_EQ(item->isEnabled(), c.items);
+    EXPECT_TRUE(journal.MenuItem4->isEnabled());
+    EXPECT_EQ(journal.DBGrid1->isColumnHidden(receipt::kReceiptPurchaseSumColumn), !c.purchaseSums);
+    EXPECT_EQ(journal.DBEdit6->text(), QStringLiteral("Моя фирма"));
+  }
+}
+
+TEST_F(JournalWindows, ListsDeletesAndReopensInTheRightWindow) {
+  store(QStringLiteral("701"), 0, 0, kMainWarehouse);
+  store(QStringLiteral("702"), 1, 1, kMainWarehouse);
+  store(QStringLiteral("703"), 0, 7, kMainWarehouse, kShopWarehouse);
+  store(QStringLiteral("704"), 1, 4, kMainWarehouse, kShopWarehouse);
+  journal.openFromMenu(7, QPoint(0, 0), QDateTime::currentDateTime());
+  journal.SpeedButton8Click();
+  EXPECT_EQ(journal.list()->rowCount(), 4);       // each transfer by its row of the chosen warehouse
+  EXPECT_EQ(journal.DBEdit4->text(), QString());  // no posted purchase
+  EXPECT_EQ(journal.list()->index(rowOf(QStringLiteral("702")), receipt::kReceiptStatusColumn).data().toString(),
+            QStringLiteral("Списание"));
+
+  // An unposted purchase opens for editing under its number.
+  showAt(QStringLiteral("701"));
+  journal.DBGrid1DblClick();
+  EXPECT_TRUE(receiptWindow.isVisible());
+  EXPECT_TRUE(receiptWindow.document().doc_saved);
+  EXPECT_FALSE(receiptWindow.document().doc_posted);
+  EXPECT_EQ(receiptWindow.ed_num->text(), QStringLiteral("701"));
+  EXPECT_EQ(receiptWindow.document().rowCount(), 4);
+  EXPECT_TRUE(receiptWindow.Edit2->isEnabled());
+
+  // A posted write-off opens read-only.
+  showAt(QStringLiteral("702"));
+  journal.DBGrid1DblClick();
+  EXPECT_TRUE(receiptWindow.document().doc_posted);
+  EXPECT_EQ(receiptWindow.cbx_s_p->currentIndex(), receipt::WriteOff);
+  EXPECT_FALSE(receiptWindow.Edit2->isEnabled());
+
+  // A posted transfer of the receipt window shows its kind in maroon.
+  showAt(QStringLiteral("704"));
+  journal.DBGrid1DblClick();
+  EXPECT_EQ(receiptWindow.cbx_s_p->currentIndex(), receipt::Transfer);
+  EXPECT_EQ(receiptWindow.Label22->palette().color(QPalette::WindowText), QColor(0x80, 0x00, 0x00));
+
+  // A transfer of the posting window opens there, both warehouses shown.
+  showAt(QStringLiteral("703"));
+  journal.DBGrid1DblClick();
+  EXPECT_TRUE(postingWindow.isVisible());
+  EXPECT_TRUE(postingWindow.document().isTransfer());
+  EXPECT_EQ(postingWindow.document().outflowWarehouse, kShopWarehouse);
+  EXPECT_EQ(postingWindow.ed_sklad1->text(), QStringLiteral("Магазин"));
+
+  // "No" changes nothing.
+  answer = false;
+  showAt(QStringLiteral("701"));
+  journal.DBGrid1DblClick();
+  EXPECT_EQ(receiptWindow.ed_num->text(), QStringLiteral("704"));
+  answer = true;
+
+  // Deleting: the posted one stays, the unposted transfer goes with both rows.
+  said.clear();
+  showAt(QStringLiteral("702"));
+  journal.MenuItem5Click();
+  EXPECT_EQ(said.value(0), services.messages.mess(5, 14));
+  showAt(QStringLiteral("703"));
+  journal.MenuItem5Click();
+  EXPECT_EQ(said.value(1), services.messages.mess(5, 13));
+  EXPECT_EQ(rowOf(QStringLiteral("703")), -1);
+  EXPECT_EQ(count(QStringLiteral("TJPRICHOD"), QStringLiteral("FNUMDOC = '703' and FUD = 1 and FREG1 = 2")), 2);
+}
+
+TEST_F(JournalWindows, ASaleMadeFromAReceiptWritesNothing) {
+  store(QStringLiteral("801"), 1, 0, kMainWarehouse);
+  journal.openFromMenu(7, QPoint(0, 0), QDateTime::currentDateTime());
+  showAt(QStringLiteral("801"));
+  const int before[] = {rows("TJPRICHOD"), rows("TDDPRICHOD"), rows("TJRASCHOD"),
+                        rows("TDRASCHOD"), rows("TDDRASCHOD"), rows("TOSTATOK")};
+  said.clear();
+  journal.MenuItem3Click();
+  EXPECT_TRUE(said.contains(QStringLiteral("sklad1=0")));
+  const sale::SaleDocument& document = sale.document();
+  ASSERT_EQ(document.rowCount(), 3);  // the tea's two lines make one
+  EXPECT_EQ(document.cell(1, sale::ColGoods), QString::number(kTea));
+  EXPECT_EQ(document.cell(2, sale::ColGoods), QString::number(kCoffee));
+  EXPECT_EQ(document.cell(2, sale::ColPrice), QStringLiteral("250"));
+  EXPECT_EQ(document.cell(2, sale::ColQuantity), QStringLiteral("2"));
+  const int after[] = {rows("TJPRICHOD"), rows("TDDPRICHOD"), rows("TJRASCHOD"),
+                       rows("TDRASCHOD"), rows("TDDRASCHOD"), rows("TOSTATOK")};
+  EXPECT_TRUE(std::equal(std::begin(before), std::end(before), std::begin(after)));
+}
+
+TEST_F(JournalWindows, AMovementRowOpensItsDocumentByCode) {
+  store(QStringLiteral("901"), 1, 0, kShopWarehouse);
+  const struct {
+    int codeDoc;
+    const char* number;
+    bool receipt;
+  } cases[] = {{1, "901", true}, {3, "901", false}, {7, "901", false}, {13, "901", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.codeDoc);
+    db().exec(QStringLiteral("delete from TOSTATOK"));
+    db().exec(QStringLiteral("insert into TOSTATOK (FID, FNUMDOC, FTOVAR, FSCLAD, FPFIRM, FKODOB, FKOL, FDATE, "
+                             "FCODEDOC) values (gen_id(GEN_TOSTATOK_ID, 1), ?, ?, ?, '1', 1, 1, current_date, ?)"),
+              {QString::fromLatin1(c.number), kTea, kShopWarehouse, c.codeDoc});
+    db().commit();
+    receiptWindow.hide();
+    services.session.rights = 7;
+    movement.openFromMenu(QPoint(0, 0));
+    movement.CheckBox1->setChecked(false);
+    movement.selectGoodsRow(movement.goods()->rowOfFid(kTea));
+    movement.DBGrid1CellClick();
+    ASSERT_EQ(movement.movementModel()->rowCount(), 1);
+    movement.selectMovementRow(0);
+    asked.clear();
+    movement.DBGrid5DblClick();
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(receiptWindow.isVisible(), c.receipt);
+    if (!c.receipt) continue;
+    EXPECT_TRUE(receiptWindow.document().doc_posted);
+    EXPECT_EQ(receiptWindow.document().warehouse, kShopWarehouse);
+    EXPECT_EQ(receiptWindow.ed_num->text(), QStringLiteral("901"));
+  }
+}
+
+}  // namespace
+}  // namespace receipttest
