@@ -54,6 +54,8 @@
 #include "stock/ui/fasovka.h"
 #include "stock/ui/invent_u.h"
 #include "stock/ui/tara.h"
+// Repricing
+#include "pricing/ui/pereocenka.h"
 #include "turnover/ui/docs.h"
 #include "turnover/ui/otch.h"
 #include "turnover/ui/otchu.h"
@@ -159,6 +161,9 @@ const QHash<QString, Factory>& factories() {
       {QStringLiteral("Tf_tara"), [](TForm1& f) { return new stock::Tf_tara(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_invent_u"),
        [](TForm1& f) { return new stock::Tf_invent_u(f.formEnvironment(), f.services()); }},
+      // Repricing
+      {QStringLiteral("Tf_pereocenka"),
+       [](TForm1& f) { return new stock::Tf_pereocenka(f.formEnvironment(), f.services()); }},
   };
   return built;
 }

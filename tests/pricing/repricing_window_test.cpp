@@ -16,15 +16,17 @@ namespace {
 
 class RepricingWindow : public PricingFixture {
  protected:
-  RepricingWindow() {
-    environment.showMessage = [this](const QString& text) { said << text; };
+  // The window keeps the environment it is made with: messages go to `said`.
+  shell::FormEnvironment recordingEnvironment() {
+    shell::FormEnvironment recording;
+    recording.showMessage = [this](const QString& text) { said << text; };
+    return recording;
   }
 
   int gridRows() { return window.StringGrid1->model()->rowCount(); }
   QString gridCell(int row, int column) { return window.StringGrid1->model()->index(row, column).data().toString(); }
 
-  shell::FormEnvironment environment;
-  stock::Tf_pereocenka window{environment, services};
+  stock::Tf_pereocenka window{recordingEnvironment(), services};
 };
 
 TEST_F(RepricingWindow, OpensByRightsWithTheColumnsTheSettingAsks) {
@@ -78,14 +80,14 @@ TEST_F(RepricingWindow, PostsTheTypedPricesAndThenOffersTheAct) {
   // A price typed into the cell: letters dropped, "." becomes the separator.
   window.StringGrid1->setCurrentIndex(window.StringGrid1->model()->index(0, stock::ColRetail));
   window.StringGrid1->edit(window.StringGrid1->currentIndex());
-  QWidget* editor = QApplication::focusWidget();
-  ASSERT_NE(editor, nullptr);
-  auto* line = qobject_cast<QLineEdit*>(editor);
+  auto* line = window.StringGrid1->viewport()->findChild<QLineEdit*>();
   ASSERT_NE(line, nullptr);
+  QWidget* editor = line;
   line->selectAll();
   QTest::keyClicks(editor, QStringLiteral("13a5.5"));
   EXPECT_EQ(line->text(), QStringLiteral("135,5"));
-  QTest::keyClick(editor, Qt::Key_Return);
+  // What leaving the cell does (no focus moves offscreen).
+  QMetaObject::invokeMethod(window.StringGrid1, "commitData", Q_ARG(QWidget*, editor));
   EXPECT_EQ(gridCell(0, stock::ColRetail), QStringLiteral("135,5"));
 
   window.Edit1->setText(QStringLiteral("Приказ 9"));
