@@ -6,7 +6,7 @@ if [ "$(id -u)" -ne 0 ]; then
   exec sudo sh "$0" "$@"
 fi
 packages="
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ lld pkg-config
   qt6-base-dev qt6-multimedia-dev libqt6sql6-ibase
   qt6-translations-l10n
   firebird3.0-server firebird3.0-server-core firebird3.0-utils libfbclient2 firebird-dev

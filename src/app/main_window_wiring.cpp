@@ -615,6 +615,10 @@ void TForm1::wirePostings(shell::FormBase* window) {
     fiscal::FiscalContext context = fiscalContext();
     return fiscal::vesi_x(context, services().settings.vesi_modul);
   };
+  neighbours.weighSavedLine = [this] {
+    fiscal::FiscalContext context = fiscalContext();
+    fiscal::weighSavedLine(context, services().settings.vesi_modul);
+  };
   neighbours.openSearch = [this, postings] {
     auto* search = windows_.get<shell::Tf_search>();
     if (!search) return;

@@ -102,6 +102,28 @@ QString vesi_x(FiscalContext& context, const QString& module) {
   return result;
 }
 
+std::optional<QString> weighSavedLine(FiscalContext& context, const QString& module) {
+  std::optional<QString> result;
+  try {
+    auto drv = context.devices.create(QStringLiteral("Addin.") + module);
+    drv->set(QStringLiteral("DeviceEnabled"), 1);
+    const int code = drv->get(QStringLiteral("ResultCode")).toInt();
+    if (code != 0) {
+      context.tell(context.mess(13, 42) + QStringLiteral("errorcode=") + QString::number(code));
+    } else {
+      const int read = drv->call(QStringLiteral("ReadWeight")).toInt();
+      if (read != 0)
+        context.tell(context.mess(13, 43) + QStringLiteral("errorcode=") + QString::number(read));
+      else
+        result = weightText(drv->get(QStringLiteral("Weight")));
+    }
+    drv->set(QStringLiteral("DeviceEnabled"), 0);
+  } catch (const DeviceError&) {
+    // A driver that is missing or breaks off weighs nothing; the line stays.
+  }
+  return result;
+}
+
 void StartReadCom(FiscalContext& context, const QString& /*port*/) {
   if (context.settings().com_port_enabled) context.state.com_reading = true;
 }

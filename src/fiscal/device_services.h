@@ -1,6 +1,8 @@
 // The small device services every window may call: the cash drawer, one weight from the scales, the scanner switch.
 #pragma once
 
+#include <optional>
+
 #include "fiscal/fiscal_context.h"
 
 namespace fiscal {
@@ -12,6 +14,12 @@ void openbox(FiscalContext& context);
 // vesi_x: one weight from the scale module named (the setting vesi_modul):
 // a weight text, or a text beginning with "E" when none was read.
 QString vesi_x(FiscalContext& context, const QString& module);
+
+// weighSavedLine: one weight through the weighing-module protocol of
+// "Addin." + module, for a line already saved. A failure to switch the
+// device on or to weigh is told with its code (page 13, numbers 42, 43);
+// empty when no weight was read.
+std::optional<QString> weighSavedLine(FiscalContext& context, const QString& module);
 
 // The serial-port scanner reading flag.
 void StartReadCom(FiscalContext& context, const QString& port);

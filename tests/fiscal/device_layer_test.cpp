@@ -486,6 +486,31 @@ TEST(DeviceServices, ScaleModuleFailureIsShownWithItsCode) {
   EXPECT_TRUE(f.said[0].endsWith(u"errorcode=5")) << text(f.said[0]);
 }
 
+TEST(DeviceServices, ASavedLineIsWeighedThroughTheModuleAndEachFailureToldWithItsCode) {
+  struct Case {
+    const char* module;
+    const char* script;
+    std::optional<QString> weight;
+    QString told;  // the message's start, empty when nothing is told
+  };
+  const QString on = QStringLiteral("Ошибка при подключении весов - errorcode=");
+  const QString weigh = QStringLiteral("Ошибка при взвешивании - errorcode=");
+  for (const Case& c : {Case{"Scale45", "weight 0.75", QStringLiteral("0.75"), {}},
+                        Case{"Scale45", "fail DeviceEnabled code 5", std::nullopt, on + u'5'},
+                        Case{"Scale45", "fail ReadWeight code 3", std::nullopt, weigh + u'3'},
+                        Case{"нет такого модуля", "weight 1", std::nullopt, {}}}) {
+    SCOPED_TRACE(c.script);
+    FiscalFixture f;
+    f.script(QString::fromUtf8(c.script));
+    EXPECT_EQ(fiscal::weighSavedLine(f.context, QString::fromUtf8(c.module)), c.weight);
+    EXPECT_EQ(f.said, c.told.isEmpty() ? QStringList() : QStringList{c.told});
+    if (c.weight || !c.told.isEmpty()) {  // switched off again, whatever it answered
+      EXPECT_TRUE(f.tape(QStringLiteral("scales")).steps().last().startsWith(u"set DeviceEnabled=0"))
+          << text(f.tape(QStringLiteral("scales")).steps().join(u'|'));
+    }
+  }
+}
+
 TEST(DeviceServices, DrawerOpensThroughTheFamilyTheFormatSettingChooses) {
   struct Case {
     int frType;

@@ -2,6 +2,7 @@
 // dialog, F5 posting a transfer with its package rows, and the invoice as a PDF.
 #include "receipt/ui/oprichod.h"
 #include "catalog/warehouse_store.h"
+#include "receipt/posting_saved.h"
 #include "receipt/ui/posting_lines_model.h"
 #include "receipt/ui/vvod.h"
 #include "receipt_fixture.h"
@@ -47,6 +48,7 @@ class Oprichod : public ReceiptFixture {
     receipt::OprichodNeighbours hooks;
     hooks.quantityDialog = [this] { return &quantity; };
     hooks.print = [this] { return &print; };
+    hooks.weighSavedLine = [this] { ++weighed; };
     window.setNeighbours(hooks);
     print.hooks.postingWarehouse = [this] { return window.ed_sklad->text(); };
     print.hooks.postingFirm = [this] { return window.ed_firm->text(); };
@@ -79,6 +81,7 @@ class Oprichod : public ReceiptFixture {
   receipt::Tf_vvod3 quantity{environment};
   reports::Tf_print print{environment, services};
   std::vector<reports::PreparedReport> previews;
+  int weighed = 0;
 };
 
 TEST_F(Oprichod, OpensWithTheSettingsFirmAndWarehouse) {
@@ -182,6 +185,24 @@ TEST_F(Oprichod, TheInvoiceWaitsForThePosting) {
   window.SpeedButton4Click();
   EXPECT_EQ(said, QStringList{context.mess(40)});
   EXPECT_FALSE(print.isVisible());
+}
+
+TEST_F(Oprichod, NumpadMinusInTheSavedQuantityAsksTheScalesOnly) {
+  window.openNewPosting();
+  answerNext(QStringLiteral("2"));
+  scan(kTeaBarcode);
+  window.SpeedButton3Click();
+  ASSERT_TRUE(window.document().doc_posted) << said.join(u'|').toStdString();
+  QAbstractItemModel* saved = window.DBGrid1->model();
+  const int quantity = receipt::savedLineFields().indexOf(QStringLiteral("FKOL"));
+  const QString before = saved->index(0, quantity).data().toString();
+  for (const int column : {quantity, quantity == 0 ? 1 : 0}) {
+    window.DBGrid1->setCurrentIndex(saved->index(0, column));
+    QTest::keyClick(window.DBGrid1, Qt::Key_Minus, Qt::KeypadModifier);
+  }
+  QTest::keyClick(window.DBGrid1, Qt::Key_Minus);  // the main keyboard's minus is no weighing key
+  EXPECT_EQ(weighed, 1);
+  EXPECT_EQ(saved->index(0, quantity).data().toString(), before);
 }
 
 }  // namespace

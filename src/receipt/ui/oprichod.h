@@ -40,6 +40,9 @@ struct OprichodNeighbours {
   std::function<QDateTime()> now;
   std::function<QuantityDialog*()> quantityDialog;  // Tf_vvod3
   std::function<QString()> weigh;
+  // Numpad minus in the saved lines' quantity asks the scales; a saved line
+  // shown in the posted view keeps its quantity.
+  std::function<void()> weighSavedLine;
   std::function<void()> openSearch;                               // the search list, caller 5
   std::function<void(std::optional<int> group)> openGoodsPicker;  // Tf_opodbor
   std::function<void()> hideGoodsPicker;

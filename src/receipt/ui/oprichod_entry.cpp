@@ -2,6 +2,7 @@
 #include "receipt/ui/oprichod.h"
 
 #include "catalog/goods_record.h"
+#include "receipt/posting_saved.h"
 #include "receipt/receipt_codes.h"
 #include "receipt/receipt_line_adding.h"
 #include "receipt/ui/posting_lines_model.h"
@@ -60,6 +61,12 @@ bool Tf_oprichod::eventFilter(QObject* watched, QEvent* event) {
   }
   if (watched == DBGrid1 && key->key() == Qt::Key_Delete) {
     DBGrid1Delete();
+    return true;
+  }
+  if (watched == DBGrid1 && key->key() == Qt::Key_Minus && (key->modifiers() & Qt::KeypadModifier)) {
+    if (DBGrid1->currentIndex().column() == savedLineFields().indexOf(QStringLiteral("FKOL")) &&
+        neighbours_.weighSavedLine)
+      neighbours_.weighSavedLine();
     return true;
   }
   if (watched == DBGrid1 && DBGrid1KeyPress(key->text(), key->key())) return true;
