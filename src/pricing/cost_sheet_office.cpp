@@ -35,7 +35,7 @@ void costTable(reports::OfficeDocument& document, const std::vector<CostRow>& ro
   if (columns == 3) separators.push_back(8900);
   document.setColumnSeparators(separators);
   for (int column = 0; column < columns; ++column) document.setCellByPosition(column, 0, titles.at(column));
-  document.centreRange(QStringLiteral("B1:%1%2").arg(columns == 3 ? u'C' : u'B').arg(last));
+  document.centreRange((columns == 3 ? QStringLiteral("B1:C") : QStringLiteral("B1:B")) + QString::number(last));
   int row = 1;
   for (const CostRow& line : rows) {
     int column = 0;

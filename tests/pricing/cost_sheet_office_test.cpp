@@ -60,7 +60,7 @@ TEST_F(CostSheetOffice, BothDocumentsCarryTheTablesTheTotalAndThePriceInWords) {
     ASSERT_EQ(tables.size(), 2u);
     EXPECT_EQ(tables[0], (Table{4, 3, 20, 20}));
     EXPECT_EQ(tables[1], (Table{2, 2, 20, 20}));
-    EXPECT_EQ(stepsOf<CentredRange>(document)[0], (CentredRange{1, 0, 2, 3}));
+    EXPECT_EQ(stepsOf<CentredRange>(document), (std::vector<CentredRange>{{1, 0, 2, 3}, {1, 0, 1, 1}}));
     const std::vector<Cell> cells = stepsOf<Cell>(document);
     EXPECT_NE(std::find(cells.begin(), cells.end(), Cell{2, 3, QStringLiteral("0.5")}), cells.end());
     if (form == stock::CostSheetForm::CostSheet) {
