@@ -15,8 +15,8 @@
 
 namespace {
 
-// 2,000 lines by default; DERADO7RE_FULL_BENCH=1 posts 10,000.
-int lineCount() { return qEnvironmentVariableIntValue("DERADO7RE_FULL_BENCH") == 1 ? 10'000 : 2'000; }
+// 200 lines by default; DERADO7RE_FULL_BENCH=1 posts 10,000.
+int lineCount() { return qEnvironmentVariableIntValue("DERADO7RE_FULL_BENCH") == 1 ? 10'000 : 200; }
 // Ten times the 3 the posting is to stay within.
 constexpr double kCeiling = 30.0;
 

@@ -1,5 +1,6 @@
 #include "pricing/ui/pereocenka.h"
 
+#include "catalog/warehouse_store.h"
 #include "pricing/repricing_act.h"
 #include "pricing/ui/repricing_lines_model.h"
 #include "reports/report.h"
@@ -175,10 +176,24 @@ Tf_pereocenka::Tf_pereocenka(const shell::FormEnvironment& environment, shell::S
     if (hooks.openSearch) hooks.openSearch();
   });
 
+  registerPickers();
   created();
 }
 
 Tf_pereocenka::~Tf_pereocenka() = default;
+
+// The pickers write the chosen firm and warehouse back through the window's caller codes.
+void Tf_pereocenka::registerPickers() {
+  firmCaller_ = catalog::PostCallers::shared().add(
+      kFirmCaller,
+      {.filter = catalog::postListOf(catalog::PostFilter::OwnFirms),
+       .newEntries = catalog::NewEntries::Unchanged,
+       .writeBack = [this](const catalog::PickedFirm& firm) { setFirm(firm.code()); },
+       .afterClose = [this] { focusCodeField(); }},
+      QStringLiteral("Tf_pereocenka"));
+  catalog::SkladCallers::of(services_).registerWriteBack(
+      kWarehouseCaller, this, [this](const catalog::WarehouseChoice& choice) { setWarehouse(choice.key); });
+}
 
 void Tf_pereocenka::openFromMenu(int rights, const QPoint& mainTopLeft) {
   move(mainTopLeft.x(), mainTopLeft.y() + 35);

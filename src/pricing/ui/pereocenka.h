@@ -1,6 +1,7 @@
 // Tf_pereocenka, "Переоценка": the repricing list with code entry, posting, the act, price tags and its CSV file.
 #pragma once
 
+#include "catalog/picker_callers.h"
 #include "pricing/repricing_document.h"
 #include "pricing/repricing_entry.h"
 #include "pricing/repricing_posting.h"
@@ -39,8 +40,8 @@ class Tf_pereocenka : public shell::FormBase {
     std::function<void(const QStringList& items)> openPriceTags;  // "code  name" per line
     std::function<void()> openPicker;                             // F8, "Подбор "
     std::function<void()> openSearch;                             // Ctrl+F, caller 3
-    std::function<void()> chooseFirm;                             // caller 31, with msklad
-    std::function<void()> chooseWarehouse;                        // caller 16, with msklad
+    std::function<void()> chooseFirm;                             // shows Tf_post for caller 31, with msklad
+    std::function<void()> chooseWarehouse;                        // shows Tf_sklad for caller 16, with msklad
   };
 
   Tf_pereocenka(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent = nullptr);
@@ -82,6 +83,10 @@ class Tf_pereocenka : public shell::FormBase {
   void setWarehouse(int warehouse);       // the warehouse picker's choice
   void focusCodeField();                  // the search list's Enter
 
+  // The firm picker's and the warehouse picker's caller codes.
+  static constexpr int kFirmCaller = 31;
+  static constexpr int kWarehouseCaller = 16;
+
   RepricingDocument& document() { return document_; }
   const RepricingPlace& place() const { return place_; }
 
@@ -103,6 +108,7 @@ class Tf_pereocenka : public shell::FormBase {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  void registerPickers();
   void setPrintButtons(bool enabled);
   void showPlace();
   bool prepareAct(reports::PreparedReport* prepared, QString* error);
@@ -113,6 +119,7 @@ class Tf_pereocenka : public shell::FormBase {
   RepricingPlace place_;
   QHash<int, OldPrices> oldPrices_;  // of the last posting, for the act
   QPointer<reports::TemplateEditor> editor_;
+  catalog::PostCallers::Registration firmCaller_;
 };
 
 }  // namespace stock
