@@ -9,7 +9,7 @@ reports::DataSource repricingActSource(shell::Db& db, const shell::MessageTable&
   QVariantList keys;
   QSet<int> seen;
   for (int line = 0; line < document.lineCount(); ++line) {
-    const QString code = document.cell(line, ColCode).trimmed();
+    const QString code = document.cell(line, RepricingCode).trimmed();
     bool whole = false;
     const int key = code.toInt(&whole);
     if (code.isEmpty() || code == u"0" || !whole || seen.contains(key)) continue;

@@ -11,7 +11,13 @@
 namespace stock {
 
 // Grid columns of the list.
-enum RepricingColumn { ColCode = 0, ColName = 1, ColRetail = 2, ColPurchase = 3, ColMaker = 4 };
+enum RepricingColumn {
+  RepricingCode = 0,
+  RepricingName = 1,
+  RepricingRetail = 2,
+  RepricingPurchase = 3,
+  RepricingMaker = 4
+};
 
 // The repricing list as the window's grid holds it: lines in the order they
 // were added, each cell a text; no header row. The list is not stored: the

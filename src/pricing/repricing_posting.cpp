@@ -40,12 +40,13 @@ std::vector<CheckedLine> checkLines(const sale::SaleContext& context, const Repr
   for (int index = 0; index < document.lineCount(); ++index) {
     CheckedLine line;
     line.gridRow = index + 1;
-    line.code = document.cell(index, ColCode).trimmed();
+    line.code = document.cell(index, RepricingCode).trimmed();
     if (line.code.isEmpty() || line.code == u"0") continue;
     bool whole = false;
     line.goods = line.code.toInt(&whole);
     if (!whole) throw Refusal{badFigures + QStringLiteral(" (строка %1)").arg(line.gridRow)};
-    for (const auto& [column, price] : {std::pair{ColRetail, &line.retail}, std::pair{ColPurchase, &line.purchase}}) {
+    for (const auto& [column, price] :
+         {std::pair{RepricingRetail, &line.retail}, std::pair{RepricingPurchase, &line.purchase}}) {
       QString text = document.cell(index, column).trimmed();
       text.replace(u',', u'.');
       QString reason;

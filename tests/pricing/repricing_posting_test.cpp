@@ -142,7 +142,7 @@ TEST_F(RepricingPosting, TheSameListIsNotPostedTwice) {
   EXPECT_EQ(said.last(), QStringLiteral("Проведено ранее!"));
   EXPECT_EQ(count(QStringLiteral("TPCN")), 1);
   // A changed list is a new repricing.
-  document.setCell(0, stock::ColRetail, QStringLiteral("150"));
+  document.setCell(0, stock::RepricingRetail, QStringLiteral("150"));
   EXPECT_EQ(post().status, RepricingStatus::Posted);
   EXPECT_EQ(rows(QStringLiteral("select FCENARO, FCENARN from TPCN order by FID")), "120|135; 135|150");
 }

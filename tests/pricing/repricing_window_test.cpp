@@ -78,7 +78,7 @@ TEST_F(RepricingWindow, PostsTheTypedPricesAndThenOffersTheAct) {
   window.openFromMenu(7, QPoint(0, 0));
   window.AddStroka(QStringLiteral("5"), QStringLiteral("Чай чёрный"), QStringLiteral("120"), QStringLiteral("80"));
   // A price typed into the cell: letters dropped, "." becomes the separator.
-  window.StringGrid1->setCurrentIndex(window.StringGrid1->model()->index(0, stock::ColRetail));
+  window.StringGrid1->setCurrentIndex(window.StringGrid1->model()->index(0, stock::RepricingRetail));
   window.StringGrid1->edit(window.StringGrid1->currentIndex());
   auto* line = window.StringGrid1->viewport()->findChild<QLineEdit*>();
   ASSERT_NE(line, nullptr);
@@ -88,7 +88,7 @@ TEST_F(RepricingWindow, PostsTheTypedPricesAndThenOffersTheAct) {
   EXPECT_EQ(line->text(), QStringLiteral("135,5"));
   // What leaving the cell does (no focus moves offscreen).
   QMetaObject::invokeMethod(window.StringGrid1, "commitData", Q_ARG(QWidget*, editor));
-  EXPECT_EQ(gridCell(0, stock::ColRetail), QStringLiteral("135,5"));
+  EXPECT_EQ(gridCell(0, stock::RepricingRetail), QStringLiteral("135,5"));
 
   window.Edit1->setText(QStringLiteral("Приказ 9"));
   QTest::mouseClick(window.SpeedButton3, Qt::LeftButton);

@@ -34,7 +34,7 @@ class PriceCellDelegate : public QStyledItemDelegate {
 
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-    if (index.column() >= ColRetail && editor) {
+    if (index.column() >= RepricingRetail && editor) {
       editor->setProperty("priceCell", true);
       editor->installEventFilter(watcher_);
     }
@@ -94,7 +94,7 @@ Tf_pereocenka::Tf_pereocenka(const shell::FormEnvironment& environment, shell::S
   StringGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                QAbstractItemView::AnyKeyPressed);
   StringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-  StringGrid1->setColumnWidth(ColName, 300);
+  StringGrid1->setColumnWidth(RepricingName, 300);
   StringGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(StringGrid1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     QMenu menu(this);
@@ -225,7 +225,7 @@ void Tf_pereocenka::AddStroka(const QString& code, const QString& name, const QS
                               const QString& purchase) {
   document_.appendLine(code, name, retail, purchase);
   model_->reload();
-  StringGrid1->setCurrentIndex(model_->index(document_.lineCount() - 1, ColCode));
+  StringGrid1->setCurrentIndex(model_->index(document_.lineCount() - 1, RepricingCode));
 }
 
 void Tf_pereocenka::setFirm(const QString& firmCode) {
@@ -262,7 +262,7 @@ void Tf_pereocenka::Edit2Enter() {
     const int before = document_.lineCount();
     if (enterCode(services_.db(), document_, field, place_.warehouse) && document_.lineCount() > before) {
       model_->reload();
-      StringGrid1->setCurrentIndex(model_->index(document_.lineCount() - 1, ColCode));
+      StringGrid1->setCurrentIndex(model_->index(document_.lineCount() - 1, RepricingCode));
     }
   } catch (const shell::DbError& error) {
     say(error.text());
@@ -340,9 +340,9 @@ void Tf_pereocenka::SpeedButton6Click() {
 void Tf_pereocenka::SpeedButton8Click() {
   QStringList items;
   for (int line = 0; line < document_.lineCount(); ++line) {
-    const QString code = document_.cell(line, ColCode).trimmed();
+    const QString code = document_.cell(line, RepricingCode).trimmed();
     if (code.isEmpty()) continue;
-    items << code + QStringLiteral("  ") + document_.cell(line, ColName).trimmed();
+    items << code + QStringLiteral("  ") + document_.cell(line, RepricingName).trimmed();
   }
   if (hooks.openPriceTags) hooks.openPriceTags(items);
   SpeedButton4->setEnabled(true);
