@@ -211,6 +211,9 @@ class TForm1 : public shell::FormBase {
   bool wirePacking(shell::FormBase* window);
   // The receipts journal and the goods movement window (receipts_journal_wiring.cpp); false for another window.
   bool wireReceiptJournals(shell::FormBase* window);
+
+  // The repricing window (pricing_wiring.cpp); false for another window.
+  bool wirePricing(shell::FormBase* window);
   bool backupReminderHost() const;
   void say(const QString& text);
 

@@ -180,6 +180,8 @@ void TForm1::wireGoodsList() {
 void TForm1::windowCreated(shell::FormBase* window) {
   if (wirePacking(window)) return;
   if (wireReceiptJournals(window)) return;
+
+  if (wirePricing(window)) return;
   if (auto* login = qobject_cast<admin::TF_in*>(window)) {
     wireLogIn(login);
   } else if (auto* settingsWindow = qobject_cast<admin::Tf_sys*>(window)) {

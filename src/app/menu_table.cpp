@@ -234,7 +234,6 @@ const QStringList& notYetWiredHandlers() {
       // Операции
       "MenuItem31Click",
       "m_oper_zpClick",
-      "MenuItem5Click",
       // Журналы
       "MenuItem16Click",
       "m_k_uClick",

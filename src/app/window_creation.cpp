@@ -55,6 +55,8 @@
 #include "stock/ui/fasovka.h"
 #include "stock/ui/invent_u.h"
 #include "stock/ui/tara.h"
+// Repricing
+#include "pricing/ui/pereocenka.h"
 #include "turnover/ui/docs.h"
 #include "turnover/ui/otch.h"
 #include "turnover/ui/otchu.h"
@@ -171,6 +173,10 @@ const QHash<QString, Factory>& factories() {
       // The receipts journal and the goods movement window.
       {QStringLiteral("Tf_jp"), [](TForm1& f) { return new receipt::Tf_jp(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_dt"), [](TForm1& f) { return new stock::Tf_dt(f.formEnvironment(), f.services()); }},
+
+      // Repricing
+      {QStringLiteral("Tf_pereocenka"),
+       [](TForm1& f) { return new stock::Tf_pereocenka(f.formEnvironment(), f.services()); }},
   };
   return built;
 }

@@ -1,0 +1,105 @@
+// Times the repricing posting (postRepricing) of a long list beside raw statements writing the same TPCN rows, price
+// updates and kind-13 ledger rows with their generator reads in one transaction, and the stock and catalogue reads.
+#include "bench/connection_kinds.h"
+#include "bench/shop_data.h"
+#include "pricing/repricing_posting.h"
+#include "shell/shell_services.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+namespace {
+
+// 200 lines by default; DERADO7RE_FULL_BENCH=1 posts 10,000.
+int lineCount() { return qEnvironmentVariableIntValue("DERADO7RE_FULL_BENCH") == 1 ? 10'000 : 200; }
+// Ten times the 3 the posting is to stay within.
+constexpr double kCeiling = 30.0;
+
+std::vector<int> randomGoods(std::mt19937& random, int count) {
+  std::vector<int> goods;
+  std::vector<bool> taken(benchdata::kGoods + 1);
+  while (goods.size() < static_cast<std::size_t>(count)) {
+    const int key = std::uniform_int_distribution<int>(1, benchdata::kGoods)(random);
+    if (key % 50 == 0 || taken[static_cast<std::size_t>(key)]) continue;
+    taken[static_cast<std::size_t>(key)] = true;
+    goods.push_back(key);
+  }
+  return goods;
+}
+
+// The same rows raw: the old prices read by key, the stock read by pair,
+// and per line a TPCN row, the price update and a ledger row.
+void rawPosting(shell::Db& db, const std::vector<int>& goods, int round) {
+  const QDateTime now = QDateTime::currentDateTime();
+  for (const int key : goods) {
+    shell::PreparedQuery old =
+        db.execPrepared(QStringLiteral("select FCENAR, FCENAZ, FDESCR from TNOMENKL where FID = ?"), {key});
+    old.next();
+    const QVariant oldRetail = old.value(0), oldPurchase = old.value(1), name = old.value(2);
+    shell::PreparedQuery stock =
+        db.execPrepared(QStringLiteral("select FITOGO from TOSTATOK_LAST where FSCLAD = 1 and FTOVAR = ?"), {key});
+    const double quantity = stock.next() ? stock.value(0).toDouble() : 0.0;
+    const qint64 log = db.idCounter(QStringLiteral("GEN_TPCN_ID"));
+    const double retail = 100 + round + key % 7, purchase = 50 + key % 5;
+    db.execPrepared(
+        QStringLiteral("insert into TPCN (FID, FTOVAR, FCENARO, FCENAZO, FCENARN, FCENAZN, FKOL, FSUMZN, "
+                       "FSUMRN, FSUMZO, FSUMRO, FDATE, FTIME, FDESCR, FOSN) values (?, ?, ?, ?, ?, ?, ?, ?, "
+                       "?, ?, ?, ?, ?, ?, ?)"),
+        {log, key, oldRetail, oldPurchase, retail, purchase, quantity, quantity * purchase, quantity * retail,
+         quantity * oldPurchase.toDouble(), quantity * oldRetail.toDouble(), now.date(), now.time(), name,
+         QStringLiteral("raw")});
+    db.execPrepared(QStringLiteral("update TNOMENKL set FCENAR = ?, FCENAZ = ? where FKOD = ?"),
+                    {retail, purchase, QString::number(key)});
+    db.execPrepared(QStringLiteral("insert into TOSTATOK (FID, FNUMDOC, FNS, FDATE, FTIME, FTOVAR, FCODEDOC, FKODOB, "
+                                   "FKOL, FUP, FCENAR, FCENAZ, FSUMZS, FSUMRS, FSCLAD, FPFIRM) values "
+                                   "(gen_id(GEN_TOSTATOK_ID, 1), ?, ?, ?, ?, ?, 13, 0, 0, "
+                                   "0, ?, ?, 0, 0, 1, '1')"),
+                    {QString::number(log), 1, now.date(), now.time(), key, retail, purchase});
+  }
+  db.commit();
+}
+
+bool measure(benchdata::ShopRun& run) {
+  shell::Db& db = run.db;
+  shell::ShellServices services(db);
+  sale::SaleContext context{services, [](const QString&) {}, [](const QString&) { return false; }};
+  const int lines = lineCount();
+  std::mt19937 random(20261213);
+  bool allPosted = true;
+  std::vector<double> posted, raw;
+  // The first round warms the pages both roads read and is not counted.
+  for (int round = -1; round < 1; ++round) {
+    const std::vector<int> goods = randomGoods(random, lines);
+    stock::RepricingDocument document;
+    for (const int key : goods)
+      document.appendLine(QString::number(key), QStringLiteral("Товар"), QString::number(110 + round + key % 7),
+                          QString::number(55 + key % 5));
+    if (db.inTransaction()) db.commit();
+    QElapsedTimer timer;
+    timer.start();
+    const stock::RepricingResult result = stock::postRepricing(
+        context, document, {QDate::currentDate(), 1, QStringLiteral("1"), QStringLiteral("bench")});
+    if (db.inTransaction()) db.commit();
+    if (round >= 0) posted.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    allPosted = allPosted && result.status == stock::RepricingStatus::Posted && result.rows == lines;
+    timer.restart();
+    rawPosting(db, randomGoods(random, lines), round);
+    if (round >= 0) raw.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+  }
+  const double ratio = posted.front() / raw.front();
+  std::printf("[%s] %d-line repricing posted: %.0f ms, x%.2f raw statements of the same rows (%.0f ms)\n", run.kind,
+              lines, posted.front(), ratio, raw.front());
+  return allPosted && ratio <= kCeiling;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication application(argc, argv);
+  return benchdata::onEmbeddedAndServer(measure) ? 0 : 1;
+}
