@@ -203,6 +203,8 @@ class TForm1 : public shell::FormBase {
   void Sendftp(const QString& fileName);
   // Packing labels and returnable containers (packing_wiring.cpp); false for another window.
   bool wirePacking(shell::FormBase* window);
+  // The supplier request windows (zp_wiring.cpp); false for another window.
+  bool wireSupplierRequests(shell::FormBase* window);
   bool backupReminderHost() const;
   void say(const QString& text);
 

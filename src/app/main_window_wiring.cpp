@@ -178,6 +178,7 @@ void TForm1::wireGoodsList() {
 
 void TForm1::windowCreated(shell::FormBase* window) {
   if (wirePacking(window)) return;
+  if (wireSupplierRequests(window)) return;
   if (auto* login = qobject_cast<admin::TF_in*>(window)) {
     wireLogIn(login);
   } else if (auto* settingsWindow = qobject_cast<admin::Tf_sys*>(window)) {

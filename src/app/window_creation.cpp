@@ -58,6 +58,9 @@
 #include "turnover/ui/otch.h"
 #include "turnover/ui/otchu.h"
 #include "wholesale/ui/opt.h"
+#include "wholesale/ui/zp.h"
+#include "wholesale/ui/zp2.h"
+#include "wholesale/ui/zp3.h"
 
 #include <QHash>
 
@@ -159,6 +162,10 @@ const QHash<QString, Factory>& factories() {
       {QStringLiteral("Tf_tara"), [](TForm1& f) { return new stock::Tf_tara(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_invent_u"),
        [](TForm1& f) { return new stock::Tf_invent_u(f.formEnvironment(), f.services()); }},
+      // Supplier requests
+      {QStringLiteral("Tf_zp"), [](TForm1& f) { return new wholesale::Tf_zp(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_zp2"), [](TForm1& f) { return new wholesale::Tf_zp2(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_zp3"), [](TForm1& f) { return new wholesale::Tf_zp3(f.formEnvironment()); }},
   };
   return built;
 }
