@@ -129,8 +129,7 @@ bool measure(benchdata::ShopRun& run) {
   std::size_t supplierRows = 0;
   std::size_t wholeRows = 0;
   const auto assortment = [&](std::optional<QString> supplier, std::size_t* rows) {
-    *rows = wholesale::loadAssortment(
-                db, {supplier, wholesale::AssortmentOrder::ByName, QStringLiteral("1"), 1, today})
+    *rows = wholesale::loadAssortment(db, {supplier, wholesale::AssortmentOrder::ByName, QStringLiteral("1"), 1, today})
                 .size();
   };
   const auto rawAssortment = [&](const QString& receipts, const QVariantList& values) {
