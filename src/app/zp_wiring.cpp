@@ -1,6 +1,7 @@
 // The main window's wiring of the supplier request windows: m_oper_zpClick, the pickers and the upload.
 #include "app/main_window.h"
 #include "catalog/ui/kontr.h"
+#include "catalog/ui/newpost.h"
 #include "catalog/ui/sklads.h"
 #include "reports/ui/report_output.h"
 #include "wholesale/ui/zp.h"

@@ -1,6 +1,7 @@
 // The wholesale window's journal and repricing pages without a screen: listing with the sums, opening an entry of
 // each kind, and posting new wholesale prices from picked rows and typed cells.
 #include "wholesale/ui/opt.h"
+#include "wholesale/ui/opt_lines_model.h"
 #include "wholesale/wholesale_journal_model.h"
 #include "wholesale/wholesale_posting.h"
 #include "wholesale_fixture.h"
@@ -64,7 +65,7 @@ TEST_F(OptJournalWindow, ListsTheSumsAndOpensAPostedShipment) {
   EXPECT_TRUE(window.document().isEmpty());
   answer = true;
   window.m_openClick();
-  EXPECT_EQ(window.document().opt_doc_id, posted);
+  EXPECT_EQ(window.document().e_numdoc, QString::number(posted));
   EXPECT_TRUE(window.document().opt_posted);
   EXPECT_EQ(window.linesModel()->rowCount(), 2);
   EXPECT_EQ(window.e_sum_opt->text(), QStringLiteral("440"));

@@ -144,8 +144,8 @@ TEST_F(SupplierRequestTest, WritingPutsTheTypedRowsIntoOneRequest) {
     EXPECT_EQ(rows(QStringLiteral("select FTOVAR, FDESCR, FIZM, FKOL, FCENAZ, FSUMZ, FDATE, FTIME, FFIRM, FPOST, FUD "
                                   "from TZP where FNUMDOC = ? order by FID"),
                    {written.number}),
-              QStringLiteral("6|Сахар|кг|2.5|44|110|2026-03-04|10:20:30|5|%1|0; "
-                             "5|Чай чёрный|шт.|1|60|60|2026-03-04|10:20:30|5|%1|0")
+              QStringLiteral("6|Сахар|кг|2.5|44|110|2026-03-04|10:20:30.000|5|%1|0; "
+                             "5|Чай чёрный|шт.|1|60|60|2026-03-04|10:20:30.000|5|%1|0")
                   .arg(post)
                   .toStdString());
     // The lines take keys of their own, drawn after the request's number.
