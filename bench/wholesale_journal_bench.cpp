@@ -29,8 +29,9 @@ constexpr int kReceiptLines = 10;  // 50,000 lines
 constexpr int kBigLines = 500;
 constexpr int kBigDocument = kMonthDocuments + 1;
 constexpr int kFirstReceipt = 10'000'000;
-// Ten times and more the figures measured when this was written (the
-// journal 0.1 s, a supplier's assortment 0.4 s, the whole 3 s, the PDF 2 s).
+// Ten times and more the figures measured when this was written on a loaded
+// machine (the journal with its sums 0.66 s, a supplier's assortment 0.86 s,
+// the whole 2.4 s, the PDF 63 ms, the .odt 37 ms).
 constexpr long long kCeilingMicros = 60'000'000;
 
 // The month's shipments (every tenth a return, every twentieth unposted),
@@ -50,9 +51,9 @@ void generate(shell::Db& db, const QDate& monthStart, int days) {
               "  i = i + 1; end end"),
           {kMonthDocuments, monthStart, days});
   db.exec(QStringLiteral(
-              "execute block (k integer = ?, n integer = ?, day date = ?) as declare i integer = 1; begin "
+              "execute block (k integer = ?, n integer = ?, on_day date = ?) as declare i integer = 1; begin "
               "insert into TJOPT (FID, FNUMDOC, FSUMO, FDATE, FTIME, FREG1, FREG2, FCODEDOC, FUD, FCLIENT, FSKLAD, "
-              "  FFIRM) values (:k, :k, 0, :day, '12:00:00', 1, 0, 1, 0, 1, 1, 1); "
+              "  FFIRM) values (:k, :k, 0, :on_day, '12:00:00', 1, 0, 1, 0, 1, 1, 1); "
               "while (i <= n) do begin "
               "  insert into TDDRASCHOD (FID, FNUMDOC, FNS, FTOVAR, FDESCR, FIZM, FKOL, FCENAO, FSUMOS, FCENAR, "
               "    FCENAZ) values (31000000 + :i, '-' || :k, :i, :i * 7, 'Товар ' || :i, 'шт.', 2, "
@@ -62,13 +63,13 @@ void generate(shell::Db& db, const QDate& monthStart, int days) {
   db.exec(QStringLiteral("update TJOPT set FSUMO = 10500 where FID = ?"), {kBigDocument});
   db.exec(QStringLiteral(
               "execute block (suppliers integer = ?, receipts integer = ?, lines integer = ?, first_key integer = ?, "
-              "  day date = ?) as declare s integer = 1; declare r integer = 0; declare l integer; "
+              "  on_day date = ?) as declare s integer = 1; declare r integer = 0; declare l integer; "
               "  declare k integer; begin "
               "while (s <= suppliers) do begin "
               "  insert into TFIRM (FID, FOBJECT, FSHORTNAME, FPRIZNAK) values (1000000 + :s, 'S' || :s, "
               "    'Поставщик ' || :s, 1); s = s + 1; end "
               "while (r < receipts) do begin k = first_key + r; "
-              "  insert into TDPRICHOD (FID, FNUMDOC, FDATE, FFIRM, FSCLAD, FUD) values (:k, :k, :day, "
+              "  insert into TDPRICHOD (FID, FNUMDOC, FDATE, FFIRM, FSCLAD, FUD) values (:k, :k, :on_day, "
               "    'S' || (mod(:r, :suppliers) + 1), 1, 0); "
               "  l = 0; while (l < lines) do begin "
               "    insert into TDDPRICHOD (FID, FNUMDOC, FTOVAR, FDESCR, FKOL, FIZM, FCENAZ) values "
