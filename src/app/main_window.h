@@ -214,6 +214,9 @@ class TForm1 : public shell::FormBase {
 
   // The repricing window (pricing_wiring.cpp); false for another window.
   bool wirePricing(shell::FormBase* window);
+
+  // The supplier request windows (zp_wiring.cpp); false for another window.
+  bool wireSupplierRequests(shell::FormBase* window);
   bool backupReminderHost() const;
   void say(const QString& text);
 

@@ -182,6 +182,8 @@ void TForm1::windowCreated(shell::FormBase* window) {
   if (wireReceiptJournals(window)) return;
 
   if (wirePricing(window)) return;
+
+  if (wireSupplierRequests(window)) return;
   if (auto* login = qobject_cast<admin::TF_in*>(window)) {
     wireLogIn(login);
   } else if (auto* settingsWindow = qobject_cast<admin::Tf_sys*>(window)) {

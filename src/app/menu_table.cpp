@@ -233,7 +233,6 @@ const QStringList& notYetWiredHandlers() {
       "MenuItem19Click",
       // Операции
       "MenuItem31Click",
-      "m_oper_zpClick",
       // Журналы
       "MenuItem16Click",
       "m_k_uClick",

@@ -65,6 +65,10 @@
 #include "receipt/ui/jp.h"
 #include "stock/ui/dt.h"
 
+#include "wholesale/ui/zp.h"
+#include "wholesale/ui/zp2.h"
+#include "wholesale/ui/zp3.h"
+
 #include <QHash>
 
 namespace app {
@@ -177,6 +181,11 @@ const QHash<QString, Factory>& factories() {
       // Repricing
       {QStringLiteral("Tf_pereocenka"),
        [](TForm1& f) { return new stock::Tf_pereocenka(f.formEnvironment(), f.services()); }},
+
+      // Supplier requests
+      {QStringLiteral("Tf_zp"), [](TForm1& f) { return new wholesale::Tf_zp(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_zp2"), [](TForm1& f) { return new wholesale::Tf_zp2(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_zp3"), [](TForm1& f) { return new wholesale::Tf_zp3(f.formEnvironment()); }},
   };
   return built;
 }
