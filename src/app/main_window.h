@@ -39,6 +39,10 @@ namespace receipt {
 class Tf_sborka;
 }  // namespace receipt
 
+namespace shipment {
+class Tf_otgruz;
+}  // namespace shipment
+
 namespace app {
 
 class MainMenu;
@@ -195,6 +199,7 @@ class TForm1 : public shell::FormBase {
   void wireSalePicker(sale::Tf_podbor2* picker);
   void wireWholesale(wholesale::Tf_opt* opt);
   void wireAssembly(receipt::Tf_sborka* assembly);
+  void wireShipmentList(shipment::Tf_otgruz* list);
   void wireCashShift(fiscal::Tf_kassa_o* cash);
   void wireCashOrder(fiscal::CashOrderForm* window, const QString& menuHandler);
   void wirePostings(shell::FormBase* window);

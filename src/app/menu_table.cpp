@@ -232,7 +232,6 @@ const QStringList& notYetWiredHandlers() {
       "MenuItem15Click",
       "MenuItem19Click",
       // Операции
-      "MenuItem31Click",
       "m_oper_zpClick",
       "MenuItem5Click",
       // Журналы

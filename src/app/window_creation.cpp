@@ -58,6 +58,8 @@
 #include "turnover/ui/otch.h"
 #include "turnover/ui/otchu.h"
 #include "wholesale/ui/opt.h"
+#include "wholesale/ui/otgruz.h"
+#include "wholesale/ui/vvod_o.h"
 
 #include <QHash>
 
@@ -159,6 +161,10 @@ const QHash<QString, Factory>& factories() {
       {QStringLiteral("Tf_tara"), [](TForm1& f) { return new stock::Tf_tara(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_invent_u"),
        [](TForm1& f) { return new stock::Tf_invent_u(f.formEnvironment(), f.services()); }},
+      // The shipment list and its quantity dialog.
+      {QStringLiteral("Tf_otgruz"),
+       [](TForm1& f) { return new shipment::Tf_otgruz(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_vvod_o"), [](TForm1& f) { return new shipment::Tf_vvod_o(f.formEnvironment()); }},
   };
   return built;
 }
