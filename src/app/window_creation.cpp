@@ -60,6 +60,7 @@
 #include "wholesale/ui/opt.h"
 #include "wholesale/ui/otgruz.h"
 #include "wholesale/ui/vvod_o.h"
+#include "wholesale/ui/vvod_opt.h"
 
 #include <QHash>
 
@@ -165,6 +166,7 @@ const QHash<QString, Factory>& factories() {
       {QStringLiteral("Tf_otgruz"),
        [](TForm1& f) { return new shipment::Tf_otgruz(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_vvod_o"), [](TForm1& f) { return new shipment::Tf_vvod_o(f.formEnvironment()); }},
+      {QStringLiteral("Tf_vvod_opt"), [](TForm1& f) { return new wholesale::Tf_vvod_opt(f.formEnvironment()); }},
   };
   return built;
 }
