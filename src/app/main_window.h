@@ -41,6 +41,10 @@ class Tf_sborka;
 class GoodsPicker;
 }  // namespace receipt
 
+namespace shipment {
+class Tf_otgruz;
+}  // namespace shipment
+
 namespace app {
 
 class MainMenu;
@@ -197,6 +201,7 @@ class TForm1 : public shell::FormBase {
   void wireSalePicker(sale::Tf_podbor2* picker);
   void wireWholesale(wholesale::Tf_opt* opt);
   void wireAssembly(receipt::Tf_sborka* assembly);
+  void wireShipmentList(shipment::Tf_otgruz* list);
   void wireCashShift(fiscal::Tf_kassa_o* cash);
   void wireCashOrder(fiscal::CashOrderForm* window, const QString& menuHandler);
   void wirePostings(shell::FormBase* window);

@@ -60,6 +60,7 @@
 #include "shell/ui/please_wait.h"
 #include "shell/ui/search.h"
 #include "wholesale/ui/opt.h"
+#include "wholesale/ui/otgruz.h"
 
 // How the main window reaches the other windows: each window, as the
 // start-up creates it, gets the commands of the menu that open it and the
@@ -334,6 +335,8 @@ void TForm1::windowCreated(shell::FormBase* window) {
     wireWholesale(opt);
   } else if (auto* assembly = qobject_cast<receipt::Tf_sborka*>(window)) {
     wireAssembly(assembly);
+  } else if (auto* shipmentList = qobject_cast<shipment::Tf_otgruz*>(window)) {
+    wireShipmentList(shipmentList);
   } else if (auto* journal = qobject_cast<sale::Tf_jr*>(window)) {
     wireSalesJournal(journal);
   } else if (auto* cards = qobject_cast<sale::Tf_vip_cl*>(window)) {

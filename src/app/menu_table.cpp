@@ -232,7 +232,6 @@ const QStringList& notYetWiredHandlers() {
       "MenuItem15Click",
       "MenuItem19Click",
       // Операции
-      "MenuItem31Click",
       // Журналы
       "MenuItem16Click",
       "m_k_uClick",

@@ -4,10 +4,12 @@
 #include "catalog/ui/kontr.h"
 #include "catalog/ui/newpost.h"
 #include "catalog/ui/sklads.h"
+#include "fiscal/device_services.h"
 #include "receipt/ui/prichod.h"
 #include "sale/ui/klava_raschod.h"
 #include "sale/ui/tablo.h"
 #include "wholesale/ui/opt.h"
+#include "wholesale/ui/vvod_opt.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -44,6 +46,14 @@ void TForm1::wireWholesale(wholesale::Tf_opt* opt) {
   };
   neighbours.closeTablo = [this] {
     if (auto* tablo = windows_.get<sale::Tf_tablo>()) tablo->Button1Click();
+  };
+  // Tf_vvod_opt over the window's own entry, the scales through vesi_x.
+  neighbours.quantityDialog = [this, opt](const wholesale::QuantityRequest& request) {
+    if (auto* dialog = windows_.get<wholesale::Tf_vvod_opt>())
+      dialog->run(opt->entry(), request, [this] {
+        fiscal::FiscalContext context = fiscalContext();
+        return fiscal::vesi_x(context, services().settings.vesi_modul);
+      });
   };
   opt->setNeighbours(std::move(neighbours));
   // The menu's "Опт", and the window itself after a posting or a save with avtras.

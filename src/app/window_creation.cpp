@@ -69,6 +69,10 @@
 #include "wholesale/ui/zp2.h"
 #include "wholesale/ui/zp3.h"
 
+#include "wholesale/ui/otgruz.h"
+#include "wholesale/ui/vvod_o.h"
+#include "wholesale/ui/vvod_opt.h"
+
 #include <QHash>
 
 namespace app {
@@ -186,6 +190,12 @@ const QHash<QString, Factory>& factories() {
       {QStringLiteral("Tf_zp"), [](TForm1& f) { return new wholesale::Tf_zp(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_zp2"), [](TForm1& f) { return new wholesale::Tf_zp2(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_zp3"), [](TForm1& f) { return new wholesale::Tf_zp3(f.formEnvironment()); }},
+
+      // The shipment list and its quantity dialog.
+      {QStringLiteral("Tf_otgruz"),
+       [](TForm1& f) { return new shipment::Tf_otgruz(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_vvod_o"), [](TForm1& f) { return new shipment::Tf_vvod_o(f.formEnvironment()); }},
+      {QStringLiteral("Tf_vvod_opt"), [](TForm1& f) { return new wholesale::Tf_vvod_opt(f.formEnvironment()); }},
   };
   return built;
 }

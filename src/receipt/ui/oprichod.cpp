@@ -323,7 +323,7 @@ void Tf_oprichod::paintKind() {
   ed_sklad1->setEnabled(transfer);
 }
 
-void Tf_oprichod::openNewPosting() {
+bool Tf_oprichod::openNewPosting() {
   const shell::Settings& settings = services_.settings;
   CheckBox2->setVisible(settings.siz);
   if (neighbours_.saleWindow) {
@@ -338,7 +338,7 @@ void Tf_oprichod::openNewPosting() {
     shown = resetPosting(context_, document_, now());
   } catch (const shell::DbError& error) {
     tell(error.text());
-    return;
+    return false;
   }
   if (shown.dateWarning) tell(services_.messages.mess(1, 27));
   ed_time->setText(now().time().toString(QStringLiteral("hh:mm:ss")));
@@ -369,6 +369,7 @@ void Tf_oprichod::openNewPosting() {
   activateWindow();
   Edit2->setFocus();
   if (neighbours_.restartScanner) neighbours_.restartScanner();
+  return true;
 }
 
 void Tf_oprichod::ComboBox1CloseUp(int index) {

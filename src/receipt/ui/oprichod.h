@@ -137,8 +137,8 @@ class Tf_oprichod : public shell::FormBase {
 
   // The menu's opener: an empty new posting (the kind, the outflow warehouse
   // and its field stay as the previous document left them), shown, the
-  // focus in Edit2.
-  void openNewPosting();
+  // focus in Edit2. False when it could not be prepared (told).
+  bool openNewPosting();
 
   void ComboBox1CloseUp(int index);
   void ed_firmClick();

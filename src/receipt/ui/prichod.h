@@ -167,7 +167,8 @@ class Tf_prichod : public shell::FormBase {
 
   // m_oper_pClick: the window reset to a new purchase and shown, the focus
   // in Edit2. Also run after a posting and by the sale's switch to receipts.
-  void openNewReceipt();
+  // False when the receipt could not be prepared (told).
+  bool openNewReceipt();
   // The sale window's "Списание": a new document of kind write-off.
   void openWriteOff(bool lockKind);
   // A stored document opened again (prichod_journal.cpp): unposted for

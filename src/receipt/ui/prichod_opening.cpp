@@ -36,7 +36,7 @@ void paintBase(QWidget* widget, const QColor& colour) {
 
 }  // namespace
 
-void Tf_prichod::openNewReceipt() {
+bool Tf_prichod::openNewReceipt() {
   CheckBox2->setVisible(services_.settings.siz);
   if (QWidget* sale = neighbours_.saleWindow ? neighbours_.saleWindow() : nullptr; sale && sale->isVisible()) {
     tell(services_.messages.mess(1, 32));
@@ -47,7 +47,7 @@ void Tf_prichod::openNewReceipt() {
     shown = resetReceipt(context_, document_, now());
   } catch (const shell::DbError& error) {
     tell(error.text());
-    return;
+    return false;
   }
   if (shown.dateWarning) tell(services_.messages.mess(1, 27));
 
@@ -97,6 +97,7 @@ void Tf_prichod::openNewReceipt() {
   activateWindow();
   cbx_s_p->setEnabled(true);
   Edit2->setFocus();
+  return true;
 }
 
 void Tf_prichod::openWriteOff(bool lockKind) {

@@ -218,8 +218,9 @@ class Tf_raschod : public shell::FormBase {
 
   // m_oper_rClick: resets the window to a new, empty sale with the header
   // from the settings, shows it with the focus in the entry line, starts the
-  // scanner and shows the customer display.
-  void openNewSale();
+  // scanner and shows the customer display. False when the sale could not
+  // be prepared (told): the window is then not shown.
+  bool openNewSale();
   // fprod_i: the arrangement of the panels; its last steps once.
   void fprod_i();
   static bool& fprod_done();

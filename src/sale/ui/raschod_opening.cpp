@@ -96,7 +96,7 @@ void Tf_raschod::applyRightsToColumns() {
 // The new sale. The steps run in their fixed order; the notices (shift,
 // parallel receipt, computer date) are shown one after the other before the
 // window, and the opening always goes on after them.
-void Tf_raschod::openNewSale() {
+bool Tf_raschod::openNewSale() {
   const shell::Settings& s = services_.settings;
   shell::Session& session = services_.session;
   chbx_nds_sale->setChecked(s.nds_sale);
@@ -116,7 +116,7 @@ void Tf_raschod::openNewSale() {
   } catch (const shell::DbError& error) {
     // The header could not be read: the window is not shown by this opening.
     tell(error.text());
-    return;
+    return false;
   }
   e_osn->setText(desk_->document.e_osn);
   e_numdoc->clear();
@@ -179,6 +179,7 @@ void Tf_raschod::openNewSale() {
   CheckBoxSkidka1->setEnabled(!s.skidkaz);
   if (s.y_pokup && session.rights < 5) showCustomerDisplay();
   activateWindow();
+  return true;
 }
 
 // A maximised sale window gets the maximised sale's place: below the main
