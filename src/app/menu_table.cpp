@@ -229,16 +229,12 @@ const MenuEntry* menuEntry(QStringView name) {
 const QStringList& notYetWiredHandlers() {
   static const QStringList handlers = {
       // Справочники
-      "MenuItem15Click",
-      "MenuItem19Click",
       // Операции
       "MenuItem31Click",
       "m_oper_zpClick",
       "MenuItem5Click",
       // Журналы
       "m_jrn_pClick",
-      "MenuItem16Click",
-      "m_k_uClick",
       // Отчеты
       "m_otch_ostClick",
       "m_otch_dtClick",
