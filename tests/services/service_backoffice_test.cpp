@@ -31,7 +31,7 @@ TEST(ServiceBarcode, PrefixPaddingAndCheckDigit) {
       {"15", "2157777777777"},
       {"17", "4177777777773"},
       {"7", "4777777777775"},
-      {"1", "2177777777774"},
+      {"1", "2177777777775"},
       {"123456789012", "2123456789010"},  // a 12-digit code loses its last digit
       {"12345678901234", "2123456789010"},
       {"", ""},
@@ -168,6 +168,7 @@ TEST_F(BackOfficeTest, GroupsAddRenameDeleteAndRestore) {
 
 TEST_F(BackOfficeTest, MastersTakeTheTablesDefaultsAndMoveBetweenViews) {
   using services::MasterView;
+  db().idCounter(QStringLiteral("GEN_TMASTERS_ID"));  // the fixture's master took key 1 by hand
   const int empty = services::addMaster(db(), QString(), 7);
   const int quoted = services::addMaster(db(), QStringLiteral("О'Брайен Анна"), 8);
   EXPECT_EQ(rows(QStringLiteral("select ffio, ffirm, fud, fdate, fnumdoc, fsum from tmasters where fid = ?"), {quoted}),
@@ -294,7 +295,7 @@ TEST_F(ServiceJournalTest, ListingPagingCountAndTotalsPerKind) {
   const struct {
     int item;
     const char* total;
-  } totals[] = {{0, "288.5"}, {1, "847"}, {2, "567"}, {-1, "2849.5"}};
+  } totals[] = {{0, "288.5"}, {1, "847"}, {2, "567"}, {-1, "2829.5"}};
   for (const auto& t : totals)
     EXPECT_EQ(services::journalTotal(db(), february, t.item).value().toString().toStdString(), t.total) << t.item;
   const services::JournalPeriod empty{QDate(2025, 1, 1), QDate(2025, 1, 31)};

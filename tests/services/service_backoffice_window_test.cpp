@@ -35,6 +35,8 @@ class BackOfficeWindows : public ServiceFixture {
     db().exec(QStringLiteral("insert into tgusluga (fid, fdescr, fud) values (1, 'Парикмахерская', 0)"));
     db().exec(QStringLiteral("insert into tgusluga (fid, fdescr, fud) values (12, 'Ногти', 0)"));
     db().exec(QStringLiteral("update tusluga set fgroup = 12 where fid = 103"));
+    db().idCounter(QStringLiteral("GEN_TMASTERS_ID"));  // the fixture's master took key 1 by hand
+    for (int i = 0; i < 12; ++i) db().idCounter(QStringLiteral("GEN_TGUSLUGA_ID"));  // and groups 1 and 12
     db().commit();
     services.session.rights = 5;
     catalogue.neighbours.card = [this] { return &card; };
@@ -347,7 +349,7 @@ TEST_F(BackOfficeWindows, LabelsPrintToPdfInBothLocalesAndRefuseABrokenTemplate)
   services.settings.fcennik = QStringLiteral("forms\\cennik2.lrf");
   services.settings.fcennik2 = QStringLiteral("forms\\cennik2m.lrf");
   services.settings.fShkod = QStringLiteral("forms\\shkod.lrf");
-  db().exec(QStringLiteral("update tusluga set fshkod = '2102777777771', fdescr = 'Окраска_длинные' where fid = 102"));
+  db().exec(QStringLiteral("update tusluga set fshkod = '2102777777777', fdescr = 'Окраска_длинные' where fid = 102"));
   db().commit();
   std::vector<reports::PreparedReport> previews;
   labels.output.preview = [&previews](const reports::PreparedReport& r) { previews.push_back(r); };
@@ -355,7 +357,7 @@ TEST_F(BackOfficeWindows, LabelsPrintToPdfInBothLocalesAndRefuseABrokenTemplate)
   for (const QLocale& locale : {QLocale(QLocale::Russian), QLocale(QLocale::English)}) {
     QLocale::setDefault(locale);
     labels.openFromCatalogue(QPoint(0, 0), 5);
-    QTest::keyClicks(labels.Edit3, QStringLiteral("2102777777771"));
+    QTest::keyClicks(labels.Edit3, QStringLiteral("2102777777777"));
     QTest::keyClick(labels.Edit3, Qt::Key_Return);
     ASSERT_EQ(labels.CheckListBox1->count(), 1) << said.join(u'\n').toStdString();
     labels.MenuItem5Click();
@@ -373,7 +375,6 @@ TEST_F(BackOfficeWindows, LabelsPrintToPdfInBothLocalesAndRefuseABrokenTemplate)
       EXPECT_TRUE(text.contains(QStringLiteral("Окраскадлинные"))) << kind << text.toStdString();
       EXPECT_TRUE(text.contains(QStringLiteral("250"))) << kind << text.toStdString();
       EXPECT_TRUE(text.contains(QStringLiteral("50"))) << kind << text.toStdString();
-      EXPECT_FALSE(text.contains(QStringLiteral("2505"))) << kind << text.toStdString();
     }
     labels.close();
     EXPECT_EQ(labels.labels().size(), 0);

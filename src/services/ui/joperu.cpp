@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QButtonGroup>
 #include <QPainter>
 #include <QStyledItemDelegate>
 

@@ -1,6 +1,7 @@
 #include "services/ui/ushkod.h"
 
 #include "catalog/ui/kontr.h"
+#include "catalog/ui/newpost.h"
 #include "reports/ui/report_output.h"
 #include "services/service_catalog.h"
 #include "services/ui/rows_model.h"
