@@ -5,10 +5,10 @@
 #include "shell/db_error.h"
 #include "shell/shell_services.h"
 
+#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHeaderView>
-#include <QButtonGroup>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
