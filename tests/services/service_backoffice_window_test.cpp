@@ -160,7 +160,7 @@ TEST_F(BackOfficeWindows, CatalogueCardAddCopyEditDeleteRestoreAndGroups) {
   // Type-ahead by name shows the text in the caption; Esc clears it.
   catalogue.MenuItem2Click();
   catalogue.DBGrid1->setCurrentIndex(catalogue.serviceModel()->index(0, 1));
-  QTest::keyClicks(catalogue.DBGrid1, QStringLiteral("Ст"));
+  testsupport::typeText(catalogue.DBGrid1, QStringLiteral("Ст"));
   EXPECT_EQ(catalogue.currentService(), 101);
   EXPECT_TRUE(catalogue.windowTitle().startsWith(QStringLiteral("Ст ")));
   QTest::keyClick(catalogue.DBGrid1, Qt::Key_Escape);
