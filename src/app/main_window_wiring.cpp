@@ -343,6 +343,11 @@ void TForm1::windowCreated(shell::FormBase* window) {
     wireClientCards(cards);
   } else if (window->windowClassName() == u"Tf_operusl" || window->windowClassName() == u"Tf_NTusl") {
     wireServices(window);
+  } else if (window->windowClassName() == u"Tf_usluga" || window->windowClassName() == u"Tf_e_uslg" ||
+             window->windowClassName() == u"Tf_masters" || window->windowClassName() == u"Tf_ushkod" ||
+             window->windowClassName() == u"Tf_joperu" || window->windowClassName() == u"Tf_jkasu") {
+    // The services back office.
+    wireServices(window);
   } else if (window->windowClassName() == u"Tf_otch" || window->windowClassName() == u"Tf_docs" ||
              window->windowClassName() == u"Tf_otchu" || window->windowClassName() == u"Tf_uslzaper") {
     wireReports(window);

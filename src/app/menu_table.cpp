@@ -228,13 +228,6 @@ const MenuEntry* menuEntry(QStringView name) {
 
 const QStringList& notYetWiredHandlers() {
   static const QStringList handlers = {
-      // Справочники
-      "MenuItem15Click",
-      "MenuItem19Click",
-      // Операции
-      // Журналы
-      "MenuItem16Click",
-      "m_k_uClick",
       // Отчеты
       "m_otch_ostClick",
       "MenuItem18Click",
@@ -254,7 +247,6 @@ const QStringList& notYetWiredHandlers() {
       // Сервис
       "m_inetClick",
       "MenuItem13Click",
-      // Инфо
       // The start list's keys of the exchange and the database switch.
       "btn_getftpfileClick",
       "btn_getmyftpfileClick",

@@ -50,6 +50,13 @@
 #include "sale/ui/webdescr.h"
 #include "services/ui/ntusl.h"
 #include "services/ui/operusl.h"
+// The services back office.
+#include "services/ui/e_uslg.h"
+#include "services/ui/jkasu.h"
+#include "services/ui/joperu.h"
+#include "services/ui/masters.h"
+#include "services/ui/ushkod.h"
+#include "services/ui/usluga.h"
 #include "shell/ui/please_wait.h"
 #include "shell/ui/search.h"
 #include "stock/ui/fasovka.h"
@@ -153,6 +160,18 @@ const QHash<QString, Factory>& factories() {
       {QStringLiteral("Tf_operusl"),
        [](TForm1& f) { return new services::Tf_operusl(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_NTusl"), [](TForm1& f) { return new services::Tf_NTusl(f.formEnvironment(), f.services()); }},
+      // The services back office.
+      {QStringLiteral("Tf_usluga"),
+       [](TForm1& f) { return new services::Tf_usluga(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_e_uslg"),
+       [](TForm1& f) { return new services::Tf_e_uslg(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_ushkod"),
+       [](TForm1& f) { return new services::Tf_ushkod(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_jkasu"), [](TForm1& f) { return new services::Tf_jkasu(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_joperu"),
+       [](TForm1& f) { return new services::Tf_joperu(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_masters"),
+       [](TForm1& f) { return new services::Tf_masters(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_opt"), [](TForm1& f) { return new wholesale::Tf_opt(f.formEnvironment(), f.services()); }},
       // Reports over posted documents.
       {QStringLiteral("Tf_otch"), [](TForm1& f) { return new turnover::Tf_otch(f.formEnvironment(), f.services()); }},

@@ -124,6 +124,7 @@ Tf_operusl::Tf_operusl(const shell::FormEnvironment& environment, shell::ShellSe
   DBGrid2->addAction(MenuItem2);
   DBGrid2->addAction(MenuItem3);
   DBGrid2->setContextMenuPolicy(Qt::ActionsContextMenu);
+  createCommands();
 
   setupGrid(DBGrid1, clients_);
   setupGrid(DBGrid2, catalogue_);
@@ -507,10 +508,6 @@ void Tf_operusl::SpeedButton3Click() {
     viewing_ = false;
   }
 }
-
-// Filled by the window's commands: the printed receipt and the register's receipt again.
-void Tf_operusl::SpeedButton1Click() {}
-void Tf_operusl::SpeedButton2Click() {}
 
 // ---------------------------------------------------------------- events
 

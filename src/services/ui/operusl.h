@@ -14,6 +14,9 @@
 namespace catalog {
 class Tf_post;
 }
+namespace reports {
+class Tf_print;
+}
 namespace shell {
 class ShellServices;
 }
@@ -29,11 +32,19 @@ struct ServiceSaleNeighbours {
   std::function<fiscal::FiscalContext()> fiscalContext;
   std::function<void()> openClientCards;  // F9: the main window's m_vipClick
   std::function<void()> showMainWindow;   // on closing
+  // The catalogue's card: a new service, or the service of that key.
+  std::function<void(int key, QPoint topLeft)> openServiceCard;
+  std::function<void()> openStaff;  // the masters' "Добавить"
+  std::function<reports::Tf_print*()> printWindow;
+  std::function<QPoint()> mainTopLeft;
 };
 
 // What waits for the operator; tests answer without boxes.
 struct ServiceSaleDialogs {
   std::function<bool(const QString& caption, const QString& text)> askOkCancel;
+  // An input box; none on Cancel.
+  std::function<std::optional<QString>(const QString& caption, const QString& prompt, const QString& text)> askText;
+  std::function<bool(const QString& caption, const QString& text)> askYesNo;
 };
 
 class Tf_operusl : public shell::FormBase {
@@ -72,8 +83,18 @@ class Tf_operusl : public shell::FormBase {
   shell::TSpeedButton* SpeedButton1 = nullptr;
   shell::TSpeedButton* SpeedButton2 = nullptr;
   shell::TSpeedButton* SpeedButton7 = nullptr;
-  shell::TMenuItem* MenuItem2 = nullptr;  // the catalogue's "Добавить"
-  shell::TMenuItem* MenuItem3 = nullptr;  // the catalogue's "Изменить"
+  shell::TMenuItem* MenuItem2 = nullptr;   // the catalogue's "Добавить"
+  shell::TMenuItem* MenuItem3 = nullptr;   // the catalogue's "Изменить"
+  shell::TMenuItem* MenuItem10 = nullptr;  // "Фильтр по VIN"
+  shell::TMenuItem* MenuItem6 = nullptr;   // "Фильтр по группам"
+  shell::TMenuItem* MenuItem7 = nullptr;   // "Снять фильтр"
+  shell::TMenuItem* MenuItem8 = nullptr;   // groups: "Отметить все"
+  shell::TMenuItem* MenuItem9 = nullptr;   // groups: "Убрать отметки"
+  shell::TMenuItem* MenuItem1 = nullptr;   // lines: "Удалить"
+  shell::TMenuItem* MenuItem11 = nullptr;  // lines: "Удалить проведенную услугу"
+  shell::TMenuItem* MenuItem4 = nullptr;   // clients: "Добавить"
+  shell::TMenuItem* MenuItem12 = nullptr;  // clients: "Остаток услуг"
+  shell::TMenuItem* MenuItem5 = nullptr;   // masters: "Добавить"
 
   ServiceSaleNeighbours neighbours;
   ServiceSaleDialogs dialogs;
@@ -108,6 +129,21 @@ class Tf_operusl : public shell::FormBase {
   // The printed receipt and "Чек ККМ" again come with the window's commands.
   void SpeedButton1Click();
   void SpeedButton2Click();
+  // The lists' context commands.
+  void MenuItem2Click();
+  void MenuItem3Click();
+  void MenuItem10Click();
+  void MenuItem6Click();
+  void MenuItem7Click();
+  void MenuItem8Click();
+  void MenuItem9Click();
+  void MenuItem1Click();
+  void MenuItem11Click();
+  void MenuItem4Click();
+  void MenuItem12Click();
+  void MenuItem5Click();
+  // After the staff window added a master: the list again, on that master.
+  void refreshMasters(int key);
 
   const ServiceSale& sale() const { return sale_; }
   std::optional<ServiceClient> currentClient() const;
@@ -134,6 +170,9 @@ class Tf_operusl : public shell::FormBase {
   int currentRow(shell::TDBGrid* grid) const;
   void colourLines(const QColor& colour);
   void showFirm(int row);
+  void createCommands();
+  std::optional<QString> askText(const QString& caption, const QString& prompt, const QString& text);
+  bool askYesNo(const QString& caption, const QString& text);
 
   shell::ShellServices& services_;
   ServiceSale sale_;

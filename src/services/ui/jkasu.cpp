@@ -1,0 +1,133 @@
+#include "services/ui/jkasu.h"
+
+#include "services/ui/rows_model.h"
+#include "shell/db_error.h"
+#include "shell/shell_services.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+
+namespace services {
+
+Tf_jkasu::Tf_jkasu(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent)
+    : FormBase(environment, parent), services_(services), rows_(new RowsModel(cashJournalColumns(), this)) {
+  setWindowTitle(QStringLiteral("Кассовый журнал услуг"));
+  setWindowFlag(Qt::Tool);
+  DateEdit1 = add<shell::TDateEdit>(QStringLiteral("DateEdit1"));
+  DateEdit2 = add<shell::TDateEdit>(QStringLiteral("DateEdit2"));
+  RadioGroup2 = add<shell::TRadioGroup>(QStringLiteral("RadioGroup2"), QString(),
+                                        QStringList{QStringLiteral("Расход"), QStringLiteral("Приход")});
+  RadioGroup2->setItemIndex(1);
+  SpeedButton8 = add<shell::TSpeedButton>(QStringLiteral("SpeedButton8"), QStringLiteral("Показать"));
+  SpeedButton7 = add<shell::TSpeedButton>(QStringLiteral("SpeedButton7"), QStringLiteral("Закрыть"));
+  DBGrid2 = add<shell::TDBGrid>(QStringLiteral("DBGrid2"),
+                                QStringList{QStringLiteral("N док."), QStringLiteral("Дата"), QStringLiteral("Время"),
+                                            QStringLiteral("Сумма"), QStringLiteral("Автор"), QStringLiteral("Z")});
+  DBGrid2->setHint(QStringLiteral("См. Отчеты/Взаиморасчеты"));
+  Edit1 = add<shell::TEdit>(QStringLiteral("Edit1"));
+  Edit1->setReadOnly(true);
+  DBGrid2->setModel(rows_);
+  DBGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  DBGrid2->verticalHeader()->hide();
+  DBGrid2->horizontalHeader()->setSectionsClickable(true);
+  DBGrid2->installEventFilter(this);
+
+  auto* grid = new QGridLayout(this);
+  auto* period = new QHBoxLayout;
+  period->addWidget(new QLabel(QStringLiteral("с")));
+  period->addWidget(DateEdit1);
+  period->addWidget(new QLabel(QStringLiteral("по")));
+  period->addWidget(DateEdit2);
+  period->addWidget(RadioGroup2);
+  period->addWidget(SpeedButton8);
+  period->addStretch();
+  period->addWidget(SpeedButton7);
+  grid->addLayout(period, 0, 0);
+  grid->addWidget(DBGrid2, 1, 0);
+  auto* total = new QHBoxLayout;
+  total->addStretch();
+  total->addWidget(new QLabel(QStringLiteral("Итого (за минусом возвратов)")));
+  total->addWidget(Edit1);
+  grid->addLayout(total, 2, 0);
+  resize(700, 480);
+
+  connect(SpeedButton8, &QToolButton::clicked, this, [this] { SpeedButton8Click(); });
+  connect(SpeedButton7, &QToolButton::clicked, this, [this] { close(); });
+  connect(DBGrid2->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { DBGrid2TitleClick(c); });
+  created();
+}
+
+Tf_jkasu::~Tf_jkasu() = default;
+
+void Tf_jkasu::openFromMenu(QPoint mainTopLeft, bool datesEnabled) {
+  move(mainTopLeft.x(), mainTopLeft.y() + 35);
+  DateEdit1->setDate(QDate::currentDate());
+  DateEdit2->setDate(QDate::currentDate());
+  DateEdit1->setEnabled(datesEnabled);
+  DateEdit2->setEnabled(datesEnabled);
+  show();
+  raise();
+}
+
+void Tf_jkasu::SpeedButton8Click() {
+  const JournalPeriod asked{DateEdit1->date(), DateEdit2->date()};
+  const QString error = periodError(asked);
+  if (!error.isEmpty()) {
+    say(error);
+    return;
+  }
+  shown_ = asked;
+  order_.clear();
+  list();
+}
+
+void Tf_jkasu::list() {
+  try {
+    rows_->setRows(cashJournalRows(services_.db(), shown_, RadioGroup2->itemIndex() == 1, order_));
+    const std::optional<Currency> total = cashJournalTotal(services_.db(), shown_);
+    Edit1->setText(total ? amountText(*total, services_.settings.mydelimitter) : QString());
+  } catch (const shell::DbError& error) {
+    say(error.text());
+  }
+}
+
+void Tf_jkasu::DBGrid2TitleClick(int column) {
+  if (rows_->rowCount() == 0) return;
+  order_ = cashJournalColumns().value(column);
+  list();
+}
+
+bool Tf_jkasu::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != DBGrid2 || event->type() != QEvent::KeyPress) return FormBase::eventFilter(watched, event);
+  auto* key = static_cast<QKeyEvent*>(event);
+  if (key->key() == Qt::Key_Escape) {
+    search_.clear();
+    DBGrid2->setSelectionBehavior(QAbstractItemView::SelectItems);
+    return true;
+  }
+  const QString text = key->text();
+  if (text.isEmpty() || !text.at(0).isPrint()) return FormBase::eventFilter(watched, event);
+  search_ += text;
+  const QModelIndex current = DBGrid2->currentIndex();
+  const int column = current.isValid() ? current.column() : 0;
+  // Text columns match their beginning, the others the whole value.
+  const bool textColumn = column == 4;
+  const QString wanted = search_;
+  const int row = rows_->findRow([&](const RowsModel::Row& r) {
+    const QString value = r.cells.value(column).toString();
+    return textColumn ? value.startsWith(wanted) : value == wanted;
+  });
+  if (row >= 0) DBGrid2->setCurrentIndex(rows_->index(row, column));
+  DBGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);
+  return true;
+}
+
+void Tf_jkasu::closeEvent(QCloseEvent* event) {
+  rows_->setRows({});
+  if (showMainWindow) showMainWindow();
+  FormBase::closeEvent(event);
+}
+
+}  // namespace services

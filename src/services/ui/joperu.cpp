@@ -1,0 +1,172 @@
+#include "services/ui/joperu.h"
+
+#include "services/ui/rows_model.h"
+#include "shell/background_reader.h"
+#include "shell/db_error.h"
+#include "shell/shell_services.h"
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+namespace services {
+
+namespace {
+
+// FKO as its word on its colour.
+class PaymentKindDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const PaymentKindLook look = paymentKindLook(index.data().toInt());
+    if (look.text.isEmpty()) return QStyledItemDelegate::paint(painter, option, index);
+    painter->save();
+    painter->fillRect(option.rect, look.background);
+    painter->setPen(look.foreground);
+    painter->drawText(option.rect.adjusted(2, 0, 0, 0), Qt::AlignTop | Qt::AlignLeft, look.text);
+    painter->restore();
+  }
+};
+
+}  // namespace
+
+Tf_joperu::Tf_joperu(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent)
+    : FormBase(environment, parent),
+      services_(services),
+      documents_(new RowsModel({QStringLiteral("FID"), QStringLiteral("FDATE"), QStringLiteral("FTIME"),
+                                QStringLiteral("FSHORTNAME"), QStringLiteral("FSUM"), QStringLiteral("FKO")},
+                               this)) {
+  setWindowTitle(QStringLiteral("Журнал проведенных услуг"));
+  setWindowFlag(Qt::Tool);
+  DateEdit1 = add<shell::TDateEdit>(QStringLiteral("DateEdit1"));
+  DateEdit2 = add<shell::TDateEdit>(QStringLiteral("DateEdit2"));
+  SpeedButton8 = add<shell::TSpeedButton>(QStringLiteral("SpeedButton8"), QStringLiteral("Показать"));
+  SpeedButton7 = add<shell::TSpeedButton>(QStringLiteral("SpeedButton7"), QStringLiteral("Закрыть"));
+  DBGrid1 =
+      add<shell::TDBGrid>(QStringLiteral("DBGrid1"),
+                          QStringList{QStringLiteral("N док."), QStringLiteral("Дата"), QStringLiteral("Время"),
+                                      QStringLiteral("Клиент"), QStringLiteral("Сумма"), QStringLiteral("Оборот")});
+  rg1 = add<shell::TRadioGroup>(
+      QStringLiteral("rg1"), QString(),
+      QStringList{QStringLiteral("наличные"), QStringLiteral("абонемент"), QStringLiteral("возврат")});
+  rg1->setItemIndex(0);
+  DBEdit1 = add<shell::TDBEdit>(QStringLiteral("DBEdit1"));
+  DBEdit1->setReadOnly(true);
+  Edit1 = add<shell::TEdit>(QStringLiteral("Edit1"));
+  Edit1->setReadOnly(true);
+  DBGrid1->setModel(documents_);
+  DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+  DBGrid1->verticalHeader()->hide();
+  DBGrid1->setItemDelegateForColumn(5, new PaymentKindDelegate(DBGrid1));
+
+  auto* grid = new QGridLayout(this);
+  auto* period = new QHBoxLayout;
+  period->addWidget(new QLabel(QStringLiteral("с")));
+  period->addWidget(DateEdit1);
+  period->addWidget(new QLabel(QStringLiteral("по")));
+  period->addWidget(DateEdit2);
+  period->addWidget(SpeedButton8);
+  period->addStretch();
+  period->addWidget(SpeedButton7);
+  grid->addLayout(period, 0, 0);
+  grid->addWidget(DBGrid1, 1, 0);
+  auto* totals = new QHBoxLayout;
+  totals->addWidget(rg1);
+  totals->addWidget(new QLabel(QStringLiteral("Итого")));
+  totals->addWidget(DBEdit1);
+  totals->addWidget(new QLabel(QStringLiteral("Обслужено")));
+  totals->addWidget(Edit1);
+  grid->addLayout(totals, 2, 0);
+  resize(760, 520);
+
+  connect(SpeedButton8, &QToolButton::clicked, this, [this] { SpeedButton8Click(); });
+  connect(SpeedButton7, &QToolButton::clicked, this, [this] { close(); });
+  connect(rg1->buttons(), &QButtonGroup::idClicked, this, [this] { rg1Click(); });
+  connect(DBGrid1, &QTableView::doubleClicked, this, [this] { DBGrid1DblClick(); });
+  created();
+}
+
+Tf_joperu::~Tf_joperu() = default;
+
+void Tf_joperu::openFromMenu(QPoint mainTopLeft, bool datesEnabled) {
+  move(mainTopLeft.x(), mainTopLeft.y() + 35);
+  DateEdit1->setDate(QDate::currentDate());
+  DateEdit2->setDate(QDate::currentDate());
+  DateEdit1->setEnabled(datesEnabled);
+  DateEdit2->setEnabled(datesEnabled);
+  show();
+  raise();
+}
+
+std::optional<JournalPeriod> Tf_joperu::period() {
+  const JournalPeriod asked{DateEdit1->date(), DateEdit2->date()};
+  const QString error = periodError(asked);
+  if (!error.isEmpty()) {
+    say(error);
+    return std::nullopt;
+  }
+  return asked;
+}
+
+void Tf_joperu::SpeedButton8Click() {
+  const std::optional<JournalPeriod> asked = period();
+  if (!asked) return;
+  shown_ = *asked;
+  try {
+    pages_ = std::make_shared<ServiceJournalPages>(services_.db(), *asked);
+    std::shared_ptr<ServiceJournalPages> pages = pages_;
+    documents_->setPagedRows([pages](int first, int count) { return pages->page(first, count); });
+    Edit1->setText(QString::number(journalCount(services_.db(), *asked)));
+  } catch (const shell::DbError& error) {
+    documents_->setRows({});
+    Edit1->clear();
+    say(error.text());
+    return;
+  }
+  DBGrid1->resizeColumnsToContents();
+  readTotal(*asked);
+}
+
+void Tf_joperu::rg1Click() {
+  if (shown_.from.isValid()) readTotal(shown_);
+}
+
+void Tf_joperu::readTotal(const JournalPeriod& period) {
+  if (!reader_) reader_ = std::make_unique<shell::BackgroundReader>(services_.db().params());
+  reader_->cancelAll();
+  DBEdit1->clear();
+  const int item = rg1->itemIndex();
+  reader_->run(
+      [period, item](shell::Db& db) {
+        const std::optional<Currency> total = journalTotal(db, period, item);
+        return total ? QVariant(total->toString()) : QVariant();
+      },
+      [this](const QVariant& total) {
+        QString text = total.toString();
+        if (services_.settings.mydelimitter != u'.') text.replace(u'.', services_.settings.mydelimitter);
+        DBEdit1->setText(text);
+      },
+      [this](const QString& error) { say(error); });
+}
+
+bool Tf_joperu::waitForTotal(int ms) { return !reader_ || reader_->waitForIdle(ms); }
+
+void Tf_joperu::DBGrid1DblClick() {
+  const QModelIndex i = DBGrid1->currentIndex();
+  if (!i.isValid() || !openDocument) return;
+  openDocument(documents_->keyAt(i.row()));
+}
+
+void Tf_joperu::closeEvent(QCloseEvent* event) {
+  if (reader_) reader_->cancelAll();
+  documents_->setRows({});
+  pages_.reset();
+  if (showMainWindow) showMainWindow();
+  FormBase::closeEvent(event);
+}
+
+}  // namespace services
