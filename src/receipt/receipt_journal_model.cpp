@@ -12,20 +12,11 @@ ReceiptJournalModel::ReceiptJournalModel(shell::Db& db, QObject* parent)
 
 void ReceiptJournalModel::open(const ReceiptJournalRequest& request) {
   beginResetModel();
-  rows_.clear();
-  atEnd_ = true;
   try {
     request_ = request;
     const shell::CursorSource source = receiptJournalSource(request);
-    descending_ = source.order.isEmpty();
-    cursor_.emplace(db_, source);
-    rows_ = descending_ ? cursor_->last(kPage) : cursor_->first(kPage);
-    // The cursor gives rows in its ascending order.
-    if (descending_) std::reverse(rows_.begin(), rows_.end());
-    atEnd_ = static_cast<int>(rows_.size()) < kPage;
+    pages_.open(db_, source, source.order.isEmpty());
   } catch (...) {
-    cursor_.reset();
-    rows_.clear();
     endResetModel();
     throw;
   }
@@ -34,32 +25,20 @@ void ReceiptJournalModel::open(const ReceiptJournalRequest& request) {
 
 void ReceiptJournalModel::close() {
   beginResetModel();
-  cursor_.reset();
-  rows_.clear();
-  atEnd_ = true;
+  pages_.close();
   endResetModel();
 }
 
 void ReceiptJournalModel::reopen() {
-  if (cursor_) open(request_);
-}
-
-std::vector<shell::CursorRow> ReceiptJournalModel::nextPage() {
-  const shell::CursorPosition& from = rows_.back().position;
-  if (!descending_) return cursor_->after(from, kPage);
-  std::vector<shell::CursorRow> page = cursor_->before(from, kPage);
-  std::reverse(page.begin(), page.end());
-  return page;
+  if (pages_.isOpen()) open(request_);
 }
 
 bool ReceiptJournalModel::fetchNext() {
-  if (!cursor_ || atEnd_ || rows_.empty()) return false;
-  std::vector<shell::CursorRow> more = nextPage();
-  atEnd_ = static_cast<int>(more.size()) < kPage;
+  std::vector<shell::CursorRow> more = pages_.next();
   if (more.empty()) return false;
   const int first = rowCount();
   beginInsertRows({}, first, first + static_cast<int>(more.size()) - 1);
-  for (shell::CursorRow& row : more) rows_.push_back(std::move(row));
+  pages_.append(std::move(more));
   endInsertRows();
   return true;
 }
@@ -75,7 +54,7 @@ std::optional<int> ReceiptJournalModel::locate(int column, const QString& text) 
 }
 
 int ReceiptJournalModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+  return parent.isValid() ? 0 : static_cast<int>(pages_.rows().size());
 }
 
 int ReceiptJournalModel::columnCount(const QModelIndex& parent) const {
@@ -85,7 +64,7 @@ int ReceiptJournalModel::columnCount(const QModelIndex& parent) const {
 QVariant ReceiptJournalModel::value(int row, const QString& field) const {
   const int column = static_cast<int>(receiptJournalRowFields().indexOf(field));
   if (row < 0 || row >= rowCount() || column < 0) return {};
-  return rows_[static_cast<size_t>(row)].values.value(column);
+  return pages_.rows()[static_cast<size_t>(row)].values.value(column);
 }
 
 qint64 ReceiptJournalModel::key(int row) const { return value(row, QStringLiteral("FID")).toLongLong(); }
@@ -129,7 +108,7 @@ bool ReceiptJournalModel::setHeaderData(int section, Qt::Orientation orientation
 }
 
 bool ReceiptJournalModel::canFetchMore(const QModelIndex& parent) const {
-  return !parent.isValid() && cursor_ && !atEnd_ && !rows_.empty();
+  return !parent.isValid() && pages_.canReadMore();
 }
 
 void ReceiptJournalModel::fetchMore(const QModelIndex& parent) {
@@ -137,7 +116,7 @@ void ReceiptJournalModel::fetchMore(const QModelIndex& parent) {
   try {
     fetchNext();
   } catch (const shell::DbError& error) {
-    atEnd_ = true;
+    pages_.stop();
     emit fetchFailed(error.text());
   }
 }

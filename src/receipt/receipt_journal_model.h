@@ -2,7 +2,7 @@
 #pragma once
 
 #include "receipt/receipt_journal.h"
-#include "shell/keyed_cursor.h"
+#include "shell/journal_pages.h"
 
 #include <QAbstractTableModel>
 #include <optional>
@@ -27,7 +27,7 @@ class ReceiptJournalModel : public QAbstractTableModel {
   void close();
   // The same listing read again from its first row (after a deletion).
   void reopen();
-  bool isOpen() const { return cursor_.has_value(); }
+  bool isOpen() const { return pages_.isOpen(); }
   const ReceiptJournalRequest& request() const { return request_; }
 
   // Type-ahead: the first row, in the listing's order, whose cell in
@@ -55,14 +55,9 @@ class ReceiptJournalModel : public QAbstractTableModel {
   void fetchFailed(const QString& error);
 
  private:
-  std::vector<shell::CursorRow> nextPage();
-
   shell::Db& db_;
   ReceiptJournalRequest request_;
-  std::optional<shell::KeyedCursor> cursor_;
-  bool descending_ = true;
-  std::vector<shell::CursorRow> rows_;
-  bool atEnd_ = true;
+  shell::JournalPages pages_{kPage};
   QStringList titles_;
 };
 

@@ -12,20 +12,11 @@ WholesaleJournalModel::WholesaleJournalModel(shell::Db& db, QObject* parent) : Q
 
 void WholesaleJournalModel::open(const JournalRequest& request) {
   beginResetModel();
-  rows_.clear();
-  atEnd_ = true;
   try {
     request_ = request;
     const shell::CursorSource source = journalSource(request);
-    descending_ = source.order == source.key || source.order.isEmpty();
-    cursor_.emplace(db_, source);
-    rows_ = descending_ ? cursor_->last(kPage) : cursor_->first(kPage);
-    // The cursor gives rows in its ascending order.
-    if (descending_) std::reverse(rows_.begin(), rows_.end());
-    atEnd_ = static_cast<int>(rows_.size()) < kPage;
+    pages_.open(db_, source, source.order == source.key || source.order.isEmpty());
   } catch (...) {
-    cursor_.reset();
-    rows_.clear();
     endResetModel();
     throw;
   }
@@ -34,26 +25,16 @@ void WholesaleJournalModel::open(const JournalRequest& request) {
 
 void WholesaleJournalModel::close() {
   beginResetModel();
-  cursor_.reset();
-  rows_.clear();
-  atEnd_ = true;
+  pages_.close();
   endResetModel();
 }
 
 void WholesaleJournalModel::reopen() {
-  if (cursor_) open(request_);
-}
-
-std::vector<shell::CursorRow> WholesaleJournalModel::nextPage() {
-  const shell::CursorPosition& from = rows_.back().position;
-  if (!descending_) return cursor_->after(from, kPage);
-  std::vector<shell::CursorRow> page = cursor_->before(from, kPage);
-  std::reverse(page.begin(), page.end());
-  return page;
+  if (pages_.isOpen()) open(request_);
 }
 
 int WholesaleJournalModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+  return parent.isValid() ? 0 : static_cast<int>(pages_.rows().size());
 }
 
 int WholesaleJournalModel::columnCount(const QModelIndex& parent) const {
@@ -63,7 +44,7 @@ int WholesaleJournalModel::columnCount(const QModelIndex& parent) const {
 QVariant WholesaleJournalModel::value(int row, const QString& field) const {
   const int column = static_cast<int>(journalRowFields().indexOf(field));
   if (row < 0 || row >= rowCount() || column < 0) return {};
-  return rows_[static_cast<size_t>(row)].values.value(column);
+  return pages_.rows()[static_cast<size_t>(row)].values.value(column);
 }
 
 qint64 WholesaleJournalModel::key(int row) const { return value(row, QStringLiteral("FID")).toLongLong(); }
@@ -95,24 +76,23 @@ QVariant WholesaleJournalModel::headerData(int section, Qt::Orientation orientat
 }
 
 bool WholesaleJournalModel::canFetchMore(const QModelIndex& parent) const {
-  return !parent.isValid() && cursor_ && !atEnd_ && !rows_.empty();
+  return !parent.isValid() && pages_.canReadMore();
 }
 
 void WholesaleJournalModel::fetchMore(const QModelIndex& parent) {
   if (!canFetchMore(parent)) return;
   std::vector<shell::CursorRow> more;
   try {
-    more = nextPage();
+    more = pages_.next();
   } catch (const shell::DbError& error) {
-    atEnd_ = true;
+    pages_.stop();
     emit fetchFailed(error.text());
     return;
   }
-  atEnd_ = static_cast<int>(more.size()) < kPage;
   if (more.empty()) return;
   const int first = rowCount();
   beginInsertRows({}, first, first + static_cast<int>(more.size()) - 1);
-  for (shell::CursorRow& row : more) rows_.push_back(std::move(row));
+  pages_.append(std::move(more));
   endInsertRows();
 }
 

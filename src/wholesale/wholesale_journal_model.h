@@ -1,7 +1,7 @@
 // WholesaleJournalModel: the rows of a wholesale journal listing, read a page at a time over a keyed cursor.
 #pragma once
 
-#include "shell/keyed_cursor.h"
+#include "shell/journal_pages.h"
 #include "wholesale/wholesale_journal.h"
 
 #include <QAbstractTableModel>
@@ -27,7 +27,7 @@ class WholesaleJournalModel : public QAbstractTableModel {
   void close();
   // The same listing read again from its first row (after a deletion).
   void reopen();
-  bool isOpen() const { return cursor_.has_value(); }
+  bool isOpen() const { return pages_.isOpen(); }
   const JournalRequest& request() const { return request_; }
 
   int rowCount(const QModelIndex& parent = {}) const override;
@@ -45,14 +45,9 @@ class WholesaleJournalModel : public QAbstractTableModel {
   void fetchFailed(const QString& error);
 
  private:
-  std::vector<shell::CursorRow> nextPage();
-
   shell::Db& db_;
   JournalRequest request_;
-  std::optional<shell::KeyedCursor> cursor_;
-  bool descending_ = true;
-  std::vector<shell::CursorRow> rows_;
-  bool atEnd_ = true;
+  shell::JournalPages pages_{kPage};
 };
 
 }  // namespace wholesale
