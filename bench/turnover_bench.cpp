@@ -20,7 +20,7 @@ namespace {
 // Ceilings of ten times the figures measured when this benchmark was written.
 constexpr double kGridRatio = 1.5;
 constexpr double kBalanceRatio = 1.3;
-constexpr double kRegisterRatio = 2.2;
+constexpr double kRegisterRatio = 1.5;
 constexpr double kItemRatio = 0.5;
 
 long long rows(QSqlQuery&& query) {
@@ -134,8 +134,10 @@ int main(int argc, char** argv) {
   reg.warehouse = 1;
   const long long rawMonth = benchtiming::medianMicros(
       [&] {
-        rows(db.exec(QStringLiteral("select a.FKOL from TDDRASCHOD a join TJRASCHOD b on a.FNUMDOC = b.FNUMDOC where "
-                                    "b.FDATE between ? and ? and b.FSKLAD = 1 rows 200"),
+        // The columns the register shows, of any 200 lines of the month.
+        rows(db.exec(QStringLiteral("select b.FNUMDOC, b.FDATE, b.FTIME, a.FKOD, a.FDESCR, a.FKOL, a.FCENAZ, a.FSUMZS, "
+                                    "a.FCENAR, a.FSUMRS, a.FTOVAR, b.FSKLAD from TDDRASCHOD a join TJRASCHOD b on "
+                                    "a.FNUMDOC = b.FNUMDOC where b.FDATE between ? and ? and b.FSKLAD = 1 rows 200"),
                      {reg.period.from, reg.period.to}));
       },
       3);

@@ -9,9 +9,12 @@ namespace turnover {
 
 namespace {
 
-// Documents read per step, and the numbers one look-up of lines takes (the
-// same statement text every time: a short step repeats its last number).
+// The numbers one look-up of the rest of a document's lines takes (the same
+// statement text every time: a short list repeats its last number).
 constexpr int kDocuments = 50;
+// The most documents one step asks for: the lines are read only until the
+// page is full, so asking for more than are read costs little.
+constexpr int kStepDocuments = 250;
 
 shell::CursorSource documentSource(const RegisterRequest& request) {
   const shell::CursorSource goods = goodsSource(request);
@@ -31,7 +34,81 @@ GoodsPages::GoodsPages(shell::Db& db, const RegisterRequest& request)
     : db_(db),
       sales_(request.kind == RegisterKind::Sales),
       documents_(db, documentSource(request)),
-      columns_(goodsSource(request).columns) {}
+      columns_(goodsSource(request).columns) {
+  for (const QString& column : columns_)
+    if (!documents_.source().columns.contains(column)) lineColumns_ << column;
+  for (const QString& column : columns_) {
+    const qsizetype d = documents_.source().columns.indexOf(column);
+    sourceOf_.push_back(d >= 0 ? static_cast<int>(d) : -1 - static_cast<int>(lineColumns_.indexOf(column)));
+  }
+}
+
+std::vector<GoodsPages::StepDocument> GoodsPages::readStep(std::optional<qint64> after, int step, qint64 need,
+                                                           bool& exhausted) {
+  // The step's documents as a derived table in key order, their lines
+  // joined by number through its index: one statement a step. A document
+  // without lines still comes (left join), so the step knows where it ends.
+  const shell::CursorSource& documents = documents_.source();
+  QStringList inner;
+  QStringList outer;
+  for (qsizetype c = 0; c < documents.columns.size(); ++c) {
+    inner << documents.columns[c] + QStringLiteral(" as D%1").arg(c);
+    outer << QStringLiteral("d.D%1").arg(c);
+  }
+  const int numberColumn = static_cast<int>(documents.columns.indexOf(QStringLiteral("b.FNUMDOC")));
+  QStringList conditions;
+  for (const QString& condition : documents.conditions) conditions << u'(' + condition + u')';
+  QVariantList values{step};
+  values += documents.values;
+  if (after) {
+    conditions << QStringLiteral("b.FID > ?");
+    values << *after;
+  }
+  const QString sql = QStringLiteral("select ") + outer.join(u',') + QStringLiteral(", d.DKEY, ") +
+                      lineColumns_.join(u',') + QStringLiteral(", a.FID from (select first ? ") + inner.join(u',') +
+                      QStringLiteral(", b.FID as DKEY from ") + documents.table + QStringLiteral(" where ") +
+                      conditions.join(QStringLiteral(" and ")) + QStringLiteral(" order by b.FID) d left join ") +
+                      (sales_ ? QStringLiteral("TDDRASCHOD a") : QStringLiteral("TDDPRICHOD a")) +
+                      QStringLiteral(" on a.FNUMDOC = d.D%1").arg(numberColumn);
+  shell::PreparedQuery query = db_.execPrepared(sql, values);
+  const int documentCount = static_cast<int>(documents.columns.size());
+  const int lineCount = static_cast<int>(lineColumns_.size());
+  std::vector<StepDocument> result;
+  // The join hands the documents over in their order, each one's lines
+  // together: reading stops at the first document after the one that fills
+  // the page. Should a document come out of order, the step is read whole.
+  qint64 lines = 0;
+  bool ordered = true;
+  exhausted = true;
+  while (query.next()) {
+    const qint64 key = query.value(documentCount).toLongLong();
+    if (result.empty() || result.back().key != key) {
+      if (!result.empty() && key < result.back().key) ordered = false;
+      if (ordered && lines >= need) {
+        exhausted = false;
+        break;
+      }
+      StepDocument document;
+      document.key = key;
+      document.order = query.value(documentCount);
+      for (int c = 0; c < documentCount; ++c) document.values << query.value(c);
+      result.push_back(std::move(document));
+    }
+    const QVariant lineKey = query.value(documentCount + 1 + lineCount);
+    if (lineKey.isNull()) continue;
+    QVariantList line;
+    for (int c = 0; c < lineCount; ++c) line << query.value(documentCount + 1 + c);
+    result.back().lines.emplace_back(lineKey.toLongLong(), std::move(line));
+    ++lines;
+  }
+  if (!ordered)
+    std::stable_sort(result.begin(), result.end(), [](const auto& a, const auto& b) { return a.key < b.key; });
+  // A document's lines come in the number index's order.
+  for (StepDocument& document : result)
+    std::sort(document.lines.begin(), document.lines.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+  return result;
+}
 
 void GoodsPages::appendLines(const std::vector<shell::CursorRow>& documents, qint64 afterKey, int rows,
                              std::vector<shell::CursorRow>& result) {
@@ -77,10 +154,8 @@ void GoodsPages::appendLines(const std::vector<shell::CursorRow>& documents, qin
       if (skipping && key <= afterKey) continue;
       if (static_cast<int>(result.size()) >= rows) return;
       shell::CursorRow row;
-      for (const QString& column : columns_) {
-        const qsizetype d = documentColumns.indexOf(column);
-        row.values << (d >= 0 ? document.values.value(d) : values.value(lineColumns.indexOf(column)));
-      }
+      for (const int from : sourceOf_)
+        row.values << (from >= 0 ? document.values.value(from) : values.value(-1 - from));
       row.position.order = document.position.order;
       row.position.key = key;
       result.push_back(std::move(row));
@@ -93,18 +168,31 @@ void GoodsPages::readOn(std::optional<shell::CursorPosition> from, int rows, std
   // document seen so far (one at first), so that a page reads few beyond it.
   qint64 documentsRead = 0;
   qint64 linesRead = 0;
+  std::optional<qint64> after;
+  if (from) after = from->key;
   while (static_cast<int>(result.size()) < rows) {
     const qint64 wanted = rows - static_cast<qint64>(result.size());
     const qint64 perDocument = documentsRead > 0 && linesRead > 0 ? (linesRead + documentsRead - 1) / documentsRead : 1;
-    const int step = static_cast<int>(std::clamp<qint64>(wanted / perDocument + 1, 1, kDocuments));
-    const std::vector<shell::CursorRow> documents = from ? documents_.after(*from, step) : documents_.first(step);
+    const int step = static_cast<int>(std::clamp<qint64>(wanted / perDocument + 1, 1, kStepDocuments));
+    bool exhausted = true;
+    const std::vector<StepDocument> documents = readStep(after, step, wanted, exhausted);
     if (documents.empty()) return;
-    const std::size_t before = result.size();
-    appendLines(documents, -1, rows, result);
-    documentsRead += static_cast<qint64>(documents.size());
-    linesRead += static_cast<qint64>(result.size() - before);
-    if (static_cast<int>(documents.size()) < step) return;
-    from = documents.back().position;
+    for (const StepDocument& document : documents) {
+      ++documentsRead;
+      for (const auto& [key, values] : document.lines) {
+        if (static_cast<int>(result.size()) >= rows) return;
+        shell::CursorRow row;
+        row.values.reserve(static_cast<qsizetype>(sourceOf_.size()));
+        for (const int from : sourceOf_)
+          row.values << (from >= 0 ? document.values.value(from) : values.value(-1 - from));
+        row.position.order = document.order;
+        row.position.key = key;
+        result.push_back(std::move(row));
+        ++linesRead;
+      }
+    }
+    if (exhausted && static_cast<int>(documents.size()) < step) return;
+    after = documents.back().key;
   }
 }
 

@@ -25,11 +25,25 @@ class GoodsPages {
   void appendLines(const std::vector<shell::CursorRow>& documents, qint64 afterKey, int rows,
                    std::vector<shell::CursorRow>& result);
   void readOn(std::optional<shell::CursorPosition> from, int rows, std::vector<shell::CursorRow>& result);
+  // Up to `step` documents after the document key `after` (from the first
+  // when none), each with its lines, in one statement. Reading stops once
+  // the documents read hold `need` lines (`exhausted` false then).
+  struct StepDocument {
+    qint64 key = 0;
+    QVariant order;                                      // the key as the database gave it: the rows' order value
+    QVariantList values;                                 // the documents' columns
+    std::vector<std::pair<qint64, QVariantList>> lines;  // key and the lines' columns, in key order
+  };
+  std::vector<StepDocument> readStep(std::optional<qint64> after, int step, qint64 need, bool& exhausted);
 
   shell::Db& db_;
   bool sales_;
   shell::KeyedCursor documents_;
-  QStringList columns_;  // goodsSource's columns
+  QStringList columns_;      // goodsSource's columns
+  QStringList lineColumns_;  // those of them the lines hold
+  // Where each of columns_ comes from: a document column's index, or
+  // -1 - a line column's index.
+  std::vector<int> sourceOf_;
 };
 
 }  // namespace turnover
