@@ -175,4 +175,22 @@ QByteArray goodsCsv(shell::Db& db, const RegisterRequest& request) {
   return catalog::encodeWindows1251(text);
 }
 
+QVector<QVector<QVariant>> registerRows(shell::Db& db, const RegisterRequest& request) {
+  QVector<QVector<QVariant>> rows;
+  const int fields = static_cast<int>(goodsColumns().size());
+  QSqlQuery query = readAll(db, goodsSource(request));
+  while (shell::Db::next(query)) {
+    QVector<QVariant> row;
+    row.reserve(fields);
+    for (int i = 0; i < fields; ++i) {
+      const QVariant value = query.value(i);
+      row << (value.typeId() == QMetaType::Double
+                  ? QVariant(Currency::fromVariant(value).toDouble())
+                  : (value.typeId() == QMetaType::QString ? QVariant(value.toString().trimmed()) : value));
+    }
+    rows << row;
+  }
+  return rows;
+}
+
 }  // namespace turnover

@@ -61,6 +61,9 @@ std::optional<int> homeWarehouseOfCode(shell::Db& db, const QString& code);
 // goods line; ";" between fields, a field with ";", a quote, a blank or a
 // line break quoted with its quotes doubled; Windows-1251. Throws shell::DbError.
 QByteArray goodsCsv(shell::Db& db, const RegisterRequest& request);
+// The goods lines as the register's template prints them, in goodsColumns()
+// order: sums rounded to four places, texts trimmed. Throws shell::DbError.
+QVector<QVector<QVariant>> registerRows(shell::Db& db, const RegisterRequest& request);
 
 // The statement and values of a source read whole in its order (export and print).
 QSqlQuery readAll(shell::Db& db, const shell::CursorSource& source);

@@ -193,11 +193,25 @@ TEST_F(ReportWindows, RegisterSelectionItemTurnoverAndCsv) {
   const QString path = dir.filePath(QStringLiteral("reestr.csv"));
   docs.chooseSaveFile = [&](shell::TSaveDialog*) { return path; };
   QTest::mouseClick(docs.SpeedButton7, Qt::LeftButton);
+  EXPECT_FALSE(docs.SpeedButton9->isEnabled()) << "the exports wait for the one running";
+  ASSERT_TRUE(docs.waitForExport());
   EXPECT_EQ(said.last(), QStringLiteral("Выгружено в ") + path);
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll().count("\r\n"), 3);
   EXPECT_FALSE(docs.SpeedButton7->isEnabled());
+
+  // The print reads the lines in the background too, then previews them.
+  QTemporaryDir home;
+  shell::setProgramFolder(home.path() + u'/');
+  QDir().mkpath(home.path() + QStringLiteral("/forms"));
+  QFile::copy(QStringLiteral(DERADO7RE_FORMS_DIR "/reestr.lrf"), home.path() + QStringLiteral("/forms/reestr.lrf"));
+  std::vector<reports::PreparedReport> previews;
+  docs.preview = [&](const reports::PreparedReport& report) { previews.push_back(report); };
+  QTest::mouseClick(docs.SpeedButton3, Qt::LeftButton);
+  ASSERT_TRUE(docs.waitForExport());
+  ASSERT_EQ(previews.size(), 1U) << said.join(u'\n').toStdString();
+  EXPECT_TRUE(reports::exportText(previews[0]).contains(QStringLiteral("Товар 1")));
 }
 
 TEST_F(ReportWindows, RegisterTypeAheadFindsTheRowInTheDatabaseAndReadsPagesOnlyUpToIt) {

@@ -116,6 +116,7 @@ Tf_docs::Tf_docs(const shell::FormEnvironment& environment, shell::ShellServices
             [this, grid](int column) { titleClick(grid, column); });
   }
   layOut();
+  exports_ = std::make_unique<reports::ReportRunner>(services_.db().params(), this);
 
   connect(SpeedButton2, &QToolButton::clicked, this, &Tf_docs::SpeedButton2Click);
   connect(SpeedButton3, &QToolButton::clicked, this, &Tf_docs::SpeedButton3Click);
@@ -299,7 +300,7 @@ void Tf_docs::SpeedButton2Click() {
   SpeedButton3->setEnabled(true);
 }
 
-bool Tf_docs::prepareRegister(reports::PreparedReport* prepared) {
+bool Tf_docs::prepareRegister(const QVector<QVector<QVariant>>& rows, reports::PreparedReport* prepared) {
   if (!lastGoods_) return false;
   try {
     reports::Report report;
@@ -314,17 +315,7 @@ bool Tf_docs::prepareRegister(reports::PreparedReport* prepared) {
     reports::DataSource source;
     source.name = QStringLiteral("SQLQuery1");
     for (const RegisterColumn& column : goodsColumns()) source.fields << column.field;
-    QSqlQuery query = readAll(services_.db(), goodsSource(*lastGoods_));
-    while (shell::Db::next(query)) {
-      QVector<QVariant> row;
-      for (int i = 0; i < source.fields.size(); ++i) {
-        const QVariant value = query.value(i);
-        row << (value.typeId() == QMetaType::Double
-                    ? QVariant(Currency::fromVariant(value).toDouble())
-                    : (value.typeId() == QMetaType::QString ? QVariant(value.toString().trimmed()) : value));
-      }
-      source.rows << row;
-    }
+    source.rows = rows;
     report.setDataSource(source);
     report.setMasterSource(source.name);
     const RegisterRequest r = *lastGoods_;
@@ -356,12 +347,49 @@ bool Tf_docs::prepareRegister(reports::PreparedReport* prepared) {
   }
 }
 
+void Tf_docs::exportStarted() {
+  setCursor(Qt::BusyCursor);
+  for (QWidget* button : {SpeedButton3, SpeedButton7, SpeedButton9}) button->setEnabled(false);
+}
+
+void Tf_docs::exportEnded() {
+  unsetCursor();
+  SpeedButton3->setEnabled(true);
+}
+
+bool Tf_docs::waitForExport(int ms) { return exports_->waitForIdle(ms); }
+
+void Tf_docs::withRegister(std::function<void(const reports::PreparedReport&)> then) {
+  if (!lastGoods_) return;
+  const RegisterRequest request = *lastGoods_;
+  const bool csv = SpeedButton7->isEnabled();
+  const bool html = SpeedButton9->isEnabled();
+  exportStarted();
+  exports_->run<QVector<QVector<QVariant>>>(
+      [request](shell::Db& db, reports::RowCounter&) { return registerRows(db, request); },
+      [this, then, csv, html](const QVector<QVector<QVariant>>& rows) {
+        exportEnded();
+        SpeedButton7->setEnabled(csv);
+        SpeedButton9->setEnabled(html);
+        reports::PreparedReport prepared;
+        if (prepareRegister(rows, &prepared)) then(prepared);
+      },
+      [this, csv, html](const QString& error) {
+        exportEnded();
+        SpeedButton7->setEnabled(csv);
+        SpeedButton9->setEnabled(html);
+        say(error);
+      });
+}
+
 void Tf_docs::SpeedButton3Click() {
-  reports::PreparedReport prepared;
   if (RadioGroup2->itemIndex() == 0) {
-    if (prepareRegister(&prepared) && preview) preview(prepared);
+    withRegister([this](const reports::PreparedReport& prepared) {
+      if (preview) preview(prepared);
+    });
     return;
   }
+  reports::PreparedReport prepared;
   // The money view prints as its grid under the register's caption.
   const RegisterRequest r = request();
   const QString caption = services_.messages.mess(kPage, r.kind == RegisterKind::Purchases ? 1 : 2) +
@@ -430,19 +458,28 @@ void Tf_docs::SpeedButton7Click() {
     SpeedButton7->setEnabled(false);
     return;
   }
-  try {
-    const QByteArray bytes = goodsCsv(services_.db(), *lastGoods_);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
-      say(services_.messages.mess(kPage, 6));
-      return;
-    }
-  } catch (const shell::DbError& failure) {
-    say(failure.text());
-    return;
-  }
-  say(services_.messages.mess(kPage, 5) + path);
-  SpeedButton7->setEnabled(false);
+  const RegisterRequest request = *lastGoods_;
+  const bool html = SpeedButton9->isEnabled();
+  exportStarted();
+  exports_->run<QByteArray>(
+      [request](shell::Db& db, reports::RowCounter&) { return goodsCsv(db, request); },
+      [this, path, html](const QByteArray& bytes) {
+        exportEnded();
+        SpeedButton9->setEnabled(html);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
+          SpeedButton7->setEnabled(true);
+          say(services_.messages.mess(kPage, 6));
+          return;
+        }
+        say(services_.messages.mess(kPage, 5) + path);
+      },
+      [this, html](const QString& error) {
+        exportEnded();
+        SpeedButton7->setEnabled(true);
+        SpeedButton9->setEnabled(html);
+        say(error);
+      });
 }
 
 void Tf_docs::SpeedButton9Click() {
@@ -453,16 +490,16 @@ void Tf_docs::SpeedButton9Click() {
     SpeedButton9->setEnabled(false);
     return;
   }
-  reports::PreparedReport prepared;
-  if (!prepareRegister(&prepared)) return;
-  const QByteArray bytes = reports::exportHtml(prepared).toUtf8();
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
-    say(services_.messages.mess(kPage, 6));
-    return;
-  }
-  say(services_.messages.mess(kPage, 5) + path);
-  SpeedButton9->setEnabled(false);
+  withRegister([this, path](const reports::PreparedReport& prepared) {
+    const QByteArray bytes = reports::exportHtml(prepared).toUtf8();
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
+      say(services_.messages.mess(kPage, 6));
+      return;
+    }
+    say(services_.messages.mess(kPage, 5) + path);
+    SpeedButton9->setEnabled(false);
+  });
 }
 
 void Tf_docs::SpeedButton5Click() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "catalog/picker_callers.h"
+#include "reports/period_report.h"
 #include "reports/prepared_report.h"
 #include "shell/ui/date_edit.h"
 #include "shell/ui/form_base.h"
@@ -11,6 +12,7 @@
 #include <QHash>
 #include <QPoint>
 #include <functional>
+#include <memory>
 
 namespace catalog {
 class Tf_post;
@@ -81,6 +83,9 @@ class Tf_docs : public shell::FormBase {
   RegisterRequest request() const;
   // Whether the goods line's code shows white on red.
   bool codeHighlighted(int row);
+  // The register's print and exports read on a connection of their own;
+  // for tests: waits until the running one has delivered.
+  bool waitForExport(int ms = 60000);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -91,13 +96,19 @@ class Tf_docs : public shell::FormBase {
   void setFirm(const QString& code);
   void setCounterparty(const QString& code);
   void setWarehouse(int key);
-  bool prepareRegister(reports::PreparedReport* prepared);
+  // Reads the register's lines in the background, then prepares its
+  // template over them and hands the result to `then`.
+  void withRegister(std::function<void(const reports::PreparedReport&)> then);
+  bool prepareRegister(const QVector<QVector<QVariant>>& rows, reports::PreparedReport* prepared);
+  void exportStarted();
+  void exportEnded();
   bool typeAhead(shell::TDBGrid* grid, QKeyEvent* event);
 
   shell::ShellServices& services_;
   CursorModel* goods_ = nullptr;
   CursorModel* money_ = nullptr;
   std::optional<RegisterRequest> lastGoods_;
+  std::unique_ptr<reports::ReportRunner> exports_;
   QString firmCode_, firmName_, counterpartyCode_, counterpartyName_;
   int warehouse_ = 0;
   QString searchText_;
