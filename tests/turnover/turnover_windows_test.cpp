@@ -133,6 +133,29 @@ TEST_F(ReportWindows, ABadPeriodRunsNothing) {
   EXPECT_EQ(said.last(), QStringLiteral("Неверный период"));
 }
 
+// The new database's own warehouse has the key 0: the register and the
+// balance run on it, and refuse only a warehouse that is not there.
+TEST_F(ReportWindows, RegisterAndBalanceRunOnTheWarehouseWithKeyZero) {
+  for (const auto& [sklad, runs] : {std::pair{"0", true}, std::pair{"77", false}}) {
+    SCOPED_TRACE(sklad);
+    services.settings.sklad = QString::fromLatin1(sklad);
+    turnover::Tf_docs docs(environment, services);
+    docs.openFromMenu(5, QPoint(0, 0));
+    said.clear();
+    QTest::mouseClick(docs.SpeedButton2, Qt::LeftButton);
+    EXPECT_EQ(said.isEmpty(), runs) << said.join(u'\n').toStdString();
+    EXPECT_EQ(docs.goodsModel()->isOpen(), runs);
+    // The reference balance takes the same warehouse.
+    turnover::Tf_otch otch(environment, services);
+    otch.openFromMenu(5, QPoint(0, 0));
+    said.clear();
+    otch.SpeedButton6Click();  // "Рассчитать", enabled by the totals run
+    ASSERT_TRUE(otch.waitForReport());
+    EXPECT_EQ(said.contains(QStringLiteral("Не выбран склад: щелкните по полю склада и выберите его")), !runs)
+        << said.join(u'\n').toStdString();
+  }
+}
+
 TEST_F(ReportWindows, ADatabaseErrorBlanksTheFieldsAndShowsTheError) {
   turnover::Tf_otch otch(environment, services);
   otch.openFromMenu(5, QPoint(0, 0));

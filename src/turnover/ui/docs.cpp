@@ -243,9 +243,14 @@ void Tf_docs::setCounterparty(const QString& code) {
 
 void Tf_docs::setWarehouse(int key) {
   warehouse_ = key;
+  // Key 0 is a warehouse like any other (the new database's own one): the
+  // choice holds when the warehouse is there.
+  warehouseFound_ = false;
   QString name;
   try {
-    name = services_.db().scalar(QStringLiteral("select FDESCR from TSKLAD where FID = ?"), {key}).toString().trimmed();
+    const QVariant found = services_.db().scalar(QStringLiteral("select FDESCR from TSKLAD where FID = ?"), {key});
+    warehouseFound_ = found.isValid();
+    name = found.toString().trimmed();
   } catch (const shell::DbError& error) {
     say(error.text());
   }
@@ -272,7 +277,7 @@ void Tf_docs::SpeedButton2Click() {
     say(error);
     return;
   }
-  if (warehouse_ <= 0) {
+  if (!warehouseFound_) {
     say(QStringLiteral("Не выбран склад: щелкните по полю склада и выберите его"));
     return;
   }

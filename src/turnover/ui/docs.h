@@ -111,6 +111,7 @@ class Tf_docs : public shell::FormBase {
   std::unique_ptr<reports::ReportRunner> exports_;
   QString firmCode_, firmName_, counterpartyCode_, counterpartyName_;
   int warehouse_ = 0;
+  bool warehouseFound_ = false;
   QString searchText_;
   QHash<QString, std::optional<int>> homeOfCode_;
   std::vector<catalog::PostCallers::Registration> callers_;

@@ -123,6 +123,7 @@ Tf_otch::Tf_otch(const shell::FormEnvironment& environment, shell::ShellServices
   catalog::SkladCallers::of(services_).registerWriteBack(kWarehouseCaller, this,
                                                          [this](const catalog::WarehouseChoice& choice) {
                                                            warehouse_ = choice.key;
+                                                           warehouseFound_ = true;
                                                            warehouseName_ = choice.name;
                                                            DBEdit1->setText(choice.name);
                                                            show();
@@ -242,9 +243,12 @@ void Tf_otch::openFromMenu(int rights, QPoint mainTopLeft) {
 void Tf_otch::setWarehouse(int key) {
   warehouse_ = key;
   warehouseName_.clear();
+  // Key 0 is a warehouse like any other (the new database's own one).
+  warehouseFound_ = false;
   try {
-    warehouseName_ =
-        services_.db().scalar(QStringLiteral("select FDESCR from TSKLAD where FID = ?"), {key}).toString().trimmed();
+    const QVariant found = services_.db().scalar(QStringLiteral("select FDESCR from TSKLAD where FID = ?"), {key});
+    warehouseFound_ = found.isValid();
+    warehouseName_ = found.toString().trimmed();
   } catch (const shell::DbError& error) {
     say(error.text());
   }
@@ -361,7 +365,7 @@ void Tf_otch::SpeedButton2Click() {
 void Tf_otch::SpeedButton6Click() {
   const auto chosen = period(DateEdit1, DateEdit2);
   if (!chosen) return;
-  if (warehouse_ <= 0) {
+  if (!warehouseFound_) {
     say(QStringLiteral("Не выбран склад: щелкните по полю склада и выберите его"));
     return;
   }

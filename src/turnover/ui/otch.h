@@ -121,6 +121,7 @@ class Tf_otch : public shell::FormBase {
   shell::ShellServices& services_;
   std::unique_ptr<reports::ReportRunner> runner_;
   int warehouse_ = 0;
+  bool warehouseFound_ = false;
   QString warehouseName_;
   TurnoverGrid grid_;
 };
