@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -50,7 +51,14 @@ class ReportWindows : public testing::Test {
   testsupport::TestDatabase database;
   shell::ShellServices services{database.db()};
   QStringList said;
-  shell::FormEnvironment environment{false, [this](const QString& t) { said << t; }};
+  // The size a file has when a message is shown (a message box waits for
+  // its OK: what it announces must be on disk by then).
+  QString watchedFile;
+  qint64 watchedSizeWhenSaid = -1;
+  shell::FormEnvironment environment{false, [this](const QString& t) {
+                                       said << t;
+                                       if (!watchedFile.isEmpty()) watchedSizeWhenSaid = QFileInfo(watchedFile).size();
+                                     }};
 };
 
 TEST_F(ReportWindows, OpenersByLevel) {
@@ -214,11 +222,13 @@ TEST_F(ReportWindows, RegisterSelectionItemTurnoverAndCsv) {
   EXPECT_EQ(docs.Edit5->text(), QStringLiteral("7"));
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("reestr.csv"));
+  watchedFile = path;
   docs.chooseSaveFile = [&](shell::TSaveDialog*) { return path; };
   QTest::mouseClick(docs.SpeedButton7, Qt::LeftButton);
   EXPECT_FALSE(docs.SpeedButton9->isEnabled()) << "the exports wait for the one running";
   ASSERT_TRUE(docs.waitForExport());
   EXPECT_EQ(said.last(), QStringLiteral("Выгружено в ") + path);
+  EXPECT_EQ(watchedSizeWhenSaid, QFileInfo(path).size()) << "the file was whole when the message showed";
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll().count("\r\n"), 3);

@@ -15,6 +15,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QSaveFile>
 #include <QSqlQuery>
 
 namespace turnover {
@@ -22,6 +23,13 @@ namespace turnover {
 using shell::Currency;
 
 namespace {
+
+// The whole file on disk before the operator is told it is there (the
+// message waits for its OK).
+bool writeWhole(const QString& path, const QByteArray& bytes) {
+  QSaveFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
 
 QString cell(const RegisterColumn& column, const QVariant& value) {
   if (value.isNull()) return {};
@@ -466,25 +474,23 @@ void Tf_docs::SpeedButton7Click() {
   const RegisterRequest request = *lastGoods_;
   const bool html = SpeedButton9->isEnabled();
   exportStarted();
-  exports_->run<QByteArray>(
-      [request](shell::Db& db, reports::RowCounter&) { return goodsCsv(db, request); },
-      [this, path, html](const QByteArray& bytes) {
-        exportEnded();
-        SpeedButton9->setEnabled(html);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
-          SpeedButton7->setEnabled(true);
-          say(services_.messages.mess(kPage, 6));
-          return;
-        }
-        say(services_.messages.mess(kPage, 5) + path);
-      },
-      [this, html](const QString& error) {
-        exportEnded();
-        SpeedButton7->setEnabled(true);
-        SpeedButton9->setEnabled(html);
-        say(error);
-      });
+  exports_->run<QByteArray>([request](shell::Db& db, reports::RowCounter&) { return goodsCsv(db, request); },
+                            [this, path, html](const QByteArray& bytes) {
+                              exportEnded();
+                              SpeedButton9->setEnabled(html);
+                              if (!writeWhole(path, bytes)) {
+                                SpeedButton7->setEnabled(true);
+                                say(services_.messages.mess(kPage, 6));
+                                return;
+                              }
+                              say(services_.messages.mess(kPage, 5) + path);
+                            },
+                            [this, html](const QString& error) {
+                              exportEnded();
+                              SpeedButton7->setEnabled(true);
+                              SpeedButton9->setEnabled(html);
+                              say(error);
+                            });
 }
 
 void Tf_docs::SpeedButton9Click() {
@@ -497,8 +503,7 @@ void Tf_docs::SpeedButton9Click() {
   }
   withRegister([this, path](const reports::PreparedReport& prepared) {
     const QByteArray bytes = reports::exportHtml(prepared).toUtf8();
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
+    if (!writeWhole(path, bytes)) {
       say(services_.messages.mess(kPage, 6));
       return;
     }
