@@ -141,8 +141,9 @@ TEST_F(ReportWindows, ABadPeriodRunsNothing) {
   EXPECT_EQ(said.last(), QStringLiteral("Неверный период"));
 }
 
-// The new database's own warehouse has the key 0: the register and the
-// balance run on it, and refuse only a warehouse that is not there.
+// The new database's own warehouse has the key 0: the register, the
+// totals, the grid and the balance run on it, and refuse only a warehouse
+// that is not there.
 TEST_F(ReportWindows, RegisterAndBalanceRunOnTheWarehouseWithKeyZero) {
   for (const auto& [sklad, runs] : {std::pair{"0", true}, std::pair{"77", false}}) {
     SCOPED_TRACE(sklad);
@@ -157,10 +158,17 @@ TEST_F(ReportWindows, RegisterAndBalanceRunOnTheWarehouseWithKeyZero) {
     turnover::Tf_otch otch(environment, services);
     otch.openFromMenu(5, QPoint(0, 0));
     said.clear();
+    const QString none = QStringLiteral("Не выбран склад: щелкните по полю склада и выберите его");
     otch.SpeedButton6Click();  // "Рассчитать", enabled by the totals run
     ASSERT_TRUE(otch.waitForReport());
-    EXPECT_EQ(said.contains(QStringLiteral("Не выбран склад: щелкните по полю склада и выберите его")), !runs)
-        << said.join(u'\n').toStdString();
+    EXPECT_EQ(said.contains(none), !runs) << said.join(u'\n').toStdString();
+    // And so do the totals and the grid, with the warehouse filter on.
+    said.clear();
+    QTest::mouseClick(otch.SpeedButton1, Qt::LeftButton);
+    ASSERT_TRUE(otch.waitForReport());
+    QTest::mouseClick(otch.SpeedButton5, Qt::LeftButton);
+    ASSERT_TRUE(otch.waitForReport());
+    EXPECT_EQ(said.count(none), runs ? 0 : 2) << said.join(u'\n').toStdString();
   }
 }
 

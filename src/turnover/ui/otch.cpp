@@ -277,7 +277,7 @@ std::optional<reports::Period> Tf_otch::period(const shell::TDateEdit* from, con
 }
 
 bool Tf_otch::warehouseChosen() {
-  if (!CheckBox5->isChecked() || warehouse_ > 0) return true;
+  if (!CheckBox5->isChecked() || warehouseFound_) return true;
   say(QStringLiteral("Не выбран склад: щелкните по полю склада и выберите его"));
   return false;
 }
