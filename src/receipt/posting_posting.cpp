@@ -95,15 +95,7 @@ void writePosting(PostingStep& step, PostingAttempt& attempt) {
 
   if (settings.avt_cena == u"1") {
     try {
-      QSqlQuery lines =
-          db.exec(QStringLiteral("select FTOVAR, FCENAZ, FCENAR from TDDPRICHOD where FNUMDOC = ? order by FNS, FID"),
-                  {step.number});
-      std::vector<QVariantList> prices;
-      while (shell::Db::next(lines))
-        prices.push_back({Currency::fromVariant(lines.value(1)).toVariant(),
-                          Currency::fromVariant(lines.value(2)).toVariant(), lines.value(0)});
-      for (const QVariantList& values : prices)
-        db.execPrepared(QStringLiteral("update TNOMENKL set FCENAZ = ?, FCENAR = ? where FID = ?"), values);
+      writeLinePrices(db, step.number, true);
     } catch (const shell::DbError& error) {
       attempt.fail(context.mess(50), &error);
       return;

@@ -96,15 +96,7 @@ void writePosting(const PostingFrame& frame, PostingAttempt& attempt) {
 
   if (settings.avt_cena == u"1" && kind == Purchase) {
     try {
-      QSqlQuery lines =
-          db.exec(QStringLiteral("select FTOVAR, FCENAZ, FCENAR from TDDPRICHOD where FNUMDOC = ? order by FID"),
-                  {frame.number});
-      std::vector<QVariantList> prices;
-      while (shell::Db::next(lines))
-        prices.push_back({Currency::fromVariant(lines.value(1)).toVariant(),
-                          Currency::fromVariant(lines.value(2)).toVariant(), lines.value(0)});
-      for (const QVariantList& values : prices)
-        db.execPrepared(QStringLiteral("update TNOMENKL set FCENAZ = ?, FCENAR = ? where FID = ?"), values);
+      writeLinePrices(db, frame.number, false);
     } catch (const shell::DbError& error) {
       attempt.fail(context.mess(50), &error);
       return;

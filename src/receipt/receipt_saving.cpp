@@ -327,4 +327,17 @@ SaveOutcome saveShaped(const ReceiptContext& context, ReceiptDocument& document,
   return save(context, document, shape, hidePicker);
 }
 
+void writeLinePrices(shell::Db& db, const QString& number, bool byLineNumber) {
+  QSqlQuery lines =
+      db.exec(QStringLiteral("select FTOVAR, FCENAZ, FCENAR from TDDPRICHOD where FNUMDOC = ? order by ") +
+                  (byLineNumber ? QStringLiteral("FNS, FID") : QStringLiteral("FID")),
+              {number});
+  std::vector<QVariantList> prices;
+  while (shell::Db::next(lines))
+    prices.push_back({shell::Currency::fromVariant(lines.value(1)).toVariant(),
+                      shell::Currency::fromVariant(lines.value(2)).toVariant(), lines.value(0)});
+  for (const QVariantList& values : prices)
+    db.execPrepared(QStringLiteral("update TNOMENKL set FCENAZ = ?, FCENAR = ? where FID = ?"), values);
+}
+
 }  // namespace receipt

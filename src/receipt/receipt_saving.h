@@ -133,4 +133,10 @@ SaveOutcome ReSavePrichod(const ReceiptContext& context, ReceiptDocument& docume
 SaveOutcome saveShaped(const ReceiptContext& context, ReceiptDocument& document, const RecordShape& shape,
                        const std::function<void()>& hidePicker = {});
 
+// The prices of the saved document `number`'s lines written into their
+// goods cards (the setting `avt_cena` "1"), in the order of the lines' keys,
+// or of their line numbers with `byLineNumber`: where one item stands on two
+// lines the later one's prices hold. Throws shell::DbError.
+void writeLinePrices(shell::Db& db, const QString& number, bool byLineNumber);
+
 }  // namespace receipt

@@ -313,51 +313,44 @@ void Tf_docs::SpeedButton2Click() {
   SpeedButton3->setEnabled(true);
 }
 
-bool Tf_docs::prepareRegister(const QVector<QVector<QVariant>>& rows, reports::PreparedReport* prepared) {
-  if (!lastGoods_) return false;
-  try {
-    reports::Report report;
-    reports::ReportError error;
-    const QString path =
-        shell::resolveProgramPath(services_.settings.reestr.trimmed().isEmpty() ? QStringLiteral("forms\\reestr.lrf")
-                                                                                : services_.settings.reestr);
-    if (!report.loadFromFile(path, &error)) {
-      say(error.text());
-      return false;
-    }
-    reports::DataSource source;
-    source.name = QStringLiteral("SQLQuery1");
-    for (const RegisterColumn& column : goodsColumns()) source.fields << column.field;
-    source.rows = rows;
-    report.setDataSource(source);
-    report.setMasterSource(source.name);
-    const RegisterRequest r = *lastGoods_;
-    const QString kind = services_.messages.mess(kPage, r.kind == RegisterKind::Sales ? 7 : 8);
-    const QString postav = r.byCounterparty ? DBEdit12->text() : QStringLiteral(" ");
-    const QString from = r.period.from.toString(QStringLiteral("dd.MM.yyyy"));
-    const QString to = r.period.to.toString(QStringLiteral("dd.MM.yyyy"));
-    report.setVariableHandler([=](const QString& name, QVariant* value) {
-      if (name == QStringLiteral("DateVibor1"))
-        *value = from;
-      else if (name == QStringLiteral("DateVibor2"))
-        *value = to;
-      else if (name == QStringLiteral("Typeoper"))
-        *value = kind;
-      else if (name == QStringLiteral("Postav"))
-        *value = postav;
-      else
-        return false;
-      return true;
-    });
-    if (!report.prepare(prepared, &error)) {
-      say(error.text());
-      return false;
-    }
-    return true;
-  } catch (const shell::DbError& failure) {
-    say(failure.text());
+bool Tf_docs::prepareRegister(const RegisterRequest& r, const QVector<QVector<QVariant>>& rows,
+                              reports::PreparedReport* prepared) {
+  reports::Report report;
+  reports::ReportError error;
+  const QString path = shell::resolveProgramPath(
+      services_.settings.reestr.trimmed().isEmpty() ? QStringLiteral("forms\\reestr.lrf") : services_.settings.reestr);
+  if (!report.loadFromFile(path, &error)) {
+    say(error.text());
     return false;
   }
+  reports::DataSource source;
+  source.name = QStringLiteral("SQLQuery1");
+  for (const RegisterColumn& column : goodsColumns()) source.fields << column.field;
+  source.rows = rows;
+  report.setDataSource(source);
+  report.setMasterSource(source.name);
+  const QString kind = services_.messages.mess(kPage, r.kind == RegisterKind::Sales ? 7 : 8);
+  const QString postav = r.byCounterparty ? DBEdit12->text() : QStringLiteral(" ");
+  const QString from = r.period.from.toString(QStringLiteral("dd.MM.yyyy"));
+  const QString to = r.period.to.toString(QStringLiteral("dd.MM.yyyy"));
+  report.setVariableHandler([=](const QString& name, QVariant* value) {
+    if (name == QStringLiteral("DateVibor1"))
+      *value = from;
+    else if (name == QStringLiteral("DateVibor2"))
+      *value = to;
+    else if (name == QStringLiteral("Typeoper"))
+      *value = kind;
+    else if (name == QStringLiteral("Postav"))
+      *value = postav;
+    else
+      return false;
+    return true;
+  });
+  if (!report.prepare(prepared, &error)) {
+    say(error.text());
+    return false;
+  }
+  return true;
 }
 
 void Tf_docs::exportStarted() {
@@ -380,12 +373,12 @@ void Tf_docs::withRegister(std::function<void(const reports::PreparedReport&)> t
   exportStarted();
   exports_->run<QVector<QVector<QVariant>>>(
       [request](shell::Db& db, reports::RowCounter&) { return registerRows(db, request); },
-      [this, then, csv, html](const QVector<QVector<QVariant>>& rows) {
+      [this, request, then, csv, html](const QVector<QVector<QVariant>>& rows) {
         exportEnded();
         SpeedButton7->setEnabled(csv);
         SpeedButton9->setEnabled(html);
         reports::PreparedReport prepared;
-        if (prepareRegister(rows, &prepared)) then(prepared);
+        if (prepareRegister(request, rows, &prepared)) then(prepared);
       },
       [this, csv, html](const QString& error) {
         exportEnded();

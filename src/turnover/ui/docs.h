@@ -99,7 +99,9 @@ class Tf_docs : public shell::FormBase {
   // Reads the register's lines in the background, then prepares its
   // template over them and hands the result to `then`.
   void withRegister(std::function<void(const reports::PreparedReport&)> then);
-  bool prepareRegister(const QVector<QVector<QVariant>>& rows, reports::PreparedReport* prepared);
+  // The register's template over `rows`, the lines read for `request`.
+  bool prepareRegister(const RegisterRequest& request, const QVector<QVector<QVariant>>& rows,
+                       reports::PreparedReport* prepared);
   void exportStarted();
   void exportEnded();
   bool typeAhead(shell::TDBGrid* grid, QKeyEvent* event);
