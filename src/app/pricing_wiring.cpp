@@ -1,6 +1,7 @@
 // The main window's wiring of the repricing window: its opener, the search list, the price tags, the goods picker.
 
 #include "app/main_window.h"
+#include "catalog/ui/e_nomenkl.h"
 #include "catalog/ui/gallery.h"
 #include "catalog/ui/kontr.h"
 #include "catalog/ui/newpost.h"

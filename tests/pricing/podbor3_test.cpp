@@ -5,6 +5,7 @@
 #include "pricing_fixture.h"
 
 #include <QAbstractItemModel>
+#include <QSpinBox>
 #include <QTest>
 
 namespace pricingtest {
@@ -20,7 +21,6 @@ class RepricingPicker : public PricingFixture {
     db().exec(QStringLiteral("update TNOMENKL set FDESCR = 'Мёд липовый  в сотах', FCENAO = 380 where FID = 9"));
     db().exec(QStringLiteral("update TNOMENKL set FCENAR = 135 where FID = 6"));
     db().commit();
-    environment.showMessage = [this](const QString& text) { said << text; };
     services.settings.cenap = true;
     window.openFromMenu(7, QPoint(0, 0));
     picker.hooks.repricing = [this] { return &window; };
@@ -40,9 +40,15 @@ class RepricingPicker : public PricingFixture {
   }
   void goTo(int fid) { picker.selectGoodsRow(picker.goods().rowOfFid(fid)); }
 
-  shell::FormEnvironment environment;
-  stock::Tf_pereocenka window{environment, services};
-  stock::Tf_podbor3 picker{environment, services};
+  // The windows keep the environment they are made with: messages go to `said`.
+  shell::FormEnvironment recording() {
+    shell::FormEnvironment environment;
+    environment.showMessage = [this](const QString& text) { said << text; };
+    return environment;
+  }
+
+  stock::Tf_pereocenka window{recording(), services};
+  stock::Tf_podbor3 picker{recording(), services};
 };
 
 TEST_F(RepricingPicker, HandsGoodsOverOneByOneAndAsABatch) {

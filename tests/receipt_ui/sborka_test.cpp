@@ -129,7 +129,7 @@ TEST_F(SborkaWindow, APickedItemIsWeighedAndF5PostsTheProduct) {
 TEST_F(SborkaWindow, ThePickerFillsTheDocument) {
   testsupport::addGoods(db(), testsupport::GoodsRow(31, QStringLiteral("Коробка"), 20).withExtra("p44 набор"));
   db().commit();
-  receipt::Tf_spodbor picker{{}, services};
+  receipt::Tf_spodbor picker{{false, [this](const QString& text) { said << text; }}, services};
   picker.hooks.handOver = [this](const QString& key, bool) { window.vibor_n(key); };
   picker.hooks.supplierCode = [this] { return window.document().vleValue(receipt::assembly::VleSupplierCode); };
   picker.hooks.askText = [](const QString&, const QString&) { return QStringLiteral("набор"); };

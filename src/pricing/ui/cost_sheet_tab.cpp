@@ -199,7 +199,7 @@ void CostSheetTab::openFor(int product) {
 // ---- the sheet ----------------------------------------------------------------------------
 
 CostSheetOptions CostSheetTab::options() const {
-  return {CheckBox3->isChecked(), ChBx_opt->isVisible() && ChBx_opt->isChecked(), SpinEdit2->value()};
+  return {CheckBox3->isChecked(), services_.settings.optopt && ChBx_opt->isChecked(), SpinEdit2->value()};
 }
 
 CostSheetGrids CostSheetTab::grids() const {
