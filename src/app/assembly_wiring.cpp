@@ -91,7 +91,10 @@ void TForm1::wireAssembly(receipt::Tf_sborka* assembly) {
   };
   // The cost sheet tab, above the tab's own buttons; the posting opens it on the new product.
   auto* costs = new stock::CostSheetTab(services(), assembly->TabSheet2);
-  if (auto* tab = qobject_cast<QBoxLayout*>(assembly->TabSheet2->layout())) tab->insertWidget(0, costs, 1);
+  if (auto* tab = qobject_cast<QBoxLayout*>(assembly->TabSheet2->layout())) {
+    tab->insertWidget(0, costs, 1);
+    tab->setStretch(1, 0);  // the tab's own spacer gives its room to the sheet
+  }
   costs->hooks.askOk = [costs](const QString& caption, const QString& text) {
     return QMessageBox::question(costs, caption, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) ==
            QMessageBox::Ok;
