@@ -1,13 +1,21 @@
 // Times the repricing posting (postRepricing) of a long list beside raw statements writing the same TPCN rows, price
-// updates and kind-13 ledger rows with their generator reads in one transaction, and the stock and catalogue reads.
+// updates and kind-13 ledger rows with their generator reads in one transaction, and the stock and catalogue reads;
+// then the repricing and assembly goods pickers: opening and a group's stock beside the raw reads, and a batch of
+// checked goods into the repricing list beside a raw select of them.
 #include "bench/connection_kinds.h"
 #include "bench/shop_data.h"
+#include "catalog/goods_list_query.h"
 #include "pricing/repricing_posting.h"
+#include "pricing/ui/pereocenka.h"
+#include "pricing/ui/podbor3.h"
+#include "receipt/ui/podbor.h"
 #include "shell/shell_services.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QSpinBox>
+#include <QSqlQuery>
 #include <algorithm>
 #include <cstdio>
 #include <random>
@@ -64,6 +72,100 @@ void rawPosting(shell::Db& db, const std::vector<int>& goods, int round) {
   db.commit();
 }
 
+double msSince(const QElapsedTimer& timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e6; }
+
+void readAll(QSqlQuery&& query) {
+  while (query.next()) {
+  }
+}
+
+// 200 checked goods by default; DERADO7RE_FULL_BENCH=1 10,000.
+int batchCount() { return qEnvironmentVariableIntValue("DERADO7RE_FULL_BENCH") == 1 ? 10'000 : 200; }
+
+// The pickers: one round of each figure. Ceilings ten times the measured time.
+bool measurePickers(benchdata::ShopRun& run, shell::ShellServices& services) {
+  shell::Db& db = run.db;
+  if (db.inTransaction()) db.commit();
+  services.session.rights = 7;
+  services.settings.firm = QStringLiteral("1");
+  services.settings.sklad = QStringLiteral("1");
+  shell::FormEnvironment quiet;
+  quiet.showMessage = [](const QString&) {};
+  const QRect documentWindow(0, 0, 900, 700);
+  bool ok = true;
+  QElapsedTimer timer;
+
+  timer.start();
+  readAll(db.exec(QStringLiteral("select FKOD, FCENAZ, FCENAR, FDESCR, FSROK, FGROUP, FID from TNOMENKL where FUD=0 "
+                                 "order by ") +
+                  catalog::goodsOrderExpression(QStringLiteral("FDESCR")) + QStringLiteral(" rows 100")));
+  const double rawPage = msSince(timer);
+
+  receipt::Tf_spodbor assembly(quiet, services);
+  timer.restart();
+  assembly.openFor(documentWindow, 1920);
+  QApplication::processEvents();
+  const double assemblyOpening = msSince(timer);
+  std::printf("[%s] Tf_spodbor opening: %.1f ms, x%.2f the raw first page (%.1f ms)\n", run.kind, assemblyOpening,
+              assemblyOpening / rawPage, rawPage);
+
+  const int group = db.scalar(QStringLiteral("select first 1 FGROUP from TNOMENKL where FUD = 0 and FGROUP > 0 "
+                                             "group by FGROUP order by count(*) desc"))
+                        .toInt();
+  timer.restart();
+  readAll(db.exec(QStringLiteral("select a.FID, a.FDESCR, a.FCENAR, sum(s.FITOGO) from TNOMENKL a join "
+                                 "TOSTATOK_LAST s on s.FTOVAR = a.FID where a.FGROUP = ? and a.FUD <> 1 "
+                                 "group by a.FID, a.FDESCR, a.FCENAR"),
+                  {group}));
+  const double rawGroup = msSince(timer);
+  const int groupRow = assembly.groups().rowOfFid(group);
+  timer.restart();
+  assembly.DBGrid2RightClick(groupRow);
+  QApplication::processEvents();
+  const double groupStock = msSince(timer);
+  ok = ok && assembly.stockView();
+  std::printf("[%s] Tf_spodbor stock of a group: %.1f ms, x%.2f the raw query (%.1f ms)\n", run.kind, groupStock,
+              groupStock / rawGroup, rawGroup);
+
+  stock::Tf_pereocenka repricing(quiet, services);
+  repricing.openFromMenu(7, QPoint(0, 0));
+  stock::Tf_podbor3 picker(quiet, services);
+  picker.hooks.repricing = [&repricing] { return &repricing; };
+  timer.restart();
+  picker.openFor(repricing.frameGeometry(), 1920, 1);
+  QApplication::processEvents();
+  const double repricingOpening = msSince(timer);
+  std::printf("[%s] Tf_podbor3 opening: %.1f ms, x%.2f the raw first page (%.1f ms)\n", run.kind, repricingOpening,
+              repricingOpening / rawPage, rawPage);
+
+  // Whole groups into the batch until it holds enough goods.
+  std::vector<int> groups;
+  for (int row = 0; row < picker.groups().rowCount() && static_cast<int>(picker.batch().size()) < batchCount(); ++row) {
+    picker.selectGroupRow(row);
+    picker.MenuItem3Click();
+    groups.push_back(picker.groups().row(row).fid);
+  }
+  const int collected = static_cast<int>(picker.batch().size());
+  picker.SpeedButton5Click();
+  picker.RadioGroup1->setItemIndex(1);
+  picker.SpinEdit1->setValue(10);
+  picker.SpinEdit2->setValue(2);
+  timer.restart();
+  for (const int fid : groups)
+    readAll(db.exec(QStringLiteral("select FKOD, FCENAR, FCENAZ, FDESCR from TNOMENKL where FUD <> 1 and FGROUP = ?"),
+                    {fid}));
+  const double rawBatch = msSince(timer);
+  timer.restart();
+  picker.SpeedButton4Click();
+  QApplication::processEvents();
+  const double filled = msSince(timer);
+  ok = ok && repricing.document().lineCount() == collected;
+  std::printf("[%s] %d checked goods into the repricing list: %.1f ms, x%.2f a raw select of them (%.1f ms)\n",
+              run.kind, collected, filled, filled / rawBatch, rawBatch);
+  ok = ok && assemblyOpening < 10000 && groupStock < 20000 && repricingOpening < 10000 && filled < 20000;
+  return ok;
+}
+
 bool measure(benchdata::ShopRun& run) {
   shell::Db& db = run.db;
   shell::ShellServices services(db);
@@ -94,12 +196,12 @@ bool measure(benchdata::ShopRun& run) {
   const double ratio = posted.front() / raw.front();
   std::printf("[%s] %d-line repricing posted: %.0f ms, x%.2f raw statements of the same rows (%.0f ms)\n", run.kind,
               lines, posted.front(), ratio, raw.front());
-  return allPosted && ratio <= kCeiling;
+  return allPosted && ratio <= kCeiling && measurePickers(run, services);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication application(argc, argv);
+  QApplication application(argc, argv);
   return benchdata::onEmbeddedAndServer(measure) ? 0 : 1;
 }

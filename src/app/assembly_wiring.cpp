@@ -6,16 +6,20 @@
 #include "catalog/ui/siz_count.h"
 #include "catalog/ui/sklads.h"
 #include "fiscal/device_services.h"
+#include "pricing/ui/cost_sheet_tab.h"
 #include "receipt/ui/cennik.h"
 #include "receipt/ui/klava_prichod.h"
 #include "receipt/ui/osn_v.h"
+#include "receipt/ui/podbor.h"
 #include "receipt/ui/sborka.h"
 #include "receipt/ui/sborka_vvod.h"
 #include "sale/ui/raschod.h"
 #include "shell/main_commands.h"
 
+#include <QBoxLayout>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QMessageBox>
 #include <QScreen>
 
 namespace app {
@@ -45,11 +49,21 @@ void TForm1::wireAssembly(receipt::Tf_sborka* assembly) {
       assembly->document().ed_osn = text;
     });
   };
-  neighbours.showFirmPicker = [this, assembly] {
+  // The goods picker beside the document; closed before the firm and
+  // warehouse choosers, hidden with the document.
+  neighbours.openGoodsPicker = [this, assembly] {
+    openGoodsPicker(windows_.get<receipt::Tf_spodbor>(), assembly, std::nullopt);
+  };
+  auto closeGoodsPicker = [this] {
+    if (auto* goods = windows_.get<receipt::Tf_spodbor>(); goods && goods->isVisible()) goods->close();
+  };
+  neighbours.showFirmPicker = [this, assembly, closeGoodsPicker] {
+    closeGoodsPicker();
     if (auto* picker = windows_.get<catalog::Tf_post>())
       picker->showFor(27, assembly->pos() + QPoint(0, 50), QStringLiteral("Tf_sborka"));
   };
-  neighbours.showWarehousePicker = [this, assembly] {
+  neighbours.showWarehousePicker = [this, assembly, closeGoodsPicker] {
+    closeGoodsPicker();
     if (auto* picker = windows_.get<catalog::Tf_sklad>()) picker->showForCaller(2, assembly);
   };
   neighbours.showSizes = [this, assembly](int goods) {
@@ -75,6 +89,20 @@ void TForm1::wireAssembly(receipt::Tf_sborka* assembly) {
     fiscal::FiscalContext context = fiscalContext();
     return fiscal::weighSavedLine(context, services().settings.vesi_modul);
   };
+  // The cost sheet tab, above the tab's own buttons; the posting opens it on the new product.
+  auto* costs = new stock::CostSheetTab(services(), assembly->TabSheet2);
+  if (auto* tab = qobject_cast<QBoxLayout*>(assembly->TabSheet2->layout())) {
+    tab->insertWidget(0, costs, 1);
+    tab->setStretch(1, 0);  // the tab's own spacer gives its room to the sheet
+  }
+  costs->hooks.askOk = [costs](const QString& caption, const QString& text) {
+    return QMessageBox::question(costs, caption, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) ==
+           QMessageBox::Ok;
+  };
+  costs->hooks.firmName = [assembly] { return assembly->ed_firm->text(); };
+  costs->hooks.documentNumber = [assembly] { return assembly->ed_num->text(); };
+  costs->hooks.documentDate = [assembly] { return assembly->ed_date->text(); };
+  neighbours.openCostSheet = [costs](int product) { costs->openFor(product); };
   assembly->setNeighbours(std::move(neighbours));
   receipt::SborkaDialogs dialogs;
   dialogs.input = [assembly](const QString& caption, const QString& prompt,
@@ -87,6 +115,7 @@ void TForm1::wireAssembly(receipt::Tf_sborka* assembly) {
   // "Сборка(про)": a new assembly, the entry grid shown again.
   setHandler(QStringLiteral("MenuItem26Click"), [assembly] { assembly->openNewDocument(); });
   connect(assembly, &receipt::Tf_sborka::closed, this, [this] {
+    if (auto* goods = windows_.get<receipt::Tf_spodbor>(); goods && goods->isVisible()) goods->hide();
     show();
     raise();
   });

@@ -1,14 +1,16 @@
-// The receipt and posting goods pickers wired to their documents, the goods card and the picture window.
+// The receipt, posting and assembly goods pickers wired to their documents, the goods card and the picture window.
 #include "app/main_window.h"
 #include "catalog/ui/e_nomenkl.h"
 #include "catalog/ui/gallery.h"
 #include "catalog/ui/kontr.h"
 #include "catalog/ui/newpost.h"
 #include "catalog/ui/siz_count.h"
+#include "pricing/ui/podbor3.h"
 #include "receipt/ui/cennik.h"
 #include "receipt/ui/oprichod.h"
 #include "receipt/ui/podbor.h"
 #include "receipt/ui/prichod.h"
+#include "receipt/ui/sborka.h"
 
 #include <QGuiApplication>
 #include <QInputDialog>
@@ -94,7 +96,39 @@ void TForm1::wireGoodsPickers() {
     };
     postingPicker->hooks = std::move(hooks);
   }
-  for (receipt::GoodsPicker* picker : std::initializer_list<receipt::GoodsPicker*>{receiptPicker, postingPicker}) {
+  // The assembly picker: the document's VLE rows give the supplier, its warehouse rule the card's warehouse.
+  auto* assemblyPicker = windows_.get<receipt::Tf_spodbor>();
+  if (assemblyPicker) {
+    receipt::PickerHooks hooks;
+    hooks.handOver = [this](const QString& key, bool) {
+      if (auto* assembly = windows_.get<receipt::Tf_sborka>()) assembly->vibor_n(key);
+    };
+    hooks.supplierCode = [this] {
+      auto* assembly = windows_.get<receipt::Tf_sborka>();
+      return assembly ? assembly->document().vleValue(receipt::assembly::VleSupplierCode) : QString();
+    };
+    hooks.documentWarehouse = [this] {
+      auto* assembly = windows_.get<receipt::Tf_sborka>();
+      return assembly ? assembly->document().warehouse() : 0;
+    };
+    hooks.document = [this]() -> QWidget* { return windows_.get<receipt::Tf_sborka>(); };
+    hooks.focusEntryLine = [this] {
+      if (auto* assembly = windows_.get<receipt::Tf_sborka>()) focusEntry(assembly, assembly->Edit2);
+    };
+    hooks.afterClose = [this] {
+      auto* assembly = windows_.get<receipt::Tf_sborka>();
+      if (assembly && assembly->isActiveWindow()) {
+        assembly->DBGrid1->resizeColumnsToContents();
+        assembly->Itogo();
+        focusEntry(assembly, assembly->Edit2);
+      } else {
+        show();
+      }
+    };
+    assemblyPicker->hooks = std::move(hooks);
+  }
+  for (receipt::GoodsPicker* picker :
+       std::initializer_list<receipt::GoodsPicker*>{receiptPicker, postingPicker, assemblyPicker}) {
     if (!picker) continue;
     picker->hooks.mainWindow = [this]() -> QWidget* { return this; };
     picker->hooks.card = [this] { return windows_.get<catalog::Tf_e_nom>(); };
@@ -107,12 +141,16 @@ void TForm1::wireGoodsPickers() {
     picker->setNeighbours(neighbours);
   }
   // A card saved or closed moves the pickers that show to its item, after the goods list.
+  auto* repricingPicker = windows_.get<stock::Tf_podbor3>();
+  if (repricingPicker) repricingPicker->hooks.pictures = windows_.get<catalog::Tf_gal>();
   if (card) {
     auto before = card->hooks.refreshGoodsLists;
-    card->hooks.refreshGoodsLists = [before, receiptPicker,
-                                     postingPicker](const catalog::GoodsCardHooks::ListsRefresh& refresh) {
+    card->hooks.refreshGoodsLists = [before, receiptPicker, postingPicker, assemblyPicker,
+                                     repricingPicker](const catalog::GoodsCardHooks::ListsRefresh& refresh) {
       if (before) before(refresh);
-      for (receipt::GoodsPicker* picker : std::initializer_list<receipt::GoodsPicker*>{receiptPicker, postingPicker})
+      if (repricingPicker && repricingPicker->isVisible()) repricingPicker->refreshFromCard(refresh.pickerFid);
+      for (receipt::GoodsPicker* picker :
+           std::initializer_list<receipt::GoodsPicker*>{receiptPicker, postingPicker, assemblyPicker})
         if (picker && picker->isVisible()) picker->refreshFromCard(refresh.pickerFid);
     };
   }

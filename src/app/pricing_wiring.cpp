@@ -1,16 +1,29 @@
-// The main window's wiring of the repricing window: its opener, the search list, the price tags.
+// The main window's wiring of the repricing window: its opener, the search list, the price tags, the goods picker.
 
 #include "app/main_window.h"
+#include "catalog/ui/e_nomenkl.h"
+#include "catalog/ui/gallery.h"
 #include "catalog/ui/kontr.h"
 #include "catalog/ui/newpost.h"
 #include "catalog/ui/sklads.h"
 #include "pricing/ui/pereocenka.h"
+#include "pricing/ui/podbor3.h"
 #include "receipt/ui/cennik.h"
 #include "shell/ui/search.h"
+
+#include <QGuiApplication>
+#include <QScreen>
 
 namespace app {
 
 bool TForm1::wirePricing(shell::FormBase* window) {
+  if (auto* picker = qobject_cast<stock::Tf_podbor3*>(window)) {
+    picker->hooks.repricing = [this] { return windows_.get<stock::Tf_pereocenka>(); };
+    picker->hooks.card = [this] { return windows_.get<catalog::Tf_e_nom>(); };
+    picker->hooks.mainWindow = [this]() -> QWidget* { return this; };
+    picker->hooks.pictures = windows_.get<catalog::Tf_gal>();
+    return true;
+  }
   auto* repricing = qobject_cast<stock::Tf_pereocenka*>(window);
   if (!repricing) return false;
   repricing->hooks.openSearch = [this, repricing] {
@@ -39,12 +52,24 @@ bool TForm1::wirePricing(shell::FormBase* window) {
     if (auto* picker = windows_.get<catalog::Tf_sklad>())
       picker->showForCaller(stock::Tf_pereocenka::kWarehouseCaller, repricing);
   };
+  // The goods picker: beside the screen's right edge, on the window's warehouse.
+  repricing->hooks.openPicker = [this, repricing] {
+    auto* picker = windows_.get<stock::Tf_podbor3>();
+    if (!picker) return;
+    const QScreen* screen = repricing->screen() ? repricing->screen() : QGuiApplication::primaryScreen();
+    picker->openFor(repricing->frameGeometry(), screen->availableGeometry().right() + 1, repricing->place().warehouse);
+  };
   setHandler(QStringLiteral("MenuItem5Click"), [this, repricing] {
     // Below rights level 3 the command does nothing at all.
     if (session().rights < 3) return;
+    session().goodsPickerMode = 1;
+    if (auto* picker = windows_.get<stock::Tf_podbor3>()) picker->clearBatch();
     repricing->openFromMenu(session().rights, pos());
   });
-  connect(repricing, &stock::Tf_pereocenka::closed, this, [this] { show(); });
+  connect(repricing, &stock::Tf_pereocenka::closed, this, [this] {
+    if (auto* picker = windows_.get<stock::Tf_podbor3>(); picker && picker->isVisible()) picker->hide();
+    show();
+  });
   return true;
 }
 

@@ -64,6 +64,7 @@
 #include "stock/ui/tara.h"
 // Repricing
 #include "pricing/ui/pereocenka.h"
+#include "pricing/ui/podbor3.h"
 #include "turnover/ui/docs.h"
 #include "turnover/ui/otch.h"
 #include "turnover/ui/otchu.h"
@@ -150,6 +151,11 @@ const QHash<QString, Factory>& factories() {
        [](TForm1& f) { return new receipt::Tf_podbor(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_opodbor"),
        [](TForm1& f) { return new receipt::Tf_opodbor(f.formEnvironment(), f.services()); }},
+      // The assembly and the repricing goods pickers.
+      {QStringLiteral("Tf_podbor3"),
+       [](TForm1& f) { return new stock::Tf_podbor3(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_spodbor"),
+       [](TForm1& f) { return new receipt::Tf_spodbor(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_tablo"), [](TForm1& f) { return new sale::Tf_tablo(f.formEnvironment()); }},
       {QStringLiteral("Tf_pokup"), [](TForm1& f) { return new sale::Tf_pokup(f.formEnvironment()); }},
       {QStringLiteral("Tf_klava_raschod2"), [](TForm1& f) { return new sale::Tf_klava_raschod2(f.formEnvironment()); }},

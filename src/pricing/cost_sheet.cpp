@@ -52,6 +52,27 @@ std::optional<std::vector<CostLine>> linesOf(const CostSheetGrids& grids, QStrin
 
 }  // namespace
 
+std::optional<CostSheetProduct> costSheetProduct(shell::Db& db, int fid) {
+  QSqlQuery query = db.exec(QStringLiteral("select FID, FDATAV from TNOMENKL where FID = ?"), {fid});
+  if (!shell::Db::next(query)) return std::nullopt;
+  return CostSheetProduct{query.value(0).toInt(), query.value(1).toString().trimmed()};
+}
+
+std::vector<StoredCostLine> storedCostLines(shell::Db& db, int product) {
+  QSqlQuery query =
+      db.exec(QStringLiteral("select FZATR, FSUMZATR, FDESCR from TCALC where FUD <> 1 and FTOVAR = ? order by FID"),
+              {product});
+  std::vector<StoredCostLine> lines;
+  while (shell::Db::next(query)) {
+    const QString kind = query.value(2).toString().trimmed();
+    lines.push_back({query.value(0).toString().trimmed(), shell::Currency::fromVariant(query.value(1)).toString(),
+                     kind == QLatin1String("material") ? QStringLiteral("M")
+                     : kind == QLatin1String("rabota") ? QStringLiteral("R")
+                                                       : QStringLiteral("O")});
+  }
+  return lines;
+}
+
 int openCostSheet(shell::Db& db, const CostSheetProduct& product, const CostSheetOptions& options,
                   CostSheetGrids& grids) {
   grids.clearMaterials();

@@ -37,6 +37,19 @@ struct CostSheetProduct {
   QString assembly;
 };
 
+// The product of the list's row `fid`; none when the row is gone. Throws shell::DbError.
+std::optional<CostSheetProduct> costSheetProduct(shell::Db& db, int fid);
+
+// A current line of a product's stored sheet as its grid shows it: the
+// kind drawn as "M" (material), "R" (work) or "O".
+struct StoredCostLine {
+  QString name;
+  QString amount;
+  QString kind;
+};
+// The product's current lines in the order they were written. Throws shell::DbError.
+std::vector<StoredCostLine> storedCostLines(shell::Db& db, int product);
+
 // "Открыть калькуляцию": the materials grid emptied and filled from the
 // product's assembly lines, 52 at most; returns how many lines did not fit
 // (each one "До 52 позиций"). Throws shell::DbError.

@@ -50,9 +50,9 @@ void RepricingDocument::setCell(int line, int column, const QString& text) {
 }
 
 void RepricingDocument::appendLine(const QString& code, const QString& name, const QString& retail,
-                                   const QString& purchase) {
+                                   const QString& purchase, const QString& maker) {
   QStringList line{code, name, retail, purchase};
-  if (columns_ == 5) line << QStringLiteral("0");
+  if (columns_ == 5) line << maker;
   lines_.push_back(std::move(line));
   posted_ = false;
 }

@@ -39,9 +39,10 @@ class RepricingDocument {
   void setCell(int line, int column, const QString& text);
   const QStringList& line(int index) const { return lines_.at(static_cast<std::size_t>(index)); }
 
-  // AddStroka: one line at the end. The manufacturer's price is "0" when the
-  // grid shows that column; the prices are texts as given.
-  void appendLine(const QString& code, const QString& name, const QString& retail, const QString& purchase);
+  // AddStroka: one line at the end. The manufacturer's price counts only when
+  // the grid shows that column; the prices are texts as given.
+  void appendLine(const QString& code, const QString& name, const QString& retail, const QString& purchase,
+                  const QString& maker = QStringLiteral("0"));
   bool removeLine(int line);  // "Удалить строку"; false outside the list
   void clear();               // "Очистить", "Очистить таблицу"
 

@@ -4,6 +4,8 @@
 #include "shell/db.h"
 #include "shell/shared_routines.h"
 
+#include <utility>
+
 namespace receipt {
 
 using catalog::GoodsListQuery;
@@ -37,7 +39,9 @@ const PickerKind& pickerKind(PickerDocument document) {
                                       true,
                                       false,
                                       false,
-                                      true};
+                                      true,
+                                      kStockColumn,
+                                      kNameColumn};
   static const PickerKind postingKind{PickerDocument::Posting,
                                       QStringLiteral("Tf_opodbor"),
                                       QStringLiteral("Подбор при оприходовании"),
@@ -47,11 +51,34 @@ const PickerKind& pickerKind(PickerDocument document) {
                                       false,
                                       true,
                                       true,
-                                      false};
-  return document == PickerDocument::Receipt ? receiptKind : postingKind;
+                                      false,
+                                      kStockColumn,
+                                      kNameColumn};
+  static const PickerKind assemblyKind{PickerDocument::Assembly,
+                                       QStringLiteral("Tf_spodbor"),
+                                       QStringLiteral("Подбор при сборке"),
+                                       false,
+                                       false,
+                                       false,
+                                       false,
+                                       true,
+                                       true,
+                                       true,
+                                       4,
+                                       3};
+  switch (document) {
+    case PickerDocument::Receipt:
+      return receiptKind;
+    case PickerDocument::Posting:
+      return postingKind;
+    case PickerDocument::Assembly:
+      break;
+  }
+  return assemblyKind;
 }
 
 std::vector<catalog::GridColumn> pickerGridColumns(PickerDocument document) {
+  const PickerKind& kind = pickerKind(document);
   std::vector<catalog::GridColumn> columns = {
       {QStringLiteral("Код"), QStringLiteral("FKOD")},
       {QStringLiteral("Цена з."), QStringLiteral("FCENAZ")},
@@ -59,7 +86,8 @@ std::vector<catalog::GridColumn> pickerGridColumns(PickerDocument document) {
       {QStringLiteral("Ост"), QStringLiteral("FITOGO")},
       {QStringLiteral("Наименование"), kName},
   };
-  if (pickerKind(document).seriesColumn) columns.push_back({QStringLiteral("Серия"), QStringLiteral("FSROK")});
+  if (kind.nameColumn < kind.stockColumn) std::swap(columns[kind.nameColumn], columns[kind.stockColumn]);
+  if (kind.seriesColumn) columns.push_back({QStringLiteral("Серия"), QStringLiteral("FSROK")});
   return columns;
 }
 

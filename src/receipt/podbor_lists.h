@@ -1,7 +1,7 @@
-// The receipt and posting goods pickers without their window: the two kinds as data, their lists and key rules.
+// The receipt, posting and assembly goods pickers without their window: the kinds as data, their lists and key rules.
 #pragma once
 
-// One picker design serves both documents; what differs between them is the
+// One picker design serves the three documents; what differs between them is the
 // table below, not a second class. Every list is a goods list statement read
 // through the goods list's keyed cursor; the stock views read today's kept
 // balances (as the sale's picker does), never a procedure over the whole
@@ -21,9 +21,9 @@ class Db;
 
 namespace receipt {
 
-enum class PickerDocument { Receipt, Posting };
+enum class PickerDocument { Receipt, Posting, Assembly };
 
-// How the two pickers differ.
+// How the pickers differ.
 struct PickerKind {
   PickerDocument document;
   QString className;
@@ -35,14 +35,17 @@ struct PickerKind {
   bool rowFeedback;        // whole-row selection after each typed character
   bool fitAlways;          // column fitting without the setting avtsize
   bool pointIsDecimal;     // Edit1: "." becomes the decimal separator, else "0"
+  int stockColumn;         // the goods grid's "Ост"
+  int nameColumn;          // the goods grid's "Наименование"
 };
 const PickerKind& pickerKind(PickerDocument document);
 
 // The goods grid's columns in design order: "Код", "Цена з.", "Цена р.",
-// "Ост", "Наименование" and, in the receipt picker, "Серия".
+// "Ост", "Наименование" and, in the receipt picker, "Серия"; the assembly
+// picker shows the name before the stock.
 std::vector<catalog::GridColumn> pickerGridColumns(PickerDocument document);
 inline constexpr int kCodeColumn = 0;
-inline constexpr int kStockColumn = 3;
+inline constexpr int kStockColumn = 3;  // receipt and posting
 inline constexpr int kNameColumn = 4;
 
 // ---- the lists ----------------------------------------------------------------

@@ -1,5 +1,5 @@
-// The receipt and posting goods pickers: their lists and stock views, barcode and type-ahead, hand-over into each
-// document and the batch pick, and the goods card commands with the move to the saved card.
+// The receipt, posting and assembly goods pickers: their lists and stock views, barcode and type-ahead, hand-over into
+// each document and the batch pick, and the goods card commands with the move to the saved card.
 #include "receipt/ui/podbor.h"
 #include "catalog/ean13.h"
 #include "catalog/ui/e_nomenkl.h"
@@ -56,8 +56,10 @@ class Pickers : public ReceiptFixture, public testing::WithParamInterface<Picker
     services.settings.mydelimitter = u',';
     if (GetParam() == PickerDocument::Receipt)
       picker = std::make_unique<receipt::Tf_podbor>(environment, services);
-    else
+    else if (GetParam() == PickerDocument::Posting)
       picker = std::make_unique<receipt::Tf_opodbor>(environment, services);
+    else
+      picker = std::make_unique<receipt::Tf_spodbor>(environment, services);
     picker->hooks.handOver = [this](const QString& key, bool fromPicker) { handed.emplace_back(key, fromPicker); };
     picker->hooks.supplierCode = [] { return QStringLiteral("1"); };
     picker->hooks.askText = [this](const QString&, const QString&) { return batchAnswer; };
@@ -69,7 +71,11 @@ class Pickers : public ReceiptFixture, public testing::WithParamInterface<Picker
     for (int row = 0; row < picker->shown().rowCount(); ++row) result.push_back(picker->shown().fid(row));
     return result;
   }
-  void goToGoods(int key, int column = receipt::kNameColumn) {
+  const receipt::PickerKind& kind() const { return receipt::pickerKind(GetParam()); }
+  int nameColumn() const { return kind().nameColumn; }
+  int stockColumn() const { return kind().stockColumn; }
+  void goToGoods(int key, int column = -1) {
+    if (column < 0) column = nameColumn();
     const int row = picker->shown().rowOfFid(key);
     ASSERT_GE(row, 0) << key;
     picker->selectGoodsRow(row, column);
@@ -90,7 +96,9 @@ TEST_P(Pickers, ListsAndStockViewsShowTheRightGoods) {
   EXPECT_EQ(picker->windowTitle(), receipt::pickerKind(GetParam()).caption);
   EXPECT_EQ(picker->shown().columnCount(), GetParam() == PickerDocument::Receipt ? 6 : 5);
   EXPECT_FALSE(picker->stockView());
-  EXPECT_TRUE(picker->DBGrid1->isColumnHidden(receipt::kStockColumn));
+  EXPECT_TRUE(picker->DBGrid1->isColumnHidden(stockColumn()));
+  EXPECT_EQ(picker->shown().columnField(nameColumn()), QStringLiteral("FDESCR"));
+  EXPECT_EQ(picker->shown().columnField(stockColumn()), QStringLiteral("FITOGO"));
   EXPECT_EQ(keys(), kAll) << "live goods by name, not the deleted one";
 
   struct Case {
@@ -142,13 +150,13 @@ TEST_P(Pickers, ListsAndStockViewsShowTheRightGoods) {
     c.command();
     EXPECT_EQ(keys(), c.keys) << c.what;
     EXPECT_EQ(picker->stockView(), c.stock) << c.what;
-    EXPECT_EQ(picker->DBGrid1->isColumnHidden(receipt::kStockColumn), !c.stock) << c.what;
+    EXPECT_EQ(picker->DBGrid1->isColumnHidden(stockColumn()), !c.stock) << c.what;
   }
   const int sok = picker->shown().rowOfFid(23);
-  EXPECT_EQ(picker->shown().index(sok, receipt::kStockColumn).data().toString(), QStringLiteral("2"));
-  // "Остатки" again: the receipt picker goes back to its goods list, the posting picker stays.
+  EXPECT_EQ(picker->shown().index(sok, stockColumn()).data().toString(), QStringLiteral("2"));
+  // "Остатки" again: the receipt picker goes back to its goods list, the others stay.
   picker->SpeedButton5Click();
-  EXPECT_EQ(picker->stockView(), GetParam() == PickerDocument::Posting);
+  EXPECT_EQ(picker->stockView(), GetParam() != PickerDocument::Receipt);
   EXPECT_TRUE(said.isEmpty()) << said.join(u'|').toStdString();
 }
 
@@ -156,7 +164,7 @@ TEST_P(Pickers, BarcodeFieldFiltersKeysAndFindsTheGoods) {
   picker->Edit1->setFocus();
   testsupport::typeText(picker->Edit1, QStringLiteral("4a6.0"));
   EXPECT_EQ(picker->Edit1->text(),
-            GetParam() == PickerDocument::Receipt ? QStringLiteral("406,0") : QStringLiteral("40600"));
+            GetParam() == PickerDocument::Posting ? QStringLiteral("40600") : QStringLiteral("406,0"));
   struct Case {
     QString typed;
     int found;  // 0: not found, the row stays
@@ -183,7 +191,7 @@ TEST_P(Pickers, TypeAheadFindsByCodeNameAndPriceAndSortsByTitle) {
   QTest::keyClick(picker->DBGrid1, Qt::Key_Escape);
   EXPECT_EQ(search(), QString());
   // The name column: the start of the name; the purchase price: its amount.
-  goToGoods(5, receipt::kNameColumn);
+  goToGoods(5, nameColumn());
   testsupport::typeText(picker->DBGrid1, QStringLiteral("Ри"));
   EXPECT_EQ(picker->currentGoodsKey(), 22);
   QTest::keyClick(picker->DBGrid1, Qt::Key_Escape);
@@ -193,7 +201,7 @@ TEST_P(Pickers, TypeAheadFindsByCodeNameAndPriceAndSortsByTitle) {
   EXPECT_EQ(picker->currentGoodsKey(), 23);
   // Eleven characters: the eleventh is not added.
   QTest::keyClick(picker->DBGrid1, Qt::Key_Escape);
-  goToGoods(5, receipt::kNameColumn);
+  goToGoods(5, nameColumn());
   testsupport::typeText(picker->DBGrid1, QStringLiteral("абвгдеёжзий"));
   EXPECT_EQ(search().size(), 10);
 
@@ -225,9 +233,18 @@ TEST_P(Pickers, DoubleClickEnterAndBatchHandGoodsOver) {
   EXPECT_EQ(handed, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Both, Pickers, testing::Values(PickerDocument::Receipt, PickerDocument::Posting),
+INSTANTIATE_TEST_SUITE_P(Each, Pickers,
+                         testing::Values(PickerDocument::Receipt, PickerDocument::Posting, PickerDocument::Assembly),
                          [](const testing::TestParamInfo<PickerDocument>& info) {
-                           return info.param == PickerDocument::Receipt ? "Receipt" : "Posting";
+                           switch (info.param) {
+                             case PickerDocument::Receipt:
+                               return "Receipt";
+                             case PickerDocument::Posting:
+                               return "Posting";
+                             case PickerDocument::Assembly:
+                               break;
+                           }
+                           return "Assembly";
                          });
 
 // ---- into the documents -------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "assembly_fixture.h"
 #include "fiscal/device_services.h"
 #include "fiscal/devices.h"
+#include "receipt/ui/podbor.h"
 #include "receipt/ui/sborka_saved_model.h"
 #include "receipt/ui/sborka_vvod.h"
 #include "shell/language_file.h"
@@ -121,6 +122,42 @@ TEST_F(SborkaWindow, APickedItemIsWeighedAndF5PostsTheProduct) {
   EXPECT_TRUE(window.StringGrid2->isVisible());
   EXPECT_TRUE(window.document().isEmpty());
   EXPECT_FALSE(window.document().doc_posted);
+}
+
+// "Подбор " opens the assembly picker; a double click and a batch add component lines through the quantity dialog,
+// the supplier filter reads the document's supplier row.
+TEST_F(SborkaWindow, ThePickerFillsTheDocument) {
+  testsupport::addGoods(db(), testsupport::GoodsRow(31, QStringLiteral("Коробка"), 20).withExtra("p44 набор"));
+  db().commit();
+  receipt::Tf_spodbor picker{{false, [this](const QString& text) { said << text; }}, services};
+  picker.hooks.handOver = [this](const QString& key, bool) { window.vibor_n(key); };
+  picker.hooks.supplierCode = [this] { return window.document().vleValue(receipt::assembly::VleSupplierCode); };
+  picker.hooks.askText = [](const QString&, const QString&) { return QStringLiteral("набор"); };
+  receipt::SborkaNeighbours neighbours;
+  neighbours.quantityDialog = [this] { return &quantity; };
+  neighbours.openGoodsPicker = [&] { picker.openFor(window.frameGeometry(), 1920); };
+  window.setNeighbours(neighbours);
+  window.openNewDocument();
+  window.document().setVle(receipt::assembly::VleSupplierCode, QStringLiteral("Postav"), QStringLiteral("44"));
+  window.SpeedButton5->click();
+  ASSERT_TRUE(picker.isVisible());
+  EXPECT_EQ(picker.windowTitle(), QStringLiteral("Подбор при сборке"));
+
+  picker.selectGoodsRow(picker.shown().rowOfFid(kRibbon));
+  answerQuantity(QStringLiteral("2"));
+  picker.DBGrid1DblClick();
+  answerQuantity(QStringLiteral("3"));
+  picker.MenuItem5Click();
+  picker.CheckBox1->setChecked(true);
+  picker.SpeedButton6Click();
+  ASSERT_EQ(picker.shown().rowCount(), 1);
+  EXPECT_EQ(picker.currentGoodsKey(), 31);
+
+  QStringList lines;
+  for (int row = 1; row < window.document().rowCount(); ++row)
+    lines << window.document().cell(row, receipt::assembly::ColGoods) + u'x' +
+                 window.document().cell(row, receipt::assembly::ColQuantity);
+  EXPECT_EQ(lines, QStringList({"8x2", "31x3"})) << said.join(u'\n').toStdString();
 }
 
 TEST_F(SborkaWindow, EscInTheQuantityDialogTakesTheLineBack) {

@@ -221,9 +221,16 @@ void Tf_pereocenka::showPlace() {
   DBEdit2->setText(place_.warehouseName);
 }
 
-void Tf_pereocenka::AddStroka(const QString& code, const QString& name, const QString& retail,
-                              const QString& purchase) {
-  document_.appendLine(code, name, retail, purchase);
+void Tf_pereocenka::AddStroka(const QString& code, const QString& name, const QString& retail, const QString& purchase,
+                              const QString& maker) {
+  document_.appendLine(code, name, retail, purchase, maker);
+  model_->reload();
+  StringGrid1->setCurrentIndex(model_->index(document_.lineCount() - 1, RepricingCode));
+}
+
+void Tf_pereocenka::AddStroka(const std::vector<BatchLine>& lines) {
+  if (lines.empty()) return;
+  for (const BatchLine& line : lines) document_.appendLine(line.code, line.name, line.retail, line.purchase);
   model_->reload();
   StringGrid1->setCurrentIndex(model_->index(document_.lineCount() - 1, RepricingCode));
 }

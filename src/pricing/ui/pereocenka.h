@@ -2,6 +2,7 @@
 #pragma once
 
 #include "catalog/picker_callers.h"
+#include "pricing/repricing_batch.h"
 #include "pricing/repricing_document.h"
 #include "pricing/repricing_entry.h"
 #include "pricing/repricing_posting.h"
@@ -78,7 +79,10 @@ class Tf_pereocenka : public shell::FormBase {
   // rights level of 3 or lower leaves it hidden.
   void openFromMenu(int rights, const QPoint& mainTopLeft);
   // AddStroka: a line at the end of the grid.
-  void AddStroka(const QString& code, const QString& name, const QString& retail, const QString& purchase);
+  void AddStroka(const QString& code, const QString& name, const QString& retail, const QString& purchase,
+                 const QString& maker = QStringLiteral("0"));
+  // The picker's batch: its lines at the end, the grid redrawn once.
+  void AddStroka(const std::vector<BatchLine>& lines);
   void setFirm(const QString& firmCode);  // the firm picker's choice
   void setWarehouse(int warehouse);       // the warehouse picker's choice
   void focusCodeField();                  // the search list's Enter

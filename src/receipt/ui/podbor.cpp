@@ -9,6 +9,7 @@
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -86,6 +87,11 @@ Tf_podbor::Tf_podbor(const shell::FormEnvironment& environment, shell::ShellServ
 
 Tf_opodbor::Tf_opodbor(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent)
     : GoodsPicker(PickerDocument::Posting, environment, services, parent) {
+  created();
+}
+
+Tf_spodbor::Tf_spodbor(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent)
+    : GoodsPicker(PickerDocument::Assembly, environment, services, parent) {
   created();
 }
 
@@ -273,10 +279,12 @@ void GoodsPicker::bindGoodsGrid(catalog::GoodsListModel& list) {
             [this](const QModelIndex& current, const QModelIndex& previous) {
               if (current.isValid() && previous.isValid()) clearGoodsSearch();
             });
-    static const int widths[] = {39, 64, 65, 38, 300, 56};
-    for (int c = 0; c < list.columnCount(); ++c) DBGrid1->setColumnWidth(c, widths[c]);
+    static const QHash<QString, int> widths = {{QStringLiteral("FKOD"), 39},    {QStringLiteral("FCENAZ"), 64},
+                                               {QStringLiteral("FCENAR"), 65},  {QStringLiteral("FITOGO"), 38},
+                                               {QStringLiteral("FDESCR"), 300}, {QStringLiteral("FSROK"), 56}};
+    for (int c = 0; c < list.columnCount(); ++c) DBGrid1->setColumnWidth(c, widths.value(list.columnField(c), 39));
   }
-  DBGrid1->setColumnHidden(kStockColumn, !stockView_);
+  DBGrid1->setColumnHidden(kind_.stockColumn, !stockView_);
   if (list.rowCount() > 0) {
     const QSignalBlocker quiet(DBGrid1->selectionModel());
     DBGrid1->setCurrentIndex(list.index(0, column));
@@ -462,7 +470,7 @@ void GoodsPicker::MenuItem4Click() {
   if (row < 0 || !neighbours_.sizes) return;
   const QWidget* document = hooks.document ? hooks.document() : nullptr;
   const QPoint place = (document ? document->pos() : QPoint()) + QPoint(50, 50);
-  neighbours_.sizes->showFor(shown().index(row, kNameColumn).data().toString().trimmed(),
+  neighbours_.sizes->showFor(shown().index(row, kind_.nameColumn).data().toString().trimmed(),
                              shown().index(row, kCodeColumn).data().toString().trimmed(), place);
 }
 

@@ -1,4 +1,4 @@
-// Tf_podbor and Tf_opodbor: the goods pickers beside the receipt and the posting window, one design for both.
+// Tf_podbor, Tf_opodbor and Tf_spodbor: the goods pickers beside the receipt, posting and assembly windows, one design.
 #pragma once
 
 #include "catalog/goods_list_model.h"
@@ -50,7 +50,7 @@ struct PickerNeighbours {
 // A goods picker: goods by group, supplier or extra property, in the
 // catalogue or with today's stock; a double click, Enter or a batch hands
 // goods to the document, which adds the lines. Hidden and shown again,
-// never destroyed. The kind decides what differs between the two documents.
+// never destroyed. The kind decides what differs between the documents.
 class GoodsPicker : public shell::FormBase {
   Q_OBJECT
 
@@ -179,6 +179,14 @@ class Tf_opodbor : public GoodsPicker {
 
  public:
   Tf_opodbor(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent = nullptr);
+};
+
+// "Подбор при сборке", beside the assembly window.
+class Tf_spodbor : public GoodsPicker {
+  Q_OBJECT
+
+ public:
+  Tf_spodbor(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent = nullptr);
 };
 
 }  // namespace receipt
