@@ -1,5 +1,6 @@
 // Times posting a five-line, a 50-line and a 1,000-line sale (the save and ProvedRaschod) beside a raw transaction
 // writing the same rows.
+#include "bench/bench_timing.h"
 #include "bench/connection_kinds.h"
 #include "bench/shop_data.h"
 #include "fiscal/devices.h"
@@ -23,14 +24,16 @@ namespace {
 // A sale at the desk, a big one, and a long one (a shipment list read into
 // the sale): the longer ones show what grows with the lines, the register's
 // share above all.
+// Rounds of the full run (DERADO7RE_FULL_BENCH=1) and of the default one.
 struct Size {
   int lines;
-  int rounds;
+  int fullRounds;
+  int quickRounds;
   int warmUp;
 };
-constexpr Size kShort{5, 60, 3};
-constexpr Size kBig{50, 20, 2};
-constexpr Size kLong{1000, 5, 1};
+constexpr Size kShort{5, 60, 9, 3};
+constexpr Size kBig{50, 20, 5, 2};
+constexpr Size kLong{1000, 5, 2, 1};
 constexpr int kVatNone = 4;  // "6 - Не облагается"
 // The ceiling of the posting's ratios to the raw writes: more than ten times
 // those measured when this benchmark was written (about 1.05 with the
@@ -250,7 +253,8 @@ bool measure(benchdata::ShopRun& run) {
       post(true);
     }
     std::vector<long long> rawUs, postedUs, registerUs;
-    for (int i = 0; i < size.rounds; ++i) {
+    const int rounds = benchtiming::rounds(size.fullRounds, size.quickRounds);
+    for (int i = 0; i < rounds; ++i) {
       rawUs.push_back(raw());
       postedUs.push_back(post(false));
       registerUs.push_back(post(true));
@@ -265,7 +269,7 @@ bool measure(benchdata::ShopRun& run) {
     const double postedMedian = median(postedUs);
     const double registerMedian = median(registerUs);
     std::printf("posting a %d-line sale on %d goods, %d rounds, medians:\n", size.lines, benchdata::kGoods,
-                size.rounds);
+                rounds);
     std::printf("raw writes of the same rows, same commits      %9.0f us\n", rawMedian);
     std::printf("saveSale + ProvedRaschod, register off         %9.0f us (x%4.2f raw)\n", postedMedian,
                 postedMedian / rawMedian);

@@ -65,7 +65,7 @@ long long timeCall(shell::Db& db, const char* what, const QString& call, const Q
         shell::Db::next(q);
         rows = q.value(0).toInt();
       },
-      benchtiming::rounds(5, 3));
+      benchtiming::rounds(5, 1));
   const QString raw = QStringLiteral(
                           "select first %1 %2 from TOSTATOK_LAST K left join TNOMENKL N on N.FID = "
                           "K.FTOVAR %3 order by K.FSCLAD, K.FTOVAR")
@@ -76,7 +76,7 @@ long long timeCall(shell::Db& db, const char* what, const QString& call, const Q
         QSqlQuery q = db.exec(QStringLiteral("select count(*), sum(FSUMRS) from (") + raw + u')');
         shell::Db::next(q);
       },
-      benchtiming::rounds(5, 3));
+      benchtiming::rounds(5, 1));
   print((QByteArray("in the engine: ") + what).constData(), engine, rows, rawEngine);
   int fetched = 0;
   const long long program = medianMicros(
