@@ -118,8 +118,10 @@ std::vector<WarehouseBalance> readBalances(shell::Db& db, const TrimInput& input
               {input.cut});
   while (shell::Db::next(warehouses)) result.push_back({warehouses.value(0).toInt(), {}, 0});
   for (WarehouseBalance& warehouse : result) {
-    QSqlQuery rows = db.exec(QStringLiteral("select FTOVAR, FITOGO, FCENAR, FCENAZ, FSUMRS, FSUMZS, FPFIRM "
-                                            "from SP_GETOSTATOK_A(?, ?, ?) order by FTOVAR"),
+    // The goods' cards come along: a goods item the catalogue lacks has none.
+    QSqlQuery rows = db.exec(QStringLiteral("select P.FTOVAR, P.FITOGO, P.FCENAR, P.FCENAZ, P.FSUMRS, P.FSUMZS, "
+                                            "P.FPFIRM, N.FID, N.FDESCR, N.FKOLUP from SP_GETOSTATOK_A(?, ?, ?) P "
+                                            "left join TNOMENKL N on N.FID = P.FTOVAR order by P.FTOVAR"),
                              {input.firm, warehouse.warehouse, input.cut});
     while (shell::Db::next(rows)) {
       BalanceLine line;
@@ -131,18 +133,10 @@ std::vector<WarehouseBalance> readBalances(shell::Db& db, const TrimInput& input
       line.purchaseSum = Currency::fromVariant(rows.value(5));
       line.firmCode = rows.value(6).toString().trimmed();
       if (line.firmCode.isEmpty()) line.firmCode = input.firm;
+      line.inCatalogue = !rows.value(7).isNull();
+      line.name = line.inCatalogue ? rows.value(8).toString().trimmed() : input.missingGoods;
+      line.packageSize = Currency::fromVariant(rows.value(9));
       warehouse.lines.push_back(line);
-    }
-    for (BalanceLine& line : warehouse.lines) {
-      shell::PreparedQuery card =
-          db.execPrepared(QStringLiteral("select FDESCR, FKOLUP from TNOMENKL where FID = ?"), {line.goods});
-      if (card.next()) {
-        line.inCatalogue = true;
-        line.name = card.value(0).toString().trimmed();
-        line.packageSize = Currency::fromVariant(card.value(1));
-      } else {
-        line.name = input.missingGoods;
-      }
     }
   }
   return result;
@@ -168,8 +162,15 @@ void writeStocktakings(shell::Db& db, const TrimInput& input, std::vector<Wareho
     warehouse.header = db.scalar(QStringLiteral("select gen_id(GEN_TINV_ID, 1) from RDB$DATABASE")).toLongLong();
     Currency retail, purchase;
     int number = 0;
+    // One step of the generator for all the lines.
+    qint64 key = warehouse.lines.empty()
+                     ? 0
+                     : db.scalar(QStringLiteral("select gen_id(GEN_TINVS_ID, cast(? as integer)) from RDB$DATABASE"),
+                                 {qint64(warehouse.lines.size())})
+                               .toLongLong() -
+                           static_cast<qint64>(warehouse.lines.size());
     for (const BalanceLine& line : warehouse.lines) {
-      const qint64 key = db.scalar(QStringLiteral("select gen_id(GEN_TINVS_ID, 1) from RDB$DATABASE")).toLongLong();
+      ++key;
       db.execPrepared(QStringLiteral("insert into TINVS (FID, FNUMDOC, FNS, FTOVAR, FDESCR, FKOLPC, FKOLF, FKOLD, "
                                      "FCENAR, FCENAZ, FSUMRS, FSUMZS, FSUMRD) values (?, ?, ?, ?, ?, ?, ?, 0, ?, ?, "
                                      "?, ?, 0)"),
@@ -201,10 +202,18 @@ qint64 deleteDated(shell::Db& db, const QString& table, const TrimInput& input, 
   const qint64 every = std::max<qint64>(1, input.progressEvery);
   if (!linesTable.isEmpty()) setContext(db, "TRIM_CUT", input.cut.toString(Qt::ISODate));
   qint64 done = 0;
-  for (qint64 from = low; from <= high; from += every) {
+  const QString nextBound =
+      QStringLiteral("select first 1 skip %1 FID from %2 where FID >= ? and FDATE <= ? order by FID")
+          .arg(every)
+          .arg(table);
+  const QString deleteRange = QStringLiteral("delete from %1 where FID >= ? and FID < ? and FDATE <= ?").arg(table);
+  for (qint64 from = low; from <= high;) {
+    // The next `every` rows to go, whatever gaps lie between their keys.
+    const QVariant bound = db.scalarPrepared(nextBound, {from, input.cut});
+    const qint64 to = bound.isValid() && !bound.isNull() ? bound.toLongLong() : high + 1;
     if (!linesTable.isEmpty()) {
       setContext(db, "TRIM_FROM", QString::number(from));
-      setContext(db, "TRIM_TO", QString::number(from + every));
+      setContext(db, "TRIM_TO", QString::number(to));
       execBlock(db, QStringLiteral("execute block as "
                                    "declare n char(9); declare c integer = 0; declare lo integer; "
                                    "declare hi integer; declare d date; "
@@ -224,10 +233,10 @@ qint64 deleteDated(shell::Db& db, const QString& table, const TrimInput& input, 
                                      "from RDB$DATABASE"))
                 .toLongLong();
     }
-    QSqlQuery deleted = db.exec(QStringLiteral("delete from %1 where FID >= ? and FID < ? and FDATE <= ?").arg(table),
-                                {from, from + every, input.cut});
-    done += std::max(0, deleted.numRowsAffected());
+    shell::PreparedQuery deleted = db.execPrepared(deleteRange, {from, to, input.cut});
+    done += std::max(0, deleted.query().numRowsAffected());
     if (listener) listener->rows(done, total);
+    from = to;
   }
   return done;
 }
