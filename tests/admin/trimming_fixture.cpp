@@ -52,7 +52,6 @@ void stocktaking(shell::Db& db, int key, const QDate& date) {
 // documents, cash and stocktakings on both sides of it.
 void addTwoWarehouses(shell::Db& db) {
   using testsupport::GoodsRow;
-  testsupport::addFirm(db, 5, QStringLiteral("1"), QStringLiteral("Мы"), 0, 0);
   testsupport::addGoods(db, GoodsRow(1, QStringLiteral("Чай"), 100).withPackSize(12));
   testsupport::addGoods(db, GoodsRow(2, QStringLiteral("Кофе"), 200));
   testsupport::addGoods(db, GoodsRow(3, QStringLiteral("Сахар"), 50));

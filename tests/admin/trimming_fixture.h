@@ -23,7 +23,7 @@ void sale(shell::Db& db, int key, const QDate& date, int lines);
 // A posted stocktaking with one line.
 void stocktaking(shell::Db& db, int key, const QDate& date);
 
-// Own firm "1" (key 5); goods 1 (packs of 12), 2 (no pack size) and 3 in
+// The template's own firm "1" (key 1); goods 1 (packs of 12), 2 (no pack size) and 3 in
 // warehouses 1 and 2, goods 99 missing from the catalogue; movements before
 // and after kCut, sales 10 (before) and 11 (after), stocktakings 20 (before)
 // and 21 (after), cash before and after.

@@ -70,8 +70,8 @@ TEST(Trimming, KeepsEachWarehousesStockAndRemovesOnlyWhatLiesUpToTheCut) {
   // One technical stocktaking a warehouse; the later one stays, the earlier goes.
   EXPECT_EQ(queryRows(db, QStringLiteral("select FSKLAD, FDATE, FTIME, FFIRM, FREG, FAVTOR, FOSN, FSUMR, FSUMZ from "
                                          "TINV where FID <> 21 order by FSKLAD")),
-            "1|2026-02-28|09:30:00.000|5|1|admin|Срез БД 01.06.2026|357.765|232.875; "
-            "2|2026-02-28|09:30:00.000|5|1|admin|Срез БД 01.06.2026|217.77|141.75");
+            "1|2026-02-28|09:30:00.000|1|1|admin|Срез БД 01.06.2026|357.765|232.875; "
+            "2|2026-02-28|09:30:00.000|1|1|admin|Срез БД 01.06.2026|217.77|141.75");
   EXPECT_EQ(queryRows(db, QStringLiteral("select FID from TINV where FID in (20, 21)")), "21");
   EXPECT_EQ(queryRows(db, QStringLiteral("select S.FTOVAR, S.FDESCR, S.FKOLPC, S.FKOLF from TINVS S join TINV H on "
                                          "H.FID = S.FNUMDOC where H.FSKLAD = 2 order by S.FNS")),
