@@ -85,11 +85,12 @@ TEST(StoppedTrimming, LeavesTheDatabaseUntouchedOrTrimmedWhole) {
   struct Case {
     const char* step;
     bool trimmed;
+    bool backupFirst = true;  // without it, the only swap is the one after the cut
   };
   const Case cases[] = {
       {"trim-backup-written", false},   {"trim-stocktaking-written", false}, {"trim-ledger-deleted", false},
       {"trim-balances-written", false}, {"trim-documents-deleted", false},   {"trim-before-commit", false},
-      {"trim-committed", true},         {"restore-swapped", true},
+      {"trim-committed", true},         {"restore-swapped", false},          {"restore-swapped", true, false},
   };
   QTemporaryDir source;
   const QString original = source.filePath("shop.fdb");
@@ -107,13 +108,16 @@ TEST(StoppedTrimming, LeavesTheDatabaseUntouchedOrTrimmedWhole) {
     trimmed = everything(copy.db());
   }
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.step);
+    SCOPED_TRACE(std::string(c.step) + (c.backupFirst ? "" : " after the cut"));
     QTemporaryDir home, archive;
     const QString path = home.filePath("shop.fdb");
     ASSERT_TRUE(QFile::copy(original, path));
-    ASSERT_TRUE(killedAt({"--database", path, "--archive", archive.path(), "--cut", kCut.toString(Qt::ISODate),
-                          "--today", kToday.toString(Qt::ISODate)},
-                         c.step, TRIM_DRILL));
+    QStringList arguments{"--database", path,
+                          "--archive",  archive.path(),
+                          "--cut",      kCut.toString(Qt::ISODate),
+                          "--today",    kToday.toString(Qt::ISODate)};
+    if (!c.backupFirst) arguments << "--no-backup-before";
+    ASSERT_TRUE(killedAt(arguments, c.step, TRIM_DRILL));
     admin::removeRestoreLeftover(path);
     shell::Db db;
     shell::ConnectionParams params;

@@ -1,5 +1,5 @@
 // A desk without a screen that cuts a database at a date, for the drills that stop it dead at each step:
-//   trim_drill --database D --archive A --cut YYYY-MM-DD --today YYYY-MM-DD
+//   trim_drill --database D --archive A --cut YYYY-MM-DD --today YYYY-MM-DD [--no-backup-before]
 // The backup before, the cut, the backup and restore after; prints "trimmed", "refused <text>" or "failed <text>".
 #include "admin/trimming.h"
 
@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
   QCommandLineParser parser;
   for (const char* name : {"database", "archive", "cut", "today"})
     parser.addOption(QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("value")));
+  parser.addOption(QCommandLineOption(QStringLiteral("no-backup-before")));
   parser.process(application);
   shell::ConnectionParams params;
   params.databaseName = parser.value(QStringLiteral("database"));
@@ -33,9 +34,11 @@ int main(int argc, char** argv) {
     return say("failed", QString::fromLocal8Bit(error.what()), 2);
   }
   const admin::BackupSettings settings{parser.value(QStringLiteral("archive")), true, false};
-  admin::BackupListener quiet;
-  const admin::BackupOutcome before = admin::backupBeforeTrimming(db, settings, quiet);
-  if (!before.ok) return say("failed", before.message, 1);
+  if (!parser.isSet(QStringLiteral("no-backup-before"))) {
+    admin::BackupListener quiet;
+    const admin::BackupOutcome before = admin::backupBeforeTrimming(db, settings, quiet);
+    if (!before.ok) return say("failed", before.message, 1);
+  }
 
   admin::TrimInput input = admin::trimInputTexts(shell::MessageTable());
   input.cut = QDate::fromString(parser.value(QStringLiteral("cut")), Qt::ISODate);
