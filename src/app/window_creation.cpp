@@ -3,6 +3,8 @@
 #include "admin/ui/info.h"
 #include "admin/ui/login.h"
 #include "admin/ui/modul.h"
+// The database cut.
+#include "admin/ui/srez_bd.h"
 #include "admin/ui/sys_opt.h"
 #include "admin/ui/users.h"
 #include "app/main_window.h"
@@ -221,6 +223,15 @@ const QHash<QString, Factory>& factories() {
        [](TForm1& f) { return new shipment::Tf_otgruz(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_vvod_o"), [](TForm1& f) { return new shipment::Tf_vvod_o(f.formEnvironment()); }},
       {QStringLiteral("Tf_vvod_opt"), [](TForm1& f) { return new wholesale::Tf_vvod_opt(f.formEnvironment()); }},
+
+      // The database cut; the settings window's "Срез БД" opens it.
+      {QStringLiteral("Tf_srez_bd"),
+       [](TForm1& f) {
+         auto* window = new admin::Tf_srez_bd(f.formEnvironment(), f.services());
+         if (auto* settings = f.windows().get<admin::Tf_sys>())
+           settings->setTrimmingAction([window](const QPoint& topLeft) { window->openAt(topLeft); });
+         return window;
+       }},
   };
   return built;
 }

@@ -2,14 +2,10 @@
 
 namespace stock {
 
-void writeLedgerRows(shell::Db& db, const std::vector<LedgerRow>& rows) {
-  if (rows.empty()) return;
-  // One step of the generator for all the rows: the keys are the n values
-  // up to the one it answers.
-  const qint64 last = db.scalar(QStringLiteral("select gen_id(GEN_TOSTATOK_ID, cast(? as integer)) from RDB$DATABASE"),
-                                {qint64(rows.size())})
-                          .toLongLong();
-  qint64 key = last - static_cast<qint64>(rows.size());
+namespace {
+
+void insertRows(shell::Db& db, const std::vector<LedgerRow>& rows, qint64 firstKey) {
+  qint64 key = firstKey - 1;
   const QString insert = QStringLiteral(
       "insert into TOSTATOK (FID, FSUMZS, FSUMRS, FCENAR, FCENAZ, FNUMDOC, FNS, FDATE, FTIME, FTOVAR, FCODEDOC, "
       "FSCLAD, FPFIRM, FKODOB, FKOL, FUP, FCENAO, FSUMOS) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
@@ -29,6 +25,23 @@ void writeLedgerRows(shell::Db& db, const std::vector<LedgerRow>& rows) {
       throw LedgerRowFailed(i, QString::number(row.goods), error);
     }
   }
+}
+
+}  // namespace
+
+void writeLedgerRows(shell::Db& db, const std::vector<LedgerRow>& rows) {
+  if (rows.empty()) return;
+  // One step of the generator for all the rows: the keys are the n values
+  // up to the one it answers.
+  const qint64 last = db.scalar(QStringLiteral("select gen_id(GEN_TOSTATOK_ID, cast(? as integer)) from RDB$DATABASE"),
+                                {qint64(rows.size())})
+                          .toLongLong();
+  insertRows(db, rows, last - static_cast<qint64>(rows.size()) + 1);
+}
+
+void writeLedgerRowsAt(shell::Db& db, const std::vector<LedgerRow>& rows, qint64 firstKey) {
+  if (rows.empty()) return;
+  insertRows(db, rows, firstKey);
 }
 
 std::optional<Currency> currentStock(shell::Db& db, int warehouse, int goods) {

@@ -73,6 +73,11 @@ class LedgerRowFailed : public std::runtime_error {
 // LedgerRowFailed, or shell::DbError when no key could be taken.
 void writeLedgerRows(shell::Db& db, const std::vector<LedgerRow>& rows);
 
+// As writeLedgerRows, but under the keys firstKey, firstKey + 1, ... in the
+// rows' order, the generator untouched: opening balances placed below the
+// rows that follow them. The caller knows the keys are free.
+void writeLedgerRowsAt(shell::Db& db, const std::vector<LedgerRow>& rows, qint64 firstKey);
+
 // The current stock of `goods` in `warehouse`: FITOGO of the pair's kept
 // newest ledger row (TOSTATOK_LAST); none when the pair has no row.
 std::optional<Currency> currentStock(shell::Db& db, int warehouse, int goods);

@@ -4,6 +4,7 @@
 #include "backup_fixture.h"
 #include "shell/drill_points.h"
 #include "support/test_database.h"
+#include "trimming_fixture.h"
 
 #include <gtest/gtest.h>
 #include <QFileInfo>
@@ -15,13 +16,13 @@ namespace admintest {
 namespace {
 
 // Runs the drill desk until it ends; true when it was stopped dead.
-bool killedAt(const QStringList& arguments, const char* step) {
+bool killedAt(const QStringList& arguments, const char* step, const char* program = DESK_DRILL) {
   QProcess desk;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QString::fromLatin1(shell::kKillAtVariable), QString::fromLatin1(step));
   desk.setProcessEnvironment(environment);
   desk.setProcessChannelMode(QProcess::MergedChannels);
-  desk.start(QStringLiteral(DESK_DRILL), arguments);
+  desk.start(QString::fromUtf8(program), arguments);
   if (!desk.waitForFinished(120000)) {
     desk.kill();
     desk.waitForFinished();
@@ -75,6 +76,61 @@ TEST(StoppedBackupOrDeletion, LeavesTheOldOrTheNewDatabaseWhole) {
     }
     EXPECT_EQ(keptRows(db), rebuiltKeptRows(db));
     EXPECT_FALSE(oldBreak.isEmpty());
+  }
+}
+
+// A cut stopped dead anywhere leaves the database untouched or trimmed whole,
+// its balances chained and kept as a rebuild gives them; the next cut works.
+TEST(StoppedTrimming, LeavesTheDatabaseUntouchedOrTrimmedWhole) {
+  struct Case {
+    const char* step;
+    bool trimmed;
+    bool backupFirst = true;  // without it, the only swap is the one after the cut
+  };
+  const Case cases[] = {
+      {"trim-backup-written", false},   {"trim-stocktaking-written", false}, {"trim-ledger-deleted", false},
+      {"trim-balances-written", false}, {"trim-documents-deleted", false},   {"trim-before-commit", false},
+      {"trim-committed", true},         {"restore-swapped", false},          {"restore-swapped", true, false},
+  };
+  QTemporaryDir source;
+  const QString original = source.filePath("shop.fdb");
+  std::string untouched, trimmed;
+  {
+    testsupport::TestDatabase base;
+    addTwoWarehouses(base.db());
+    untouched = everything(base.db());
+    base.db().close();
+    ASSERT_TRUE(QFile::copy(base.path(), original));
+  }
+  {
+    testsupport::TestDatabase copy(original);
+    ASSERT_TRUE(admin::trimDatabase(copy.db(), trimInput(kCut)).ok());
+    trimmed = everything(copy.db());
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.step) + (c.backupFirst ? "" : " after the cut"));
+    QTemporaryDir home, archive;
+    const QString path = home.filePath("shop.fdb");
+    ASSERT_TRUE(QFile::copy(original, path));
+    QStringList arguments{"--database", path,
+                          "--archive",  archive.path(),
+                          "--cut",      kCut.toString(Qt::ISODate),
+                          "--today",    kToday.toString(Qt::ISODate)};
+    if (!c.backupFirst) arguments << "--no-backup-before";
+    ASSERT_TRUE(killedAt(arguments, c.step, TRIM_DRILL));
+    admin::removeRestoreLeftover(path);
+    shell::Db db;
+    shell::ConnectionParams params;
+    params.databaseName = path;
+    params.password = QStringLiteral("quartzfog");
+    db.open(params);
+    EXPECT_EQ(everything(db), c.trimmed ? trimmed : untouched);
+    EXPECT_EQ(ledgerBreak(db), "");
+    const std::string kept = keptRows(db), months = monthRows(db);
+    EXPECT_EQ(kept, rebuiltKeptRows(db));
+    EXPECT_EQ(months, monthRows(db));
+    const admin::TrimOutcome next = admin::trimDatabase(db, trimInput(kAfter));
+    EXPECT_TRUE(next.ok()) << next.message.toStdString();
   }
 }
 

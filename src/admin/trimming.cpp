@@ -1,0 +1,487 @@
+#include "admin/trimming.h"
+
+#include "admin/backup.h"
+#include "shell/currency.h"
+#include "shell/drill_points.h"
+#include "shell/posting_unit.h"
+#include "stock/kept_balances.h"
+#include "stock/ledger_rows.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <cmath>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace admin {
+
+using shell::Currency;
+
+namespace {
+
+// One line of a technical stocktaking: a goods item's stock in a warehouse at the cut.
+struct BalanceLine {
+  int goods = 0;
+  bool inCatalogue = false;
+  QString name;
+  Currency quantity;
+  Currency retailPrice;
+  Currency purchasePrice;
+  Currency retailSum;
+  Currency purchaseSum;
+  Currency packageSize;
+  QString firmCode;  // of the pair's newest row at the cut
+};
+
+struct WarehouseBalance {
+  int warehouse = 0;
+  std::vector<BalanceLine> lines;
+  qint64 header = 0;  // its stocktaking's key once written
+};
+
+// Thrown by a check that refuses the cut before anything is written.
+struct Refusal {
+  QString message;
+};
+
+QString documentKind(int code) {
+  switch (code) {
+    case 1:
+      return QStringLiteral("приход");
+    case 2:
+      return QStringLiteral("продажа");
+    case 3:
+      return QStringLiteral("ревизия");
+    case 5:
+      return QStringLiteral("оприходование");
+    case 7:
+      return QStringLiteral("перемещение");
+    case 13:
+      return QStringLiteral("переоценка");
+    default:
+      return QStringLiteral("вид %1").arg(code);
+  }
+}
+
+QString dateText(const QDate& date) { return date.toString(QStringLiteral("dd.MM.yyyy")); }
+
+// A block with PSQL variables runs unprepared (preparing would take its
+// ":name" variables for markers); its values come through context
+// variables set with bound statements.
+void execBlock(shell::Db& db, const QString& sql) {
+  QSqlQuery query(db.connection());
+  if (!query.exec(sql))
+    throw shell::DbError(QStringLiteral("Ошибка выполнения запроса"), sql, query.lastError().databaseText());
+}
+
+void setContext(shell::Db& db, const char* name, const QString& value) {
+  db.scalar(QStringLiteral("select rdb$set_context('USER_TRANSACTION', ?, ?) from RDB$DATABASE"),
+            {QString::fromLatin1(name), value});
+}
+
+// A goods item whose later row was keyed before an earlier one: the opening
+// row could not come first in its chain.
+void refuseBackDatedRows(shell::Db& db, const QDate& cut) {
+  QSqlQuery found = db.exec(
+      QStringLiteral("select first 1 FSCLAD, FTOVAR, A, B from ("
+                     "select FSCLAD, FTOVAR, max(iif(FDATE <= ?, FID, null)) as A, min(iif(FDATE > ?, FID, null)) "
+                     "as B from TOSTATOK where FSCLAD is not null and FTOVAR is not null group by FSCLAD, FTOVAR) "
+                     "where B < A"),
+      {cut, cut});
+  if (!shell::Db::next(found)) return;
+  const int warehouse = found.value(0).toInt();
+  const int goods = found.value(1).toInt();
+  auto describe = [&db](qint64 key) {
+    QSqlQuery row = db.exec(QStringLiteral("select FNUMDOC, FCODEDOC, FDATE from TOSTATOK where FID = ?"), {key});
+    if (!shell::Db::next(row)) return QString();
+    return QStringLiteral("№ %1 (%2) от %3")
+        .arg(row.value(0).toString().trimmed(), documentKind(row.value(1).toInt()), dateText(row.value(2).toDate()));
+  };
+  const QString name =
+      db.scalar(QStringLiteral("select FDESCR from TNOMENKL where FID = ?"), {goods}).toString().trimmed();
+  throw Refusal{QStringLiteral("Срез БД невозможен: товар %1 «%2» на складе %3 — документ %4 датирован после даты "
+                               "среза, но записан в журнал склада раньше документа %5. Исправьте дату документа. "
+                               "Ничего не изменено.")
+                    .arg(goods)
+                    .arg(name)
+                    .arg(warehouse)
+                    .arg(describe(found.value(3).toLongLong()), describe(found.value(2).toLongLong()))};
+}
+
+std::vector<WarehouseBalance> readBalances(shell::Db& db, const TrimInput& input) {
+  std::vector<WarehouseBalance> result;
+  QSqlQuery warehouses =
+      db.exec(QStringLiteral("select distinct FSCLAD from TOSTATOK where FDATE <= ? and FSCLAD is not null order by 1"),
+              {input.cut});
+  while (shell::Db::next(warehouses)) result.push_back({warehouses.value(0).toInt(), {}, 0});
+  for (WarehouseBalance& warehouse : result) {
+    // The goods' cards come along: a goods item the catalogue lacks has none.
+    QSqlQuery rows = db.exec(QStringLiteral("select P.FTOVAR, P.FITOGO, P.FCENAR, P.FCENAZ, P.FSUMRS, P.FSUMZS, "
+                                            "P.FPFIRM, N.FID, N.FDESCR, N.FKOLUP from SP_GETOSTATOK_A(?, ?, ?) P "
+                                            "left join TNOMENKL N on N.FID = P.FTOVAR order by P.FTOVAR"),
+                             {input.firm, warehouse.warehouse, input.cut});
+    while (shell::Db::next(rows)) {
+      BalanceLine line;
+      line.goods = rows.value(0).toInt();
+      line.quantity = Currency::fromVariant(rows.value(1));
+      line.retailPrice = Currency::fromVariant(rows.value(2));
+      line.purchasePrice = Currency::fromVariant(rows.value(3));
+      line.retailSum = Currency::fromVariant(rows.value(4));
+      line.purchaseSum = Currency::fromVariant(rows.value(5));
+      line.firmCode = rows.value(6).toString().trimmed();
+      if (line.firmCode.isEmpty()) line.firmCode = input.firm;
+      line.inCatalogue = !rows.value(7).isNull();
+      line.name = line.inCatalogue ? rows.value(8).toString().trimmed() : input.missingGoods;
+      line.packageSize = Currency::fromVariant(rows.value(9));
+      warehouse.lines.push_back(line);
+    }
+  }
+  return result;
+}
+
+// The key below which the opening rows go: the smallest key of the rows
+// that stay, or past every key when none stays.
+qint64 firstKeptKey(shell::Db& db, const QDate& cut) {
+  const QVariant later = db.scalar(QStringLiteral("select min(FID) from TOSTATOK where FDATE > ?"), {cut});
+  const QVariant undated = db.scalar(QStringLiteral("select min(FID) from TOSTATOK where FDATE is null"));
+  std::optional<qint64> key;
+  for (const QVariant& value : {later, undated})
+    if (!value.isNull() && value.isValid() && (!key || value.toLongLong() < *key)) key = value.toLongLong();
+  if (key) return *key;
+  return db.scalar(QStringLiteral("select coalesce(max(FID), 0) + 1 from TOSTATOK")).toLongLong();
+}
+
+void writeStocktakings(shell::Db& db, const TrimInput& input, std::vector<WarehouseBalance>& balances) {
+  const QVariant ownFirm = db.scalar(QStringLiteral("select first 1 FID from TFIRM where FOBJECT = ?"), {input.firm});
+  const QString basis = (input.basis + QStringLiteral(" ") + dateText(input.today)).left(40);
+  const QString author = input.user.left(40);
+  for (WarehouseBalance& warehouse : balances) {
+    warehouse.header = db.scalar(QStringLiteral("select gen_id(GEN_TINV_ID, 1) from RDB$DATABASE")).toLongLong();
+    Currency retail, purchase;
+    int number = 0;
+    // One step of the generator for all the lines.
+    qint64 key = warehouse.lines.empty()
+                     ? 0
+                     : db.scalar(QStringLiteral("select gen_id(GEN_TINVS_ID, cast(? as integer)) from RDB$DATABASE"),
+                                 {qint64(warehouse.lines.size())})
+                               .toLongLong() -
+                           static_cast<qint64>(warehouse.lines.size());
+    for (const BalanceLine& line : warehouse.lines) {
+      ++key;
+      db.execPrepared(QStringLiteral("insert into TINVS (FID, FNUMDOC, FNS, FTOVAR, FDESCR, FKOLPC, FKOLF, FKOLD, "
+                                     "FCENAR, FCENAZ, FSUMRS, FSUMZS, FSUMRD) values (?, ?, ?, ?, ?, ?, ?, 0, ?, ?, "
+                                     "?, ?, 0)"),
+                      {key, warehouse.header, ++number, line.inCatalogue ? line.goods : 0, line.name,
+                       line.quantity.toVariant(), line.quantity.toVariant(), line.retailPrice.toVariant(),
+                       line.purchasePrice.toVariant(), line.retailSum.toVariant(), line.purchaseSum.toVariant()});
+      retail += line.retailSum;
+      purchase += line.purchaseSum;
+    }
+    db.exec(
+        QStringLiteral("insert into TINV (FID, FDATE, FTIME, FFIRM, FSKLAD, FOSN, FAVTOR, FSUMD, FSUMR, FSUMZ, "
+                       "FREG) values (?, ?, ?, ?, ?, ?, ?, 0, ?, ?, 1)"),
+        {warehouse.header, input.cut, input.runTime, ownFirm.isValid() ? ownFirm : QVariant(QMetaType::fromType<int>()),
+         warehouse.warehouse, basis, author, retail.toVariant(), purchase.toVariant()});
+  }
+}
+
+// The rows of `table` dated up to the cut, deleted a key range at a time
+// so that the window hears of them as they go; with `linesTable`, each
+// header's lines (by its FNUMDOC) first.
+qint64 deleteDated(shell::Db& db, const QString& table, const TrimInput& input, TrimListener* listener,
+                   const QString& linesTable = {}, qint64* linesDeleted = nullptr) {
+  QSqlQuery bounds =
+      db.exec(QStringLiteral("select min(FID), max(FID), count(*) from %1 where FDATE <= ?").arg(table), {input.cut});
+  if (!shell::Db::next(bounds) || bounds.value(0).isNull()) return 0;
+  const qint64 low = bounds.value(0).toLongLong();
+  const qint64 high = bounds.value(1).toLongLong();
+  const qint64 total = bounds.value(2).toLongLong();
+  const qint64 every = std::max<qint64>(1, input.progressEvery);
+  if (!linesTable.isEmpty()) setContext(db, "TRIM_CUT", input.cut.toString(Qt::ISODate));
+  qint64 done = 0;
+  const QString nextBound =
+      QStringLiteral("select first 1 skip %1 FID from %2 where FID >= ? and FDATE <= ? order by FID")
+          .arg(every)
+          .arg(table);
+  const QString deleteRange = QStringLiteral("delete from %1 where FID >= ? and FID < ? and FDATE <= ?").arg(table);
+  for (qint64 from = low; from <= high;) {
+    // The next `every` rows to go, whatever gaps lie between their keys.
+    const QVariant bound = db.scalarPrepared(nextBound, {from, input.cut});
+    const qint64 to = bound.isValid() && !bound.isNull() ? bound.toLongLong() : high + 1;
+    if (!linesTable.isEmpty()) {
+      setContext(db, "TRIM_FROM", QString::number(from));
+      setContext(db, "TRIM_TO", QString::number(to));
+      execBlock(db, QStringLiteral("execute block as "
+                                   "declare n char(9); declare c integer = 0; declare lo integer; "
+                                   "declare hi integer; declare d date; "
+                                   "begin "
+                                   "lo = cast(rdb$get_context('USER_TRANSACTION', 'TRIM_FROM') as integer); "
+                                   "hi = cast(rdb$get_context('USER_TRANSACTION', 'TRIM_TO') as integer); "
+                                   "d = cast(rdb$get_context('USER_TRANSACTION', 'TRIM_CUT') as date); "
+                                   "for select FNUMDOC from %1 where FID >= :lo and FID < :hi and FDATE <= :d "
+                                   "and FNUMDOC is not null into :n do begin "
+                                   "delete from %2 where FNUMDOC = :n; c = c + row_count; end "
+                                   "rdb$set_context('USER_TRANSACTION', 'TRIM_ROWS', c); "
+                                   "end")
+                        .arg(table, linesTable));
+      if (linesDeleted)
+        *linesDeleted +=
+            db.scalar(QStringLiteral("select cast(rdb$get_context('USER_TRANSACTION', 'TRIM_ROWS') as integer) "
+                                     "from RDB$DATABASE"))
+                .toLongLong();
+    }
+    shell::PreparedQuery deleted = db.execPrepared(deleteRange, {from, to, input.cut});
+    done += std::max(0, deleted.query().numRowsAffected());
+    if (listener) listener->rows(done, total);
+    from = to;
+  }
+  return done;
+}
+
+std::vector<stock::LedgerRow> balanceRows(const TrimInput& input, const std::vector<WarehouseBalance>& balances) {
+  std::vector<stock::LedgerRow> rows;
+  for (const WarehouseBalance& warehouse : balances) {
+    int number = 0;
+    for (const BalanceLine& line : warehouse.lines) {
+      stock::LedgerRow row;
+      row.number = QString::number(warehouse.header);
+      row.date = input.cut;
+      row.time = input.runTime;
+      // The ledger keeps the goods key even when the catalogue lost the
+      // card: the stock it carries stays with it.
+      row.goods = line.goods;
+      row.line = ++number;
+      row.quantity = line.quantity;
+      row.direction = stock::Direction::In;
+      row.document = stock::LedgerDocument::Stocktaking;
+      row.purchasePrice = line.purchasePrice;
+      row.retailPrice = line.retailPrice;
+      if (!line.quantity.isZero()) {
+        row.purchaseSum = line.purchaseSum.rounded(2);
+        row.retailSum = line.retailSum.rounded(2);
+        const Currency size = line.packageSize.isZero() ? line.quantity : line.packageSize;
+        row.packages = static_cast<int>(std::nearbyint(line.quantity.toDouble() / size.toDouble()));
+      }
+      row.warehouse = warehouse.warehouse;
+      row.firmCode = line.firmCode;
+      rows.push_back(row);
+    }
+  }
+  return rows;
+}
+
+QString countLine(const QString& what, qint64 rows) { return QStringLiteral("%1: %2").arg(what).arg(rows); }
+
+}  // namespace
+
+TrimInput trimInputTexts(const shell::MessageTable& messages) {
+  TrimInput input;
+  input.basis = messages.mess(35, 10);
+  input.missingGoods = messages.mess(30, 8);
+  input.tooFewKeys = messages.mess(35, 1);
+  input.stocktakingFailed = QStringLiteral("error step1- ") + messages.mess(35, 6);
+  input.failed = messages.mess(35, 3);
+  return input;
+}
+
+QString trimStepText(TrimStep step) {
+  switch (step) {
+    case TrimStep::Checking:
+      return QStringLiteral("Проверка журнала склада");
+    case TrimStep::ReadingBalances:
+      return QStringLiteral("Остатки складов на дату среза");
+    case TrimStep::WritingStocktakings:
+      return QStringLiteral("Технологические ревизии");
+    case TrimStep::DeletingLedger:
+      return QStringLiteral("Удаление движений до даты среза");
+    case TrimStep::WritingBalances:
+      return QStringLiteral("Запись начальных остатков");
+    case TrimStep::DeletingDocuments:
+      return QStringLiteral("Удаление документов и кассы до даты среза");
+    case TrimStep::RebuildingBalances:
+      return QStringLiteral("Пересчет хранимых остатков");
+    case TrimStep::Committing:
+      return QStringLiteral("Сохранение");
+  }
+  return {};
+}
+
+TrimOutcome trimDatabase(shell::Db& db, const TrimInput& input, TrimListener* listener) {
+  TrimOutcome outcome;
+  auto step = [listener](TrimStep s) {
+    if (listener) listener->step(s);
+  };
+  if (!input.cut.isValid()) {
+    outcome.status = TrimOutcome::Status::Refused;
+    outcome.message = QStringLiteral("Дата среза не задана. Ничего не изменено.");
+    return outcome;
+  }
+  if (input.cut > input.today) {
+    outcome.status = TrimOutcome::Status::Refused;
+    outcome.message = QStringLiteral("Дата среза %1 позже сегодняшней (%2): срез невозможен. Ничего не изменено.")
+                          .arg(dateText(input.cut), dateText(input.today));
+    return outcome;
+  }
+  bool stocktakingStep = false;
+  try {
+    shell::PostingUnit unit(db);
+    step(TrimStep::Checking);
+    refuseBackDatedRows(db, input.cut);
+    step(TrimStep::ReadingBalances);
+    std::vector<WarehouseBalance> balances = readBalances(db, input);
+    qint64 lines = 0;
+    for (const WarehouseBalance& warehouse : balances) lines += static_cast<qint64>(warehouse.lines.size());
+    const qint64 below = firstKeptKey(db, input.cut);
+    // Keys from 1 up: below the rows that stay, each pair's chain starts
+    // with its opening row.
+    if (below - lines < 1)
+      throw Refusal{input.tooFewKeys +
+                    QStringLiteral("\nНачальных остатков: %1, свободных ключей журнала склада ниже оставшихся строк: "
+                                   "%2. Ничего не изменено.")
+                        .arg(lines)
+                        .arg(std::max<qint64>(0, below - 1))};
+
+    step(TrimStep::WritingStocktakings);
+    stocktakingStep = true;
+    writeStocktakings(db, input, balances);
+    stocktakingStep = false;
+    for (const WarehouseBalance& warehouse : balances) outcome.stocktakings.push_back(warehouse.header);
+    outcome.counts << countLine(QStringLiteral("Технологических ревизий"), balances.size())
+                   << countLine(QStringLiteral("Строк технологических ревизий"), lines);
+    shell::drillPoint("trim-stocktaking-written");
+
+    // The kept balances are built again at the end: emptied now, the
+    // ledger's delete trigger finds no kept row and costs nothing per row.
+    db.exec(QStringLiteral("delete from TOSTATOK_MONTH"));
+    db.exec(QStringLiteral("delete from TOSTATOK_LAST"));
+    step(TrimStep::DeletingLedger);
+    outcome.counts << countLine(QStringLiteral("Удалено строк журнала склада"),
+                                deleteDated(db, QStringLiteral("TOSTATOK"), input, listener));
+    shell::drillPoint("trim-ledger-deleted");
+
+    step(TrimStep::WritingBalances);
+    const std::vector<stock::LedgerRow> rows = balanceRows(input, balances);
+    stock::writeLedgerRowsAt(db, rows, below - static_cast<qint64>(rows.size()));
+    outcome.balanceRows = static_cast<qint64>(rows.size());
+    if (listener) listener->rows(outcome.balanceRows, outcome.balanceRows);
+    outcome.counts << countLine(QStringLiteral("Строк начальных остатков"), outcome.balanceRows);
+    shell::drillPoint("trim-balances-written");
+
+    step(TrimStep::DeletingDocuments);
+    qint64 removedStocktakings = 0, removedStocktakingLines = 0;
+    const std::set<qint64> own(outcome.stocktakings.begin(), outcome.stocktakings.end());
+    QSqlQuery older = db.exec(QStringLiteral("select FID from TINV where FDATE <= ?"), {input.cut});
+    std::vector<qint64> olderKeys;
+    while (shell::Db::next(older))
+      if (!own.count(older.value(0).toLongLong())) olderKeys.push_back(older.value(0).toLongLong());
+    for (qint64 key : olderKeys) {
+      removedStocktakingLines += std::max(
+          0, db.execPrepared(QStringLiteral("delete from TINVS where FNUMDOC = ?"), {key}).query().numRowsAffected());
+      removedStocktakings += std::max(
+          0, db.execPrepared(QStringLiteral("delete from TINV where FID = ?"), {key}).query().numRowsAffected());
+    }
+    outcome.counts << countLine(QStringLiteral("Удалено ревизий"), removedStocktakings)
+                   << countLine(QStringLiteral("Удалено строк ревизий"), removedStocktakingLines);
+    struct Dated {
+      const char* table;
+      const char* lines;
+      const char* what;
+    };
+    const Dated dated[] = {
+        {"TJPRICHOD", nullptr, "Удалено строк журнала закупок"},
+        {"TJRASCHOD", nullptr, "Удалено строк журнала продаж"},
+        {"TDRASCHOD", "TDDRASCHOD", "Удалено продаж"},
+        {"TDPRICHOD", "TDDPRICHOD", "Удалено закупок"},
+        {"TKASSA", nullptr, "Удалено строк кассовой книги"},
+        {"TKASSAP", nullptr, "Удалено приходных кассовых ордеров"},
+        {"TKASSAR", nullptr, "Удалено расходных кассовых ордеров"},
+    };
+    for (const Dated& d : dated) {
+      qint64 lineRows = 0;
+      const qint64 headers = deleteDated(db, QString::fromLatin1(d.table), input, listener,
+                                         d.lines ? QString::fromLatin1(d.lines) : QString(), &lineRows);
+      outcome.counts << countLine(QString::fromUtf8(d.what), headers);
+      if (d.lines) outcome.counts << countLine(QStringLiteral("  их строк"), lineRows);
+    }
+    shell::drillPoint("trim-documents-deleted");
+
+    step(TrimStep::RebuildingBalances);
+    const stock::KeptBalanceCounts kept = stock::rebuildKeptBalances(db);
+    outcome.counts << countLine(QStringLiteral("Хранимых остатков"), kept.pairs)
+                   << countLine(QStringLiteral("Закрытий месяцев"), kept.monthEntries);
+
+    step(TrimStep::Committing);
+    shell::drillPoint("trim-before-commit");
+    unit.commit();
+  } catch (const Refusal& refusal) {
+    rollbackQuietly(db);
+    outcome = TrimOutcome();
+    outcome.status = TrimOutcome::Status::Refused;
+    outcome.message = refusal.message;
+    return outcome;
+  } catch (const std::exception& error) {
+    rollbackQuietly(db);
+    const QString reason = reasonOf(error);
+    outcome.counts.clear();
+    outcome.stocktakings.clear();
+    outcome.balanceRows = 0;
+    outcome.status = stocktakingStep ? TrimOutcome::Status::StocktakingFailed : TrimOutcome::Status::Failed;
+    outcome.message = (stocktakingStep ? input.stocktakingFailed : input.failed) + QStringLiteral("\n") + reason;
+    return outcome;
+  }
+  shell::drillPoint("trim-committed");
+  outcome.status = TrimOutcome::Status::Trimmed;
+  return outcome;
+}
+
+BackupOutcome backupBeforeTrimming(shell::Db& db, const BackupSettings& settings, BackupListener& listener,
+                                   const QDateTime& now) {
+  BackupOutcome outcome = runBackupCommand(db, settings, listener, now);
+  if (outcome.ok && QFileInfo(outcome.backupFile).size() <= 0) {
+    outcome.ok = false;
+    outcome.message = QStringLiteral("Резервная копия не найдена после сохранения.");
+  }
+  if (!outcome.ok) {
+    outcome.message += QStringLiteral("\nСрез БД не выполнен: без свежей резервной копии база данных не меняется.");
+    return outcome;
+  }
+  shell::drillPoint("trim-backup-written");
+  return outcome;
+}
+
+BackupOutcome backupAndRestoreTrimmed(shell::Db& db, const BackupSettings& settings,
+                                      const SchemaUpgradeOptions& upgradeOptions, const QDateTime& now) {
+  BackupOutcome outcome;
+  const QString folder = settings.archFolder.trimmed();
+  outcome.message = archiveFolderProblem(folder);
+  if (!outcome.message.isEmpty()) return outcome;
+  const QString file = QDir(folder).filePath(freeBackupName(folder, now, QStringLiteral("yyMMdd_HHmm")));
+  try {
+    if (db.inTransaction()) db.commit();
+    makeBackup(db, file, settings.noGarbageCollection);
+  } catch (const std::exception& error) {
+    outcome.message = QStringLiteral("База данных после среза не сохранена в %1: %2")
+                          .arg(QDir::toNativeSeparators(folder), reasonOf(error));
+    try {
+      const shell::ConnectionParams params = db.params();
+      if (!db.isConnected()) db.open(params);
+    } catch (const std::exception&) {
+      // Reported by the next use of the connection.
+    }
+    return outcome;
+  }
+  outcome.backupFile = file;
+  const SwapOutcome swap = restoreOverLive(db, file, upgradeOptions, nullptr);
+  if (!swap.ok) {
+    outcome.message = swap.message;
+    return outcome;
+  }
+  outcome.replaced = true;
+  outcome.ok = true;
+  return outcome;
+}
+
+}  // namespace admin
