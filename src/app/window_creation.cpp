@@ -75,6 +75,8 @@
 #include "wholesale/ui/zp.h"
 #include "wholesale/ui/zp2.h"
 #include "wholesale/ui/zp3.h"
+// Stock balances on a date.
+#include "stock/ui/ost.h"
 
 #include "wholesale/ui/otgruz.h"
 #include "wholesale/ui/vvod_o.h"
@@ -215,6 +217,9 @@ const QHash<QString, Factory>& factories() {
        [](TForm1& f) { return new shipment::Tf_otgruz(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_vvod_o"), [](TForm1& f) { return new shipment::Tf_vvod_o(f.formEnvironment()); }},
       {QStringLiteral("Tf_vvod_opt"), [](TForm1& f) { return new wholesale::Tf_vvod_opt(f.formEnvironment()); }},
+
+      // Stock balances on a date.
+      {QStringLiteral("Tf_ost"), [](TForm1& f) { return new stock::Tf_ost(f.formEnvironment(), f.services()); }},
   };
   return built;
 }
