@@ -57,7 +57,7 @@ std::optional<BalanceColumn> balanceColumn(const QString& field) {
 
 QString selectionProblem(const BalanceSelection& selection) {
   if (!selection.date.isValid()) return QStringLiteral("Неверная дата остатков.");
-  if (selection.warehouse <= 0) return QStringLiteral("Не выбран склад.");
+  if (selection.warehouse < 0) return QStringLiteral("Не выбран склад.");
   return {};
 }
 

@@ -61,7 +61,7 @@ enum class BalanceKind {
 
 struct BalanceSelection {
   QString firm;
-  int warehouse = 0;
+  int warehouse = -1;  // -1: none chosen (0 is the delivered warehouse)
   QDate date;
   // The ticked groups; none when the group filter is off. An empty set
   // selects nothing, as no goods belong to no group.

@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QSqlQuery>
 #include <QTemporaryFile>
+#include <cstdio>
 
 namespace stock {
 
@@ -138,6 +139,9 @@ QString writeSpreadsheet(const QString& path, const std::vector<QStringList>& ta
   QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.XXXXXX.xlsx"));
   if (!temporary.open()) return failed + QStringLiteral(": ") + temporary.errorString();
   const QByteArray temporaryName = QFile::encodeName(temporary.fileName());
+  // A temporary file is the owner's alone; the sheet is an ordinary file.
+  temporary.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                           QFileDevice::ReadOther);
   temporary.close();
   lxw_workbook* workbook = workbook_new(temporaryName.constData());
   if (!workbook) return failed;
@@ -151,8 +155,8 @@ QString writeSpreadsheet(const QString& path, const std::vector<QStringList>& ta
     }
   const bool closed = workbook_close(workbook) == LXW_NO_ERROR;
   if (!written || !closed) return failed;
-  if (QFile::exists(path) && !QFile::remove(path)) return failed;
-  if (!temporary.rename(path)) return failed;
+  // Replaces an old file of that name in one step.
+  if (std::rename(temporaryName.constData(), QFile::encodeName(path).constData()) != 0) return failed;
   temporary.setAutoRemove(false);
   return {};
 }

@@ -157,7 +157,7 @@ TEST(BalanceTotals, KopecksHalfToEvenAndTexts) {
 
 TEST_F(BalancesFixture, BadSelectionRunsNothing) {
   const BalanceSelection noDate{QStringLiteral("F1"), 1, QDate(), std::nullopt, false};
-  const BalanceSelection noWarehouse{QStringLiteral("F1"), 0, kToday, std::nullopt, false};
+  const BalanceSelection noWarehouse{QStringLiteral("F1"), -1, kToday, std::nullopt, false};
   EXPECT_EQ(stock::selectionProblem(noDate), QStringLiteral("Неверная дата остатков."));
   EXPECT_EQ(stock::selectionProblem(noWarehouse), QStringLiteral("Не выбран склад."));
   EXPECT_TRUE(stock::selectBalances(base.db(), noDate).isEmpty());

@@ -30,9 +30,9 @@ TEST(SaleInvoice, ClosingWordsComeFromTheAmountsValue) {
 TEST(SaleInvoice, DocumentsOfNewAndStoredSales) {
   testsupport::TestDatabase base;
   shell::Db& db = base.db();
-  testsupport::addFirm(db, 1, QStringLiteral("F1"), QStringLiteral("Продавец"), 0, 0);
-  testsupport::addFirm(db, 2, QStringLiteral("B1"), QStringLiteral("О'Кей"));
-  db.exec(QStringLiteral("update TFIRM set FADDRESS = ' Тверь ', FINN = '6900' where FID = 2"));
+  testsupport::addFirm(db, 5, QStringLiteral("F1"), QStringLiteral("Продавец"), 0, 0);
+  testsupport::addFirm(db, 6, QStringLiteral("B1"), QStringLiteral("О'Кей"));
+  db.exec(QStringLiteral("update TFIRM set FADDRESS = ' Тверь ', FINN = '6900' where FID = 6"));
   stock::InvoiceValues values;
   values.supplier = stock::invoiceParty(db, QStringLiteral("Продавец"));
   values.recipient = stock::invoiceParty(db, QStringLiteral("О'Кей"));

@@ -29,7 +29,7 @@ class BalancesWindow : public testing::Test {
     shell::Db& db = database_.db();
     db.exec(QStringLiteral("insert into TSKLAD (FID, FKOD, FDESCR, FMOL) values (1, '1', 'Магазин', '')"));
     db.exec(QStringLiteral("insert into TPGROUP (FID, FKOD, FDESCR, FUD) values (1, '1', 'Чай', 0)"));
-    testsupport::addFirm(db, 1, QStringLiteral("F1"), QStringLiteral("Наша фирма"), 0, 0);
+    testsupport::addFirm(db, 5, QStringLiteral("F1"), QStringLiteral("Наша фирма"), 0, 0);
     testsupport::addGoods(db, GoodsRow(10, QStringLiteral("Чай")).withGroup(1).withBarcode(QStringLiteral("4601")));
     testsupport::addGoods(db, GoodsRow(11, QStringLiteral("Аджика")).withGroup(1));
     testsupport::addGoods(db, GoodsRow(12, QStringLiteral("Ноль")).withGroup(7));

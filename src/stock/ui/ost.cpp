@@ -238,7 +238,7 @@ void Tf_ost::inform(const QString& text) {
 
 int Tf_ost::warehouseKey() const {
   const int index = DBLookupComboBox1->currentIndex();
-  return index >= 0 && index < static_cast<int>(warehouses_.size()) ? warehouses_[static_cast<size_t>(index)] : 0;
+  return index >= 0 && index < static_cast<int>(warehouses_.size()) ? warehouses_[static_cast<size_t>(index)] : -1;
 }
 
 int Tf_ost::currentRow() const { return DBGrid1->currentIndex().isValid() ? DBGrid1->currentIndex().row() : -1; }
