@@ -95,6 +95,7 @@ TEST_F(BalancesWindow, OpensBySelectsSortsAndKeepsListOnBadInput) {
   EXPECT_EQ(window->DBLookupComboBox1->currentText(), QStringLiteral("Магазин"));
   EXPECT_EQ(window->CheckListBox1->count(), 1);
   EXPECT_TRUE(window->DBGrid1->isColumnHidden(3));  // "ЦенаЗ" below level 4
+  EXPECT_EQ(window->balances()->headerData(5, Qt::Horizontal).toString(), QStringLiteral("Кол"));
 
   answer_ = false;  // the question answered with Cancel: nothing runs
   window->SpeedButton2Click();

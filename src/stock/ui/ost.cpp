@@ -154,6 +154,8 @@ void Tf_ost::buildComponents() {
   SaveDialog2 = add<shell::TSaveDialog>(QStringLiteral("SaveDialog2"), QStringLiteral("HTM формат|*.htm"));
   SaveDialog3 = add<shell::TSaveDialog>(QStringLiteral("SaveDialog3"), QStringLiteral("Книга Excel|*.xlsx"));
 
+  DateEdit3->setMinimumWidth(100);
+  DBEdit3->setMinimumWidth(160);
   DBEdit3->setReadOnly(true);
   DBEdit3->setHint(QStringLiteral("Подбор по  щелчку "));
   CheckBox2->setChecked(true);

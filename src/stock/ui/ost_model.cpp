@@ -72,4 +72,17 @@ QVariant BalanceTableModel::data(const QModelIndex& index, int role) const {
   return {};
 }
 
+QVariant BalanceTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation == Qt::Horizontal && role == Qt::DisplayRole && titles_.contains(section))
+    return titles_.value(section);
+  return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+bool BalanceTableModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) {
+  if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::EditRole)) return false;
+  titles_.insert(section, value);
+  emit headerDataChanged(orientation, section, section);
+  return true;
+}
+
 }  // namespace stock

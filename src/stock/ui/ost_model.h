@@ -4,6 +4,7 @@
 #include "stock/ost_balances.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 
 namespace stock {
 
@@ -27,12 +28,16 @@ class BalanceTableModel : public QAbstractTableModel {
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  // The grid lays its titles over the columns.
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+  bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role = Qt::EditRole) override;
   // The cell's text, as the exports and the search read it.
   QString text(int row, int column) const;
 
  private:
   BalanceList list_;
   QChar separator_ = u',';
+  QHash<int, QVariant> titles_;
 };
 
 }  // namespace stock
