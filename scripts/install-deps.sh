@@ -12,6 +12,7 @@ packages="
   firebird3.0-server firebird3.0-server-core firebird3.0-utils libfbclient2 firebird-dev
   libgtest-dev libgmock-dev clang-format
   libzint-dev
+  libxlsxwriter-dev
   poppler-utils
   ncftp python3-pyftpdlib
   unixodbc libqt6sql6-odbc libsqliteodbc

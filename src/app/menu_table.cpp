@@ -229,7 +229,6 @@ const MenuEntry* menuEntry(QStringView name) {
 const QStringList& notYetWiredHandlers() {
   static const QStringList handlers = {
       // Отчеты
-      "m_otch_ostClick",
       "MenuItem18Click",
       "MenuItem29Click",
       "MenuItem24Click",

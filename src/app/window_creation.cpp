@@ -78,6 +78,8 @@
 #include "wholesale/ui/zp.h"
 #include "wholesale/ui/zp2.h"
 #include "wholesale/ui/zp3.h"
+// Stock balances on a date.
+#include "stock/ui/ost.h"
 
 #include "wholesale/ui/otgruz.h"
 #include "wholesale/ui/vvod_o.h"
@@ -232,6 +234,8 @@ const QHash<QString, Factory>& factories() {
            settings->setTrimmingAction([window](const QPoint& topLeft) { window->openAt(topLeft); });
          return window;
        }},
+      // Stock balances on a date.
+      {QStringLiteral("Tf_ost"), [](TForm1& f) { return new stock::Tf_ost(f.formEnvironment(), f.services()); }},
   };
   return built;
 }

@@ -16,6 +16,7 @@
 #include "shell/main_commands.h"
 #include "shell/program_folder.h"
 #include "shell/shell_services.h"
+#include "stock/ui/ost_invoice_export.h"
 
 #include <QFile>
 #include <QTableView>
@@ -144,8 +145,36 @@ void Tf_raschod::printForm(const QString& templatePath) {
   print->loadDocument(QStringLiteral("fr_raschods"), shell::resolveProgramPath(templatePath), 3);
   print->show();
   print->raise();
-  print->SpeedButton4->hide();
-  print->SpeedButton5->hide();
+  // Only the invoice goes to the office programs.
+  const bool invoice = templatePath == services_.settings.schet;
+  print->SpeedButton4->setVisible(invoice);
+  print->SpeedButton5->setVisible(invoice);
+  QObject::disconnect(print, &reports::Tf_print::writerExportRequested, this, nullptr);
+  QObject::disconnect(print, &reports::Tf_print::wordExportRequested, this, nullptr);
+  if (!invoice) return;
+  const auto exportInvoice = [this, print](stock::InvoiceFormat format) {
+    stock::SaleInvoiceSource source;
+    source.firm = e_firm1->text();
+    source.buyer = e_pokup->text();
+    source.number = e_numdoc->text();
+    source.date = e_date->text();
+    source.total = e_sum_r->text();
+    source.saved = desk_->document.saved || desk_->document.journalView;
+    for (int row = 0; row < model_->rowCount(); ++row) {
+      QStringList cells;
+      for (int column : {0, 2, 3, 5, 6, 7}) cells << model_->index(row, column).data().toString();
+      source.gridRows.push_back(cells);
+    }
+    source.storedLines = print->SQL_ds1.source();
+    source.decimalSeparator = services_.settings.mydelimitter.isNull() ? u',' : services_.settings.mydelimitter;
+    if (const QString error = stock::exportSaleInvoice(services_.db(), services_.messages, source, format);
+        !error.isEmpty())
+      tell(error);
+  };
+  connect(print, &reports::Tf_print::writerExportRequested, this,
+          [exportInvoice] { exportInvoice(stock::InvoiceFormat::Writer); });
+  connect(print, &reports::Tf_print::wordExportRequested, this,
+          [exportInvoice] { exportInvoice(stock::InvoiceFormat::Word); });
 }
 
 void Tf_raschod::SpeedButton10Click() { printForm(services_.settings.ftovcheck); }

@@ -1,0 +1,129 @@
+// Times the stock balances list on the shop database: one warehouse's selection today and a year back beside
+// SP_GETOSTATOK_A fetched whole, the totals and a sort on the rows held beside that raw read, the memory the held
+// list takes, and the spreadsheet and the exchange file of 80,000 rows beside the catalogue reads they need.
+#include "bench/bench_timing.h"
+#include "bench/shop_data.h"
+#include "stock/ost_balances.h"
+#include "stock/ost_exports.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <stdexcept>
+
+namespace {
+
+using benchtiming::medianMicros;
+using benchtiming::ratio;
+
+int fetchAll(shell::Db& db, const QString& sql, const QVariantList& values = {}) {
+  QSqlQuery q = db.exec(sql, values);
+  const int columns = q.record().count();
+  int rows = 0;
+  while (shell::Db::next(q)) {
+    for (int i = 0; i < columns; ++i) q.value(i);
+    ++rows;
+  }
+  return rows;
+}
+
+void print(const char* what, long long us, int rows, long long rawUs) {
+  std::printf("  %-48s %8.3f s %7d rows; raw %8.3f s; ratio %5.2f\n", what, us / 1e6, rows, rawUs / 1e6,
+              ratio(us, rawUs));
+  std::fflush(stdout);
+}
+
+// Resident memory of the process, MiB.
+double residentMiB() {
+  QFile statm(QStringLiteral("/proc/self/statm"));
+  if (!statm.open(QIODevice::ReadOnly)) return 0;
+  const QList<QByteArray> fields = statm.readAll().split(' ');
+  return fields.size() > 1 ? fields[1].toDouble() * 4096 / (1024.0 * 1024.0) : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication application(argc, argv);
+  try {
+    benchdata::ShopDatabase shop;
+    shell::Db& db = shop.db();
+    std::printf("stock balances list, %d goods, %d ledger rows, %d warehouses\n", benchdata::kGoods,
+                benchdata::kLedgerRows, benchdata::kWarehouses);
+    const int rounds = benchtiming::rounds(3, 1);
+    const QString raw = QStringLiteral("select * from SP_GETOSTATOK_A('1', 1, ?)");
+    bool ok = true;
+    stock::BalanceList held;
+    for (const QDate& date : {QDate::currentDate(), QDate::currentDate().addYears(-1)}) {
+      const stock::BalanceSelection selection{QStringLiteral("1"), 1, date, std::nullopt, false};
+      stock::BalanceList list;
+      const long long selected = medianMicros([&] { list = stock::selectBalances(db, selection); }, rounds);
+      int rawRows = 0;
+      const long long rawRead = medianMicros([&] { rawRows = fetchAll(db, raw, {date}); }, rounds);
+      print(date == QDate::currentDate() ? "selection, warehouse 1, today" : "selection, warehouse 1, a year back",
+            selected, list.heldRows(), rawRead);
+      ok = ok && list.heldRows() == rawRows && selected < 60'000'000;
+      if (date == QDate::currentDate()) {
+        held = std::move(list);
+        const long long totals = medianMicros([&] { held.totals(); }, rounds);
+        print("totals on the rows held", totals, held.size(), rawRead);
+        const long long sorted = medianMicros(
+            [&] {
+              held.sortBy(stock::BalanceColumn::Balance);
+              held.sortBy(stock::BalanceColumn::Name);
+            },
+            rounds);
+        print("two sorts on the rows held", sorted / 2, held.size(), rawRead);
+      }
+    }
+    {
+      const double before = residentMiB();
+      stock::BalanceList again = stock::selectBalances(
+          db, stock::BalanceSelection{QStringLiteral("1"), 1, QDate::currentDate(), std::nullopt, false});
+      std::printf("  %-48s %8.1f MiB for %d rows\n", "the full list held", residentMiB() - before, again.heldRows());
+    }
+
+    // 80,000 rows of the list, as a shop exports them.
+    std::vector<stock::BalanceRow> rows;
+    for (int i = 0; i < held.heldRows() && static_cast<int>(rows.size()) < 80'000; ++i) rows.push_back(held.at(i));
+    const stock::BalanceList part(std::move(rows), stock::BalanceKind::All);
+    QTemporaryDir dir;
+    const long long catalogueRead = medianMicros(
+        [&] {
+          fetchAll(db,
+                   QStringLiteral("select FID, FSHKOD, FSHKOD2, FDESCR, FIZM, FKOLUP, FSTRANA, FGROUP from TNOMENKL"));
+          fetchAll(db, QStringLiteral("select FID, FDESCR from TPGROUP"));
+        },
+        rounds);
+    const long long codesRead =
+        medianMicros([&] { fetchAll(db, QStringLiteral("select FKOD, FSHKOD from TSHKOD order by FID")); }, rounds);
+    const long long exchange = medianMicros(
+        [&] {
+          const stock::Catalogue catalogue = stock::readCatalogue(db, part);
+          stock::writeWholeFile(dir.filePath(QStringLiteral("x.csv")), stock::exchangeFileText(part, catalogue, u','));
+        },
+        rounds);
+    print("exchange file, 80,000 rows", exchange, part.size(), catalogueRead + codesRead);
+    const long long sheet = medianMicros(
+        [&] {
+          const stock::Catalogue catalogue = stock::readCatalogue(db, part);
+          const QString error = stock::writeSpreadsheet(dir.filePath(QStringLiteral("x.xlsx")),
+                                                        stock::spreadsheetTable(part, catalogue, u','));
+          if (!error.isEmpty()) throw std::runtime_error(error.toStdString());
+        },
+        rounds);
+    print(".xlsx, 80,000 rows", sheet, part.size(), catalogueRead + codesRead);
+    ok = ok && exchange < 60'000'000 && sheet < 60'000'000;
+    return ok ? 0 : 1;
+  } catch (const shell::DbError& error) {
+    std::fprintf(stderr, "stock_balances_bench: %s\n", qPrintable(error.text()));
+    return 1;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "stock_balances_bench: %s\n", error.what());
+    return 1;
+  }
+}

@@ -1,0 +1,332 @@
+#include "stock/ost_balances.h"
+
+#include "shell/db.h"
+
+#include <QHash>
+#include <QSet>
+#include <QSqlQuery>
+#include <algorithm>
+
+namespace stock {
+
+namespace {
+
+constexpr const char* kFields[] = {"FKOD",   "FDESCR", "FUP",   "FCENAZ", "FCENAR",        "FITOGO",
+                                   "FSUMZS", "FSUMRS", "FDATE", "FGROUP", "F_GROUP_DESCR", "FSHKOD2"};
+
+BalanceRow rowFrom(const QSqlQuery& query) {
+  // Columns: FTOVAR, FKOD, FDESCR, FUP, FCENAZ, FCENAR, FITOGO, FSUMZS, FSUMRS, FDATE, FGROUP, group name,
+  // FSHKOD2, FSCLAD.
+  BalanceRow row;
+  row.goods = query.value(0).toInt();
+  row.code = query.value(1).toString().trimmed();
+  row.name = query.value(2).toString().trimmed();
+  row.packs = query.value(3).toInt();
+  row.cost = Currency::fromVariant(query.value(4));
+  row.price = Currency::fromVariant(query.value(5));
+  row.balance = Currency::fromVariant(query.value(6));
+  row.costSum = Currency::fromVariant(query.value(7));
+  row.priceSum = Currency::fromVariant(query.value(8));
+  row.date = query.value(9).toDate();
+  row.group = query.value(10).toInt();
+  row.groupName = query.value(11).toString().trimmed();
+  row.article = query.value(12).toString().trimmed();
+  row.warehouse = query.value(13).toInt();
+  return row;
+}
+
+// Sum of exact products (eight places) to the kopeck, halves to the even one.
+Currency roundedToKopecks(__int128 units8) {
+  constexpr __int128 step = 1'000'000;  // one kopeck in eight places
+  __int128 whole = units8 / step;
+  const __int128 rest = units8 % step;
+  const __int128 twice = (rest < 0 ? -rest : rest) * 2;
+  if (twice > step || (twice == step && (whole % 2 != 0))) whole += units8 < 0 ? -1 : 1;
+  return Currency::fromUnits(static_cast<std::int64_t>(whole * 100));
+}
+
+__int128 product(Currency a, Currency b) { return static_cast<__int128>(a.units()) * b.units(); }
+
+}  // namespace
+
+std::optional<BalanceColumn> balanceColumn(const QString& field) {
+  for (int i = 0; i < static_cast<int>(std::size(kFields)); ++i)
+    if (field.compare(QLatin1String(kFields[i]), Qt::CaseInsensitive) == 0) return static_cast<BalanceColumn>(i);
+  return std::nullopt;
+}
+
+QString selectionProblem(const BalanceSelection& selection) {
+  if (!selection.date.isValid()) return QStringLiteral("Неверная дата остатков.");
+  if (selection.warehouse < 0) return QStringLiteral("Не выбран склад.");
+  return {};
+}
+
+BalanceList::BalanceList(std::vector<BalanceRow> rows, BalanceKind kind) : rows_(std::move(rows)), kind_(kind) {
+  refilter();
+}
+
+void BalanceList::setHideZero(bool hide) {
+  hideZero_ = hide;
+  refilter();
+}
+
+void BalanceList::refilter() {
+  shown_.clear();
+  shown_.reserve(rows_.size());
+  for (int i = 0; i < static_cast<int>(rows_.size()); ++i)
+    if (!hideZero_ || !rows_[static_cast<size_t>(i)].balance.isZero()) shown_.push_back(i);
+}
+
+void BalanceList::sortBy(BalanceColumn column) {
+  // Rows are reordered in place so the filter's view follows them.
+  const auto less = [column](const BalanceRow& a, const BalanceRow& b) {
+    switch (column) {
+      case BalanceColumn::Code:
+        return a.code < b.code;
+      case BalanceColumn::Name:
+        return a.name < b.name;
+      case BalanceColumn::Packs:
+        return a.packs < b.packs;
+      case BalanceColumn::Cost:
+        return a.cost < b.cost;
+      case BalanceColumn::Price:
+        return a.price < b.price;
+      case BalanceColumn::Balance:
+        return a.balance < b.balance;
+      case BalanceColumn::CostSum:
+        return a.costSum < b.costSum;
+      case BalanceColumn::PriceSum:
+        return a.priceSum < b.priceSum;
+      case BalanceColumn::Date:
+        return a.date < b.date;
+      case BalanceColumn::Group:
+        return a.group < b.group;
+      case BalanceColumn::GroupName:
+        return a.groupName < b.groupName;
+      case BalanceColumn::Article:
+        return a.article < b.article;
+    }
+    return false;
+  };
+  std::stable_sort(rows_.begin(), rows_.end(), less);
+  refilter();
+}
+
+void BalanceList::sortForPrint() {
+  sortBy(BalanceColumn::Name);
+  sortBy(BalanceColumn::Group);
+}
+
+void BalanceList::sortForPriceList() { sortBy(BalanceColumn::Group); }
+
+BalanceTotals BalanceList::totals() const {
+  __int128 purchase = 0;
+  __int128 retail = 0;
+  constexpr std::int64_t scale = Currency::kScale;
+  for (int index : shown_) {
+    const BalanceRow& row = rows_[static_cast<size_t>(index)];
+    if (kind_ == BalanceKind::Negative) {
+      purchase += static_cast<__int128>(row.costSum.units()) * scale;
+      retail += static_cast<__int128>(row.priceSum.units()) * scale;
+    } else {
+      purchase += product(row.cost, row.balance);
+      retail += product(row.price, row.balance);
+    }
+  }
+  return {roundedToKopecks(purchase), roundedToKopecks(retail)};
+}
+
+std::optional<int> BalanceList::findTyped(BalanceColumn column, const QString& text) const {
+  if (text.isEmpty()) return std::nullopt;
+  const Currency BalanceRow::*number = nullptr;
+  switch (column) {
+    case BalanceColumn::Cost:
+      number = &BalanceRow::cost;
+      break;
+    case BalanceColumn::Price:
+      number = &BalanceRow::price;
+      break;
+    case BalanceColumn::Balance:
+      number = &BalanceRow::balance;
+      break;
+    case BalanceColumn::CostSum:
+      number = &BalanceRow::costSum;
+      break;
+    case BalanceColumn::PriceSum:
+      number = &BalanceRow::priceSum;
+      break;
+    case BalanceColumn::Date:
+      return std::nullopt;
+    default:
+      break;
+  }
+  std::optional<Currency> wanted;
+  if (number) {
+    wanted = Currency::parse(text);
+    if (!wanted) return std::nullopt;
+  }
+  for (int i = 0; i < size(); ++i) {
+    const BalanceRow& row = at(i);
+    if (number) {
+      if (row.*number == *wanted) return i;
+      continue;
+    }
+    QString value;
+    switch (column) {
+      case BalanceColumn::Code:
+        value = row.code;
+        break;
+      case BalanceColumn::Name:
+        value = row.name;
+        break;
+      case BalanceColumn::Packs:
+        value = QString::number(row.packs);
+        break;
+      case BalanceColumn::Group:
+        value = QString::number(row.group);
+        break;
+      case BalanceColumn::GroupName:
+        value = row.groupName;
+        break;
+      case BalanceColumn::Article:
+        value = row.article;
+        break;
+      default:
+        break;
+    }
+    if (value.startsWith(text)) return i;
+  }
+  return std::nullopt;
+}
+
+std::optional<int> BalanceList::rowOfGoods(int goods) const {
+  for (int i = 0; i < size(); ++i)
+    if (at(i).goods == goods) return i;
+  return std::nullopt;
+}
+
+BalanceList selectBalances(shell::Db& db, const BalanceSelection& selection) {
+  if (!selectionProblem(selection).isEmpty()) return {};
+  // Groups by a left join: goods whose group row is gone stay listed.
+  QString sql = QStringLiteral(
+      "select o.FTOVAR, o.FKOD, o.FDESCR, o.FUP, o.FCENAZ, o.FCENAR, o.FITOGO, o.FSUMZS, o.FSUMRS, o.FDATE, "
+      "o.FGROUP, g.FDESCR, o.FSHKOD2, o.FSCLAD from SP_GETOSTATOK_A(?, ?, ?) o left join TPGROUP g on "
+      "g.FID = o.FGROUP");
+  if (selection.negativeOnly) sql += QStringLiteral(" where o.FITOGO < 0");
+  sql += QStringLiteral(" order by o.FDESCR");
+  std::optional<QSet<int>> groups;
+  if (selection.groups) groups = QSet<int>(selection.groups->begin(), selection.groups->end());
+  if (groups && groups->isEmpty())
+    return BalanceList({}, selection.negativeOnly ? BalanceKind::Negative : BalanceKind::All);
+  QSqlQuery query = db.exec(sql, {selection.firm.trimmed(), selection.warehouse, selection.date});
+  std::vector<BalanceRow> rows;
+  while (shell::Db::next(query)) {
+    if (groups && !groups->contains(query.value(10).toInt())) continue;
+    rows.push_back(rowFrom(query));
+  }
+  return BalanceList(std::move(rows), selection.negativeOnly ? BalanceKind::Negative : BalanceKind::All);
+}
+
+BalanceList selectSingleGoods(shell::Db& db, int goods, const QDate& date) {
+  std::vector<BalanceRow> rows;
+  if (!date.isValid()) return BalanceList(std::move(rows), BalanceKind::Single);
+  // Each warehouse the goods item has moved in, then its last ledger row
+  // up to the date: one probe down the ledger's (goods, warehouse, key) index.
+  QSqlQuery warehouses =
+      db.exec(QStringLiteral("select FSCLAD from TOSTATOK_LAST where FTOVAR = ? order by FSCLAD"), {goods});
+  std::vector<int> found;
+  while (shell::Db::next(warehouses)) found.push_back(warehouses.value(0).toInt());
+  for (int warehouse : found) {
+    QSqlQuery query = db.exec(
+        QStringLiteral("select first 1 o.FTOVAR, n.FKOD, n.FDESCR, o.FUP, o.FCENAZ, o.FCENAR, o.FITOGO, "
+                       "coalesce(o.FITOGO, 0) * coalesce(o.FCENAZ, 0), coalesce(o.FITOGO, 0) * coalesce(o.FCENAR, 0), "
+                       "o.FDATE, n.FGROUP, g.FDESCR, n.FSHKOD2, o.FSCLAD from TOSTATOK o "
+                       "left join TNOMENKL n on n.FID = o.FTOVAR left join TPGROUP g on g.FID = n.FGROUP "
+                       "where o.FTOVAR = ? and o.FSCLAD = ? and o.FDATE + 0 <= ? "
+                       "order by o.FTOVAR desc, o.FSCLAD desc, o.FID desc"),
+        {goods, warehouse, date});
+    if (shell::Db::next(query)) rows.push_back(rowFrom(query));
+  }
+  return BalanceList(std::move(rows), BalanceKind::Single);
+}
+
+QString amountText(Currency value, QChar decimalSeparator) {
+  QString text = value.toString();
+  return text.replace(u'.', decimalSeparator);
+}
+
+QString numberText(Currency value, QChar decimalSeparator) {
+  return amountText(value.rounded(3, shell::Rounding::HalfAwayFromZero), decimalSeparator);
+}
+
+QString totalsText(const BalanceTotals& totals, int rightsLevel, QChar decimalSeparator) {
+  const QString retail = amountText(totals.retail, decimalSeparator);
+  if (rightsLevel < 5) return retail;
+  return amountText(totals.purchase, decimalSeparator) + QStringLiteral("  /  ") + retail;
+}
+
+namespace {
+
+std::vector<KeyedName> keyedNames(QSqlQuery query) {
+  std::vector<KeyedName> names;
+  while (shell::Db::next(query)) names.push_back({query.value(0).toInt(), query.value(1).toString().trimmed()});
+  return names;
+}
+
+}  // namespace
+
+std::vector<KeyedName> balanceWarehouses(shell::Db& db, bool all, int own) {
+  if (all) return keyedNames(db.exec(QStringLiteral("select FID, FDESCR from TSKLAD order by FID")));
+  return keyedNames(db.exec(QStringLiteral("select FID, FDESCR from TSKLAD where FID = ?"), {own}));
+}
+
+std::vector<KeyedName> balanceGroups(shell::Db& db) {
+  return keyedNames(db.exec(QStringLiteral("select FID, FDESCR from TPGROUP where FUD <> 1 order by FDESCR")));
+}
+
+QString firmShortName(shell::Db& db, const QString& code) {
+  return db.scalar(QStringLiteral("select FSHORTNAME from TFIRM where FOBJECT = ?"), {code.trimmed()})
+      .toString()
+      .trimmed();
+}
+
+QString withoutScannerPrefix(const QString& code) {
+  const qsizetype mark = code.indexOf(u'!');
+  return (mark < 0 ? code : code.mid(mark + 1)).trimmed();
+}
+
+namespace {
+
+std::optional<int> goodsByExtraCode(shell::Db& db, const QString& code) {
+  QSqlQuery query = db.exec(QStringLiteral("select FKOD from TSHKOD where FSHKOD = ?"), {code});
+  while (shell::Db::next(query)) {
+    bool ok = false;
+    const int goods = query.value(0).toString().trimmed().toInt(&ok);
+    if (ok) return goods;
+  }
+  return std::nullopt;
+}
+
+std::optional<int> firstGoods(shell::Db& db, const QString& sql, const QString& value) {
+  QSqlQuery query = db.exec(sql, {value});
+  if (shell::Db::next(query)) return query.value(0).toInt();
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<int> goodsByArticle(shell::Db& db, const QString& text) {
+  const QString code = text.trimmed();
+  if (code.isEmpty()) return std::nullopt;
+  if (code.contains(QStringLiteral("!!"))) return goodsByExtraCode(db, code);
+  return firstGoods(db, QStringLiteral("select FID from TNOMENKL where FSHKOD2 = ?"), code);
+}
+
+std::optional<int> goodsByBarcode(shell::Db& db, const QString& text) {
+  const QString code = withoutScannerPrefix(text);
+  if (code.isEmpty()) return std::nullopt;
+  if (const auto goods = goodsByExtraCode(db, code)) return goods;
+  return firstGoods(db, QStringLiteral("select FID from TNOMENKL where FSHKOD = ? and FUD <> 1"), code);
+}
+
+}  // namespace stock

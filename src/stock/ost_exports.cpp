@@ -1,0 +1,209 @@
+#include "stock/ost_exports.h"
+
+#include "inventory/stocktaking_file.h"
+#include "reports/report.h"
+#include "shell/db.h"
+
+#include <xlsxwriter.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+#include <QSqlQuery>
+#include <QTemporaryFile>
+#include <cstdio>
+
+namespace stock {
+
+namespace {
+
+// Price × balance to the kopeck, halves to the even one, from the exact product.
+Currency value2(Currency price, Currency balance) {
+  return price.checkedProduct(balance, 2, shell::Rounding::HalfEven).value_or(Currency());
+}
+
+}  // namespace
+
+Catalogue readCatalogue(shell::Db& db, const BalanceList& list) {
+  QSet<int> listed;
+  for (int i = 0; i < list.size(); ++i) listed.insert(list.at(i).goods);
+  Catalogue catalogue;
+  if (listed.isEmpty()) return catalogue;
+  QHash<int, QString> groups;
+  QSqlQuery groupQuery = db.exec(QStringLiteral("select FID, FDESCR from TPGROUP"));
+  while (shell::Db::next(groupQuery))
+    groups.insert(groupQuery.value(0).toInt(), groupQuery.value(1).toString().trimmed());
+  QSqlQuery cards =
+      db.exec(QStringLiteral("select FID, FSHKOD, FSHKOD2, FDESCR, FIZM, FKOLUP, FSTRANA, FGROUP from TNOMENKL"));
+  while (shell::Db::next(cards)) {
+    const int goods = cards.value(0).toInt();
+    if (!listed.contains(goods)) continue;
+    CatalogueFacts facts;
+    facts.barcode = cards.value(1).toString().trimmed();
+    facts.article = cards.value(2).toString().trimmed();
+    facts.name = cards.value(3).toString().trimmed();
+    facts.unit = cards.value(4).toString().trimmed();
+    facts.packSize = Currency::fromVariant(cards.value(5));
+    facts.country = cards.value(6).toString().trimmed();
+    facts.groupName = groups.value(cards.value(7).toInt());
+    catalogue.insert(goods, facts);
+  }
+  // Extra codes in key order, each code once per goods item.
+  QSqlQuery codes = db.exec(QStringLiteral("select FKOD, FSHKOD from TSHKOD order by FID"));
+  while (shell::Db::next(codes)) {
+    bool ok = false;
+    const int goods = codes.value(0).toString().trimmed().toInt(&ok);
+    if (!ok) continue;
+    const auto found = catalogue.find(goods);
+    if (found == catalogue.end()) continue;
+    const QString code = codes.value(1).toString().trimmed();
+    if (!found->extraCodes.contains(code)) found->extraCodes << code;
+  }
+  return catalogue;
+}
+
+QByteArray exchangeFileText(const BalanceList& list, const Catalogue& catalogue, QChar decimalSeparator) {
+  QByteArray text;
+  QByteArray previous;
+  for (int i = 0; i < list.size(); ++i) {
+    const BalanceRow& row = list.at(i);
+    const CatalogueFacts facts = catalogue.value(row.goods);
+    const Currency purchase = row.cost.isZero() ? row.price : row.cost;
+    const QStringList fields{row.name,
+                             facts.barcode,
+                             QStringLiteral(" "),
+                             numberText(purchase, decimalSeparator),
+                             numberText(row.price, decimalSeparator),
+                             numberText(row.balance, decimalSeparator),
+                             numberText(facts.packSize, decimalSeparator),
+                             QStringLiteral(" "),
+                             facts.country};
+    const QByteArray line = (fields.join(u';') + u';').toUtf8() + "\r\n";
+    if (line == previous) continue;
+    text += line;
+    previous = line;
+  }
+  return text;
+}
+
+QString writeStocktakingFile(const QString& path, const BalanceList& list) {
+  std::vector<StocktakingLine> lines;
+  lines.reserve(static_cast<size_t>(list.size()));
+  for (int i = 0; i < list.size(); ++i) {
+    const BalanceRow& row = list.at(i);
+    StocktakingLine line;
+    line.ns = i + 1;
+    line.goods = row.goods;
+    line.name = row.name;
+    line.book = row.balance;
+    // A count cannot be below zero: a negative book balance is counted as
+    // nothing, and the difference says so.
+    line.counted = row.balance < Currency() ? Currency() : row.balance;
+    line.difference = line.counted - line.book;
+    line.retailPrice = row.price;
+    line.retailSum = value2(row.price, row.balance);
+    line.purchasePrice = row.cost;
+    line.purchaseSum = value2(row.cost, row.balance);
+    lines.push_back(line);
+  }
+  return writeExchangeFile(path, lines);
+}
+
+std::vector<QStringList> spreadsheetTable(const BalanceList& list, const Catalogue& catalogue, QChar decimalSeparator) {
+  std::vector<QStringList> table;
+  table.reserve(static_cast<size_t>(list.size()) + 1);
+  table.push_back({QStringLiteral("Штрихкод"), QStringLiteral("Артикул"), QStringLiteral("Наименование товара"),
+                   QStringLiteral("Цена"), QStringLiteral("Весовой"), QStringLiteral("Мерность"),
+                   QStringLiteral("Отдел"), QStringLiteral("Налоговая ставка"), QStringLiteral("Код товара"),
+                   QStringLiteral("Удалять"), QString()});
+  for (int i = 0; i < list.size(); ++i) {
+    const BalanceRow& row = list.at(i);
+    const CatalogueFacts facts = catalogue.value(row.goods);
+    QStringList codes;
+    if (!facts.barcode.isEmpty()) codes << facts.barcode;
+    codes << facts.extraCodes;
+    const bool positive = row.balance > Currency();
+    table.push_back({codes.join(u','), facts.article, facts.name, numberText(row.price, decimalSeparator),
+                     facts.unit == QStringLiteral("кг") ? QStringLiteral("1") : QString(), QString(), facts.groupName,
+                     QStringLiteral("0"), QString::number(row.goods), positive ? QString() : QStringLiteral("1"),
+                     positive ? numberText(row.balance, decimalSeparator) : QString()});
+  }
+  return table;
+}
+
+QString writeSpreadsheet(const QString& path, const std::vector<QStringList>& table) {
+  const QString failed = kExportFailedText + QStringLiteral("\nФайл %1 не записан").arg(path);
+  // Written beside the target under a temporary name, renamed at the end.
+  const QFileInfo target(path);
+  QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.XXXXXX.xlsx"));
+  if (!temporary.open()) return failed + QStringLiteral(": ") + temporary.errorString();
+  const QByteArray temporaryName = QFile::encodeName(temporary.fileName());
+  // A temporary file is the owner's alone; the sheet is an ordinary file.
+  temporary.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                           QFileDevice::ReadOther);
+  temporary.close();
+  lxw_workbook* workbook = workbook_new(temporaryName.constData());
+  if (!workbook) return failed;
+  lxw_worksheet* sheet = workbook_add_worksheet(workbook, "Export");
+  bool written = sheet != nullptr;
+  for (size_t r = 0; written && r < table.size(); ++r)
+    for (int c = 0; written && c < table[r].size(); ++c) {
+      if (table[r][c].isEmpty()) continue;
+      written = worksheet_write_string(sheet, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c),
+                                       table[r][c].toUtf8().constData(), nullptr) == LXW_NO_ERROR;
+    }
+  const bool closed = workbook_close(workbook) == LXW_NO_ERROR;
+  if (!written || !closed) return failed;
+  // Replaces an old file of that name in one step.
+  if (std::rename(temporaryName.constData(), QFile::encodeName(path).constData()) != 0) return failed;
+  temporary.setAutoRemove(false);
+  return {};
+}
+
+QString writeWholeFile(const QString& path, const QByteArray& bytes) {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) < 0 || !file.commit())
+    return kExportFailedText + QStringLiteral("\nФайл %1 не записан: %2").arg(path, file.errorString());
+  return {};
+}
+
+bool prepareBalanceReport(const QString& templatePath, const BalanceList& list, const QString& dateText,
+                          reports::PreparedReport* prepared, QString* error, const QString& templateText) {
+  reports::DataSource source;
+  source.name = QStringLiteral("SQLot_ost");
+  source.fields = {QStringLiteral("FTOVAR"),  QStringLiteral("FKOD"),   QStringLiteral("FDESCR"),
+                   QStringLiteral("FUP"),     QStringLiteral("FCENAZ"), QStringLiteral("FCENAR"),
+                   QStringLiteral("FITOGO"),  QStringLiteral("FSUMZS"), QStringLiteral("FSUMRS"),
+                   QStringLiteral("FDATE"),   QStringLiteral("FGROUP"), QStringLiteral("F_GROUP_DESCR"),
+                   QStringLiteral("FSHKOD2"), QStringLiteral("FSCLAD")};
+  source.rows.reserve(list.size());
+  for (int i = 0; i < list.size(); ++i) {
+    const BalanceRow& row = list.at(i);
+    source.rows.push_back({row.goods, row.code, row.name, row.packs, row.cost.toDouble(), row.price.toDouble(),
+                           row.balance.toDouble(), row.costSum.toDouble(), row.priceSum.toDouble(), row.date, row.group,
+                           row.groupName, row.article, row.warehouse});
+  }
+  reports::Report report;
+  reports::ReportError failure;
+  const bool loaded = templateText.isEmpty() ? report.loadFromFile(templatePath, &failure)
+                                             : report.loadFromText(templateText, templatePath, &failure);
+  if (!loaded) {
+    if (error) *error = failure.text();
+    return false;
+  }
+  report.setDataSource(source);
+  report.setMasterSource(source.name);
+  report.setVariableHandler([dateText](const QString& name, QVariant* value) {
+    if (name.compare(QStringLiteral("DateVibor"), Qt::CaseInsensitive) != 0) return false;
+    *value = dateText;
+    return true;
+  });
+  if (!report.prepare(prepared, &failure)) {
+    if (error) *error = failure.text();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace stock

@@ -1,0 +1,319 @@
+// The stock balances list on a date: selection, filters, totals, sorts, look-ups, exports and the request from it.
+
+#include "stock/ost_balances.h"
+#include "inventory/stocktaking_file.h"
+#include "shell/db.h"
+#include "shell/db_error.h"
+#include "stock/ost_exports.h"
+#include "stock/ost_request.h"
+#include "support/goods_rows.h"
+#include "support/test_database.h"
+
+#include <gtest/gtest.h>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+using shell::Currency;
+using stock::BalanceColumn;
+using stock::BalanceKind;
+using stock::BalanceList;
+using stock::BalanceRow;
+using stock::BalanceSelection;
+using testsupport::GoodsRow;
+
+Currency money(const char* text) { return *Currency::parse(QString::fromLatin1(text)); }
+
+const QDate kToday(2024, 6, 15);
+
+void move(shell::Db& db, int goods, int warehouse, int direction, double quantity, const QDate& date, double cost,
+          double price) {
+  db.exec(QStringLiteral("insert into TOSTATOK (FID, FTOVAR, FSCLAD, FKODOB, FKOL, FDATE, FCODEDOC, FCENAZ, FCENAR, "
+                         "FPFIRM) values (gen_id(GEN_TOSTATOK_ID, 1), ?, ?, ?, ?, ?, 1, ?, ?, 'F1')"),
+          {goods, warehouse, direction, quantity, date, cost, price});
+}
+
+std::vector<int> goodsOf(const BalanceList& list) {
+  std::vector<int> goods;
+  for (int i = 0; i < list.size(); ++i) goods.push_back(list.at(i).goods);
+  return goods;
+}
+
+// Two groups, a goods item whose group row is gone, a zero and a negative
+// balance, another warehouse, and a movement after the date a year back.
+class BalancesFixture : public testing::Test {
+ protected:
+  void SetUp() override {
+    shell::Db& db = base.db();
+    db.exec(QStringLiteral("insert into TPGROUP (FID, FKOD, FDESCR, FUD) values (1, '1', 'Чай', 0)"));
+    db.exec(QStringLiteral("insert into TPGROUP (FID, FKOD, FDESCR, FUD) values (2, '2', 'Сахар', 0)"));
+    testsupport::addGoods(db, GoodsRow(10, QStringLiteral("Чай зелёный")).withGroup(1).withBarcode("4601"));
+    testsupport::addGoods(db, GoodsRow(11, QStringLiteral("Сахар")).withGroup(2).withUnit(QStringLiteral("кг")));
+    testsupport::addGoods(db, GoodsRow(12, QStringLiteral("Без группы")).withGroup(99));
+    testsupport::addGoods(db, GoodsRow(13, QStringLiteral("Ноль")).withGroup(1));
+    testsupport::addGoods(db, GoodsRow(14, QStringLiteral("Минус")).withGroup(2));
+    db.exec(QStringLiteral("update TNOMENKL set FSHKOD2 = 'ART-10', FSTRANA = 'Индия' where FID = 10"));
+    move(db, 10, 1, 1, 5, QDate(2023, 5, 1), 60, 100);
+    move(db, 10, 1, 1, 3, QDate(2024, 6, 1), 70, 110.5);
+    move(db, 11, 1, 1, 2.5, QDate(2024, 6, 2), 0, 10.555);
+    move(db, 12, 1, 1, 3, QDate(2024, 6, 3), 1, 10.555);
+    move(db, 13, 1, 1, 1, QDate(2024, 6, 4), 5, 6);
+    move(db, 13, 1, 2, 1, QDate(2024, 6, 5), 5, 6);
+    move(db, 14, 1, 2, 2, QDate(2024, 6, 6), 4, 7);
+    move(db, 10, 2, 1, 9, QDate(2024, 6, 6), 70, 110.5);
+    db.commit();
+  }
+
+  BalanceList select(std::optional<std::vector<int>> groups = std::nullopt, bool negative = false,
+                     QDate date = kToday) {
+    BalanceSelection selection{QStringLiteral("F1"), 1, date, std::move(groups), negative};
+    return stock::selectBalances(base.db(), selection);
+  }
+
+  testsupport::TestDatabase base;
+};
+
+TEST_F(BalancesFixture, SelectionKeepsGoodsWithoutGroupAndFiltersZeroFromHeldRows) {
+  BalanceList list = select();
+  EXPECT_EQ(list.kind(), BalanceKind::All);
+  // By name; the goods of group 99 (no group row) stays in.
+  EXPECT_EQ(goodsOf(list), (std::vector<int>{12, 14, 13, 11, 10}));
+  EXPECT_EQ(list.at(0).groupName, QString());
+  EXPECT_EQ(list.at(4).groupName, QStringLiteral("Чай"));
+  EXPECT_EQ(list.at(4).balance, money("8"));
+  EXPECT_EQ(list.at(4).cost, money("70"));
+  EXPECT_EQ(list.at(4).date, QDate(2024, 6, 1));
+  EXPECT_EQ(list.at(4).article, QStringLiteral("ART-10"));
+
+  list.setHideZero(true);
+  EXPECT_EQ(goodsOf(list), (std::vector<int>{12, 14, 11, 10}));
+  EXPECT_EQ(list.heldRows(), 5);
+  list.setHideZero(false);
+  EXPECT_EQ(list.size(), 5);
+
+  // A year back only the first receipt had been made.
+  const BalanceList yearBack = select(std::nullopt, false, kToday.addYears(-1));
+  ASSERT_EQ(goodsOf(yearBack), std::vector<int>{10});
+  EXPECT_EQ(yearBack.at(0).balance, money("5"));
+  EXPECT_EQ(yearBack.at(0).price, money("100"));
+}
+
+TEST_F(BalancesFixture, GroupFilterAndNegativeSelection) {
+  EXPECT_EQ(goodsOf(select(std::vector<int>{1})), (std::vector<int>{13, 10}));
+  EXPECT_EQ(goodsOf(select(std::vector<int>{1, 2})), (std::vector<int>{14, 13, 11, 10}));
+  EXPECT_TRUE(select(std::vector<int>{}).isEmpty());
+
+  const BalanceList negative = select(std::nullopt, true);
+  EXPECT_EQ(negative.kind(), BalanceKind::Negative);
+  ASSERT_EQ(goodsOf(negative), std::vector<int>{14});
+  // From the procedure's sums: -2 × 4 and -2 × 7.
+  EXPECT_EQ(negative.totals().purchase, money("-8"));
+  EXPECT_EQ(negative.totals().retail, money("-14"));
+}
+
+TEST_F(BalancesFixture, TotalsRoundHalvesToEvenAndSortsNeedNoDatabase) {
+  BalanceList list = select();
+  list.setHideZero(true);
+  // R: 3 × 10.555 = 31.665 and 2.5 × 10.555 = 26.3875, 8 × 110.5 = 884, -14:
+  // 928.0525 → 928.05. Z: 3 + 0 + 560 - 8 = 555.
+  const stock::BalanceTotals totals = list.totals();
+  EXPECT_EQ(totals.retail, money("928.05"));
+  EXPECT_EQ(totals.purchase, money("555"));
+  EXPECT_EQ(stock::totalsText(totals, 5, u','), QStringLiteral("555  /  928,05"));
+  EXPECT_EQ(stock::totalsText(totals, 4, u','), QStringLiteral("928,05"));
+
+  base.db().close();  // the sorts work on the rows held
+  list.sortBy(BalanceColumn::Balance);
+  EXPECT_EQ(goodsOf(list), (std::vector<int>{14, 11, 12, 10}));
+  list.sortForPrint();  // by group, then name: 99 last
+  EXPECT_EQ(goodsOf(list), (std::vector<int>{10, 14, 11, 12}));
+  EXPECT_EQ(list.rowOfGoods(11), 2);
+  EXPECT_FALSE(list.rowOfGoods(13));  // filtered out
+}
+
+TEST(BalanceTotals, KopecksHalfToEvenAndTexts) {
+  struct Case {
+    const char* price;
+    const char* balance;
+    const char* retail;
+  };
+  const Case cases[] = {{"10.555", "3", "31.66"}, {"10.565", "3", "31.7"},   {"0.125", "1", "0.12"},
+                        {"0.135", "1", "0.14"},   {"1234.5", "1", "1234.5"}, {"-0.125", "1", "-0.12"}};
+  for (const Case& c : cases) {
+    BalanceRow row;
+    row.price = money(c.price);
+    row.balance = money(c.balance);
+    const BalanceList list({row}, BalanceKind::All);
+    EXPECT_EQ(list.totals().retail, money(c.retail)) << c.price << " x " << c.balance;
+  }
+  EXPECT_EQ(stock::totalsText({money("1234.5"), money("2")}, 5, u','), QStringLiteral("1234,5  /  2"));
+  EXPECT_EQ(stock::numberText(money("2.5"), u','), QStringLiteral("2,5"));
+  EXPECT_EQ(stock::numberText(money("1.0005"), u'.'), QStringLiteral("1.001"));
+}
+
+TEST_F(BalancesFixture, BadSelectionRunsNothing) {
+  const BalanceSelection noDate{QStringLiteral("F1"), 1, QDate(), std::nullopt, false};
+  const BalanceSelection noWarehouse{QStringLiteral("F1"), -1, kToday, std::nullopt, false};
+  EXPECT_EQ(stock::selectionProblem(noDate), QStringLiteral("Неверная дата остатков."));
+  EXPECT_EQ(stock::selectionProblem(noWarehouse), QStringLiteral("Не выбран склад."));
+  EXPECT_TRUE(stock::selectBalances(base.db(), noDate).isEmpty());
+}
+
+TEST_F(BalancesFixture, LookupsBindTheirTextAndDropScannerPrefix) {
+  shell::Db& db = base.db();
+  db.exec(QStringLiteral("insert into TSHKOD (FID, FKOD, FSHKOD) values (1, '11', '777')"));
+  db.exec(QStringLiteral("insert into TSHKOD (FID, FKOD, FSHKOD) values (2, '12', '!!123')"));
+  struct Case {
+    const char* text;
+    bool barcode;
+    std::optional<int> goods;
+  };
+  const Case cases[] = {
+      {"X!777", true, 11},    {"777", true, 11},     {" 4601 ", true, 10}, {"PFX!4601", true, 10},
+      {"!!123", false, 12},   {"ART-10", false, 10}, {"X!777", false, {}}, {"o'; drop", false, {}},
+      {"o'; drop", true, {}}, {"", true, {}},        {"%", false, {}},
+  };
+  for (const Case& c : cases) {
+    const QString text = QString::fromUtf8(c.text);
+    const auto found = c.barcode ? stock::goodsByBarcode(db, text) : stock::goodsByArticle(db, text);
+    EXPECT_EQ(found, c.goods) << c.text << (c.barcode ? " barcode" : " article");
+  }
+  const BalanceList single = stock::selectSingleGoods(db, 10, kToday);
+  ASSERT_EQ(single.size(), 2);
+  EXPECT_EQ(single.at(0).warehouse, 1);
+  EXPECT_EQ(single.at(0).balance, money("8"));
+  EXPECT_EQ(single.at(1).warehouse, 2);
+  EXPECT_EQ(single.at(1).balance, money("9"));
+  EXPECT_TRUE(stock::selectSingleGoods(db, 11, kToday.addYears(-1)).isEmpty());
+}
+
+// Exports
+
+class BalanceExports : public BalancesFixture {
+ protected:
+  QString file(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+  QTemporaryDir dir;
+};
+
+TEST_F(BalanceExports, ExchangeFileBytes) {
+  shell::Db& db = base.db();
+  db.exec(QStringLiteral("update TNOMENKL set FKOLUP = 12 where FID = 10"));
+  BalanceList list = select();
+  list.setHideZero(true);
+  const stock::Catalogue catalogue = stock::readCatalogue(db, list);
+  const QByteArray expected = QStringLiteral(
+                                  "Без группы;; ;1;10,555;3;0; ;;\r\n"
+                                  "Минус;; ;4;7;-2;0; ;;\r\n"
+                                  "Сахар;; ;10,555;10,555;2,5;0; ;;\r\n"
+                                  "Чай зелёный;4601; ;70;110,5;8;12; ;Индия;\r\n")
+                                  .toUtf8();
+  EXPECT_EQ(stock::exchangeFileText(list, catalogue, u','), expected);
+
+  // Two neighbouring rows giving the same line give one.
+  BalanceRow row = list.at(0);
+  const BalanceList twice({row, row, list.at(1)}, BalanceKind::All);
+  EXPECT_EQ(stock::exchangeFileText(twice, catalogue, u',').count("\r\n"), 2);
+
+  ASSERT_TRUE(stock::writeWholeFile(file("x.csv"), expected).isEmpty());
+  QFile written(file("x.csv"));
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_EQ(written.readAll(), expected);  // no byte-order mark
+  const QString failed = stock::writeWholeFile(dir.filePath(QStringLiteral("no/such/x.csv")), expected);
+  EXPECT_TRUE(failed.startsWith(stock::kExportFailedText)) << failed.toStdString();
+}
+
+TEST_F(BalanceExports, StocktakingFileReadsBack) {
+  BalanceList list = select();
+  list.setHideZero(true);
+  ASSERT_TRUE(stock::writeStocktakingFile(file("inv.csv"), list).isEmpty());
+  QFile written(file("inv.csv"));
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  const QList<QByteArray> lines = written.readAll().split('\n');
+  EXPECT_EQ(lines[0], QStringLiteral("1;12;Без группы;3;3;0;10.555;31.66;0;1;3;\r").toUtf8());
+  EXPECT_EQ(lines[1], QStringLiteral("2;14;Минус;-2;0;2;7;-14;0;4;-8;\r").toUtf8());
+
+  const stock::ExchangeFileRead read = stock::readExchangeFile(file("inv.csv"));
+  ASSERT_TRUE(read.error.isEmpty()) << read.error.toStdString();
+  ASSERT_EQ(read.lines.size(), 4u);
+  EXPECT_EQ(read.lines[3].goods, 10);
+  EXPECT_EQ(read.lines[3].retailSum, money("884"));
+  EXPECT_EQ(read.lines[2].retailSum, money("26.39"));
+}
+
+TEST_F(BalanceExports, SpreadsheetCellsAndXlsx) {
+  shell::Db& db = base.db();
+  db.exec(QStringLiteral("insert into TSHKOD (FID, FKOD, FSHKOD) values (1, '10', '11')"));
+  db.exec(QStringLiteral("insert into TSHKOD (FID, FKOD, FSHKOD) values (2, '10', '12')"));
+  db.exec(QStringLiteral("insert into TSHKOD (FID, FKOD, FSHKOD) values (3, '10', '12')"));
+  db.exec(QStringLiteral("insert into TSHKOD (FID, FKOD, FSHKOD) values (4, '11', '21')"));
+  const BalanceList list = select();
+  const auto table = stock::spreadsheetTable(list, stock::readCatalogue(db, list), u',');
+  ASSERT_EQ(table.size(), 6u);
+  EXPECT_EQ(table[0].join(u'|'), QStringLiteral("Штрихкод|Артикул|Наименование товара|Цена|Весовой|Мерность|Отдел|"
+                                                "Налоговая ставка|Код товара|Удалять|"));
+  EXPECT_EQ(table[5].join(u'|'), QStringLiteral("4601,11,12|ART-10|Чай зелёный|110,5|||Чай|0|10||8"));
+  EXPECT_EQ(table[4].join(u'|'), QStringLiteral("21||Сахар|10,555|1||Сахар|0|11||2,5"));
+  EXPECT_EQ(table[3].join(u'|'), QStringLiteral("||Ноль|6|||Чай|0|13|1|"));  // zero: "Удалять"
+  EXPECT_EQ(table[2].join(u'|'), QStringLiteral("||Минус|7|||Сахар|0|14|1|"));
+
+  const QString path = file("balances.xlsx");
+  QFile::remove(path);
+  ASSERT_TRUE(stock::writeSpreadsheet(path, table).isEmpty());
+  const auto unzip = [&](const char* member) {
+    QProcess process;
+    process.start(QStringLiteral("unzip"), {QStringLiteral("-p"), path, QString::fromLatin1(member)});
+    process.waitForFinished();
+    return QString::fromUtf8(process.readAllStandardOutput());
+  };
+  EXPECT_TRUE(unzip("xl/workbook.xml").contains(QStringLiteral("name=\"Export\"")));
+  const QString strings = unzip("xl/sharedStrings.xml");
+  for (const char* text : {"Штрихкод", "Налоговая ставка", "4601,11,12", "Чай зелёный", "2,5"})
+    EXPECT_TRUE(strings.contains(QString::fromUtf8(text))) << text;
+  EXPECT_TRUE(unzip("xl/worksheets/sheet1.xml").contains(QStringLiteral("<c r=\"K6\" t=\"s\">")));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary left";
+
+  const QString failed = stock::writeSpreadsheet(dir.filePath(QStringLiteral("no/such.xlsx")), table);
+  EXPECT_FALSE(failed.isEmpty());
+}
+
+// The request
+
+TEST_F(BalancesFixture, RequestLinesRefusedWrittenAndKeptOnFailure) {
+  shell::Db& db = base.db();
+  const BalanceList list = select();
+  stock::BalanceRequest request = stock::BalanceRequest::open(db, QStringLiteral("F1"));
+  ASSERT_GT(request.number(), 0);
+  const BalanceRow& tea = list.at(*list.rowOfGoods(10));
+  for (const char* bad : {"", "0", "-1", "abc", "1,2,3"})
+    EXPECT_FALSE(request.add(db, tea, QString::fromLatin1(bad), QDateTime(kToday, QTime(10, 0))).isEmpty()) << bad;
+  EXPECT_TRUE(request.lines().empty());
+
+  EXPECT_TRUE(request.add(db, tea, QStringLiteral("2,5"), QDateTime(kToday, QTime(10, 0))).isEmpty());
+  EXPECT_TRUE(
+      request.add(db, list.at(*list.rowOfGoods(11)), QStringLiteral("1"), QDateTime(kToday, QTime(10, 1))).isEmpty());
+  // A key taken meanwhile by another row makes the second insert fail: nothing stays written.
+  db.exec(QStringLiteral("insert into TZP (FID, FNUMDOC, FUD) values (?, 0, 0)"), {request.lines()[1].id});
+  db.commit();
+  EXPECT_THROW(request.write(db), shell::DbError);
+  EXPECT_EQ(request.lines().size(), 2u);
+  EXPECT_EQ(
+      testsupport::queryRows(db, QStringLiteral("select count(*) from TZP where FNUMDOC = ?"), {request.number()}),
+      "0");
+
+  db.exec(QStringLiteral("delete from TZP where FNUMDOC = 0"));
+  db.commit();
+  EXPECT_EQ(request.write(db), 2);
+  EXPECT_TRUE(request.lines().empty());
+  EXPECT_EQ(testsupport::queryRows(db,
+                                   QStringLiteral("select FTOVAR, FDESCR, FIZM, FKOL, FCENAZ, FSUMZ, FFIRM, FPOST, FUD "
+                                                  "from TZP where FNUMDOC = ? order by FID"),
+                                   {request.number()}),
+            "10|Чай зелёный|шт.|2.5|70|175|F1|F1|0; 11|Сахар|кг|1|0|0|F1|F1|0");
+  EXPECT_EQ(request.write(db), 0);  // writing again writes nothing new
+}
+
+}  // namespace

@@ -1,0 +1,239 @@
+// The stock balances window offscreen: the opener by rights, the selection and its errors, sorting, the scanner in
+// the search, the exports through their dialogs and the request written from it.
+
+#include "reports/report.h"
+#include "shell/db.h"
+#include "shell/shell_services.h"
+#include "stock/ui/ost.h"
+#include "stock/ui/ost_invoice_export.h"
+#include "stock/ui/ost_model.h"
+#include "support/goods_rows.h"
+#include "support/test_database.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QFile>
+#include <QHeaderView>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+using testsupport::GoodsRow;
+
+class BalancesWindow : public testing::Test {
+ protected:
+  BalancesWindow() : services_(database_.db()) {
+    environment_.showMessage = [this](const QString& text) { said_ << text; };
+    shell::Db& db = database_.db();
+    db.exec(QStringLiteral("insert into TSKLAD (FID, FKOD, FDESCR, FMOL) values (1, '1', 'Магазин', '')"));
+    db.exec(QStringLiteral("insert into TPGROUP (FID, FKOD, FDESCR, FUD) values (1, '1', 'Чай', 0)"));
+    testsupport::addFirm(db, 5, QStringLiteral("F1"), QStringLiteral("Наша фирма"), 0, 0);
+    testsupport::addGoods(db, GoodsRow(10, QStringLiteral("Чай")).withGroup(1).withBarcode(QStringLiteral("4601")));
+    testsupport::addGoods(db, GoodsRow(11, QStringLiteral("Аджика")).withGroup(1));
+    testsupport::addGoods(db, GoodsRow(12, QStringLiteral("Ноль")).withGroup(7));
+    const auto move = [&db](int goods, int direction, double quantity, double cost, double price) {
+      db.exec(QStringLiteral("insert into TOSTATOK (FID, FTOVAR, FSCLAD, FKODOB, FKOL, FDATE, FCODEDOC, FCENAZ, "
+                             "FCENAR) values (gen_id(GEN_TOSTATOK_ID, 1), ?, 1, ?, ?, current_date, 1, ?, ?)"),
+              {goods, direction, quantity, cost, price});
+    };
+    move(10, 1, 3, 60, 100.5);
+    move(11, 1, 1, 20, 30);
+    move(12, 1, 1, 5, 6);
+    move(12, 2, 1, 5, 6);
+    db.commit();
+    services_.settings.firm = QStringLiteral("F1");
+    services_.settings.sklad = QStringLiteral("1");
+    services_.settings.mydelimitter = u',';
+    services_.settings.changfolder = dir_.path();
+    services_.settings.ostatki = QStringLiteral(DERADO7RE_FORMS_DIR "/ostatki.lrf");
+    services_.session.rights = 5;
+  }
+
+  std::unique_ptr<stock::Tf_ost> open(int rights) {
+    services_.session.rights = rights;
+    auto window = std::make_unique<stock::Tf_ost>(environment_, services_);
+    window->tell = [this](const QString& text) { said_ << text; };
+    window->ask = [this](const QString&, const QString& text) {
+      asked_ << text;
+      return answer_;
+    };
+    window->askText = [this](const QString&, const QString&, const QString&) { return typed_; };
+    window->chooseFile = [this](shell::TSaveDialog*) { return chosen_; };
+    stock::OstNeighbours neighbours;
+    neighbours.Sendftp = [this](const QString& name) { uploaded_ << name; };
+    neighbours.preview = [this](const reports::PreparedReport& report) { printed_ << reports::exportText(report); };
+    window->setNeighbours(std::move(neighbours));
+    window->openFromMenu(QPoint(0, 0));
+    return window;
+  }
+
+  QStringList names(stock::Tf_ost& window) const {
+    QStringList list;
+    for (int row = 0; row < window.balances()->rowCount(); ++row) list << window.balances()->text(row, 1);
+    return list;
+  }
+
+  testsupport::TestDatabase database_;
+  shell::ShellServices services_;
+  shell::FormEnvironment environment_;
+  QTemporaryDir dir_;
+  QStringList said_;
+  QStringList asked_;
+  QStringList printed_;
+  QStringList uploaded_;
+  bool answer_ = true;
+  std::optional<QString> typed_;
+  QString chosen_;
+};
+
+TEST_F(BalancesWindow, OpensBySelectsSortsAndKeepsListOnBadInput) {
+  auto window = open(3);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(window->DBEdit3->text(), QStringLiteral("Наша фирма"));
+  EXPECT_EQ(window->DBLookupComboBox1->currentText(), QStringLiteral("Магазин"));
+  EXPECT_EQ(window->CheckListBox1->count(), 1);
+  EXPECT_TRUE(window->DBGrid1->isColumnHidden(3));  // "ЦенаЗ" below level 4
+  EXPECT_EQ(window->balances()->headerData(5, Qt::Horizontal).toString(), QStringLiteral("Кол"));
+
+  answer_ = false;  // the question answered with Cancel: nothing runs
+  window->SpeedButton2Click();
+  EXPECT_EQ(window->balances()->rowCount(), 0);
+  answer_ = true;
+  window->SpeedButton2Click();
+  EXPECT_EQ(names(*window), (QStringList{"Аджика", "Чай"}));   // zero hidden, no-group goods kept
+  EXPECT_EQ(window->Label2->text(), QStringLiteral("331,5"));  // level 3: retail only
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Остатки"));
+
+  window->DBGrid1TitleClick(5);  // "Кол": by balance, from the rows held
+  EXPECT_EQ(names(*window), (QStringList{"Аджика", "Чай"}));
+  window->DBGrid1TitleClick(4);  // "ЦенаР."
+  EXPECT_EQ(window->balances()->text(0, 4), QStringLiteral("30"));
+  window->CheckBox4->setChecked(false);
+  window->SpeedButton2Click();
+  EXPECT_EQ(names(*window), (QStringList{"Аджика", "Ноль", "Чай"}));
+
+  said_.clear();
+  window->DateEdit3->setText(QStringLiteral("31.02.2024"));
+  window->SpeedButton2Click();
+  EXPECT_EQ(said_, QStringList{QStringLiteral("Неверная дата остатков.")});
+  EXPECT_EQ(window->balances()->rowCount(), 3);  // the old list stays
+
+  // A scanner's prefix dropped: the list moves to the goods item.
+  window->selectRow(0);
+  QTest::keyClicks(window->Edit2, QStringLiteral("X!4601"));
+  QTest::keyClick(window->Edit2, Qt::Key_Return);
+  EXPECT_EQ(window->currentRow(), 2);
+  EXPECT_TRUE(window->Edit2->text().isEmpty());
+
+  window->SpeedButton14Click();  // simplified, then back: level 3 keeps "ЦенаЗ" hidden
+  EXPECT_TRUE(window->DBGrid1->isColumnHidden(8));
+  window->SpeedButton14Click();
+  EXPECT_FALSE(window->DBGrid1->isColumnHidden(8));
+  EXPECT_TRUE(window->DBGrid1->isColumnHidden(3));
+}
+
+TEST_F(BalancesWindow, ExportsWriteOnlyWhenChosenAndUploadWhatWasWritten) {
+  auto window = open(5);
+  window->SpeedButton2Click();
+  EXPECT_EQ(window->Label2->text(), QStringLiteral("200  /  331,5"));
+
+  chosen_.clear();  // Cancel: nothing written, nothing said
+  said_.clear();
+  window->MenuItem8Click();
+  EXPECT_TRUE(said_.isEmpty());
+
+  chosen_ = dir_.filePath(QStringLiteral("exchange.csv"));
+  window->MenuItem8Click();
+  EXPECT_EQ(said_, QStringList{QStringLiteral("Выгружено в ") + chosen_});
+  QFile exchange(chosen_);
+  ASSERT_TRUE(exchange.open(QIODevice::ReadOnly));
+  EXPECT_EQ(exchange.readAll(), QStringLiteral("Аджика;; ;20;30;1;0; ;;\r\nЧай;4601; ;60;100,5;3;0; ;;\r\n").toUtf8());
+
+  said_.clear();
+  chosen_ = dir_.filePath(QStringLiteral("no/such/page.htm"));
+  window->MenuItem6Click();  // not written: no upload offered
+  EXPECT_TRUE(uploaded_.isEmpty());
+  ASSERT_EQ(said_.size(), 1);
+  EXPECT_TRUE(said_[0].startsWith(QStringLiteral("Не корректно заданы параметры экспорта!")));
+
+  chosen_ = dir_.filePath(QStringLiteral("page.htm"));
+  window->MenuItem6Click();
+  EXPECT_TRUE(QFile::exists(chosen_));
+  EXPECT_EQ(uploaded_, QStringList{QStringLiteral("page.htm")});
+
+  window->SpeedButton3Click();
+  ASSERT_EQ(printed_.size(), 1);
+  EXPECT_TRUE(printed_[0].contains(QStringLiteral("Аджика"))) << printed_[0].toStdString();
+}
+
+TEST_F(BalancesWindow, RequestLinesAddedByQuantityAndWritten) {
+  auto window = open(5);
+  window->SpeedButton2Click();
+  EXPECT_TRUE(window->MenuItem1->isEnabled());
+  window->MenuItem1Click();
+  const qint64 number = window->request().number();
+  ASSERT_GT(number, 0);
+  window->selectRow(1);   // Чай
+  typed_ = std::nullopt;  // Cancel
+  window->MenuItem2Click();
+  typed_ = QStringLiteral("0");
+  window->MenuItem2Click();
+  EXPECT_EQ(window->requestLines()->rowCount(), 0);
+  typed_ = QStringLiteral("2,5");
+  window->MenuItem2Click();
+  EXPECT_EQ(window->requestLines()->rowCount(), 1);
+  said_.clear();
+  window->MenuItem3Click();
+  EXPECT_EQ(said_, QStringList{QStringLiteral("Записано в список заявок")});
+  EXPECT_EQ(testsupport::queryRows(
+                database_.db(), QStringLiteral("select FTOVAR, FKOL, FCENAZ, FSUMZ, FFIRM from TZP where FNUMDOC = ?"),
+                {number}),
+            "10|2.5|60|150|F1");
+}
+
+TEST_F(BalancesWindow, SaleInvoiceReadBackFromBothFormats) {
+  stock::SaleInvoiceSource source;
+  source.firm = QStringLiteral("Наша фирма");
+  source.buyer = QStringLiteral("Нет такой");
+  source.number = QStringLiteral("7");
+  source.date = QStringLiteral("01.02.2024");
+  source.total = QStringLiteral("1234,5");
+  source.gridRows = {{"1", "Чай", "шт.", "2", "10", "20"}};
+  source.storedLines.fields = {"FNS", "FDESCR", "FIZM", "FKOL", "FCENAR", "FSUMRS"};
+  source.storedLines.rows = {{1, QStringLiteral("Соль  "), QStringLiteral("кг"), 1.5, 4.0, 6.0}};
+  const auto unzip = [](const QString& path) {
+    QProcess process;
+    process.start(QStringLiteral("unzip"), {QStringLiteral("-p"), path, QStringLiteral("content.xml")});
+    process.waitForFinished();
+    return QString::fromUtf8(process.readAllStandardOutput());
+  };
+  QList<QUrl> opened;
+  const auto open = [&opened](const QUrl& url) { return opened << url, true; };
+
+  QString path;
+  EXPECT_TRUE(
+      stock::exportSaleInvoice(database_.db(), services_.messages, source, stock::InvoiceFormat::Writer, &path, open)
+          .isEmpty());
+  const QString odt = unzip(path);
+  for (const char* part : {"Поставщик", "Наша фирма", "Чай", "одна тысяча двести тридцать четыре рубля 50 копеек"})
+    EXPECT_TRUE(odt.contains(QString::fromUtf8(part))) << part;
+  QFile::remove(path);
+
+  source.saved = true;  // a stored sale: its own lines
+  const QString refused = stock::exportSaleInvoice(
+      database_.db(), services_.messages, source, stock::InvoiceFormat::Word, &path, [](const QUrl&) { return false; });
+  EXPECT_TRUE(refused.contains(path)) << refused.toStdString();  // nothing opened it: where it lies
+  QFile page(path);
+  ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+  const QString html = QString::fromUtf8(page.readAll());
+  EXPECT_TRUE(html.contains(QStringLiteral(">Соль<")));
+  EXPECT_FALSE(html.contains(QStringLiteral(">Чай<")));
+  EXPECT_TRUE(html.contains(QStringLiteral(">1,5<")));
+  page.close();
+  QFile::remove(path);
+  EXPECT_EQ(opened.size(), 1);
+}
+
+}  // namespace
