@@ -222,6 +222,9 @@ class TForm1 : public shell::FormBase {
 
   // The supplier request windows (zp_wiring.cpp); false for another window.
   bool wireSupplierRequests(shell::FormBase* window);
+
+  // The goods reports by group (goods_reports_wiring.cpp); false for another window.
+  bool wireGoodsReports(shell::FormBase* window);
   bool backupReminderHost() const;
   void say(const QString& text);
 

@@ -185,6 +185,7 @@ void TForm1::windowCreated(shell::FormBase* window) {
   if (wirePricing(window)) return;
 
   if (wireSupplierRequests(window)) return;
+  if (wireGoodsReports(window)) return;
   if (auto* login = qobject_cast<admin::TF_in*>(window)) {
     wireLogIn(login);
   } else if (auto* settingsWindow = qobject_cast<admin::Tf_sys*>(window)) {

@@ -73,6 +73,11 @@
 #include "stock/ui/dt.h"
 
 #include "wholesale/ui/zp.h"
+// The goods reports by group and the last stocktakings.
+#include "reports/ui/marga.h"
+#include "reports/ui/oem_ost.h"
+#include "reports/ui/otchinv.h"
+#include "reports/ui/svod2.h"
 #include "wholesale/ui/zp2.h"
 #include "wholesale/ui/zp3.h"
 
@@ -215,6 +220,16 @@ const QHash<QString, Factory>& factories() {
        [](TForm1& f) { return new shipment::Tf_otgruz(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_vvod_o"), [](TForm1& f) { return new shipment::Tf_vvod_o(f.formEnvironment()); }},
       {QStringLiteral("Tf_vvod_opt"), [](TForm1& f) { return new wholesale::Tf_vvod_opt(f.formEnvironment()); }},
+
+      // The goods reports by group and the last stocktakings.
+      {QStringLiteral("TF_marga"), [](TForm1& f) { return new reports::TF_marga(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("TF_prodagi"),
+       [](TForm1& f) { return new reports::TF_prodagi(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_svod2"), [](TForm1& f) { return new reports::Tf_svod2(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_oem_ost"),
+       [](TForm1& f) { return new reports::Tf_oem_ost(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_otchinv"),
+       [](TForm1& f) { return new reports::Tf_otchinv(f.formEnvironment(), f.services()); }},
   };
   return built;
 }
