@@ -1,6 +1,7 @@
 // The goods reports by group in the main window: margin, goods report, consolidated report, stock by extra property.
 #include "app/main_window.h"
 #include "catalog/ui/kontr.h"
+#include "catalog/ui/newpost.h"
 #include "catalog/ui/sklads.h"
 #include "reports/ui/marga.h"
 #include "reports/ui/oem_ost.h"

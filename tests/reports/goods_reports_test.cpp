@@ -252,13 +252,14 @@ TEST(GoodsReportGroups, LiveGroupsByNameKeepTheirKeysAndNoneTickedAsksForNoGroup
   EXPECT_EQ(reports::groupKeyList({}), QStringLiteral("100000"));
   EXPECT_EQ(reports::groupKeyList({3, 7}), QStringLiteral("3,7"));
   // A group keyed 100000 is what "none ticked" finds.
-  EXPECT_TRUE(reports::GroupFilter({}).accepts(100000));
-  EXPECT_FALSE(reports::GroupFilter({}).accepts(1));
+  EXPECT_TRUE(reports::GroupFilter(std::vector<int>{}).accepts(100000));
+  EXPECT_FALSE(reports::GroupFilter(std::vector<int>{}).accepts(1));
   EXPECT_FALSE(reports::GroupFilter({1}).accepts(QVariant()));
 }
 
 // Size remarks: the 11th and 12th characters of each barcode with a stock
-// above nothing; a short barcode gives an empty size; nothing without `siz`.
+// above nothing ("04" of ...0421); a short barcode gives an empty size;
+// nothing without `siz`.
 TEST(GoodsReportConsolidated, SizeRemarksOnlyWithSizesAndAPositiveCount) {
   testsupport::TestDatabase database;
   shell::Db& db = database.db();
@@ -283,7 +284,7 @@ TEST(GoodsReportConsolidated, SizeRemarksOnlyWithSizesAndAPositiveCount) {
   receive(QStringLiteral("123456"), 1, false);
   receive(QStringLiteral("20000000000441"), 1, true);  // below 0
   reports::ConsolidatedRequest request{kMarch, 1, {1}, true};
-  EXPECT_EQ(reports::consolidatedReport(db, request).rows.at(0).at(9), QStringLiteral("42-2,-1,"));
+  EXPECT_EQ(reports::consolidatedReport(db, request).rows.at(0).at(9), QStringLiteral("04-2,-1,"));
   request.sizes = false;
   EXPECT_EQ(reports::consolidatedReport(db, request).rows.at(0).at(9), QString());
 }

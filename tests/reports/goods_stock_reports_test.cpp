@@ -89,7 +89,7 @@ TEST_F(PropertyStock, SumsTheWarehousesOrTakesTheChosenOne) {
   auto grouped = request(std::nullopt);
   grouped.groups = reports::GroupFilter({1});
   EXPECT_EQ(reports::propertyStock(db, grouped).size(), 2u);
-  grouped.groups = reports::GroupFilter({});
+  grouped.groups = reports::GroupFilter(std::vector<int>{});
   EXPECT_TRUE(reports::propertyStock(db, grouped).empty());
   auto blank = request(std::nullopt);
   blank.prefix = QStringLiteral("  ");

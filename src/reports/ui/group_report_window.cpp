@@ -1,6 +1,7 @@
 #include "reports/ui/group_report_window.h"
 
 #include "catalog/ui/kontr.h"
+#include "catalog/ui/newpost.h"
 #include "catalog/ui/sklads.h"
 #include "catalog/warehouse_store.h"
 #include "shell/shell_services.h"
