@@ -9,6 +9,7 @@
 #include "turnover/document_rows.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
 #include <QTableWidget>
@@ -111,7 +112,10 @@ TEST_F(GoodsReportWindows, GroupListTypeAheadAndRefusedPeriod) {
   reports::TF_prodagi window(environment, services);
   window.openFromMenu(QPoint(0, 0));
   window.setWindowTitle(QStringLiteral("Товарный отчет"));
-  QTest::keyClicks(window.CheckListBox1, QStringLiteral("чай"));
+  for (const QString& letter : {QStringLiteral("ч"), QStringLiteral("а"), QStringLiteral("й")}) {
+    QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, letter);
+    QApplication::sendEvent(window.CheckListBox1, &key);
+  }
   EXPECT_EQ(window.CheckListBox1->currentRow(), 1);
   EXPECT_EQ(services.session.typeAheadText, QStringLiteral("чай"));
   QTest::keyClick(window.CheckListBox1, Qt::Key_Escape);
