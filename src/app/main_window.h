@@ -225,6 +225,8 @@ class TForm1 : public shell::FormBase {
 
   // The stock balances window (balances_wiring.cpp); false for another window.
   bool wireStockBalances(shell::FormBase* window);
+  // The goods reports by group (goods_reports_wiring.cpp); false for another window.
+  bool wireGoodsReports(shell::FormBase* window);
   bool backupReminderHost() const;
   void say(const QString& text);
 

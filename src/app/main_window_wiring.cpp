@@ -187,6 +187,7 @@ void TForm1::windowCreated(shell::FormBase* window) {
   if (wireSupplierRequests(window)) return;
 
   if (wireStockBalances(window)) return;
+  if (wireGoodsReports(window)) return;
   if (auto* login = qobject_cast<admin::TF_in*>(window)) {
     wireLogIn(login);
   } else if (auto* settingsWindow = qobject_cast<admin::Tf_sys*>(window)) {

@@ -230,19 +230,15 @@ const QStringList& notYetWiredHandlers() {
   static const QStringList handlers = {
       // Отчеты
       "MenuItem18Click",
-      "MenuItem29Click",
       "MenuItem24Click",
       "MenuItem23Click",
       "m_vzaimClick",
       "M_dynamoClick",
       "m_structClick",
-      "MenuItem20Click",
       "MenuItem21Click",
       "m_otch_zakupClick",
       "m_otch_pribylClick",
       "m_otch_pereocClick",
-      "MenuItem7Click",
-      "MenuItem8Click",
       // Сервис
       "m_inetClick",
       "MenuItem13Click",

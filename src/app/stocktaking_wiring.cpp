@@ -6,6 +6,7 @@
 #include "fiscal/document_opening.h"
 #include "inventory/ui/inv_all.h"
 #include "inventory/ui/invent.h"
+#include "reports/ui/otchinv.h"
 #include "reports/ui/print.h"
 #include "shell/ui/alarm.h"
 #include "stock/ui/invent_u.h"
@@ -40,6 +41,13 @@ void TForm1::wireStocktaking() {
     show();
     raise();
   };
+  if (auto* latest = windows_.get<reports::Tf_otchinv>()) {
+    latest->showList = [list] {
+      list->show();
+      list->raise();
+    };
+    listNeighbours.latestStocktakings = [this, latest] { latest->openFromList(y()); };
+  }
   list->setNeighbours(std::move(listNeighbours));
   setHandler(QStringLiteral("m_oper_invClick"), [this, list] {
     list->move(x(), y() + 35);

@@ -76,6 +76,11 @@
 #include "stock/ui/dt.h"
 
 #include "wholesale/ui/zp.h"
+// The goods reports by group and the last stocktakings.
+#include "reports/ui/marga.h"
+#include "reports/ui/oem_ost.h"
+#include "reports/ui/otchinv.h"
+#include "reports/ui/svod2.h"
 #include "wholesale/ui/zp2.h"
 #include "wholesale/ui/zp3.h"
 // Stock balances on a date.
@@ -236,6 +241,15 @@ const QHash<QString, Factory>& factories() {
        }},
       // Stock balances on a date.
       {QStringLiteral("Tf_ost"), [](TForm1& f) { return new stock::Tf_ost(f.formEnvironment(), f.services()); }},
+      // The goods reports by group and the last stocktakings.
+      {QStringLiteral("TF_marga"), [](TForm1& f) { return new reports::TF_marga(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("TF_prodagi"),
+       [](TForm1& f) { return new reports::TF_prodagi(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_svod2"), [](TForm1& f) { return new reports::Tf_svod2(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_oem_ost"),
+       [](TForm1& f) { return new reports::Tf_oem_ost(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_otchinv"),
+       [](TForm1& f) { return new reports::Tf_otchinv(f.formEnvironment(), f.services()); }},
   };
   return built;
 }

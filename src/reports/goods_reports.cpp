@@ -1,0 +1,278 @@
+#include "reports/goods_reports.h"
+
+#include "shell/shared_routines.h"
+
+#include <QHash>
+#include <QSqlQuery>
+
+namespace reports {
+
+using shell::Currency;
+
+namespace {
+
+double number(const QVariant& value) { return value.isNull() ? 0.0 : value.toDouble(); }
+
+}  // namespace
+
+// ---- Margin ---------------------------------------------------------------
+
+MarginReport marginReport(shell::Db& db, int warehouse, const Period& period, const GroupFilter& groups,
+                          RowCounter* counter) {
+  // The group comes with each goods row, so the filter needs no key list in
+  // the statement; a line whose goods left the catalogue has no group.
+  QSqlQuery query = db.exec(QStringLiteral("select a.FTOVAR, a.FDESCR, sum(a.FKOL), sum(a.FSUMRS), sum(a.FSUMZS), "
+                                           "sum(a.FSUMRS - a.FSUMZS) as SUM_M, max(n.FGROUP) "
+                                           "from TDDRASCHOD a join TJRASCHOD b on a.FNUMDOC = b.FNUMDOC "
+                                           "left join TNOMENKL n on n.FID = a.FTOVAR "
+                                           "where b.FSKLAD = ? and b.FREG1 = 1 and b.FDATE between ? and ? "
+                                           "group by a.FTOVAR, a.FDESCR order by SUM_M, a.FTOVAR"),
+                            {warehouse, period.from, period.to});
+  MarginReport report;
+  while (shell::Db::next(query)) {
+    if (counter) counter->add();
+    if (!groups.accepts(query.value(6))) continue;
+    MarginRow row;
+    row.goods = query.value(0).toInt();
+    row.name = query.value(1).toString();
+    row.quantity = number(query.value(2));
+    row.sales = number(query.value(3));
+    row.cost = number(query.value(4));
+    row.margin = number(query.value(5));
+    report.salesTotal += roundedSum(query.value(3));
+    report.costTotal += roundedSum(query.value(4));
+    report.rows.push_back(std::move(row));
+  }
+  return report;
+}
+
+QStringList marginCsvLines(const MarginReport& report, const QString& from, const QString& to,
+                           const QString& warehouseName) {
+  QStringList lines;
+  lines << QStringLiteral("Маржа за период с ") + from + QStringLiteral(" по ") + to + QStringLiteral(", склад ") +
+               warehouseName;
+  lines << QString();
+  lines << QStringLiteral("Итого: ;") + amountText(report.salesTotal) + QStringLiteral("; В закупке: ;") +
+               amountText(report.costTotal) + QStringLiteral("; Маржа: ;") + amountText(report.marginTotal()) + u';';
+  lines << QString() << QString();
+  lines << QStringLiteral("Код ; Наименование ; Количество ;Продажа;Закупка;Маржа;");
+  for (const MarginRow& row : report.rows)
+    lines << csvLine({QString::number(row.goods), row.name.trimmed(), numberText(row.quantity), numberText(row.sales),
+                      numberText(row.cost), numberText(row.margin)});
+  return lines;
+}
+
+// ---- Goods report by movement kind --------------------------------------
+
+MovementCodes movementCodes(MovementKind kind) {
+  switch (kind) {
+    case MovementKind::Sales:
+      return {2, 2};
+    case MovementKind::Purchases:
+      return {1, 1};
+    case MovementKind::WriteOffs:
+      return {2, 1};
+    case MovementKind::BuyerReturns:
+      return {1, 2};
+  }
+  return {2, 2};
+}
+
+QStringList movementKindCaptions() {
+  return {QStringLiteral("Продажа "), QStringLiteral("Закупка "), QStringLiteral("Списание/Возврат "),
+          QStringLiteral("Возврат покупателя ")};
+}
+
+QString movementTitle(MovementKind kind) {
+  switch (kind) {
+    case MovementKind::Sales:
+      return QStringLiteral("Продажи по группе(ам) с кодом: ");
+    case MovementKind::Purchases:
+      return QStringLiteral("Закупки по группе(ам) с кодом: ");
+    case MovementKind::WriteOffs:
+      return QStringLiteral("Списание/Возврат по группе(ам) с кодом: ");
+    case MovementKind::BuyerReturns:
+      return QStringLiteral("Возврат покупателя по группе(ам) с кодом: ");
+  }
+  return {};
+}
+
+MovementReport movementReport(shell::Db& db, MovementKind kind, int warehouse, const Period& period,
+                              const GroupFilter& groups, RowCounter* counter) {
+  const MovementCodes codes = movementCodes(kind);
+  QSqlQuery query =
+      db.exec(QStringLiteral("select b.FGROUP, a.FTOVAR, b.FDESCR, sum(a.FKOL) as SUMKOL, sum(a.FKOL * a.FCENAR), "
+                             "sum(a.FKOL * a.FCENAZ) from TOSTATOK a join TNOMENKL b on a.FTOVAR = b.FID "
+                             "where a.FSCLAD = ? and a.FDATE between ? and ? and a.FKODOB = ? and a.FCODEDOC = ? "
+                             "group by a.FTOVAR, b.FDESCR, b.FGROUP order by SUMKOL desc, a.FTOVAR"),
+              {warehouse, period.from, period.to, codes.direction, codes.document});
+  MovementReport report;
+  report.hasMargin = kind == MovementKind::Sales;
+  while (shell::Db::next(query)) {
+    if (counter) counter->add();
+    if (!groups.accepts(query.value(0))) continue;
+    MovementRow row;
+    row.group = query.value(0).toInt();
+    row.goods = query.value(1).toInt();
+    row.name = query.value(2).toString();
+    row.quantity = number(query.value(3));
+    row.retail = number(query.value(4));
+    row.cost = number(query.value(5));
+    report.retailTotal += roundedSum(query.value(4));
+    report.costTotal += roundedSum(query.value(5));
+    report.rows.push_back(std::move(row));
+  }
+  return report;
+}
+
+QStringList movementCsvLines(const MovementReport& report, MovementKind titleKind, const QString& keys,
+                             const QString& from, const QString& to) {
+  QStringList lines;
+  lines << movementTitle(titleKind) + keys + QStringLiteral(" за период с ") + from + QStringLiteral(" по ") + to;
+  lines << QStringLiteral("Код ; Наименование ; Количество ;Сумма;");
+  for (const MovementRow& row : report.rows)
+    lines << csvLine(
+        {QString::number(row.goods), row.name.trimmed(), numberText(row.quantity), numberText(row.retail)});
+  lines << QStringLiteral("Итого: ;") + amountText(report.retailTotal) + QStringLiteral("; В закупке: ;") +
+               amountText(report.costTotal) + QStringLiteral("; Маржа: ;") + amountText(report.marginTotal()) + u';';
+  return lines;
+}
+
+// ---- Consolidated report ----------------------------------------------
+
+QStringList consolidatedCaptions() {
+  return {QStringLiteral("Код товара"),     QStringLiteral("Наименование"), QStringLiteral("Закуплено"),
+          QStringLiteral("Продано"),        QStringLiteral("Остаток"),      QStringLiteral("Оптовая цена"),
+          QStringLiteral("Розничная цена"), QStringLiteral("Опт.сумма"),    QStringLiteral("Розн.сумма"),
+          QStringLiteral("Примечания")};
+}
+
+namespace {
+
+// One figure per goods item from a grouped statement "goods, value".
+QHash<int, QVariant> perGoods(shell::Db& db, const QString& sql, const QVariantList& values) {
+  QHash<int, QVariant> result;
+  QSqlQuery query = db.exec(sql, values);
+  while (shell::Db::next(query)) result.insert(query.value(0).toInt(), query.value(1));
+  return result;
+}
+
+struct LatestRow {
+  qint64 fid = -1;
+  QVariant balance;
+  QVariant cost;
+  QVariant price;
+};
+
+}  // namespace
+
+ConsolidatedReport consolidatedReport(shell::Db& db, const ConsolidatedRequest& request,
+                                      const std::function<void(int, int)>& progress) {
+  const GroupFilter groups(request.groups);
+  struct Goods {
+    int fid;
+    QString name;
+  };
+  std::vector<Goods> goods;
+  {
+    QSqlQuery query =
+        db.exec(QStringLiteral("select FID, FDESCR, FGROUP from TNOMENKL where FUD <> 1 "
+                               "order by FDESCR asc, FID"));
+    while (shell::Db::next(query))
+      if (groups.accepts(query.value(2))) goods.push_back({query.value(0).toInt(), query.value(1).toString()});
+  }
+  ConsolidatedReport report;
+  if (goods.empty()) return report;
+
+  const QVariantList period = {request.period.from, request.period.to};
+  const QHash<int, QVariant> received =
+      perGoods(db,
+               QStringLiteral("select FTOVAR, sum(FKOL) from TOSTATOK where FDATE between ? and ? "
+                              "and FKODOB = 1 and FCODEDOC = 1 group by FTOVAR"),
+               period);
+  const QHash<int, QVariant> sold = perGoods(db,
+                                             QStringLiteral("select FTOVAR, sum(FKOL) from TOSTATOK where FDATE "
+                                                            "between ? and ? and FKODOB = 2 and FCODEDOC = 2 "
+                                                            "group by FTOVAR"),
+                                             period);
+  // Every line of every document dated in the period, whatever its state:
+  // the documents are named once each, however many headers share a number.
+  const QHash<int, QVariant> purchaseSums = perGoods(
+      db,
+      QStringLiteral("select d.FTOVAR, sum(d.FSUMZS) from TDDPRICHOD d join (select distinct FNUMDOC from TDPRICHOD "
+                     "where FDATE between ? and ?) h on h.FNUMDOC = d.FNUMDOC group by d.FTOVAR"),
+      period);
+  const QHash<int, QVariant> saleSums = perGoods(
+      db,
+      QStringLiteral("select d.FTOVAR, sum(d.FSUMRS) from TDDRASCHOD d join (select distinct FNUMDOC from TDRASCHOD "
+                     "where FDATE between ? and ?) h on h.FNUMDOC = d.FNUMDOC group by d.FTOVAR"),
+      period);
+  // The goods item's latest ledger row of any warehouse: the newest of its
+  // kept rows.
+  QHash<int, LatestRow> latest;
+  {
+    QSqlQuery query = db.exec(QStringLiteral("select FTOVAR, FID, FITOGO, FCENAZ, FCENAR from TOSTATOK_LAST"));
+    while (shell::Db::next(query)) {
+      LatestRow& row = latest[query.value(0).toInt()];
+      const qint64 fid = query.value(1).toLongLong();
+      if (fid > row.fid) row = {fid, query.value(2), query.value(3), query.value(4)};
+    }
+  }
+  QHash<int, QStringList> barcodes;
+  if (request.sizes) {
+    QSqlQuery query = db.exec(QStringLiteral("select FKOD, FSHKOD from TSHKOD order by FID"));
+    while (shell::Db::next(query)) {
+      bool ok = false;
+      const int owner = query.value(0).toString().trimmed().toInt(&ok);
+      if (ok) barcodes[owner] << query.value(1).toString().trimmed();
+    }
+  }
+
+  const int total = static_cast<int>(goods.size());
+  report.rows.reserve(goods.size());
+  for (int i = 0; i < total; ++i) {
+    const Goods& item = goods[static_cast<std::size_t>(i)];
+    QStringList cells;
+    cells << QString::number(item.fid) << item.name.trimmed();
+    const QVariant in = received.value(item.fid);
+    const QVariant out = sold.value(item.fid);
+    cells << numberText(in) << numberText(out);
+    report.received += roundedSum(in);
+    report.sold += roundedSum(out);
+    const auto found = latest.constFind(item.fid);
+    if (found != latest.constEnd()) {
+      cells << numberText(found->balance) << numberText(found->cost) << numberText(found->price);
+      report.stock += roundedSum(found->balance);
+    } else {
+      cells << QString() << QString() << QString();
+    }
+    const QVariant purchase = purchaseSums.value(item.fid);
+    const QVariant sale = saleSums.value(item.fid);
+    cells << numberText(purchase) << numberText(sale);
+    report.purchaseSum += roundedSum(purchase);
+    report.saleSum += roundedSum(sale);
+    QString remarks;
+    for (const QString& code : barcodes.value(item.fid)) {
+      const int count = shell::count_shkods(db, item.fid, request.warehouse, code);
+      if (count > 0) remarks += code.mid(10, 2) + u'-' + QString::number(count) + u',';
+    }
+    cells << remarks;
+    report.rows.push_back(std::move(cells));
+    if (progress) progress(i + 1, total);
+  }
+  return report;
+}
+
+QStringList consolidatedCsvLines(const ConsolidatedReport& report) {
+  QStringList lines;
+  const auto line = [](const QStringList& cells) {
+    QStringList quoted;
+    for (const QString& cell : cells) quoted << quotedCell(cell);
+    return quoted.join(u';');
+  };
+  lines << line(consolidatedCaptions());
+  for (const QStringList& row : report.rows) lines << line(row);
+  return lines;
+}
+
+}  // namespace reports

@@ -1,0 +1,256 @@
+#include "reports/goods_stock_reports.h"
+
+#include "reports/period_report.h"
+#include "shell/posting_unit.h"
+
+#include <QHash>
+#include <QSqlQuery>
+
+namespace reports {
+
+using shell::Currency;
+
+// ---- Stock by extra property ----------------------------------------------
+
+QStringList propertyCaptions() {
+  return {QStringLiteral("код"),          QStringLiteral("Наименование"), QStringLiteral("Артикул"),
+          QStringLiteral("Свойство"),     QStringLiteral("Остаток"),      QStringLiteral("Мин.ост"),
+          QStringLiteral("Изготовитель"), QStringLiteral("Примечание"),   QStringLiteral("Цена закуп.")};
+}
+
+std::optional<QString> propertyValue(const QString& extra, const QString& prefix) {
+  const QString text = extra.trimmed();
+  const QString mark = prefix.trimmed();
+  if (text.isEmpty() || mark.isEmpty()) return std::nullopt;
+  const qsizetype at = text.indexOf(mark);
+  if (at < 0) return std::nullopt;
+  // The value starts right behind the prefix, whatever its length.
+  const QString value = text.mid(at + mark.size()).trimmed();
+  if (value.isEmpty()) return std::nullopt;
+  return value;
+}
+
+namespace {
+
+struct KeptRow {
+  qint64 fid = -1;
+  QVariant balance;
+  QVariant cost;
+};
+
+struct GoodsRecord {
+  int fid = 0;
+  QStringList cells;
+};
+
+// Lists so long that one read of the kept rows beats a look-up per goods item.
+constexpr std::size_t kWholeReadFrom = 1000;
+
+// The kept rows (the newest ledger row of each warehouse) of the goods, by
+// goods key and warehouse.
+QHash<int, QHash<int, KeptRow>> keptRows(shell::Db& db, const std::vector<GoodsRecord>& goods) {
+  QHash<int, QHash<int, KeptRow>> rows;
+  const auto take = [&rows](const QSqlQuery& query, int goodsKey, int offset) {
+    rows[goodsKey][query.value(offset).toInt()] = {query.value(offset + 1).toLongLong(), query.value(offset + 2),
+                                                   query.value(offset + 3)};
+  };
+  if (goods.size() >= kWholeReadFrom) {
+    QSqlQuery query = db.exec(QStringLiteral("select FTOVAR, FSCLAD, FID, FITOGO, FCENAZ from TOSTATOK_LAST"));
+    while (shell::Db::next(query)) take(query, query.value(0).toInt(), 1);
+    return rows;
+  }
+  for (const GoodsRecord& record : goods) {
+    shell::PreparedQuery query = db.execPrepared(
+        QStringLiteral("select FSCLAD, FID, FITOGO, FCENAZ from TOSTATOK_LAST where FTOVAR = ?"), {record.fid});
+    while (query.next()) take(query.query(), record.fid, 0);
+  }
+  return rows;
+}
+
+// Fills the stock (column 4) and the cost (column 8) of the listed goods.
+std::vector<QStringList> withStock(shell::Db& db, std::vector<GoodsRecord> goods, const PropertyRequest& request) {
+  const auto kept = keptRows(db, goods);
+  std::vector<QStringList> rows;
+  rows.reserve(goods.size());
+  for (GoodsRecord& record : goods) {
+    const QHash<int, KeptRow> byWarehouse = kept.value(record.fid);
+    QString stock;
+    QString cost;
+    if (request.warehouse) {
+      const auto found = byWarehouse.constFind(*request.warehouse);
+      if (found != byWarehouse.constEnd()) {
+        stock = numberText(found->balance);
+        cost = numberText(found->cost);
+      }
+    } else {
+      Currency total;
+      for (int warehouse : request.warehouses)
+        if (const auto found = byWarehouse.constFind(warehouse); found != byWarehouse.constEnd())
+          total += roundedSum(found->balance);
+      stock = amountText(total);
+      const KeptRow* newest = nullptr;
+      for (const KeptRow& row : byWarehouse)
+        if (!newest || row.fid > newest->fid) newest = &row;
+      if (newest) cost = numberText(newest->cost);
+    }
+    record.cells[4] = stock;
+    record.cells[8] = request.withCost ? cost : QString();
+    rows.push_back(std::move(record.cells));
+  }
+  return rows;
+}
+
+constexpr auto kGoodsColumns = "select FID, FDESCR, FSHKOD2, FSROK, FMINOST, FIZGOT, FCOMMENT, FGROUP from TNOMENKL ";
+
+// The listed goods of a goods query in kGoodsColumns' order: those with a
+// property value and of a ticked group.
+std::vector<GoodsRecord> listedGoods(QSqlQuery& query, const PropertyRequest& request) {
+  std::vector<GoodsRecord> goods;
+  while (shell::Db::next(query)) {
+    if (!request.groups.accepts(query.value(7))) continue;
+    const auto value = propertyValue(query.value(3).toString(), request.prefix);
+    if (!value) continue;
+    GoodsRecord record;
+    record.fid = query.value(0).toInt();
+    record.cells = {QString::number(record.fid),
+                    query.value(1).toString().trimmed(),
+                    query.value(2).toString().trimmed(),
+                    *value,
+                    QString(),
+                    numberText(query.value(4)),
+                    query.value(5).toString().trimmed(),
+                    query.value(6).toString().trimmed(),
+                    QString()};
+    goods.push_back(std::move(record));
+  }
+  return goods;
+}
+
+}  // namespace
+
+std::vector<QStringList> propertyStock(shell::Db& db, const PropertyRequest& request) {
+  const QString prefix = request.prefix.trimmed();
+  if (prefix.isEmpty()) return {};
+  // CONTAINING (any case) narrows the read; the exact match is the value's.
+  QSqlQuery query = db.exec(
+      QString::fromLatin1(kGoodsColumns) + QStringLiteral("where FUD <> 1 and FSROK containing ? order by FSROK, FID"),
+      {prefix});
+  return withStock(db, listedGoods(query, request), request);
+}
+
+std::vector<QStringList> propertyStockByScan(shell::Db& db, PropertyRequest request, ScanField field,
+                                             const QString& code, QString* value) {
+  if (value) value->clear();
+  const QString column = field == ScanField::Barcode ? QStringLiteral("FSHKOD") : QStringLiteral("FSHKOD2");
+  const QVariant extra =
+      db.scalar(QStringLiteral("select first 1 FSROK from TNOMENKL where %1 = ? order by FID").arg(column), {code});
+  const QString text = extra.toString().trimmed();
+  const auto scanned = propertyValue(text, request.prefix);
+  if (!scanned) return {};
+  if (value) *value = *scanned;
+  request.groups = GroupFilter();
+  request.withCost = false;
+  QSqlQuery query =
+      db.exec(QString::fromLatin1(kGoodsColumns) + QStringLiteral("where FSROK = ? order by FID"), {text});
+  return withStock(db, listedGoods(query, request), request);
+}
+
+Currency propertyTotal(const std::vector<QStringList>& rows, const QString& value) {
+  Currency total;
+  const QString wanted = value.trimmed();
+  for (const QStringList& row : rows) {
+    if (row.size() <= 4 || row[3].trimmed() != wanted) continue;
+    QString cell = row[4].trimmed();
+    cell.replace(u',', u'.');
+    if (const auto amount = Currency::parse(cell)) total += *amount;
+  }
+  return total;
+}
+
+std::vector<int> stockWarehouses(shell::Db& db, bool severalWarehouses, int configured) {
+  if (!severalWarehouses) return {configured};
+  std::vector<int> keys;
+  QSqlQuery query = db.exec(QStringLiteral("select FID from TSKLAD order by FID"));
+  while (shell::Db::next(query)) keys.push_back(query.value(0).toInt());
+  return keys;
+}
+
+QStringList propertyCsvLines(const std::vector<QStringList>& rows, const QString& prefix, const QString& when,
+                             const QString& warehouseName) {
+  QStringList lines;
+  lines << QStringLiteral("Остатки по ") + prefix.trimmed() + QStringLiteral("  на ") + when +
+               QStringLiteral(", склад ") + warehouseName;
+  lines << QString() << QString();
+  lines << QStringLiteral("Код ; Наименование ; Артикул;") + prefix.trimmed() +
+               QStringLiteral(" ;Остаток;Мин.ост.;Иготовитель;Примечание;Цена зак.;");
+  for (const QStringList& row : rows) lines << csvLine(row);
+  return lines;
+}
+
+// ---- Last stocktakings -------------------------------------------------
+
+QStringList lastStocktakingCaptions() {
+  return {QStringLiteral("Код тов."), QStringLiteral("Вся номенклатура"), QStringLiteral("Колич."),
+          QStringLiteral("№ докум."), QString()};
+}
+
+std::vector<LastStocktakingRow> lastStocktakings(shell::Db& db) {
+  QSqlQuery query = db.exec(
+      QStringLiteral("select n.FID, n.FDESCR, s.FKOLF, s.FNUMDOC from TNOMENKL n "
+                     "left join (select FTOVAR, max(FID) as LASTID from TINVS group by FTOVAR) m on m.FTOVAR = n.FID "
+                     "left join TINVS s on s.FID = m.LASTID "
+                     "where n.FUD = 0 order by n.FDESCR asc, n.FID"));
+  std::vector<LastStocktakingRow> rows;
+  while (shell::Db::next(query)) {
+    LastStocktakingRow row;
+    row.goods = query.value(0).toInt();
+    row.name = query.value(1).toString().trimmed();
+    if (!query.value(3).isNull()) {
+      row.counted = numberText(query.value(2));
+      row.document = query.value(3).toString().trimmed();
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+int hideNeverStocktaken(shell::Db& db, const std::function<void(int, int)>& progress) {
+  std::vector<int> keys;
+  {
+    QSqlQuery query = db.exec(QStringLiteral(
+        "select n.FID from TNOMENKL n left join (select distinct FTOVAR from TINVS where FTOVAR is not null) s "
+        "on s.FTOVAR = n.FID where n.FUD = 0 and s.FTOVAR is null order by n.FID"));
+    while (shell::Db::next(query)) keys.push_back(query.value(0).toInt());
+  }
+  const int total = static_cast<int>(keys.size());
+  if (progress) progress(0, total);
+  if (keys.empty()) return 0;
+  constexpr int kBatch = 200;
+  shell::PostingUnit unit(db);
+  for (int from = 0; from < total; from += kBatch) {
+    const int count = std::min(kBatch, total - from);
+    QVariantList values;
+    for (int i = 0; i < count; ++i) values << keys[static_cast<std::size_t>(from + i)];
+    QStringList marks(count, QStringLiteral("?"));
+    db.execPrepared(QStringLiteral("update TNOMENKL set FUD = 1 where FUD = 0 and FID in (%1)").arg(marks.join(u',')),
+                    values);
+    if (progress) progress(from + count, total);
+  }
+  unit.commit();
+  return total;
+}
+
+QStringList lastStocktakingCsvLines(const std::vector<LastStocktakingRow>& rows) {
+  const auto line = [](const QStringList& cells) {
+    QStringList quoted;
+    for (const QString& cell : cells) quoted << quotedCell(cell);
+    return quoted.join(u';');
+  };
+  QStringList lines;
+  lines << line(lastStocktakingCaptions());
+  for (const LastStocktakingRow& row : rows)
+    lines << line({QString::number(row.goods), row.name, row.counted, row.document, QString()});
+  return lines;
+}
+
+}  // namespace reports

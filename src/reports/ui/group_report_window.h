@@ -1,0 +1,126 @@
+// GroupReportWindow: the shape the group-filtered goods reports share (firm, warehouse, period, group list, grid,
+// totals, balance line, CSV).
+#pragma once
+
+#include "catalog/picker_callers.h"
+#include "reports/group_report.h"
+#include "reports/period_report.h"
+#include "shell/ui/date_edit.h"
+#include "shell/ui/form_base.h"
+
+#include <QPoint>
+#include <functional>
+#include <memory>
+
+class QTableWidget;
+
+namespace catalog {
+class Tf_post;
+class Tf_sklad;
+}  // namespace catalog
+namespace shell {
+class ShellServices;
+}
+
+namespace reports {
+
+class GroupReportWindow : public shell::FormBase {
+  Q_OBJECT
+
+ public:
+  ~GroupReportWindow() override;
+
+  shell::TLabel* Label3 = nullptr;
+  shell::TDBEdit* DBEdit3 = nullptr;  // the firm
+  shell::TLabel* Label4 = nullptr;
+  shell::TDBEdit* DBEdit2 = nullptr;  // the warehouse
+  shell::TDateEdit* DateEdit1 = nullptr;
+  shell::TDateEdit* DateEdit2 = nullptr;
+  shell::TCheckBox* CheckBox1 = nullptr;
+  shell::TCheckListBox* CheckListBox1 = nullptr;
+  shell::TSpeedButton* SpeedButton5 = nullptr;  // "Отметить все"
+  shell::TSpeedButton* SpeedButton6 = nullptr;  // "Убрать отметки"
+  shell::TSpeedButton* SpeedButton2 = nullptr;  // "Выборка  "
+  shell::TSpeedButton* SpeedButton7 = nullptr;  // "В Excel"
+  shell::TSpeedButton* SpeedButton4 = nullptr;  // close
+  QTableWidget* DBGrid2 = nullptr;
+  shell::TLabel* Label1 = nullptr;
+  shell::TLabel* l_itogo = nullptr;
+  shell::TLabel* Label2 = nullptr;
+  shell::TLabel* l_itogo_z = nullptr;
+  shell::TLabel* Label5 = nullptr;
+  shell::TLabel* l_itogo_m = nullptr;
+  shell::TLabel* Label7 = nullptr;
+  shell::TLabel* l_ost1 = nullptr;
+  shell::TLabel* Label6 = nullptr;
+  shell::TLabel* l_ost = nullptr;
+  shell::TLabel* LabelBusy = nullptr;
+  shell::TSaveDialog* SaveDialog1 = nullptr;
+
+  // What the window asks outside itself; tests answer at once.
+  std::function<QString(shell::TSaveDialog*)> chooseSaveFile;  // empty: cancelled
+  std::function<catalog::Tf_sklad*()> warehousePicker;
+  std::function<catalog::Tf_post*()> firmPicker;
+  std::function<void()> showMainWindow;
+
+  // The menu's opening: placed below the main window, the firm and the
+  // warehouse of the settings, the groups afresh and unticked, today's dates.
+  void openFromMenu(QPoint mainTopLeft);
+
+  void SpeedButton2Click();  // build
+  void SpeedButton7Click();  // CSV
+  void SpeedButton5Click();  // tick all
+  void SpeedButton6Click();  // untick all
+  void DBEdit2Click();
+  void DBEdit3Click();
+  void balanceLine();  // a cell click or Enter in the grid
+  void sortBy(int column);
+  // One key typed into the group list: Esc and Backspace clear the search.
+  void groupListKey(const QString& text, bool clear);
+
+  int warehouse() const { return warehouse_; }
+  void setWarehouse(int key);
+  void setFirm(const QString& code);
+  QString keyList() const { return keyList_; }
+  bool waitForReport(int ms = 60000);
+
+ protected:
+  GroupReportWindow(const shell::FormEnvironment& environment, shell::ShellServices& services, int warehouseCaller,
+                    int firmCaller, QWidget* parent);
+
+  // The ticked keys, in list order.
+  std::vector<int> tickedGroups() const;
+  // The report of the window: run in the background, `show` on success.
+  virtual void runReport(const Period& period) = 0;
+  // The lines of the file; empty when there is no report to write.
+  virtual QStringList csvLines() const = 0;
+  // The grid's cells by row; column 0 holds the goods key.
+  virtual int rowCount() const = 0;
+  virtual void sortRows(int column) = 0;
+  virtual void showRows() = 0;
+  virtual void clearReport() = 0;
+
+  void setColumns(const QStringList& captions);
+  void setCell(int row, int column, const QString& text);
+  static QString shown(double value);  // "0.##"
+  void fail(const QString& error);
+
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+  shell::ShellServices& services_;
+  std::unique_ptr<ReportRunner> runner_;
+  QString keyList_ = QString::number(kNoGroupKey);
+
+ private:
+  void fillGroups();
+  void layOut();
+
+  int warehouseCaller_;
+  int firmCaller_;
+  int warehouse_ = 0;
+  QString warehouseName_;
+  catalog::PostCallers::Registration firmRegistration_;
+};
+
+}  // namespace reports

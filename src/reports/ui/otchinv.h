@@ -1,0 +1,59 @@
+// Tf_otchinv "Последние ревизии": every goods item's newest stocktaking line, its CSV, and the hiding of goods never
+// counted.
+#pragma once
+
+#include "reports/goods_stock_reports.h"
+#include "reports/period_report.h"
+#include "shell/ui/form_base.h"
+
+#include <QPoint>
+#include <functional>
+#include <memory>
+
+class QProgressBar;
+class QTableWidget;
+
+namespace shell {
+class ShellServices;
+}
+
+namespace reports {
+
+class Tf_otchinv : public shell::FormBase {
+  Q_OBJECT
+
+ public:
+  Tf_otchinv(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent = nullptr);
+  ~Tf_otchinv() override;
+
+  QTableWidget* StringGrid1 = nullptr;
+  shell::TSpeedButton* SpeedButton1 = nullptr;  // "Выбрать (Процесс длительный!)"
+  shell::TSpeedButton* SpeedButton2 = nullptr;  // "В файл (Excel, Calc)"
+  shell::TSpeedButton* SpeedButton3 = nullptr;  // "Спрятать в номенклатуре не прошедшие ревизию"
+  QProgressBar* ProgressBar1 = nullptr;
+  shell::TSaveDialog* SaveDialog1 = nullptr;
+
+  std::function<QString(shell::TSaveDialog*)> chooseSaveFile;               // empty: cancelled
+  std::function<bool(const QString& title, const QString& text)> askYesNo;  // true: Yes
+  std::function<void()> showList;                                           // the stocktaking list, on closing
+
+  // The stocktaking list's "Последние": at the screen's left edge, 60 below the main window's top.
+  void openFromList(int mainTop);
+
+  void SpeedButton1Click();
+  void SpeedButton2Click();
+  void SpeedButton3Click();
+  bool waitForReport(int ms = 60000);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void showRows(const std::vector<LastStocktakingRow>& rows);
+
+  shell::ShellServices& services_;
+  std::unique_ptr<ReportRunner> runner_;
+  std::vector<LastStocktakingRow> rows_;
+};
+
+}  // namespace reports
