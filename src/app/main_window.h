@@ -222,6 +222,8 @@ class TForm1 : public shell::FormBase {
 
   // The supplier request windows (zp_wiring.cpp); false for another window.
   bool wireSupplierRequests(shell::FormBase* window);
+  // The sales charts, summaries, seller and debts reports (sales_reports_wiring.cpp); false for another window.
+  bool wireSalesReports(shell::FormBase* window);
   bool backupReminderHost() const;
   void say(const QString& text);
 

@@ -230,15 +230,9 @@ const QStringList& notYetWiredHandlers() {
   static const QStringList handlers = {
       // Отчеты
       "m_otch_ostClick",
-      "MenuItem18Click",
       "MenuItem29Click",
-      "MenuItem24Click",
-      "MenuItem23Click",
       "m_vzaimClick",
-      "M_dynamoClick",
-      "m_structClick",
       "MenuItem20Click",
-      "MenuItem21Click",
       "m_otch_zakupClick",
       "m_otch_pribylClick",
       "m_otch_pereocClick",

@@ -73,6 +73,13 @@
 #include "stock/ui/dt.h"
 
 #include "wholesale/ui/zp.h"
+// The sales charts, summaries, seller and debts reports.
+#include "reports/ui/dinamika.h"
+#include "reports/ui/dz.h"
+#include "reports/ui/ot_pp.h"
+#include "reports/ui/pirog.h"
+#include "reports/ui/svod.h"
+#include "reports/ui/svod_kas.h"
 #include "wholesale/ui/zp2.h"
 #include "wholesale/ui/zp3.h"
 
@@ -215,6 +222,16 @@ const QHash<QString, Factory>& factories() {
        [](TForm1& f) { return new shipment::Tf_otgruz(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_vvod_o"), [](TForm1& f) { return new shipment::Tf_vvod_o(f.formEnvironment()); }},
       {QStringLiteral("Tf_vvod_opt"), [](TForm1& f) { return new wholesale::Tf_vvod_opt(f.formEnvironment()); }},
+
+      // The sales charts, summaries, seller and debts reports.
+      {QStringLiteral("Tf_dinamika"),
+       [](TForm1& f) { return new reports::Tf_dinamika(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_pirog"), [](TForm1& f) { return new reports::Tf_pirog(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_svod"), [](TForm1& f) { return new reports::Tf_svod(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_svod_kas"),
+       [](TForm1& f) { return new reports::Tf_svod_kas(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_ot_pp"), [](TForm1& f) { return new reports::Tf_ot_pp(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_dz"), [](TForm1& f) { return new reports::Tf_dz(f.formEnvironment(), f.services()); }},
   };
   return built;
 }
