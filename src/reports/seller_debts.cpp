@@ -19,7 +19,11 @@ QString sellerOfEntry(const QString& entry) {
 QString extendedSearch(const QString& search, const QString& typed) {
   QString text = search;
   if (text.size() < kSearchLength) text += typed;
-  return text.trimmed();
+  // Leading blanks only: a blank typed between two words stays, so that a
+  // name of several words can be found.
+  qsizetype start = 0;
+  while (start < text.size() && text.at(start).isSpace()) ++start;
+  return text.mid(start);
 }
 
 std::vector<GoodsEntry> liveGoods(shell::Db& db) {

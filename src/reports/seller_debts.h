@@ -20,7 +20,7 @@ namespace reports {
 QString sellerOfEntry(const QString& entry);
 
 // The type-ahead text after a typed character: it grows while it is shorter
-// than ten characters, and is trimmed.
+// than ten characters; leading blanks are dropped.
 inline constexpr int kSearchLength = 10;
 QString extendedSearch(const QString& search, const QString& typed);
 

@@ -100,6 +100,26 @@ std::int64_t BarChart::tickStep(std::int64_t maxValue, std::int64_t ticks) {
   return (step / power + 1) * power;
 }
 
+void BarChart::scaleFor(Geometry& g) {
+  std::int64_t ticks = 1;
+  g.scale = 1;
+  if (g.maxValue > 0) {
+    const int room = g.plotWidth - g.valueWidth - 6;
+    g.scale = static_cast<double>(room) / static_cast<double>(g.maxValue);
+    ticks = g.valueWidth > 0 ? room / (2 * g.valueWidth) : 0;
+  }
+  g.step = tickStep(g.maxValue, ticks);
+  ticks = g.maxValue / g.step;
+  g.ticks.clear();
+  if (g.maxValue == 0)
+    g.ticks.push_back({g.plotWidth / 2, QStringLiteral("0")});
+  else
+    g.ticks.push_back({0, QStringLiteral("0")});
+  for (std::int64_t j = 1; j <= ticks; ++j)
+    g.ticks.push_back(
+        {roundedInt(static_cast<double>(j) * (static_cast<double>(g.step) * g.scale)), QString::number(j * g.step)});
+}
+
 BarChart::Geometry BarChart::geometry(const QFontMetrics& metrics) const {
   Geometry g;
   int names = 10;
@@ -110,21 +130,7 @@ BarChart::Geometry BarChart::geometry(const QFontMetrics& metrics) const {
   g.plotHeight = height() - 2 * g.top - depth_;
   g.plotWidth = width() - g.left - 2 * depth_;
   g.valueWidth = metrics.horizontalAdvance(QString::number(g.maxValue));
-  std::int64_t ticks = 1;
-  if (g.maxValue > 0) {
-    const int room = g.plotWidth - g.valueWidth - 6;
-    g.scale = static_cast<double>(room) / static_cast<double>(g.maxValue);
-    ticks = g.valueWidth > 0 ? room / (2 * g.valueWidth) : 0;
-  }
-  g.step = tickStep(g.maxValue, ticks);
-  ticks = g.maxValue / g.step;
-  if (g.maxValue == 0)
-    g.ticks.push_back({g.plotWidth / 2, QStringLiteral("0")});
-  else
-    g.ticks.push_back({0, QStringLiteral("0")});
-  for (std::int64_t j = 1; j <= ticks; ++j)
-    g.ticks.push_back(
-        {roundedInt(static_cast<double>(j) * (static_cast<double>(g.step) * g.scale)), QString::number(j * g.step)});
+  scaleFor(g);
   return g;
 }
 

@@ -73,6 +73,9 @@ class BarChart : public QWidget {
   Geometry geometry(const QFontMetrics& metrics) const;
   // The tick step for the largest value and the first tick count.
   static std::int64_t tickStep(std::int64_t maxValue, std::int64_t ticks);
+  // Fills the scale, the step and the ticks of `g` from its largest value,
+  // plot width and value text width.
+  static void scaleFor(Geometry& g);
   // Paints the whole chart at the widget's size.
   void paintChart(QPainter& painter) const;
 
