@@ -100,7 +100,7 @@ TEST_F(SalesWindows, DynamicsDrawsADayABarInBothModes) {
     QTest::mouseClick(window.SpeedButton1, Qt::LeftButton);
     ASSERT_TRUE(window.waitForReport());
     ASSERT_EQ(window.Chart1BarSeries1->count(), 1);
-    const QBarSet* set = window.Chart1BarSeries1->barSets().front();
+    QBarSet* set = window.Chart1BarSeries1->barSets().front();
     ASSERT_EQ(set->count(), 28);
     EXPECT_DOUBLE_EQ(set->at(0), mode == 0 ? 300 : 100);
     EXPECT_DOUBLE_EQ(set->at(1), 0);
