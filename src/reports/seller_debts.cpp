@@ -38,7 +38,8 @@ std::vector<SellerLine> sellerSales(shell::Db& db, const QString& seller, const 
   const QString from = QStringLiteral(
       "from TDDRASCHOD a join TDRASCHOD b on a.FNUMDOC = b.FNUMDOC "
       "where b.FAVTOR = ? and b.FDATE between ? and ?");
-  QVariantList values{seller, period.from, period.to};
+  // An entry without a seller looks for the empty author, not for none.
+  QVariantList values{seller.isNull() ? QStringLiteral("") : seller, period.from, period.to};
   QString sql;
   switch (filter) {
     case SellerFilter::Lines:

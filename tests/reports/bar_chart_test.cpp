@@ -169,15 +169,17 @@ TEST(BarChartPaint, NamesWiderThanTheRestAndNamesAtTheRightOfAShortBar) {
 
 TEST(BarChartPaint, NegativeValuesReachLeftOfTheAxis) {
   BarChart chart;
-  chart.AddBar(QStringLiteral("М"), -1, Qt::red);
-  chart.AddBar(QStringLiteral("П"), 30, Qt::green);
-  const Painted p = paint(chart, 400, 200);
+  chart.AddBar(QStringLiteral("Минус"), -2, Qt::red);
+  chart.AddBar(QStringLiteral("Плюс"), 30, Qt::green);
+  const Painted p = paint(chart, 400, 260);
   EXPECT_EQ(p.g.maxValue, 30);
-  const int len = static_cast<int>(std::nearbyint(-1 * p.g.scale));
-  ASSERT_LT(len, -6);
+  const int len = static_cast<int>(std::nearbyint(-2 * p.g.scale));
+  ASSERT_LT(len, -10);
+  // Below the name and the value box, above the bar's lower edge.
   const int t = p.barThickness(2);
-  EXPECT_EQ(p.image.pixelColor(p.g.left - 4, p.barY(0, 2) + t / 2 - 1), QColor(Qt::red));
-  EXPECT_EQ(p.image.pixelColor(p.g.left + 10, p.barY(1, 2) + t / 2 - 1), QColor(Qt::green));
+  ASSERT_GT(t - 3, p.textHeight);
+  EXPECT_EQ(p.image.pixelColor(p.g.left + len / 2, p.barY(0, 2) + t - 3), QColor(Qt::red));
+  EXPECT_EQ(p.image.pixelColor(p.g.left + 10, p.barY(1, 2) + t - 3), QColor(Qt::green));
 }
 
 }  // namespace

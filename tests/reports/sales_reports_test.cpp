@@ -208,7 +208,10 @@ TEST_F(SalesReports, SellerSalesByAuthorAnyStateOneGoodsAndItsTotal) {
     DocumentRow d = document(kDay, 10, 0, posted);
     d.lines = {LineRow{goods, quantity, 5, 10, 0, {}}};
     const QString number = turnovertest::addSale(db(), d);
-    db().exec(QStringLiteral("update TDRASCHOD set FAVTOR = ? where FNUMDOC = ?"), {author, number});
+    if (author.isEmpty())
+      db().exec(QStringLiteral("update TDRASCHOD set FAVTOR = '' where FNUMDOC = ?"), {number});
+    else
+      db().exec(QStringLiteral("update TDRASCHOD set FAVTOR = ? where FNUMDOC = ?"), {author, number});
   };
   sale(QStringLiteral("O'Neil"), 1, 1, 2);
   sale(QStringLiteral("O'Neil"), 0, 1, 3);

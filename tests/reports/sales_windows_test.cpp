@@ -24,6 +24,7 @@
 #include <QChart>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QStandardItemModel>
 #include <QTableWidget>
@@ -255,7 +256,10 @@ TEST_F(SalesWindows, SellerListTypeAheadAndTheExclusiveGoodsBoxes) {
   EXPECT_EQ(window.goods()->rowCount(), 1);
   window.DBGrid2->setFocus();
   window.DBGrid2->setCurrentIndex(window.lines()->index(0, 1));
-  QTest::keyClicks(window.DBGrid2, QStringLiteral("Товар 1 и ещё"));
+  for (const QChar c : QStringLiteral("Товар 1 и ещё")) {
+    QKeyEvent key(QEvent::KeyPress, c == u' ' ? Qt::Key_Space : Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(window.DBGrid2, &key);
+  }
   EXPECT_EQ(window.searchText(), QStringLiteral("Товар 1 и "));  // the first ten
   QTest::keyClick(window.DBGrid2, Qt::Key_Escape);
   EXPECT_TRUE(window.searchText().isEmpty());
