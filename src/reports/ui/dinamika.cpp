@@ -29,10 +29,15 @@ Tf_dinamika::Tf_dinamika(const shell::FormEnvironment& environment, shell::Shell
   auto* chart = new QChart();
   Chart1BarSeries1 = new QBarSeries();
   Chart1BarSeries1->setLabelsVisible(true);
+  // Above the bar, turned, so that a month's values stay apart.
+  Chart1BarSeries1->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+  Chart1BarSeries1->setLabelsAngle(-90);
+  Chart1BarSeries1->setLabelsPrecision(10);
   chart->addSeries(Chart1BarSeries1);
   chart->legend()->hide();
   auto* axisX = new QBarCategoryAxis();
   axisX->setTitleText(QStringLiteral("Период"));
+  axisX->setLabelsAngle(-90);
   auto* axisY = new QValueAxis();
   axisY->setTitleText(QStringLiteral("Сумма"));
   axisY->setLabelFormat(QStringLiteral("%.2f"));
@@ -105,6 +110,7 @@ void Tf_dinamika::showPoints(const std::vector<DayPoint>& points) {
   if (points.empty()) return;
   auto* set = new QBarSet(QStringLiteral("Сумма"));
   set->setColor(Qt::green);
+  set->setLabelColor(Qt::black);
   QStringList labels;
   double top = 0;
   for (const DayPoint& point : points) {
@@ -114,7 +120,7 @@ void Tf_dinamika::showPoints(const std::vector<DayPoint>& points) {
   }
   Chart1BarSeries1->append(set);
   axisX->append(labels);
-  axisY->setRange(0, top > 0 ? top * 1.1 : 1);
+  axisY->setRange(0, top > 0 ? top * 1.2 : 1);
 }
 
 bool Tf_dinamika::waitForReport(int ms) { return runner_->waitForIdle(ms); }
