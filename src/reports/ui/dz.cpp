@@ -5,6 +5,7 @@
 #include "shell/shell_services.h"
 
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QMouseEvent>
 #include <QStandardItemModel>
@@ -167,8 +168,16 @@ void Tf_dz::fill(const Debts& result) {
 
 void Tf_dz::SpeedButton2Click() {
   if (!selected_) return;
-  const QString path =
-      chooseSaveFile ? chooseSaveFile(SaveDialog1) : (SaveDialog1->execute() ? SaveDialog1->fileName() : QString());
+  QString path;
+  if (chooseSaveFile) {
+    path = chooseSaveFile(SaveDialog1);
+  } else {
+    // A name typed without an extension gets ".csv".
+    const std::unique_ptr<QFileDialog> dialog = SaveDialog1->makeDialog(this);
+    dialog->setDefaultSuffix(QStringLiteral("csv"));
+    if (dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
+      path = dialog->selectedFiles().constFirst();
+  }
   if (path.isEmpty()) return;
   QString error;
   if (!writeDebtsFile(path, shown_.rows, &error)) {

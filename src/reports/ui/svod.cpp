@@ -143,6 +143,8 @@ QWidget* Tf_svod::page(bool sales) {
   g->addWidget(sales ? Label22 : Label18, 5, 1);
   g->addWidget(sales ? SpeedButton8 : SpeedButton7, 5, 6);
   g->setRowStretch(3, 1);
+  // The documents and their returns side by side, as wide as each other.
+  for (int column = 0; column < 7; ++column) g->setColumnStretch(column, column == 1 || column == 4 ? 1 : 0);
   return widget;
 }
 
