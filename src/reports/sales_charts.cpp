@@ -66,11 +66,12 @@ std::vector<GroupBar> salesStructure(shell::Db& db, const Period& period, RowCou
   }
   if (bars.empty()) return bars;
   // Per goods item, as each item's sum is taken to four places before the
-  // group adds it.
-  QSqlQuery sums = db.exec(QStringLiteral("select n.FGROUP, sum(o.FSUMRS) from TOSTATOK o "
-                                          "join TNOMENKL n on n.FID = o.FTOVAR "
-                                          "where o.FKODOB = 2 and o.FDATE between ? and ? and n.FUD = 0 "
-                                          "group by n.FGROUP, o.FTOVAR"),
+  // group adds it; the ledger is summed first, so the catalogue is read once
+  // per goods item sold rather than once per ledger row.
+  QSqlQuery sums = db.exec(QStringLiteral("select n.FGROUP, s.SUMR from (select FTOVAR, sum(FSUMRS) as SUMR "
+                                          "from TOSTATOK where FKODOB = 2 and FDATE between ? and ? "
+                                          "group by FTOVAR) s join TNOMENKL n on n.FID = s.FTOVAR "
+                                          "where n.FUD = 0"),
                            {period.from, period.to});
   while (shell::Db::next(sums)) {
     if (counter) counter->add();

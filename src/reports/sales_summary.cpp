@@ -53,14 +53,17 @@ std::vector<CounterpartyRow> counterpartySummary(shell::Db& db, SummaryKind kind
   const KindRule rule = ruleOf(kind);
   // A document counts once however many journal rows it has; the name is
   // looked up, not joined, so a counterparty without a card keeps its sums.
-  const QString sql = QStringLiteral(
-                          "select d.SUMR, d.SUMZ, d.FFIRM, d.FSCLAD, "
-                          "(select first 1 c.FSHORTNAME from TFIRM c where c.FOBJECT = d.FFIRM) "
-                          "from (select sum(a.FSUMR) as SUMR, sum(a.FSUMZ) as SUMZ, a.FFIRM, a.FSCLAD from %1 a "
-                          "where a.FDATE between ? and ? and a.FSCLAD = ? "
-                          "and exists (select 1 from %2 j where j.FNUMDOC = a.FNUMDOC and j.FREG2 = ? and j.FREG1 = 1) "
-                          "group by a.FFIRM, a.FSCLAD) d")
-                          .arg(QLatin1String(rule.documents), QLatin1String(rule.journal));
+  // The journal's states are kept off their indexes ("+ 0"): the number's
+  // index finds the document's rows, the state indexes would add thousands.
+  const QString sql =
+      QStringLiteral(
+          "select d.SUMR, d.SUMZ, d.FFIRM, d.FSCLAD, "
+          "(select first 1 c.FSHORTNAME from TFIRM c where c.FOBJECT = d.FFIRM) "
+          "from (select sum(a.FSUMR) as SUMR, sum(a.FSUMZ) as SUMZ, a.FFIRM, a.FSCLAD from %1 a "
+          "where a.FDATE between ? and ? and a.FSCLAD = ? "
+          "and exists (select 1 from %2 j where j.FNUMDOC = a.FNUMDOC and j.FREG2 + 0 = ? and j.FREG1 + 0 = 1) "
+          "group by a.FFIRM, a.FSCLAD) d")
+          .arg(QLatin1String(rule.documents), QLatin1String(rule.journal));
   QSqlQuery query = db.exec(sql, {period.from, period.to, warehouse, rule.journalKind});
   std::vector<CounterpartyRow> rows;
   while (shell::Db::next(query)) {
