@@ -14,11 +14,18 @@
 #include <QPainter>
 #include <QSqlQuery>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
 constexpr double kRatio = 1.5;        // each report against its raw grouped read
 constexpr double kPaintRatio = 10.0;  // the chart against as many plain rectangles
+
+// A figure after one untimed run, so that neither side pays for a cold cache.
+long long warmMicros(const std::function<void()>& work, int rounds) {
+  work();
+  return benchtiming::medianMicros(work, rounds);
+}
 
 long long rows(QSqlQuery&& query) {
   long long n = 0;
@@ -74,17 +81,18 @@ bool report(const char* kind, const std::vector<Line>& lines) {
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
-  // The default run: a month of the shop's documents. DERADO7RE_FULL_BENCH=1:
-  // the year of 150,000 sales and 20,000 receipts.
+  // The default run: a week of the shop's documents on the embedded file.
+  // DERADO7RE_FULL_BENCH=1: the year of 150,000 sales and 20,000 receipts,
+  // on the embedded file and on a server.
   const bool full = benchtiming::fullRun();
-  const int days = full ? 365 : 31;
-  const int sales = full ? benchdata::kDocumentSales : benchdata::kDocumentSales / 12;
-  const int receipts = full ? benchdata::kDocumentReceipts : benchdata::kDocumentReceipts / 12;
+  const int days = full ? 365 : 7;
+  const int sales = full ? benchdata::kDocumentSales : benchdata::kDocumentSales / 52;
+  const int receipts = full ? benchdata::kDocumentReceipts : benchdata::kDocumentReceipts / 52;
   const int rounds = benchtiming::rounds(3, 1);
   const QDate first = QDate::currentDate().addDays(-days);
   const reports::Period period{first, first.addDays(days - 1)};
 
-  const bool measured = benchdata::onEmbeddedAndServer([&](benchdata::ShopRun& run) {
+  const auto measure = [&](benchdata::ShopRun& run) {
     shell::Db& db = run.db;
     QElapsedTimer generation;
     generation.start();
@@ -93,21 +101,20 @@ int main(int argc, char** argv) {
     std::printf("%s %s run: %d sales, %d receipts, %d cash days, written in %lld ms\n", run.kind,
                 full ? "full" : "default", sales, receipts, days, generation.elapsed());
     const auto raw = [&](const QString& sql, const QVariantList& values) {
-      return benchtiming::medianMicros([&] { rows(db.exec(sql, values)); }, rounds);
+      return warmMicros([&] { rows(db.exec(sql, values)); }, rounds);
     };
     const QVariantList span{period.from, period.to};
     std::vector<Line> lines;
 
-    lines.push_back({QStringLiteral("sales dynamics"),
-                     benchtiming::medianMicros(
-                         [&] { reports::salesDynamics(db, period, reports::DynamicsMode::AverageReceipt); }, rounds),
-                     raw(QStringLiteral("select FDATE, sum(FSUMR), count(*) from TJRASCHOD where FDATE between ? "
-                                        "and ? and FUD = 0 group by FDATE"),
-                         span),
-                     kRatio});
     lines.push_back(
-        {QStringLiteral("sales structure"),
-         benchtiming::medianMicros([&] { reports::salesStructure(db, period); }, rounds),
+        {QStringLiteral("sales dynamics"),
+         warmMicros([&] { reports::salesDynamics(db, period, reports::DynamicsMode::AverageReceipt); }, rounds),
+         raw(QStringLiteral("select FDATE, sum(FSUMR), count(*) from TJRASCHOD where FDATE between ? "
+                            "and ? and FUD = 0 group by FDATE"),
+             span),
+         kRatio});
+    lines.push_back(
+        {QStringLiteral("sales structure"), warmMicros([&] { reports::salesStructure(db, period); }, rounds),
          raw(QStringLiteral("select FTOVAR, sum(FSUMRS) from TOSTATOK where FKODOB = 2 and FDATE between ? and ? "
                             "group by FTOVAR"),
              span),
@@ -120,7 +127,7 @@ int main(int argc, char** argv) {
                            "and FSCLAD = 1 group by FFIRM, FSCLAD"),
             span);
     lines.push_back({QStringLiteral("summary, both pages"),
-                     benchtiming::medianMicros(
+                     warmMicros(
                          [&] {
                            reports::purchasesPage(db, period, 1);
                            reports::salesPage(db, period, 1);
@@ -132,20 +139,20 @@ int main(int argc, char** argv) {
       rawCash += raw(QStringLiteral("select FDATE, sum(FSUMDOC) from %1 where FDATE between ? and ? group by FDATE")
                          .arg(QLatin1String(table)),
                      span);
-    lines.push_back({QStringLiteral("cash summary"),
-                     benchtiming::medianMicros([&] { reports::cashSummary(db, period); }, rounds), rawCash, kRatio});
+    lines.push_back({QStringLiteral("cash summary"), warmMicros([&] { reports::cashSummary(db, period); }, rounds),
+                     rawCash, kRatio});
     const QString author =
         db.scalar(QStringLiteral("select first 1 FAVTOR from TDRASCHOD where FDATE between ? and ?"), span).toString();
-    lines.push_back({QStringLiteral("seller sales"),
-                     benchtiming::medianMicros(
-                         [&] { reports::sellerSales(db, author, period, reports::SellerFilter::Lines); }, rounds),
-                     raw(QStringLiteral("select a.FTOVAR, a.FDESCR, a.FKOL, a.FNUMDOC, a.FSN from TDDRASCHOD a join "
-                                        "TDRASCHOD b on a.FNUMDOC = b.FNUMDOC where b.FAVTOR = ? and b.FDATE "
-                                        "between ? and ?"),
-                         {author, period.from, period.to}),
-                     kRatio});
+    lines.push_back(
+        {QStringLiteral("seller sales"),
+         warmMicros([&] { reports::sellerSales(db, author, period, reports::SellerFilter::Lines); }, rounds),
+         raw(QStringLiteral("select a.FTOVAR, a.FDESCR, a.FKOL, a.FNUMDOC, a.FSN from TDDRASCHOD a join "
+                            "TDRASCHOD b on a.FNUMDOC = b.FNUMDOC where b.FAVTOR = ? and b.FDATE "
+                            "between ? and ?"),
+             {author, period.from, period.to}),
+         kRatio});
     lines.push_back({QStringLiteral("debts, not posted"),
-                     benchtiming::medianMicros(
+                     warmMicros(
                          [&] {
                            reports::debts(db, {period, reports::DebtKind::NotPosted, {}});
                          },
@@ -155,7 +162,15 @@ int main(int argc, char** argv) {
                          span),
                      kRatio});
     return report(run.kind, lines);
-  });
+  };
+  bool measured = false;
+  if (full) {
+    measured = benchdata::onEmbeddedAndServer(measure);
+  } else {
+    benchdata::ShopDatabase shop;
+    benchdata::ShopRun run{"embedded", shop.db()};
+    measured = measure(run);
+  }
 
   // The structure chart's paint: 30 bars on the window's chart size, beside
   // an image of the same size painted with as many rectangles.
@@ -164,13 +179,13 @@ int main(int argc, char** argv) {
   for (int i = 0; i < reports::kStructureGroups; ++i)
     chart.AddBar(QStringLiteral("Группа %1").arg(i), 1000 + 97 * i, QColor::fromRgb(reports::structureColor(i)));
   QImage image(chart.size(), QImage::Format_RGB32);
-  const long long paintUs = benchtiming::medianMicros(
+  const long long paintUs = warmMicros(
       [&] {
         QPainter painter(&image);
         chart.paintChart(painter);
       },
       benchtiming::rounds(20, 5));
-  const long long rectanglesUs = benchtiming::medianMicros(
+  const long long rectanglesUs = warmMicros(
       [&] {
         QPainter painter(&image);
         painter.fillRect(image.rect(), Qt::lightGray);
