@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QStandardItemModel>
 #include <QTabWidget>
+#include <array>
 
 namespace reports {
 
@@ -215,9 +216,9 @@ void Tf_svod::run(bool sales) {
       },
       [this, sales](const QString& failure) {
         showPage(sales, {});
-        for (shell::TLabel* label : sales ? std::initializer_list<shell::TLabel*>{Label4, Label19, Label22}
-                                          : std::initializer_list<shell::TLabel*>{Label3, Label16, Label18})
-          label->setText(kUnderscores);
+        const std::array<shell::TLabel*, 3> labels = sales ? std::array<shell::TLabel*, 3>{Label4, Label19, Label22}
+                                                           : std::array<shell::TLabel*, 3>{Label3, Label16, Label18};
+        for (shell::TLabel* label : labels) label->setText(kUnderscores);
         (sales ? SpeedButton5 : SpeedButton1)->setEnabled(false);
         (sales ? SpeedButton6 : SpeedButton4)->setEnabled(false);
         say(failure);
