@@ -8,6 +8,7 @@ fi
 packages="
   cmake ninja-build g++ lld pkg-config
   qt6-base-dev qt6-multimedia-dev libqt6sql6-ibase
+  qt6-charts-dev libqt6opengl6-dev
   qt6-translations-l10n
   firebird3.0-server firebird3.0-server-core firebird3.0-utils libfbclient2 firebird-dev
   libgtest-dev libgmock-dev clang-format

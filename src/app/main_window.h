@@ -227,6 +227,8 @@ class TForm1 : public shell::FormBase {
   bool wireStockBalances(shell::FormBase* window);
   // The goods reports by group (goods_reports_wiring.cpp); false for another window.
   bool wireGoodsReports(shell::FormBase* window);
+  // The sales charts, summaries, seller and debts reports (sales_reports_wiring.cpp); false for another window.
+  bool wireSalesReports(shell::FormBase* window);
   bool backupReminderHost() const;
   void say(const QString& text);
 

@@ -181,6 +181,7 @@ void TForm1::wireGoodsList() {
 void TForm1::windowCreated(shell::FormBase* window) {
   if (wirePacking(window)) return;
   if (wireReceiptJournals(window)) return;
+  if (wireSalesReports(window)) return;
 
   if (wirePricing(window)) return;
 

@@ -229,13 +229,7 @@ const MenuEntry* menuEntry(QStringView name) {
 const QStringList& notYetWiredHandlers() {
   static const QStringList handlers = {
       // Отчеты
-      "MenuItem18Click",
-      "MenuItem24Click",
-      "MenuItem23Click",
       "m_vzaimClick",
-      "M_dynamoClick",
-      "m_structClick",
-      "MenuItem21Click",
       "m_otch_zakupClick",
       "m_otch_pribylClick",
       "m_otch_pereocClick",

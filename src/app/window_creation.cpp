@@ -81,6 +81,13 @@
 #include "reports/ui/oem_ost.h"
 #include "reports/ui/otchinv.h"
 #include "reports/ui/svod2.h"
+// The sales charts, summaries, seller and debts reports.
+#include "reports/ui/dinamika.h"
+#include "reports/ui/dz.h"
+#include "reports/ui/ot_pp.h"
+#include "reports/ui/pirog.h"
+#include "reports/ui/svod.h"
+#include "reports/ui/svod_kas.h"
 #include "wholesale/ui/zp2.h"
 #include "wholesale/ui/zp3.h"
 // Stock balances on a date.
@@ -250,6 +257,15 @@ const QHash<QString, Factory>& factories() {
        [](TForm1& f) { return new reports::Tf_oem_ost(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_otchinv"),
        [](TForm1& f) { return new reports::Tf_otchinv(f.formEnvironment(), f.services()); }},
+      // The sales charts, summaries, seller and debts reports.
+      {QStringLiteral("Tf_dinamika"),
+       [](TForm1& f) { return new reports::Tf_dinamika(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_pirog"), [](TForm1& f) { return new reports::Tf_pirog(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_svod"), [](TForm1& f) { return new reports::Tf_svod(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_svod_kas"),
+       [](TForm1& f) { return new reports::Tf_svod_kas(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_ot_pp"), [](TForm1& f) { return new reports::Tf_ot_pp(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_dz"), [](TForm1& f) { return new reports::Tf_dz(f.formEnvironment(), f.services()); }},
   };
   return built;
 }

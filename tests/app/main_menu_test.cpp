@@ -323,22 +323,22 @@ TEST_F(MainMenuOnForm, WiredItemsRunTheirCommandsAndOthersStayOff) {
   bool users = false;
   bool request = false;
   menu.setHandler(QStringLiteral("m_usersClick"), [&] { users = true; });
-  menu.setHandler(QStringLiteral("MenuItem23Click"), [&] { request = true; });
+  menu.setHandler(QStringLiteral("m_vzaimClick"), [&] { request = true; });
 
   menu.item(u"m_users")->trigger();
   menu.item(u"MenuItem12")->trigger();  // no own handler: through the main window's table
-  menu.item(u"MenuItem23")->trigger();
+  menu.item(u"m_vzaim")->trigger();
   menu.item(u"MenuItem27")->trigger();  // a divider runs nothing
   EXPECT_TRUE(users);
   EXPECT_EQ(ran, QStringList{QStringLiteral("MenuItem12Click")});
-  EXPECT_FALSE(menu.item(u"MenuItem23")->isEnabled());
+  EXPECT_FALSE(menu.item(u"m_vzaim")->isEnabled());
   EXPECT_FALSE(request);
 
   // Whatever state is handed in, a command not built yet stays off.
   MenuState forced = app::designMenuState();
   forced.at(u"m_otch").enabled = true;
   menu.apply(forced);
-  EXPECT_FALSE(menu.item(u"MenuItem23")->isEnabled());
+  EXPECT_FALSE(menu.item(u"m_vzaim")->isEnabled());
 }
 
 TEST_F(MainMenuOnForm, ItemsBehindADisabledGroupAreOff) {

@@ -1,0 +1,201 @@
+// Times the sales charts' data, the summaries, the seller and debts reports beside the raw grouped reads of the
+// same rows, on the embedded file and a server; and the bar chart's paint beside plain rectangles on an image.
+#include "bench/bench_timing.h"
+#include "bench/connection_kinds.h"
+#include "bench/shop_data.h"
+#include "reports/sales_charts.h"
+#include "reports/sales_summary.h"
+#include "reports/seller_debts.h"
+#include "reports/ui/bar_chart.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QSqlQuery>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr double kRatio = 1.5;        // each report against its raw grouped read
+constexpr double kPaintRatio = 10.0;  // the chart against as many plain rectangles
+
+// A figure after one untimed run, so that neither side pays for a cold cache.
+long long warmMicros(const std::function<void()>& work, int rounds) {
+  work();
+  return benchtiming::medianMicros(work, rounds);
+}
+
+long long rows(QSqlQuery&& query) {
+  long long n = 0;
+  while (query.next()) ++n;
+  return n;
+}
+
+// A cash order in and one out for every day, each with its cash book row.
+void addCashDays(shell::Db& db, const QDate& first, int days) {
+  double balance = 0;
+  int key = 1'000'000;
+  for (int d = 0; d < days; ++d) {
+    const QDate day = first.addDays(d);
+    for (const char* table : {"TKASSAP", "TKASSAR"}) {
+      const bool in = QLatin1String(table) == QLatin1String("TKASSAP");
+      const double amount = in ? 1000 + d % 7 * 10 : 400 + d % 5 * 10;
+      balance += in ? amount : -amount;
+      ++key;
+      db.exec(QStringLiteral("insert into %1 (FID, FDOCSCLAD, FNUMDOC, FITOGO, FSUMDOC, FDATE, FTIME, FFIRM, FPOST, "
+                             "FSCLAD, FAVTOR, FFIO, FUD) values (?, 0, ?, ?, ?, ?, '12:00:00', '1', '0', 1, 'ivan', "
+                             "'', 0)")
+                  .arg(QLatin1String(table)),
+              {key, QString::number(key), balance, amount, day});
+      db.exec(QStringLiteral("insert into TKASSA (FID, FDOCSCLAD, FNUMDOC, FITOGO, FSUMDOC, FDATE, FTIME, FFIRM, "
+                             "FSCLAD, FAVTOR, FUD) values (?, 0, ?, ?, ?, ?, '12:00:00', '1', 1, 'ivan', 0)"),
+              {key, QString::number(key), balance, in ? amount : -amount, day});
+    }
+  }
+  db.commit();
+}
+
+struct Line {
+  QString what;
+  long long us;
+  long long rawUs;
+  double ceiling;
+};
+
+bool report(const char* kind, const std::vector<Line>& lines) {
+  bool ok = true;
+  for (const Line& l : lines) {
+    const double r = benchtiming::ratio(l.us, l.rawUs);
+    std::printf("%-9s %-40s %9lld us | raw grouped read %9lld us | ratio %5.2f\n", kind, qPrintable(l.what), l.us,
+                l.rawUs, r);
+    // The CTest ceiling: ten times the stated ratio, so a loaded machine passes.
+    ok = ok && r < l.ceiling * 10;
+  }
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  // The default run: a week of the shop's documents on the embedded file.
+  // DERADO7RE_FULL_BENCH=1: the year of 150,000 sales and 20,000 receipts,
+  // on the embedded file and on a server.
+  const bool full = benchtiming::fullRun();
+  const int days = full ? 365 : 7;
+  const int sales = full ? benchdata::kDocumentSales : benchdata::kDocumentSales / 52;
+  const int receipts = full ? benchdata::kDocumentReceipts : benchdata::kDocumentReceipts / 52;
+  const int rounds = benchtiming::rounds(3, 1);
+  const QDate first = QDate::currentDate().addDays(-days);
+  const reports::Period period{first, first.addDays(days - 1)};
+
+  const auto measure = [&](benchdata::ShopRun& run) {
+    shell::Db& db = run.db;
+    QElapsedTimer generation;
+    generation.start();
+    benchdata::addDocuments(db, sales, receipts, first, days);
+    addCashDays(db, first, days);
+    std::printf("%s %s run: %d sales, %d receipts, %d cash days, written in %lld ms\n", run.kind,
+                full ? "full" : "default", sales, receipts, days, generation.elapsed());
+    const auto raw = [&](const QString& sql, const QVariantList& values) {
+      return warmMicros([&] { rows(db.exec(sql, values)); }, rounds);
+    };
+    const QVariantList span{period.from, period.to};
+    std::vector<Line> lines;
+
+    lines.push_back(
+        {QStringLiteral("sales dynamics"),
+         warmMicros([&] { reports::salesDynamics(db, period, reports::DynamicsMode::AverageReceipt); }, rounds),
+         raw(QStringLiteral("select FDATE, sum(FSUMR), count(*) from TJRASCHOD where FDATE between ? "
+                            "and ? and FUD = 0 group by FDATE"),
+             span),
+         kRatio});
+    lines.push_back(
+        {QStringLiteral("sales structure"), warmMicros([&] { reports::salesStructure(db, period); }, rounds),
+         raw(QStringLiteral("select FTOVAR, sum(FSUMRS) from TOSTATOK where FKODOB = 2 and FDATE between ? and ? "
+                            "group by FTOVAR"),
+             span),
+         kRatio});
+    const long long rawSummary =
+        raw(QStringLiteral("select FFIRM, FSCLAD, sum(FSUMR), sum(FSUMZ) from TDPRICHOD where FDATE between ? and ? "
+                           "and FSCLAD = 1 group by FFIRM, FSCLAD"),
+            span) +
+        raw(QStringLiteral("select FFIRM, FSCLAD, sum(FSUMR), sum(FSUMZ) from TDRASCHOD where FDATE between ? and ? "
+                           "and FSCLAD = 1 group by FFIRM, FSCLAD"),
+            span);
+    lines.push_back({QStringLiteral("summary, both pages"),
+                     warmMicros(
+                         [&] {
+                           reports::purchasesPage(db, period, 1);
+                           reports::salesPage(db, period, 1);
+                         },
+                         rounds),
+                     rawSummary, kRatio});
+    long long rawCash = 0;
+    for (const char* table : {"TKASSAP", "TKASSAR", "TKASSA"})
+      rawCash += raw(QStringLiteral("select FDATE, sum(FSUMDOC) from %1 where FDATE between ? and ? group by FDATE")
+                         .arg(QLatin1String(table)),
+                     span);
+    lines.push_back({QStringLiteral("cash summary"), warmMicros([&] { reports::cashSummary(db, period); }, rounds),
+                     rawCash, kRatio});
+    const QString author =
+        db.scalar(QStringLiteral("select first 1 FAVTOR from TDRASCHOD where FDATE between ? and ?"), span).toString();
+    lines.push_back(
+        {QStringLiteral("seller sales"),
+         warmMicros([&] { reports::sellerSales(db, author, period, reports::SellerFilter::Lines); }, rounds),
+         raw(QStringLiteral("select a.FTOVAR, a.FDESCR, a.FKOL, a.FNUMDOC, a.FSN from TDDRASCHOD a join "
+                            "TDRASCHOD b on a.FNUMDOC = b.FNUMDOC where b.FAVTOR = ? and b.FDATE "
+                            "between ? and ?"),
+             {author, period.from, period.to}),
+         kRatio});
+    lines.push_back({QStringLiteral("debts, not posted"),
+                     warmMicros(
+                         [&] {
+                           reports::debts(db, {period, reports::DebtKind::NotPosted, {}});
+                         },
+                         rounds),
+                     raw(QStringLiteral("select a.FID, a.FSUMR from TDRASCHOD a join TJRASCHOD b on a.FNUMDOC = "
+                                        "b.FNUMDOC where a.FDATE between ? and ? and b.FREG1 = 0"),
+                         span),
+                     kRatio});
+    return report(run.kind, lines);
+  };
+  bool measured = false;
+  if (full) {
+    measured = benchdata::onEmbeddedAndServer(measure);
+  } else {
+    benchdata::ShopDatabase shop;
+    benchdata::ShopRun run{"embedded", shop.db()};
+    measured = measure(run);
+  }
+
+  // The structure chart's paint: 30 bars on the window's chart size, beside
+  // an image of the same size painted with as many rectangles.
+  reports::BarChart chart;
+  chart.resize(870, 568);
+  for (int i = 0; i < reports::kStructureGroups; ++i)
+    chart.AddBar(QStringLiteral("Группа %1").arg(i), 1000 + 97 * i, QColor::fromRgb(reports::structureColor(i)));
+  QImage image(chart.size(), QImage::Format_RGB32);
+  const long long paintUs = warmMicros(
+      [&] {
+        QPainter painter(&image);
+        chart.paintChart(painter);
+      },
+      benchtiming::rounds(20, 5));
+  const long long rectanglesUs = warmMicros(
+      [&] {
+        QPainter painter(&image);
+        painter.fillRect(image.rect(), Qt::lightGray);
+        for (int i = 0; i < reports::kStructureGroups; ++i) {
+          painter.setBrush(QColor::fromRgb(reports::structureColor(i)));
+          painter.drawRect(60, 10 + 18 * i, 20 * i + 40, 12);
+        }
+      },
+      benchtiming::rounds(20, 5));
+  const bool painted =
+      report("image", {{QStringLiteral("bar chart paint, 30 bars"), paintUs, rectanglesUs, kPaintRatio}});
+  return measured && painted ? 0 : 1;
+}

@@ -1,0 +1,86 @@
+#include "reports/sales_charts.h"
+
+#include <QHash>
+#include <QSqlQuery>
+#include <array>
+
+namespace reports {
+
+using shell::Currency;
+
+std::vector<DayPoint> salesDynamics(shell::Db& db, const Period& period, DynamicsMode mode, RowCounter* counter) {
+  struct Day {
+    Currency sum;
+    qint64 rows = 0;
+  };
+  QHash<QDate, Day> days;
+  QSqlQuery query = db.exec(QStringLiteral("select FDATE, sum(FSUMR), count(*) from TJRASCHOD "
+                                           "where FDATE between ? and ? and FUD = 0 group by FDATE"),
+                            {period.from, period.to});
+  while (shell::Db::next(query)) {
+    days.insert(query.value(0).toDate(), {roundedSum(query.value(1)), query.value(2).toLongLong()});
+    if (counter) counter->add();
+  }
+  std::vector<DayPoint> points;
+  int x = 1;
+  for (QDate day = period.from; day <= period.to; day = day.addDays(1), ++x) {
+    const Day found = days.value(day);
+    double value = found.sum.toDouble();
+    if (mode == DynamicsMode::AverageReceipt) value /= static_cast<double>(found.rows > 0 ? found.rows : 1);
+    points.push_back({x, day, day.toString(QStringLiteral("dd.MM.yyyy")), value});
+  }
+  return points;
+}
+
+std::int64_t wholeHalfUp(Currency sum) {
+  const std::int64_t units = sum.units() + Currency::kScale / 2;
+  std::int64_t whole = units / Currency::kScale;
+  if (units % Currency::kScale < 0) --whole;  // floor, also below zero
+  return whole;
+}
+
+std::uint32_t structureColor(int index) {
+  static constexpr std::array<std::uint32_t, 30> palette = {
+      // black, maroon, green, olive, navy, purple, teal, gray, silver, red,
+      0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0x808080, 0xC0C0C0, 0xFF0000,
+      // lime, yellow, blue, fuchsia, aqua, white, money green, sky blue, cream, medium gray,
+      0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF, 0xC0DCC0, 0xA6CAF0, 0xFFFBF0, 0xA4A0A0,
+      // then ten of ours that stand apart from those on a grey wall
+      0xFF8C00, 0x4682B4, 0x9ACD32, 0xDC143C, 0x8B4513, 0x20B2AA, 0xDA70D6, 0x2F4F4F, 0xF0E68C, 0x6A5ACD};
+  const int size = static_cast<int>(palette.size());
+  return palette[static_cast<std::size_t>(((index % size) + size) % size)];
+}
+
+std::vector<GroupBar> salesStructure(shell::Db& db, const Period& period, RowCounter* counter) {
+  std::vector<GroupBar> bars;
+  QHash<int, std::size_t> indexOf;
+  QSqlQuery groups = db.exec(
+      QStringLiteral("select first %1 FID, FDESCR from TPGROUP where FUD = 0 order by FDESCR").arg(kStructureGroups));
+  while (shell::Db::next(groups)) {
+    GroupBar bar;
+    bar.group = groups.value(0).toInt();
+    bar.name = groups.value(1).toString().trimmed();
+    bar.color = structureColor(static_cast<int>(bars.size()));
+    indexOf.insert(bar.group, bars.size());
+    bars.push_back(bar);
+  }
+  if (bars.empty()) return bars;
+  // Per goods item, as each item's sum is taken to four places before the
+  // group adds it; the ledger is summed first, so the catalogue is read once
+  // per goods item sold rather than once per ledger row.
+  QSqlQuery sums = db.exec(QStringLiteral("select n.FGROUP, s.SUMR from (select FTOVAR, sum(FSUMRS) as SUMR "
+                                          "from TOSTATOK where FKODOB = 2 and FDATE between ? and ? "
+                                          "group by FTOVAR) s join TNOMENKL n on n.FID = s.FTOVAR "
+                                          "where n.FUD = 0"),
+                           {period.from, period.to});
+  while (shell::Db::next(sums)) {
+    if (counter) counter->add();
+    const auto found = indexOf.constFind(sums.value(0).toInt());
+    if (found == indexOf.constEnd()) continue;
+    bars[*found].sum += roundedSum(sums.value(1));
+  }
+  for (GroupBar& bar : bars) bar.value = wholeHalfUp(bar.sum);
+  return bars;
+}
+
+}  // namespace reports

@@ -1,0 +1,197 @@
+#include "reports/ui/dz.h"
+
+#include "catalog/ui/kontr.h"
+#include "catalog/ui/newpost.h"
+#include "shell/shell_services.h"
+
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QMouseEvent>
+#include <QStandardItemModel>
+
+namespace reports {
+
+namespace {
+
+constexpr int kClientCaller = 33;
+
+}  // namespace
+
+Tf_dz::Tf_dz(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent)
+    : FormBase(environment, parent), services_(services) {
+  setWindowTitle(QStringLiteral("Задолжности"));
+  setWindowFlag(Qt::Tool);
+  DBEdit1 = add<shell::TDBEdit>("DBEdit1");
+  DBEdit1->setReadOnly(true);
+  DBEdit1->setHint(QStringLiteral("Подбор по  щелчку "));
+  CheckBox1 = add<shell::TCheckBox>("CheckBox1", QStringLiteral("Фильтр по клиенту"));
+  ComboBox1 = add<shell::TComboBox>("ComboBox1",
+                                    QStringList{QStringLiteral("Не проведенные"), QStringLiteral("Не оплаченные")});
+  ComboBox1->setCurrentIndex(0);
+  DateEdit1 = new shell::TDateEdit();
+  DateEdit2 = new shell::TDateEdit();
+  SpeedButton1 = add<shell::TSpeedButton>("SpeedButton1", QStringLiteral("Выбрать"));
+  SpeedButton2 = add<shell::TSpeedButton>("SpeedButton2", QStringLiteral("В файл"));
+  SpeedButton4 = add<shell::TSpeedButton>("SpeedButton4", QStringLiteral("Закрыть"));
+  DBGrid1 = add<shell::TDBGrid>(
+      "DBGrid1",
+      QStringList{QStringLiteral("Продажа"), QStringLiteral("Дата"), QStringLiteral("Время"), QStringLiteral("Касса"),
+                  QStringLiteral("Сумма з."), QStringLiteral("Сумма р."), QStringLiteral("Клиент"),
+                  QStringLiteral("Инфо."), QStringLiteral("Склад"), QStringLiteral("Оператор")});
+  DBEdit2 = add<shell::TDBEdit>("DBEdit2");
+  DBEdit2->setReadOnly(true);
+  SaveDialog1 = add<shell::TSaveDialog>("SaveDialog1", QStringLiteral("CSV-файлы|*.csv|Все файлы|*.*"));
+  LabelBusy = add<shell::TLabel>("LabelBusy");
+  rows_ = new QStandardItemModel(0, 10, this);
+  DBGrid1->setModel(rows_);
+  DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  DBEdit1->installEventFilter(this);
+
+  auto* g = new QGridLayout(this);
+  g->addWidget(new QLabel(QStringLiteral("Клиент")), 0, 0);
+  g->addWidget(DBEdit1, 0, 1, 1, 3);
+  g->addWidget(CheckBox1, 0, 4);
+  g->addWidget(ComboBox1, 0, 5);
+  g->addWidget(new QLabel(QStringLiteral("с")), 1, 0);
+  g->addWidget(DateEdit1, 1, 1);
+  g->addWidget(new QLabel(QStringLiteral("по")), 1, 2);
+  g->addWidget(DateEdit2, 1, 3);
+  g->addWidget(SpeedButton1, 1, 4);
+  g->addWidget(SpeedButton2, 1, 5);
+  g->addWidget(DBGrid1, 2, 0, 1, 6);
+  g->addWidget(new QLabel(QStringLiteral("Общая задолжность :")), 3, 0, 1, 2);
+  g->addWidget(DBEdit2, 3, 2, 1, 2);
+  g->addWidget(LabelBusy, 3, 4);
+  g->addWidget(SpeedButton4, 3, 5);
+  g->setRowStretch(2, 1);
+  resize(900, 560);
+
+  runner_ = std::make_unique<ReportRunner>(services_.db().params(), this);
+  connect(runner_.get(), &ReportRunner::started, this, [this] { LabelBusy->setText(QStringLiteral("Выборка...")); });
+  connect(runner_.get(), &ReportRunner::finished, this, [this] { LabelBusy->clear(); });
+  connect(SpeedButton1, &QToolButton::clicked, this, &Tf_dz::SpeedButton1Click);
+  connect(SpeedButton2, &QToolButton::clicked, this, &Tf_dz::SpeedButton2Click);
+  connect(SpeedButton4, &QToolButton::clicked, this, &QWidget::close);
+  caller_ = catalog::PostCallers::shared().add(
+      kClientCaller,
+      {catalog::postListOf(catalog::PostFilter::AllButOwnFirms), catalog::NewEntries::Unchanged,
+       [this](const catalog::PickedFirm& firm) { setClient(firm.code(), firm.name()); },
+       [this] {
+         show();
+         activateWindow();
+         DBEdit1->setFocus();
+       }},
+      windowClassName());
+  created();
+}
+
+Tf_dz::~Tf_dz() = default;
+
+void Tf_dz::openFromMenu(QPoint mainTopLeft) {
+  move(mainTopLeft + QPoint(0, 35));
+  DateEdit1->setDate(QDate::currentDate());
+  DateEdit2->setDate(QDate::currentDate());
+  show();
+  raise();
+}
+
+void Tf_dz::setClient(const QString& code, const QString& name) {
+  client_ = code;
+  DBEdit1->setText(name);
+}
+
+bool Tf_dz::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == DBEdit1 && event->type() == QEvent::MouseButtonPress) {
+    DBEdit1Click();
+    return true;
+  }
+  return FormBase::eventFilter(watched, event);
+}
+
+void Tf_dz::DBEdit1Click() {
+  if (catalog::Tf_post* picker = clientPicker ? clientPicker() : nullptr)
+    picker->showFor(kClientCaller, pos(), windowClassName());
+}
+
+void Tf_dz::SpeedButton1Click() {
+  QString error;
+  const auto period = readPeriod(DateEdit1->date(), DateEdit2->date(), &error);
+  if (!period) {
+    say(error);
+    return;
+  }
+  DebtRequest request;
+  request.period = *period;
+  request.kind = ComboBox1->currentIndex() == 1 ? DebtKind::NotPaid : DebtKind::NotPosted;
+  if (CheckBox1->isChecked()) {
+    if (client_.isEmpty()) {
+      say(noClientMessage());
+      return;
+    }
+    request.client = client_;
+  }
+  runner_->run<Debts>([request](shell::Db& db, RowCounter& counter) { return debts(db, request, &counter); },
+                      [this](const Debts& result) {
+                        selected_ = true;
+                        fill(result);
+                      },
+                      [this](const QString& failure) {
+                        selected_ = false;
+                        fill({});
+                        DBEdit2->clear();
+                        say(failure);
+                      });
+}
+
+void Tf_dz::fill(const Debts& result) {
+  shown_ = result;
+  rows_->removeRows(0, rows_->rowCount());
+  for (const DebtRow& row : result.rows) {
+    const QStringList cells{QString::number(row.fid),
+                            row.date.toString(QStringLiteral("dd.MM.yyyy")),
+                            row.time.toString(QStringLiteral("HH:mm:ss")),
+                            QString::number(row.cashOrder),
+                            amountText(row.sumZ),
+                            amountText(row.sumR),
+                            row.client,
+                            row.basis,
+                            QString::number(row.warehouse),
+                            row.author};
+    QList<QStandardItem*> items;
+    for (const QString& cell : cells) items << new QStandardItem(cell);
+    rows_->appendRow(items);
+  }
+  DBGrid1->resizeColumnsToContents();
+  DBEdit2->setText(amountText(result.total));
+}
+
+void Tf_dz::SpeedButton2Click() {
+  if (!selected_) return;
+  QString path;
+  if (chooseSaveFile) {
+    path = chooseSaveFile(SaveDialog1);
+  } else {
+    // A name typed without an extension gets ".csv".
+    const std::unique_ptr<QFileDialog> dialog = SaveDialog1->makeDialog(this);
+    dialog->setDefaultSuffix(QStringLiteral("csv"));
+    if (dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
+      path = dialog->selectedFiles().constFirst();
+  }
+  if (path.isEmpty()) return;
+  QString error;
+  if (!writeDebtsFile(path, shown_.rows, &error)) {
+    say(error);
+    return;
+  }
+  say(QStringLiteral("Выгружено в ") + path);
+}
+
+bool Tf_dz::waitForReport(int ms) { return runner_->waitForIdle(ms); }
+
+void Tf_dz::closeEvent(QCloseEvent* event) {
+  runner_->cancel();
+  FormBase::closeEvent(event);
+}
+
+}  // namespace reports

@@ -1,0 +1,185 @@
+#include "reports/ui/ot_pp.h"
+
+#include "shell/shell_services.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QStandardItemModel>
+
+namespace reports {
+
+Tf_ot_pp::Tf_ot_pp(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent)
+    : FormBase(environment, parent), services_(services) {
+  setWindowTitle(QStringLiteral("Продажи продавца"));
+  setWindowFlag(Qt::Tool);
+  ComboBox1 = add<shell::TComboBox>("ComboBox1");
+  ComboBox1->setEditable(false);
+  DateEdit1 = new shell::TDateEdit();
+  DateEdit2 = new shell::TDateEdit();
+  SpeedButton2 = add<shell::TSpeedButton>("SpeedButton2", QStringLiteral("Выборка"));
+  CheckBox1 = add<shell::TCheckBox>("CheckBox1", QStringLiteral("Фильтр по номенклатуре"));
+  CheckBox2 = add<shell::TCheckBox>("CheckBox2", QStringLiteral("Фильтр по номенклатуре (итого)"));
+  DBGrid1 = add<shell::TDBGrid>("DBGrid1", QStringList{QStringLiteral("Код"), QStringLiteral("Наименование")});
+  DBGrid1->setHint(QStringLiteral("Список активен при включенном фильтре по номенклатуре"));
+  DBGrid2 = add<shell::TDBGrid>(
+      "DBGrid2", QStringList{QStringLiteral("Код"), QStringLiteral("Наименование"), QStringLiteral("Количество"),
+                             QStringLiteral("ном.продажи"), QStringLiteral("Смена партии")});
+  SpeedButton4 = add<shell::TSpeedButton>("SpeedButton4", QStringLiteral("Выход"));
+  LabelBusy = add<shell::TLabel>("LabelBusy");
+  goods_ = new QStandardItemModel(0, 2, this);
+  lines_ = new QStandardItemModel(0, 5, this);
+  DBGrid1->setModel(goods_);
+  DBGrid2->setModel(lines_);
+  for (shell::TDBGrid* grid : {DBGrid1, DBGrid2}) {
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->installEventFilter(this);
+  }
+
+  auto* g = new QGridLayout(this);
+  g->addWidget(new QLabel(QStringLiteral("Продавец")), 0, 0);
+  g->addWidget(ComboBox1, 0, 1, 1, 3);
+  g->addWidget(new QLabel(QStringLiteral("c")), 1, 0);
+  g->addWidget(DateEdit1, 1, 1);
+  g->addWidget(new QLabel(QStringLiteral("по")), 1, 2);
+  g->addWidget(DateEdit2, 1, 3);
+  g->addWidget(SpeedButton2, 1, 4);
+  g->addWidget(CheckBox1, 2, 0, 1, 2);
+  g->addWidget(CheckBox2, 2, 2, 1, 3);
+  g->addWidget(new QLabel(QStringLiteral("Номенклатура")), 3, 0, 1, 2);
+  g->addWidget(DBGrid1, 4, 0, 1, 5);
+  g->addWidget(new QLabel(QStringLiteral("Продажи")), 5, 0, 1, 2);
+  g->addWidget(DBGrid2, 6, 0, 1, 5);
+  g->addWidget(LabelBusy, 7, 0, 1, 4);
+  g->addWidget(SpeedButton4, 7, 4);
+  g->setRowStretch(4, 1);
+  g->setRowStretch(6, 2);
+  resize(760, 640);
+
+  runner_ = std::make_unique<ReportRunner>(services_.db().params(), this);
+  connect(runner_.get(), &ReportRunner::started, this, [this] { LabelBusy->setText(QStringLiteral("Выборка...")); });
+  connect(runner_.get(), &ReportRunner::finished, this, [this] { LabelBusy->clear(); });
+  connect(SpeedButton2, &QToolButton::clicked, this, &Tf_ot_pp::SpeedButton2Click);
+  connect(CheckBox1, &QCheckBox::clicked, this, &Tf_ot_pp::CheckBox1Click);
+  connect(CheckBox2, &QCheckBox::clicked, this, &Tf_ot_pp::CheckBox2Click);
+  connect(SpeedButton4, &QToolButton::clicked, this, &QWidget::close);
+  created();
+}
+
+Tf_ot_pp::~Tf_ot_pp() = default;
+
+void Tf_ot_pp::openFromMenu(QPoint mainTopLeft, const QStringList& users) {
+  move(mainTopLeft + QPoint(0, 35));
+  ComboBox1->clear();
+  ComboBox1->addItems(users);
+  DateEdit1->setDate(QDate::currentDate());
+  DateEdit2->setDate(QDate::currentDate());
+  show();
+  raise();
+}
+
+void Tf_ot_pp::boxClicked(shell::TCheckBox* box, shell::TCheckBox* other) {
+  if (!box->isChecked()) {
+    if (!other->isChecked()) goods_->removeRows(0, goods_->rowCount());
+    return;
+  }
+  other->setChecked(false);
+  if (goods_->rowCount() > 0) return;  // the list stays open
+  try {
+    for (const GoodsEntry& entry : liveGoods(services_.db())) {
+      auto* key = new QStandardItem(QString::number(entry.fid));
+      key->setData(entry.fid, Qt::UserRole);
+      goods_->appendRow({key, new QStandardItem(entry.name)});
+    }
+  } catch (const shell::DbError& error) {
+    say(error.text());
+  }
+  DBGrid1->resizeColumnsToContents();
+  if (goods_->rowCount() > 0) DBGrid1->setCurrentIndex(goods_->index(0, 0));
+}
+
+void Tf_ot_pp::CheckBox1Click() { boxClicked(CheckBox1, CheckBox2); }
+void Tf_ot_pp::CheckBox2Click() { boxClicked(CheckBox2, CheckBox1); }
+
+void Tf_ot_pp::SpeedButton2Click() {
+  QString error;
+  const auto period = readPeriod(DateEdit1->date(), DateEdit2->date(), &error);
+  if (!period) {
+    say(error);
+    return;
+  }
+  say(QStringLiteral(
+      "Внимание! В зависимости от длительности анализируемого периода, время формирования отчета может быть большим"));
+  const QString seller = sellerOfEntry(ComboBox1->currentText());
+  SellerFilter filter = SellerFilter::Lines;
+  int goods = 0;
+  if (CheckBox1->isChecked() || CheckBox2->isChecked()) {
+    const QModelIndex current = DBGrid1->currentIndex();
+    if (!current.isValid()) {
+      say(QStringLiteral("Не выбран товар"));
+      return;
+    }
+    goods = goods_->item(current.row(), 0)->data(Qt::UserRole).toInt();
+    filter = CheckBox1->isChecked() ? SellerFilter::OneGoods : SellerFilter::GoodsTotal;
+  }
+  runner_->run<std::vector<SellerLine>>(
+      [seller, period = *period, filter, goods](shell::Db& db, RowCounter& counter) {
+        return sellerSales(db, seller, period, filter, goods, &counter);
+      },
+      [this](const std::vector<SellerLine>& lines) { fillLines(lines); },
+      [this](const QString& failure) {
+        fillLines({});
+        say(failure);
+      });
+}
+
+void Tf_ot_pp::fillLines(const std::vector<SellerLine>& lines) {
+  lines_->removeRows(0, lines_->rowCount());
+  for (const SellerLine& line : lines) {
+    auto* quantity = new QStandardItem(line.quantity.toString(2));
+    quantity->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lines_->appendRow({new QStandardItem(QString::number(line.goods)), new QStandardItem(line.name), quantity,
+                       new QStandardItem(line.document), new QStandardItem(line.batch)});
+  }
+  DBGrid2->resizeColumnsToContents();
+}
+
+bool Tf_ot_pp::typeAhead(shell::TDBGrid* grid, QKeyEvent* key) {
+  QAbstractItemModel* model = grid->model();
+  if (!model || model->rowCount() == 0) return false;
+  if (key->key() == Qt::Key_Escape) {
+    search_.clear();
+    grid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    return true;
+  }
+  const QString typed = key->text();
+  if (typed.isEmpty() || !typed.at(0).isPrint() || (key->modifiers() & Qt::ControlModifier)) return false;
+  search_ = extendedSearch(search_, typed);
+  const int column = grid->currentIndex().isValid() ? grid->currentIndex().column() : 0;
+  for (int row = 0; row < model->rowCount(); ++row)
+    if (model->index(row, column).data().toString().startsWith(search_, Qt::CaseSensitive)) {
+      grid->setCurrentIndex(model->index(row, column));
+      break;
+    }
+  grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  return true;
+}
+
+bool Tf_ot_pp::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && (watched == DBGrid1 || watched == DBGrid2))
+    return typeAhead(static_cast<shell::TDBGrid*>(watched), static_cast<QKeyEvent*>(event));
+  return FormBase::eventFilter(watched, event);
+}
+
+bool Tf_ot_pp::waitForReport(int ms) { return runner_->waitForIdle(ms); }
+
+void Tf_ot_pp::closeEvent(QCloseEvent* event) {
+  runner_->cancel();
+  lines_->removeRows(0, lines_->rowCount());
+  goods_->removeRows(0, goods_->rowCount());
+  CheckBox1->setChecked(false);
+  CheckBox2->setChecked(false);
+  FormBase::closeEvent(event);
+}
+
+}  // namespace reports

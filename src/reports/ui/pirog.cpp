@@ -1,0 +1,87 @@
+#include "reports/ui/pirog.h"
+
+#include "reports/ui/bar_chart.h"
+#include "shell/shell_services.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+
+namespace reports {
+
+Tf_pirog::Tf_pirog(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent)
+    : FormBase(environment, parent), services_(services) {
+  setWindowTitle(QStringLiteral("Структура продаж по группам товара"));
+  setWindowFlag(Qt::Tool);
+  DateEdit1 = new shell::TDateEdit();
+  DateEdit2 = new shell::TDateEdit();
+  SpeedButton1 = add<shell::TSpeedButton>("SpeedButton1", QStringLiteral("Построить"));
+  SpeedButton3 = add<shell::TSpeedButton>("SpeedButton3", QStringLiteral("Закрыть"));
+  LabelBusy = add<shell::TLabel>("LabelBusy");
+  BarChart1 = new BarChart();
+
+  auto* g = new QGridLayout(this);
+  g->setContentsMargins(0, 4, 0, 0);
+  g->addWidget(new QLabel(QStringLiteral("с")), 0, 0);
+  g->addWidget(DateEdit1, 0, 1);
+  g->addWidget(new QLabel(QStringLiteral("по")), 0, 2);
+  g->addWidget(DateEdit2, 0, 3);
+  g->addWidget(SpeedButton1, 0, 4);
+  g->addWidget(LabelBusy, 0, 5);
+  g->addWidget(SpeedButton3, 0, 6);
+  g->addWidget(BarChart1, 1, 0, 1, 7);
+  g->setRowStretch(1, 1);
+  g->setColumnStretch(5, 1);
+  resize(870, 600);
+
+  runner_ = std::make_unique<ReportRunner>(services_.db().params(), this);
+  connect(runner_.get(), &ReportRunner::started, this, [this] { LabelBusy->setText(QStringLiteral("Выборка...")); });
+  connect(runner_.get(), &ReportRunner::finished, this, [this] { LabelBusy->clear(); });
+  connect(SpeedButton1, &QToolButton::clicked, this, &Tf_pirog::SpeedButton1Click);
+  connect(SpeedButton3, &QToolButton::clicked, this, &Tf_pirog::SpeedButton3Click);
+  created();
+}
+
+Tf_pirog::~Tf_pirog() = default;
+
+void Tf_pirog::openFromMenu(QPoint mainTopLeft) {
+  move(mainTopLeft + QPoint(0, 35));
+  show();
+  raise();
+}
+
+void Tf_pirog::SpeedButton1Click() {
+  QString error;
+  const auto period = readPeriod(DateEdit1->date(), DateEdit2->date(), &error);
+  if (!period) {
+    say(error);
+    return;
+  }
+  runner_->run<std::vector<GroupBar>>(
+      [period = *period](shell::Db& db, RowCounter& counter) { return salesStructure(db, period, &counter); },
+      [this](const std::vector<GroupBar>& bars) {
+        BarChart1->BeginUpdate();
+        BarChart1->Clear();
+        for (const GroupBar& bar : bars) BarChart1->AddBar(bar.name, bar.value, QColor::fromRgb(bar.color));
+        BarChart1->EndUpdate();
+      },
+      [this](const QString& failure) {
+        BarChart1->Clear();
+        BarChart1->update();
+        say(failure);
+      });
+}
+
+void Tf_pirog::SpeedButton3Click() {
+  BarChart1->Clear();
+  close();
+}
+
+bool Tf_pirog::waitForReport(int ms) { return runner_->waitForIdle(ms); }
+
+void Tf_pirog::closeEvent(QCloseEvent* event) {
+  runner_->cancel();
+  BarChart1->Clear();
+  FormBase::closeEvent(event);
+}
+
+}  // namespace reports

@@ -1,0 +1,310 @@
+#include "reports/ui/svod.h"
+
+#include "catalog/ui/sklads.h"
+#include "catalog/warehouse_store.h"
+#include "reports/ui/template_editor.h"
+#include "reports/ui/template_print.h"
+#include "shell/shell_services.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QMouseEvent>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <array>
+
+namespace reports {
+
+using shell::Currency;
+
+namespace {
+
+constexpr int kWarehouseCaller = 18;
+const QString kUnderscores = QStringLiteral("______");
+
+// "#.00": two decimals, none before the point for a sum below one.
+QString twoDecimals(Currency value) {
+  QString text = value.toString(2);
+  if (text.startsWith(QStringLiteral("0."))) text.remove(0, 1);
+  if (text.startsWith(QStringLiteral("-0."))) text.remove(1, 1);
+  return text;
+}
+
+DataSource sourceOf(const QString& name, const std::vector<CounterpartyRow>& rows) {
+  DataSource source;
+  source.name = name;
+  source.fields = {QStringLiteral("SUMR"), QStringLiteral("SUMZ"), QStringLiteral("FFIRM"), QStringLiteral("FSCLAD"),
+                   QStringLiteral("FSHORTNAME")};
+  for (const CounterpartyRow& row : rows)
+    source.rows.push_back({row.sumR.toVariant(), row.sumZ.toVariant(), row.firm, row.warehouse, row.name});
+  return source;
+}
+
+}  // namespace
+
+Tf_svod::Tf_svod(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent)
+    : FormBase(environment, parent), services_(services) {
+  setWindowTitle(QStringLiteral("Сводный отчет"));
+  setWindowFlag(Qt::Tool);
+  PageControl1 = new QTabWidget();
+  const QStringList purchaseTitles{QStringLiteral("Поставщик"), QStringLiteral("В з.ценах"),
+                                   QStringLiteral("В р.ценах")};
+  const QStringList saleTitles{QStringLiteral("Покупатель"), QStringLiteral("В з.ценах"), QStringLiteral("В р.ценах")};
+  DateEdit1 = new shell::TDateEdit();
+  DateEdit2 = new shell::TDateEdit();
+  DBEdit2 = add<shell::TDBEdit>("DBEdit2");
+  SpeedButton2 = add<shell::TSpeedButton>("SpeedButton2", QStringLiteral("Выборка"));
+  SpeedButton1 = add<shell::TSpeedButton>("SpeedButton1", QStringLiteral("Печать"));
+  SpeedButton4 = add<shell::TSpeedButton>("SpeedButton4", QStringLiteral("Редактор шаблона"));
+  DBGrid1 = add<shell::TDBGrid>("DBGrid1", purchaseTitles);
+  DBGrid3 = add<shell::TDBGrid>("DBGrid3", purchaseTitles);
+  Label3 = add<shell::TLabel>("Label3", kUnderscores);
+  Label16 = add<shell::TLabel>("Label16", kUnderscores);
+  Label18 = add<shell::TLabel>("Label18", kUnderscores);
+  SpeedButton7 = add<shell::TSpeedButton>("SpeedButton7", QStringLiteral("Закрыть"));
+  DateEdit3 = new shell::TDateEdit();
+  DateEdit4 = new shell::TDateEdit();
+  DBEdit3 = add<shell::TDBEdit>("DBEdit3");
+  SpeedButton3 = add<shell::TSpeedButton>("SpeedButton3", QStringLiteral("Выборка"));
+  SpeedButton5 = add<shell::TSpeedButton>("SpeedButton5", QStringLiteral("Печать"));
+  SpeedButton6 = add<shell::TSpeedButton>("SpeedButton6", QStringLiteral("Редактор шаблона"));
+  DBGrid2 = add<shell::TDBGrid>("DBGrid2", saleTitles);
+  DBGrid4 = add<shell::TDBGrid>("DBGrid4", saleTitles);
+  Label4 = add<shell::TLabel>("Label4", kUnderscores);
+  Label19 = add<shell::TLabel>("Label19", kUnderscores);
+  Label22 = add<shell::TLabel>("Label22", kUnderscores);
+  SpeedButton8 = add<shell::TSpeedButton>("SpeedButton8", QStringLiteral("Закрыть"));
+  LabelBusy = add<shell::TLabel>("LabelBusy");
+
+  shell::TDBGrid* grids[4] = {DBGrid1, DBGrid2, DBGrid3, DBGrid4};
+  for (int i = 0; i < 4; ++i) {
+    models_[i] = new QStandardItemModel(0, 3, this);
+    grids[i]->setModel(models_[i]);
+    grids[i]->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  }
+  for (shell::TDBEdit* edit : {DBEdit2, DBEdit3}) {
+    edit->setReadOnly(true);
+    edit->setHint(QStringLiteral("Подбор по  щелчку "));
+    edit->installEventFilter(this);
+  }
+  for (shell::TSpeedButton* button : {SpeedButton1, SpeedButton4, SpeedButton5, SpeedButton6})
+    button->setEnabled(false);
+
+  PageControl1->addTab(page(false), QStringLiteral("Закупки"));
+  PageControl1->addTab(page(true), QStringLiteral("Продажи"));
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(PageControl1);
+  layout->addWidget(LabelBusy);
+  resize(760, 600);
+
+  runner_ = std::make_unique<ReportRunner>(services_.db().params(), this);
+  connect(runner_.get(), &ReportRunner::started, this, [this] { LabelBusy->setText(QStringLiteral("Выборка...")); });
+  connect(runner_.get(), &ReportRunner::finished, this, [this] { LabelBusy->clear(); });
+  connect(SpeedButton2, &QToolButton::clicked, this, &Tf_svod::SpeedButton2Click);
+  connect(SpeedButton3, &QToolButton::clicked, this, &Tf_svod::SpeedButton3Click);
+  connect(SpeedButton1, &QToolButton::clicked, this, &Tf_svod::SpeedButton1Click);
+  connect(SpeedButton4, &QToolButton::clicked, this, &Tf_svod::SpeedButton4Click);
+  connect(SpeedButton5, &QToolButton::clicked, this, &Tf_svod::SpeedButton5Click);
+  connect(SpeedButton6, &QToolButton::clicked, this, &Tf_svod::SpeedButton6Click);
+  connect(SpeedButton7, &QToolButton::clicked, this, &QWidget::close);
+  connect(SpeedButton8, &QToolButton::clicked, this, &QWidget::close);
+  catalog::SkladCallers::of(services_).registerWriteBack(kWarehouseCaller, this,
+                                                         [this](const catalog::WarehouseChoice& choice) {
+                                                           setWarehouse(choice.key);
+                                                           show();
+                                                           activateWindow();
+                                                         });
+  created();
+}
+
+Tf_svod::~Tf_svod() { delete editor_.data(); }
+
+QWidget* Tf_svod::page(bool sales) {
+  auto* widget = new QWidget();
+  auto* g = new QGridLayout(widget);
+  g->addWidget(new QLabel(sales ? QStringLiteral("с") : QStringLiteral("c")), 0, 0);
+  g->addWidget(sales ? DateEdit3 : DateEdit1, 0, 1);
+  g->addWidget(new QLabel(QStringLiteral("по")), 0, 2);
+  g->addWidget(sales ? DateEdit4 : DateEdit2, 0, 3);
+  g->addWidget(new QLabel(QStringLiteral("Склад")), 0, 4);
+  g->addWidget(sales ? DBEdit3 : DBEdit2, 0, 5);
+  g->addWidget(sales ? SpeedButton3 : SpeedButton2, 0, 6);
+  g->addWidget(sales ? SpeedButton5 : SpeedButton1, 1, 5);
+  g->addWidget(sales ? SpeedButton6 : SpeedButton4, 1, 6);
+  g->addWidget(new QLabel(sales ? QStringLiteral("Продажи") : QStringLiteral("Закупки")), 2, 0, 1, 3);
+  g->addWidget(new QLabel(sales ? QStringLiteral("Возвраты продаж") : QStringLiteral("Возвраты поставщику")), 2, 3, 1,
+               4);
+  g->addWidget(sales ? DBGrid2 : DBGrid1, 3, 0, 1, 3);
+  g->addWidget(sales ? DBGrid4 : DBGrid3, 3, 3, 1, 4);
+  g->addWidget(new QLabel(sales ? QStringLiteral("Продажи") : QStringLiteral("Закуплено ")), 4, 0);
+  g->addWidget(sales ? Label4 : Label3, 4, 1);
+  g->addWidget(new QLabel(sales ? QStringLiteral("Возвраты") : QStringLiteral("Возвращено")), 4, 3);
+  g->addWidget(sales ? Label19 : Label16, 4, 4);
+  g->addWidget(new QLabel(QStringLiteral("Итого")), 5, 0);
+  g->addWidget(sales ? Label22 : Label18, 5, 1);
+  g->addWidget(sales ? SpeedButton8 : SpeedButton7, 5, 6);
+  g->setRowStretch(3, 1);
+  // The documents and their returns side by side, as wide as each other.
+  for (int column = 0; column < 7; ++column) g->setColumnStretch(column, column == 1 || column == 4 ? 1 : 0);
+  return widget;
+}
+
+void Tf_svod::setWarehouse(int key) {
+  warehouse_ = key;
+  warehouseName_.clear();
+  try {
+    warehouseName_ =
+        services_.db().scalar(QStringLiteral("select FDESCR from TSKLAD where FID = ?"), {key}).toString().trimmed();
+  } catch (const shell::DbError& error) {
+    say(error.text());
+  }
+  DBEdit2->setText(warehouseName_);
+  DBEdit3->setText(warehouseName_);
+}
+
+void Tf_svod::openFromMenu(QPoint mainTopLeft) {
+  move(mainTopLeft + QPoint(0, 35));
+  setWarehouse(services_.settings.sklad.trimmed().toInt());
+  for (shell::TDateEdit* edit : {DateEdit1, DateEdit2, DateEdit3, DateEdit4}) edit->setDate(QDate::currentDate());
+  show();
+  raise();
+}
+
+bool Tf_svod::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress && (watched == DBEdit2 || watched == DBEdit3)) {
+    DBEdit2Click();
+    return true;
+  }
+  return FormBase::eventFilter(watched, event);
+}
+
+void Tf_svod::DBEdit2Click() {
+  if (catalog::Tf_sklad* picker = warehousePicker ? warehousePicker() : nullptr)
+    picker->showForCaller(kWarehouseCaller, this);
+}
+
+void Tf_svod::SpeedButton2Click() {
+  Label3->setText(QStringLiteral("Минуточку!!"));
+  say(QStringLiteral("В зависимости от заданного периода выборки, процесс может быть очень долгим!"));
+  run(false);
+}
+
+void Tf_svod::SpeedButton3Click() {
+  if (askOkCancel && !askOkCancel(QStringLiteral("ВНИМАНИЕ! Процесс может быть очень долгим!Продолжить?"),
+                                  QStringLiteral("Выборка продаж")))
+    return;
+  run(true);
+}
+
+void Tf_svod::run(bool sales) {
+  QString error;
+  const auto period = sales ? readPeriod(DateEdit3->date(), DateEdit4->date(), &error)
+                            : readPeriod(DateEdit1->date(), DateEdit2->date(), &error);
+  if (!period) {
+    if (!sales) Label3->setText(kUnderscores);
+    say(error);
+    return;
+  }
+  const int warehouse = warehouse_;
+  runner_->run<SummaryPage>(
+      [period = *period, warehouse, sales](shell::Db& db, RowCounter& counter) {
+        return sales ? salesPage(db, period, warehouse, &counter) : purchasesPage(db, period, warehouse, &counter);
+      },
+      [this, sales](const SummaryPage& result) {
+        showPage(sales, result);
+        say(sales ? QStringLiteral("Посчитали продажи!") : QStringLiteral("Посчитали закупки!"));
+      },
+      [this, sales](const QString& failure) {
+        showPage(sales, {});
+        const std::array<shell::TLabel*, 3> labels = sales ? std::array<shell::TLabel*, 3>{Label4, Label19, Label22}
+                                                           : std::array<shell::TLabel*, 3>{Label3, Label16, Label18};
+        for (shell::TLabel* label : labels) label->setText(kUnderscores);
+        (sales ? SpeedButton5 : SpeedButton1)->setEnabled(false);
+        (sales ? SpeedButton6 : SpeedButton4)->setEnabled(false);
+        say(failure);
+      });
+}
+
+void Tf_svod::showPage(bool sales, const SummaryPage& result) {
+  shown_[sales ? 1 : 0] = result;
+  const auto fill = [](QStandardItemModel* model, const std::vector<CounterpartyRow>& rows) {
+    model->removeRows(0, model->rowCount());
+    for (const CounterpartyRow& row : rows) {
+      QList<QStandardItem*> items{new QStandardItem(row.name), new QStandardItem(twoDecimals(row.sumZ)),
+                                  new QStandardItem(twoDecimals(row.sumR))};
+      items[1]->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      items[2]->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      model->appendRow(items);
+    }
+  };
+  fill(models_[sales ? 1 : 0], result.documents);
+  fill(models_[sales ? 3 : 2], result.returns);
+  (sales ? Label4 : Label3)->setText(amountText(result.documentsTotal));
+  (sales ? Label19 : Label16)->setText(amountText(result.returnsTotal));
+  (sales ? Label22 : Label18)->setText(amountText(result.total));
+  (sales ? SpeedButton5 : SpeedButton1)->setEnabled(true);
+  (sales ? SpeedButton6 : SpeedButton4)->setEnabled(true);
+}
+
+TemplatePrint Tf_svod::printOf(bool sales) const {
+  const SummaryPage& page = shown_[sales ? 1 : 0];
+  TemplatePrint print;
+  print.form = sales ? QStringLiteral("psvod.lrf") : QStringLiteral("osvod.lrf");
+  print.sources = sales ? std::vector<DataSource>{sourceOf(QStringLiteral("SQLQuery2"), page.documents),
+                                                  sourceOf(QStringLiteral("SQLQuery4"), page.returns)}
+                        : std::vector<DataSource>{sourceOf(QStringLiteral("SQLQuery1"), page.documents),
+                                                  sourceOf(QStringLiteral("SQLQuery3"), page.returns)};
+  const QString from = (sales ? DateEdit3 : DateEdit1)->text();
+  const QString to = (sales ? DateEdit4 : DateEdit2)->text();
+  const QString sum1 = (sales ? Label4 : Label3)->text();
+  const QString sum2 = (sales ? Label19 : Label16)->text();
+  const QString total = amountText(page.documentsTotal - page.returnsTotal);
+  const QString warehouse = warehouseName_;
+  print.variables = [=](const QString& name, QVariant* value) {
+    if (name == QStringLiteral("date1"))
+      *value = from;
+    else if (name == QStringLiteral("date2"))
+      *value = to;
+    else if (name == QStringLiteral("sum1"))
+      *value = sum1;
+    else if (name == QStringLiteral("sum2"))
+      *value = sum2;
+    else if (name == QStringLiteral("itogo"))
+      *value = total;
+    else if (name == QStringLiteral("skl"))
+      *value = warehouse;
+    else
+      return false;
+    return true;
+  };
+  return print;
+}
+
+void Tf_svod::print(bool sales) {
+  PreparedReport prepared;
+  QString error;
+  if (!printOf(sales).prepare(&prepared, &error)) {
+    say(error);
+    return;
+  }
+  if (preview) preview(prepared);
+}
+
+void Tf_svod::design(bool sales) {
+  QString error;
+  if (!openTemplateEditor(editor_, environment(), printOf(sales), &error) && !error.isEmpty()) say(error);
+}
+
+void Tf_svod::SpeedButton1Click() { print(false); }
+void Tf_svod::SpeedButton4Click() { design(false); }
+void Tf_svod::SpeedButton5Click() { print(true); }
+void Tf_svod::SpeedButton6Click() { design(true); }
+
+bool Tf_svod::waitForReport(int ms) { return runner_->waitForIdle(ms); }
+
+void Tf_svod::closeEvent(QCloseEvent* event) {
+  runner_->cancel();
+  FormBase::closeEvent(event);
+}
+
+}  // namespace reports

@@ -1,0 +1,145 @@
+#include "reports/ui/svod_kas.h"
+
+#include "reports/ui/template_editor.h"
+#include "reports/ui/template_print.h"
+#include "shell/shell_services.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QTableWidget>
+
+namespace reports {
+
+Tf_svod_kas::Tf_svod_kas(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent)
+    : FormBase(environment, parent), services_(services) {
+  setWindowTitle(QStringLiteral("Сводный кассовый отчет"));
+  DateEdit1 = new shell::TDateEdit();
+  DateEdit2 = new shell::TDateEdit();
+  SpeedButton9 = add<shell::TSpeedButton>("SpeedButton9", QStringLiteral("Выбрать"));
+  SpeedButton9->setHint(QStringLiteral("Выбрать за период"));
+  SpeedButton1 = add<shell::TSpeedButton>("SpeedButton1", QStringLiteral("Печать"));
+  SpeedButton1->setHint(QStringLiteral("Печать"));
+  SpeedButton2 = add<shell::TSpeedButton>("SpeedButton2", QStringLiteral("Шаблон"));
+  SpeedButton2->setHint(QStringLiteral("Редактор шаблона"));
+  SpeedButton7 = add<shell::TSpeedButton>("SpeedButton7", QStringLiteral("Закрыть"));
+  LabelBusy = add<shell::TLabel>("LabelBusy");
+  sg1 = new QTableWidget(1, 4);
+  sg1->horizontalHeader()->hide();
+  sg1->verticalHeader()->hide();
+  sg1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  fill({});
+
+  auto* g = new QGridLayout(this);
+  g->addWidget(new QLabel(QStringLiteral("с")), 0, 0);
+  g->addWidget(DateEdit1, 0, 1);
+  g->addWidget(new QLabel(QStringLiteral("по")), 0, 2);
+  g->addWidget(DateEdit2, 0, 3);
+  g->addWidget(SpeedButton9, 0, 4);
+  g->addWidget(SpeedButton1, 0, 5);
+  g->addWidget(SpeedButton2, 0, 6);
+  g->addWidget(LabelBusy, 0, 7);
+  g->addWidget(SpeedButton7, 0, 8);
+  g->addWidget(sg1, 1, 0, 1, 9);
+  g->setRowStretch(1, 1);
+  g->setColumnStretch(7, 1);
+  resize(640, 520);
+
+  runner_ = std::make_unique<ReportRunner>(services_.db().params(), this);
+  connect(runner_.get(), &ReportRunner::started, this, [this] { LabelBusy->setText(QStringLiteral("Выборка...")); });
+  connect(runner_.get(), &ReportRunner::finished, this, [this] { LabelBusy->clear(); });
+  connect(SpeedButton9, &QToolButton::clicked, this, &Tf_svod_kas::SpeedButton9Click);
+  connect(SpeedButton1, &QToolButton::clicked, this, &Tf_svod_kas::SpeedButton1Click);
+  connect(SpeedButton2, &QToolButton::clicked, this, &Tf_svod_kas::SpeedButton2Click);
+  connect(SpeedButton7, &QToolButton::clicked, this, &QWidget::close);
+  created();
+}
+
+Tf_svod_kas::~Tf_svod_kas() { delete editor_.data(); }
+
+void Tf_svod_kas::openFromMenu(QPoint mainTopLeft) {
+  move(mainTopLeft + QPoint(0, 35));
+  DateEdit1->setDate(QDate::currentDate());
+  DateEdit2->setDate(QDate::currentDate());
+  show();
+  raise();
+}
+
+void Tf_svod_kas::fill(const std::vector<CashDay>& days) {
+  sg1->setRowCount(static_cast<int>(days.size()) + 1);
+  const QStringList header{QString(), QStringLiteral("Приход"), QStringLiteral("Расход"), QStringLiteral("Остаток")};
+  for (int c = 0; c < 4; ++c) sg1->setItem(0, c, new QTableWidgetItem(header[c]));
+  for (int r = 0; r < static_cast<int>(days.size()); ++r) {
+    const CashDay& day = days[static_cast<std::size_t>(r)];
+    const QStringList cells{day.day.toString(QStringLiteral("dd.MM.yyyy")), amountText(day.receipts),
+                            amountText(day.outflows), amountText(day.balance)};
+    for (int c = 0; c < 4; ++c) sg1->setItem(r + 1, c, new QTableWidgetItem(cells[c]));
+  }
+}
+
+void Tf_svod_kas::SpeedButton9Click() {
+  QString error;
+  const auto period = readPeriod(DateEdit1->date(), DateEdit2->date(), &error);
+  if (!period) {
+    say(error);
+    return;
+  }
+  runner_->run<std::vector<CashDay>>(
+      [period = *period](shell::Db& db, RowCounter& counter) { return cashSummary(db, period, &counter); },
+      [this](const std::vector<CashDay>& days) { fill(days); },
+      [this](const QString& failure) {
+        fill({});
+        say(failure);
+      });
+}
+
+TemplatePrint Tf_svod_kas::printOf() const {
+  TemplatePrint print;
+  print.form = QStringLiteral("svod_kas.lrf");
+  // The grid's day rows as the template's rows.
+  DataSource rows;
+  rows.name = QStringLiteral("frUserDataset1");
+  rows.fields = {QStringLiteral("KOL0"), QStringLiteral("KOL1"), QStringLiteral("KOL2"), QStringLiteral("KOL3")};
+  for (int r = 1; r < sg1->rowCount(); ++r) {
+    QVector<QVariant> row;
+    for (int c = 0; c < 4; ++c) row << (sg1->item(r, c) ? sg1->item(r, c)->text() : QString());
+    rows.rows << row;
+  }
+  print.sources = {rows};
+  const QString from = DateEdit1->text();
+  const QString to = DateEdit2->text();
+  print.variables = [from, to](const QString& name, QVariant* value) {
+    if (name == QStringLiteral("date1"))
+      *value = from;
+    else if (name == QStringLiteral("date2"))
+      *value = to;
+    else
+      return false;
+    return true;
+  };
+  return print;
+}
+
+void Tf_svod_kas::SpeedButton1Click() {
+  PreparedReport prepared;
+  QString error;
+  if (!printOf().prepare(&prepared, &error)) {
+    say(error);
+    return;
+  }
+  if (preview) preview(prepared);
+}
+
+void Tf_svod_kas::SpeedButton2Click() {
+  QString error;
+  if (!openTemplateEditor(editor_, environment(), printOf(), &error) && !error.isEmpty()) say(error);
+}
+
+bool Tf_svod_kas::waitForReport(int ms) { return runner_->waitForIdle(ms); }
+
+void Tf_svod_kas::closeEvent(QCloseEvent* event) {
+  runner_->cancel();
+  FormBase::closeEvent(event);
+}
+
+}  // namespace reports

@@ -1,0 +1,40 @@
+// A summary report's print: its template read from forms/, its data sources and variables, the preview and editor.
+#pragma once
+
+#include "reports/prepared_report.h"
+#include "reports/report.h"
+
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <vector>
+
+class QWidget;
+
+namespace shell {
+struct FormEnvironment;
+}
+
+namespace reports {
+
+class TemplateEditor;
+
+// What one print of a window needs: the template's name in forms/, the
+// sources (the first is the master) and the answers to its variables.
+struct TemplatePrint {
+  QString form;  // "osvod.lrf"
+  std::vector<DataSource> sources;
+  Report::VariableHandler variables;
+
+  QString path() const;
+  // Prepares the template's file (or the given text); false and *error,
+  // naming the file and line, when it does not prepare.
+  bool prepare(PreparedReport* prepared, QString* error, const QString* text = nullptr) const;
+};
+
+// "Редактор шаблона": opens the editor (made once per window) on the file,
+// its preview prepared the same way; false and *error when it is refused.
+bool openTemplateEditor(QPointer<TemplateEditor>& editor, const shell::FormEnvironment& environment,
+                        const TemplatePrint& print, QString* error);
+
+}  // namespace reports
