@@ -213,7 +213,7 @@ TEST_F(StocktakingOpener, MenuOpensTheListNewOpensTheDocumentAndClosingGivesTheP
   ASSERT_TRUE(packages);
   EXPECT_TRUE(packages->isVisible());
   packages->close();
-  EXPECT_FALSE(list->SpeedButton8->isEnabled());
+  EXPECT_TRUE(list->SpeedButton8->isEnabled());  // "Последние" opens the last stocktakings
 
   list->SpeedButton1Click();
   ASSERT_TRUE(document->isVisible());
