@@ -1,5 +1,6 @@
 #include "admin/schema_upgrade.h"
 
+#include "admin/backup.h"
 #include "admin/schema_script.h"
 #include "admin/table_reconciliation.h"
 #include "shell/drill_points.h"
@@ -29,14 +30,6 @@ const QString kVersionTableStatement = QStringLiteral(
 
 void writeLog(const SchemaUpgradeOptions& options, const QString& text) {
   if (options.log) options.log->WriteLog(shell::logTimeStamp(), text);
-}
-
-// A rollback that cannot fail the caller: a refused one leaves nothing to keep either.
-void rollbackQuietly(shell::Db& db) {
-  try {
-    db.rollback();
-  } catch (const shell::DbError&) {
-  }
 }
 
 void drill(const QString& step) {

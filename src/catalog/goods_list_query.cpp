@@ -12,7 +12,7 @@ namespace catalog {
 
 namespace {
 
-const QString kGenerator = QStringLiteral("GEN_TNOMENKL_ID");
+const QString kGoodsGenerator = QStringLiteral("GEN_TNOMENKL_ID");
 
 // A typed text longer than its column would make the server refuse the
 // statement; as a wider text it simply matches nothing.
@@ -371,7 +371,7 @@ std::optional<GroupListQuery> sortedBy(const GroupListQuery& query, const QStrin
   return sorted;
 }
 
-qint64 highestGoodsKey(shell::Db& db) { return db.generatorValue(kGenerator); }
+qint64 highestGoodsKey(shell::Db& db) { return db.generatorValue(kGoodsGenerator); }
 
 std::optional<int> parseGoodsKey(const QString& typed) {
   static const QRegularExpression digits(QStringLiteral("^[0-9]{1,10}$"));

@@ -18,6 +18,9 @@ class Db;
 
 namespace catalog {
 
+// The extra property's mark of goods sold with a marking code.
+inline const QString kMarkingMarker = QStringLiteral("marka");
+
 // What the goods list shows. Each command replaces the whole statement: the
 // last command alone decides the rows.
 enum class GoodsRows {

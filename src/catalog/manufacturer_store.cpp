@@ -16,9 +16,9 @@ namespace catalog {
 namespace {
 
 constexpr int kNameWidth = 160;
-constexpr int kCodeWidth = 20;
+constexpr int kManufacturerCodeWidth = 20;
 
-ManufacturerRow rowOf(const QSqlQuery& query) {
+ManufacturerRow manufacturerOf(const QSqlQuery& query) {
   return {query.value(QStringLiteral("FID")).toInt(),     query.value(QStringLiteral("FDESCR")).toString(),
           query.value(QStringLiteral("FINN")).toString(), query.value(QStringLiteral("FOKPO")).toString(),
           query.value(QStringLiteral("FKPP")).toString(), query.value(QStringLiteral("FUD")).toInt()};
@@ -40,9 +40,9 @@ QString manufacturerTextProblem(const ManufacturerInput& input) {
     int width;
   };
   const Field fields[] = {{"Наименование", &input.name, kNameWidth},
-                          {"ИНН", &input.inn, kCodeWidth},
-                          {"ОКПО", &input.okpo, kCodeWidth},
-                          {"КПП", &input.kpp, kCodeWidth}};
+                          {"ИНН", &input.inn, kManufacturerCodeWidth},
+                          {"ОКПО", &input.okpo, kManufacturerCodeWidth},
+                          {"КПП", &input.kpp, kManufacturerCodeWidth}};
   for (const Field& field : fields) {
     const QString label = QString::fromUtf8(field.label);
     const QString stored = trimmedCode(*field.text);
@@ -60,7 +60,7 @@ std::vector<ManufacturerRow> ManufacturerStore::list(bool deleted, const QString
   if (kOrderColumns.contains(orderColumn)) sql += QStringLiteral(" order by ") + orderColumn + QStringLiteral(" asc");
   QSqlQuery query = db_.exec(sql, {deleted ? 1 : 0});
   std::vector<ManufacturerRow> rows;
-  while (shell::Db::next(query)) rows.push_back(rowOf(query));
+  while (shell::Db::next(query)) rows.push_back(manufacturerOf(query));
   return rows;
 }
 

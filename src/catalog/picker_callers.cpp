@@ -31,9 +31,9 @@ QString whereOf(PostFilter filter) {
 
 // The driver pads a fixed-width UTF8 text to four bytes a character; a code
 // keeps the blanks of its own 12 places, a name none.
-constexpr int kCodeWidth = 12;
+constexpr int kPickerCodeWidth = 12;
 
-QString codeAsStored(const QString& text) { return withoutPadding(text).leftJustified(kCodeWidth); }
+QString codeAsStored(const QString& text) { return withoutPadding(text).leftJustified(kPickerCodeWidth); }
 
 }  // namespace
 

@@ -8,7 +8,7 @@ namespace reports {
 
 namespace {
 
-constexpr double kTolerance = 0.001;  // mm
+constexpr double kLayoutTolerance = 0.001;  // mm
 
 // Where one band is printed, and the state of the data at that moment.
 struct Placement {
@@ -20,7 +20,7 @@ struct Placement {
   int sourceRow = -1;  // data bands: the row printed
 };
 
-struct Fault {
+struct LayoutFault {
   int line = 0;
   QString message;
 };
@@ -58,20 +58,21 @@ class Filler {
       if (band.kind == BandKind::Data) {
         const QString name = band.source.isEmpty() ? input_.masterSource : band.source;
         if (name.isEmpty())
-          throw Fault{band.line, QStringLiteral("у полосы data не указан источник (source), и главный источник "
-                                                "отчёта не задан")};
+          throw LayoutFault{band.line, QStringLiteral("у полосы data не указан источник (source), и главный источник "
+                                                      "отчёта не задан")};
         dataSource_[b] = findSource(sources_, name);
-        if (dataSource_[b] < 0) throw Fault{band.line, QStringLiteral("неизвестный источник данных %1").arg(name)};
+        if (dataSource_[b] < 0)
+          throw LayoutFault{band.line, QStringLiteral("неизвестный источник данных %1").arg(name)};
       }
       for (TemplateObject& object : band.objects) {
         for (ExpressionPart& part : object.content.parts) {
           if (part.kind != ExpressionPart::Kind::Field) continue;
           part.sourceIndex = findSource(sources_, part.text);
           if (part.sourceIndex < 0)
-            throw Fault{object.line, QStringLiteral("неизвестный источник данных %1").arg(part.text)};
+            throw LayoutFault{object.line, QStringLiteral("неизвестный источник данных %1").arg(part.text)};
           part.fieldIndex = findField(sources_[part.sourceIndex], part.field);
           if (part.fieldIndex < 0)
-            throw Fault{object.line, QStringLiteral("в источнике %1 нет поля %2").arg(part.text, part.field)};
+            throw LayoutFault{object.line, QStringLiteral("в источнике %1 нет поля %2").arg(part.text, part.field)};
         }
       }
     }
@@ -108,7 +109,7 @@ class Filler {
     }
   }
 
-  bool fits(double height) const { return y_ + height <= bottom_ + kTolerance; }
+  bool fits(double height) const { return y_ + height <= bottom_ + kLayoutTolerance; }
 
   // Makes room for a band, on a new page when this one is full. Every band
   // fits on an empty page (the template was checked when it was read).
@@ -263,7 +264,7 @@ bool fillTemplate(const ReportTemplate& reportTemplate, const FillInput& input, 
     PreparedReport result = *prepared;
     filler.run(&result);
     *prepared = result;
-  } catch (const Fault& fault) {
+  } catch (const LayoutFault& fault) {
     *errorLine = fault.line;
     *error = fault.message;
     return false;

@@ -9,8 +9,6 @@ namespace sale {
 
 namespace {
 
-const QString kMarkingMarker = QStringLiteral("marka");
-
 // An in-store code is an EAN-13: a longer code with the same prefix (a GS1
 // code beginning "01", a scan run together) names no goods and no weight.
 constexpr qsizetype kInStoreCodeLength = 13;
@@ -167,7 +165,7 @@ AddResult BarcodeRecognition::addFoundGoods(int goodsKey) {
     return {AddOutcome::NotFound, 0};
   }
   if (adder_.saleTimeBlocked(goods->FSKLAD)) return {AddOutcome::Refused, 0};
-  const qsizetype marker = goods->FSROK.indexOf(kMarkingMarker);
+  const qsizetype marker = goods->FSROK.indexOf(catalog::kMarkingMarker);
   if (marker < 0) return adder_.vibor2(Currency::fromInt(1), QString::number(goodsKey));
   const AddResult added =
       adder_.vibor_marka(Currency::fromInt(1), QString::number(goodsKey), goods->FSROK.mid(marker).trimmed());

@@ -2,6 +2,7 @@
 
 #include "catalog/barcode_store.h"
 #include "catalog/ean13.h"
+#include "catalog/goods_saving.h"
 #include "fiscal/cash_book.h"
 #include "fiscal/cash_orders.h"
 #include "shell/message_table.h"
@@ -11,7 +12,6 @@ namespace sale {
 
 namespace {
 
-constexpr int kGoodformPage = 12;
 constexpr int kDocuments = 8;
 constexpr int kKeySearchLength = 7;  // shorter texts are client keys
 constexpr int kCardCodeLength = 13;  // EAN-13
@@ -175,8 +175,8 @@ QString barcodeInUse(shell::Db& db, const shell::MessageTable& messages, const Q
            QStringLiteral(" (код ") + client.value(0).toString() + u')';
   catalog::BarcodeStore barcodes(db);
   const catalog::BarcodeDuplicates goods = barcodes.duplicatesOf(code);
-  if (goods.inMain) return messages.mess(kGoodformPage, 14) + goods.mainOwner;
-  if (goods.inExtra) return messages.mess(kGoodformPage, 4) + goods.extraOwner;
+  if (goods.inMain) return messages.mess(catalog::kGoodformPage, 14) + goods.mainOwner;
+  if (goods.inExtra) return messages.mess(catalog::kGoodformPage, 4) + goods.extraOwner;
   shell::PreparedQuery label =
       db.execPrepared(QStringLiteral("select first 1 ftovar from tfasovka where fshkod = ?"), {code});
   if (label.next())

@@ -15,7 +15,6 @@ namespace {
 
 const QString kMarkingCaption = QStringLiteral("Ввод маркировки");
 const QString kMarkingPrompt = QStringLiteral("Считайте 2D-сканером в это окно код марки товара");
-const QString kMarkingMarker = QStringLiteral("marka");
 
 // "007" is goods 7; "0" stays "0".
 QString withoutLeadingZeros(const QString& id) {
@@ -239,7 +238,7 @@ AddResult LineAdder::vibor2(Currency qty, const QString& id) {
   const int row = newLine(*goods);
   document.setAmount(row, ColQuantity, qty);
   document.setCell(row, ColCodes, state.scannedCode.trimmed());
-  if (goods->FSROK.contains(kMarkingMarker)) document.setCell(row, ColMarking, askMarking());
+  if (goods->FSROK.contains(catalog::kMarkingMarker)) document.setCell(row, ColMarking, askMarking());
   if (settings.upak) document.setCell(row, ColPacks, QStringLiteral("1"));
   document.currentRow = row;
   recalculate(row);

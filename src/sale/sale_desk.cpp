@@ -11,8 +11,6 @@ namespace sale {
 
 namespace {
 
-const QString kMarkingMarker = QStringLiteral("marka");
-
 // The first row's columns of a one-row read, empty values when there is none.
 QVariantList firstRow(shell::Db& db, const QString& sql, const QVariant& key, int columns) {
   QVariantList values;
@@ -155,7 +153,7 @@ bool SaleDesk::typedGoodsId(const QString& buffer) {
   const QVariant extra = context.db().scalarPrepared(
       QStringLiteral("select FSROK from TNOMENKL where FID = ? and FUD = 0 and FDEL <> 1"), {*key});
   const QString id = buffer.trimmed();
-  const qsizetype marker = extra.toString().indexOf(kMarkingMarker);
+  const qsizetype marker = extra.toString().indexOf(catalog::kMarkingMarker);
   if (marker >= 0)
     adder.vibor_marka(Currency::fromInt(1), id, extra.toString().mid(marker).trimmed());
   else

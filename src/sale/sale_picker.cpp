@@ -11,7 +11,6 @@ using catalog::GoodsStock;
 
 namespace {
 
-const QString kMarkingMarker = QStringLiteral("marka");
 const QString kName = QStringLiteral("FDESCR");
 const QString kFid = QStringLiteral("FID");
 
@@ -119,7 +118,9 @@ std::optional<int> pickerTypeAhead(shell::Db& db, const GoodsListQuery& list, co
   return std::nullopt;
 }
 
-bool goodsNeedsMark(shell::Db& db, int goodsKey) { return goodsExtraProperty(db, goodsKey).contains(kMarkingMarker); }
+bool goodsNeedsMark(shell::Db& db, int goodsKey) {
+  return goodsExtraProperty(db, goodsKey).contains(catalog::kMarkingMarker);
+}
 
 QString goodsExtraProperty(shell::Db& db, int goodsKey) {
   return db.scalarPrepared(QStringLiteral("select FSROK from TNOMENKL where FID = ?"), {goodsKey}).toString().trimmed();

@@ -14,12 +14,6 @@ const QString kColumns = QStringLiteral("fid, fdescr, fcena, fmaxskidka, fshkod,
 
 QString shownAmount(const QVariant& amount) { return Currency::fromVariant(amount).rounded(2).toString(); }
 
-void addPage(QString& sql, QVariantList& values, Page page) {
-  if (page.count <= 0 && page.first <= 0) return;
-  sql += QStringLiteral(" rows ? to ?");
-  values << page.first + 1 << (page.count > 0 ? page.first + page.count : std::numeric_limits<int>::max());
-}
-
 // One statement in its own unit, committed keeping the transaction open.
 int execInUnit(shell::Db& db, const QString& sql, const QVariantList& values) {
   shell::PostingUnit unit(db);

@@ -16,14 +16,13 @@ std::vector<ListRow> read(shell::Db& db, const QString& sql, const QVariantList&
   return rows;
 }
 
-// Firebird's ROWS m TO n, counted from 1.
+}  // namespace
+
 void addPage(QString& sql, QVariantList& values, Page page) {
   if (page.count <= 0 && page.first <= 0) return;
   sql += QStringLiteral(" rows ? to ?");
   values << page.first + 1 << (page.count > 0 ? page.first + page.count : std::numeric_limits<int>::max());
 }
-
-}  // namespace
 
 std::vector<ListRow> clientRows(shell::Db& db, Page page) {
   QString sql = QStringLiteral(

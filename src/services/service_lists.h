@@ -23,6 +23,9 @@ struct Page {
   int count = 0;
 };
 
+// Appends Firebird's ROWS m TO n (counted from 1) for the page; no page, no clause.
+void addPage(QString& sql, QVariantList& values, Page page);
+
 // "Счет", "Ф.И.О. прим.", "FSKIDKA" of the cards not deleted, by name.
 std::vector<ListRow> clientRows(shell::Db& db, Page page = {});
 // Short name and code of every firm, by short name.

@@ -3,6 +3,7 @@
 
 #include "shell/program_folder.h"
 #include "shell/shared_routines.h"
+#include "support/qt_printers.h"
 #include "support/test_database.h"
 
 #include <gtest/gtest.h>
@@ -19,8 +20,6 @@
 #include <tuple>
 
 using namespace admin;
-
-static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "shell/crypt.h"
 #include "shell/program_folder.h"
 #include "shell/shell_services.h"
+#include "support/qt_printers.h"
 #include "support/test_database.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +18,6 @@
 
 using admin::TF_in;
 using admin::Tf_users;
-
-static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace {
 

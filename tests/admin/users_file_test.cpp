@@ -2,6 +2,7 @@
 
 #include "shell/crypt.h"
 #include "shell/message_table.h"
+#include "support/qt_printers.h"
 #include "support/test_database.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +14,6 @@ using admin::NewUser;
 using admin::UserRecord;
 using admin::UsersFile;
 using admin::UsersFileStatus;
-
-static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace admin {
 static void PrintTo(const UserRecord& u, std::ostream* os) { *os << recordText(u).toStdString(); }

@@ -7,6 +7,7 @@
 #include "shell/message_table.h"
 #include "support/qt_printers.h"
 #include "support/test_database.h"
+#include "support/test_values.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
@@ -21,8 +22,6 @@ using catalog::GoodsSaveStatus;
 using shell::Currency;
 
 namespace {
-
-Currency money(const char* text) { return *Currency::parse(QString::fromLatin1(text)); }
 
 // ---- pure rules -------------------------------------------------------------
 

@@ -17,7 +17,7 @@ using namespace catalog;
 namespace {
 
 // Types text as a keyboard would: QTest's own typing takes ASCII only.
-void typeText(QWidget* widget, const QString& text) {
+void typeChars(QWidget* widget, const QString& text) {
   for (const QChar ch : text) {
     QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
     QApplication::sendEvent(widget, &press);
@@ -233,13 +233,13 @@ TEST_F(PickerWindow, TitleClickSortsByThatColumnOnly) {
 TEST_F(PickerWindow, TypeAheadUsesTheSharedTextUntilEsc) {
   CallerStandIn sale(3, postListOf(PostFilter::Buyers));
   picker_.showFor(3, QPoint(0, 0));
-  typeText(picker_.DBGrid1, QStringLiteral("Пе"));
+  typeChars(picker_.DBGrid1, QStringLiteral("Пе"));
   EXPECT_EQ(services_.session.typeAheadText, QStringLiteral("Пе"));
   EXPECT_EQ(picker_.currentRow()->name(), QStringLiteral("Петров"));
   EXPECT_EQ(picker_.DBGrid1->selectionBehavior(), QAbstractItemView::SelectRows);
 
   // No row begins so: the list stays where it was.
-  typeText(picker_.DBGrid1, QStringLiteral("x"));
+  typeChars(picker_.DBGrid1, QStringLiteral("x"));
   EXPECT_EQ(picker_.currentRow()->name(), QStringLiteral("Петров"));
 
   picker_.close();
@@ -386,15 +386,15 @@ INSTANTIATE_TEST_SUITE_P(NewPostCases, NewPostRefusal,
                                          RefusalCase{"database_refuses", "Сидоров", "0", true, "PK_TFIRM"}),
                          [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
-struct KeyCase {
+struct PickerKeyCase {
   const char* name;
   QChar separator;
   const char* typed;
   const char* shown;
 };
-void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PickerKeyCase& c, std::ostream* os) { *os << c.name; }
 
-class NewPostDiscountKeys : public NewPostDialog, public testing::WithParamInterface<KeyCase> {};
+class NewPostDiscountKeys : public NewPostDialog, public testing::WithParamInterface<PickerKeyCase> {};
 
 TEST_P(NewPostDiscountKeys, BecomeDigitsAndTheSeparatorOfTheSettings) {
   services_.settings.mydelimitter = GetParam().separator;
@@ -405,11 +405,13 @@ TEST_P(NewPostDiscountKeys, BecomeDigitsAndTheSeparatorOfTheSettings) {
 }
 
 INSTANTIATE_TEST_SUITE_P(NewPostKeys, NewPostDiscountKeys,
-                         testing::Values(KeyCase{"point_becomes_comma", u',', "1.5", "1,5"},
-                                         KeyCase{"comma_becomes_point", u'.', "3,7", "3.7"},
-                                         KeyCase{"letter_minus_and_blank_become_zero", u',', "a- 7", "0007"},
-                                         KeyCase{"digits_pass", u',', "1234567890", "1234567890"}),
-                         [](const testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+                         testing::Values(PickerKeyCase{"point_becomes_comma", u',', "1.5", "1,5"},
+                                         PickerKeyCase{"comma_becomes_point", u'.', "3,7", "3.7"},
+                                         PickerKeyCase{"letter_minus_and_blank_become_zero", u',', "a- 7", "0007"},
+                                         PickerKeyCase{"digits_pass", u',', "1234567890", "1234567890"}),
+                         [](const testing::TestParamInfo<PickerKeyCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(NewPostDialog, BackspaceStillDeletes) {
   newpost_.showAs(Tf_newpost::Mode::Buyer, QPoint(0, 0));
@@ -441,7 +443,7 @@ TEST_F(PickerWindow, OpensTenThousandCounterpartiesAndTypesAheadToTheFarEnd) {
   QCoreApplication::processEvents();
   EXPECT_EQ(picker_.rowCount(), 10003);
 
-  typeText(picker_.DBGrid1, QStringLiteral("Розн"));
+  typeChars(picker_.DBGrid1, QStringLiteral("Розн"));
   ASSERT_TRUE(picker_.currentRow());
   EXPECT_EQ(picker_.currentRow()->name(), QStringLiteral("Розничный покупатель"));
 }

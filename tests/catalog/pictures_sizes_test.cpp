@@ -38,16 +38,16 @@ QByteArray jpegBytes(QColor colour, QSize size = {40, 30}) {
 
 // ---- picture files ----
 
-struct CodeCase {
+struct SizeCodeCase {
   const char* code;
   const char* relativePath;  // empty: refused
 };
-void PrintTo(const CodeCase& c, std::ostream* os) { *os << '"' << c.code << '"'; }
+void PrintTo(const SizeCodeCase& c, std::ostream* os) { *os << '"' << c.code << '"'; }
 
-class PicturesCode : public testing::TestWithParam<CodeCase> {};
+class PicturesCode : public testing::TestWithParam<SizeCodeCase> {};
 
 TEST_P(PicturesCode, NamesAFileInsideImagesOrIsRefused) {
-  const CodeCase c = GetParam();
+  const SizeCodeCase c = GetParam();
   const QString path = catalog::picturePath(QStringLiteral("/prog/"), QString::fromUtf8(c.code));
   if (*c.relativePath) {
     EXPECT_EQ(path, QStringLiteral("/prog/") + QString::fromUtf8(c.relativePath));
@@ -59,10 +59,11 @@ TEST_P(PicturesCode, NamesAFileInsideImagesOrIsRefused) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, PicturesCode,
-                         testing::Values(CodeCase{"125   ", "images/125.jpg"}, CodeCase{"  17", "images/17.jpg"},
-                                         CodeCase{"A-1", "images/A-1.jpg"}, CodeCase{"../125", ""}, CodeCase{"..", ""},
-                                         CodeCase{"a/b", ""}, CodeCase{"a\\b", ""}, CodeCase{"C:x", ""},
-                                         CodeCase{"", ""}, CodeCase{"   ", ""}, CodeCase{"1\n2", ""}));
+                         testing::Values(SizeCodeCase{"125   ", "images/125.jpg"},
+                                         SizeCodeCase{"  17", "images/17.jpg"}, SizeCodeCase{"A-1", "images/A-1.jpg"},
+                                         SizeCodeCase{"../125", ""}, SizeCodeCase{"..", ""}, SizeCodeCase{"a/b", ""},
+                                         SizeCodeCase{"a\\b", ""}, SizeCodeCase{"C:x", ""}, SizeCodeCase{"", ""},
+                                         SizeCodeCase{"   ", ""}, SizeCodeCase{"1\n2", ""}));
 
 TEST(PicturesStore, CreatesTheFolderReplacesAndRefusesEscapingCodes) {
   testsupport::TemporaryProgramFolder folder(false);

@@ -314,13 +314,13 @@ TEST_F(WarehouseWindow, CallerListRulesOrderTheList) {
 
 // ---------------------------------------------------------------------------
 
-struct RightsCase {
+struct WarehouseRightsCase {
   int rights;
   bool mayChange;
 };
-void PrintTo(const RightsCase& c, std::ostream* os) { *os << "rights " << c.rights; }
+void PrintTo(const WarehouseRightsCase& c, std::ostream* os) { *os << "rights " << c.rights; }
 
-class WarehouseMenuOpening : public WarehouseWindow, public testing::WithParamInterface<RightsCase> {};
+class WarehouseMenuOpening : public WarehouseWindow, public testing::WithParamInterface<WarehouseRightsCase> {};
 
 TEST_P(WarehouseMenuOpening, GatesChangesPlacesAndListsEverything) {
   addWarehouse(5, QStringLiteral("Склад"), QStringLiteral("reserv"));
@@ -343,9 +343,11 @@ TEST_P(WarehouseMenuOpening, GatesChangesPlacesAndListsEverything) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WarehouseRights, WarehouseMenuOpening,
-                         testing::Values(RightsCase{0, false}, RightsCase{1, false}, RightsCase{3, false},
-                                         RightsCase{4, true}, RightsCase{5, true}, RightsCase{7, true},
-                                         RightsCase{10, true}, RightsCase{11, false}, RightsCase{12, false}));
+                         testing::Values(WarehouseRightsCase{0, false}, WarehouseRightsCase{1, false},
+                                         WarehouseRightsCase{3, false}, WarehouseRightsCase{4, true},
+                                         WarehouseRightsCase{5, true}, WarehouseRightsCase{7, true},
+                                         WarehouseRightsCase{10, true}, WarehouseRightsCase{11, false},
+                                         WarehouseRightsCase{12, false}));
 
 TEST_F(WarehouseWindow, PickerOpenedBeforeAnyMenuOpeningGivesASellerNoDeletion) {
   services_.session.rights = 1;
@@ -360,19 +362,19 @@ TEST_F(WarehouseWindow, PickerOpenedBeforeAnyMenuOpeningGivesASellerNoDeletion) 
 
 // ---------------------------------------------------------------------------
 
-struct AddCase {
+struct WarehouseAddCase {
   const char* label;
   const char* name;
   const char* profile;  // nullptr: Edit2 untouched
   bool stored;
   const char* message;  // the start of the message shown; empty for none
 };
-void PrintTo(const AddCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const WarehouseAddCase& c, std::ostream* os) { *os << c.label; }
 
-class WarehouseAdding : public WarehouseWindow, public testing::WithParamInterface<AddCase> {};
+class WarehouseAdding : public WarehouseWindow, public testing::WithParamInterface<WarehouseAddCase> {};
 
 TEST_P(WarehouseAdding, StoresKeyCodeAndTextsAsTyped) {
-  const AddCase& c = GetParam();
+  const WarehouseAddCase& c = GetParam();
   db().exec(QStringLiteral("SET GENERATOR GEN_TSKLAD_ID TO 16"));
   db().commit();
   window_->openFromMenu(7, {0, 0});
@@ -402,12 +404,13 @@ TEST_P(WarehouseAdding, StoresKeyCodeAndTextsAsTyped) {
   EXPECT_GE(rowOf(17), 0) << "the list shows the new warehouse";
 }
 
-INSTANTIATE_TEST_SUITE_P(WarehouseCases, WarehouseAdding,
-                         testing::Values(AddCase{"plain", "Склад 2", nullptr, true, ""},
-                                         AddCase{"apostrophe_and_blanks", " O'Brien's ", "it's reserv", true, ""},
-                                         AddCase{"empty_name", "", "reserv", false, "Не заполнено поле"},
-                                         AddCase{"blank_name", "   ", nullptr, false, "Не заполнено поле"}),
-                         [](const testing::TestParamInfo<AddCase>& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    WarehouseCases, WarehouseAdding,
+    testing::Values(WarehouseAddCase{"plain", "Склад 2", nullptr, true, ""},
+                    WarehouseAddCase{"apostrophe_and_blanks", " O'Brien's ", "it's reserv", true, ""},
+                    WarehouseAddCase{"empty_name", "", "reserv", false, "Не заполнено поле"},
+                    WarehouseAddCase{"blank_name", "   ", nullptr, false, "Не заполнено поле"}),
+    [](const testing::TestParamInfo<WarehouseAddCase>& info) { return std::string(info.param.label); });
 
 TEST_F(WarehouseWindow, DoubleClickCopiesTheRowAndRenameStoresTheFieldsAsTyped) {
   addWarehouse(5, QStringLiteral("Старое"), QStringLiteral("reserv"));

@@ -2,6 +2,7 @@
 
 #include "admin/table_reconciliation.h"
 #include "support/test_database.h"
+#include "support/test_values.h"
 
 #include <QDate>
 #include <QDir>
@@ -17,8 +18,6 @@
 namespace dbtest {
 
 namespace {
-
-std::string text(const QString& s) { return s.toStdString(); }
 
 QString normalizedSource(const QString& source) { return admin::sqlWithoutComments(source).simplified(); }
 

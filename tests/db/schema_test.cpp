@@ -4,6 +4,7 @@
 
 #include "schema_fixtures.h"
 #include "support/test_database.h"
+#include "support/test_values.h"
 
 #include <gtest/gtest.h>
 #include <QSqlQuery>
@@ -15,8 +16,6 @@
 namespace {
 
 using shell::Db;
-
-std::string text(const QString& s) { return s.toStdString(); }
 
 using dbtest::kTypeColumns;
 using dbtest::typeName;

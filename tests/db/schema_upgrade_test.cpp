@@ -7,6 +7,7 @@
 #include "shell/logs.h"
 #include "stock/kept_balances.h"
 #include "support/test_database.h"
+#include "support/test_values.h"
 
 #include <gtest/gtest.h>
 #include <QDate>
@@ -17,8 +18,6 @@
 
 namespace dbtest {
 namespace {
-
-std::string text(const QString& s) { return s.toStdString(); }
 
 QString readAll(const QString& path) {
   QFile file(path);

@@ -6,6 +6,7 @@
 #include "stock/kept_balances.h"
 #include "support/firebird_server.h"
 #include "support/test_database.h"
+#include "support/test_values.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -16,8 +17,6 @@
 
 namespace dbtest {
 namespace {
-
-std::string text(const QString& s) { return s.toStdString(); }
 
 QProcess* startDrill(const QStringList& arguments, const QString& killAt = QString()) {
   auto* process = new QProcess;

@@ -5,6 +5,7 @@
 #include "shell/posting_unit.h"
 #include "support/cash_rows.h"
 #include "support/test_database.h"
+#include "support/test_values.h"
 
 #include <gtest/gtest.h>
 #include <QSqlQuery>
@@ -17,10 +18,6 @@ using fiscal::CashDocument;
 using fiscal::PaidDocument;
 using shell::Currency;
 using shell::Db;
-
-std::string text(const QString& s) { return s.toStdString(); }
-
-Currency money(const char* s) { return *Currency::parse(QString::fromLatin1(s)); }
 
 CashDocument document(CashDirection direction, const char* amount) {
   CashDocument d = testsupport::cashDocument(direction, money(amount), QDate(2026, 12, 12));

@@ -4,6 +4,7 @@
 #include "fiscal/shift_opening.h"
 #include "fiscal_fixture.h"
 #include "support/cash_rows.h"
+#include "support/test_values.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -17,8 +18,6 @@ using fiscal::Currency;
 using fiscaltest::FiscalFixture;
 
 const QDate kDay(2026, 12, 10);
-
-std::string text(const QString& s) { return s.toStdString(); }
 
 int writeCash(shell::Db& db, CashDirection direction, int amount, bool card, const QDate& date = kDay,
               const QString& author = QStringLiteral("ivan")) {

@@ -3,6 +3,7 @@
 #include "fiscal/device_services.h"
 #include "fiscal/first_family_driver.h"
 #include "fiscal_fixture.h"
+#include "support/test_values.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -11,8 +12,6 @@ namespace {
 
 using fiscal::DeviceError;
 using fiscaltest::FiscalFixture;
-
-std::string text(const QString& s) { return s.toStdString(); }
 
 TEST(DeviceLayer, ProgIdsMatchWhateverTheCaseAndUnknownNamesRaiseNamingThem) {
   FiscalFixture f;

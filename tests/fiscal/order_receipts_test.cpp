@@ -4,6 +4,7 @@
 #include "fiscal/device_object.h"
 #include "fiscal/second_family_drivers.h"
 #include "fiscal_fixture.h"
+#include "support/test_values.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
@@ -13,8 +14,6 @@ namespace {
 using fiscal::CashOrderReceipt;
 using fiscaltest::FiscalFixture;
 using shell::Currency;
-
-std::string text(const QString& s) { return s.toStdString(); }
 
 CashOrderReceipt order(int kind = 0, bool card = false) {
   CashOrderReceipt o;

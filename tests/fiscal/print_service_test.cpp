@@ -4,6 +4,7 @@
 #include "fiscal/print_service.h"
 #include "fiscal_fixture.h"
 #include "shell/posting_unit.h"
+#include "support/test_values.h"
 
 #include <gtest/gtest.h>
 #include <QRegularExpression>
@@ -11,8 +12,6 @@
 namespace {
 
 using fiscaltest::FiscalFixture;
-
-std::string text(const QString& s) { return s.toStdString(); }
 
 const QString kPrintError = QStringLiteral(
     "Ошибка печати чека. Временно, до устранения проблемы, отключите печать чеков из БД в меню "

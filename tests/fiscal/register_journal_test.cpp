@@ -1,6 +1,7 @@
 // The emulated register stopped at any step of a receipt: a new start finds the receipt as the last whole call left
 // it, open and cancellable, and a receipt already closed is never found open again.
 #include "fiscal_fixture.h"
+#include "support/test_values.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
@@ -16,8 +17,6 @@ using fiscaltest::FiscalFixture;
 using shell::Currency;
 
 const QString kUnit = QStringLiteral("register1");
-
-Currency money(const char* text) { return *Currency::parse(QString::fromLatin1(text)); }
 
 fiscal::RegisterLine item(const char* name, const char* price, int quantity) {
   fiscal::RegisterLine l;

@@ -4,6 +4,7 @@
 #include "fiscal/device_object.h"
 #include "fiscal/second_family_drivers.h"
 #include "fiscal_fixture.h"
+#include "support/test_values.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
@@ -14,10 +15,6 @@ using fiscal::ReceiptLine;
 using fiscal::SaleReceipt;
 using fiscaltest::FiscalFixture;
 using shell::Currency;
-
-std::string text(const QString& s) { return s.toStdString(); }
-
-Currency money(const char* s) { return *Currency::parse(QString::fromLatin1(s)); }
 
 ReceiptLine line(const QString& name, const char* price, const char* quantity, const char* marking = "is not set",
                  const char* discount = "0") {

@@ -2,6 +2,7 @@
 // it prints, what the operator is told, and the shift flag.
 #include "fiscal/shift_reports.h"
 #include "fiscal_fixture.h"
+#include "support/test_values.h"
 
 #include <gtest/gtest.h>
 
@@ -9,20 +10,18 @@ namespace {
 
 using fiscaltest::FiscalFixture;
 
-std::string text(const QString& s) { return s.toStdString(); }
-
-struct Family {
+struct ReportFamily {
   const char* name;
   int frType;
   bool atol10;
   const char* unit;
 };
 
-const Family kFamilies[] = {
+const ReportFamily kFamilies[] = {
     {"first", 0, false, "register1"}, {"second_older", 1, false, "register2"}, {"second_newer", 1, true, "register2"}};
 
 // Opens the shift through the family's log-in check path first, as a day's work would.
-void openShift(FiscalFixture& f, const Family& family) {
+void openShift(FiscalFixture& f, const ReportFamily& family) {
   auto drv = f.devices.create(family.frType == 0 ? QStringLiteral("Addin.DrvFR") : QStringLiteral("AddIn.Fptr10"));
   if (family.frType == 0) {
     drv->set(QStringLiteral("Password"), 30);
@@ -34,10 +33,10 @@ void openShift(FiscalFixture& f, const Family& family) {
   }
 }
 
-class ShiftReports : public testing::TestWithParam<Family> {};
+class ShiftReports : public testing::TestWithParam<ReportFamily> {};
 
 TEST_P(ShiftReports, XPrintsAndKeepsTheShiftZClosesItAndShowsTheOpenButton) {
-  const Family& family = GetParam();
+  const ReportFamily& family = GetParam();
   FiscalFixture f;
   f.useRegister(family.frType, family.atol10, false);
   int openButtonShown = 0;
@@ -61,7 +60,7 @@ TEST_P(ShiftReports, XPrintsAndKeepsTheShiftZClosesItAndShowsTheOpenButton) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, ShiftReports, testing::ValuesIn(kFamilies),
-                         [](const testing::TestParamInfo<Family>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<ReportFamily>& info) { return std::string(info.param.name); });
 
 TEST(ShiftReports, NewerDriverZAsksTwiceAndHidesTheSaleJournalButton) {
   FiscalFixture f;

@@ -8,6 +8,7 @@
 #include "reports/ui/print.h"
 #include "shell/shell_services.h"
 #include "support/test_database.h"
+#include "support/test_values.h"
 #include "support/typing.h"
 
 #include <gtest/gtest.h>
@@ -22,8 +23,6 @@ using fiscal::CashDirection;
 using fiscal::CashOrderForm;
 using shell::Currency;
 
-std::string text(const QString& s) { return s.toStdString(); }
-Currency money(const char* s) { return *Currency::parse(QString::fromLatin1(s)); }
 const QDateTime kNow(QDate(2026, 12, 12), QTime(10, 0));
 
 class OrderWindows : public testing::Test {

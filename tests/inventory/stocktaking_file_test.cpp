@@ -1,5 +1,6 @@
 // The stocktaking exchange file: a byte-exact round trip, the balance report's lines, and lines refused whole.
 #include "inventory/stocktaking_file.h"
+#include "support/test_values.h"
 
 #include <gtest/gtest.h>
 #include <QTemporaryDir>
@@ -8,8 +9,6 @@ namespace inventorytest {
 namespace {
 
 using shell::Currency;
-
-Currency money(const char* text) { return *Currency::parse(QString::fromLatin1(text)); }
 
 std::vector<stock::StocktakingLine> sampleLines() {
   stock::StocktakingLine tea;

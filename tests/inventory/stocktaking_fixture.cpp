@@ -3,10 +3,9 @@
 #include "inventory/stocktaking_counting.h"
 #include "stock/ledger_rows.h"
 #include "support/goods_rows.h"
+#include "support/test_values.h"
 
 namespace inventorytest {
-
-Currency money(const char* text) { return *Currency::parse(QString::fromLatin1(text)); }
 
 StocktakingFixture::StocktakingFixture() {
   using testsupport::GoodsRow;

@@ -6,6 +6,7 @@
 #include "inventory/stocktaking_document.h"
 #include "shell/shell_services.h"
 #include "support/test_database.h"
+#include "support/test_values.h"
 
 #include <gtest/gtest.h>
 #include <QStringList>
@@ -13,8 +14,6 @@
 namespace inventorytest {
 
 using shell::Currency;
-
-Currency money(const char* text);
 
 constexpr int kWarehouse = 0;
 constexpr int kTea = 5;     // 60 / 100, 10 in stock, barcode 4600000000028, group 1

@@ -3,13 +3,12 @@
 #include "pricing/repricing_batch.h"
 #include "pricing_fixture.h"
 #include "support/goods_rows.h"
+#include "support/test_values.h"
 
 namespace pricingtest {
 namespace {
 
 using shell::Currency;
-
-Currency money(const char* text) { return *Currency::parse(QString::fromLatin1(text)); }
 
 TEST(RepricingBatch, PercentagesRoundHalvesToTheEvenNeighbour) {
   const struct {

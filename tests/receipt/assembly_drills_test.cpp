@@ -18,7 +18,7 @@ using testsupport::DeskRun;
 using testsupport::finish;
 using testsupport::startDesk;
 
-int scalarInt(shell::Db& db, const QString& sql, const QVariantList& values = {}) {
+int assemblyScalarInt(shell::Db& db, const QString& sql, const QVariantList& values = {}) {
   return db.scalar(sql, values).toInt();
 }
 
@@ -53,15 +53,16 @@ TEST_P(AssemblyKillDrill, LeavesTheDatabaseAsBeforeThePosting) {
   shell::Db& db = database.db();
   const auto check = [&](bool posted) {
     db.open(database.params());
-    EXPECT_EQ(scalarInt(db, QStringLiteral("select count(*) from TNOMENKL")), posted ? 3 : 2);
-    EXPECT_EQ(scalarInt(db, QStringLiteral("select count(*) from TJPRICHOD")), posted ? 1 : 0);
-    EXPECT_EQ(scalarInt(db, QStringLiteral("select count(*) from TJPRICHOD where FREG1 = 1")), posted ? 1 : 0);
-    EXPECT_EQ(scalarInt(db, QStringLiteral("select count(*) from TDPRICHOD")), posted ? 1 : 0);
-    EXPECT_EQ(scalarInt(db, QStringLiteral("select count(*) from TDDPRICHOD")), posted ? 2 : 0);
-    EXPECT_EQ(scalarInt(db, QStringLiteral("select count(*) from TOSTATOK")), posted ? 5 : 2);
-    EXPECT_EQ(scalarInt(db, QStringLiteral("select FITOGO from TOSTATOK_LAST where FTOVAR = 5 and FSCLAD = 2")),
+    EXPECT_EQ(assemblyScalarInt(db, QStringLiteral("select count(*) from TNOMENKL")), posted ? 3 : 2);
+    EXPECT_EQ(assemblyScalarInt(db, QStringLiteral("select count(*) from TJPRICHOD")), posted ? 1 : 0);
+    EXPECT_EQ(assemblyScalarInt(db, QStringLiteral("select count(*) from TJPRICHOD where FREG1 = 1")), posted ? 1 : 0);
+    EXPECT_EQ(assemblyScalarInt(db, QStringLiteral("select count(*) from TDPRICHOD")), posted ? 1 : 0);
+    EXPECT_EQ(assemblyScalarInt(db, QStringLiteral("select count(*) from TDDPRICHOD")), posted ? 2 : 0);
+    EXPECT_EQ(assemblyScalarInt(db, QStringLiteral("select count(*) from TOSTATOK")), posted ? 5 : 2);
+    EXPECT_EQ(assemblyScalarInt(db, QStringLiteral("select FITOGO from TOSTATOK_LAST where FTOVAR = 5 and FSCLAD = 2")),
               posted ? 3 : 5);
-    EXPECT_EQ(scalarInt(db, QStringLiteral("select sum(FITOGO) from TOSTATOK_LAST where FTOVAR > 8")), posted ? 2 : 0);
+    EXPECT_EQ(assemblyScalarInt(db, QStringLiteral("select sum(FITOGO) from TOSTATOK_LAST where FTOVAR > 8")),
+              posted ? 2 : 0);
     EXPECT_EQ(testsupport::brokenChains(db), "");
     const QString sql = QStringLiteral("select FSCLAD, FTOVAR, FID, FITOGO from TOSTATOK_LAST order by 1, 2");
     const std::string kept = testsupport::queryRows(db, sql);

@@ -1,12 +1,11 @@
 #include "receipt_fixture.h"
 
 #include "support/goods_rows.h"
+#include "support/test_values.h"
 
 #include <QFile>
 
 namespace receipttest {
-
-Currency money(const char* text) { return *Currency::parse(QString::fromLatin1(text)); }
 
 ReceiptFixture::ReceiptFixture() {
   using testsupport::GoodsRow;

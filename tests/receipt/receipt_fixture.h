@@ -7,6 +7,7 @@
 #include "shell/shell_services.h"
 #include "support/program_folder.h"
 #include "support/test_database.h"
+#include "support/test_values.h"
 
 #include <gtest/gtest.h>
 #include <QStringList>
@@ -15,8 +16,6 @@
 namespace receipttest {
 
 using shell::Currency;
-
-Currency money(const char* text);
 
 constexpr int kMainWarehouse = 0;  // the seeded warehouse
 constexpr int kShopWarehouse = 2;

@@ -5,6 +5,7 @@
 #include "shell/currency.h"
 #include "shell/db.h"
 #include "support/test_database.h"
+#include "support/test_values.h"
 
 #include <gtest/gtest.h>
 #include <QDate>
@@ -20,8 +21,6 @@ namespace {
 using shell::Currency;
 using shell::Db;
 
-Currency money(const char* text) { return *Currency::parse(QString::fromLatin1(text)); }
-std::string text(const QString& s) { return s.toStdString(); }
 QString rightTrimmed(QString s) {
   while (s.endsWith(u' ')) s.chop(1);
   return s;

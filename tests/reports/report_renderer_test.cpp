@@ -26,9 +26,9 @@ using reports::PreparedPage;
 using reports::PreparedReport;
 using Kind = reports::PreparedItem::Kind;
 
-QString u8(const char* text) { return QString::fromUtf8(text); }
+QString fromU8(const char* text) { return QString::fromUtf8(text); }
 
-PreparedItem textItem(const QRectF& rect, const QString& text) {
+PreparedItem renderedTextItem(const QRectF& rect, const QString& text) {
   PreparedItem item;
   item.kind = Kind::Text;
   item.rect = rect;
@@ -37,7 +37,7 @@ PreparedItem textItem(const QRectF& rect, const QString& text) {
 }
 
 PreparedItem shapeItem(Kind kind, const QRectF& rect, const QString& text = {}) {
-  PreparedItem item = textItem(rect, text);
+  PreparedItem item = renderedTextItem(rect, text);
   item.kind = kind;
   return item;
 }
@@ -118,16 +118,16 @@ class ReportRenderBarcode : public testing::TestWithParam<BarcodeCase> {};
 
 TEST_P(ReportRenderBarcode, GoodDataDrawsBarsBadDataAMarker) {
   const BarcodeCase c = GetParam();
-  const QString problem = reports::barcodeProblem(u8(c.type), u8(c.data));
+  const QString problem = reports::barcodeProblem(fromU8(c.type), fromU8(c.data));
   if (*c.problem)
-    EXPECT_TRUE(problem.contains(u8(c.problem))) << problem.toStdString();
+    EXPECT_TRUE(problem.contains(fromU8(c.problem))) << problem.toStdString();
   else
     EXPECT_EQ(problem, QString());
 
   constexpr double kDots = 10.0;
   PreparedPage page;
   page.size = {60, 40};
-  page.items = {barcodeItem(u8(c.type), u8(c.data), {10, 10, 40, 20})};
+  page.items = {barcodeItem(fromU8(c.type), fromU8(c.data), {10, 10, 40, 20})};
   const QImage image = reports::renderPageImage(page, kDots);
   const QRect place = pixelsOf(page.items[0].rect, kDots);
   // Nothing strays outside the item's place.
@@ -137,7 +137,7 @@ TEST_P(ReportRenderBarcode, GoodDataDrawsBarsBadDataAMarker) {
     // The marker: a frame and words, no field of bars.
     EXPECT_GT(dark, 0);
     EXPECT_LT(tallColumns(image, place), 10);
-    EXPECT_TRUE(reports::barcodeMarkerText(u8(c.type), u8(c.data)).contains(u8(c.data).trimmed()));
+    EXPECT_TRUE(reports::barcodeMarkerText(fromU8(c.type), fromU8(c.data)).contains(fromU8(c.data).trimmed()));
   } else {
     EXPECT_GT(dark, place.width() * place.height() / 4);
     EXPECT_LT(dark, place.width() * place.height() * 3 / 4);
@@ -212,7 +212,7 @@ TEST_P(ReportRenderScale, MillimetresAndPointsHoldAtAnyResolution) {
   // 36 points are 12.7 mm; a capital of DejaVu or Arial stands about 0.72 of that.
   PreparedPage textPage;
   textPage.size = {100, 80};
-  textPage.items = {textItem({5, 5, 90, 40}, "HHH")};
+  textPage.items = {renderedTextItem({5, 5, 90, 40}, "HHH")};
   textPage.items[0].fontSize = 36;
   const QRect text = darkBounds(render(textPage));
   EXPECT_NEAR(text.height() / c.dotsPerMm, 12.7 * 0.72, 1.0);
@@ -278,7 +278,7 @@ QString pdfTextIn(const QString& path, const QRectF& mm) {
   return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-QString withoutBlanks(QString text) { return text.remove(QRegularExpression("\\s")); }
+QString noBlanks(QString text) { return text.remove(QRegularExpression("\\s")); }
 
 // A text bigger than its place is fitted into it, neither cut nor spilled
 // over its neighbours: every digit of a sum stays on paper, in its cell.
@@ -287,13 +287,13 @@ TEST_P(ReportRenderText, ATextTooBigForItsPlaceStaysWholeInsideIt) {
   QTemporaryDir folder;
   PreparedReport report;
   report.pages.resize(1);
-  report.pages[0].items = {textItem(c.rect, u8(c.text))};
+  report.pages[0].items = {renderedTextItem(c.rect, fromU8(c.text))};
   report.pages[0].items[0].wordWrap = c.wordWrap;
   report.pages[0].items[0].alignment = c.alignment;
   report.pages[0].items[0].fontSize = 12;
   const QString path = folder.filePath("fit.pdf");
   ASSERT_TRUE(reports::exportPdf(report, path));
-  EXPECT_EQ(withoutBlanks(pdfTextIn(path, c.rect.adjusted(-0.5, -0.5, 0.5, 0.5))), withoutBlanks(u8(c.text)));
+  EXPECT_EQ(noBlanks(pdfTextIn(path, c.rect.adjusted(-0.5, -0.5, 0.5, 0.5))), noBlanks(fromU8(c.text)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -312,10 +312,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 PreparedReport numberedReport(int pages) {
   PreparedReport report;
-  report.title = u8("Проба");
+  report.title = fromU8("Проба");
   for (int number = 1; number <= pages; ++number) {
     PreparedPage page;
-    page.items = {textItem({20, 20, 100, 10}, u8("Страница №%1").arg(number))};
+    page.items = {renderedTextItem({20, 20, 100, 10}, fromU8("Страница №%1").arg(number))};
     report.pages.append(page);
   }
   return report;
@@ -324,7 +324,7 @@ PreparedReport numberedReport(int pages) {
 QStringList pageNumbers(const QStringList& pages) {
   QStringList numbers;
   // Without blanks: a font may make pdftotext read "№ 1" for "№1".
-  for (const QString& page : pages) numbers.append(withoutBlanks(page).remove(u8("Страница№")));
+  for (const QString& page : pages) numbers.append(noBlanks(page).remove(fromU8("Страница№")));
   return numbers;
 }
 
@@ -332,17 +332,17 @@ TEST(ReportRenderPdf, EveryItemKindReachesThePdfAndItsTextsStayText) {
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
   PreparedReport report;
-  report.title = u8("Товарный чек");
+  report.title = fromU8("Товарный чек");
   PreparedPage first;
-  first.items = {textItem({10, 10, 190, 8}, u8("Товарный чек № 15 от 13.08.2018"))};
+  first.items = {renderedTextItem({10, 10, 190, 8}, fromU8("Товарный чек № 15 от 13.08.2018"))};
   first.items[0].bold = true;
   first.items[0].fontSize = 14;
   first.items[0].alignment = Qt::AlignHCenter | Qt::AlignVCenter;
-  PreparedItem wrapped = textItem({10, 25, 40, 20}, u8("Молоко пастеризованное 3,2% 1 л"));
+  PreparedItem wrapped = renderedTextItem({10, 25, 40, 20}, fromU8("Молоко пастеризованное 3,2% 1 л"));
   wrapped.wordWrap = true;
   wrapped.frame = true;
   wrapped.italic = true;
-  PreparedItem sum = textItem({150, 25, 50, 6}, "1234,50");
+  PreparedItem sum = renderedTextItem({150, 25, 50, 6}, "1234,50");
   sum.alignment = Qt::AlignRight | Qt::AlignVCenter;
   sum.underline = true;
   first.items += {wrapped,
@@ -355,10 +355,10 @@ TEST(ReportRenderPdf, EveryItemKindReachesThePdfAndItsTextsStayText) {
                   barcodeItem("EAN13", "46012345678A", {140, 140, 60, 25})};
   PreparedPage second;
   second.size = {297, 210};  // landscape
-  second.items = {textItem({10, 10, 100, 8}, u8("Итого: одна тысяча"))};
+  second.items = {renderedTextItem({10, 10, 100, 8}, fromU8("Итого: одна тысяча"))};
   report.pages = {first, second};
 
-  const QString path = folder.filePath(u8("чек.pdf"));
+  const QString path = folder.filePath(fromU8("чек.pdf"));
   QString error;
   ASSERT_TRUE(reports::exportPdf(report, path, &error)) << error.toStdString();
   const QStringList pages = pdfPages(path);
@@ -367,9 +367,8 @@ TEST(ReportRenderPdf, EveryItemKindReachesThePdfAndItsTextsStayText) {
   // decides where pdftotext sees one ("1л" or "1 л"), not the report.
   for (const char* text : {"Товарный чек № 15 от 13.08.2018", "1234,50", "601234", "567893", "ABC-123", "не печатается",
                            "46012345678A", "Молоко пастеризованное 3,2% 1 л"})
-    EXPECT_TRUE(withoutBlanks(pages[0]).contains(withoutBlanks(u8(text))))
-        << text << "\nin: " << pages[0].toStdString();
-  EXPECT_TRUE(withoutBlanks(pages[1]).contains(withoutBlanks(u8("Итого: одна тысяча")))) << pages[1].toStdString();
+    EXPECT_TRUE(noBlanks(pages[0]).contains(noBlanks(fromU8(text)))) << text << "\nin: " << pages[0].toStdString();
+  EXPECT_TRUE(noBlanks(pages[1]).contains(noBlanks(fromU8("Итого: одна тысяча")))) << pages[1].toStdString();
 
   QProcess info;
   info.start("pdfinfo", {"-f", "1", "-l", "2", path});
@@ -410,7 +409,7 @@ TEST_P(ReportRenderPrint, PrintsTheRangeInItsCopies) {
   printer.setOutputFileName(path);
   printer.setCollateCopies(c.collate);
   QString error;
-  const bool printed = reports::printReport(numberedReport(5), printer, u8(c.range), c.copies, &error);
+  const bool printed = reports::printReport(numberedReport(5), printer, fromU8(c.range), c.copies, &error);
   if (!c.pages) {
     EXPECT_FALSE(printed);
     EXPECT_FALSE(error.isEmpty());
@@ -418,7 +417,7 @@ TEST_P(ReportRenderPrint, PrintsTheRangeInItsCopies) {
     return;
   }
   ASSERT_TRUE(printed) << error.toStdString();
-  EXPECT_EQ(pageNumbers(pdfPages(path)).join(','), u8(c.pages));
+  EXPECT_EQ(pageNumbers(pdfPages(path)).join(','), fromU8(c.pages));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -439,13 +438,13 @@ INSTANTIATE_TEST_SUITE_P(
 // Prepares a page showing the template's first line; a template holding
 // "ошибка" fails as the engine does, with its file and line.
 bool fakePrepare(const QString& text, PreparedReport* prepared, QString* error) {
-  if (text.contains(u8("ошибка"))) {
-    *error = u8("Шаблон chek.lrf, строка 2: неизвестное слово «ошибка»");
+  if (text.contains(fromU8("ошибка"))) {
+    *error = fromU8("Шаблон chek.lrf, строка 2: неизвестное слово «ошибка»");
     return false;
   }
   PreparedPage page;
   page.size = {80, 120};
-  page.items = {textItem({5, 5, 70, 10}, text.section(u'\n', 0, 0))};
+  page.items = {renderedTextItem({5, 5, 70, 10}, text.section(u'\n', 0, 0))};
   prepared->pages = {page, page};
   return true;
 }
@@ -470,7 +469,7 @@ class TemplateEditor : public testing::Test {
   void SetUp() override {
     ASSERT_TRUE(folder.isValid());
     path = folder.filePath("chek.lrf");
-    ASSERT_TRUE(writeFile(path, u8("Чек v1\nстрока\n").toUtf8()));
+    ASSERT_TRUE(writeFile(path, fromU8("Чек v1\nстрока\n").toUtf8()));
     environment.showMessage = [this](const QString& text) { messages.append(text); };
     editor = std::make_unique<reports::TemplateEditor>(environment);
     editor->setQuestion([this](const QString&, bool) { return answer; });
@@ -486,48 +485,48 @@ class TemplateEditor : public testing::Test {
 
 TEST_F(TemplateEditor, PreviewsAfterAPauseSavesWholeAndReloads) {
   ASSERT_TRUE(editor->openTemplate(path, fakePrepare));
-  EXPECT_EQ(editor->windowTitle(), u8("Редактор шаблона"));
+  EXPECT_EQ(editor->windowTitle(), fromU8("Редактор шаблона"));
   EXPECT_TRUE(editor->isVisible());
-  EXPECT_EQ(editor->templateText(), u8("Чек v1\nстрока\n"));
+  EXPECT_EQ(editor->templateText(), fromU8("Чек v1\nстрока\n"));
   EXPECT_TRUE(editor->previewShowsPage());
-  EXPECT_EQ(previewedText(*editor), u8("Чек v1"));
+  EXPECT_EQ(previewedText(*editor), fromU8("Чек v1"));
 
-  editor->setTemplateText(u8("Чек v2\nстрока\n"));
+  editor->setTemplateText(fromU8("Чек v2\nстрока\n"));
   EXPECT_TRUE(editor->isModified());
-  EXPECT_EQ(previewedText(*editor), u8("Чек v1"));  // not on every key
-  EXPECT_TRUE(QTest::qWaitFor([&] { return previewedText(*editor) == u8("Чек v2"); }, 5000));
+  EXPECT_EQ(previewedText(*editor), fromU8("Чек v1"));  // not on every key
+  EXPECT_TRUE(QTest::qWaitFor([&] { return previewedText(*editor) == fromU8("Чек v2"); }, 5000));
 
   QSignalSpy saved(editor.get(), &reports::TemplateEditor::templateSaved);
   editor->component<shell::TSpeedButton>(u"SpeedButton1")->click();
-  EXPECT_EQ(QString::fromUtf8(fileBytes(path)), u8("Чек v2\nстрока\n"));
+  EXPECT_EQ(QString::fromUtf8(fileBytes(path)), fromU8("Чек v2\nстрока\n"));
   ASSERT_EQ(saved.count(), 1);
   EXPECT_EQ(saved.at(0).at(0).toString(), path);
   EXPECT_FALSE(editor->isModified());
 
-  ASSERT_TRUE(writeFile(path, u8("Чек v3\n").toUtf8()));  // changed on disk meanwhile
+  ASSERT_TRUE(writeFile(path, fromU8("Чек v3\n").toUtf8()));  // changed on disk meanwhile
   editor->component<shell::TSpeedButton>(u"SpeedButton2")->click();
-  EXPECT_EQ(editor->templateText(), u8("Чек v3\n"));
-  EXPECT_EQ(previewedText(*editor), u8("Чек v3"));
+  EXPECT_EQ(editor->templateText(), fromU8("Чек v3\n"));
+  EXPECT_EQ(previewedText(*editor), fromU8("Чек v3"));
   EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
 TEST_F(TemplateEditor, ABrokenTemplateShowsTheEnginesErrorInPlaceOfThePage) {
   ASSERT_TRUE(editor->openTemplate(path, fakePrepare));
-  editor->setTemplateText(u8("Чек\nошибка\n"));
+  editor->setTemplateText(fromU8("Чек\nошибка\n"));
   editor->updatePreview();
   EXPECT_FALSE(editor->previewShowsPage());
-  EXPECT_EQ(editor->previewMessage(), u8("Шаблон chek.lrf, строка 2: неизвестное слово «ошибка»"));
+  EXPECT_EQ(editor->previewMessage(), fromU8("Шаблон chek.lrf, строка 2: неизвестное слово «ошибка»"));
   EXPECT_TRUE(editor->preparedPreview().pages.isEmpty());
 
-  editor->setTemplateText(u8("Чек исправлен\n"));
+  editor->setTemplateText(fromU8("Чек исправлен\n"));
   editor->updatePreview();
   EXPECT_TRUE(editor->previewShowsPage());
-  EXPECT_EQ(previewedText(*editor), u8("Чек исправлен"));
+  EXPECT_EQ(previewedText(*editor), fromU8("Чек исправлен"));
 }
 
 // With the engine itself: what the print window hands the editor.
 TEST_F(TemplateEditor, TheEnginesPreviewAndItsErrorNamingTheLine) {
-  reports::DataSource lines{"SQL_ds1", {"FDESCR"}, {{u8("Молоко")}, {u8("Хлеб")}}};
+  reports::DataSource lines{"SQL_ds1", {"FDESCR"}, {{fromU8("Молоко")}, {fromU8("Хлеб")}}};
   auto prepare = [&](const QString& text, PreparedReport* prepared, QString* error) {
     reports::Report report;
     report.setDataSource(lines);
@@ -542,24 +541,24 @@ TEST_F(TemplateEditor, TheEnginesPreviewAndItsErrorNamingTheLine) {
   ASSERT_TRUE(editor->previewShowsPage()) << editor->previewMessage().toStdString();
   QStringList printed;
   for (const PreparedItem& item : editor->preparedPreview().pages[0].items) printed.append(item.text);
-  EXPECT_EQ(printed, QStringList({u8("Молоко"), u8("Хлеб")}));
+  EXPECT_EQ(printed, QStringList({fromU8("Молоко"), fromU8("Хлеб")}));
 
   editor->setTemplateText("template 1\nband data height 6\n  text 0 0 80 6 \"[SQL_ds1.FNONE]\"\n");
   editor->updatePreview();
   EXPECT_FALSE(editor->previewShowsPage());
-  EXPECT_TRUE(editor->previewMessage().contains(u8("строка 3"))) << editor->previewMessage().toStdString();
+  EXPECT_TRUE(editor->previewMessage().contains(fromU8("строка 3"))) << editor->previewMessage().toStdString();
   EXPECT_TRUE(editor->previewMessage().contains("FNONE")) << editor->previewMessage().toStdString();
 }
 
 TEST_F(TemplateEditor, AFailedSaveKeepsTheTextAndSaysWhy) {
   ASSERT_TRUE(editor->openTemplate(path, fakePrepare));
-  editor->setTemplateText(u8("Чек v2\n"));
+  editor->setTemplateText(fromU8("Чек v2\n"));
   QSignalSpy saved(editor.get(), &reports::TemplateEditor::templateSaved);
   ASSERT_TRUE(QDir(folder.path()).removeRecursively());
   EXPECT_FALSE(editor->save());
   EXPECT_EQ(saved.count(), 0);
   EXPECT_TRUE(editor->isModified());
-  EXPECT_EQ(editor->templateText(), u8("Чек v2\n"));
+  EXPECT_EQ(editor->templateText(), fromU8("Чек v2\n"));
   ASSERT_EQ(messages.size(), 1);
   EXPECT_TRUE(messages[0].contains(path)) << messages[0].toStdString();
 }
@@ -594,20 +593,20 @@ TEST_P(TemplateEditorFile, OpensOnlyWhatTheEngineReads) {
   EXPECT_EQ(opened, c.opened != nullptr);
   if (c.opened) {
     EXPECT_EQ(editor->templatePath(), other);
-    EXPECT_EQ(editor->templateText(), u8(c.opened));
+    EXPECT_EQ(editor->templateText(), fromU8(c.opened));
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
     return;
   }
   ASSERT_EQ(messages.size(), 1);
   EXPECT_TRUE(messages[0].contains(other)) << messages[0].toStdString();
-  EXPECT_TRUE(messages[0].contains(u8(c.reason))) << messages[0].toStdString();
+  EXPECT_TRUE(messages[0].contains(fromU8(c.reason))) << messages[0].toStdString();
   // The template in hand stays, and saving it writes there, not over the refused file.
   EXPECT_EQ(editor->templatePath(), path);
-  EXPECT_EQ(editor->templateText(), u8("Чек v1\nстрока\n"));
-  editor->setTemplateText(u8("Чек v2\n"));
+  EXPECT_EQ(editor->templateText(), fromU8("Чек v1\nстрока\n"));
+  editor->setTemplateText(fromU8("Чек v2\n"));
   EXPECT_TRUE(editor->save());
   EXPECT_EQ(fileBytes(other), c.bytes);
-  EXPECT_EQ(QString::fromUtf8(fileBytes(path)), u8("Чек v2\n"));
+  EXPECT_EQ(QString::fromUtf8(fileBytes(path)), fromU8("Чек v2\n"));
 
   // Asked for the reason, the editor hands it over instead of showing it.
   QString reason;
@@ -622,7 +621,8 @@ INSTANTIATE_TEST_SUITE_P(
         // "Чек\nстрока\n" in Windows-1251
         TemplateFileCase{"Windows1251", QByteArray("\xd7\xe5\xea\n\xf1\xf2\xf0\xee\xea\xe0\n"), nullptr, "UTF-8"},
         TemplateFileCase{"TooBig", QByteArray(4 * 1024 * 1024 + 1, 'a'), nullptr, "слишком велик"},
-        TemplateFileCase{"ByteOrderMarkDropped", QByteArray("\xef\xbb\xbf") + u8("Чек\n").toUtf8(), "Чек\n", nullptr}),
+        TemplateFileCase{"ByteOrderMarkDropped", QByteArray("\xef\xbb\xbf") + fromU8("Чек\n").toUtf8(), "Чек\n",
+                         nullptr}),
     [](const testing::TestParamInfo<TemplateFileCase>& info) { return std::string(info.param.name); });
 
 struct CloseCase {
@@ -638,11 +638,11 @@ class TemplateEditorClose : public TemplateEditor, public testing::WithParamInte
 TEST_P(TemplateEditorClose, UnsavedChangesAreAskedAbout) {
   const CloseCase c = GetParam();
   ASSERT_TRUE(editor->openTemplate(path, fakePrepare));
-  editor->setTemplateText(u8("Чек v2\n"));
+  editor->setTemplateText(fromU8("Чек v2\n"));
   answer = c.answer;
   editor->close();
   EXPECT_EQ(editor->isVisible(), !c.closes);
-  EXPECT_EQ(QString::fromUtf8(fileBytes(path)), u8(c.file));
+  EXPECT_EQ(QString::fromUtf8(fileBytes(path)), fromU8(c.file));
 }
 
 INSTANTIATE_TEST_SUITE_P(, TemplateEditorClose,

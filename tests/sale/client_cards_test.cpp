@@ -3,6 +3,7 @@
 #include "sale/client_cards.h"
 #include "sale_fixture.h"
 #include "support/cash_rows.h"
+#include "support/test_values.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -14,8 +15,6 @@ namespace {
 using sale::CardTopUpResult;
 using sale::ClientCard;
 using shell::Currency;
-
-std::string text(const QString& s) { return s.toStdString(); }
 
 class ClientCards : public SaleFixture {
  protected:

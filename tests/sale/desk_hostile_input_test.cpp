@@ -11,13 +11,14 @@ namespace {
 
 using sale::EntryRoute;
 
-const QString kNotFound = QStringLiteral("НЕ НАЙДЕНО|Не найдено в остатках! Повторить? Возможно дубликат с кодом - ");
-const QString kNoGoodsRow = QStringLiteral("НЕ НАЙДЕНО|Не найдено в остатках! Повторить?");
+const QString kDeskNotFound =
+    QStringLiteral("НЕ НАЙДЕНО|Не найдено в остатках! Повторить? Возможно дубликат с кодом - ");
+const QString kDeskNoGoodsRow = QStringLiteral("НЕ НАЙДЕНО|Не найдено в остатках! Повторить?");
 
 // Goods scanned once, then deleted by another workstation before the next scan.
 enum class Meanwhile { Nothing, MarkedDeleted, RowDeleted };
 
-struct HostileCase {
+struct DeskHostileCase {
   const char* name;
   QString code;
   bool shortCodes;  // "К.Ш." on
@@ -28,7 +29,7 @@ struct HostileCase {
   int deletedGoods = 0;
 };
 
-class HostileCodes : public ScanFixture, public testing::WithParamInterface<HostileCase> {
+class HostileCodes : public ScanFixture, public testing::WithParamInterface<DeskHostileCase> {
  protected:
   HostileCodes() {
     desk.document.VLE = document.VLE;
@@ -77,7 +78,7 @@ class HostileCodes : public ScanFixture, public testing::WithParamInterface<Host
 };
 
 TEST_P(HostileCodes, AreRefusedWithTheDesksMessageAndWriteNothing) {
-  const HostileCase& c = GetParam();
+  const DeskHostileCase& c = GetParam();
   if (c.meanwhile != Meanwhile::Nothing) {
     // The desk finds the goods, so its look-ups are prepared; the sale is then dropped.
     enter(c.code, c.shortCodes);
@@ -110,7 +111,7 @@ TEST_P(HostileCodes, AreRefusedWithTheDesksMessageAndWriteNothing) {
   EXPECT_EQ(stored(), before);
 }
 
-void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const DeskHostileCase& c, std::ostream* out) { *out << c.name; }
 
 QString digits(int count) {
   QString text;
@@ -121,67 +122,71 @@ QString digits(int count) {
 INSTANTIATE_TEST_SUITE_P(
     EntryLine, HostileCodes,
     testing::Values(
-        HostileCase{"SingleQuote", QStringLiteral("46'00000"), false, EntryRoute::Code, {kNotFound}},
-        HostileCase{"DoubleQuote", QStringLiteral("46\"0000\"0"), false, EntryRoute::Code, {kNotFound}},
-        HostileCase{"SqlAlwaysTrue", QStringLiteral("1' or '1'='1"), false, EntryRoute::Code, {kNotFound}},
-        HostileCase{"SqlDelete", QStringLiteral("'; delete from TNOMENKL; --"), false, EntryRoute::Code, {kNotFound}},
-        HostileCase{"SqlAsShortCode", QStringLiteral("5'--"), true, EntryRoute::ShortCode, {kNotFound}},
-        HostileCase{"SqlAsTypedKey", QStringLiteral("5'--"), false, EntryRoute::TypedId, {}},
-        HostileCase{"TwoHundredDigits", digits(200), false, EntryRoute::Code, {kNotFound}},
+        DeskHostileCase{"SingleQuote", QStringLiteral("46'00000"), false, EntryRoute::Code, {kDeskNotFound}},
+        DeskHostileCase{"DoubleQuote", QStringLiteral("46\"0000\"0"), false, EntryRoute::Code, {kDeskNotFound}},
+        DeskHostileCase{"SqlAlwaysTrue", QStringLiteral("1' or '1'='1"), false, EntryRoute::Code, {kDeskNotFound}},
+        DeskHostileCase{
+            "SqlDelete", QStringLiteral("'; delete from TNOMENKL; --"), false, EntryRoute::Code, {kDeskNotFound}},
+        DeskHostileCase{"SqlAsShortCode", QStringLiteral("5'--"), true, EntryRoute::ShortCode, {kDeskNotFound}},
+        DeskHostileCase{"SqlAsTypedKey", QStringLiteral("5'--"), false, EntryRoute::TypedId, {}},
+        DeskHostileCase{"TwoHundredDigits", digits(200), false, EntryRoute::Code, {kDeskNotFound}},
         // An in-store weight prefix and goods 5 in characters 3-7: no in-store code is that long.
-        HostileCase{"TwoHundredDigitsOfAWeightCode",
-                    QStringLiteral("9800005") + digits(193),
-                    false,
-                    EntryRoute::Code,
-                    {kNoGoodsRow}},
+        DeskHostileCase{"TwoHundredDigitsOfAWeightCode",
+                        QStringLiteral("9800005") + digits(193),
+                        false,
+                        EntryRoute::Code,
+                        {kDeskNoGoodsRow}},
         // A GS1 code scanned into the entry line: "01", a GTIN whose characters 3-7 name goods 10 (cheese by the
         // kilogram), a serial number.
-        HostileCase{"GS1CodeOfAWeightPrefix",
-                    QStringLiteral("0100010123456789") + QChar(0x1d) + QStringLiteral("21ABC"),
-                    false,
-                    EntryRoute::Code,
-                    {kNoGoodsRow}},
-        HostileCase{"LongestCodeTheColumnsHold", QString(180, QChar(u'Ж')), false, EntryRoute::Code, {kNotFound}},
-        HostileCase{"TabInside", QStringLiteral("2000000\t000107"), false, EntryRoute::Code, {kNotFound}},
-        HostileCase{"NulInside",
-                    QStringLiteral("2000000") + QChar(u'\0') + QStringLiteral("000107"),
-                    false,
-                    EntryRoute::Code,
-                    {kNotFound}},
-        HostileCase{"EscapeSequence", QStringLiteral("\x1b[2J2000000000107"), false, EntryRoute::Code, {kNotFound}},
-        HostileCase{"CarriageReturnInside", QStringLiteral("2000000\r000107"), false, EntryRoute::Code, {kNotFound}},
-        HostileCase{"ControlCharactersOnly", QStringLiteral("\t\r\n\t\r\n"), false, EntryRoute::Nothing, {}},
+        DeskHostileCase{"GS1CodeOfAWeightPrefix",
+                        QStringLiteral("0100010123456789") + QChar(0x1d) + QStringLiteral("21ABC"),
+                        false,
+                        EntryRoute::Code,
+                        {kDeskNoGoodsRow}},
+        DeskHostileCase{
+            "LongestCodeTheColumnsHold", QString(180, QChar(u'Ж')), false, EntryRoute::Code, {kDeskNotFound}},
+        DeskHostileCase{"TabInside", QStringLiteral("2000000\t000107"), false, EntryRoute::Code, {kDeskNotFound}},
+        DeskHostileCase{"NulInside",
+                        QStringLiteral("2000000") + QChar(u'\0') + QStringLiteral("000107"),
+                        false,
+                        EntryRoute::Code,
+                        {kDeskNotFound}},
+        DeskHostileCase{
+            "EscapeSequence", QStringLiteral("\x1b[2J2000000000107"), false, EntryRoute::Code, {kDeskNotFound}},
+        DeskHostileCase{
+            "CarriageReturnInside", QStringLiteral("2000000\r000107"), false, EntryRoute::Code, {kDeskNotFound}},
+        DeskHostileCase{"ControlCharactersOnly", QStringLiteral("\t\r\n\t\r\n"), false, EntryRoute::Nothing, {}},
         // Milk's barcode is 2000000000107.
-        HostileCase{"WrongCheckDigit", QStringLiteral("2000000000108"), false, EntryRoute::Code, {kNotFound}},
-        HostileCase{"MainBarcodeOfGoodsDeletedMeanwhile",
-                    QStringLiteral("2000000000107"),
-                    false,
-                    EntryRoute::Code,
-                    {kNotFound},
-                    false,
-                    Meanwhile::MarkedDeleted,
-                    20},
-        HostileCase{"ExtraBarcodeOfGoodsDeletedMeanwhile",
-                    QStringLiteral("2012345000018"),
-                    false,
-                    EntryRoute::Code,
-                    {kNotFound + u'5'},
-                    false,
-                    Meanwhile::MarkedDeleted,
-                    5},
-        HostileCase{"ExtraBarcodeOfAGoodsRowDeletedMeanwhile",
-                    QStringLiteral("4600000000321"),
-                    false,
-                    EntryRoute::Code,
-                    {kNotFound + QStringLiteral("31")},
-                    false,
-                    Meanwhile::RowDeleted,
-                    31},
-        HostileCase{"Empty", QString(), false, EntryRoute::Nothing, {}},
-        HostileCase{"EmptyWithShortCodes", QString(), true, EntryRoute::Nothing, {}},
-        HostileCase{"Spaces", QStringLiteral("        "), false, EntryRoute::Nothing, {}},
-        HostileCase{"SpacesWithShortCodes", QStringLiteral("    "), true, EntryRoute::Nothing, {}}),
-    [](const testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
+        DeskHostileCase{"WrongCheckDigit", QStringLiteral("2000000000108"), false, EntryRoute::Code, {kDeskNotFound}},
+        DeskHostileCase{"MainBarcodeOfGoodsDeletedMeanwhile",
+                        QStringLiteral("2000000000107"),
+                        false,
+                        EntryRoute::Code,
+                        {kDeskNotFound},
+                        false,
+                        Meanwhile::MarkedDeleted,
+                        20},
+        DeskHostileCase{"ExtraBarcodeOfGoodsDeletedMeanwhile",
+                        QStringLiteral("2012345000018"),
+                        false,
+                        EntryRoute::Code,
+                        {kDeskNotFound + u'5'},
+                        false,
+                        Meanwhile::MarkedDeleted,
+                        5},
+        DeskHostileCase{"ExtraBarcodeOfAGoodsRowDeletedMeanwhile",
+                        QStringLiteral("4600000000321"),
+                        false,
+                        EntryRoute::Code,
+                        {kDeskNotFound + QStringLiteral("31")},
+                        false,
+                        Meanwhile::RowDeleted,
+                        31},
+        DeskHostileCase{"Empty", QString(), false, EntryRoute::Nothing, {}},
+        DeskHostileCase{"EmptyWithShortCodes", QString(), true, EntryRoute::Nothing, {}},
+        DeskHostileCase{"Spaces", QStringLiteral("        "), false, EntryRoute::Nothing, {}},
+        DeskHostileCase{"SpacesWithShortCodes", QStringLiteral("    "), true, EntryRoute::Nothing, {}}),
+    [](const testing::TestParamInfo<DeskHostileCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace saletest

@@ -19,7 +19,7 @@ using sale::ColSum;
 using sale::Currency;
 using sale::QuantityColour;
 
-const QString kNoGoodsRow = QStringLiteral("НЕ НАЙДЕНО|Не найдено в остатках! Повторить?");
+const QString kLineNoGoodsRow = QStringLiteral("НЕ НАЙДЕНО|Не найдено в остатках! Повторить?");
 const QString kShortWarning =
     QStringLiteral("Остаток меньше заказанного количества|Остаток меньше чем нужно! Ошибка ?");
 const QString kNoStockStop = QStringLiteral("Не найдено в остатках! Повторить?|Не найдено в остатках! Повторить?");
@@ -30,7 +30,7 @@ TEST_F(ScanFixture, AnIdWithoutGoodsAsksInsteadOfAddingAnEmptyLine) {
   for (const QString& id : {QStringLiteral("999"), QStringLiteral("abc")}) {
     questions.clear();
     EXPECT_EQ(adder.vibor2(one(), id).outcome, AddOutcome::NotFound);
-    EXPECT_EQ(questions, QStringList{kNoGoodsRow});
+    EXPECT_EQ(questions, QStringList{kLineNoGoodsRow});
   }
   EXPECT_TRUE(document.isEmpty());
 }
@@ -167,7 +167,7 @@ TEST_F(ScanFixture, ViborStripsZerosAndOpensTheQuantityDialogColouredByUnit) {
 TEST_F(ScanFixture, TypedIdsOfDeletedOrBlockedGoodsAreNotFound) {
   answers = {true, false};
   EXPECT_EQ(adder.vibor(one(), QStringLiteral("12")).outcome, AddOutcome::NotFound);
-  EXPECT_EQ(questions, QStringList(2, kNoGoodsRow));
+  EXPECT_EQ(questions, QStringList(2, kLineNoGoodsRow));
   EXPECT_EQ(said, QStringList{QStringLiteral("12-Товар числится в удаленных.")});
   EXPECT_EQ(adder.vibor(one(), QStringLiteral("0")).outcome, AddOutcome::NotFound);
 

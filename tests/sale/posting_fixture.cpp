@@ -4,6 +4,7 @@
 
 #include "fiscal/cash_book.h"
 #include "fiscal/register_emulation.h"
+#include "support/test_values.h"
 
 #include <QFile>
 #include <QSqlRecord>
@@ -11,8 +12,6 @@
 namespace saletest {
 
 using shell::Currency;
-
-Currency money(const char* text) { return *Currency::parse(QString::fromLatin1(text)); }
 
 PostingFixture::PostingFixture() {
   services.logs = shell::Logs(folder.path());

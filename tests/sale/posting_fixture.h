@@ -8,13 +8,12 @@
 #include "sale_fixture.h"
 #include "shell/currency.h"
 #include "support/program_folder.h"
+#include "support/test_values.h"
 
 #include <QStringList>
 #include <memory>
 
 namespace saletest {
-
-shell::Currency money(const char* text);
 
 class PostingFixture : public SaleFixture {
  protected:

@@ -5,6 +5,7 @@
 #include "fiscal/print_service.h"
 #include "sale_fixture.h"
 #include "support/statement_plan.h"
+#include "support/test_values.h"
 
 #include <QDate>
 
@@ -18,7 +19,6 @@ using shell::Currency;
 
 const QDate kDay(2024, 3, 15);
 
-Currency money(const char* text) { return *Currency::parse(QString::fromLatin1(text)); }
 QString dateText(const QDate& date) { return date.toString(QStringLiteral("dd.MM.yyyy")); }
 
 // One stored document as the saving and the posting leave it: header, journal

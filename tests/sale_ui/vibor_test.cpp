@@ -85,16 +85,16 @@ TEST_F(ChooserScan, ListsEveryGoodsAndWarehouseInStockUnderTheDesignTitles) {
                                              {"33", "Аспирин", "60", "С3", "2"}}));
 }
 
-struct KeyCase {
+struct ViborKeyCase {
   const char* name;
   std::vector<Qt::Key> keys;
   int picked;  // the row of the list the line comes from; -1: none
 };
 
-class ChooserKeys : public ChooserScan, public testing::WithParamInterface<KeyCase> {};
+class ChooserKeys : public ChooserScan, public testing::WithParamInterface<ViborKeyCase> {};
 
 TEST_P(ChooserKeys, PickTheRowUnderTheCursorOrNone) {
-  const KeyCase& c = GetParam();
+  const ViborKeyCase& c = GetParam();
   const sale::ScanResult result = scanWith([&] {
     for (const Qt::Key key : c.keys) QTest::keyClick(chooser.DBGrid1, key);
   });
@@ -115,15 +115,15 @@ TEST_P(ChooserKeys, PickTheRowUnderTheCursorOrNone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, ChooserKeys,
-    testing::Values(KeyCase{"EnterOnTheFirstRow", {Qt::Key_Return}, 0},
-                    KeyCase{"DownDownEnter", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}, 2},
-                    KeyCase{"PageDownUpKeypadEnter", {Qt::Key_PageDown, Qt::Key_Up, Qt::Key_Enter}, 2},
-                    KeyCase{"DownPastTheEndStaysOnTheLast",
-                            {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return},
-                            3},
-                    KeyCase{"EscAfterMovingPicksNone", {Qt::Key_Down, Qt::Key_Escape}, -1},
-                    KeyCase{"EscAtOncePicksNone", {Qt::Key_Escape}, -1}),
-    [](const testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+    testing::Values(ViborKeyCase{"EnterOnTheFirstRow", {Qt::Key_Return}, 0},
+                    ViborKeyCase{"DownDownEnter", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}, 2},
+                    ViborKeyCase{"PageDownUpKeypadEnter", {Qt::Key_PageDown, Qt::Key_Up, Qt::Key_Enter}, 2},
+                    ViborKeyCase{"DownPastTheEndStaysOnTheLast",
+                                 {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return},
+                                 3},
+                    ViborKeyCase{"EscAfterMovingPicksNone", {Qt::Key_Down, Qt::Key_Escape}, -1},
+                    ViborKeyCase{"EscAtOncePicksNone", {Qt::Key_Escape}, -1}),
+    [](const testing::TestParamInfo<ViborKeyCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ChooserScan, AClickOnACellPicksItsRow) {
   scanWith([&] {

@@ -7,6 +7,7 @@
 #include "shell/shell_services.h"
 #include "support/goods_rows.h"
 #include "support/test_database.h"
+#include "support/test_values.h"
 #include "support/typing.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,6 @@ namespace {
 using fiscal::CashDirection;
 using sale::Tf_vip_cl;
 
-std::string text(const QString& s) { return s.toStdString(); }
 const QDateTime kNow(QDate(2025, 3, 3), QTime(14, 5));
 const QString kSaved = QStringLiteral("Записано");
 
@@ -207,7 +207,7 @@ TEST_F(ClientCardsWindow, ATopUpByCardWritesTheAccountAndItsReceiptAndCancelWrit
   EXPECT_TRUE(messages_.isEmpty());
 }
 
-struct OrderCase {
+struct CardOrderCase {
   const char* name;
   CashDirection direction;
   const char* suggested;  // the amount field when the window opens
@@ -215,12 +215,12 @@ struct OrderCase {
   int mode;
   const char* after;  // fschet after the post
 };
-void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CardOrderCase& c, std::ostream* os) { *os << c.name; }
 
-class CashAccountOrders : public ClientCardsWindow, public testing::WithParamInterface<OrderCase> {};
+class CashAccountOrders : public ClientCardsWindow, public testing::WithParamInterface<CardOrderCase> {};
 
 TEST_P(CashAccountOrders, PrepareTheOrderWindowInClientAccountModeAndItsPostChangesTheAccount) {
-  const OrderCase& c = GetParam();
+  const CardOrderCase& c = GetParam();
   addClient(1, QStringLiteral("Первый"), 5);
   addClient(20, QStringLiteral("Петров"), 150);
   open();
@@ -255,9 +255,9 @@ TEST_P(CashAccountOrders, PrepareTheOrderWindowInClientAccountModeAndItsPostChan
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, CashAccountOrders,
-                         testing::Values(OrderCase{"TopUp", CashDirection::Receipt, "", "50", 1, "200"},
-                                         OrderCase{"Withdrawal", CashDirection::Outflow, "150", "150", 2, "0"}),
-                         [](const testing::TestParamInfo<OrderCase>& info) { return info.param.name; });
+                         testing::Values(CardOrderCase{"TopUp", CashDirection::Receipt, "", "50", 1, "200"},
+                                         CardOrderCase{"Withdrawal", CashDirection::Outflow, "150", "150", 2, "0"}),
+                         [](const testing::TestParamInfo<CardOrderCase>& info) { return info.param.name; });
 
 TEST_F(ClientCardsWindow, AnsweringNoToClosingTheAccountOpensNothing) {
   addClient(20, QStringLiteral("Петров"), 150);

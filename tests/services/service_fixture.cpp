@@ -3,12 +3,11 @@
 #include "support/cash_rows.h"
 #include "support/goods_rows.h"
 #include "support/test_database.h"
+#include "support/test_values.h"
 
 #include <QFile>
 
 namespace servicestest {
-
-Currency money(const char* text) { return *Currency::parse(QString::fromLatin1(text)); }
 
 ServiceFixture::ServiceFixture() {
   services.logs = shell::Logs(folder.path());

@@ -5,14 +5,13 @@
 #include "../fiscal/fiscal_fixture.h"
 #include "sale/sale_context.h"
 #include "services/service_posting.h"
+#include "support/test_values.h"
 
 #include <gtest/gtest.h>
 
 namespace servicestest {
 
 using shell::Currency;
-
-Currency money(const char* text);
 
 // Clients: 1 Иванова (card 2000000000017, 15 %, account 500, tariff 1),
 // 2 Петров (subscription card 9990001, 5 %, account 300), 3 "Клиент наличные",

@@ -22,9 +22,9 @@ shell::ConnectionParams paramsOf(const testsupport::TestDatabase& database) {
   return params;
 }
 
-QVariant countWarehouses(Db& db) { return db.scalar(QStringLiteral("select count(*) from tsklad")); }
+QVariant countReaderWarehouses(Db& db) { return db.scalar(QStringLiteral("select count(*) from tsklad")); }
 
-void addWarehouse(Db& db, const QString& name) {
+void addReaderWarehouse(Db& db, const QString& name) {
   const qint64 key = db.idCounter(QStringLiteral("GEN_TSKLAD_ID"));
   db.exec(QStringLiteral("insert into tsklad (fid, fkod, fdescr, fmol) values (?, ?, ?, '')"),
           {key, QString::number(key), name});
@@ -33,7 +33,7 @@ void addWarehouse(Db& db, const QString& name) {
 TEST(BackgroundReader, DeliversInOrderInItsOwnThreadAndSeesWhatTheMainConnectionCommitted) {
   testsupport::TestDatabase database;
   Db& main = database.db();
-  const int before = countWarehouses(main).toInt();
+  const int before = countReaderWarehouses(main).toInt();
   BackgroundReader reader(paramsOf(database));
 
   QStringList delivered;
@@ -42,7 +42,7 @@ TEST(BackgroundReader, DeliversInOrderInItsOwnThreadAndSeesWhatTheMainConnection
     reader.run(
         [&workedElsewhere, tag](Db& db) {
           if (QThread::currentThread() == QCoreApplication::instance()->thread()) workedElsewhere = false;
-          return QVariant(tag + u'=' + countWarehouses(db).toString());
+          return QVariant(tag + u'=' + countReaderWarehouses(db).toString());
         },
         [&delivered](const QVariant& result) {
           EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
@@ -50,7 +50,7 @@ TEST(BackgroundReader, DeliversInOrderInItsOwnThreadAndSeesWhatTheMainConnection
         });
   };
 
-  addWarehouse(main, QStringLiteral("Не зафиксирован"));
+  addReaderWarehouse(main, QStringLiteral("Не зафиксирован"));
   job(QStringLiteral("a"));
   job(QStringLiteral("b"));
   ASSERT_TRUE(reader.waitForIdle());
@@ -201,7 +201,7 @@ TEST_F(HeldReader, DestructionWaitsForTheRunningJobAndDropsTheRest) {
   // The worker's connection is gone with it: the file opens again for a new reader.
   BackgroundReader again(paramsOf(database));
   QVariant count;
-  again.run(countWarehouses, [&count](const QVariant& value) { count = value; });
+  again.run(countReaderWarehouses, [&count](const QVariant& value) { count = value; });
   ASSERT_TRUE(again.waitForIdle());
   EXPECT_TRUE(count.isValid());
 }

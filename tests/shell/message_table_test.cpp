@@ -141,16 +141,16 @@ INSTANTIATE_TEST_SUITE_P(
                     QuoteCase{"OnlyAQuote", "\"", "\"\"\"\""}),
     [](const testing::TestParamInfo<QuoteCase>& info) { return std::string(info.param.name); });
 
-struct ReadCase {
+struct TableReadCase {
   const char* name;
   const char* file;
   int page;
   int number;
   const char* text;
 };
-void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TableReadCase& c, std::ostream* os) { *os << c.name; }
 
-class MessageTableReading : public MessageTableTest, public testing::WithParamInterface<ReadCase> {};
+class MessageTableReading : public MessageTableTest, public testing::WithParamInterface<TableReadCase> {};
 
 TEST_P(MessageTableReading, FillsTheCell) {
   MessageTable table;
@@ -159,24 +159,24 @@ TEST_P(MessageTableReading, FillsTheCell) {
   EXPECT_EQ(table.mess(GetParam().page, GetParam().number), QString::fromUtf8(GetParam().text));
 }
 
-INSTANTIATE_TEST_SUITE_P(Message, MessageTableReading,
-                         testing::Values(ReadCase{"PlainField", "0;mainform\r\n1;Готово;x\r\n", 1, 1, "Готово"},
-                                         ReadCase{"QuotedSemicolonAndLineEnd", "0\r\n1;\"a;b\r\nc \"\"d\"\"\";x\r\n", 1,
-                                                  1, "a;b\r\nc \"d\""},
-                                         ReadCase{"RecordAfterMultiLineField", "0\r\n1;\"a\r\nb\"\r\n2;после\r\n", 1, 2,
-                                                  "после"},
-                                         ReadCase{"EmptyLineTakesNoRow", "0;p\r\n\r\n1;b\r\n", 1, 1, "b"},
-                                         ReadCase{"LfLineEnds", "0;p\n1;b\n2;c\n", 1, 2, "c"},
-                                         ReadCase{"LoneCrLineEnds", "0;p\r1;b\r2;c\r", 1, 2, "c"},
-                                         ReadCase{"LastLineWithoutLineEnd", "0;p\r\n1;b", 1, 1, "b"},
-                                         ReadCase{"ByteOrderMarkDropped",
-                                                  "\xEF\xBB\xBF"
-                                                  "0;p\r\n",
-                                                  0, 0, "0"},
-                                         ReadCase{"QuoteInsideBareFieldIsText", "0;p\r\n1;ab\"c\r\n", 1, 1, "ab\"c"},
-                                         ReadCase{"EmptyQuotedField", "0;p\r\n1;\"\";x\r\n", 1, 1, ""},
-                                         ReadCase{"RowZeroIsLoadedToo", "Номер;Главная\r\n", 1, 0, "Главная"}),
-                         [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Message, MessageTableReading,
+    testing::Values(TableReadCase{"PlainField", "0;mainform\r\n1;Готово;x\r\n", 1, 1, "Готово"},
+                    TableReadCase{"QuotedSemicolonAndLineEnd", "0\r\n1;\"a;b\r\nc \"\"d\"\"\";x\r\n", 1, 1,
+                                  "a;b\r\nc \"d\""},
+                    TableReadCase{"RecordAfterMultiLineField", "0\r\n1;\"a\r\nb\"\r\n2;после\r\n", 1, 2, "после"},
+                    TableReadCase{"EmptyLineTakesNoRow", "0;p\r\n\r\n1;b\r\n", 1, 1, "b"},
+                    TableReadCase{"LfLineEnds", "0;p\n1;b\n2;c\n", 1, 2, "c"},
+                    TableReadCase{"LoneCrLineEnds", "0;p\r1;b\r2;c\r", 1, 2, "c"},
+                    TableReadCase{"LastLineWithoutLineEnd", "0;p\r\n1;b", 1, 1, "b"},
+                    TableReadCase{"ByteOrderMarkDropped",
+                                  "\xEF\xBB\xBF"
+                                  "0;p\r\n",
+                                  0, 0, "0"},
+                    TableReadCase{"QuoteInsideBareFieldIsText", "0;p\r\n1;ab\"c\r\n", 1, 1, "ab\"c"},
+                    TableReadCase{"EmptyQuotedField", "0;p\r\n1;\"\";x\r\n", 1, 1, ""},
+                    TableReadCase{"RowZeroIsLoadedToo", "Номер;Главная\r\n", 1, 0, "Главная"}),
+    [](const testing::TestParamInfo<TableReadCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MessageTableTest, ShortFileKeepsTheDesignTextsItDoesNotReach) {
   MessageTable table;
@@ -207,14 +207,14 @@ TEST_F(MessageTableTest, LargerFileEnlargesTheTable) {
   EXPECT_EQ(table.mess(1, 5), design_.mess(1, 5));
 }
 
-struct DamageCase {
+struct TableDamageCase {
   const char* name;
   QByteArray file;
   const char* where;  // expected in the message
 };
-void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TableDamageCase& c, std::ostream* os) { *os << c.name; }
 
-class MessageTableDamage : public MessageTableTest, public testing::WithParamInterface<DamageCase> {};
+class MessageTableDamage : public MessageTableTest, public testing::WithParamInterface<TableDamageCase> {};
 
 TEST_P(MessageTableDamage, ReportsFileAndLineAndKeepsTheTexts) {
   // The first lines are sound: a half-applied load would change row 0.
@@ -234,15 +234,15 @@ TEST_P(MessageTableDamage, ReportsFileAndLineAndKeepsTheTexts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Message, MessageTableDamage,
-    testing::Values(DamageCase{"UnterminatedQuote", "0;ИЗМЕНЕНО\r\n1;a\r\n2;\"не закрыта\r\n3;b\r\n", "строка 3:"},
-                    DamageCase{"InvalidUtf8", QByteArray("0;ИЗМЕНЕНО\r\n1;\xC0\xAF\r\n"), "строка 2:"},
-                    DamageCase{"BinaryJunk", QByteArray("0;ИЗМЕНЕНО\r\n1;a\r\n2;b\r\n") + QByteArray("\x01\x00\x02", 3),
-                               "строка 4:"},
-                    DamageCase{"TextAfterClosingQuote", "0;ИЗМЕНЕНО\r\n1;\"a\"b\r\n", "строка 2:"},
-                    DamageCase{"TooManyFields", "0;ИЗМЕНЕНО\r\n" + QByteArray(300, ';') + "\r\n", "строка 2:"},
-                    DamageCase{"TooManyRows", "0;ИЗМЕНЕНО\r\n" + QByteArray(5000 * 2, 'x').replace("xx", "x\n"),
-                               "строк"}),
-    [](const testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
+    testing::Values(
+        TableDamageCase{"UnterminatedQuote", "0;ИЗМЕНЕНО\r\n1;a\r\n2;\"не закрыта\r\n3;b\r\n", "строка 3:"},
+        TableDamageCase{"InvalidUtf8", QByteArray("0;ИЗМЕНЕНО\r\n1;\xC0\xAF\r\n"), "строка 2:"},
+        TableDamageCase{"BinaryJunk", QByteArray("0;ИЗМЕНЕНО\r\n1;a\r\n2;b\r\n") + QByteArray("\x01\x00\x02", 3),
+                        "строка 4:"},
+        TableDamageCase{"TextAfterClosingQuote", "0;ИЗМЕНЕНО\r\n1;\"a\"b\r\n", "строка 2:"},
+        TableDamageCase{"TooManyFields", "0;ИЗМЕНЕНО\r\n" + QByteArray(300, ';') + "\r\n", "строка 2:"},
+        TableDamageCase{"TooManyRows", "0;ИЗМЕНЕНО\r\n" + QByteArray(5000 * 2, 'x').replace("xx", "x\n"), "строк"}),
+    [](const testing::TestParamInfo<TableDamageCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MessageTableTest, EnormousOrUnreadableFileKeepsTheTexts) {
   const QString big = dir_.path() + QStringLiteral("/big.csv");

@@ -10,7 +10,7 @@
 
 namespace {
 
-QString u8(const char* text) { return QString::fromUtf8(text); }
+QString fromU8(const char* text) { return QString::fromUtf8(text); }
 
 struct CodeCase {
   const char* name;
@@ -23,8 +23,8 @@ class ReportTranslationCode : public testing::TestWithParam<CodeCase> {};
 
 TEST_P(ReportTranslationCode, LastSwitchWithACodeWins) {
   QStringList arguments;
-  for (const char* argument : GetParam().arguments) arguments << u8(argument);
-  EXPECT_EQ(shell::reportLanguageCode(QStringLiteral("ru"), arguments), u8(GetParam().code));
+  for (const char* argument : GetParam().arguments) arguments << fromU8(argument);
+  EXPECT_EQ(shell::reportLanguageCode(QStringLiteral("ru"), arguments), fromU8(GetParam().code));
 }
 
 INSTANTIATE_TEST_SUITE_P(ReportTranslation, ReportTranslationCode,
@@ -79,13 +79,13 @@ TEST(ReportTranslationPo, ReadsEntriesStringsAndEscapes) {
   QString error;
   const auto catalog = shell::PoCatalog::parse(po, QStringLiteral("lr_const.ru.po"), &error);
   ASSERT_TRUE(catalog.has_value()) << error.toStdString();
-  EXPECT_EQ(catalog->translate(QStringLiteral("Cancel")), u8("Отмена"));
-  EXPECT_EQ(catalog->translate(QStringLiteral("Preview")), u8("Предпросмотр"));
-  EXPECT_EQ(catalog->translate(u8("Say \"hi\"\n\tand \\ go")), u8("Скажи \"привет\"\n\tи \\ иди"));
-  EXPECT_EQ(catalog->translate(QStringLiteral("One file")), u8("Один файл"));
+  EXPECT_EQ(catalog->translate(QStringLiteral("Cancel")), fromU8("Отмена"));
+  EXPECT_EQ(catalog->translate(QStringLiteral("Preview")), fromU8("Предпросмотр"));
+  EXPECT_EQ(catalog->translate(fromU8("Say \"hi\"\n\tand \\ go")), fromU8("Скажи \"привет\"\n\tи \\ иди"));
+  EXPECT_EQ(catalog->translate(QStringLiteral("One file")), fromU8("Один файл"));
   // Kept as they are.
   for (const char* text : {"Fuzzy", "Untranslated", "Old", "", "Unknown"})
-    EXPECT_EQ(catalog->translate(u8(text)), u8(text)) << text;
+    EXPECT_EQ(catalog->translate(fromU8(text)), fromU8(text)) << text;
   EXPECT_EQ(catalog->size(), 4);
 }
 
@@ -142,28 +142,28 @@ TEST_F(ReportTranslationFile, ChosenFileTranslatesMissingOrDamagedChangesNothing
 
   result = shell::TranslateLazReport(QStringLiteral("ru"), {});
   EXPECT_TRUE(result.loaded);
-  EXPECT_EQ(shell::reportText(QStringLiteral("Cancel")), u8("Отмена"));
+  EXPECT_EQ(shell::reportText(QStringLiteral("Cancel")), fromU8("Отмена"));
 
   result = shell::TranslateLazReport(QStringLiteral("ru"), {QStringLiteral("-l"), QStringLiteral("fr")});
   EXPECT_FALSE(result.loaded);
   EXPECT_TRUE(result.error.isEmpty()) << "a missing file is no error";
-  EXPECT_EQ(shell::reportText(QStringLiteral("Cancel")), u8("Отмена"));
+  EXPECT_EQ(shell::reportText(QStringLiteral("Cancel")), fromU8("Отмена"));
 
   result = shell::TranslateLazReport(QStringLiteral("ru"), {QStringLiteral("-l"), QStringLiteral("xx")});
   EXPECT_FALSE(result.loaded);
   EXPECT_TRUE(result.error.contains(QStringLiteral("lr_const.xx.po, line 2"))) << result.error.toStdString();
-  EXPECT_EQ(shell::reportText(QStringLiteral("Cancel")), u8("Отмена"));
+  EXPECT_EQ(shell::reportText(QStringLiteral("Cancel")), fromU8("Отмена"));
 }
 
 TEST_F(ReportTranslationFile, CodeThatLeavesTheProgramFolderIsNotUsed) {
   ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("lr_const.a")));
   write("lr_const.a/b.po", "msgid \"Cancel\"\nmsgstr \"Взлом\"\n");
   for (const char* code : {"a/b", "..\\b", "a/../../x"}) {
-    const auto result = shell::TranslateLazReport(QStringLiteral("ru"), {QStringLiteral("-l"), u8(code)});
+    const auto result = shell::TranslateLazReport(QStringLiteral("ru"), {QStringLiteral("-l"), fromU8(code)});
     EXPECT_FALSE(result.loaded) << code;
     EXPECT_FALSE(result.error.isEmpty()) << code;
   }
-  EXPECT_NE(shell::reportText(QStringLiteral("Cancel")), u8("Взлом"));
+  EXPECT_NE(shell::reportText(QStringLiteral("Cancel")), fromU8("Взлом"));
 }
 
 }  // namespace

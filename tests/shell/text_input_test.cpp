@@ -4,19 +4,19 @@
 
 namespace {
 
-struct LineCase {
+struct InputLineCase {
   const char* name;
   QString text;
   bool refused;
   QString mentions;  // a part of the refusal
 };
 
-std::ostream& operator<<(std::ostream& out, const LineCase& c) { return out << c.name; }
+std::ostream& operator<<(std::ostream& out, const InputLineCase& c) { return out << c.name; }
 
-class SingleLine : public testing::TestWithParam<LineCase> {};
+class SingleLine : public testing::TestWithParam<InputLineCase> {};
 
 TEST_P(SingleLine, RefusesEveryCodeBelow32AndNamesIt) {
-  const LineCase& c = GetParam();
+  const InputLineCase& c = GetParam();
   const QString problem = shell::singleLineProblem(QStringLiteral("Наименование"), c.text);
   EXPECT_EQ(!problem.isEmpty(), c.refused) << problem.toStdString();
   if (c.refused) {
@@ -29,15 +29,15 @@ TEST_P(SingleLine, RefusesEveryCodeBelow32AndNamesIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, SingleLine,
-    testing::Values(LineCase{"plain", QStringLiteral("Молоко 3,2% «Домик»"), false, {}},
-                    LineCase{"empty", QString(), false, {}},
-                    LineCase{"tab", QStringLiteral("Мол\tоко"), true, QStringLiteral("табуляция")},
-                    LineCase{"newline", QStringLiteral("Мол\nоко"), true, QStringLiteral("перевод строки")},
-                    LineCase{"return", QStringLiteral("Молоко\r"), true, QStringLiteral("на месте 7")},
-                    LineCase{"bell", QStringLiteral("a") + QChar(7), true, QStringLiteral("кодом 7")},
-                    LineCase{"nul", QString(QChar(0)), true, QStringLiteral("кодом 0")},
-                    LineCase{"unit separator", QStringLiteral("x") + QChar(31), true, QStringLiteral("кодом 31")}),
-    [](const testing::TestParamInfo<LineCase>& info) {
+    testing::Values(InputLineCase{"plain", QStringLiteral("Молоко 3,2% «Домик»"), false, {}},
+                    InputLineCase{"empty", QString(), false, {}},
+                    InputLineCase{"tab", QStringLiteral("Мол\tоко"), true, QStringLiteral("табуляция")},
+                    InputLineCase{"newline", QStringLiteral("Мол\nоко"), true, QStringLiteral("перевод строки")},
+                    InputLineCase{"return", QStringLiteral("Молоко\r"), true, QStringLiteral("на месте 7")},
+                    InputLineCase{"bell", QStringLiteral("a") + QChar(7), true, QStringLiteral("кодом 7")},
+                    InputLineCase{"nul", QString(QChar(0)), true, QStringLiteral("кодом 0")},
+                    InputLineCase{"unit separator", QStringLiteral("x") + QChar(31), true, QStringLiteral("кодом 31")}),
+    [](const testing::TestParamInfo<InputLineCase>& info) {
       std::string name = info.param.name;
       for (char& ch : name)
         if (ch == ' ') ch = '_';

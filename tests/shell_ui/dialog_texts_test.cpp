@@ -1,4 +1,5 @@
 #include "shell/ui/dialog_texts.h"
+#include "support/qt_printers.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -13,8 +14,6 @@
 #include <ostream>
 
 using shell::Answer;
-
-static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace {
 

@@ -19,7 +19,6 @@
 using namespace shell;
 
 // Readable failures.
-static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace formtest {
 
@@ -292,3 +291,4 @@ TEST(Components, DialogOpensInTheFolderTheProgramUsesForItsSetting) {
 }  // namespace
 
 #include "form_base_test.moc"
+#include "support/qt_printers.h"

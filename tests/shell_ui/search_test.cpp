@@ -1,5 +1,6 @@
 #include "shell/ui/search.h"
 #include "shell/ui/please_wait.h"
+#include "support/qt_printers.h"
 
 #include <gtest/gtest.h>
 #include <QGuiApplication>
@@ -9,8 +10,6 @@
 #include <ostream>
 
 using namespace shell;
-
-static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace {
 

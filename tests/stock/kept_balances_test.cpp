@@ -6,6 +6,7 @@
 #include "shell/db.h"
 #include "shell/posting_unit.h"
 #include "support/test_database.h"
+#include "support/test_values.h"
 
 #include <gtest/gtest.h>
 #include <QDate>
@@ -22,8 +23,6 @@
 namespace {
 
 using shell::Db;
-
-std::string text(const QString& s) { return s.toStdString(); }
 
 // The stock procedures as they were before the kept balances: the highest FID per goods (and warehouse) among the
 // rows dated up to DT, by grouping the ledger. What the new ones must give, row for row.

@@ -1,6 +1,7 @@
 // Period totals and margin per check-box combination; the reference balance on a small ledger.
 #include "support/goods_rows.h"
 #include "support/test_database.h"
+#include "support/test_values.h"
 #include "turnover/document_rows.h"
 #include "turnover/period_totals.h"
 #include "turnover/reference_balance.h"
@@ -12,8 +13,6 @@ using turnovertest::DocumentRow;
 using turnovertest::LineRow;
 
 namespace {
-
-Currency money(const char* text) { return *Currency::parse(QString::fromLatin1(text)); }
 
 const reports::Period kMarch{QDate(2024, 3, 1), QDate(2024, 3, 31)};
 

@@ -1,5 +1,6 @@
 #include "catalog/ui/e_group.h"
 
+#include "catalog/goods_commands.h"
 #include "catalog/ui/sklads.h"
 #include "catalog/warehouse_store.h"
 #include "shell/shell_services.h"
@@ -15,8 +16,7 @@ namespace catalog {
 namespace {
 
 constexpr int kGroupformPage = 15;
-constexpr int kGoodsPage = 2;
-constexpr int kWarehouseCaller = 24;
+constexpr int kGroupWarehouseCaller = 24;
 constexpr int kBelowMainWindow = 50;
 
 }  // namespace
@@ -62,7 +62,7 @@ Tf_e_gr::Tf_e_gr(const shell::FormEnvironment& environment, shell::ShellServices
     if (mode_ == Mode::New) SpeedButton4Click();
     if (mode_ == Mode::Change) SpeedButton5Click();
   });
-  SkladCallers::of(services_).registerWriteBack(kWarehouseCaller, this, [this](const WarehouseChoice& choice) {
+  SkladCallers::of(services_).registerWriteBack(kGroupWarehouseCaller, this, [this](const WarehouseChoice& choice) {
     skladFid_ = choice.key;
     DBEdit2->setText(choice.name);
   });
@@ -214,7 +214,7 @@ void Tf_e_gr::finish(int fid) {
 
 void Tf_e_gr::DBEdit2Click() {
   if (!services_.settings.msklad || !warehousePicker_) return;
-  warehousePicker_->showForCaller(kWarehouseCaller, this);
+  warehousePicker_->showForCaller(kGroupWarehouseCaller, this);
 }
 
 bool Tf_e_gr::eventFilter(QObject* watched, QEvent* event) {

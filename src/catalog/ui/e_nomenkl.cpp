@@ -23,7 +23,7 @@ namespace catalog {
 
 namespace {
 
-constexpr int kWarehouseCaller = 25;
+constexpr int kCardWarehouseCaller = 25;
 const char* const kLabelTemplate = "forms\\shtrich_new.lrf";
 const QStringList kUnits = {"шт.", "кг", "м2", "м", "л", "м3", "см"};
 const QStringList kCountries = {"Россия", "Украина", "Белоруссия", "Казахстан", "Азербайджан", "Армения",
@@ -185,7 +185,7 @@ Tf_e_nom::Tf_e_nom(const shell::FormEnvironment& environment, shell::ShellServic
   connect(MenuItem1, &QAction::triggered, this, &Tf_e_nom::MenuItem1Click);
   connect(MenuItem2, &QAction::triggered, this, &Tf_e_nom::MenuItem2Click);
 
-  SkladCallers::of(services_).registerWriteBack(kWarehouseCaller, this, [this](const WarehouseChoice& choice) {
+  SkladCallers::of(services_).registerWriteBack(kCardWarehouseCaller, this, [this](const WarehouseChoice& choice) {
     skladFid_ = choice.key;
     DBEdit10->setText(choice.name);
   });
@@ -608,7 +608,7 @@ void Tf_e_nom::MenuItem2Click() {
 
 void Tf_e_nom::DBEdit10Click() {
   if (!services_.settings.msklad || !warehousePicker_) return;
-  warehousePicker_->showForCaller(kWarehouseCaller, this);
+  warehousePicker_->showForCaller(kCardWarehouseCaller, this);
 }
 
 void Tf_e_nom::DBEdit14DblClick() {

@@ -1,6 +1,7 @@
 #include "catalog/ui/newpost.h"
 
 #include "catalog/firm_store.h"
+#include "catalog/goods_commands.h"
 #include "catalog/picker_callers.h"
 #include "catalog/ui/kontr.h"
 #include "shell/shared_routines.h"
@@ -13,10 +14,9 @@ namespace catalog {
 
 namespace {
 
-constexpr int kGoodsPage = 2;
 constexpr int kEnterNameNumber = 6;     // goods/6 "Введите наименование"
 constexpr int kFieldsWrongNumber = 38;  // mainform/38 "Ошибка в заполнении полей"
-constexpr int kFirmsPage = 32;
+constexpr int kNewPostFirmsPage = 32;
 constexpr int kNewRecordNumber = 16;  // firms/16 "Выполнена новая запись!"
 
 }  // namespace
@@ -136,7 +136,7 @@ std::optional<qint64> Tf_newpost::BitBtn1Click() {
     say(error.text());
     return std::nullopt;
   }
-  say(services_.messages.mess(kFirmsPage, kNewRecordNumber));
+  say(services_.messages.mess(kNewPostFirmsPage, kNewRecordNumber));
   hide();
   if (picker_) {
     picker_->refreshList(fid);

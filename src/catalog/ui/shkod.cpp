@@ -1,5 +1,6 @@
 #include "catalog/ui/shkod.h"
 
+#include "catalog/goods_saving.h"
 #include "shell/db_error.h"
 #include "shell/model_search.h"
 #include "shell/shell_services.h"
@@ -23,7 +24,6 @@ namespace catalog {
 
 namespace {
 constexpr int kBarcodePage = 18;
-constexpr int kGoodformPage = 12;
 constexpr int kNarrow = 344;
 constexpr int kWide = 950;
 const QString kSearchLabel = QStringLiteral("Фильтр (штрихкод, SN, артикул)");

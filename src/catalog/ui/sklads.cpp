@@ -5,6 +5,7 @@
 #include "shell/model_search.h"
 #include "shell/shell_services.h"
 #include "shell/ui/dialog_texts.h"
+#include "shell/ui/placement.h"
 #include "shell/ui/type_ahead_keys.h"
 
 #include <QAbstractTableModel>
@@ -19,7 +20,6 @@ namespace catalog {
 namespace {
 
 constexpr int kStockformPage = 14;
-constexpr int kMenuOffset = 35;
 constexpr int kPickerOffset = 50;
 
 enum Column { ColumnFid, ColumnFkod, ColumnFdescr, ColumnFmol, ColumnCount };
@@ -191,7 +191,7 @@ void Tf_sklad::closeList() { model_->setRows({}); }
 void Tf_sklad::openFromMenu(int rights, QPoint mainWindowTopLeft) {
   gateChanges(rights);
   pickerMode_ = false;
-  move(mainWindowTopLeft.x(), mainWindowTopLeft.y() + kMenuOffset);
+  move(mainWindowTopLeft.x(), mainWindowTopLeft.y() + shell::kMenuOffset);
   setListSql(warehouseMenuListSql());
   // A list that does not open still leaves the window to show; the reason is told.
   openList();

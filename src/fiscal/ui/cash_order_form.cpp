@@ -4,6 +4,7 @@
 #include "catalog/ui/newpost.h"
 #include "shell/db_error.h"
 #include "shell/shell_services.h"
+#include "shell/ui/placement.h"
 
 #include <QCloseEvent>
 #include <QMouseEvent>
@@ -12,7 +13,6 @@ namespace fiscal {
 
 namespace {
 
-constexpr int kMenuOffset = 35;
 constexpr int kCashinPage = 6;
 constexpr int kCashoutPage = 21;
 
@@ -89,7 +89,7 @@ std::optional<Counterparty> CashOrderForm::counterpartyOfSetting(const QString& 
   }
 }
 
-void CashOrderForm::placeBelowMain(QPoint mainTopLeft) { move(mainTopLeft.x(), mainTopLeft.y() + kMenuOffset); }
+void CashOrderForm::placeBelowMain(QPoint mainTopLeft) { move(mainTopLeft.x(), mainTopLeft.y() + shell::kMenuOffset); }
 
 void CashOrderForm::showOrder() {
   const bool receipt = direction_ == CashDirection::Receipt;

@@ -3,6 +3,7 @@
 #include "catalog/ui/kontr.h"
 #include "catalog/ui/newpost.h"
 #include "shell/db_error.h"
+#include "shell/ui/placement.h"
 #include "shell/ui/type_ahead_keys.h"
 
 #include <QCloseEvent>
@@ -22,7 +23,6 @@ namespace fiscal {
 namespace {
 
 constexpr int kCashjournalPage = 8;
-constexpr int kMenuOffset = 35;
 constexpr int kDocumentColumn = 5;  // Док.склада, the sixth column of DBGrid1 and DBGrid2
 
 }  // namespace
@@ -147,7 +147,7 @@ Tf_jkr::Tf_jkr(const shell::FormEnvironment& environment, shell::ShellServices& 
 Tf_jkr::~Tf_jkr() = default;
 
 void Tf_jkr::openFromMenu(int rights, QPoint mainWindowTopLeft, const QDate& today) {
-  move(mainWindowTopLeft.x(), mainWindowTopLeft.y() + kMenuOffset);
+  move(mainWindowTopLeft.x(), mainWindowTopLeft.y() + shell::kMenuOffset);
   DateEdit1->setDate(today);
   DateEdit2->setDate(today);
   openFirm(services_.settings.firm);

@@ -5,6 +5,7 @@
 #include "shell/db_error.h"
 #include "shell/program_folder.h"
 #include "shell/shell_services.h"
+#include "shell/ui/placement.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -12,11 +13,7 @@
 
 namespace fiscal {
 
-namespace {
-
-constexpr int kPrintOffset = 50;
-
-}  // namespace
+namespace {}  // namespace
 
 Tf_kassa_p::Tf_kassa_p(const shell::FormEnvironment& environment, shell::ShellServices& services, CashOrderState& state,
                        QWidget* parent)
@@ -117,7 +114,7 @@ void Tf_kassa_p::SpeedButton5Click() {
   reports::Tf_print* print = neighbours_.print ? neighbours_.print() : nullptr;
   if (!print) return;
   const QPoint main = neighbours_.mainTopLeft ? neighbours_.mainTopLeft() : pos();
-  print->move(main.x(), main.y() + kPrintOffset);
+  print->move(main.x(), main.y() + shell::kPrintOffset);
   try {
     print->SQL_kassa.open(QStringLiteral("select * from TKASSAP where FID = ?"), {order_.orderKey});
     print->SQL_firm1.open(QStringLiteral("select * from TFIRM where FOBJECT = ?"), {order_.firm.code});

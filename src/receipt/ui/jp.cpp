@@ -14,6 +14,7 @@
 #include "shell/db_error.h"
 #include "shell/shell_services.h"
 #include "shell/ui/dialog_texts.h"
+#include "shell/ui/placement.h"
 #include "shell/ui/type_ahead_keys.h"
 
 #include <QCloseEvent>
@@ -38,7 +39,6 @@ namespace {
 
 constexpr int kJournalPage = 5;    // "journal2": the deletion's texts
 constexpr int kJournal1Page = 20;  // "journal1"
-constexpr int kMenuOffset = 35;
 constexpr int kAboveScreenBottom = 50;
 
 // The posted kinds and the deleted rows drawn over the FREG1 column.
@@ -219,7 +219,7 @@ void Tf_jp::openFromMenu(int rights, QPoint mainWindowTopLeft, const QDateTime& 
   for (shell::TMenuItem* item : {MenuItem5, MenuItem1, MenuItem2, MenuItem3}) item->setEnabled(manager);
   DateEdit1->setDate(now.date());
   DateEdit2->setDate(now.date());
-  const int top = mainWindowTopLeft.y() + kMenuOffset;
+  const int top = mainWindowTopLeft.y() + shell::kMenuOffset;
   move(mainWindowTopLeft.x(), top);
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     resize(width(), std::max(minimumSizeHint().height(), screen->geometry().bottom() - kAboveScreenBottom - top));

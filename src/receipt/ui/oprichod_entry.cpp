@@ -9,6 +9,7 @@
 #include "receipt/ui/vvod.h"
 #include "shell/db.h"
 #include "shell/shell_services.h"
+#include "shell/ui/placement.h"
 
 #include <QKeyEvent>
 #include <QTableView>
@@ -17,9 +18,7 @@ namespace receipt {
 
 namespace {
 
-bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
-
-void paintBase(QWidget* widget, const QColor& colour) {
+void paintEntryBase(QWidget* widget, const QColor& colour) {
   QPalette palette = widget->palette();
   palette.setColor(QPalette::Base, colour);
   widget->setPalette(palette);
@@ -39,9 +38,9 @@ bool Tf_oprichod::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   if (event->type() == QEvent::FocusIn && watched == Edit2) {
-    paintBase(Edit2, QColor(0x00, 0x80, 0x80));  // teal while codes go in
+    paintEntryBase(Edit2, QColor(0x00, 0x80, 0x80));  // teal while codes go in
   } else if (event->type() == QEvent::FocusOut && watched == Edit2) {
-    paintBase(Edit2, palette().color(QPalette::Button));
+    paintEntryBase(Edit2, palette().color(QPalette::Button));
     Edit2->clear();
   } else if (event->type() == QEvent::FocusOut) {
     editorLeft(watched);
@@ -51,7 +50,7 @@ bool Tf_oprichod::eventFilter(QObject* watched, QEvent* event) {
   if (watched == Edit2) {
     if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) return false;
     if (Edit2KeyDown(key->key(), key->modifiers())) return true;
-    if (isEnter(key->key()))
+    if (shell::isEnterKey(key->key()))
       Edit2UTF8KeyPress(QStringLiteral("\r"));
     else if (key->key() == Qt::Key_Backspace)
       Edit2UTF8KeyPress(QStringLiteral("\b"));
@@ -81,7 +80,7 @@ bool Tf_oprichod::eventFilter(QObject* watched, QEvent* event) {
     document_.save_error = held;
     return true;
   }
-  if (watched == ed_osn && isEnter(key->key()) && key->modifiers().testFlag(Qt::ControlModifier)) {
+  if (watched == ed_osn && shell::isEnterKey(key->key()) && key->modifiers().testFlag(Qt::ControlModifier)) {
     if (neighbours_.showBasisDialog) neighbours_.showBasisDialog(false);
     return true;
   }
@@ -317,7 +316,7 @@ bool Tf_oprichod::editorKeyPress(QObject* editor, const QKeyEvent* key) {
   const bool whole = editor == ed_proz || editor == Edit1;
   const bool figure = editor == ed_kol || editor == ed_cenaz || editor == ed_cenar || editor == ed_sum;
   if (!field || !(whole || figure)) return false;
-  if (isEnter(key->key())) {
+  if (shell::isEnterKey(key->key())) {
     LineEditors values = editors();
     if (editor == ed_kol) {
       ed_cenaz->setFocus();

@@ -6,6 +6,7 @@
 #include "shell/message_table.h"
 #include "shell/model_search.h"
 #include "shell/shell_services.h"
+#include "shell/ui/placement.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -16,8 +17,6 @@ namespace {
 
 constexpr int kMainformPage = 1;
 constexpr int kTypeAheadHint = 28;  // "Нажмите Esc для очистки условия поиска"
-
-bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 }  // namespace
 
@@ -86,7 +85,7 @@ void GoodsPicker::Edit1Enter() {
 
 bool GoodsPicker::edit1Key(QKeyEvent* event) {
   const int key = event->key();
-  if (isEnter(key)) {
+  if (shell::isEnterKey(key)) {
     Edit1Enter();
     return true;
   }
@@ -106,7 +105,7 @@ bool GoodsPicker::hideKey(const QKeyEvent& event) const {
 
 bool GoodsPicker::goodsGridKey(QKeyEvent* event) {
   const int key = event->key();
-  if (isEnter(key)) {
+  if (shell::isEnterKey(key)) {
     handOverEnter();
     return true;
   }
@@ -160,7 +159,7 @@ bool GoodsPicker::goodsGridKey(QKeyEvent* event) {
 
 bool GoodsPicker::groupGridKey(QKeyEvent* event) {
   const int key = event->key();
-  if (isEnter(key)) {
+  if (shell::isEnterKey(key)) {
     DBGrid2CellClick(DBGrid2->currentIndex().row());
     return true;
   }

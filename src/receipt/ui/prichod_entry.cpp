@@ -9,6 +9,7 @@
 #include "sale/ui/vibor.h"
 #include "shell/db_error.h"
 #include "shell/shell_services.h"
+#include "shell/ui/placement.h"
 
 #include <QKeyEvent>
 #include <QTableView>
@@ -16,8 +17,6 @@
 namespace receipt {
 
 namespace {
-
-bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 // The entry line's hot keys.
 enum class EntryCommand { Search, Help, Hide, Supplier, Post, Picture, Picker, Basis, Clear, RestartScanner };
@@ -54,7 +53,7 @@ void Tf_prichod::entryKey(int key, Qt::KeyboardModifiers modifiers, const QStrin
     const PendingKey next = pendingKeys_.front();
     pendingKeys_.pop_front();
     if (Edit2KeyDown(next.key, next.modifiers)) continue;
-    if (isEnter(next.key))
+    if (shell::isEnterKey(next.key))
       Edit2UTF8KeyPress(QStringLiteral("\r"));
     else if (next.key == Qt::Key_Backspace)
       Edit2UTF8KeyPress(QStringLiteral("\b"));
@@ -310,7 +309,7 @@ bool Tf_prichod::editorKeyPress(QObject* editor, const QKeyEvent* key) {
   const bool numeric = editor == ed_kol || editor == ed_cenaz || editor == ed_proz || editor == ed_cenar ||
                        editor == ed_sum || editor == Edit1;
   if (!field || !numeric) return false;
-  if (isEnter(key->key())) {
+  if (shell::isEnterKey(key->key())) {
     LineEditors values = editors();
     if (editor == ed_kol) {
       ed_cenaz->setFocus();

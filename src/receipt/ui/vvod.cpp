@@ -1,4 +1,5 @@
 #include "receipt/ui/vvod.h"
+#include "shell/ui/placement.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -9,8 +10,6 @@
 namespace receipt {
 
 namespace {
-
-bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 constexpr int kWeightCharacters = 6;
 
@@ -72,7 +71,7 @@ bool QuantityDialog::eventFilter(QObject* watched, QEvent* event) {
   if (watched != Edit1 || event->type() != QEvent::KeyPress) return FormBase::eventFilter(watched, event);
   const auto* key = static_cast<QKeyEvent*>(event);
   if (!rules_) return false;
-  if (isEnter(key->key())) {
+  if (shell::isEnterKey(key->key())) {
     apply(rules_->enter(Edit1->text()));
     return true;
   }

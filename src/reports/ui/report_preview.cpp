@@ -22,7 +22,7 @@ namespace reports {
 
 namespace {
 
-constexpr double kMmPerInch = 25.4;
+constexpr double kPreviewMmPerInch = 25.4;
 constexpr double kMinZoom = 0.25;
 constexpr double kMaxZoom = 4.0;
 constexpr double kZoomStep = 1.25;
@@ -168,7 +168,7 @@ void ReportPreview::renderPage() {
     return;
   }
   const PreparedPage& page = report_.pages[page_];
-  const double dotsPerMm = zoom_ * logicalDpiX() / kMmPerInch;
+  const double dotsPerMm = zoom_ * logicalDpiX() / kPreviewMmPerInch;
   QImage image = renderPageImage(page, dotsPerMm);
   if (found_.isValid() && found_.page == page_ && found_.item < page.items.size()) {
     // The place found is marked the way a highlighter would.
@@ -233,7 +233,7 @@ bool ReportPreview::findNext() {
   renderPage();
   // The place found is scrolled into view.
   const QRectF& r = report_.pages[page_].items[place.item].rect;
-  const double dotsPerMm = zoom_ * logicalDpiX() / kMmPerInch;
+  const double dotsPerMm = zoom_ * logicalDpiX() / kPreviewMmPerInch;
   scrollArea_->ensureVisible(qRound(r.center().x() * dotsPerMm), qRound(r.center().y() * dotsPerMm));
   return true;
 }

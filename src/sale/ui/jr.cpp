@@ -10,6 +10,7 @@
 #include "shell/db_error.h"
 #include "shell/shell_services.h"
 #include "shell/ui/dialog_texts.h"
+#include "shell/ui/placement.h"
 #include "shell/ui/type_ahead_keys.h"
 
 #include <QCloseEvent>
@@ -36,7 +37,6 @@ namespace {
 
 constexpr int kJournalPage = 5;  // mess page "journal2"
 constexpr int kSystemPage = 39;
-constexpr int kMenuOffset = 35;
 constexpr int kBelowScreenBottom = 100;
 constexpr int kColumnWidths[] = {64, 51, 64, 102, 112, 58, 126, 37, 40, 35, 67};
 
@@ -251,7 +251,7 @@ void Tf_jr::openFromMenu(int rights, QPoint mainWindowTopLeft, const QStringList
   MenuItem4->setVisible(gates.receiptQueueVisible);
   DateEdit1->setDate(today);
   DateEdit2->setDate(today);
-  const int top = mainWindowTopLeft.y() + kMenuOffset;
+  const int top = mainWindowTopLeft.y() + shell::kMenuOffset;
   move(mainWindowTopLeft.x(), top);
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     resize(width(), std::max(minimumSizeHint().height(), screen->geometry().height() - top - kBelowScreenBottom));

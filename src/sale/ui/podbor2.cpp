@@ -7,6 +7,7 @@
 #include "shell/message_table.h"
 #include "shell/model_search.h"
 #include "shell/shell_services.h"
+#include "shell/ui/placement.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -35,8 +36,6 @@ constexpr int kFarmNameWidth = 400;
 const QString kFkod = QStringLiteral("FKOD");
 const QString kFid = QStringLiteral("FID");
 const QString kFtovar = QStringLiteral("FTOVAR");
-
-bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 bool onKeypad(const QKeyEvent& key) { return key.modifiers() & Qt::KeypadModifier; }
 
@@ -490,7 +489,7 @@ bool Tf_podbor2::goodsGridKey(QKeyEvent* event) {
   const bool control = event->modifiers() & Qt::ControlModifier;
   const bool kyby = services_.settings.kyby == 1;
   // 187 is the main keyboard's "=+" key.
-  if (isEnter(key) || (!onKeypad(*event) && !control && (key == Qt::Key_Equal || key == Qt::Key_Plus))) {
+  if (shell::isEnterKey(key) || (!onKeypad(*event) && !control && (key == Qt::Key_Equal || key == Qt::Key_Plus))) {
     handOver(true);
     return true;
   }
@@ -552,7 +551,7 @@ bool Tf_podbor2::groupGridKey(QKeyEvent* event) {
   const int key = event->key();
   const bool control = event->modifiers() & Qt::ControlModifier;
   const bool kyby = services_.settings.kyby == 1;
-  if (isEnter(key)) {
+  if (shell::isEnterKey(key)) {
     DBGrid2CellClick(DBGrid2->currentIndex().row());
     return true;
   }

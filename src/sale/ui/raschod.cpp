@@ -27,8 +27,8 @@ namespace {
 // The header area's height: scrolled by this much the header is out of sight
 // and the entry line stands at the window's top.
 constexpr int kHeaderHeight = 216;
-constexpr int kDesignHeight = 577;
-constexpr int kDesignWidth = 790;
+constexpr int kSaleDesignHeight = 577;
+constexpr int kSaleDesignWidth = 790;
 constexpr int kWideWidth = 1024;
 const QColor kDocumentColour(198, 209, 197);
 const QColor kReturnColour(255, 0, 0);
@@ -394,7 +394,7 @@ void Tf_raschod::FormCreate() {
       while (!in.atEnd()) ComboBox4->addItem(in.readLine());
     }
   }
-  resize(s.usn ? kWideWidth : kDesignWidth, kDesignHeight);
+  resize(s.usn ? kWideWidth : kSaleDesignWidth, kSaleDesignHeight);
   designWidth_ = width();
   MenuItem5->setVisible(s.usn);
   if (s.usn) {

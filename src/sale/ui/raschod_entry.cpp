@@ -9,6 +9,7 @@
 #include "sale/ui/sale_lines_model.h"
 #include "sale/ui/tablo.h"
 #include "shell/db_error.h"
+#include "shell/ui/placement.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -23,8 +24,6 @@
 namespace sale {
 
 namespace {
-
-bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 // What a key puts into a text box: a printable character, or nothing.
 bool printable(const QString& text) {
@@ -75,7 +74,7 @@ bool Tf_raschod::eventFilter(QObject* watched, QEvent* event) {
         return true;
       }
     }
-    if (isEnter(key->key())) {
+    if (shell::isEnterKey(key->key())) {
       Edit3KeyPress(u'\r');
       return true;
     }
@@ -84,8 +83,8 @@ bool Tf_raschod::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
-  if (watched == Edit5 && (isEnter(key->key()) || key->key() == Qt::Key_Down)) {
-    if (isEnter(key->key())) {
+  if (watched == Edit5 && (shell::isEnterKey(key->key()) || key->key() == Qt::Key_Down)) {
+    if (shell::isEnterKey(key->key())) {
       Edit5Enter();
     } else {
       scrollHeader(false);
@@ -93,11 +92,11 @@ bool Tf_raschod::eventFilter(QObject* watched, QEvent* event) {
     }
     return true;
   }
-  if (watched == Edit6 && isEnter(key->key())) {
+  if (watched == Edit6 && shell::isEnterKey(key->key())) {
     Edit6Enter();
     return true;
   }
-  if ((watched == Edit1 || watched == Edit4) && (isEnter(key->key()) || typed == u'!')) {
+  if ((watched == Edit1 || watched == Edit4) && (shell::isEnterKey(key->key()) || typed == u'!')) {
     if (typed == u'!') {
       Edit2->clear();
       Edit2->setFocus();
@@ -116,7 +115,8 @@ bool Tf_raschod::eventFilter(QObject* watched, QEvent* event) {
     // entry line; moving the focus now would close it under Qt's feet.
     const QWidget* focused = QApplication::focusWidget();
     const bool editing = focused && focused != StringGrid2 && StringGrid2->isAncestorOf(focused);
-    if (editing && (isEnter(key->key()) || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Clear)) return false;
+    if (editing && (shell::isEnterKey(key->key()) || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Clear))
+      return false;
     return StringGrid2KeyDown(key->key(), key->modifiers());
   }
   if (watched == DBGrid1) {
@@ -147,7 +147,7 @@ void Tf_raschod::entryKey(int key, Qt::KeyboardModifiers modifiers, const QStrin
     const PendingKey next = pendingKeys_.front();
     pendingKeys_.pop_front();
     if (Edit2KeyDown(next.key, next.modifiers)) continue;
-    if (isEnter(next.key))
+    if (shell::isEnterKey(next.key))
       Edit2UTF8KeyPress(QStringLiteral("\r"));
     else if (next.key == Qt::Key_Backspace)
       Edit2UTF8KeyPress(QStringLiteral("\b"));

@@ -1,6 +1,7 @@
 #include "sale/ui/vibor.h"
 
 #include "shell/shell_services.h"
+#include "shell/ui/placement.h"
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
@@ -19,8 +20,6 @@ enum GridColumn { GridFid, GridFdescr, GridFcenar, GridFsrok, GridFitogo, GridCo
 
 // The design widths of the grid's columns; the grid spreads them over its width.
 constexpr int kDesignWidths[GridColumnCount] = {39, 110, 47, 55, 66};
-
-bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 }  // namespace
 
@@ -172,7 +171,7 @@ bool Tf_vibor::eventFilter(QObject* watched, QEvent* event) {
   if (watched == DBGrid1->viewport() && event->type() == QEvent::Resize) fitColumns();
   if (watched == DBGrid1 && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
-    if (isEnter(key->key())) {
+    if (shell::isEnterKey(key->key())) {
       if (DBGrid1->currentIndex().isValid()) pick(DBGrid1->currentIndex().row());
       return true;
     }

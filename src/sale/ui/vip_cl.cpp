@@ -10,6 +10,7 @@
 #include "shell/report_translation.h"
 #include "shell/shell_services.h"
 #include "shell/ui/dialog_texts.h"
+#include "shell/ui/placement.h"
 #include "shell/ui/type_ahead_keys.h"
 
 #include <QCloseEvent>
@@ -30,7 +31,6 @@ namespace sale {
 namespace {
 
 constexpr int kPage = 29;  // bonuscard
-constexpr int kMenuOffset = 35;
 constexpr int kPickerOffset = 60;
 constexpr int kNameLength = 200;
 constexpr int kTextLength = 180;
@@ -239,7 +239,7 @@ void Tf_vip_cl::placeBelowMain(QPoint mainTopLeft, int below) { move(mainTopLeft
 void Tf_vip_cl::openFromMenu(QPoint mainTopLeft) {
   // A reference book: a double click edits, it picks nothing.
   services_.session.vip_caller = 0;
-  placeBelowMain(mainTopLeft, kMenuOffset);
+  placeBelowMain(mainTopLeft, shell::kMenuOffset);
   openList();
   Edit1->setFocus();
 }

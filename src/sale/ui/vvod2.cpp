@@ -1,4 +1,5 @@
 #include "sale/ui/vvod2.h"
+#include "shell/ui/placement.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -10,11 +11,7 @@
 
 namespace sale {
 
-namespace {
-
-bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
-
-}  // namespace
+namespace {}  // namespace
 
 Tf_vvod2::Tf_vvod2(const shell::FormEnvironment& environment, QWidget* parent) : FormBase(environment, parent) {
   setWindowTitle(QStringLiteral("Ввод количества (Enter)"));
@@ -144,7 +141,7 @@ bool Tf_vvod2::filterTyped(const QString& text) {
 bool Tf_vvod2::eventFilter(QObject* watched, QEvent* event) {
   if (watched == Edit1 && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
-    if (isEnter(key->key())) {
+    if (shell::isEnterKey(key->key())) {
       enterPressed();
       return true;
     }

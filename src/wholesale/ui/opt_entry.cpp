@@ -2,6 +2,7 @@
 // fields' keys.
 #include "fiscal/device_services.h"
 #include "shell/shell_services.h"
+#include "shell/ui/placement.h"
 #include "wholesale/ui/opt.h"
 #include "wholesale/ui/opt_lines_model.h"
 #include "wholesale/wholesale_keys.h"
@@ -16,8 +17,6 @@
 namespace wholesale {
 
 namespace {
-
-bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 const QString kAllGoods = QStringLiteral("select * from  TNOMENKL  where FUD=0 and FDEL<>1  ");
 const QString kGoodsByName = QStringLiteral("SELECT * FROM  TNOMENKL  where  FUD =0 order by  FDESCR ");
@@ -34,7 +33,7 @@ void Tf_opt::entryKey(int key, Qt::KeyboardModifiers modifiers, const QString& t
     const bool command = Edit2KeyDown(next.key, next.modifiers);
     // Enter and Backspace also reach the typed-character rules; any other
     // key that ran a command (the keypad's plus, say) types nothing.
-    if (isEnter(next.key))
+    if (shell::isEnterKey(next.key))
       Edit2UTF8KeyPress(QStringLiteral("\r"));
     else if (next.key == Qt::Key_Backspace)
       Edit2UTF8KeyPress(QStringLiteral("\b"));
@@ -241,7 +240,7 @@ void Tf_opt::changeCalculatorKey(QKeyEvent* key) {
     Edit2->clear();
     return;
   }
-  if (isEnter(key->key()) && Edit3->text().trimmed().size() < 7) {
+  if (shell::isEnterKey(key->key()) && Edit3->text().trimmed().size() < 7) {
     if (const std::optional<Currency> change = changeToGive(Edit3->text(), e_sum_opt->text())) {
       Edit4->setText(document_.amountText(*change));
       QPalette palette = Edit4->palette();
@@ -278,7 +277,7 @@ void Tf_opt::gridKey(QKeyEvent* key, bool* handled) {
     Edit2->clear();
   } else if (key->key() == Qt::Key_F8) {
     SpeedButton5Click();
-  } else if (key->key() == Qt::Key_Tab || isEnter(key->key()) || key->key() == Qt::Key_Clear) {
+  } else if (key->key() == Qt::Key_Tab || shell::isEnterKey(key->key()) || key->key() == Qt::Key_Clear) {
     Edit2->setFocus();
   } else if ((key->key() == Qt::Key_Plus && pad) || key->key() == Qt::Key_F5) {
     if (!document_.isEmpty()) {
@@ -325,8 +324,8 @@ bool Tf_opt::eventFilter(QObject* watched, QEvent* event) {
         tell(context_.mess(3, 35));
       return true;
     }
-    if (key->text().isEmpty() && !isEnter(key->key())) return false;
-    Edit1KeyPress(isEnter(key->key()) ? QStringLiteral("\r") : key->text());
+    if (key->text().isEmpty() && !shell::isEnterKey(key->key())) return false;
+    Edit1KeyPress(shell::isEnterKey(key->key()) ? QStringLiteral("\r") : key->text());
     return true;
   }
   if (watched == Edit3) {

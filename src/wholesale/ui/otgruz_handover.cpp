@@ -13,7 +13,7 @@ namespace {
 // $FD99BE, the transfer's colour.
 const QColor kTransferColour(0xBE, 0x99, 0xFD);
 
-void paintBase(QWidget* widget, const QColor& colour) {
+void paintHandoverBase(QWidget* widget, const QColor& colour) {
   QPalette palette = widget->palette();
   palette.setColor(QPalette::Base, colour);
   palette.setColor(QPalette::Button, colour);
@@ -97,8 +97,8 @@ bool Tf_otgruz::SpeedButton6Click() {
   QPalette label = posting->Label22->palette();
   label.setColor(QPalette::WindowText, Qt::black);
   posting->Label22->setPalette(label);
-  paintBase(posting->ComboBox1, kTransferColour);
-  paintBase(posting->StringGrid2, kTransferColour);
+  paintHandoverBase(posting->ComboBox1, kTransferColour);
+  paintHandoverBase(posting->StringGrid2, kTransferColour);
   posting->ed_sklad->setEnabled(true);
   posting->StringGrid2->setColumnHidden(receipt::ColSeries, !services_.settings.usn);
   return true;

@@ -5,6 +5,7 @@
 #include "reports/ui/template_editor.h"
 #include "shell/db_error.h"
 #include "shell/program_folder.h"
+#include "shell/ui/placement.h"
 #include "wholesale/ui/zp.h"
 #include "wholesale/zp_form.h"
 
@@ -24,7 +25,6 @@ namespace wholesale {
 namespace {
 
 constexpr int kUploadPage = 16;
-constexpr int kMenuOffset = 35;
 
 QStandardItem* item(const QString& text, bool number = false) {
   auto* cell = new QStandardItem(text);
@@ -135,7 +135,7 @@ bool Tf_zp2::openFromMenu(QPoint mainWindowTopLeft) {
     say(services_.messages.mess(1, 14));
     return false;
   }
-  move(mainWindowTopLeft.x(), mainWindowTopLeft.y() + kMenuOffset);
+  move(mainWindowTopLeft.x(), mainWindowTopLeft.y() + shell::kMenuOffset);
   DateEdit1->setDate(QDate::currentDate());
   DateEdit2->setDate(QDate::currentDate());
   show();

@@ -5,7 +5,7 @@ namespace wholesale {
 namespace {
 
 // The window's float format "0.##".
-QString shown(shell::Currency value) { return value.rounded(2).toString(); }
+QString shownSum(shell::Currency value) { return value.rounded(2).toString(); }
 
 }  // namespace
 
@@ -22,7 +22,7 @@ QString RequestRowsModel::text(int row, int column) const {
     case Balance:
       return r.balance.toString();
     case Minimum:
-      return shown(r.minimum);
+      return shownSum(r.minimum);
     case Order:
       return r.order;
     case Code:
@@ -30,9 +30,9 @@ QString RequestRowsModel::text(int row, int column) const {
     case Name:
       return r.name;
     case Cost:
-      return shown(r.cost);
+      return shownSum(r.cost);
     case Price:
-      return shown(r.price);
+      return shownSum(r.price);
     default:
       return {};
   }
