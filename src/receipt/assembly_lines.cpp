@@ -1,6 +1,7 @@
 #include "receipt/assembly_lines.h"
 
 #include "catalog/goods_record.h"
+#include "receipt/receipt_lines.h"
 #include "receipt/transfer_file.h"
 #include "shell/db.h"
 #include "stock/ledger_rows.h"
@@ -20,8 +21,6 @@ std::optional<catalog::GoodsRecord> liveGoods(shell::Db& db, int key, bool notBl
   if (!query.next()) return std::nullopt;
   return catalog::goodsRecordFromQuery(query.query());
 }
-
-QString lineText(int row) { return QStringLiteral("Строка %1: ").arg(row); }
 
 // The line information of `row`'s goods.
 void lineInformation(const ReceiptContext& context, const AssemblyDocument& document, int row, AssemblyTotals& totals) {

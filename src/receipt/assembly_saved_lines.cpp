@@ -40,10 +40,10 @@ void AssemblySavedLines::load(shell::Db& db, const QString& number, std::optiona
   sql += orderColumn ? QStringLiteral(" order by %1 asc, FID")
                            .arg(QString::fromLatin1(kSavedLineColumns[static_cast<size_t>(*orderColumn)].field))
                      : QStringLiteral(" order by FID");
-  std::vector<SavedLine> lines;
+  std::vector<AssemblySavedLine> lines;
   QSqlQuery query = db.exec(sql, {number});
   while (shell::Db::next(query)) {
-    SavedLine line;
+    AssemblySavedLine line;
     line.fid = query.value(0).toLongLong();
     for (int column = 0; column < saved::ColumnCount; ++column) {
       const QVariant value = query.value(column + 1);

@@ -23,7 +23,7 @@ enum Column { Ns, Kod, Descr, Izm, Up, Kol, CenaZ, Proz, CenaR, SumZs, SumRs, Co
 
 extern const std::array<SavedLineColumn, saved::ColumnCount> kSavedLineColumns;
 
-struct SavedLine {
+struct AssemblySavedLine {
   qint64 fid = 0;
   std::array<QString, saved::ColumnCount> cells;  // as shown: numbers "0.##"
 };
@@ -50,14 +50,14 @@ class AssemblySavedLines {
 
   int size() const { return static_cast<int>(lines_.size()); }
   bool isEmpty() const { return lines_.empty(); }
-  const SavedLine& at(int row) const { return lines_[static_cast<size_t>(row)]; }
+  const AssemblySavedLine& at(int row) const { return lines_[static_cast<size_t>(row)]; }
   const QString& number() const { return number_; }
   std::optional<saved::Column> order() const { return order_; }
 
  private:
   QString number_;
   std::optional<saved::Column> order_;
-  std::vector<SavedLine> lines_;
+  std::vector<AssemblySavedLine> lines_;
 };
 
 }  // namespace receipt

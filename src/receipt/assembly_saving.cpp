@@ -1,6 +1,7 @@
 #include "receipt/assembly_saving.h"
 
 #include "receipt/assembly_lines.h"
+#include "receipt/receipt_lines.h"
 #include "shell/db.h"
 #include "shell/logs.h"
 #include "shell/posting_unit.h"
@@ -13,8 +14,6 @@ namespace receipt {
 namespace {
 
 QString stored(const QString& text) { return text.isNull() ? QStringLiteral("") : text; }
-
-QString lineText(int row) { return QStringLiteral("Строка %1: ").arg(row); }
 
 Currency figure(const AssemblyDocument& document, int row, int column, const QString& what) {
   QString text = document.cell(row, column).trimmed();

@@ -8,6 +8,9 @@
 
 namespace receipt {
 
+// "Строка N: " before what is wrong with a document's line N.
+inline QString lineText(int row) { return QStringLiteral("Строка %1: ").arg(row); }
+
 // The markup percent of a line: 100 when the purchase price is not above 0,
 // else (retail − purchase) / purchase × 100 to a whole number, halves to even.
 int markupPercent(Currency purchase, Currency retail);

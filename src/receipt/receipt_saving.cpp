@@ -17,8 +17,6 @@ namespace {
 // binds as NULL).
 QString stored(const QString& text) { return text.isNull() ? QStringLiteral("") : text; }
 
-QString lineText(int row) { return QStringLiteral("Строка %1: ").arg(row); }
-
 // A figure of a line: blank is 0; anything else a number within the limit,
 // not negative.
 Currency figure(const ReceiptDocument& document, int row, int column, const QString& what) {

@@ -8,6 +8,7 @@
 #include "stock/ost_request.h"
 #include "support/goods_rows.h"
 #include "support/test_database.h"
+#include "support/test_values.h"
 
 #include <gtest/gtest.h>
 #include <QDate>
@@ -25,8 +26,6 @@ using stock::BalanceList;
 using stock::BalanceRow;
 using stock::BalanceSelection;
 using testsupport::GoodsRow;
-
-Currency money(const char* text) { return *Currency::parse(QString::fromLatin1(text)); }
 
 const QDate kToday(2024, 6, 15);
 

@@ -20,7 +20,7 @@ namespace stock {
 
 namespace {
 
-constexpr int kPage = 16;  // "stockbalance"
+constexpr int kBalancePage = 16;  // "stockbalance"
 constexpr int kTypeAheadLimit = 10;
 
 }  // namespace
@@ -48,7 +48,7 @@ void Tf_ost::MenuItem5Click() {
     return;
   }
   const bool opened = openFile ? openFile(path) : QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-  inform(services_.messages.mess(kPage, 12) + path +
+  inform(services_.messages.mess(kBalancePage, 12) + path +
          (opened ? QString() : QStringLiteral("\nНет программы, чтобы открыть этот файл.")));
 }
 
@@ -64,15 +64,15 @@ bool Tf_ost::webPage(const QString& storedTemplate, bool priceList, QString* pat
   reports::PreparedReport prepared;
   QString error;
   if (!prepareBalanceReport(templatePath(storedTemplate), SQLot_ost_->list(), lastDateText_, &prepared, &error)) {
-    inform(services_.messages.mess(kPage, 15) + u'\n' + error);
+    inform(services_.messages.mess(kBalancePage, 15) + u'\n' + error);
     return false;
   }
   error = writeWholeFile(*path, reports::exportHtml(prepared).toUtf8());
   if (!error.isEmpty()) {
-    inform(services_.messages.mess(kPage, 15) + u'\n' + error);
+    inform(services_.messages.mess(kBalancePage, 15) + u'\n' + error);
     return false;
   }
-  inform(services_.messages.mess(kPage, 12) + *path);
+  inform(services_.messages.mess(kBalancePage, 12) + *path);
   return true;
 }
 
@@ -81,7 +81,7 @@ void Tf_ost::MenuItem6Click() {
   // Only a page that was written is offered for upload, under its own name.
   if (!webPage(services_.settings.ostatki, false, &path)) return;
   const shell::MessageTable& messages = services_.messages;
-  if (ask && ask(messages.mess(kPage, 14), messages.mess(kPage, 13)) && neighbours_.Sendftp)
+  if (ask && ask(messages.mess(kBalancePage, 14), messages.mess(kBalancePage, 13)) && neighbours_.Sendftp)
     neighbours_.Sendftp(QFileInfo(path).fileName());
 }
 
@@ -100,7 +100,7 @@ void Tf_ost::MenuItem8Click() {
     const BalanceList& list = SQLot_ost_->list();
     error = writeWholeFile(path, exchangeFileText(list, readCatalogue(services_.db(), list), separator()));
   } catch (const shell::DbError& failure) {
-    error = services_.messages.mess(kPage, 7) + u'\n' + failure.text();
+    error = services_.messages.mess(kBalancePage, 7) + u'\n' + failure.text();
   }
   inform(error.isEmpty() ? kExportedText + path : error);
 }
@@ -125,7 +125,7 @@ void Tf_ost::fillRequestLines() {
 
 void Tf_ost::MenuItem1Click() {
   const shell::MessageTable& messages = services_.messages;
-  if (!ask || !ask(messages.mess(kPage, 21), messages.mess(kPage, 20))) return;
+  if (!ask || !ask(messages.mess(kBalancePage, 21), messages.mess(kBalancePage, 20))) return;
   try {
     request_ = BalanceRequest::open(services_.db(), firmCode_);
   } catch (const shell::DbError& error) {
@@ -151,11 +151,11 @@ void Tf_ost::MenuItem2Click() {
   const shell::MessageTable& messages = services_.messages;
   const int row = currentRow();
   if (row < 0) {
-    inform(messages.mess(kPage, 23));
+    inform(messages.mess(kBalancePage, 23));
     return;
   }
   const std::optional<QString> answer =
-      askText ? askText(messages.mess(kPage, 21), messages.mess(kPage, 22), QStringLiteral("0")) : std::nullopt;
+      askText ? askText(messages.mess(kBalancePage, 21), messages.mess(kBalancePage, 22), QStringLiteral("0")) : std::nullopt;
   if (!answer) return;  // Cancel adds nothing
   try {
     const QString refused =
@@ -165,7 +165,7 @@ void Tf_ost::MenuItem2Click() {
       return;
     }
   } catch (const shell::DbError& error) {
-    inform(messages.mess(kPage, 23) + u'\n' + error.text());
+    inform(messages.mess(kBalancePage, 23) + u'\n' + error.text());
     return;
   }
   fillRequestLines();
@@ -182,7 +182,7 @@ void Tf_ost::MenuItem3Click() {
   fillRequestLines();
   if (neighbours_.requestWindow)
     if (wholesale::Tf_zp3* window = neighbours_.requestWindow()) window->hide();
-  inform(services_.messages.mess(kPage, 24));
+  inform(services_.messages.mess(kBalancePage, 24));
 }
 
 // ---- Search ---------------------------------------------------------------
@@ -230,7 +230,7 @@ void Tf_ost::Edit2Enter() {
 
 void Tf_ost::SpeedButton8Click() {
   const std::optional<QString> code =
-      askText ? askText(services_.messages.mess(kPage, 25), QStringLiteral(" "), QString()) : std::nullopt;
+      askText ? askText(services_.messages.mess(kBalancePage, 25), QStringLiteral(" "), QString()) : std::nullopt;
   try {
     showSingle(goodsByBarcode(services_.db(), code.value_or(QString())));
   } catch (const shell::DbError& error) {
