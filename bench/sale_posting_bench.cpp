@@ -268,8 +268,7 @@ bool measure(benchdata::ShopRun& run) {
     const double rawMedian = median(rawUs);
     const double postedMedian = median(postedUs);
     const double registerMedian = median(registerUs);
-    std::printf("posting a %d-line sale on %d goods, %d rounds, medians:\n", size.lines, benchdata::kGoods,
-                rounds);
+    std::printf("posting a %d-line sale on %d goods, %d rounds, medians:\n", size.lines, benchdata::kGoods, rounds);
     std::printf("raw writes of the same rows, same commits      %9.0f us\n", rawMedian);
     std::printf("saveSale + ProvedRaschod, register off         %9.0f us (x%4.2f raw)\n", postedMedian,
                 postedMedian / rawMedian);
