@@ -155,7 +155,8 @@ void Tf_ost::MenuItem2Click() {
     return;
   }
   const std::optional<QString> answer =
-      askText ? askText(messages.mess(kBalancePage, 21), messages.mess(kBalancePage, 22), QStringLiteral("0")) : std::nullopt;
+      askText ? askText(messages.mess(kBalancePage, 21), messages.mess(kBalancePage, 22), QStringLiteral("0"))
+              : std::nullopt;
   if (!answer) return;  // Cancel adds nothing
   try {
     const QString refused =
