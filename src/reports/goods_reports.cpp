@@ -21,11 +21,15 @@ MarginReport marginReport(shell::Db& db, int warehouse, const Period& period, co
                           RowCounter* counter) {
   // The group comes with each goods row, so the filter needs no key list in
   // the statement; a line whose goods left the catalogue has no group.
+  // The period's journal rows come first, by their date, and each one's lines
+  // by number ("|| ''" and "+ 0" keep the number and state indexes out):
+  // left to itself the engine read every sale line and, for each, combined
+  // the journal's number, date and state indexes, minutes on a shop's month.
   QSqlQuery query = db.exec(QStringLiteral("select a.FTOVAR, a.FDESCR, sum(a.FKOL), sum(a.FSUMRS), sum(a.FSUMZS), "
                                            "sum(a.FSUMRS - a.FSUMZS) as SUM_M, max(n.FGROUP) "
-                                           "from TDDRASCHOD a join TJRASCHOD b on a.FNUMDOC = b.FNUMDOC "
+                                           "from TJRASCHOD b join TDDRASCHOD a on a.FNUMDOC = b.FNUMDOC || '' "
                                            "left join TNOMENKL n on n.FID = a.FTOVAR "
-                                           "where b.FSKLAD = ? and b.FREG1 = 1 and b.FDATE between ? and ? "
+                                           "where b.FSKLAD = ? and b.FREG1 + 0 = 1 and b.FDATE between ? and ? "
                                            "group by a.FTOVAR, a.FDESCR order by SUM_M, a.FTOVAR"),
                             {warehouse, period.from, period.to});
   MarginReport report;

@@ -195,19 +195,32 @@ QStringList lastStocktakingCaptions() {
 }
 
 std::vector<LastStocktakingRow> lastStocktakings(shell::Db& db) {
-  QSqlQuery query = db.exec(
-      QStringLiteral("select n.FID, n.FDESCR, s.FKOLF, s.FNUMDOC from TNOMENKL n "
-                     "left join (select FTOVAR, max(FID) as LASTID from TINVS group by FTOVAR) m on m.FTOVAR = n.FID "
-                     "left join TINVS s on s.FID = m.LASTID "
-                     "where n.FUD = 0 order by n.FDESCR asc, n.FID"));
+  // Each goods item's newest stocktaking line, read once: joined to the
+  // catalogue as a grouped derived table, it was grouped again for every
+  // goods item (minutes on a shop's catalogue).
+  struct Counted {
+    QVariant quantity;
+    QString document;
+  };
+  QHash<int, Counted> newest;
+  {
+    QSqlQuery query =
+        db.exec(QStringLiteral("select s.FTOVAR, s.FKOLF, s.FNUMDOC from (select FTOVAR, max(FID) as LASTID from TINVS "
+                               "group by FTOVAR) m join TINVS s on s.FID = m.LASTID"));
+    while (shell::Db::next(query))
+      if (!query.value(2).isNull())
+        newest.insert(query.value(0).toInt(), {query.value(1), query.value(2).toString().trimmed()});
+  }
+  QSqlQuery query = db.exec(QStringLiteral("select FID, FDESCR from TNOMENKL where FUD = 0 order by FDESCR asc, FID"));
   std::vector<LastStocktakingRow> rows;
   while (shell::Db::next(query)) {
     LastStocktakingRow row;
     row.goods = query.value(0).toInt();
     row.name = query.value(1).toString().trimmed();
-    if (!query.value(3).isNull()) {
-      row.counted = numberText(query.value(2));
-      row.document = query.value(3).toString().trimmed();
+    const auto counted = newest.constFind(row.goods);
+    if (counted != newest.constEnd()) {
+      row.counted = numberText(counted->quantity);
+      row.document = counted->document;
     }
     rows.push_back(std::move(row));
   }
