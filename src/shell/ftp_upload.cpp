@@ -82,7 +82,9 @@ QStringList ftpGetArguments(const FtpUpload& settings, const QString& loginFile,
   QStringList arguments{QStringLiteral("-f"), loginFile,
                         QStringLiteral("-d"), withSlash(settings.logFolder) + QStringLiteral("ftp.log"),
                         QStringLiteral("-t"), QStringLiteral("30"),
-                        QStringLiteral("-r"), QStringLiteral("0")};
+                        QStringLiteral("-r"), QStringLiteral("0"),
+                        // A file is fetched whole, never appended to what an earlier try left.
+                        QStringLiteral("-Z")};
   if (address.port > 0) arguments << QStringLiteral("-P") << QString::number(address.port);
   arguments << settings.exchangeFolder << withSlash(address.folder) + prefix + u'*';
   return arguments;
