@@ -79,10 +79,9 @@ void scrubLog(const QString& path, const QString& password) {
 
 QStringList ftpGetArguments(const FtpUpload& settings, const QString& loginFile, const QString& prefix) {
   const FtpAddress address = parseFtpUrl(settings.url);
-  QStringList arguments{QStringLiteral("-f"), loginFile,
-                        QStringLiteral("-d"), withSlash(settings.logFolder) + QStringLiteral("ftp.log"),
-                        QStringLiteral("-t"), QStringLiteral("30"),
-                        QStringLiteral("-r"), QStringLiteral("0"),
+  QStringList arguments{QStringLiteral("-f"), loginFile, QStringLiteral("-d"),
+                        withSlash(settings.logFolder) + QStringLiteral("ftp.log"), QStringLiteral("-t"),
+                        QStringLiteral("30"), QStringLiteral("-r"), QStringLiteral("0"),
                         // A file is fetched whole, never appended to what an earlier try left.
                         QStringLiteral("-Z")};
   if (address.port > 0) arguments << QStringLiteral("-P") << QString::number(address.port);
