@@ -1,11 +1,13 @@
 // The exchange between stores: the FTP routines against a server of the test's own, and the transfer files read back.
 #include "admin/ftp_transfer.h"
 #include "admin/store_exchange.h"
+#include "admin/ui/inet.h"
 #include "receipt/transfer_file.h"
 #include "sale/sale_commands.h"
 #include "shell/ftp_upload.h"
 #include "shell/logs.h"
 #include "shell/message_table.h"
+#include "shell/shell_services.h"
 #include "support/ftp_server.h"
 #include "support/goods_rows.h"
 #include "support/test_database.h"
@@ -298,6 +300,83 @@ TEST(TransferValue, NumbersInTheShortestFormWithADecimalComma) {
       {QVariant(42), "42"}, {QVariant(), ""}, {QStringLiteral(" a;b\t"), "a^b"},
   };
   for (const auto& [value, text] : cases) EXPECT_EQ(admin::transferValue(value), QString::fromUtf8(text));
+}
+
+// ---- The window ----------------------------------------------------------------
+
+class InetWindow : public TransferFiles {
+ protected:
+  void SetUp() override {
+    TransferFiles::SetUp();
+    db().exec("insert into TSKLAD (FID, FKOD, FDESCR, FMOL) values (1, '1', 'Зал', '')");
+    db().exec("insert into TSKLAD (FID, FKOD, FDESCR, FMOL) values (2, '2', 'Склад', '')");
+    services_.settings.msklad = true;
+    services_.settings.sklad = QStringLiteral("2");
+    services_.settings.changfolder = folder_.path();
+    window_.hooks.inform = [this](const QString& text) { told_ << text; };
+    window_.hooks.askYesNo = [](const QString&, const QString&) { return true; };
+    window_.hooks.Sendftp = [this](const QString& name) { sent_ << name; };
+    window_.openFromMenu(QPoint(10, 60));
+  }
+
+  shell::ShellServices services_{db()};
+  admin::Tf_inet window_{{}, services_};
+  QStringList told_, sent_;
+};
+
+TEST_F(InetWindow, SelectExportAndSendStepByStep) {
+  EXPECT_EQ(window_.chosenWarehouse(admin::TransferKind::Purchases), 2);
+  EXPECT_FALSE(window_.SpeedButton5->isEnabled());
+  window_.DateEdit1->setDate({2024, 3, 1});
+  window_.DateEdit2->setDate({2024, 3, 7});
+  window_.SpeedButton4->click();
+  EXPECT_EQ(window_.DBGrid1->model()->rowCount(), 2);
+  EXPECT_TRUE(window_.SpeedButton5->isEnabled());
+  EXPECT_FALSE(window_.SpeedButton6->isEnabled());
+
+  // The first line deleted in the grid stays out of the file.
+  window_.DBGrid1->setCurrentIndex(window_.DBGrid1->model()->index(0, 0));
+  window_.MenuItem1Click();
+  EXPECT_EQ(window_.DBGrid1->model()->rowCount(), 1);
+  window_.SpeedButton5->click();
+  EXPECT_EQ(told_.value(0), services_.messages.mess(42, 1));
+  const QString file = window_.lastFile(admin::TransferKind::Purchases);
+  EXPECT_TRUE(QFileInfo(file).fileName().startsWith("sp2-240301_240307_"));
+  EXPECT_EQ(fileBytes(file).count('\n'), 1);
+
+  // "Отправить" stays on after the window is hidden and shown again.
+  window_.SpeedButton8Click();
+  window_.openFromMenu(QPoint(10, 60));
+  ASSERT_TRUE(window_.SpeedButton6->isEnabled());
+  window_.SpeedButton6->click();
+  EXPECT_EQ(sent_, QStringList{QFileInfo(file).fileName()});
+}
+
+TEST_F(InetWindow, ADatabaseUploadReconnectsWhateverItGave) {
+  window_.SpeedButton3->click();
+  EXPECT_EQ(told_, QStringList{QStringLiteral("Выберите тип файла")});
+
+  services_.settings.DataBaseNameL = database_.path();
+  window_.RadioGroup1->setItemIndex(0);
+  window_.SpeedButton42->click();
+  EXPECT_EQ(window_.Edit50->text(), database_.path());
+  window_.DateEdit5->setDate({2025, 2, 1});
+  bool connectedDuringUpload = true;
+  QString remoteName;
+  window_.hooks.runFtp = [&](const std::function<void(admin::FtpLink&)>& work) {
+    connectedDuringUpload = db().isConnected();
+    admin::FtpLink nobody;
+    nobody.login.host = QStringLiteral("127.0.0.1:1");
+    nobody.timeouts.connectSeconds = 2;
+    work(nobody);
+  };
+  told_.clear();
+  window_.SpeedButton3->click();
+  EXPECT_FALSE(connectedDuringUpload);
+  ASSERT_TRUE(db().isConnected());
+  EXPECT_EQ(testsupport::queryRows(db(), "select count(*) from TDDPRICHOD"), "4");
+  ASSERT_EQ(told_.size(), 1);
+  EXPECT_TRUE(told_[0].startsWith(QStringLiteral("НЕ соединились")));
 }
 
 }  // namespace

@@ -419,7 +419,17 @@ void Tf_inet::SpeedButton3Click() {
   shell::Db& db = services_.db();
   const bool database = type == 0;
   const shell::ConnectionParams params = db.params();
-  if (database) db.close();
+  if (database) {
+    // The file goes out with what the shared transaction holds; closing
+    // would drop it.
+    try {
+      if (db.inTransaction()) db.commit();
+    } catch (const shell::DbError& failure) {
+      inform(failure.text());
+      return;
+    }
+    db.close();
+  }
   bool sent = false;
   QString error;
   if (hooks.runFtp) hooks.runFtp([&](FtpLink& link) { sent = siteUpload(link, file, remote, services_.logs, &error); });
