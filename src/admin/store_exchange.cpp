@@ -4,7 +4,10 @@
 
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <string_view>
 
 namespace admin {
 
@@ -28,8 +31,12 @@ TransferBuffer selectTransferLines(shell::Db& db, TransferKind kind, const QDate
                                    int warehouse) {
   const bool purchases = kind == TransferKind::Purchases;
   const QStringList& columns = transferColumns(kind);
+  // The fixed-width texts come trimmed, as the file carries them: a name
+  // padded to 420 blanks would otherwise cross the connection and be held.
+  static const QStringList texts = {"FNUMDOC", "FSHKOD", "FKOD", "FDESCR", "FIZM", "FSN", "FMARKA"};
   QStringList selected;
-  for (const QString& column : columns) selected << QStringLiteral("a.") + column;
+  for (const QString& column : columns)
+    selected << (texts.contains(column) ? QStringLiteral("trim(a.%1)").arg(column) : QStringLiteral("a.") + column);
   const QString sql =
       QStringLiteral(
           "select %1 from %2 a join %3 b on a.fnumdoc = b.fnumdoc "
@@ -62,19 +69,23 @@ QString transferFileName(TransferKind kind, const QString& folder, int warehouse
 namespace {
 
 QString numberText(double value) {
-  if (!std::isfinite(value)) return QStringLiteral("0");
-  QString text = QString::number(value, 'g', 15);
-  if (text.contains(u'e')) {
-    // Fixed form: the readers take no exponent.
-    const int digits = std::max(0, 15 - static_cast<int>(std::floor(std::log10(std::fabs(value)))) - 1);
-    text = QString::number(value, 'f', std::min(digits, 20));
-    if (text.contains(u'.')) {
-      while (text.endsWith(u'0')) text.chop(1);
-      if (text.endsWith(u'.')) text.chop(1);
+  if (!std::isfinite(value) || value == 0) return QStringLiteral("0");
+  char buffer[64];
+  auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+  std::string_view text(buffer, static_cast<std::size_t>(written.ptr - buffer));
+  if (text.find('e') != std::string_view::npos) {
+    // Fixed form: the readers take no exponent. 15 significant digits at most.
+    const int exponent = static_cast<int>(std::floor(std::log10(std::fabs(value))));
+    const int decimals = std::clamp(14 - exponent, 0, 40);
+    written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    text = std::string_view(buffer, static_cast<std::size_t>(written.ptr - buffer));
+    if (text.find('.') != std::string_view::npos) {
+      while (text.back() == '0') text.remove_suffix(1);
+      if (text.back() == '.') text.remove_suffix(1);
     }
   }
-  if (text == QStringLiteral("-0")) text = QStringLiteral("0");
-  return text.replace(u'.', u',');
+  QString result = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+  return result.replace(u'.', u',');
 }
 
 }  // namespace
