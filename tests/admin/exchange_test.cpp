@@ -73,6 +73,12 @@ TEST_F(FtpExchange, AFailedFetchLeavesTheLocalFileAndNoPartOfTheNewOne) {
       {"no such file", testsupport::FtpServer::password(), QStringLiteral("none.csv"), false},
       {"line dropped", testsupport::FtpServer::password(), QStringLiteral("big.bak"), true},
   };
+  // A local folder that takes no file: the reason names it, nothing is fetched.
+  putFile(remote("b.csv"), "new");
+  QString refused;
+  EXPECT_FALSE(admin::MyGetFTPFile(link_, "b.csv", local("missing/b.csv"), logs_, &refused));
+  EXPECT_TRUE(refused.contains("missing/b.csv")) << refused.toStdString();
+  EXPECT_EQ(fileBytes(remote("b.csv")), "new");
   for (const Case& c : cases) {
     admin::FtpLink link = link_;
     link.login.password = c.password;
@@ -333,6 +339,16 @@ TEST_F(InetWindow, SelectExportAndSendStepByStep) {
   EXPECT_EQ(window_.DBGrid1->model()->rowCount(), 2);
   EXPECT_TRUE(window_.SpeedButton5->isEnabled());
   EXPECT_FALSE(window_.SpeedButton6->isEnabled());
+
+  // A missing exchange folder is named, and nothing is written.
+  services_.settings.changfolder = folder_.filePath("gone");
+  window_.SpeedButton5->click();
+  ASSERT_EQ(told_.size(), 1);
+  EXPECT_TRUE(told_[0].startsWith(services_.messages.mess(42, 5)));
+  EXPECT_TRUE(told_[0].contains("gone"));
+  EXPECT_FALSE(window_.SpeedButton6->isEnabled());
+  told_.clear();
+  services_.settings.changfolder = folder_.path();
 
   // The first line deleted in the grid stays out of the file.
   window_.DBGrid1->setCurrentIndex(window_.DBGrid1->model()->index(0, 0));
