@@ -375,7 +375,7 @@ TEST_F(InetWindow, ADatabaseUploadReconnectsWhateverItGave) {
   services_.settings.DataBaseNameL = database_.path();
   window_.RadioGroup1->setItemIndex(0);
   window_.SpeedButton42->click();
-  EXPECT_EQ(window_.Edit50->text(), database_.path());
+  EXPECT_EQ(window_.Edit50->text(), QDir::toNativeSeparators(database_.path()));
   window_.DateEdit5->setDate({2025, 2, 1});
   bool connectedDuringUpload = true;
   QString remoteName;

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QSplitter>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -103,6 +104,9 @@ Tf_inet::Tf_inet(const shell::FormEnvironment& environment, shell::ShellServices
         "меню."));
     help->setReadOnly(true);
     grid->addWidget(help, 2, 0, 1, 3);
+    auto* close = add<shell::TSpeedButton>("SpeedButton8", QStringLiteral("Закрыть"));
+    connect(close, &QToolButton::clicked, this, [this] { SpeedButton8Click(); });
+    grid->addWidget(close, 3, 2);
     page(PageControl1, QStringLiteral("Остатки"), grid);
   }
 
@@ -118,12 +122,12 @@ Tf_inet::Tf_inet(const shell::FormEnvironment& environment, shell::ShellServices
     lines->setModel(model);
     fitGrid(warehouses);
     fitGrid(lines);
-    auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(QStringLiteral("с")), 0, 0);
-    grid->addWidget(from, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("по")), 0, 2);
-    grid->addWidget(to, 0, 3);
+    auto* grid = new QVBoxLayout;
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(new QLabel(QStringLiteral("с")));
+    buttons->addWidget(from);
+    buttons->addWidget(new QLabel(QStringLiteral("по")));
+    buttons->addWidget(to);
     const QStringList captions = {QStringLiteral("Выбрать"), QStringLiteral("Выгрузить"), QStringLiteral("Отправить"),
                                   QStringLiteral("Получить")};
     std::array<shell::TSpeedButton*, 4> made{};
@@ -136,10 +140,13 @@ Tf_inet::Tf_inet(const shell::FormEnvironment& environment, shell::ShellServices
     connect(close, &QToolButton::clicked, this, [this] { SpeedButton8Click(); });
     buttons->addStretch();
     buttons->addWidget(close);
-    grid->addLayout(buttons, 0, 4);
-    grid->addWidget(warehouses, 1, 0, 1, 4);
-    grid->addWidget(lines, 1, 4);
-    grid->setColumnStretch(4, 1);
+    grid->addLayout(buttons);
+    auto* split = new QSplitter(Qt::Horizontal);
+    split->addWidget(warehouses);
+    split->addWidget(lines);
+    split->setStretchFactor(1, 1);
+    split->setSizes({220, 560});
+    grid->addWidget(split, 1);
     page(PageControl1, caption, grid);
     lines->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(lines, &QWidget::customContextMenuRequested, this, [this, lines, more](const QPoint& at) {
@@ -198,11 +205,6 @@ Tf_inet::Tf_inet(const shell::FormEnvironment& environment, shell::ShellServices
     connect(close, &QToolButton::clicked, this, [this] { SpeedButton8Click(); });
     grid->addWidget(close, 2, 0, Qt::AlignRight);
     page(PageControl1, QStringLiteral("Протокол"), grid);
-  }
-  {
-    auto* close = add<shell::TSpeedButton>("SpeedButton8", QStringLiteral("Закрыть"));
-    connect(close, &QToolButton::clicked, this, [this] { SpeedButton8Click(); });
-    layout->addWidget(close, 0, Qt::AlignRight);
   }
 
   for (shell::TSpeedButton* button : {SpeedButton5, SpeedButton6, SpeedButton9, SpeedButton10, SpeedButton17})
@@ -389,7 +391,7 @@ void Tf_inet::SpeedButton42Click() {
   Edit50->clear();
   const int type = RadioGroup1->itemIndex();
   if (type == 0) {
-    Edit50->setText(services_.settings.DataBaseNameL);
+    Edit50->setText(QDir::toNativeSeparators(shell::resolveProgramPath(services_.settings.DataBaseNameL)));
   } else if (type > 0 && hooks.chooseUploadFile) {
     Edit50->setText(hooks.chooseUploadFile());
   }
