@@ -15,7 +15,7 @@ packages="
   libzint-dev
   libxlsxwriter-dev
   poppler-utils
-  ncftp python3-pyftpdlib
+  ncftp python3-pyftpdlib libcurl4-openssl-dev curl
   unixodbc libqt6sql6-odbc libsqliteodbc
 "
 missing=""

@@ -19,6 +19,11 @@
 #include <optional>
 #include <vector>
 
+namespace admin {
+class Tf_sys;
+class ServiceCommands;
+}  // namespace admin
+
 namespace fiscal {
 class Tf_kassa_o;
 class CashOrderForm;
@@ -212,6 +217,8 @@ class TForm1 : public shell::FormBase {
   // The report windows over posted documents, and the FTP upload they share.
   void wireReports(shell::FormBase* window);
   void Sendftp(const QString& fileName);
+  // Mgetftp: the exchange folder gets every remote file named by the prefix.
+  void Mgetftp(const QString& prefix);
   // Packing labels and returnable containers (packing_wiring.cpp); false for another window.
   bool wirePacking(shell::FormBase* window);
   // The receipts journal and the goods movement window (receipts_journal_wiring.cpp); false for another window.
@@ -225,6 +232,10 @@ class TForm1 : public shell::FormBase {
 
   // The stock balances window (balances_wiring.cpp); false for another window.
   bool wireStockBalances(shell::FormBase* window);
+  // The store exchange window (exchange_wiring.cpp); false for another window.
+  bool wireExchange(shell::FormBase* window);
+  // The settings window's FTP downloads and the backup's upload (exchange_wiring.cpp).
+  void wireFtpTransfers(admin::Tf_sys* settings, admin::ServiceCommands& commands);
   // The goods reports by group (goods_reports_wiring.cpp); false for another window.
   bool wireGoodsReports(shell::FormBase* window);
   // The sales charts, summaries, seller and debts reports (sales_reports_wiring.cpp); false for another window.

@@ -189,6 +189,7 @@ void TForm1::windowCreated(shell::FormBase* window) {
 
   if (wireStockBalances(window)) return;
   if (wireGoodsReports(window)) return;
+  if (wireExchange(window)) return;
   if (auto* login = qobject_cast<admin::TF_in*>(window)) {
     wireLogIn(login);
   } else if (auto* settingsWindow = qobject_cast<admin::Tf_sys*>(window)) {
@@ -212,6 +213,7 @@ void TForm1::windowCreated(shell::FormBase* window) {
     commands->upgradeBackupFolder = shell::programFolder() + QStringLiteral("backup");
     commands->dialogParent = this;
     admin::ServiceCommands::wire(*settingsWindow, commands);
+    wireFtpTransfers(settingsWindow, *commands);
     setHandler(QStringLiteral("m_backupClick"), [commands] { commands->m_backupClick(); });
   } else if (auto* users = qobject_cast<admin::Tf_users*>(window)) {
     setHandler(QStringLiteral("m_usersClick"), [this, users] {

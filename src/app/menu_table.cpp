@@ -234,11 +234,8 @@ const QStringList& notYetWiredHandlers() {
       "m_otch_pribylClick",
       "m_otch_pereocClick",
       // Сервис
-      "m_inetClick",
       "MenuItem13Click",
-      // The start list's keys of the exchange and the database switch.
-      "btn_getftpfileClick",
-      "btn_getmyftpfileClick",
+      // The start list's key of the database switch.
       "YaChangeDB",
   };
   return handlers;

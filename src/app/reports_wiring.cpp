@@ -1,4 +1,5 @@
 // The report windows over posted documents in the main window: their openers, pickers and the FTP upload.
+#include "admin/ui/inet.h"
 #include "app/main_window.h"
 #include "catalog/ui/kontr.h"
 #include "catalog/ui/newpost.h"
@@ -18,30 +19,50 @@ namespace {
 
 class BoxDialogs : public shell::FtpDialogs {
  public:
-  BoxDialogs(QWidget* parent, std::function<void(const QString&)> say) : parent_(parent), say_(std::move(say)) {}
+  BoxDialogs(QWidget* parent, std::function<void(const QString&)> say, std::function<void(const QString&)> command)
+      : parent_(parent), say_(std::move(say)), command_(std::move(command)) {}
   bool confirm(const QString& text, const QString& title) override {
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Ok | QMessageBox::Cancel, parent_);
     box.setDefaultButton(QMessageBox::Cancel);
     return box.exec() == QMessageBox::Ok;
   }
   void tell(const QString& text) override { say_(text); }
+  void command(const QString& line) override { command_(line); }
 
  private:
   QWidget* parent_;
   std::function<void(const QString&)> say_;
+  std::function<void(const QString&)> command_;
 };
+
+shell::FtpUpload ftpSettings(const shell::Settings& settings, const QString& programFolder) {
+  shell::FtpUpload upload;
+  upload.exchangeFolder = shell::dialogStartFolder(settings.changfolder);
+  upload.logFolder = programFolder;
+  upload.url = settings.ftp_url;
+  upload.login = settings.ftp_login;
+  upload.password = settings.ftp_passwd;
+  return upload;
+}
 
 }  // namespace
 
 void TForm1::Sendftp(const QString& fileName) {
-  shell::FtpUpload upload;
-  upload.exchangeFolder = shell::dialogStartFolder(services_.settings.changfolder);
-  upload.logFolder = prog_dir();
-  upload.url = services_.settings.ftp_url;
-  upload.login = services_.settings.ftp_login;
-  upload.password = services_.settings.ftp_passwd;
-  BoxDialogs dialogs(this, [this](const QString& text) { say(text); });
-  shell::Sendftp(fileName, upload, services_.messages, dialogs);
+  BoxDialogs dialogs(
+      this, [this](const QString& text) { say(text); },
+      [this](const QString& line) {
+        if (auto* inet = windows_.get<admin::Tf_inet>()) inet->showCommand(line);
+      });
+  shell::Sendftp(fileName, ftpSettings(services_.settings, prog_dir()), services_.messages, dialogs);
+}
+
+void TForm1::Mgetftp(const QString& prefix) {
+  BoxDialogs dialogs(
+      this, [this](const QString& text) { say(text); },
+      [this](const QString& line) {
+        if (auto* inet = windows_.get<admin::Tf_inet>()) inet->showCommand(line);
+      });
+  shell::Mgetftp(prefix, ftpSettings(services_.settings, prog_dir()), services_.messages, dialogs);
 }
 
 void TForm1::wireReports(shell::FormBase* window) {

@@ -1,5 +1,6 @@
 #include "app/window_creation.h"
 
+#include "admin/ui/inet.h"
 #include "admin/ui/info.h"
 #include "admin/ui/login.h"
 #include "admin/ui/modul.h"
@@ -257,6 +258,8 @@ const QHash<QString, Factory>& factories() {
        [](TForm1& f) { return new reports::Tf_oem_ost(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_otchinv"),
        [](TForm1& f) { return new reports::Tf_otchinv(f.formEnvironment(), f.services()); }},
+      // The exchange with other stores.
+      {QStringLiteral("Tf_inet"), [](TForm1& f) { return new admin::Tf_inet(f.formEnvironment(), f.services()); }},
       // The sales charts, summaries, seller and debts reports.
       {QStringLiteral("Tf_dinamika"),
        [](TForm1& f) { return new reports::Tf_dinamika(f.formEnvironment(), f.services()); }},

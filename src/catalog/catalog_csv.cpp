@@ -248,6 +248,11 @@ QByteArray encodeWindows1251(const QString& text) {
       out.append(static_cast<char>(c));
       continue;
     }
+    // "А" to "я" lie in one run at 0xC0 in the code page: most of a Russian text.
+    if (c >= u'\u0410' && c <= u'\u044F') {
+      out.append(static_cast<char>(0xC0 + (c - u'\u0410')));
+      continue;
+    }
     const auto found = high.constFind(c);
     if (found != high.constEnd()) {
       out.append(found.value());

@@ -36,7 +36,8 @@ TransferRead readTransferLines(const QByteArray& bytes, const QString& fileName)
       read.lines.clear();
       return read;
     }
-    for (QString& field : fields) field = field.trimmed();
+    // A ";" inside a value travels as "^".
+    for (QString& field : fields) field = field.trimmed().replace(u'^', u';');
     const auto field = [&fields](int position) { return fields.at(position - 1); };
 
     bool ok = false;

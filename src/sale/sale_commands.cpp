@@ -59,7 +59,8 @@ QStringList values(const QString& line, int count) {
       result << QString();
       from = line.size();
     } else {
-      result << line.mid(from, end - from).trimmed();
+      // A ";" inside a value travels as "^".
+      result << line.mid(from, end - from).trimmed().replace(u'^', u';');
       from = end + 1;
     }
   }

@@ -1,6 +1,7 @@
 #include "services/service_catalog.h"
 
 #include "catalog/ean13.h"
+#include "services/service_statements.h"
 #include "shell/posting_unit.h"
 #include "shell/shared_routines.h"
 
@@ -11,17 +12,6 @@ namespace services {
 namespace {
 
 const QString kColumns = QStringLiteral("fid, fdescr, fcena, fmaxskidka, fshkod, ffirm, fgroup");
-
-QString shownAmount(const QVariant& amount) { return Currency::fromVariant(amount).rounded(2).toString(); }
-
-// One statement in its own unit, committed keeping the transaction open.
-int execInUnit(shell::Db& db, const QString& sql, const QVariantList& values) {
-  shell::PostingUnit unit(db);
-  QSqlQuery q = db.exec(sql, values);
-  const int affected = q.numRowsAffected();
-  unit.commit(shell::PostingUnit::CommitMode::CommitRetaining);
-  return affected;
-}
 
 // The statement's text without its order, ordered by the column (one of
 // `allowed`, else `fallback`), ties broken on the key.

@@ -1,12 +1,12 @@
 #include "services/service_journal.h"
 
+#include "services/service_statements.h"
+
 #include <algorithm>
 
 namespace services {
 
 namespace {
-
-QVariant shownAmount(const QVariant& amount) { return Currency::fromVariant(amount).rounded(2).toString(); }
 
 shell::CursorSource journalSource(const JournalPeriod& period) {
   shell::CursorSource source;

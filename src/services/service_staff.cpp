@@ -1,20 +1,9 @@
 #include "services/service_staff.h"
 
+#include "services/service_statements.h"
 #include "shell/posting_unit.h"
 
 namespace services {
-
-namespace {
-
-int execInUnit(shell::Db& db, const QString& sql, const QVariantList& values) {
-  shell::PostingUnit unit(db);
-  QSqlQuery q = db.exec(sql, values);
-  const int affected = q.numRowsAffected();
-  unit.commit(shell::PostingUnit::CommitMode::CommitRetaining);
-  return affected;
-}
-
-}  // namespace
 
 std::vector<ListRow> staffRows(shell::Db& db, MasterView view) {
   QString condition = QStringLiteral("fud = 0");

@@ -77,27 +77,64 @@ void scrubLog(const QString& path, const QString& password) {
 
 }  // namespace
 
+QStringList ftpGetArguments(const FtpUpload& settings, const QString& loginFile, const QString& prefix) {
+  const FtpAddress address = parseFtpUrl(settings.url);
+  QStringList arguments{QStringLiteral("-f"), loginFile, QStringLiteral("-d"),
+                        withSlash(settings.logFolder) + QStringLiteral("ftp.log"), QStringLiteral("-t"),
+                        QStringLiteral("30"), QStringLiteral("-r"), QStringLiteral("0"),
+                        // A file is fetched whole, never appended to what an earlier try left.
+                        QStringLiteral("-Z")};
+  if (address.port > 0) arguments << QStringLiteral("-P") << QString::number(address.port);
+  arguments << settings.exchangeFolder << withSlash(address.folder) + prefix + u'*';
+  return arguments;
+}
+
+namespace {
+
+// Runs one of the two programs with a private login file; true on exit code 0.
+bool runFtpProgram(const QString& program, const FtpUpload& settings, FtpDialogs& dialogs,
+                   const std::function<QStringList(const QString& loginFile)>& arguments) {
+  const QString logPath = withSlash(settings.logFolder) + QStringLiteral("ftp.log");
+  QTemporaryFile login(QDir::tempPath() + QStringLiteral("/derado7re-ftp-XXXXXX"));
+  bool done = false;
+  if (writeLoginFile(login, settings)) {
+    const QStringList args = arguments(login.fileName());
+    dialogs.command(program + u' ' + args.join(u' '));
+    int exitCode = -1;
+    done = RunProgramAndWait(program, args, 0, {}, &exitCode) && exitCode == 0;
+  }
+  scrubLog(logPath, settings.password);
+  return done;
+}
+
+}  // namespace
+
 FtpOutcome Sendftp(const QString& fileName, const FtpUpload& upload, const MessageTable& messages,
                    FtpDialogs& dialogs) {
-  const QString logPath = withSlash(upload.logFolder) + QStringLiteral("ftp.log");
   if (!dialogs.confirm(messages.mainform(41) + withSlash(upload.logFolder) + QStringLiteral("ftp.log"),
                        messages.mainform(42)))
     return FtpOutcome::Cancelled;
 
   const QString bareName = QFileInfo(fileName).fileName();
   bool delivered = false;
-  if (!bareName.isEmpty() && QFileInfo(withSlash(upload.exchangeFolder) + bareName).isFile()) {
-    QTemporaryFile login(QDir::tempPath() + QStringLiteral("/derado7re-ftp-XXXXXX"));
-    if (writeLoginFile(login, upload)) {
-      int exitCode = -1;
-      const bool started =
-          RunProgramAndWait(upload.program, ftpArguments(upload, login.fileName(), bareName), 0, {}, &exitCode);
-      delivered = started && exitCode == 0;
-    }
-    scrubLog(logPath, upload.password);
-  }
+  if (!bareName.isEmpty() && QFileInfo(withSlash(upload.exchangeFolder) + bareName).isFile())
+    delivered = runFtpProgram(upload.program, upload, dialogs,
+                              [&](const QString& loginFile) { return ftpArguments(upload, loginFile, bareName); });
   dialogs.tell(messages.mainform(delivered ? 1 : 40));
   return delivered ? FtpOutcome::Delivered : FtpOutcome::Failed;
+}
+
+FtpOutcome Mgetftp(const QString& prefix, const FtpUpload& settings, const MessageTable& messages,
+                   FtpDialogs& dialogs) {
+  if (!dialogs.confirm(messages.mainform(41) + withSlash(settings.logFolder) + QStringLiteral("ftp.log"),
+                       messages.mainform(42)))
+    return FtpOutcome::Cancelled;
+  bool fetched = false;
+  if (QFileInfo(settings.exchangeFolder).isDir())
+    fetched = runFtpProgram(settings.getProgram, settings, dialogs,
+                            [&](const QString& loginFile) { return ftpGetArguments(settings, loginFile, prefix); });
+  dialogs.tell(messages.mainform(fetched ? 1 : 40));
+  return fetched ? FtpOutcome::Delivered : FtpOutcome::Failed;
 }
 
 }  // namespace shell

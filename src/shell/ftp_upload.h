@@ -15,6 +15,9 @@ class FtpDialogs {
   // An OK/Cancel question, Cancel the default; true for OK.
   virtual bool confirm(const QString& text, const QString& title) = 0;
   virtual void tell(const QString& text) = 0;
+  // The command line run, for the exchange window's protocol page: the
+  // login file's name stands where the login would.
+  virtual void command(const QString&) {}
 };
 
 struct FtpUpload {
@@ -24,6 +27,7 @@ struct FtpUpload {
   QString login;           // `ftp_login`
   QString password;        // `ftp_passwd`, plain
   QString program = QStringLiteral("ncftpput");
+  QString getProgram = QStringLiteral("ncftpget");
 };
 
 enum class FtpOutcome { Cancelled, Delivered, Failed };
@@ -46,5 +50,14 @@ QStringList ftpArguments(const FtpUpload& upload, const QString& loginFile, cons
 // uploader reports success, 1/40 otherwise. The password is written only
 // into a private file removed afterwards, and taken out of the log.
 FtpOutcome Sendftp(const QString& fileName, const FtpUpload& upload, const MessageTable& messages, FtpDialogs& dialogs);
+
+// The downloader's arguments: every remote file of the address's folder whose
+// name begins with `prefix`, into the exchange folder.
+QStringList ftpGetArguments(const FtpUpload& settings, const QString& loginFile, const QString& prefix);
+
+// Mgetftp: the same question as Sendftp; on OK fetches the files named by the
+// prefix into the exchange folder; 1/1 when the downloader reports success,
+// 1/40 otherwise.
+FtpOutcome Mgetftp(const QString& prefix, const FtpUpload& settings, const MessageTable& messages, FtpDialogs& dialogs);
 
 }  // namespace shell

@@ -7,17 +7,33 @@ namespace testsupport {
 namespace {
 
 const char* const kServerScript = R"(
-import sys, logging
+import sys, os, fnmatch, logging
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.servers import FTPServer
 home, user, password, reader = sys.argv[1:5]
 logging.basicConfig(level=logging.WARNING)
+# NLST with a wildcard, as the usual servers answer it: the downloader's
+# "prefix*" asks for it.
+class Handler(FTPHandler):
+    def ftp_NLST(self, path):
+        folder, pattern = os.path.split(path)
+        if not any(c in pattern for c in "*?["):
+            return FTPHandler.ftp_NLST(self, path)
+        try:
+            names = sorted(n for n in self.fs.listdir(folder) if fnmatch.fnmatchcase(n, pattern))
+        except OSError as err:
+            self.respond("550 %s." % err.strerror)
+            return
+        if not names:
+            self.respond("550 No files found.")
+            return
+        self.push_dtp_data(("\r\n".join(names) + "\r\n").encode("utf8"), cmd="NLST")
 authorizer = DummyAuthorizer()
 authorizer.add_user(user, password, home, perm="elradfmwMT")
 authorizer.add_user(reader, password, home, perm="elr")
-FTPHandler.authorizer = authorizer
-server = FTPServer(("127.0.0.1", 0), FTPHandler)
+Handler.authorizer = authorizer
+server = FTPServer(("127.0.0.1", 0), Handler)
 print(server.address[1], flush=True)
 server.serve_forever()
 )";
@@ -61,6 +77,12 @@ bool FtpServer::start() {
     return false;
   }
   return true;
+}
+
+void FtpServer::stop() {
+  if (process_.state() == QProcess::NotRunning) return;
+  process_.kill();
+  process_.waitForFinished(5000);
 }
 
 QString FtpServer::url() const { return QStringLiteral("127.0.0.1:%1").arg(port_); }

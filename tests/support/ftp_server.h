@@ -20,6 +20,9 @@ class FtpServer {
   bool start();
   const QString& error() const { return error_; }
 
+  // Kills the server at once, as a dropped line would.
+  void stop();
+
   int port() const { return port_; }
   QString url() const;     // "127.0.0.1:<port>", as the settings' ftp_url
   QString folder() const;  // the served folder, with a trailing '/'

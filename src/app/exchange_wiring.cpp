@@ -1,0 +1,95 @@
+// The exchange in the main window: the store exchange window, the settings window's FTP downloads and the backup's
+// upload.
+#include "admin/ftp_transfer.h"
+#include "admin/ui/inet.h"
+#include "admin/ui/service_commands.h"
+#include "admin/ui/sys_opt.h"
+#include "app/main_window.h"
+#include "shell/ui/transfer_progress.h"
+
+#include <QAbstractButton>
+#include <QSpinBox>
+
+namespace app {
+
+namespace {
+
+// The library routines connect with the settings window's fields as they
+// stand, saved or not.
+admin::FtpLink linkOf(const admin::Tf_sys* settings) {
+  admin::FtpLink link;
+  if (!settings) return link;
+  const auto text = [settings](const char* name) {
+    const auto* edit = settings->component<shell::TEdit>(QString::fromLatin1(name));
+    return edit ? edit->text() : QString();
+  };
+  link.login = {text("Edit2").trimmed(), text("Edit48"), text("Edit49")};
+  return link;
+}
+
+// Runs a library routine behind the progress dialog.
+void runFtp(QWidget* parent, const admin::Tf_sys* settings, const std::function<void(admin::FtpLink&)>& work) {
+  admin::FtpLink link = linkOf(settings);
+  shell::runWithProgress(parent, QStringLiteral("FTP"), QStringLiteral("Обмен с FTP-сервером…"),
+                         [&](const shell::TransferControl& control) {
+                           link.cancel = control.cancel;
+                           link.progress = control.progress;
+                           work(link);
+                         });
+}
+
+}  // namespace
+
+bool TForm1::wireExchange(shell::FormBase* window) {
+  auto* inet = qobject_cast<admin::Tf_inet*>(window);
+  if (!inet) return false;
+  inet->hooks.Sendftp = [this](const QString& fileName) { Sendftp(fileName); };
+  inet->hooks.Mgetftp = [this](const QString& prefix) { Mgetftp(prefix); };
+  inet->hooks.ftpLink = [this] { return linkOf(windows_.get<admin::Tf_sys>()); };
+  inet->hooks.focusMainWindow = [this] {
+    show();
+    activateWindow();
+  };
+  setHandler(QStringLiteral("m_inetClick"), [this, inet] { inet->openFromMenu(QPoint(x(), y() + 50)); });
+  return true;
+}
+
+void TForm1::wireFtpTransfers(admin::Tf_sys* settings, admin::ServiceCommands& commands) {
+  const auto folder = [settings] {
+    const auto* edit = settings->component<shell::TEdit>(u"Edit12");
+    return edit ? edit->text().trimmed() : QString();
+  };
+  const auto report = [this](const admin::DownloadReport& outcome) {
+    for (const QString& text : outcome.texts) say(text);
+  };
+  settings->setServiceAction(QStringLiteral("btn_getmyftpfile"), [this, settings, folder, report] {
+    admin::DownloadReport outcome;
+    const int role = services_.settings.yametode;
+    runFtp(settings, settings, [&](admin::FtpLink& link) {
+      outcome = admin::downloadSpecialBackup(link, folder(), role, QDate::currentDate(), services_.logs);
+    });
+    report(outcome);
+  });
+  settings->setServiceAction(QStringLiteral("btn_getftpfile"), [this, settings, folder, report] {
+    const auto* store = settings->component<QSpinBox>(u"se_mag_id");
+    const int number = store ? store->value() : 1;
+    admin::DownloadReport outcome;
+    runFtp(settings, settings, [&](admin::FtpLink& link) {
+      outcome = admin::downloadTestFiles(link, folder(), number, QDate::currentDate(), services_.logs);
+    });
+    report(outcome);
+  });
+  // The start list's Page Up and End press the two buttons.
+  for (const char* button : {"btn_getftpfile", "btn_getmyftpfile"})
+    setHandler(QLatin1String(button) + QStringLiteral("Click"), [settings, name = QString::fromLatin1(button)] {
+      if (auto* widget = settings->component<QAbstractButton>(name)) widget->click();
+    });
+  commands.ftpSend = [this, settings](const QString& file) {
+    runFtp(this, settings, [&](admin::FtpLink& link) {
+      admin::ftp_send(link, file, services_.settings.yametode, services_.settings.id_mag, QDate::currentDate(),
+                      services_.logs);
+    });
+  };
+}
+
+}  // namespace app
