@@ -1,12 +1,18 @@
 // The catalogue CSV import: the reading rules, the rows added, the generators, and the files refused whole.
 #include "catalog/catalog_import.h"
 #include "catalog/catalog_csv.h"
+#include "catalog/ui/obmen.h"
 #include "shell/posting_unit.h"
+#include "shell/shell_services.h"
 #include "support/test_database.h"
 
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QTableWidget>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -145,6 +151,60 @@ TEST(CatalogCsvRead, ReadsFieldsByTheirSemicolonsAndNamesABadLine) {
   EXPECT_EQ(read.rows[0].size(), 17);
   EXPECT_EQ(read.rows[1][0], QStringLiteral("Чай"));
   EXPECT_EQ(catalog::todaysCatalogFileName(QDate(2025, 2, 1), 12), "01_02_25_12_nom.csv");
+}
+
+class ObmenWindow : public CatalogImport {
+ protected:
+  void SetUp() override {
+    services_.settings.yafolder = folder_.path();
+    services_.settings.id_mag = 2;
+    window_.hooks.inform = [this](const QString& text) { told_ << text; };
+    window_.hooks.goodsListWarehouse = [] { return 4; };
+    today_ = folder_.filePath(catalog::todaysCatalogFileName(QDate::currentDate(), 2));
+    QFile file(today_);
+    file.open(QIODevice::WriteOnly);
+    file.write(group("Чай", "0_15") + goods("Пуэр", "11"));
+  }
+  shell::ShellServices services_{db()};
+  catalog::Tf_obmen window_{{}, services_};
+  QTemporaryDir folder_;
+  QString today_;
+  QStringList told_;
+};
+
+TEST_F(ObmenWindow, RowsWaitUnseenUntilCommittedAndCloseDropsThem) {
+  window_.MyLoadStringGrid2(today_);
+  EXPECT_EQ(window_.StringGrid1->rowCount(), 2);
+  ASSERT_TRUE(window_.SpeedButton9->isEnabled());
+  window_.SpeedButton9->click();
+  ASSERT_TRUE(window_.hasPendingRows()) << told_.join(u'|').toStdString();
+  EXPECT_EQ(window_.DBGrid2->model()->rowCount(), 1);
+  EXPECT_EQ(rows("select count(*) from tnomenkl"), "0");  // the main connection sees nothing yet
+  window_.close();
+  EXPECT_FALSE(window_.hasPendingRows());
+  EXPECT_EQ(rows("select count(*) from tnomenkl"), "0");
+  EXPECT_TRUE(QFile::exists(today_));
+
+  window_.SpeedButton9->click();
+  ASSERT_TRUE(window_.SpeedButton4->isEnabled());
+  window_.SpeedButton4->click();
+  db().commit();  // the main connection's snapshot ends, as a new window's read would
+  EXPECT_EQ(rows("select fid, fgroup, fsklad from tnomenkl"), "11|15|4");
+  EXPECT_EQ(told_.last(), services_.messages.mess(33, 2));
+  EXPECT_FALSE(QFile::exists(today_));
+  EXPECT_GE(db().scalar("select gen_id(GEN_TNOMENKL_ID, 0) from rdb$database").toInt(), 11);
+}
+
+TEST_F(ObmenWindow, ABadFileLeavesTheImportOff) {
+  const QString bad = folder_.filePath("bad.csv");
+  QFile file(bad);
+  file.open(QIODevice::WriteOnly);
+  file.write(group("Чай", "0_15") + "a;b;c;d;e;f;g;h;i;j;k;l;m;n;o;p;q;r;\r\n");
+  file.close();
+  window_.MyLoadStringGrid(bad);
+  EXPECT_FALSE(window_.SpeedButton9->isEnabled());
+  ASSERT_EQ(told_.size(), 1);
+  EXPECT_TRUE(told_[0].startsWith(QStringLiteral("Файл bad.csv, строка 2")));
 }
 
 }  // namespace
