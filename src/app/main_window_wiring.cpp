@@ -15,6 +15,7 @@
 #include "catalog/ui/kontr.h"
 #include "catalog/ui/kontragent.h"
 #include "catalog/ui/newpost.h"
+#include "catalog/ui/obmen.h"
 #include "catalog/ui/proizv.h"
 #include "catalog/ui/shkod.h"
 #include "catalog/ui/siz_count.h"
@@ -155,27 +156,37 @@ void TForm1::wireGoodsList() {
   list->hooks.openPriceTags = [this](int rights) {
     if (auto* tags = windows_.get<receipt::Tf_cennik>()) tags->openWith({}, rights, QPoint(x(), y() + 50));
   };
-  if (auto* card = neighbours.card.data()) {
-    card->hooks.addToPriceTags = [this](const QString& code) {
-      auto* tags = windows_.get<receipt::Tf_cennik>();
-      return tags && tags->addByCode(code);
+  // The catalogue CSV import, created later, likewise.
+  list->hooks.openCsvImport = [this, list] {
+    if (auto* import = windows_.get<catalog::Tf_obmen>()) {
+      import->hooks.goodsListWarehouse = [list] { return list->skladFid();
     };
-  }
-  if (auto* editor = neighbours.groupEditor.data()) {
-    if (neighbours.warehousePicker) editor->setWarehousePicker(neighbours.warehousePicker);
-    editor->setSavedHook([list](int fid) { list->groupSaved(fid); });
-    editor->setClosedHook([list] {
-      if (list->isVisible()) list->activateWindow();
-    });
-  }
-  if (auto* tree = neighbours.tree.data()) {
-    catalog::GroupFilterTarget target;
-    target.currentGroup = [list] { return list->currentGroupFid(); };
-    target.filterOn = [list] { return list->groupFilterOn(); };
-    target.apply = [list](std::optional<int> group) { list->applyGroupTree(group); };
-    tree->setTarget(std::move(target));
-  }
-  // The list follows the search window's choices itself (setNeighbours).
+    import->hooks.refreshGoodsList = [this] { runHandler(QStringLiteral("m_s_nomClick"));
+  };
+  import->openFromGoodsList(QPoint(x(), y() + 50));
+}
+};
+if (auto* card = neighbours.card.data()) {
+  card->hooks.addToPriceTags = [this](const QString& code) {
+    auto* tags = windows_.get<receipt::Tf_cennik>();
+    return tags && tags->addByCode(code);
+  };
+}
+if (auto* editor = neighbours.groupEditor.data()) {
+  if (neighbours.warehousePicker) editor->setWarehousePicker(neighbours.warehousePicker);
+  editor->setSavedHook([list](int fid) { list->groupSaved(fid); });
+  editor->setClosedHook([list] {
+    if (list->isVisible()) list->activateWindow();
+  });
+}
+if (auto* tree = neighbours.tree.data()) {
+  catalog::GroupFilterTarget target;
+  target.currentGroup = [list] { return list->currentGroupFid(); };
+  target.filterOn = [list] { return list->groupFilterOn(); };
+  target.apply = [list](std::optional<int> group) { list->applyGroupTree(group); };
+  tree->setTarget(std::move(target));
+}
+// The list follows the search window's choices itself (setNeighbours).
 }
 
 void TForm1::windowCreated(shell::FormBase* window) {

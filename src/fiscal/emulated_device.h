@@ -17,6 +17,9 @@ namespace fiscal {
 // A file grown past `limit` bytes is first moved to "<file>.1" (replacing an
 // older one), so a shop's tape and paper never fill the disk.
 inline constexpr qint64 kDeviceFileLimit = 10'000'000;
+
+// The result every emulated driver gives while its device is not connected.
+inline constexpr int kNoLink = -1;
 void appendLines(const QString& path, const QStringList& lines, qint64 limit = kDeviceFileLimit);
 
 // A device file kept open for appending, as appendLines writes it. Each

@@ -4,7 +4,6 @@ namespace fiscal {
 
 namespace {
 
-constexpr int kNoLink = -1;
 constexpr int kShiftClosed = 22;
 constexpr int kBadAmount = 51;
 constexpr int kPaymentShort = 69;

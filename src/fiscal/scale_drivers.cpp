@@ -4,8 +4,6 @@ namespace fiscal {
 
 namespace {
 
-constexpr int kNoLink = -1;
-
 // The weight the script names, as text; "0" on an empty scale.
 QString scriptedWeight(Devices& devices) { return devices.script().weight().value_or(QStringLiteral("0")); }
 

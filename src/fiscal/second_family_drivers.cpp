@@ -6,8 +6,7 @@ namespace fiscal {
 
 namespace {
 
-// The older driver's result codes.
-constexpr int kNoLink = -1;
+// The older driver's result codes (and kNoLink).
 constexpr int kNotEnabled = -10;
 constexpr int kWrongPassword = -3801;
 constexpr int kWrongMode = -3802;
