@@ -143,7 +143,9 @@ void Tf_obmen::MyLoadStringGrid(const QString& fileName) {
 void Tf_obmen::dropPending() {
   if (unit_) unit_->rollback();
   unit_.reset();
-  goods_->clear();
+  // A model that never held a query is left alone: clearing it touches the
+  // default connection, which this program does not keep.
+  if (goods_->query().isActive() || goods_->rowCount() > 0) goods_->clear();
   if (importDb_) importDb_->close();
   importDb_.reset();
 }
