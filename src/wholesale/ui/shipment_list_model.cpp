@@ -45,8 +45,12 @@ void ShipmentListModel::refresh() {
     shown_ = rows;
     endInsertRows();
   } else if (rows == shown_) {
-    // A line counted again or edited: the rows stay, their texts change.
-    if (rows > 0) emit dataChanged(index(0, 0), index(rows - 1, ColumnCount - 1));
+    // A line counted again: only its row repaints; else every row's text may have changed.
+    const int counted = list_.currentRow;
+    if (counted >= 0 && counted < rows)
+      emit dataChanged(index(counted, 0), index(counted, ColumnCount - 1));
+    else if (rows > 0)
+      emit dataChanged(index(0, 0), index(rows - 1, ColumnCount - 1));
   } else {
     beginResetModel();
     shown_ = rows;
