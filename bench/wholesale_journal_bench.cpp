@@ -111,19 +111,20 @@ bool measure(benchdata::ShopRun& run) {
   wholesale::JournalRequest month{monthStart, monthStart.addDays(days - 1), wholesale::JournalKind::Documents, {}};
   wholesale::WholesaleJournalModel journal(db);
   wholesale::JournalSums sums;
+  int monthRows = 0;
+  const auto rawMonth = [&] {
+    readAll(db, QStringLiteral("select * from TJOPT where FDATE between ? and ? and FCODEDOC = 1 and FUD <> 1"),
+            {month.from, month.to}, &monthRows);
+  };
+  // The month's pages read once before either road is timed, so neither pays for the disk alone.
+  rawMonth();
   const long long journalUs = benchtiming::medianMicros(
       [&] {
         journal.open(month);
         sums = wholesale::readJournalSums(db, month);
       },
       rounds);
-  int monthRows = 0;
-  const long long journalRawUs = benchtiming::medianMicros(
-      [&] {
-        readAll(db, QStringLiteral("select * from TJOPT where FDATE between ? and ? and FCODEDOC = 1 and FUD <> 1"),
-                {month.from, month.to}, &monthRows);
-      },
-      rounds);
+  const long long journalRawUs = benchtiming::medianMicros(rawMonth, rounds);
   ok = ok && journal.rowCount() > 0 && monthRows == kMonthDocuments + 1 && sums.shipped.has_value();
 
   // The assortment: one supplier's and the whole, beside their three statements read raw.

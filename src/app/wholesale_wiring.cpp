@@ -9,6 +9,7 @@
 #include "sale/ui/klava_raschod.h"
 #include "sale/ui/tablo.h"
 #include "wholesale/ui/opt.h"
+#include "wholesale/ui/podbor_opt.h"
 #include "wholesale/ui/vvod_opt.h"
 
 #include <QGuiApplication>
@@ -55,10 +56,33 @@ void TForm1::wireWholesale(wholesale::Tf_opt* opt) {
         return fiscal::vesi_x(context, services().settings.vesi_modul);
       });
   };
+  // Tf_Podbor_opt beside the window: shipment picks through vibor, repricing picks into StringGrid3.
+  const auto openOptPicker = [this, opt](wholesale::PickMode mode, std::optional<int> group) {
+    auto* picker = windows_.get<wholesale::Tf_Podbor_opt>();
+    if (!picker) return;
+    picker->hooks.ship = [opt](const QString& key) { opt->vibor(wholesale::Currency::fromInt(1), key); };
+    picker->hooks.reprice = [opt](qint64 key) { opt->pickForRepricing(key); };
+    picker->hooks.focusEntryLine = [opt] {
+      opt->activateWindow();
+      opt->Edit2->setFocus();
+    };
+    picker->hooks.showPicture = [this](const QString& code, QPoint place) {
+      if (auto* pictures = windows_.get<catalog::Tf_gal>()) pictures->showFor(code, place, false);
+    };
+    picker->hooks.mainWindow = [this] { return this; };
+    picker->openFor(mode, group, opt->y(), QGuiApplication::primaryScreen()->geometry().right());
+  };
+  neighbours.openPicker = [openOptPicker](const QString&, std::optional<int> group) {
+    openOptPicker(wholesale::PickMode::Shipment, group);
+  };
+  neighbours.openRepricingPicker = [openOptPicker](const QString&) {
+    openOptPicker(wholesale::PickMode::Repricing, std::nullopt);
+  };
   opt->setNeighbours(std::move(neighbours));
   // The menu's "Опт", and the window itself after a posting or a save with avtras.
   setHandler(QStringLiteral("Menu_optClick"), [opt] { opt->openNewDocument(); });
   connect(opt, &wholesale::Tf_opt::closed, this, [this] {
+    if (auto* picker = windows_.get<wholesale::Tf_Podbor_opt>()) picker->hide();
     show();
     raise();
   });

@@ -96,6 +96,7 @@
 #include "stock/ui/ost.h"
 
 #include "wholesale/ui/otgruz.h"
+#include "wholesale/ui/podbor_opt.h"
 #include "wholesale/ui/vvod_o.h"
 #include "wholesale/ui/vvod_opt.h"
 
@@ -239,6 +240,10 @@ const QHash<QString, Factory>& factories() {
        [](TForm1& f) { return new shipment::Tf_otgruz(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_vvod_o"), [](TForm1& f) { return new shipment::Tf_vvod_o(f.formEnvironment()); }},
       {QStringLiteral("Tf_vvod_opt"), [](TForm1& f) { return new wholesale::Tf_vvod_opt(f.formEnvironment()); }},
+
+      // The wholesale goods picker.
+      {QStringLiteral("Tf_Podbor_opt"),
+       [](TForm1& f) { return new wholesale::Tf_Podbor_opt(f.formEnvironment(), f.services()); }},
 
       // The database cut; the settings window's "Срез БД" opens it.
       {QStringLiteral("Tf_srez_bd"),

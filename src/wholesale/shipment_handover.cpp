@@ -5,6 +5,7 @@
 #include "shell/db.h"
 
 #include <QSaveFile>
+#include <QSqlQuery>
 
 namespace shipment {
 
@@ -77,6 +78,25 @@ QByteArray shipmentFileBytes(const std::vector<ShipmentRow>& rows) {
               QStringLiteral(";\r\n"))
                  .toUtf8();
   return bytes;
+}
+
+QString transferArrivalProfile(shell::Db& db, bool msklad, const QString& sklad) {
+  bool number = false;
+  const int own = sklad.trimmed().toInt(&number);
+  if (!msklad) {
+    if (!number) return {};
+    return db.scalar(QStringLiteral("select FMOL from TSKLAD where FID = ?"), {own}).toString().trimmed();
+  }
+  QSqlQuery rows = db.exec(QStringLiteral("select FID, FMOL from TSKLAD where FMOL <> 'reserv' order by FID"));
+  QString first;
+  bool any = false;
+  while (shell::Db::next(rows)) {
+    const QString profile = rows.value(1).toString().trimmed();
+    if (number && rows.value(0).toInt() == own) return profile;
+    if (!any) first = profile;
+    any = true;
+  }
+  return first;
 }
 
 std::optional<QString> writeShipmentFile(const QString& path, const std::vector<ShipmentRow>& rows) {

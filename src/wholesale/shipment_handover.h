@@ -53,6 +53,12 @@ void fillSale(sale::SaleDesk& desk, const std::vector<HandoverLine>& lines);
 // HandoverRefused, nothing appended, when a sum leaves the limit.
 void fillReceiptLines(receipt::ReceiptDocument& document, const std::vector<HandoverLine>& lines, int retailDecimals);
 
+// The transfer's arrival warehouse row: the profile (FMOL) of the warehouse
+// of the setting `sklad`; with several warehouses the reserve ones are left
+// out, and a `sklad` among them gives the first other warehouse's. Empty
+// when no warehouse answers. Throws shell::DbError.
+QString transferArrivalProfile(shell::Db& db, bool msklad, const QString& sklad);
+
 // The shipment list file: one "key;packs;quantity;" line a row, CR LF ended,
 // written under a temporary name and renamed at the end, so a failure leaves
 // any earlier file whole. The error text on failure, none on success.

@@ -47,6 +47,10 @@ shell::CursorSource journalSource(const JournalRequest& request) {
                        QStringLiteral("FCODEDOC = ?")};
   source.values = {request.from, request.to, codeDocOf(request.kind)};
   source.columns = journalRowFields();
+  // A shipment's row keeps no goods list (its FPCN is blank), and its 2,400
+  // characters a row made every page sort the whole period's text.
+  if (request.kind == JournalKind::Documents)
+    source.columns[source.columns.indexOf(QStringLiteral("FPCN"))] = QStringLiteral("cast(null as char(1))");
   if (journalFields().contains(request.sortField) && request.sortField != QStringLiteral("FID")) {
     source.order = request.sortField;
     // A period is a small share of the journal: its rows are sorted rather
@@ -61,10 +65,15 @@ shell::CursorSource journalSource(const JournalRequest& request) {
 JournalSums readJournalSums(shell::Db& db, const JournalRequest& request) {
   JournalSums sums;
   if (request.kind != JournalKind::Documents) return sums;
-  const QString sql = QStringLiteral(
-      "select sum(FSUMO) from TJOPT where FDATE between ? and ? and FUD <> 1 and FCODEDOC = 1 and FREG2 = ?");
-  sums.shipped = sumOf(db.scalarPrepared(sql, {request.from, request.to, 0}));
-  sums.returned = sumOf(db.scalarPrepared(sql, {request.from, request.to, 1}));
+  // Both sums in one pass over the period's rows: each pass reads every row
+  // of the month, and a second statement read them all again.
+  shell::PreparedQuery both = db.execPrepared(
+      QStringLiteral("select sum(iif(FREG2 = 0, FSUMO, null)), sum(iif(FREG2 = 1, FSUMO, null)) from TJOPT "
+                     "where FDATE between ? and ? and FUD <> 1 and FCODEDOC = 1"),
+      {request.from, request.to});
+  if (!both.next()) return sums;
+  sums.shipped = sumOf(both.value(0));
+  sums.returned = sumOf(both.value(1));
   return sums;
 }
 

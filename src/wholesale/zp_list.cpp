@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace wholesale {
 
@@ -85,6 +86,46 @@ std::vector<FirmLine> requestSuppliers(shell::Db& db) {
   std::vector<FirmLine> firms;
   while (shell::Db::next(query)) firms.push_back(firmOf(query));
   return firms;
+}
+
+void sortRequests(std::vector<RequestListRow>& rows, int column) {
+  const auto by = [&rows](auto key) {
+    std::stable_sort(rows.begin(), rows.end(),
+                     [&key](const RequestListRow& a, const RequestListRow& b) { return key(a) < key(b); });
+  };
+  switch (column) {
+    case 0:
+      return by([](const RequestListRow& row) { return row.date; });
+    case 1:
+      return by([](const RequestListRow& row) { return row.number; });
+    case 2:
+      return by([](const RequestListRow& row) { return row.supplierName; });
+    default:
+      return;
+  }
+}
+
+void sortRequestLines(std::vector<RequestLine>& lines, int column) {
+  const auto by = [&lines](auto key) {
+    std::stable_sort(lines.begin(), lines.end(),
+                     [&key](const RequestLine& a, const RequestLine& b) { return key(a) < key(b); });
+  };
+  switch (column) {
+    case 0:
+      return by([](const RequestLine& line) { return line.goods; });
+    case 1:
+      return by([](const RequestLine& line) { return line.name; });
+    case 2:
+      return by([](const RequestLine& line) { return line.unit; });
+    case 3:
+      return by([](const RequestLine& line) { return line.quantity; });
+    case 4:
+      return by([](const RequestLine& line) { return line.price; });
+    case 5:
+      return by([](const RequestLine& line) { return line.sum; });
+    default:
+      return;
+  }
 }
 
 QString warehouseName(shell::Db& db, int warehouse) {

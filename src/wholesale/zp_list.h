@@ -39,8 +39,16 @@ struct RequestLine {
   shell::Currency sum;
 };
 
+// A title click on the list: the rows ascending by the column (0 the date,
+// 1 the number, 2 the supplier's name), rows alike keeping their order.
+void sortRequests(std::vector<RequestListRow>& rows, int column);
+
 // The lines of request `number` in the order they were written. Throws DbError.
 std::vector<RequestLine> requestLines(shell::Db& db, qint64 number);
+// A title click on the lines: ascending by the column (0 the goods key,
+// 1 the name, 2 the unit, 3 the quantity, 4 the price, 5 the sum), rows
+// alike keeping their order.
+void sortRequestLines(std::vector<RequestLine>& lines, int column);
 // The sum of the lines' FSUMZ.
 shell::Currency requestLinesTotal(const std::vector<RequestLine>& lines);
 

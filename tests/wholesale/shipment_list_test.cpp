@@ -303,5 +303,27 @@ TEST_F(ShipmentListTest, TheShipmentFileIsReadBackByTheSale) {
   EXPECT_TRUE(error->startsWith(QStringLiteral("Файл отгрузки")));
 }
 
+TEST_F(ShipmentListTest, TheTransferStandsOnTheStoresWarehouseLeavingReserveOnesOut) {
+  // The warehouses 0 and 1 "Основной склад" have a blank profile.
+  db().exec(QStringLiteral("insert into TSKLAD (FID, FKOD, FDESCR, FMOL) values (2, '2', 'Резерв', 'reserv')"));
+  db().exec(QStringLiteral("insert into TSKLAD (FID, FKOD, FDESCR, FMOL) values (3, '3', 'Зал', 'hall')"));
+  db().commit();
+  struct Case {
+    bool msklad;
+    const char* sklad;
+    const char* profile;
+  };
+  const Case cases[] = {
+      {false, "3", "hall"}, {false, "2", "reserv"}, {false, "9", ""}, {false, "x", ""},
+      {true, "3", "hall"},  {true, "2", ""},        {true, "9", ""},  // the first other one: warehouse 0
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(shipment::transferArrivalProfile(db(), c.msklad, QString::fromLatin1(c.sklad)),
+              QString::fromUtf8(c.profile))
+        << c.msklad << ' ' << c.sklad;
+  db().exec(QStringLiteral("update TSKLAD set FMOL = 'first' where FID in (0, 1)"));
+  EXPECT_EQ(shipment::transferArrivalProfile(db(), true, QStringLiteral("2")), QStringLiteral("first"));
+}
+
 }  // namespace
 }  // namespace wholesaletest

@@ -194,5 +194,46 @@ TEST_F(ZpWindows, ListOpensExportsPrintsUploadsAndDeletes) {
   EXPECT_TRUE(list.requests().empty());
 }
 
+TEST_F(ZpWindows, ListTitlesSortAndTypingFindsTheRow) {
+  std::vector<RequestRow> lines = loadAssortment(db(), {QString::fromLatin1(kSupplier), AssortmentOrder::ByCode,
+                                                        QStringLiteral("5"), kWarehouse, QDate::currentDate()});
+  ASSERT_EQ(lines.size(), 2u);
+  lines[0].order = QStringLiteral("3");  // Чай чёрный
+  lines[1].order = QStringLiteral("2");  // Сахар
+  const RequestWritten first = writeRequest(db(), lines, {QStringLiteral("5"), QString::fromLatin1(kSupplier), false},
+                                            QDateTime::currentDateTime());
+  const RequestWritten second = writeRequest(
+      db(), lines, {QStringLiteral("5"), QString::fromLatin1(kOtherSupplier), false}, QDateTime::currentDateTime());
+  Tf_zp2 list(recording(), services);
+  ASSERT_TRUE(list.openFromMenu({0, 0}));
+  list.SpeedButton4Click();
+  ASSERT_EQ(list.requests().size(), 2u);
+  EXPECT_EQ(list.requests()[0].number, second.number);  // newest first
+
+  list.DBGrid1TitleClick(1);
+  EXPECT_EQ(list.requests()[0].number, first.number);
+  EXPECT_EQ(list.DBGrid1->model()->index(0, 1).data().toString(), QString::number(first.number));
+  list.DBGrid1TitleClick(2);  // Пасека before Поставщик чая
+  EXPECT_EQ(list.requests()[0].number, second.number);
+
+  // Typing in the supplier column finds the row; Esc starts afresh.
+  list.DBGrid1->setCurrentIndex(list.DBGrid1->model()->index(0, 2));
+  testsupport::typeText(list.DBGrid1, QStringLiteral("Пос"));
+  EXPECT_EQ(list.DBGrid1->currentIndex().row(), 1);
+  QTest::keyClick(list.DBGrid1, Qt::Key_Escape);
+  EXPECT_TRUE(services.session.typeAheadText.isEmpty());
+  testsupport::typeText(list.DBGrid1, QStringLiteral("Па"));
+  EXPECT_EQ(list.DBGrid1->currentIndex().row(), 0);
+
+  list.DBGrid1DblClick();
+  ASSERT_EQ(list.lines().size(), 2u);
+  EXPECT_EQ(list.lines()[0].goods, 5);
+  list.DBGrid2TitleClick(3);  // by quantity
+  EXPECT_EQ(list.lines()[0].goods, 6);
+  EXPECT_EQ(list.DBGrid2->model()->index(0, 1).data().toString(), QStringLiteral("Сахар"));
+  list.DBGrid2TitleClick(0);
+  EXPECT_EQ(list.lines()[0].goods, 5);
+}
+
 }  // namespace
 }  // namespace wholesaletest

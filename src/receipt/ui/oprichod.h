@@ -141,6 +141,8 @@ class Tf_oprichod : public shell::FormBase {
   bool openNewPosting();
 
   void ComboBox1CloseUp(int index);
+  // The arrival warehouse query placed on a row without choosing it: its profile (FMOL).
+  void setArrivalProfile(const QString& profile) { arrivalProfile_ = profile; }
   void ed_firmClick();
   void ed_skladClick();
   void ed_sklad1Click();

@@ -100,6 +100,13 @@ bool Tf_otgruz::SpeedButton6Click() {
   paintHandoverBase(posting->ComboBox1, kTransferColour);
   paintHandoverBase(posting->StringGrid2, kTransferColour);
   posting->ed_sklad->setEnabled(true);
+  // The warehouse query stands on the store's own warehouse; the fields wait for a choice.
+  try {
+    posting->setArrivalProfile(
+        transferArrivalProfile(services_.db(), services_.settings.msklad, services_.settings.sklad));
+  } catch (const shell::DbError& error) {
+    tell(error.text());
+  }
   posting->StringGrid2->setColumnHidden(receipt::ColSeries, !services_.settings.usn);
   return true;
 }

@@ -21,11 +21,13 @@ class ShipmentListModel : public QAbstractTableModel {
   // A refused figure leaves the cell as it was; the list has told why.
   bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
-  // The list changed under the model: shown again.
+  // The list changed under the model: the grid is told the lines added, or
+  // the lines changed in place, so a scan does not make it read every row again.
   void refresh();
 
  private:
   ShipmentList& list_;
+  int shown_ = 0;  // the rows the grid has been told of
 };
 
 }  // namespace shipment

@@ -2,6 +2,7 @@
 
 #include "catalog/warehouse_store.h"
 #include "shell/db_error.h"
+#include "wholesale/ui/zp_grid_search.h"
 #include "wholesale/ui/zp_rows_model.h"
 
 #include <QCloseEvent>
@@ -83,6 +84,7 @@ Tf_zp::Tf_zp(const shell::FormEnvironment& environment, shell::ShellServices& se
 
   suppliers_ = new QStandardItemModel(this);
   DBGrid1->setModel(suppliers_);
+  DBGrid1->installEventFilter(this);
   DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
   DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -319,6 +321,9 @@ bool Tf_zp::eventFilter(QObject* watched, QEvent* event) {
     if (watched == DBEdit2) DBEdit2Click();
     if (watched == Edit1 && currentRow_ >= 0) selectRow(currentRow_);
   }
+  if (watched == DBGrid1 && event->type() == QEvent::KeyPress &&
+      requestGridSearch(*DBGrid1, *static_cast<QKeyEvent*>(event), services_.session.typeAheadText))
+    return true;
   if (watched == Edit1 && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {

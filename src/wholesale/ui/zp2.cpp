@@ -7,6 +7,7 @@
 #include "shell/program_folder.h"
 #include "shell/ui/placement.h"
 #include "wholesale/ui/zp.h"
+#include "wholesale/ui/zp_grid_search.h"
 #include "wholesale/zp_form.h"
 
 #include <QCloseEvent>
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QMessageBox>
 #include <QStandardItemModel>
@@ -118,6 +120,12 @@ Tf_zp2::Tf_zp2(const shell::FormEnvironment& environment, shell::ShellServices& 
   connect(SpeedButton7, &QToolButton::clicked, this, &QWidget::close);
   connect(DBGrid1, &QAbstractItemView::doubleClicked, this, &Tf_zp2::DBGrid1DblClick);
   connect(MenuItem1, &QAction::triggered, this, &Tf_zp2::MenuItem1Click);
+  connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &Tf_zp2::DBGrid1TitleClick);
+  connect(DBGrid2->horizontalHeader(), &QHeaderView::sectionClicked, this, &Tf_zp2::DBGrid2TitleClick);
+  for (TDBGrid* grid : {DBGrid1, DBGrid2}) {
+    grid->horizontalHeader()->setSectionsClickable(true);
+    grid->installEventFilter(this);
+  }
 
   created();
 }
@@ -152,6 +160,11 @@ void Tf_zp2::SpeedButton4Click() {
   } catch (const shell::DbError& error) {
     say(error.text());
   }
+  showRequests();
+}
+
+void Tf_zp2::showRequests() {
+  list_->clear();
   for (const RequestListRow& row : requests_)
     list_->appendRow({item(row.date.toString(QStringLiteral("dd.MM.yyyy"))), item(QString::number(row.number), true),
                       item(row.supplierName)});
@@ -301,6 +314,29 @@ void Tf_zp2::SpeedButton11Click() {
   if (!send) return;
   // The uploader takes its file from the exchange folder: the page just saved goes there first.
   if (!uploadSavedPage(path, exchange, Sendftp, &error)) say(failed + QStringLiteral("\n") + error);
+}
+
+void Tf_zp2::DBGrid1TitleClick(int column) {
+  const std::optional<qint64> current =
+      currentRequest() ? std::optional<qint64>(currentRequest()->number) : std::nullopt;
+  sortRequests(requests_, column);
+  showRequests();
+  // The row that was current stays current.
+  for (std::size_t i = 0; current && i < requests_.size(); ++i)
+    if (requests_[i].number == *current) DBGrid1->setCurrentIndex(list_->index(static_cast<int>(i), column));
+}
+
+void Tf_zp2::DBGrid2TitleClick(int column) {
+  sortRequestLines(lines_, column);
+  showLines();
+}
+
+bool Tf_zp2::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && (watched == DBGrid1 || watched == DBGrid2)) {
+    auto* grid = static_cast<QTableView*>(watched);
+    if (requestGridSearch(*grid, *static_cast<QKeyEvent*>(event), services_.session.typeAheadText)) return true;
+  }
+  return shell::FormBase::eventFilter(watched, event);
 }
 
 void Tf_zp2::closeEvent(QCloseEvent* event) {

@@ -75,6 +75,9 @@ class Tf_zp2 : public shell::FormBase {
   void SpeedButton3Click();   // the text file
   void SpeedButton11Click();  // the web page and its upload
   void itogo_zp();
+  // A title click sorts that grid by the column.
+  void DBGrid1TitleClick(int column);
+  void DBGrid2TitleClick(int column);
 
   const std::vector<RequestListRow>& requests() const { return requests_; }
   const std::vector<RequestLine>& lines() const { return lines_; }
@@ -85,10 +88,12 @@ class Tf_zp2 : public shell::FormBase {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   const RequestListRow* currentRequest() const;
   void showLines();
+  void showRequests();
   bool prepareForm(reports::PreparedReport* prepared, QString* error);
 
   shell::ShellServices& services_;

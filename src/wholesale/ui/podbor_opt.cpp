@@ -1,0 +1,451 @@
+#include "wholesale/ui/podbor_opt.h"
+
+#include "sale/sale_picker.h"
+#include "shell/db_error.h"
+#include "shell/message_table.h"
+#include "shell/model_search.h"
+#include "shell/shell_services.h"
+#include "shell/ui/placement.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace wholesale {
+
+namespace {
+
+constexpr int kOptPickerRightMargin = 5;
+constexpr int kOptPickerMainformPage = 1;
+constexpr int kOptPickerSearchHint = 28;  // "Нажмите Esc для очистки условия поиска"
+constexpr int kOptStockNameWidth = 250;
+
+const QString kOptPickerCaption = QStringLiteral("Подбор");
+const QString kOptCodeField = QStringLiteral("FKOD");
+const QString kOptKeyField = QStringLiteral("FID");
+
+}  // namespace
+
+// The shown list with the "V" of the goods picked for shipment since it was
+// read: a mark for the eye only, gone at the next reading.
+class PickedMarks : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+
+  void clearMarks() { marked_.clear(); }
+  void mark(int fid) {
+    marked_.insert(fid);
+    const QModelIndex changed = index(list()->rowOfFid(fid), kOptPickerCodeColumn);
+    if (changed.isValid()) emit dataChanged(changed, changed);
+  }
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    QVariant value = QIdentityProxyModel::data(index, role);
+    if (role != Qt::DisplayRole || index.column() != kOptPickerCodeColumn || marked_.isEmpty()) return value;
+    if (list()->columnField(kOptPickerCodeColumn) != kOptCodeField || !marked_.contains(list()->fid(index.row())))
+      return value;
+    return value.toString() + QLatin1Char('V');
+  }
+
+ private:
+  catalog::GoodsListModel* list() const { return static_cast<catalog::GoodsListModel*>(sourceModel()); }
+
+  QSet<int> marked_;
+};
+
+Tf_Podbor_opt::Tf_Podbor_opt(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent)
+    : shell::FormBase(environment, parent), services_(services) {
+  setWindowTitle(kOptPickerCaption);
+  setWindowFlag(Qt::Tool);
+  rg_opt = add<shell::TRadioGroup>(QStringLiteral("rg_opt"), QString(),
+                                   QStringList{QStringLiteral("Отгрузка"), QStringLiteral("Переоценка")});
+  QStringList titles;
+  for (const catalog::GridColumn& column : optPickerColumns()) titles << column.title;
+  DBGrid2 = add<shell::TDBGrid>(QStringLiteral("DBGrid2"), titles);
+  DBGrid3 =
+      add<shell::TDBGrid>(QStringLiteral("DBGrid3"), QStringList{QStringLiteral("K"), QStringLiteral("Группа товара")});
+  DBGrid3->setHint(
+      QStringLiteral("Enter-вкл, Esc-выключить фильтр по группе, показать остатки по товарам группы - правая кнопка "
+                     "мышки"));
+  SpeedButton11 =
+      add<shell::TSpeedButton>(QStringLiteral("SpeedButton11"), QStringLiteral("Показать/Скрыть  остатки "));
+  SpeedButton7 = add<shell::TSpeedButton>(QStringLiteral("SpeedButton7"));
+  catalogue_ = new catalog::GoodsListModel(services_.db(), optPickerColumns(), this);
+  stock_ = new catalog::GoodsListModel(services_.db(), optPickerColumns(), this);
+  groups_ = new catalog::GroupListModel(services_.db(), this);
+  marks_ = new PickedMarks(this);
+  marks_->setSourceModel(catalogue_);
+  layOut();
+  connectHandlers();
+  created();
+}
+
+Tf_Podbor_opt::~Tf_Podbor_opt() = default;
+
+void Tf_Podbor_opt::layOut() {
+  rg_opt->setItemIndex(0);
+  for (shell::TDBGrid* grid : {DBGrid2, DBGrid3}) {
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->verticalHeader()->setVisible(false);
+    grid->verticalHeader()->setDefaultSectionSize(22);
+    grid->horizontalHeader()->setSectionsClickable(true);
+    grid->installEventFilter(this);
+    grid->viewport()->installEventFilter(this);
+  }
+  DBGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);
+  DBGrid2->setModel(marks_);
+  static const int widths[] = {45, 60, 300, 45, 60, 60};
+  for (int c = 0; c < marks_->columnCount(); ++c) DBGrid2->setColumnWidth(c, widths[c]);
+  DBGrid2->setColumnHidden(kOptPickerStockColumn, true);
+  DBGrid3->setModel(groups_);
+  DBGrid3->setFixedWidth(200);
+  DBGrid3->setColumnWidth(0, 35);
+  DBGrid3->horizontalHeader()->setStretchLastSection(true);
+  for (shell::TSpeedButton* button : {SpeedButton11, SpeedButton7}) button->setFocusPolicy(Qt::NoFocus);
+  SpeedButton7->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+
+  auto* tools = new QHBoxLayout;
+  tools->addWidget(rg_opt);
+  tools->addWidget(SpeedButton11);
+  tools->addStretch(1);
+  tools->addWidget(SpeedButton7);
+  auto* grids = new QHBoxLayout;
+  grids->setSpacing(2);
+  grids->addWidget(DBGrid2, 1);
+  grids->addWidget(DBGrid3);
+  auto* window = new QVBoxLayout(this);
+  window->setContentsMargins(2, 2, 2, 2);
+  window->addLayout(tools);
+  window->addLayout(grids, 1);
+  resize(760, 600);
+}
+
+void Tf_Podbor_opt::connectHandlers() {
+  connect(SpeedButton11, &QAbstractButton::clicked, this, &Tf_Podbor_opt::SpeedButton11Click);
+  connect(SpeedButton7, &QAbstractButton::clicked, this, &Tf_Podbor_opt::SpeedButton7Click);
+  connect(DBGrid2->horizontalHeader(), &QHeaderView::sectionClicked, this, &Tf_Podbor_opt::DBGrid2TitleClick);
+  connect(DBGrid2, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+    if (index.isValid()) DBGrid2CellClick(index.row());
+  });
+  connect(DBGrid2, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+    if (index.isValid()) DBGrid2DblClick();
+  });
+  connect(DBGrid3, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+    if (index.isValid()) DBGrid3CellClick(index.row());
+  });
+  // A page read on at the top keeps the shown rows where they were.
+  connect(DBGrid2->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+    if (value != 0 || shown().atStart()) return;
+    QTimer::singleShot(0, this, [this] {
+      if (DBGrid2->verticalScrollBar()->value() != 0 || shown().atStart() || !shown().isOpen()) return;
+      try {
+        shown().fetchPrevious();
+      } catch (const shell::DbError& error) {
+        say(error.text());
+      }
+    });
+  });
+  for (catalog::GoodsListModel* list : {catalogue_, stock_}) {
+    connect(list, &catalog::GoodsListModel::rowsShifted, this, [this, list](int delta) {
+      if (&shown() != list) return;
+      QScrollBar* bar = DBGrid2->verticalScrollBar();
+      bar->setValue(bar->value() + delta);
+    });
+    connect(list, &catalog::GoodsListModel::fetchFailed, this, [this](const QString& error) { say(error); });
+  }
+}
+
+QString& Tf_Podbor_opt::searchText() { return services_.session.typeAheadText; }
+
+PickMode Tf_Podbor_opt::mode() const { return rg_opt->itemIndex() == 1 ? PickMode::Repricing : PickMode::Shipment; }
+
+// ---- opening and the lists ------------------------------------------------------------
+
+void Tf_Podbor_opt::openFor(PickMode mode, std::optional<int> group, int documentTop, int screenRight) {
+  move(screenRight - width() - kOptPickerRightMargin, documentTop);
+  rg_opt->setItemIndex(static_cast<int>(mode));
+  openGroups();
+  bool listed = false;
+  if (group) {
+    const int row = groups_->rowOfFid(*group);
+    if (row >= 0) selectGroupRow(row);
+    listed = showList(*catalogue_, optPickerGroup(*group), kOptCodeField);
+  }
+  if (!listed) showList(*catalogue_, optPickerAll(), kOptCodeField);
+  show();
+  raise();
+  activateWindow();
+  DBGrid2->setFocus();
+}
+
+void Tf_Podbor_opt::openGroups() {
+  try {
+    groups_->open(sale::pickerGroups());
+  } catch (const shell::DbError& error) {
+    say(error.text());
+    return;
+  }
+  selectGroupRow(0);
+}
+
+bool Tf_Podbor_opt::showList(catalog::GoodsListModel& list, const catalog::GoodsListQuery& query,
+                             const QString& codeField, bool quiet) {
+  list.setColumnField(kOptPickerCodeColumn, codeField);
+  try {
+    list.open(query);
+  } catch (const shell::DbError& error) {
+    if (!quiet) say(error.text());
+    return false;
+  }
+  bindGoodsGrid(list);
+  return true;
+}
+
+// The stock flag, the "Ост." column and the list shown go together.
+void Tf_Podbor_opt::bindGoodsGrid(catalog::GoodsListModel& list) {
+  const QModelIndex before = DBGrid2->currentIndex();
+  const int column = before.isValid() ? before.column() : kOptPickerNameColumn;
+  stockView_ = &list == stock_;
+  marks_->clearMarks();
+  if (marks_->sourceModel() != &list) marks_->setSourceModel(&list);
+  DBGrid2->setColumnHidden(kOptPickerStockColumn, !stockView_);
+  DBGrid2->setColumnWidth(kOptPickerNameColumn, stockView_ ? kOptStockNameWidth : 300);
+  if (marks_->rowCount() > 0) selectGoodsRow(0, column);
+}
+
+int Tf_Podbor_opt::currentGoodsRow() const {
+  const QModelIndex index = DBGrid2->currentIndex();
+  return index.isValid() ? index.row() : -1;
+}
+
+int Tf_Podbor_opt::currentGoodsKey() const {
+  const int row = currentGoodsRow();
+  const catalog::GoodsListModel& list = stockView_ ? *stock_ : *catalogue_;
+  return row < 0 || row >= list.rowCount() ? 0 : list.fid(row);
+}
+
+QString Tf_Podbor_opt::shownCode(int row) const { return marks_->index(row, kOptPickerCodeColumn).data().toString(); }
+
+int Tf_Podbor_opt::currentGroupRow() const {
+  const QModelIndex index = DBGrid3->currentIndex();
+  return index.isValid() && index.row() < groups_->rowCount() ? index.row() : -1;
+}
+
+void Tf_Podbor_opt::selectGoodsRow(int row, int column) {
+  if (row < 0 || row >= marks_->rowCount()) return;
+  if (column < 0) column = DBGrid2->currentIndex().isValid() ? DBGrid2->currentIndex().column() : kOptPickerNameColumn;
+  DBGrid2->setCurrentIndex(marks_->index(row, column));
+  DBGrid2->scrollTo(marks_->index(row, column));
+}
+
+void Tf_Podbor_opt::selectGroupRow(int row) {
+  if (row < 0 || row >= groups_->rowCount()) return;
+  DBGrid3->setCurrentIndex(groups_->index(row, 1));
+  DBGrid3->scrollTo(groups_->index(row, 1));
+}
+
+void Tf_Podbor_opt::DBGrid3Enter(int row) {
+  if (row < 0 || row >= groups_->rowCount()) return;
+  showList(*catalogue_, optPickerGroup(groups_->row(row).fid), kOptCodeField);
+}
+
+void Tf_Podbor_opt::DBGrid3CellClick(int row) {
+  if (row < 0 || row >= groups_->rowCount()) return;
+  selectGroupRow(row);
+  showList(*catalogue_, optPickerGroup(groups_->row(row).fid), kOptKeyField);
+}
+
+void Tf_Podbor_opt::groupsEscape() { showList(*catalogue_, optPickerAll(), kOptCodeField); }
+
+void Tf_Podbor_opt::DBGrid3RightClick(int row) {
+  if (row < 0 || row >= groups_->rowCount()) return;
+  selectGroupRow(row);
+  const QString caption = windowTitle();
+  setWindowTitle(QStringLiteral("Минуточку! Идет расчет остатков"));
+  showList(*stock_, optPickerGroupStock(groups_->row(row).fid), kOptKeyField, true);
+  setWindowTitle(caption);
+}
+
+void Tf_Podbor_opt::SpeedButton11Click() {
+  if (stockView_)
+    showList(*catalogue_, optPickerAll(), kOptCodeField);
+  else
+    showList(*stock_, optPickerStock(), kOptKeyField);
+  if (!groups_->isOpen()) openGroups();
+}
+
+void Tf_Podbor_opt::DBGrid2TitleClick(int column) {
+  catalog::GoodsListModel& list = shown();
+  if (list.rowCount() == 0) return;
+  const std::optional<catalog::GoodsListQuery> sorted = optPickerSortedBy(list.query(), list.columnField(column));
+  if (sorted) showList(list, *sorted, list.columnField(kOptPickerCodeColumn), true);
+}
+
+void Tf_Podbor_opt::DBGrid2CellClick(int row) {
+  if (!stockView_ && groups_->isOpen()) {
+    const int at = groups_->rowOfFid(catalogue_->group(row));
+    if (at >= 0) selectGroupRow(at);
+  }
+  searchText().clear();
+  DBGrid2->setSelectionBehavior(QAbstractItemView::SelectItems);
+}
+
+// ---- picking -----------------------------------------------------------------------------
+
+void Tf_Podbor_opt::pick(bool mark) {
+  const int key = currentGoodsKey();
+  if (key == 0) return;
+  if (mode() == PickMode::Repricing) {
+    if (hooks.reprice) hooks.reprice(key);
+    return;
+  }
+  if (hooks.ship) hooks.ship(QString::number(key));
+  if (mark && !stockView_) marks_->mark(key);
+  if (isVisible()) {
+    activateWindow();
+    DBGrid2->setFocus();
+  }
+}
+
+void Tf_Podbor_opt::DBGrid2DblClick() { pick(true); }
+
+void Tf_Podbor_opt::enterPick() {
+  if (mode() == PickMode::Shipment) pick(false);
+}
+
+void Tf_Podbor_opt::showPicture() {
+  const int row = currentGoodsRow();
+  if (row < 0 || !hooks.showPicture) return;
+  const QString code = shown().value(row, kOptCodeField).toString().trimmed();
+  const QWidget* main = hooks.mainWindow ? hooks.mainWindow() : nullptr;
+  hooks.showPicture(code, QPoint(0, (main ? main->y() : 0) + 50));
+}
+
+void Tf_Podbor_opt::SpeedButton7Click() { hide(); }
+
+// ---- keys --------------------------------------------------------------------------------
+
+void Tf_Podbor_opt::clearSearch() {
+  searchText().clear();
+  DBGrid2->setSelectionBehavior(QAbstractItemView::SelectItems);
+  setWindowTitle(QString());
+}
+
+void Tf_Podbor_opt::DBGrid2KeyPress(const QString& typed) {
+  if (typed.isEmpty()) return;
+  const QModelIndex index = DBGrid2->currentIndex();
+  const int column = index.isValid() ? index.column() : kOptPickerNameColumn;
+  const QString field = shown().columnField(column);
+  // A character the column cannot hold does not enter the text.
+  if (!optPickerAccepts(field, typed.front())) return;
+  QString& text = searchText();
+  text = catalog::typeAheadAppend(text, typed);
+  setWindowTitle(text + QLatin1Char(' ') + services_.messages.mess(kOptPickerMainformPage, kOptPickerSearchHint));
+  try {
+    if (const std::optional<int> fid = optPickerTypeAhead(services_.db(), shown().query(), field, text)) {
+      const int row = shown().jumpTo(*fid);
+      if (row >= 0) selectGoodsRow(row, column);
+    }
+  } catch (const shell::DbError&) {
+    // A search that fails leaves the list where it is.
+  }
+  DBGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);
+}
+
+bool Tf_Podbor_opt::goodsKey(QKeyEvent* event) {
+  const int key = event->key();
+  const bool control = event->modifiers() & Qt::ControlModifier;
+  if (shell::isEnterKey(key) || key == Qt::Key_Equal) {
+    enterPick();
+    return true;
+  }
+  if (key == Qt::Key_F8 || (control && key == Qt::Key_Left)) {
+    if (hooks.focusEntryLine) hooks.focusEntryLine();
+    return true;
+  }
+  if (key == Qt::Key_F9 || (control && key == Qt::Key_Right)) {
+    DBGrid3->setFocus();
+    return true;
+  }
+  switch (key) {
+    case Qt::Key_F7:
+      showPicture();
+      return true;
+    case Qt::Key_Down:
+      // The grid never moves past the list's last row.
+      if (currentGoodsRow() == shown().rowCount() - 1) {
+        if (shown().atEnd()) return true;
+        shown().fetchMore();
+      }
+      return false;
+    case Qt::Key_Up:
+      if (currentGoodsRow() == 0 && !shown().atStart()) {
+        try {
+          shown().fetchPrevious();
+        } catch (const shell::DbError& error) {
+          say(error.text());
+        }
+      }
+      return false;
+    case Qt::Key_Escape:
+    case Qt::Key_Backspace:
+      clearSearch();
+      return true;
+    default:
+      break;
+  }
+  const QString text = event->text();
+  if (control || text.isEmpty() || !text.front().isPrint()) return false;
+  DBGrid2KeyPress(text);
+  return true;
+}
+
+bool Tf_Podbor_opt::groupKey(QKeyEvent* event) {
+  const int key = event->key();
+  if (shell::isEnterKey(key)) {
+    DBGrid3Enter(currentGroupRow());
+    return true;
+  }
+  if (key == Qt::Key_Escape) {
+    groupsEscape();
+    return true;
+  }
+  if (key == Qt::Key_F9) {
+    DBGrid2->setFocus();
+    return true;
+  }
+  return false;
+}
+
+bool Tf_Podbor_opt::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == DBGrid2) return goodsKey(key);
+    if (watched == DBGrid3) return groupKey(key);
+  } else if (event->type() == QEvent::MouseButtonPress) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() == Qt::RightButton && watched == DBGrid3->viewport()) {
+      const QModelIndex index = DBGrid3->indexAt(mouse->position().toPoint());
+      if (index.isValid()) DBGrid3RightClick(index.row());
+      return true;
+    }
+    if (mouse->button() == Qt::RightButton && watched == DBGrid2->viewport()) {
+      const QModelIndex index = DBGrid2->indexAt(mouse->position().toPoint());
+      if (index.isValid()) {
+        selectGoodsRow(index.row(), index.column());
+        DBGrid2DblClick();
+      }
+      return true;
+    }
+  }
+  return FormBase::eventFilter(watched, event);
+}
+
+}  // namespace wholesale
