@@ -215,6 +215,8 @@ void Tf_dt::openFromMenu(QPoint mainWindowTopLeft) {
   } catch (const shell::DbError& error) {
     inform(error.text());
   }
+  // A barcode shows whole, not cut to "4600000000...".
+  DBGrid1->resizeColumnToContents(2);
   move(mainWindowTopLeft.x(), mainWindowTopLeft.y() + 35);
   show();
   raise();
