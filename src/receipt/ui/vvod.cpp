@@ -34,11 +34,11 @@ class QuantityDialog::InputGuard : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (!watched->isWidgetType()) return false;
     auto* widget = static_cast<QWidget*>(watched);
-    const bool inside = widget == &panel_ || panel_.isAncestorOf(widget);
+    const auto inside = [&] { return widget == &panel_ || panel_.isAncestorOf(widget); };
     switch (event->type()) {
       case QEvent::ShortcutOverride:
         // The window's shortcuts stay silent: the panel's field takes every key.
-        if (!inside) return false;
+        if (!inside()) return false;
         event->accept();
         return true;
       case QEvent::Close:
@@ -56,7 +56,7 @@ class QuantityDialog::InputGuard : public QObject {
       case QEvent::TouchUpdate:
       case QEvent::TouchEnd:
       case QEvent::TabletPress:
-        return event->spontaneous() && !inside;
+        return event->spontaneous() && !inside();
       default:
         return false;
     }
