@@ -14,6 +14,8 @@
 #include "stock/ui/dt.h"
 #include "support/goods_rows.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QStandardItemModel>
 
@@ -202,8 +204,15 @@ TEST_F(JournalWindows, ASaleMadeFromAReceiptWritesNothing) {
   const int before[] = {rows("TJPRICHOD"), rows("TDDPRICHOD"), rows("TJRASCHOD"),
                         rows("TDRASCHOD"), rows("TDDRASCHOD"), rows("TOSTATOK")};
   said.clear();
+  services.settings.simpletable = true;
   journal.MenuItem3Click();
   EXPECT_TRUE(said.contains(QStringLiteral("sklad1=0")));
+  // The plain table shows the number, name, retail price and sum, and the mark.
+  for (int column = 0; column < sale::ColumnCount; ++column)
+    EXPECT_EQ(sale.StringGrid2->isColumnHidden(column), column != sale::ColNumber && column != sale::ColName &&
+                                                            column != sale::ColPrice && column != sale::ColSum &&
+                                                            column != sale::ColMarking)
+        << column;
   const sale::SaleDocument& document = sale.document();
   ASSERT_EQ(document.rowCount(), 3);  // the tea's two lines make one
   EXPECT_EQ(document.cell(1, sale::ColGoods), QString::number(kTea));
@@ -245,6 +254,65 @@ TEST_F(JournalWindows, AMovementRowOpensItsDocumentByCode) {
     EXPECT_TRUE(receiptWindow.document().doc_posted);
     EXPECT_EQ(receiptWindow.document().warehouse, kShopWarehouse);
     EXPECT_EQ(receiptWindow.ed_num->text(), QStringLiteral("901"));
+  }
+}
+
+// The movement window's keys: Down through the goods list's pages to its
+// end, the group and ledger grids' type-ahead.
+TEST_F(JournalWindows, TheMovementListsFollowTheirKeys) {
+  const auto press = [](QWidget* grid, int key, const QString& text = {}) {
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(grid, &event);
+  };
+  for (int fid = 1000; fid < 1250; ++fid)
+    testsupport::addGoods(db(), testsupport::GoodsRow(fid, QStringLiteral("Товар %1").arg(fid)));
+  for (const auto& [fid, name] : {std::pair{1, "Бакалея"}, std::pair{2, "Молочное"}, std::pair{3, "Мясо"}})
+    db().exec(QStringLiteral("insert into TPGROUP (FID, FKOD, FDESCR) values (?, ?, ?)"),
+              {fid, QString::number(fid), QString::fromUtf8(name)});
+  for (double quantity : {5.0, 0.5, 12.0}) testsupport::addLedgerRow(db(), kTea, kShopWarehouse, 1, quantity);
+  db().commit();
+  services.session.rights = 7;
+  movement.openFromMenu(QPoint(0, 0));
+
+  catalog::GoodsListModel& goods = *movement.goods();
+  movement.selectGoodsRow(0);
+  int lastFid = goods.fid(0);
+  for (int step = 0; step < 400; ++step) {
+    press(movement.DBGrid1, Qt::Key_Down);
+    const int fid = goods.fid(movement.currentGoodsRow());
+    if (fid == lastFid) break;
+    EXPECT_GT(fid, lastFid);
+    lastFid = fid;
+  }
+  EXPECT_EQ(lastFid, 1249);  // every page read, the last row kept
+  EXPECT_TRUE(goods.atEnd());
+  press(movement.DBGrid1, Qt::Key_Down);
+  EXPECT_EQ(goods.fid(movement.currentGoodsRow()), 1249);
+
+  QString& search = services.session.typeAheadText;
+  press(movement.DBGrid4, Qt::Key_Escape);
+  for (const QString& key : {QStringLiteral("М"), QStringLiteral("я")}) press(movement.DBGrid4, 0, key);
+  EXPECT_EQ(movement.DBGrid4->currentIndex().data().toString().trimmed(), QStringLiteral("Мясо"));
+
+  movement.CheckBox1->setChecked(false);
+  movement.selectGoodsRow(goods.rowOfFid(kTea));
+  movement.DBGrid1CellClick();
+  ASSERT_EQ(movement.movementModel()->rowCount(), 3);
+  const struct {
+    int column;
+    QString typed;
+    int row;  // -1: the search text stays as it was
+  } cases[] = {{2, QStringLiteral("1"), 2},  {2, QStringLiteral("x"), 1},  {2, QStringLiteral("0,5"), 1},
+               {3, QStringLiteral("17"), 2}, {0, QStringLiteral("1"), -1}, {4, QStringLiteral("\x1b"), -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed.toStdString());
+    movement.DBGrid5->setCurrentIndex(movement.movementModel()->index(0, c.column));
+    search = c.row < 0 ? QStringLiteral("9") : QString();
+    for (const QChar key : c.typed) press(movement.DBGrid5, key == u'\x1b' ? int(Qt::Key_Escape) : 0, QString(key));
+    EXPECT_EQ(movement.DBGrid5->currentIndex().row(), std::max(c.row, 0));
+    if (c.row < 0) {
+      EXPECT_EQ(search, QStringLiteral("9"));
+    }
   }
 }
 

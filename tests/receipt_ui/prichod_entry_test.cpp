@@ -12,6 +12,7 @@
 #include "support/goods_rows.h"
 #include "support/typing.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QTableView>
 #include <QTimer>
@@ -208,6 +209,35 @@ TEST_F(PrichodEntry, GoodsAlreadyListedAskAndAddToTheirLine) {
   answerNext(extra, QStringLiteral("4"), Qt::Key_Escape);
   scan(QStringLiteral("5"));
   EXPECT_EQ(cell(1, receipt::ColQuantity), QStringLiteral("5"));
+}
+
+// The quantity is asked in a panel over the window, which holds the window as
+// a modal dialog would: the operator's keys outside it are held back, Tab
+// keeps to its field, keys it leaves go no further.
+TEST_F(PrichodEntry, TheQuantityPanelHoldsTheWindowLikeADialog) {
+  bool over = false;
+  QString typedBehind;
+  QWidget* focusAfterTab = nullptr;
+  QTimer::singleShot(0, &quantity, [&] {
+    over = !quantity.isWindow() && quantity.parentWidget() == &window && quantity.isVisible();
+    QTest::keyClick(window.Edit2, Qt::Key_9, Qt::NoModifier);
+    typedBehind = window.Edit2->text();
+    QTest::keyClick(quantity.Edit1, Qt::Key_Tab);
+    focusAfterTab = window.focusWidget();
+    QTest::keyClick(quantity.Edit1, Qt::Key_F5);
+    quantity.Edit1->clear();
+    testsupport::typeText(quantity.Edit1, QStringLiteral("4"));
+    QTest::keyClick(quantity.Edit1, Qt::Key_Return);
+  });
+  scan(kTeaBarcode);
+  EXPECT_TRUE(over);
+  EXPECT_TRUE(typedBehind.isEmpty());
+  EXPECT_EQ(focusAfterTab, quantity.Edit1);
+  ASSERT_EQ(lines(), 1);
+  EXPECT_EQ(cell(1, receipt::ColQuantity), QStringLiteral("4"));
+  EXPECT_FALSE(window.document().doc_posted);
+  EXPECT_FALSE(quantity.isVisible());
+  EXPECT_TRUE(window.Edit2->text().isEmpty());
 }
 
 TEST_F(PrichodEntry, QuantityDialogEndings) {

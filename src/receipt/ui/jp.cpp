@@ -431,6 +431,17 @@ void Tf_jp::MenuItem3Click() {
   // Each line at the receipt's retail price; the sale is new and unsaved.
   for (const StoredReceiptLine& line : stored->lines)
     window->vibor_ex(line.quantityAmount, QString::number(line.goods), line.retailAmount.toString());
+  // The converted sale's own layout: the plain table keeps the number, name,
+  // retail price and sum, and the mark.
+  const shell::Settings& s = services_.settings;
+  if (s.simpletable) {
+    for (int column : {sale::ColGoods, sale::ColUnit, sale::ColPacks, sale::ColQuantity, sale::ColCost,
+                       sale::ColCostSum, sale::ColCodes, sale::ColWarehouse, sale::ColPackSize, sale::ColDiscount})
+      window->StringGrid2->setColumnHidden(column, true);
+    window->StringGrid2->setColumnHidden(sale::ColMarking, false);
+  }
+  window->Edit2->setFocus();
+  if (s.avtsize) window->StringGrid2->resizeColumnsToContents();
 }
 
 void Tf_jp::DBGrid1TitleClick(int column) {

@@ -1,4 +1,5 @@
 #include "receipt/ui/prichod.h"
+#include "receipt/ui/vvod.h"
 
 #include "receipt/ui/receipt_lines_model.h"
 #include "shell/db.h"
@@ -77,7 +78,13 @@ Tf_prichod::Tf_prichod(const shell::FormEnvironment& environment, shell::ShellSe
   created();
 }
 
-Tf_prichod::~Tf_prichod() = default;
+Tf_prichod::~Tf_prichod() {
+  // The quantity dialogs shown over this window belong to whoever made them.
+  for (QuantityDialog* panel : findChildren<QuantityDialog*>(Qt::FindDirectChildrenOnly)) {
+    panel->hide();
+    panel->setParent(nullptr, Qt::Tool);
+  }
+}
 
 void Tf_prichod::buildComponents() {
   using namespace shell;

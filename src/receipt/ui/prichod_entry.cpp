@@ -202,7 +202,9 @@ void Tf_prichod::vibor_n(const QString& id) {
       dialog = neighbours_.quantityDialog ? neighbours_.quantityDialog() : nullptr;
     if (dialog) {
       StringGrid2->selectRow(started.request.row - 1);
-      dialog->run(context_, document_, started.request, neighbours_.weigh);
+      // Asked over this window, which stays active, so that it does not
+      // repaint whole as it would behind a window of its own.
+      dialog->run(context_, document_, started.request, neighbours_.weigh, this);
     } else if (started.start == LineStart::Quantity) {
       // No one to ask the quantity: the line is not left half-made.
       document_.removeLine(started.request.row);

@@ -1,10 +1,16 @@
 #include "receipt/ui/vvod.h"
 #include "shell/ui/placement.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QScreen>
+#include <QStyle>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace receipt {
@@ -12,8 +18,53 @@ namespace receipt {
 namespace {
 
 constexpr int kWeightCharacters = 6;
+constexpr int kDialogWidth = 348;
+constexpr int kDialogHeight = 168;
 
 }  // namespace
+
+// Holds back, while the panel waits, what a modal window would keep from the
+// other windows: input from the operator outside the panel, and closing them.
+// Events sent by the program itself go through, as they do past a modal window.
+class QuantityDialog::InputGuard : public QObject {
+ public:
+  explicit InputGuard(QuantityDialog& panel) : panel_(panel) { qApp->installEventFilter(this); }
+  ~InputGuard() override { qApp->removeEventFilter(this); }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!watched->isWidgetType()) return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    const auto inside = [&] { return widget == &panel_ || panel_.isAncestorOf(widget); };
+    switch (event->type()) {
+      case QEvent::ShortcutOverride:
+        // The window's shortcuts stay silent: the panel's field takes every key.
+        if (!inside()) return false;
+        event->accept();
+        return true;
+      case QEvent::Close:
+        if (!event->spontaneous() || !widget->isWindow()) return false;
+        event->ignore();
+        return true;
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::Wheel:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::ContextMenu:
+      case QEvent::TouchBegin:
+      case QEvent::TouchUpdate:
+      case QEvent::TouchEnd:
+      case QEvent::TabletPress:
+        return event->spontaneous() && !inside();
+      default:
+        return false;
+    }
+  }
+
+ private:
+  QuantityDialog& panel_;
+};
 
 QuantityDialog::QuantityDialog(const shell::FormEnvironment& environment, const QString& caption, bool keepsComma,
                                QWidget* parent)
@@ -32,17 +83,38 @@ QuantityDialog::QuantityDialog(const shell::FormEnvironment& environment, const 
   big.setBold(true);
   Edit1->setFont(big);
   Edit1->installEventFilter(this);
+  // The caption bar the panel shows in place of the window's title bar.
+  caption_ = new shell::TLabel;
+  caption_->setAutoFillBackground(true);
+  QPalette captionColours = caption_->palette();
+  captionColours.setColor(QPalette::Window, captionColours.color(QPalette::Highlight));
+  captionColours.setColor(QPalette::WindowText, captionColours.color(QPalette::HighlightedText));
+  caption_->setPalette(captionColours);
+  caption_->setContentsMargins(4, 2, 4, 2);
+  closeBox_ = new QToolButton;
+  closeBox_->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+  closeBox_->setAutoRaise(true);
+  closeBox_->setFocusPolicy(Qt::NoFocus);
+  connect(closeBox_, &QToolButton::clicked, this, &QWidget::close);
+  auto* captionBar = new QHBoxLayout;
+  captionBar->setSpacing(0);
+  captionBar->addWidget(caption_, 1);
+  captionBar->addWidget(closeBox_);
+  caption_->hide();
+  closeBox_->hide();
   auto* layout = new QVBoxLayout(this);
+  layout->addLayout(captionBar);
   layout->addWidget(Label2);
   layout->addWidget(Edit1);
-  resize(348, 168);
+  resize(kDialogWidth, kDialogHeight);
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->geometry().width() / 2 - width() / 2, screen->geometry().height() / 2 - height() / 2);
 }
 
 Currency QuantityDialog::run(const ReceiptContext& context, ReceiptDocument& document, const QuantityRequest& request,
-                             std::function<QString()> weigh) {
-  if (isShownModal()) return {};
+                             std::function<QString()> weigh, QWidget* host) {
+  if (waiting()) return {};
+  placeIn(host);
   separator_ = document.decimalSeparator;
   rules_ = std::make_unique<QuantityDialogRules>(context, document, request);
   weigh_ = std::move(weigh);
@@ -54,7 +126,10 @@ Currency QuantityDialog::run(const ReceiptContext& context, ReceiptDocument& doc
   Edit1->setText(request.prefill);
   Edit1->selectAll();
   Edit1->setFocus();
-  showModal();
+  if (host)
+    waitAsPanel();
+  else
+    showModal();
   const Currency accepted = rules_->last_qty();
   rules_.reset();
   weigh_ = nullptr;
@@ -64,7 +139,58 @@ Currency QuantityDialog::run(const ReceiptContext& context, ReceiptDocument& doc
 QChar QuantityDialog::Klava(QChar key) const { return quantityKey(key, separator_, keepsComma_).value_or(QChar()); }
 
 void QuantityDialog::apply(QuantityDialogRules::Step step) {
-  if (step.close && isShownModal()) closeModal(1);
+  if (step.close && waiting()) closeModal(1);
+}
+
+// A panel of `host` (a window again without one), centred over it.
+void QuantityDialog::placeIn(QWidget* host) {
+  if (host ? isWindow() || parentWidget() != host : !isWindow()) {
+    hide();
+    setParent(host, host ? Qt::Widget : Qt::Tool);
+    setAutoFillBackground(host != nullptr);
+    caption_->setVisible(host != nullptr);
+    closeBox_->setVisible(host != nullptr);
+  }
+  if (!host) return;
+  caption_->setText(windowTitle());
+  resize(kDialogWidth, kDialogHeight + caption_->sizeHint().height());
+  move((host->width() - width()) / 2, (host->height() - height()) / 2);
+}
+
+void QuantityDialog::waitAsPanel() {
+  QEventLoop loop;
+  panelLoop_ = &loop;
+  InputGuard guard(*this);
+  show();
+  raise();
+  Edit1->setFocus();
+  // A dialog answered as it showed has nothing to wait for.
+  if (isVisible()) loop.exec(QEventLoop::DialogExec);
+  panelLoop_ = nullptr;
+}
+
+void QuantityDialog::hideEvent(QHideEvent* event) {
+  FormBase::hideEvent(event);
+  if (panelLoop_) panelLoop_->quit();
+}
+
+// Keys the field leaves stop at the panel, as they stop at a window.
+void QuantityDialog::keyPressEvent(QKeyEvent* event) {
+  if (isWindow())
+    FormBase::keyPressEvent(event);
+  else
+    event->accept();
+}
+
+// Tab keeps the focus in the panel's one field, as in the window.
+bool QuantityDialog::focusNextPrevChild(bool next) { return isWindow() ? FormBase::focusNextPrevChild(next) : true; }
+
+void QuantityDialog::paintEvent(QPaintEvent* event) {
+  FormBase::paintEvent(event);
+  if (isWindow()) return;
+  QPainter painter(this);
+  painter.setPen(palette().color(QPalette::Dark));
+  painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 bool QuantityDialog::eventFilter(QObject* watched, QEvent* event) {

@@ -8,6 +8,9 @@
 #include <functional>
 #include <memory>
 
+class QEventLoop;
+class QToolButton;
+
 namespace receipt {
 
 // The dialog waits modally for one line's quantity; what its keys do is
@@ -23,8 +26,15 @@ class QuantityDialog : public shell::FormBase {
   // the scales (a text beginning "E" is a failure; empty: no scales).
   // Returns the accepted quantity (0 when none). A dialog already waiting
   // answers 0 at once.
+  //
+  // With a `host` the dialog is a panel over that window, waiting in a loop
+  // of its own: the window stays active (nothing under the panel repaints
+  // for it), while every input from outside the panel is held back and its
+  // shortcuts do not fire, as with a modal window.
   Currency run(const ReceiptContext& context, ReceiptDocument& document, const QuantityRequest& request,
-               std::function<QString()> weigh = {});
+               std::function<QString()> weigh = {}, QWidget* host = nullptr);
+  // Waiting for a quantity, as a window or as a panel.
+  bool waiting() const { return isShownModal() || panelLoop_ != nullptr; }
 
   // The key filter of the field; a null character is dropped.
   QChar Klava(QChar key) const;
@@ -33,14 +43,24 @@ class QuantityDialog : public shell::FormBase {
   QuantityDialog(const shell::FormEnvironment& environment, const QString& caption, bool keepsComma, QWidget* parent);
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
 
  private:
+  class InputGuard;
   void apply(QuantityDialogRules::Step step);
+  void placeIn(QWidget* host);
+  void waitAsPanel();
 
   bool keepsComma_ = false;
   QChar separator_ = u'.';
   std::unique_ptr<QuantityDialogRules> rules_;
   std::function<QString()> weigh_;
+  shell::TLabel* caption_ = nullptr;  // the title bar's text, as a panel
+  QToolButton* closeBox_ = nullptr;
+  QEventLoop* panelLoop_ = nullptr;
 };
 
 // The receipt's quantity for a new line.

@@ -10,6 +10,7 @@
 #include "receipt/ui/prichod.h"
 #include "sale/ui/raschod.h"
 #include "shell/db_error.h"
+#include "shell/model_search.h"
 #include "shell/shell_services.h"
 #include "shell/ui/dialog_texts.h"
 #include "shell/ui/type_ahead_keys.h"
@@ -22,6 +23,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -34,6 +36,9 @@ namespace {
 constexpr int kMovePage = 19;  // "movegoods"
 constexpr int kDirectionColumn = 4;
 constexpr int kOperationColumn = 5;
+constexpr int kQuantityColumn = 2;
+constexpr int kBalanceColumn = 3;
+constexpr int kGroupNameColumn = 1;
 constexpr int kCodeRole = Qt::UserRole + 1;
 
 QColor colourOf(MovementColour colour) {
@@ -120,6 +125,11 @@ Tf_dt::Tf_dt(const shell::FormEnvironment& environment, shell::ShellServices& se
   connect(DBGrid5->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { showOperation(); });
   connect(SpeedButton5, &QAbstractButton::clicked, this, &QWidget::close);
   connect(SQL_n_, &catalog::GoodsListModel::fetchFailed, this, [this](const QString& error) { inform(error); });
+  // Rows read above the held ones move the view by as much, so it stays still.
+  connect(SQL_n_, &catalog::GoodsListModel::rowsShifted, this, [this](int delta) {
+    QScrollBar* bar = DBGrid1->verticalScrollBar();
+    bar->setValue(bar->value() + delta);
+  });
 
   catalog::SkladCallers::of(services_).registerWriteBack(
       kWarehousePickerCode, this, [this](const catalog::WarehouseChoice& choice) { openWarehouse(choice.key); });
@@ -205,6 +215,8 @@ void Tf_dt::openFromMenu(QPoint mainWindowTopLeft) {
   } catch (const shell::DbError& error) {
     inform(error.text());
   }
+  // A barcode shows whole, not cut to "4600000000...".
+  DBGrid1->resizeColumnToContents(2);
   move(mainWindowTopLeft.x(), mainWindowTopLeft.y() + 35);
   show();
   raise();
@@ -410,6 +422,67 @@ void Tf_dt::goodsTypeAhead(const QString& text, bool clear) {
   }
 }
 
+void Tf_dt::groupTypeAhead(const QString& text, bool clear) {
+  if (SQL_g1_->rowCount() == 0) return;
+  QString& search = services_.session.typeAheadText;
+  if (clear) {
+    search.clear();
+    DBGrid4->setSelectionBehavior(QAbstractItemView::SelectItems);
+    return;
+  }
+  search += text;
+  DBGrid4->setSelectionBehavior(QAbstractItemView::SelectRows);
+  const int row = shell::findRowStartingWith(*SQL_g1_, kGroupNameColumn, search);
+  if (row < 0) return;
+  DBGrid4->setCurrentIndex(SQL_g1_->index(row, kGroupNameColumn));
+  DBGrid4->scrollTo(SQL_g1_->index(row, kGroupNameColumn));
+}
+
+void Tf_dt::movementTypeAhead(const QString& text, bool clear) {
+  if (SQL_ost_->rowCount() == 0) return;
+  const int column = DBGrid5->currentIndex().isValid() ? DBGrid5->currentIndex().column() : 0;
+  // The date and the two code columns take no typing, Esc included.
+  if (column == 0 || column == kDirectionColumn || column == kOperationColumn) return;
+  QString& search = services_.session.typeAheadText;
+  if (clear) {
+    search.clear();
+    DBGrid5->setSelectionBehavior(QAbstractItemView::SelectItems);
+    return;
+  }
+  QString typed = text;
+  if (column == kQuantityColumn || column == kBalanceColumn)
+    for (QChar& c : typed)
+      if (!c.isDigit() && c != u',') c = u'0';
+  search += typed;
+  DBGrid5->setSelectionBehavior(QAbstractItemView::SelectRows);
+  // The grid shows amounts with a point; the typed comma means it.
+  QString shown = search;
+  if (column == kQuantityColumn || column == kBalanceColumn) shown.replace(u',', u'.');
+  const int row = shell::findRowStartingWith(*SQL_ost_, column, shown);
+  if (row < 0) return;
+  DBGrid5->setCurrentIndex(SQL_ost_->index(row, column));
+  DBGrid5->scrollTo(SQL_ost_->index(row, column));
+  showOperation();
+}
+
+// Down on the last row held reads the next page and moves on; on the list's
+// very last row it is swallowed. Up on the first row held reads the page before.
+bool Tf_dt::goodsMoveKey(int key) {
+  const int row = currentGoodsRow();
+  try {
+    if (key == Qt::Key_Down && row == SQL_n_->rowCount() - 1) {
+      if (SQL_n_->atEnd()) return true;
+      SQL_n_->fetchNext();
+    } else if (key == Qt::Key_Up && row == 0 && !SQL_n_->atStart()) {
+      SQL_n_->fetchPrevious();
+    }
+  } catch (const shell::DbError& error) {
+    inform(error.text());
+    return true;
+  }
+  return false;
+}
+
 bool Tf_dt::eventFilter(QObject* watched, QEvent* event) {
   if (watched == DBEdit2 && event->type() == QEvent::MouseButtonRelease) DBEdit2Click();
   if (event->type() != QEvent::KeyPress) return shell::FormBase::eventFilter(watched, event);
@@ -428,9 +501,16 @@ bool Tf_dt::eventFilter(QObject* watched, QEvent* event) {
       showPicture();
       return true;
     }
+    if (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) return goodsMoveKey(key->key());
     if (shell::typeAheadKeyPress(*key, [this](const QString& text, bool clear) { goodsTypeAhead(text, clear); }))
       return true;
   }
+  if (watched == DBGrid4 &&
+      shell::typeAheadKeyPress(*key, [this](const QString& text, bool clear) { groupTypeAhead(text, clear); }))
+    return true;
+  if (watched == DBGrid5 &&
+      shell::typeAheadKeyPress(*key, [this](const QString& text, bool clear) { movementTypeAhead(text, clear); }))
+    return true;
   return shell::FormBase::eventFilter(watched, event);
 }
 

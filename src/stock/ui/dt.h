@@ -80,6 +80,9 @@ class Tf_dt : public shell::FormBase {
   void DBGrid1Enter();      // lists by Enter
   void MenuItem9Click();    // the group filter
   void Edit1KeyPress(const QString& text, bool enter);
+  // The type-ahead keys of the group and ledger grids: (text, Esc).
+  void DBGrid4KeyPress(const QString& text, bool escape) { groupTypeAhead(text, escape); }
+  void DBGrid5KeyPress(const QString& text, bool escape) { movementTypeAhead(text, escape); }
   void DBGrid5DblClick();
   void DBEdit2Click();
   void showPicture();  // F7
@@ -112,6 +115,9 @@ class Tf_dt : public shell::FormBase {
   void showOperation();
   void inform(const QString& text);
   void goodsTypeAhead(const QString& text, bool clear);
+  void groupTypeAhead(const QString& text, bool clear);
+  void movementTypeAhead(const QString& text, bool clear);
+  bool goodsMoveKey(int key);
   void goodsTitleClick(int column);
 
   shell::ShellServices& services_;
