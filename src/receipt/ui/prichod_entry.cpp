@@ -19,28 +19,28 @@ namespace receipt {
 namespace {
 
 // The entry line's hot keys.
-enum class EntryCommand { Search, Help, Hide, Supplier, Post, Picture, Picker, Basis, Clear, RestartScanner };
+enum class PrichodKeyCommand { Search, Help, Hide, Supplier, Post, Picture, Picker, Basis, Clear, RestartScanner };
 
 struct EntryHotKey {
   int key;
   Qt::KeyboardModifiers modifiers;  // exactly these (the keypad flag aside)
-  EntryCommand command;
+  PrichodKeyCommand command;
 };
 
 const EntryHotKey kEntryHotKeys[] = {
-    {Qt::Key_F, Qt::ControlModifier, EntryCommand::Search},
-    {Qt::Key_F1, Qt::NoModifier, EntryCommand::Help},
-    {Qt::Key_F2, Qt::NoModifier, EntryCommand::Hide},
-    {Qt::Key_F3, Qt::ControlModifier, EntryCommand::Supplier},
-    {Qt::Key_F3, Qt::NoModifier, EntryCommand::RestartScanner},
-    {Qt::Key_B, Qt::ControlModifier, EntryCommand::RestartScanner},
-    {Qt::Key_F5, Qt::NoModifier, EntryCommand::Post},
-    {Qt::Key_F7, Qt::NoModifier, EntryCommand::Picture},
-    {Qt::Key_F8, Qt::NoModifier, EntryCommand::Picker},
-    {Qt::Key_Return, Qt::ControlModifier, EntryCommand::Basis},
-    {Qt::Key_Enter, Qt::ControlModifier, EntryCommand::Basis},
-    {Qt::Key_Delete, Qt::NoModifier, EntryCommand::Clear},
-    {Qt::Key_Escape, Qt::NoModifier, EntryCommand::Clear},
+    {Qt::Key_F, Qt::ControlModifier, PrichodKeyCommand::Search},
+    {Qt::Key_F1, Qt::NoModifier, PrichodKeyCommand::Help},
+    {Qt::Key_F2, Qt::NoModifier, PrichodKeyCommand::Hide},
+    {Qt::Key_F3, Qt::ControlModifier, PrichodKeyCommand::Supplier},
+    {Qt::Key_F3, Qt::NoModifier, PrichodKeyCommand::RestartScanner},
+    {Qt::Key_B, Qt::ControlModifier, PrichodKeyCommand::RestartScanner},
+    {Qt::Key_F5, Qt::NoModifier, PrichodKeyCommand::Post},
+    {Qt::Key_F7, Qt::NoModifier, PrichodKeyCommand::Picture},
+    {Qt::Key_F8, Qt::NoModifier, PrichodKeyCommand::Picker},
+    {Qt::Key_Return, Qt::ControlModifier, PrichodKeyCommand::Basis},
+    {Qt::Key_Enter, Qt::ControlModifier, PrichodKeyCommand::Basis},
+    {Qt::Key_Delete, Qt::NoModifier, PrichodKeyCommand::Clear},
+    {Qt::Key_Escape, Qt::NoModifier, PrichodKeyCommand::Clear},
 };
 
 }  // namespace
@@ -68,41 +68,41 @@ bool Tf_prichod::Edit2KeyDown(int key, Qt::KeyboardModifiers modifiers) {
   for (const EntryHotKey& hotKey : kEntryHotKeys) {
     if (hotKey.key != key || hotKey.modifiers != held) continue;
     switch (hotKey.command) {
-      case EntryCommand::Search:
+      case PrichodKeyCommand::Search:
         if (neighbours_.openSearch) neighbours_.openSearch();
         break;
-      case EntryCommand::Help:
+      case PrichodKeyCommand::Help:
         if (neighbours_.showKeysHelp) neighbours_.showKeysHelp();
         Edit2->setFocus();
         break;
-      case EntryCommand::Hide:
+      case PrichodKeyCommand::Hide:
         code_buffer_.clear();
         Edit2->clear();
         hide();
         break;
-      case EntryCommand::Supplier:
+      case PrichodKeyCommand::Supplier:
         ed_postClick();
         break;
-      case EntryCommand::Post:
+      case PrichodKeyCommand::Post:
         SpeedButton3Click();
         break;
-      case EntryCommand::Picture: {
+      case PrichodKeyCommand::Picture: {
         // The current line's goods: the stored view has no other source in a new receipt.
         const int row = document_.currentRow > 0 ? document_.currentRow : document_.rowCount() - 1;
         const QString goods = row > 0 ? document_.cell(row, ColGoods).trimmed() : QString();
         if (!goods.isEmpty() && neighbours_.showPicture) neighbours_.showPicture(goods);
         break;
       }
-      case EntryCommand::Picker:
+      case PrichodKeyCommand::Picker:
         SpeedButton5Click();
         break;
-      case EntryCommand::RestartScanner:
+      case PrichodKeyCommand::RestartScanner:
         restartScanner();
         break;
-      case EntryCommand::Basis:
+      case PrichodKeyCommand::Basis:
         if (neighbours_.showBasisDialog) neighbours_.showBasisDialog(false);
         break;
-      case EntryCommand::Clear:
+      case PrichodKeyCommand::Clear:
         code_buffer_.clear();
         Edit2->clear();
         break;
