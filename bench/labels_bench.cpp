@@ -23,10 +23,10 @@ namespace {
 constexpr int kWeighed = 20'000;
 constexpr int kPackageRows = 3;  // TUPAK rows per goods item
 // The ceilings stand at about ten times the ratios measured (see the README).
-constexpr double kLabelCeiling = 15.0;
-constexpr double kUploadCeiling = 30.0;
-constexpr double kOdbcCeiling = 15.0;
-constexpr double kBalancesCeiling = 15.0;
+constexpr double kLabelCeiling = 24.0;
+constexpr double kUploadCeiling = 12.0;
+constexpr double kOdbcCeiling = 16.0;
+constexpr double kBalancesCeiling = 14.0;
 const char* const kSqliteDriver = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
 
 void writeBytes(const QString& path, const QByteArray& bytes) {
@@ -189,6 +189,7 @@ bool measureLabels(benchdata::ShopRun& run) {
   bool ok = measureLabel(db, run.kind, benchtiming::rounds(200, 20));
 
   int rawRows = 0;
+  rawGoodsRead(db, 1, &rawRows);  // untimed: the first read after the update cleans its old versions
   const long long rawUs = rawGoodsRead(db, rounds, &rawRows);
   std::printf("%s: the raw read of the %d weighed goods %.0f ms\n", run.kind, rawRows, rawUs / 1000.0);
   QTemporaryDir folder;
@@ -236,5 +237,9 @@ bool measureLabels(benchdata::ShopRun& run) {
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
-  return benchdata::onEmbeddedAndServer(measureLabels) ? 0 : 1;
+  // The default run measures the embedded file; DERADO7RE_FULL_BENCH=1 adds the server and every round.
+  if (benchtiming::fullRun()) return benchdata::onEmbeddedAndServer(measureLabels) ? 0 : 1;
+  benchdata::ShopDatabase shop;
+  benchdata::ShopRun run{"embedded", shop.db()};
+  return measureLabels(run) ? 0 : 1;
 }

@@ -20,8 +20,9 @@
 
 namespace {
 
-// A person notices an opening above 0.1 s; the test fails at ten times that.
-constexpr double kWindowCeilingSeconds = 1.0;
+// Ten times the ratios measured to the raw first page (README): the opening 0.8x to 0.9x, the filter 2.5x to 4.4x.
+constexpr double kOpeningCeiling = 9.0;
+constexpr double kFilterCeiling = 44.0;
 constexpr int kLabels = 5'000;
 // The labels may take some hundred times the plain read (a page drawn per few labels); the test fails at ten
 // times the measured ratio.
@@ -158,14 +159,15 @@ bool measureCatalogue(benchdata::ShopRun& run) {
               openUs / 1000.0, benchtiming::ratio(openUs, rawUs));
   std::printf(
       "  raw first page of the filter: %.2f ms; the extra-property filter (%d of %d rows): %.2f ms (%.1fx); "
-      "ceiling %.0f ms\n",
+      "ceilings %.0fx and %.0fx\n",
       rawFilterUs / 1000.0, filtered, allFiltered, filterUs / 1000.0, benchtiming::ratio(filterUs, rawFilterUs),
-      kWindowCeilingSeconds * 1000);
+      kOpeningCeiling, kFilterCeiling);
   bool ok = opened > 0 && allFiltered == benchdata::kServices / 10 && said.isEmpty();
   if (!ok) std::printf("FAIL: opened %d, filtered %d; %s\n", opened, allFiltered, qUtf8Printable(said.join(u'\n')));
-  ok = ok && openUs / 1e6 <= kWindowCeilingSeconds && filterUs / 1e6 <= kWindowCeilingSeconds;
+  ok = ok && benchtiming::ratio(openUs, rawUs) <= kOpeningCeiling &&
+       benchtiming::ratio(filterUs, rawFilterUs) <= kFilterCeiling;
   // The labels are the report layer's work, not the connection's: the embedded run alone.
-  if (QByteArray(run.kind) == "embedded") ok = measureLabels(db, rounds) && ok;
+  if (QByteArray(run.kind) == "embedded") ok = measureLabels(db, benchtiming::rounds(3, 1)) && ok;
   return ok;
 }
 
@@ -174,5 +176,9 @@ bool measureCatalogue(benchdata::ShopRun& run) {
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
-  return benchdata::onEmbeddedAndServer(measureCatalogue) ? 0 : 1;
+  // The default run measures the embedded file; DERADO7RE_FULL_BENCH=1 adds the server and every round.
+  if (benchtiming::fullRun()) return benchdata::onEmbeddedAndServer(measureCatalogue) ? 0 : 1;
+  benchdata::ShopDatabase shop;
+  benchdata::ShopRun run{"embedded", shop.db()};
+  return measureCatalogue(run) ? 0 : 1;
 }

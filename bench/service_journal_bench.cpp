@@ -16,8 +16,11 @@
 
 namespace {
 
-// A person notices a listing above 0.1 s; the test fails at ten times that.
-constexpr double kCeilingSeconds = 1.0;
+// Ten times the ratios measured to the raw read of the month (README): the first page with the count 2.3x to
+// 2.8x, the totals 0.6x to 1.1x, the window's listing 4.0x to 4.4x.
+constexpr double kListCeiling = 28.0;
+constexpr double kTotalsCeiling = 11.0;
+constexpr double kWindowCeiling = 44.0;
 constexpr int kPage = 100;
 
 bool measureJournal(benchdata::ShopRun& run) {
@@ -87,20 +90,20 @@ bool measureJournal(benchdata::ShopRun& run) {
 
   std::printf("%s: the month's %d documents (median of %d rounds)\n", run.kind, rawRows, rounds);
   std::printf("  raw read of the month: %.2f ms\n", rawUs / 1000.0);
-  std::printf("  first page (%d rows) and the count: %.2f ms (%.2fx the raw read)\n", listed, listUs / 1000.0,
-              benchtiming::ratio(listUs, rawUs));
-  std::printf("  totals of every kind and each of the three: %.2f ms (%.2fx the raw read)\n", totalsUs / 1000.0,
-              benchtiming::ratio(totalsUs, rawUs));
-  std::printf("  the window's listing: %.2f ms (%.2fx the raw read; ceiling %.0f ms)\n", windowUs / 1000.0,
-              benchtiming::ratio(windowUs, rawUs), kCeilingSeconds * 1000);
+  std::printf("  first page (%d rows) and the count: %.2f ms (%.2fx the raw read; ceiling %.0fx)\n", listed,
+              listUs / 1000.0, benchtiming::ratio(listUs, rawUs), kListCeiling);
+  std::printf("  totals of every kind and each of the three: %.2f ms (%.2fx the raw read; ceiling %.0fx)\n",
+              totalsUs / 1000.0, benchtiming::ratio(totalsUs, rawUs), kTotalsCeiling);
+  std::printf("  the window's listing: %.2f ms (%.2fx the raw read; ceiling %.0fx)\n", windowUs / 1000.0,
+              benchtiming::ratio(windowUs, rawUs), kWindowCeiling);
   bool ok = true;
   if (count != rawRows || listed != std::min(kPage, rawRows) || windowRows < listed || !all || !said.isEmpty()) {
     std::printf("FAIL: count %d, listed %d, window %d, total %s; %s\n", count, listed, windowRows,
                 all ? "read" : "none", qUtf8Printable(said.join(u'\n')));
     ok = false;
   }
-  return ok && listUs / 1e6 <= kCeilingSeconds && totalsUs / 1e6 <= kCeilingSeconds &&
-         windowUs / 1e6 <= kCeilingSeconds;
+  return ok && benchtiming::ratio(listUs, rawUs) <= kListCeiling &&
+         benchtiming::ratio(totalsUs, rawUs) <= kTotalsCeiling && benchtiming::ratio(windowUs, rawUs) <= kWindowCeiling;
 }
 
 }  // namespace
@@ -108,5 +111,9 @@ bool measureJournal(benchdata::ShopRun& run) {
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
-  return benchdata::onEmbeddedAndServer(measureJournal) ? 0 : 1;
+  // The default run measures the embedded file; DERADO7RE_FULL_BENCH=1 adds the server and every round.
+  if (benchtiming::fullRun()) return benchdata::onEmbeddedAndServer(measureJournal) ? 0 : 1;
+  benchdata::ShopDatabase shop;
+  benchdata::ShopRun run{"embedded", shop.db()};
+  return measureJournal(run) ? 0 : 1;
 }
