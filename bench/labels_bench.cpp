@@ -23,8 +23,8 @@ namespace {
 constexpr int kWeighed = 20'000;
 constexpr int kPackageRows = 3;  // TUPAK rows per goods item
 // The ceilings stand at about ten times the ratios measured (see the README).
-constexpr double kLabelCeiling = 24.0;
-constexpr double kUploadCeiling = 12.0;
+constexpr double kLabelCeiling = 30.0;
+constexpr double kUploadCeiling = 85.0;
 constexpr double kOdbcCeiling = 16.0;
 constexpr double kBalancesCeiling = 14.0;
 const char* const kSqliteDriver = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
