@@ -3,6 +3,8 @@
 #include "reports/report.h"
 #include "shell/program_folder.h"
 
+#include <algorithm>
+
 namespace services {
 
 namespace {
@@ -85,6 +87,14 @@ int ServiceLabelList::repeat(int row, int count, QChar decimalPoint) {
 
 void ServiceLabelList::remove(int row) {
   if (row >= 0 && row < rows_.size()) rows_.removeAt(row);
+}
+
+void ServiceLabelList::sortByColumn(int column) {
+  if (column == 0)
+    std::stable_sort(rows_.begin(), rows_.end(), [](const LabelRow& a, const LabelRow& b) { return a.key < b.key; });
+  else if (column == 1)
+    std::stable_sort(rows_.begin(), rows_.end(),
+                     [](const LabelRow& a, const LabelRow& b) { return a.name.compare(b.name) < 0; });
 }
 
 reports::DataSource ServiceLabelList::source() const {

@@ -58,6 +58,9 @@ class ServiceLabelList {
   int repeat(int row, int count, QChar decimalPoint);
   void remove(int row);
   void clear() { rows_.clear(); }
+  // The rows held reordered by a column of the list (0 code, 1 name), ties
+  // in the order they were added; the rows themselves stay as they are.
+  void sortByColumn(int column);
 
   // The rows under "SQLQuery4": the service columns, the price split in
   // FCOMMENT/FDOPF and also in FDATAV/FSROK, where the shared tag templates

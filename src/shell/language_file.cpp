@@ -100,7 +100,8 @@ const Row kRows[] = {
     {"select3form", "Tf_podbor3", "f_podbor3", kTwoGrids, F1, Yes},
     {"select3form", "Tf_podbor4", "f_podbor4", kTwoGrids, F1, Shared, "Tf_podbor3"},
     {"priceform", "Tf_cennik", "f_cennik", kPrice, F1, Yes},
-    {"priceform", "Tf_ushkod", "f_ushkod", kPrice, F1, Shared, "Tf_cennik"},
+    // A file of its own: the lines go by position, and its components are not the goods tag window's.
+    {"servicelabelform", "Tf_ushkod", "f_ushkod", kPrice, F1, Yes},
     {"cashjournalform", "Tf_jkr", "f_jkr", kTwoGridsRadio, F1, Yes},
     {"cashjournalform", "Tf_jkasu", "f_jkasu", kTwoGridsRadio, F1, Shared, "Tf_jkr"},
     {"enter1form", "Tf_vvod", "f_vvod", kQuantity, Own, Yes},

@@ -15,12 +15,14 @@
 #include "services/ui/rows_model.h"
 #include "services/ui/ushkod.h"
 #include "services/ui/usluga.h"
+#include "shell/language_file.h"
 #include "shell/program_folder.h"
 #include "support/program_folder.h"
 #include "support/test_database.h"
 #include "support/typing.h"
 
 #include <QFile>
+#include <QHeaderView>
 #include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
@@ -165,6 +167,30 @@ TEST_F(BackOfficeWindows, CatalogueCardAddCopyEditDeleteRestoreAndGroups) {
   EXPECT_TRUE(catalogue.windowTitle().startsWith(QStringLiteral("Ст ")));
   QTest::keyClick(catalogue.DBGrid1, Qt::Key_Escape);
   EXPECT_TRUE(catalogue.windowTitle().isEmpty());
+}
+
+TEST_F(BackOfficeWindows, CardListsFindTypedNamesEachInItself) {
+  db().exec(QStringLiteral("insert into tfirm (fid, fobject, fshortname, fpriznak) values (901, 'Я1', 'Ясень', 0)"));
+  db().exec(QStringLiteral("insert into tfirm (fid, fobject, fshortname, fpriznak) values (902, 'Я2', 'Якорь', 0)"));
+  db().commit();
+  catalogue.openFromMenu(QPoint(0, 0), 5);
+  catalogue.m_addClick();
+  card.selectGroup(1);
+  // Typed among the firms: the firm moves, the group the service gets stays.
+  testsupport::typeText(card.DBGrid2, QStringLiteral("Яс"));
+  EXPECT_EQ(card.currentFirm(), 901);
+  EXPECT_EQ(card.DBEdit1->text(), QStringLiteral("Ясень"));
+  EXPECT_EQ(card.currentGroup(), 1);
+  // A blank starts the text again; typed among the groups, the group moves.
+  testsupport::typeText(card.DBGrid1, QStringLiteral(" Но"));
+  EXPECT_EQ(card.currentGroup(), 12);
+  EXPECT_EQ(card.currentFirm(), 901);
+  card.close();
+  // The price list item stands in the menu after the labels.
+  const QList<QAction*> items = catalogue.DBGrid1->actions();
+  ASSERT_GE(items.size(), 2);
+  EXPECT_EQ(items.last()->text(), QStringLiteral("Выгрузить  прайс-лист"));
+  EXPECT_EQ(items.at(items.size() - 2), catalogue.MenuItem3);
 }
 
 TEST_F(BackOfficeWindows, ChangeCommandsNeedALevelBetween4And10) {
@@ -393,6 +419,74 @@ TEST_F(BackOfficeWindows, LabelsPrintToPdfInBothLocalesAndRefuseABrokenTemplate)
   labels.SpeedButton2Click();
   EXPECT_TRUE(previews.empty());
   shell::setProgramFolder({});
+}
+
+TEST_F(BackOfficeWindows, LabelListsSortByTitleAndFindTypedText) {
+  db().exec(QStringLiteral("insert into tgusluga (fid, fdescr, fud) values (5, 'Аэробика', 0)"));
+  db().commit();
+  labels.openFromCatalogue(QPoint(0, 0), 5);
+  const auto groupKeys = [this] {
+    QList<int> keys;
+    for (int i = 0; i < labels.DBGrid2->model()->rowCount(); ++i)
+      keys << labels.DBGrid2->model()->index(i, 0).data().toInt();
+    return keys;
+  };
+  EXPECT_EQ(groupKeys(), (QList<int>{5, 12, 1}));  // by name
+  labels.DBGrid2->horizontalHeader()->sectionClicked(0);
+  EXPECT_EQ(groupKeys(), (QList<int>{1, 5, 12}));
+
+  for (const char* code : {"103", "101", "102"}) {
+    labels.Edit2->setText(QString::fromLatin1(code));
+    labels.SpeedButton10Click();
+  }
+  labels.MenuItem5Click();
+  labels.MenuItem6Click();
+  ASSERT_EQ(labels.labels().size(), 3);
+  labels.SpinEdit1->setValue(1);
+  labels.DBGrid1->setCurrentIndex(labels.DBGrid1->model()->index(0, 0));  // Маникюр again
+  labels.SpeedButton9Click();
+  const auto printKeys = [this] {
+    QList<int> keys;
+    for (const services::LabelRow& row : labels.labels().rows()) keys << row.key;
+    return keys;
+  };
+  // Sorting keeps every row held in memory, copies included.
+  labels.DBGrid1->horizontalHeader()->sectionClicked(1);
+  EXPECT_EQ(printKeys(), (QList<int>{103, 103, 102, 101}));
+  labels.DBGrid1->horizontalHeader()->sectionClicked(0);
+  EXPECT_EQ(printKeys(), (QList<int>{101, 102, 103, 103}));
+
+  // Type-ahead: a name by its beginning, a code whole; Esc starts again.
+  labels.DBGrid1->setCurrentIndex(labels.DBGrid1->model()->index(0, 1));
+  testsupport::typeText(labels.DBGrid1, QStringLiteral("Ок"));
+  EXPECT_EQ(labels.DBGrid1->currentIndex().row(), 1);
+  QTest::keyClick(labels.DBGrid1, Qt::Key_Escape);
+  labels.DBGrid1->setCurrentIndex(labels.DBGrid1->model()->index(0, 0));
+  testsupport::typeText(labels.DBGrid1, QStringLiteral("10"));
+  EXPECT_EQ(labels.DBGrid1->currentIndex().row(), 0);  // no code is "10": the row stays
+  testsupport::typeText(labels.DBGrid1, QStringLiteral("3"));
+  EXPECT_EQ(labels.DBGrid1->currentIndex().row(), 2);
+  labels.DBGrid2->setCurrentIndex(labels.DBGrid2->model()->index(0, 1));
+  QTest::keyClick(labels.DBGrid2, Qt::Key_Escape);
+  testsupport::typeText(labels.DBGrid2, QStringLiteral("Но"));
+  EXPECT_EQ(labels.DBGrid2->model()->index(labels.DBGrid2->currentIndex().row(), 0).data().toInt(), 12);
+}
+
+TEST_F(BackOfficeWindows, LabelsWindowReadsALanguageFileOfItsOwn) {
+  const shell::LanguageWindow* own = shell::findLanguageWindow(u"Tf_ushkod");
+  ASSERT_NE(own, nullptr);
+  EXPECT_NE(own->stem, shell::findLanguageWindow(u"Tf_cennik")->stem);
+  const std::unique_ptr<shell::LanguageTarget> target = labels.languageTarget();
+  QByteArray text = shell::languageTemplateText(*target, *own);
+  text.replace(QStringLiteral("По коду услуги").toUtf8(), "By service code");
+  text.replace(QStringLiteral("Большой ценник услуги").toUtf8(), "Big tag");
+  ASSERT_TRUE(folder.write(QStringLiteral("own.lng"), text));
+  EXPECT_EQ(shell::applyLanguageFile(*target, *own, folder.path() + QStringLiteral("own.lng")).status,
+            shell::LanguageStatus::Done);
+  EXPECT_EQ(labels.SpeedButton10->text(), QStringLiteral("By service code"));
+  EXPECT_EQ(labels.RadioGroup1->items().value(0), QStringLiteral("Big tag"));
+  EXPECT_EQ(labels.SpeedButton1->text(), QStringLiteral("Редактор шаблона "));
+  EXPECT_EQ(labels.MenuItem7->text(), QStringLiteral("Загрузить услуги группы в список для выбора"));
 }
 
 TEST(ServiceBackOfficeMenu, TheFourOpenersByRightsAndUslg) {

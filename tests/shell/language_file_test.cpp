@@ -418,7 +418,7 @@ TEST_F(LanguageApply, FolderInPlaceOfFileFailsWithItsMessage) {
 
 // ---- the window table ----------------------------------------------------
 
-TEST(LanguageWindowTable, HoldsSixtySevenWindowsOnFiftyThreeFiles) {
+TEST(LanguageWindowTable, HoldsSixtySevenWindowsOnFiftyFourFiles) {
   const auto& table = shell::languageWindows();
   QSet<QString> stems;
   QSet<QString> classes;
@@ -436,7 +436,7 @@ TEST(LanguageWindowTable, HoldsSixtySevenWindowsOnFiftyThreeFiles) {
     }
   }
   EXPECT_EQ(table.size(), 67u);
-  EXPECT_EQ(stems.size(), 53);
+  EXPECT_EQ(stems.size(), 54);  // the service labels window has a file of its own
 }
 
 TEST(LanguageWindowTable, RowsAsGiven) {

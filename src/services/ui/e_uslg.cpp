@@ -271,10 +271,14 @@ bool Tf_e_uslg::eventFilter(QObject* watched, QEvent* event) {
   if ((watched == DBGrid1 || watched == DBGrid2) && !text.isEmpty() && text.at(0).isPrint()) {
     if (text == QStringLiteral(" ")) search_.clear();
     search_ += text;
+    // Each list finds in itself: typing among the firms must not change the
+    // service's group unseen.
     const QString wanted = search_.trimmed();
+    auto* grid = static_cast<shell::TDBGrid*>(watched);
+    RowsModel* model = grid == DBGrid1 ? groups_ : firms_;
     const int row =
-        groups_->findRow([&wanted](const RowsModel::Row& r) { return r.cells.value(0).toString().startsWith(wanted); });
-    if (row >= 0) DBGrid1->setCurrentIndex(groups_->index(row, 0));
+        model->findRow([&wanted](const RowsModel::Row& r) { return r.cells.value(0).toString().startsWith(wanted); });
+    if (row >= 0) grid->setCurrentIndex(model->index(row, 0));
     return true;
   }
   return FormBase::eventFilter(watched, event);

@@ -124,8 +124,12 @@ Tf_ushkod::Tf_ushkod(const shell::FormEnvironment& environment, shell::ShellServ
   connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
   connect(SpeedButton5, &QToolButton::clicked, this, [this] { close(); });
   for (QWidget* w : {static_cast<QWidget*>(Edit2), static_cast<QWidget*>(Edit3), static_cast<QWidget*>(DBEdit1),
-                     static_cast<QWidget*>(SpinEdit1)})
+                     static_cast<QWidget*>(SpinEdit1), static_cast<QWidget*>(DBGrid1), static_cast<QWidget*>(DBGrid2)})
     w->installEventFilter(this);
+  DBGrid1->horizontalHeader()->setSectionsClickable(true);
+  DBGrid2->horizontalHeader()->setSectionsClickable(true);
+  connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { DBGrid1TitleClick(c); });
+  connect(DBGrid2->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { DBGrid2TitleClick(c); });
   firmCaller_ = catalog::PostCallers::shared().add(
       kFirmCaller, {catalog::postListOf(catalog::PostFilter::OwnFirms), catalog::NewEntries::Unchanged,
                     [this](const catalog::PickedFirm& f) { firmChosen(f); },
@@ -145,17 +149,33 @@ void Tf_ushkod::openFromCatalogue(QPoint topLeft, int rights) {
   if (rights < 4) SpeedButton1->setEnabled(false);
   try {
     showFirm(pricetags::loadFirm(services_.db(), services_.settings));
-    std::vector<ListRow> groups;
-    QSqlQuery q =
-        services_.db().exec(QStringLiteral("select fid, fdescr from tgusluga where fud = 0 order by fdescr, fid"));
-    while (shell::Db::next(q)) groups.push_back({q.value(0).toInt(), {q.value(0), q.value(1).toString().trimmed()}});
-    groups_->setRows(std::move(groups));
-    if (groups_->rowCount() > 0) DBGrid2->setCurrentIndex(groups_->index(0, 1));
   } catch (const shell::DbError& error) {
     say(error.text());
   }
   show();
   raise();
+  loadGroups();
+}
+
+void Tf_ushkod::loadGroups() {
+  try {
+    groups_->setRows(groupRows(services_.db(), ServiceView::Active, groupsOrder_));
+    if (groups_->rowCount() > 0) DBGrid2->setCurrentIndex(groups_->index(0, 1));
+  } catch (const shell::DbError& error) {
+    say(error.text());
+  }
+}
+
+void Tf_ushkod::DBGrid2TitleClick(int column) {
+  if (groups_->rowCount() == 0) return;
+  groupsOrder_ = groups_->fields().value(column);
+  loadGroups();
+}
+
+void Tf_ushkod::DBGrid1TitleClick(int column) {
+  if (list_.size() == 0) return;
+  list_.sortByColumn(column);
+  showList(0);
 }
 
 void Tf_ushkod::showFirm(const pricetags::FirmDetails& firm) {
@@ -315,6 +335,10 @@ bool Tf_ushkod::eventFilter(QObject* watched, QEvent* event) {
   auto* key = static_cast<QKeyEvent*>(event);
   const int k = key->key();
   const bool enter = k == Qt::Key_Return || k == Qt::Key_Enter;
+  if (watched == DBGrid1 || watched == DBGrid2) {
+    if (typeAhead(static_cast<shell::TDBGrid*>(watched), key)) return true;
+    return FormBase::eventFilter(watched, event);
+  }
   if (watched == SpinEdit1 && k == Qt::Key_Escape) {
     SpinEdit1->setValue(1);
     MenuItem1Click();
@@ -338,6 +362,31 @@ bool Tf_ushkod::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   return FormBase::eventFilter(watched, event);
+}
+
+// Esc ends the search; a character extends it and finds the first row in
+// the current column: a name by its beginning, a code whole.
+bool Tf_ushkod::typeAhead(shell::TDBGrid* grid, QKeyEvent* key) {
+  if (key->key() == Qt::Key_Escape) {
+    search_.clear();
+    grid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    return true;
+  }
+  const QString text = key->text();
+  if (text.isEmpty() || !text.at(0).isPrint()) return false;
+  search_ += text;
+  RowsModel* model = grid == DBGrid1 ? rows_ : groups_;
+  const QModelIndex current = grid->currentIndex();
+  const int column = current.isValid() ? current.column() : 1;
+  const bool textColumn = model->fields().value(column) == QStringLiteral("FDESCR");
+  const QString wanted = search_;
+  const int row = model->findRow([&](const RowsModel::Row& r) {
+    const QString value = r.cells.value(column).toString();
+    return textColumn ? value.startsWith(wanted) : value == wanted;
+  });
+  if (row >= 0) grid->setCurrentIndex(model->index(row, column));
+  grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  return true;
 }
 
 void Tf_ushkod::closeEvent(QCloseEvent* event) {

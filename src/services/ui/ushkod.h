@@ -11,6 +11,8 @@
 #include <QSpinBox>
 #include <functional>
 
+class QKeyEvent;
+
 namespace catalog {
 class Tf_post;
 }
@@ -84,6 +86,8 @@ class Tf_ushkod : public shell::FormBase {
   void DBEdit1Click();
   void Edit2KeyPress(QChar key);
   void Edit3KeyPress(QChar key);
+  void DBGrid1TitleClick(int column);  // the print list, reordered in memory
+  void DBGrid2TitleClick(int column);  // the groups, read again in that order
 
   const ServiceLabelList& labels() const { return list_; }
 
@@ -93,6 +97,8 @@ class Tf_ushkod : public shell::FormBase {
 
  private:
   void showList(int current);
+  void loadGroups();
+  bool typeAhead(shell::TDBGrid* grid, QKeyEvent* key);
   void addChoice(const QStringList& items, bool select);
   void showFirm(const pricetags::FirmDetails& firm);
   QChar decimalPoint() const;
@@ -102,7 +108,9 @@ class Tf_ushkod : public shell::FormBase {
   RowsModel* rows_;
   ServiceLabelList list_;
   LabelScan scan_;
-  QString code_;  // the code field's typed text
+  QString code_;    // the code field's typed text
+  QString search_;  // the grids' type-ahead text
+  QString groupsOrder_;
   catalog::PostCallers::Registration firmCaller_;
 };
 

@@ -53,6 +53,7 @@ Tf_usluga::Tf_usluga(const shell::FormEnvironment& environment, shell::ShellServ
   MenuItem1 = add<shell::TMenuItem>(QStringLiteral("MenuItem1"), QStringLiteral("Добавить по текущей"));
   MenuItem14 = add<shell::TMenuItem>(QStringLiteral("MenuItem14"), QStringLiteral("Фильтр по доп.свойству"));
   MenuItem3 = add<shell::TMenuItem>(QStringLiteral("MenuItem3"), QStringLiteral("Печать ценника"));
+  MenuItem4 = add<shell::TMenuItem>(QStringLiteral("MenuItem4"), QStringLiteral("Выгрузить  прайс-лист"));
   MenuItem9 = add<shell::TMenuItem>(QStringLiteral("MenuItem9"), QStringLiteral("Вкл.Фильтр по группе"));
   mg_edit = add<shell::TMenuItem>(QStringLiteral("mg_edit"), QStringLiteral("Изменить"));
   mg_add = add<shell::TMenuItem>(QStringLiteral("mg_add"), QStringLiteral("Добавить"));
@@ -62,7 +63,11 @@ Tf_usluga::Tf_usluga(const shell::FormEnvironment& environment, shell::ShellServ
   MenuItem12 = add<shell::TMenuItem>(QStringLiteral("MenuItem12"), QStringLiteral("Отменить удаление"));
   setupGrid(DBGrid1, services_model_);
   setupGrid(DBGrid2, groups_);
-  for (QAction* item : {m_add, m_edit, m_del, m_bdel, m_sh_del, MenuItem2, MenuItem1, MenuItem14, MenuItem3})
+  for (QAction* item : {m_add, m_edit, m_del, m_bdel, m_sh_del, MenuItem2, MenuItem1, MenuItem14})
+    DBGrid1->addAction(item);
+  auto* separator = new QAction(this);
+  separator->setSeparator(true);
+  for (QAction* item : {separator, static_cast<QAction*>(MenuItem3), static_cast<QAction*>(MenuItem4)})
     DBGrid1->addAction(item);
   for (QAction* item : {MenuItem9, mg_edit, mg_add, mg_del, mg_sh_del, MenuItem5, MenuItem12}) DBGrid2->addAction(item);
   DBGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);

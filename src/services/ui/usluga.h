@@ -51,6 +51,7 @@ class Tf_usluga : public shell::FormBase {
   shell::TMenuItem* MenuItem1 = nullptr;
   shell::TMenuItem* MenuItem14 = nullptr;
   shell::TMenuItem* MenuItem3 = nullptr;
+  shell::TMenuItem* MenuItem4 = nullptr;  // "Выгрузить  прайс-лист": no command yet
   // The groups list's menu.
   shell::TMenuItem* MenuItem9 = nullptr;
   shell::TMenuItem* mg_edit = nullptr;

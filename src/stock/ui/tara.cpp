@@ -55,6 +55,10 @@ Tf_tara::Tf_tara(const shell::FormEnvironment& environment, shell::ShellServices
     edit->setMaximumWidth(120);
   }
 
+  // The long capacity captions wrap instead of running under the next field; the date shows whole.
+  for (shell::TLabel* label : {Label1, Label3, Label5}) label->setWordWrap(true);
+  DateEdit3->setMinimumWidth(DateEdit3->sizeHint().width());
+
   auto row = [](QGroupBox* box, std::initializer_list<std::pair<QWidget*, QWidget*>> cells, QWidget* button) {
     auto* grid = new QGridLayout(box);
     int column = 0;
