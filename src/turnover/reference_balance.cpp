@@ -95,7 +95,8 @@ BalanceResult referenceBalance(shell::Db& db, const BalanceRequest& request, rep
   totals.warehouse = request.warehouse;
   totals.receiptsAtCost = request.receiptsAtCost;
   totals.salesAtCost = request.salesAtCost;
-  const JournalSums sums = journalSums(db, totals, counter);
+  // The balance moves by the journals' sums alone: no discount enters it.
+  const JournalSums sums = journalSums(db, totals, counter, DiscountSums::Skipped);
   result.purchased = sums.purchases - sums.supplierReturns - sums.transfers;
   result.writtenOff = sums.writeOffs;
   result.sold = sums.sales - sums.saleReturns;
