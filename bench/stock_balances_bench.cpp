@@ -12,8 +12,11 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -31,10 +34,43 @@ int fetchAll(shell::Db& db, const QString& sql, const QVariantList& values = {})
   return rows;
 }
 
-void print(const char* what, long long us, int rows, long long rawUs) {
-  std::printf("  %-48s %8.3f s %7d rows; raw %8.3f s; ratio %5.2f\n", what, us / 1e6, rows, rawUs / 1e6,
-              ratio(us, rawUs));
+void print(const char* what, long long us, int rows, long long rawUs, double r) {
+  std::printf("  %-48s %8.3f s %7d rows; raw %8.3f s; ratio %5.2f\n", what, us / 1e6, rows, rawUs / 1e6, r);
   std::fflush(stdout);
+}
+
+void print(const char* what, long long us, int rows, long long rawUs) {
+  print(what, us, rows, rawUs, ratio(us, rawUs));
+}
+
+// A figure and its raw read timed in turns, round by round, so that a load
+// that comes and goes on a shared machine falls on both: the medians of each
+// and the median of the rounds' ratios.
+struct Paired {
+  long long us = 0;
+  long long rawUs = 0;
+  double ratio = 0;
+};
+
+Paired paired(const std::function<void()>& work, const std::function<void()>& raw, int rounds) {
+  std::vector<long long> times;
+  std::vector<long long> rawTimes;
+  std::vector<double> ratios;
+  for (int i = 0; i < rounds; ++i) {
+    const bool rawFirst = i % 2 == 1;
+    long long rawUs = 0;
+    if (rawFirst) rawUs = medianMicros(raw, 1);
+    const long long us = medianMicros(work, 1);
+    if (!rawFirst) rawUs = medianMicros(raw, 1);
+    times.push_back(us);
+    rawTimes.push_back(rawUs);
+    ratios.push_back(ratio(us, rawUs));
+  }
+  std::sort(times.begin(), times.end());
+  std::sort(rawTimes.begin(), rawTimes.end());
+  std::sort(ratios.begin(), ratios.end());
+  const size_t mid = static_cast<size_t>(rounds) / 2;
+  return {times[mid], rawTimes[mid], ratios[mid]};
 }
 
 // Resident memory of the process, MiB.
@@ -54,19 +90,23 @@ int main(int argc, char** argv) {
     shell::Db& db = shop.db();
     std::printf("stock balances list, %d goods, %d ledger rows, %d warehouses\n", benchdata::kGoods,
                 benchdata::kLedgerRows, benchdata::kWarehouses);
-    const int rounds = benchtiming::rounds(3, 1);
+    const int rounds = benchtiming::rounds(5, 1);
     const QString raw = QStringLiteral("select * from SP_GETOSTATOK_A('1', 1, ?)");
     bool ok = true;
     stock::BalanceList held;
     for (const QDate& date : {QDate::currentDate(), QDate::currentDate().addYears(-1)}) {
       const stock::BalanceSelection selection{QStringLiteral("1"), 1, date, std::nullopt, false};
+      // One untimed read first: the copy's pages come from the disk once, for
+      // whichever of the two is timed first.
+      fetchAll(db, raw, {date});
       stock::BalanceList list;
-      const long long selected = medianMicros([&] { list = stock::selectBalances(db, selection); }, rounds);
       int rawRows = 0;
-      const long long rawRead = medianMicros([&] { rawRows = fetchAll(db, raw, {date}); }, rounds);
+      const Paired selected = paired([&] { list = stock::selectBalances(db, selection); },
+                                     [&] { rawRows = fetchAll(db, raw, {date}); }, rounds);
+      const long long rawRead = selected.rawUs;
       print(date == QDate::currentDate() ? "selection, warehouse 1, today" : "selection, warehouse 1, a year back",
-            selected, list.heldRows(), rawRead);
-      ok = ok && list.heldRows() == rawRows && selected < 60'000'000;
+            selected.us, list.heldRows(), rawRead, selected.ratio);
+      ok = ok && list.heldRows() == rawRows && selected.us < 60'000'000;
       if (date == QDate::currentDate()) {
         held = std::move(list);
         const long long totals = medianMicros([&] { held.totals(); }, rounds);
@@ -92,32 +132,28 @@ int main(int argc, char** argv) {
     for (int i = 0; i < held.heldRows() && static_cast<int>(rows.size()) < 80'000; ++i) rows.push_back(held.at(i));
     const stock::BalanceList part(std::move(rows), stock::BalanceKind::All);
     QTemporaryDir dir;
-    const long long catalogueRead = medianMicros(
-        [&] {
-          fetchAll(db,
-                   QStringLiteral("select FID, FSHKOD, FSHKOD2, FDESCR, FIZM, FKOLUP, FSTRANA, FGROUP from TNOMENKL"));
-          fetchAll(db, QStringLiteral("select FID, FDESCR from TPGROUP"));
-        },
-        rounds);
-    const long long codesRead =
-        medianMicros([&] { fetchAll(db, QStringLiteral("select FKOD, FSHKOD from TSHKOD order by FID")); }, rounds);
-    const long long exchange = medianMicros(
+    const auto rawFileRead = [&] {
+      fetchAll(db, QStringLiteral("select FID, FSHKOD, FSHKOD2, FDESCR, FIZM, FKOLUP, FSTRANA, FGROUP from TNOMENKL"));
+      fetchAll(db, QStringLiteral("select FID, FDESCR from TPGROUP"));
+      fetchAll(db, QStringLiteral("select FKOD, FSHKOD from TSHKOD order by FID"));
+    };
+    const Paired exchange = paired(
         [&] {
           const stock::Catalogue catalogue = stock::readCatalogue(db, part);
           stock::writeWholeFile(dir.filePath(QStringLiteral("x.csv")), stock::exchangeFileText(part, catalogue, u','));
         },
-        rounds);
-    print("exchange file, 80,000 rows", exchange, part.size(), catalogueRead + codesRead);
-    const long long sheet = medianMicros(
+        rawFileRead, rounds);
+    print("exchange file, 80,000 rows", exchange.us, part.size(), exchange.rawUs, exchange.ratio);
+    const Paired sheet = paired(
         [&] {
           const stock::Catalogue catalogue = stock::readCatalogue(db, part);
           const QString error = stock::writeSpreadsheet(dir.filePath(QStringLiteral("x.xlsx")),
                                                         stock::spreadsheetTable(part, catalogue, u','));
           if (!error.isEmpty()) throw std::runtime_error(error.toStdString());
         },
-        rounds);
-    print(".xlsx, 80,000 rows", sheet, part.size(), catalogueRead + codesRead);
-    ok = ok && exchange < 60'000'000 && sheet < 60'000'000;
+        rawFileRead, rounds);
+    print(".xlsx, 80,000 rows", sheet.us, part.size(), sheet.rawUs, sheet.ratio);
+    ok = ok && exchange.us < 60'000'000 && sheet.us < 60'000'000;
     return ok ? 0 : 1;
   } catch (const shell::DbError& error) {
     std::fprintf(stderr, "stock_balances_bench: %s\n", qPrintable(error.text()));

@@ -1,6 +1,8 @@
 // The main window's wiring of the stock balances window: m_otch_ostClick and its neighbours.
 #include "app/main_window.h"
 #include "catalog/ui/gallery.h"
+#include "catalog/ui/kontr.h"
+#include "catalog/ui/newpost.h"
 #include "stock/ui/ost.h"
 #include "wholesale/ui/zp3.h"
 
@@ -16,6 +18,7 @@ bool TForm1::wireStockBalances(shell::FormBase* window) {
   neighbours.mainWindow = [this]() -> QWidget* { return this; };
   neighbours.requestWindow = [this] { return windows_.get<wholesale::Tf_zp3>(); };
   neighbours.pictures = [this] { return windows_.get<catalog::Tf_gal>(); };
+  neighbours.firmPicker = [this] { return windows_.get<catalog::Tf_post>(); };
   neighbours.Sendftp = [this](const QString& fileName) { Sendftp(fileName); };
   // The special service window's own issue fills this call.
   neighbours.specialService = [] {};

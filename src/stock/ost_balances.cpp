@@ -14,9 +14,9 @@ namespace {
 constexpr const char* kFields[] = {"FKOD",   "FDESCR", "FUP",   "FCENAZ", "FCENAR",        "FITOGO",
                                    "FSUMZS", "FSUMRS", "FDATE", "FGROUP", "F_GROUP_DESCR", "FSHKOD2"};
 
-BalanceRow rowFrom(const QSqlQuery& query) {
-  // Columns: FTOVAR, FKOD, FDESCR, FUP, FCENAZ, FCENAR, FITOGO, FSUMZS, FSUMRS, FDATE, FGROUP, group name,
-  // FSHKOD2, FSCLAD.
+// Columns: FTOVAR, FKOD, FDESCR, FUP, FCENAZ, FCENAR, FITOGO, FSUMZS, FSUMRS, FDATE, FGROUP, then the group's
+// name (unless `groupNames` gives it), FSHKOD2, FSCLAD.
+BalanceRow rowFrom(const QSqlQuery& query, const QHash<int, QString>* groupNames = nullptr) {
   BalanceRow row;
   row.goods = query.value(0).toInt();
   row.code = query.value(1).toString().trimmed();
@@ -29,9 +29,10 @@ BalanceRow rowFrom(const QSqlQuery& query) {
   row.priceSum = Currency::fromVariant(query.value(8));
   row.date = query.value(9).toDate();
   row.group = query.value(10).toInt();
-  row.groupName = query.value(11).toString().trimmed();
-  row.article = query.value(12).toString().trimmed();
-  row.warehouse = query.value(13).toInt();
+  const int next = groupNames ? 11 : 12;
+  row.groupName = groupNames ? groupNames->value(row.group) : query.value(11).toString().trimmed();
+  row.article = query.value(next).toString().trimmed();
+  row.warehouse = query.value(next + 1).toInt();
   return row;
 }
 
@@ -207,23 +208,32 @@ std::optional<int> BalanceList::rowOfGoods(int goods) const {
 
 BalanceList selectBalances(shell::Db& db, const BalanceSelection& selection) {
   if (!selectionProblem(selection).isEmpty()) return {};
-  // Groups by a left join: goods whose group row is gone stay listed.
   QString sql = QStringLiteral(
       "select o.FTOVAR, o.FKOD, o.FDESCR, o.FUP, o.FCENAZ, o.FCENAR, o.FITOGO, o.FSUMZS, o.FSUMRS, o.FDATE, "
-      "o.FGROUP, g.FDESCR, o.FSHKOD2, o.FSCLAD from SP_GETOSTATOK_A(?, ?, ?) o left join TPGROUP g on "
-      "g.FID = o.FGROUP");
+      "o.FGROUP, o.FSHKOD2, o.FSCLAD from SP_GETOSTATOK_A(?, ?, ?) o");
   if (selection.negativeOnly) sql += QStringLiteral(" where o.FITOGO < 0");
-  sql += QStringLiteral(" order by o.FDESCR");
+  // Ordered by name here, not by the server: its sort would carry every
+  // row's long texts whole, and took most of the selection's time.
   std::optional<QSet<int>> groups;
   if (selection.groups) groups = QSet<int>(selection.groups->begin(), selection.groups->end());
   if (groups && groups->isEmpty())
     return BalanceList({}, selection.negativeOnly ? BalanceKind::Negative : BalanceKind::All);
+  // The group names read once and merged here, as a left join would give
+  // them (goods whose group row is gone stay listed, without a name): a
+  // look-up per row in the server, and a text per row through the driver,
+  // cost more than the rest of the read. Rows share each group's text.
+  QHash<int, QString> groupNames;
+  QSqlQuery groupQuery = db.exec(QStringLiteral("select FID, FDESCR from TPGROUP"));
+  while (shell::Db::next(groupQuery))
+    groupNames.insert(groupQuery.value(0).toInt(), groupQuery.value(1).toString().trimmed());
   QSqlQuery query = db.exec(sql, {selection.firm.trimmed(), selection.warehouse, selection.date});
   std::vector<BalanceRow> rows;
   while (shell::Db::next(query)) {
     if (groups && !groups->contains(query.value(10).toInt())) continue;
-    rows.push_back(rowFrom(query));
+    rows.push_back(rowFrom(query, &groupNames));
   }
+  // The procedure hands the rows over by goods key, so equal names keep that order.
+  std::stable_sort(rows.begin(), rows.end(), [](const BalanceRow& a, const BalanceRow& b) { return a.name < b.name; });
   return BalanceList(std::move(rows), selection.negativeOnly ? BalanceKind::Negative : BalanceKind::All);
 }
 

@@ -18,6 +18,8 @@ namespace stock {
 
 namespace {
 
+const CatalogueFacts kNoFacts;
+
 // Price × balance to the kopeck, halves to the even one, from the exact product.
 Currency value2(Currency price, Currency balance) {
   return price.checkedProduct(balance, 2, shell::Rounding::HalfEven).value_or(Currency());
@@ -68,7 +70,8 @@ QByteArray exchangeFileText(const BalanceList& list, const Catalogue& catalogue,
   QByteArray previous;
   for (int i = 0; i < list.size(); ++i) {
     const BalanceRow& row = list.at(i);
-    const CatalogueFacts facts = catalogue.value(row.goods);
+    const auto found = catalogue.constFind(row.goods);
+    const CatalogueFacts& facts = found == catalogue.constEnd() ? kNoFacts : *found;
     const Currency purchase = row.cost.isZero() ? row.price : row.cost;
     const QStringList fields{row.name,
                              facts.barcode,
@@ -119,7 +122,8 @@ std::vector<QStringList> spreadsheetTable(const BalanceList& list, const Catalog
                    QStringLiteral("Удалять"), QString()});
   for (int i = 0; i < list.size(); ++i) {
     const BalanceRow& row = list.at(i);
-    const CatalogueFacts facts = catalogue.value(row.goods);
+    const auto found = catalogue.constFind(row.goods);
+    const CatalogueFacts& facts = found == catalogue.constEnd() ? kNoFacts : *found;
     QStringList codes;
     if (!facts.barcode.isEmpty()) codes << facts.barcode;
     codes << facts.extraCodes;
@@ -143,7 +147,11 @@ QString writeSpreadsheet(const QString& path, const std::vector<QStringList>& ta
   temporary.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                            QFileDevice::ReadOther);
   temporary.close();
-  lxw_workbook* workbook = workbook_new(temporaryName.constData());
+  // Rows go straight to the sheet's file with their texts inline: a table of
+  // shared strings for every cell of a big list cost more than the rest.
+  lxw_workbook_options options{};
+  options.constant_memory = LXW_TRUE;
+  lxw_workbook* workbook = workbook_new_opt(temporaryName.constData(), &options);
   if (!workbook) return failed;
   lxw_worksheet* sheet = workbook_add_worksheet(workbook, "Export");
   bool written = sheet != nullptr;

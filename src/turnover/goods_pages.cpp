@@ -16,6 +16,8 @@ constexpr int kDocuments = 50;
 // page is full, so asking for more than are read costs little.
 constexpr int kStepDocuments = 250;
 
+const QString kPeriodCondition = QStringLiteral("b.FDATE between ? and ?");
+
 shell::CursorSource documentSource(const RegisterRequest& request) {
   const shell::CursorSource goods = goodsSource(request);
   shell::CursorSource source;
@@ -33,6 +35,7 @@ shell::CursorSource documentSource(const RegisterRequest& request) {
 GoodsPages::GoodsPages(shell::Db& db, const RegisterRequest& request)
     : db_(db),
       sales_(request.kind == RegisterKind::Sales),
+      period_(request.period),
       documents_(db, documentSource(request)),
       columns_(goodsSource(request).columns) {
   for (const QString& column : columns_)
@@ -43,8 +46,35 @@ GoodsPages::GoodsPages(shell::Db& db, const RegisterRequest& request)
   }
 }
 
+std::optional<std::pair<qint64, qint64>> GoodsPages::keyRange() {
+  // The lowest and highest document key of each day of the period, one probe
+  // of the (date, key) order each: the period's documents lie between them,
+  // so a step walks the key index from there instead of sorting the period.
+  const QString table = sales_ ? QStringLiteral("TJRASCHOD") : QStringLiteral("TJPRICHOD");
+  shell::PreparedQuery query = db_.execPrepared(
+      QStringLiteral("execute block (d0 date = ?, d1 date = ?) returns (lo integer, hi integer) as "
+                     "declare d date; declare k integer; "
+                     "begin "
+                     "  d = d0; "
+                     "  while (d <= d1) do begin "
+                     "    k = null; "
+                     "    select first 1 FID from %1 where FDATE = :d order by FDATE, FID into :k; "
+                     "    if (k is not null and (lo is null or k < lo)) then lo = k; "
+                     "    k = null; "
+                     "    select first 1 FID from %1 where FDATE = :d order by FDATE desc, FID desc into :k; "
+                     "    if (k is not null and (hi is null or k > hi)) then hi = k; "
+                     "    d = d + 1; "
+                     "  end "
+                     "  suspend; "
+                     "end")
+          .arg(table),
+      {period_.from, period_.to});
+  if (!query.next() || query.value(0).isNull() || query.value(1).isNull()) return std::nullopt;
+  return std::make_pair(query.value(0).toLongLong(), query.value(1).toLongLong());
+}
+
 std::vector<GoodsPages::StepDocument> GoodsPages::readStep(std::optional<qint64> after, int step, qint64 need,
-                                                           bool& exhausted) {
+                                                           std::pair<qint64, qint64> keys, bool& exhausted) {
   // The step's documents as a derived table in key order, their lines
   // joined by number through its index: one statement a step. A document
   // without lines still comes (left join), so the step knows where it ends.
@@ -56,10 +86,16 @@ std::vector<GoodsPages::StepDocument> GoodsPages::readStep(std::optional<qint64>
     outer << QStringLiteral("d.D%1").arg(c);
   }
   const int numberColumn = static_cast<int>(documents.columns.indexOf(QStringLiteral("b.FNUMDOC")));
+  // The date kept off its index: the key's bounds and order walk the key
+  // index, and the period's documents are not gathered and sorted first.
   QStringList conditions;
-  for (const QString& condition : documents.conditions) conditions << u'(' + condition + u')';
+  for (const QString& condition : documents.conditions)
+    conditions << u'(' + (condition == kPeriodCondition ? QStringLiteral("b.FDATE + 0 between ? and ?") : condition) +
+                      u')';
+  conditions << QStringLiteral("b.FID between ? and ?");
   QVariantList values{step};
   values += documents.values;
+  values << keys.first << keys.second;
   if (after) {
     conditions << QStringLiteral("b.FID > ?");
     values << *after;
@@ -166,6 +202,8 @@ void GoodsPages::appendLines(const std::vector<shell::CursorRow>& documents, qin
 void GoodsPages::readOn(std::optional<shell::CursorPosition> from, int rows, std::vector<shell::CursorRow>& result) {
   // As many documents as the lines still wanted need at the lines per
   // document seen so far (one at first), so that a page reads few beyond it.
+  const std::optional<std::pair<qint64, qint64>> keys = keyRange();
+  if (!keys) return;
   qint64 documentsRead = 0;
   qint64 linesRead = 0;
   std::optional<qint64> after;
@@ -175,7 +213,7 @@ void GoodsPages::readOn(std::optional<shell::CursorPosition> from, int rows, std
     const qint64 perDocument = documentsRead > 0 && linesRead > 0 ? (linesRead + documentsRead - 1) / documentsRead : 1;
     const int step = static_cast<int>(std::clamp<qint64>(wanted / perDocument + 1, 1, kStepDocuments));
     bool exhausted = true;
-    const std::vector<StepDocument> documents = readStep(after, step, wanted, exhausted);
+    const std::vector<StepDocument> documents = readStep(after, step, wanted, *keys, exhausted);
     if (documents.empty()) return;
     for (const StepDocument& document : documents) {
       ++documentsRead;

@@ -34,10 +34,15 @@ class GoodsPages {
     QVariantList values;                                 // the documents' columns
     std::vector<std::pair<qint64, QVariantList>> lines;  // key and the lines' columns, in key order
   };
-  std::vector<StepDocument> readStep(std::optional<qint64> after, int step, qint64 need, bool& exhausted);
+  std::vector<StepDocument> readStep(std::optional<qint64> after, int step, qint64 need, std::pair<qint64, qint64> keys,
+                                     bool& exhausted);
+  // The lowest and highest key of the period's documents of any kind; none
+  // when the period has none.
+  std::optional<std::pair<qint64, qint64>> keyRange();
 
   shell::Db& db_;
   bool sales_;
+  reports::Period period_;
   shell::KeyedCursor documents_;
   QStringList columns_;      // goodsSource's columns
   QStringList lineColumns_;  // those of them the lines hold

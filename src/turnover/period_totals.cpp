@@ -21,7 +21,8 @@ QString warehouseTail(const TotalsRequest& request, const QString& column, QVari
 // "FREG1 + 0", "FREG2 + 0": the journals' indexes on their state columns
 // (for the journal's sorts) hold nearly every row under one value; read
 // together with the date's or the number's index they would walk them all.
-JournalSums journalSums(shell::Db& db, const TotalsRequest& request, reports::RowCounter* counter) {
+JournalSums journalSums(shell::Db& db, const TotalsRequest& request, reports::RowCounter* counter,
+                        DiscountSums discounts) {
   JournalSums sums;
   const auto count = [counter] {
     if (counter) counter->add();
@@ -78,7 +79,7 @@ JournalSums journalSums(shell::Db& db, const TotalsRequest& request, reports::Ro
     sums.sales = request.salesAtCost ? sums.costSales : sums.retailSales;
     sums.saleReturns = request.salesAtCost ? sums.costReturns : sums.retailReturns;
   }
-  {
+  if (discounts == DiscountSums::Read) {
     // Discounts of the same documents as the sums: posted and undeleted.
     QVariantList values{request.period.from, request.period.to};
     const QString tail = warehouseTail(request, QStringLiteral("b.FSKLAD"), values);

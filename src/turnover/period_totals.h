@@ -25,8 +25,11 @@ struct JournalSums {
   shell::Currency saleDiscounts, returnDiscounts;                      // line discounts of sales and of returns
 };
 
-// Reads the sums in three grouped statements. Throws shell::DbError.
-JournalSums journalSums(shell::Db& db, const TotalsRequest& request, reports::RowCounter* counter = nullptr);
+// Reads the sums in three grouped statements (two without the discounts,
+// which walk every sale line of the period). Throws shell::DbError.
+enum class DiscountSums { Read, Skipped };
+JournalSums journalSums(shell::Db& db, const TotalsRequest& request, reports::RowCounter* counter = nullptr,
+                        DiscountSums discounts = DiscountSums::Read);
 
 // What the totals panel shows.
 struct PeriodTotals {

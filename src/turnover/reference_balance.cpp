@@ -3,6 +3,8 @@
 #include "turnover/period_totals.h"
 
 #include <QSqlQuery>
+#include <algorithm>
+#include <vector>
 
 namespace turnover {
 
@@ -53,29 +55,43 @@ OpeningStock openingStock(shell::Db& db, const BalanceRequest& request, reports:
 
 Currency receiptRepricing(shell::Db& db, const BalanceRequest& request, const QHash<int, Currency>& openingPrice,
                           reports::RowCounter* counter) {
+  // Read in the index's order and put in goods and key order here: the
+  // server's sort would write every receipt row of the period out first.
+  struct Receipt {
+    int goods;
+    qint64 key;
+    Currency before;  // the balance before the receipt
+    Currency price;
+  };
+  std::vector<Receipt> receipts;
   QSqlQuery query =
-      db.exec(QStringLiteral("select FTOVAR, FKOL, FITOGO, FCENAR from TOSTATOK where FSCLAD = ? and FDATE between ? "
-                             "and ? and FKODOB = 1 and FCODEDOC = 1 order by FTOVAR, FID"),
+      db.exec(QStringLiteral("select FTOVAR, FID, FKOL, FITOGO, FCENAR from TOSTATOK where FSCLAD = ? and FDATE "
+                             "between ? and ? and FKODOB = 1 and FCODEDOC = 1"),
               {request.warehouse, request.period.from, request.period.to});
+  while (shell::Db::next(query)) {
+    if (counter) counter->add();
+    receipts.push_back({query.value(0).toInt(), query.value(1).toLongLong(),
+                        Currency::fromVariant(query.value(3)) - Currency::fromVariant(query.value(2)),
+                        Currency::fromVariant(query.value(4))});
+  }
+  std::sort(receipts.begin(), receipts.end(),
+            [](const Receipt& a, const Receipt& b) { return a.goods != b.goods ? a.goods < b.goods : a.key < b.key; });
   Currency total;
   int previousGoods = 0;
   Currency previousPrice;
   bool previousKnown = false;
-  while (shell::Db::next(query)) {
-    if (counter) counter->add();
-    const int goods = query.value(0).toInt();
-    const Currency price = Currency::fromVariant(query.value(3));
-    const Currency before = Currency::fromVariant(query.value(2)) - Currency::fromVariant(query.value(1));
+  for (const Receipt& receipt : receipts) {
     std::optional<Currency> base;
-    if (goods != previousGoods) {
-      const auto found = openingPrice.constFind(goods);
+    if (receipt.goods != previousGoods) {
+      const auto found = openingPrice.constFind(receipt.goods);
       if (found != openingPrice.constEnd()) base = *found;
     } else if (previousKnown) {
       base = previousPrice;
     }
-    if (base && *base != price) total += before.checkedProduct(price - *base, 2).value_or(Currency());
-    previousGoods = goods;
-    previousPrice = price;
+    if (base && *base != receipt.price)
+      total += receipt.before.checkedProduct(receipt.price - *base, 2).value_or(Currency());
+    previousGoods = receipt.goods;
+    previousPrice = receipt.price;
     previousKnown = true;
   }
   return total;
@@ -95,7 +111,8 @@ BalanceResult referenceBalance(shell::Db& db, const BalanceRequest& request, rep
   totals.warehouse = request.warehouse;
   totals.receiptsAtCost = request.receiptsAtCost;
   totals.salesAtCost = request.salesAtCost;
-  const JournalSums sums = journalSums(db, totals, counter);
+  // The balance moves by the journals' sums alone: no discount enters it.
+  const JournalSums sums = journalSums(db, totals, counter, DiscountSums::Skipped);
   result.purchased = sums.purchases - sums.supplierReturns - sums.transfers;
   result.writtenOff = sums.writeOffs;
   result.sold = sums.sales - sums.saleReturns;

@@ -269,10 +269,10 @@ TEST_F(BalanceExports, SpreadsheetCellsAndXlsx) {
     return QString::fromUtf8(process.readAllStandardOutput());
   };
   EXPECT_TRUE(unzip("xl/workbook.xml").contains(QStringLiteral("name=\"Export\"")));
-  const QString strings = unzip("xl/sharedStrings.xml");
+  const QString cells = unzip("xl/worksheets/sheet1.xml");
   for (const char* text : {"Штрихкод", "Налоговая ставка", "4601,11,12", "Чай зелёный", "2,5"})
-    EXPECT_TRUE(strings.contains(QString::fromUtf8(text))) << text;
-  EXPECT_TRUE(unzip("xl/worksheets/sheet1.xml").contains(QStringLiteral("<c r=\"K6\" t=\"s\">")));
+    EXPECT_TRUE(cells.contains(QString::fromUtf8(text))) << text;
+  EXPECT_TRUE(cells.contains(QStringLiteral("<c r=\"K6\" t=\"inlineStr\"><is><t>8</t></is></c>")));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary left";
 
   const QString failed = stock::writeSpreadsheet(dir.filePath(QStringLiteral("no/such.xlsx")), table);

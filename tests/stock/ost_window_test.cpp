@@ -132,6 +132,22 @@ TEST_F(BalancesWindow, OpensBySelectsSortsAndKeepsListOnBadInput) {
   window->SpeedButton14Click();
   EXPECT_FALSE(window->DBGrid1->isColumnHidden(8));
   EXPECT_TRUE(window->DBGrid1->isColumnHidden(3));
+
+  // The firm box's pick sets the selection's firm; the next opening takes the store's own again.
+  testsupport::addFirm(database_.db(), 6, QStringLiteral("F2"), QStringLiteral("Вторая фирма"), 0, 0);
+  catalog::PickedFirm other;
+  other.fobject = QStringLiteral("F2          ");
+  other.fshortname = QStringLiteral("Вторая фирма");
+  const auto caller = catalog::PostCallers::shared().find(stock::Tf_ost::kFirmCaller);
+  ASSERT_TRUE(caller.has_value());
+  caller->writeBack(other);
+  EXPECT_EQ(window->DBEdit3->text(), QStringLiteral("Вторая фирма"));
+  EXPECT_EQ(window->firmCode(), QStringLiteral("F2"));
+  window->SpeedButton2Click();
+  EXPECT_EQ(names(*window), (QStringList{"Аджика", "Ноль", "Чай"}));
+  window->openFromMenu(QPoint(0, 0));
+  EXPECT_EQ(window->firmCode(), QStringLiteral("F1"));
+  EXPECT_EQ(window->DBEdit3->text(), QStringLiteral("Наша фирма"));
 }
 
 TEST_F(BalancesWindow, ExportsWriteOnlyWhenChosenAndUploadWhatWasWritten) {

@@ -1,6 +1,8 @@
 #include "stock/ui/ost.h"
 
 #include "catalog/ui/gallery.h"
+#include "catalog/ui/kontr.h"
+#include "catalog/ui/newpost.h"
 #include "reports/prepared_report.h"
 #include "reports/ui/report_output.h"
 #include "reports/ui/template_editor.h"
@@ -67,6 +69,7 @@ Tf_ost::Tf_ost(const shell::FormEnvironment& environment, shell::ShellServices& 
   CheckListBox1->installEventFilter(this);
   Edit1->installEventFilter(this);
   Edit2->installEventFilter(this);
+  DBEdit3->installEventFilter(this);
 
   SQL_zp_ = new QStandardItemModel(0, 3, this);
   SQL_zp_->setHorizontalHeaderLabels({QStringLiteral("КОД"), QStringLiteral("Наименование"), QStringLiteral("КОЛ.")});
@@ -101,6 +104,15 @@ Tf_ost::Tf_ost(const shell::FormEnvironment& environment, shell::ShellServices& 
   onItem(MenuItem8, &Tf_ost::MenuItem8Click);
   onItem(MenuItem12, &Tf_ost::MenuItem12Click);
   onItem(MenuItem10, &Tf_ost::MenuItem10Click);
+  firmCaller_ = catalog::PostCallers::shared().add(
+      kFirmCaller,
+      {catalog::postListOf(catalog::PostFilter::OwnFirms), catalog::NewEntries::Unchanged,
+       [this](const catalog::PickedFirm& firm) { setFirm(firm.code()); },
+       [this] {
+         show();
+         activateWindow();
+       }},
+      windowClassName());
   created();
   if (!services_.settings.upak) DBGrid1->setColumnHidden(kPacks, true);
   DateEdit3->setDate(QDate::currentDate());
@@ -259,9 +271,8 @@ void Tf_ost::openFromMenu(QPoint mainWindowTopLeft) {
   DateEdit3->setDate(QDate::currentDate());
   applyColumnRights();
   move(mainWindowTopLeft.x(), mainWindowTopLeft.y() + 35);
-  firmCode_ = settings.firm.trimmed();
   try {
-    DBEdit3->setText(firmShortName(db, firmCode_));
+    setFirm(settings.firm);
     const int own = settings.sklad.trimmed().toInt();
     DBLookupComboBox1->clear();
     warehouses_.clear();
@@ -279,6 +290,16 @@ void Tf_ost::openFromMenu(QPoint mainWindowTopLeft) {
   show();
   raise();
   DateEdit3->setFocus();
+}
+
+void Tf_ost::setFirm(const QString& code) {
+  firmCode_ = code.trimmed();
+  DBEdit3->setText(firmShortName(services_.db(), firmCode_));
+}
+
+void Tf_ost::DBEdit3Click() {
+  if (catalog::Tf_post* picker = neighbours_.firmPicker ? neighbours_.firmPicker() : nullptr)
+    picker->showFor(kFirmCaller, pos(), windowClassName());
 }
 
 void Tf_ost::applyColumnRights() {

@@ -1,6 +1,7 @@
 // Tf_ost, "Остатки": the stock balances on a date with its search, exports, print and the supplier request.
 #pragma once
 
+#include "catalog/picker_callers.h"
 #include "shell/ui/components.h"
 #include "shell/ui/date_edit.h"
 #include "shell/ui/form_base.h"
@@ -18,7 +19,8 @@ class QMenu;
 
 namespace catalog {
 class Tf_gal;
-}
+class Tf_post;
+}  // namespace catalog
 namespace reports {
 class PreparedReport;
 class TemplateEditor;
@@ -39,6 +41,7 @@ struct OstNeighbours {
   std::function<QWidget*()> mainWindow;
   std::function<wholesale::Tf_zp3*()> requestWindow;
   std::function<catalog::Tf_gal*()> pictures;
+  std::function<catalog::Tf_post*()> firmPicker;         // the firm box's click
   std::function<void(const QString& fileName)> Sendftp;  // a bare name in the exchange folder
   std::function<void(const reports::PreparedReport&)> preview;
   // "Спец.сервис": the special service window, above rights level 5.
@@ -53,6 +56,9 @@ class Tf_ost : public shell::FormBase {
   ~Tf_ost() override;
 
   void setNeighbours(OstNeighbours neighbours) { neighbours_ = std::move(neighbours); }
+
+  // The counterparty picker's caller code of the firm box.
+  static constexpr int kFirmCaller = 11;
 
   // ---- Components, in design order -------------------------------------
   shell::TLabel* Label3 = nullptr;  // "На дату"
@@ -128,6 +134,10 @@ class Tf_ost : public shell::FormBase {
   void Edit2Enter();          // barcode, in the list
   void SpeedButton8Click();   // barcode, single item
   void showPicture();         // F7
+  void DBEdit3Click();        // the firm picker
+  // The firm of the selection, by its code (FOBJECT).
+  void setFirm(const QString& code);
+  const QString& firmCode() const { return firmCode_; }
 
   BalanceTableModel* balances() const { return SQLot_ost_; }
   QStandardItemModel* requestLines() const { return SQL_zp_; }
@@ -183,6 +193,7 @@ class Tf_ost : public shell::FormBase {
   bool printEnabled_ = false;
   QString lastDateText_;
   QPointer<reports::TemplateEditor> editor_;
+  catalog::PostCallers::Registration firmCaller_;
 };
 
 }  // namespace stock

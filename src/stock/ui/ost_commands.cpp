@@ -297,6 +297,10 @@ bool Tf_ost::groupTypeAhead(QKeyEvent* key) {
 }
 
 bool Tf_ost::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == DBEdit3 && event->type() == QEvent::MouseButtonPress) {
+    DBEdit3Click();
+    return true;
+  }
   if (event->type() != QEvent::KeyPress) return shell::FormBase::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);
   const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
