@@ -35,11 +35,46 @@ Currency totalOf(const std::vector<CounterpartyRow>& rows, Currency Counterparty
   return total.rounded(2);
 }
 
+// The sums of one warehouse's documents of the period by counterparty and
+// journal kind (FREG2), of posted journal rows of one kind or of two. A
+// document counts once however many journal rows it has (under the lower of
+// two kinds), under no kind (null) without a posted row of them; the name
+// is looked up, not joined, so a counterparty without a
+// card keeps its sums. The journal's states are kept off their indexes
+// ("+ 0"): the number's index finds the document's rows, the state indexes
+// would add thousands.
+QString summarySql(const KindRule& rule, bool twoKinds) {
+  return QStringLiteral(
+             "select sum(d.FSUMR), sum(d.FSUMZ), d.FFIRM, d.FSCLAD, "
+             "(select first 1 c.FSHORTNAME from TFIRM c where c.FOBJECT = d.FFIRM), d.KIND "
+             "from (select a.FSUMR, a.FSUMZ, a.FFIRM, a.FSCLAD, "
+             "(select first 1 j.FREG2 from %2 j where j.FNUMDOC = a.FNUMDOC and j.FREG1 + 0 = 1 and %3 "
+             "order by j.FREG2) as KIND "
+             "from %1 a where a.FDATE between ? and ? and a.FSCLAD = ?) d "
+             "group by d.FFIRM, d.FSCLAD, d.KIND")
+      .arg(QLatin1String(rule.documents), QLatin1String(rule.journal),
+           twoKinds ? QStringLiteral("j.FREG2 + 0 in (?, ?)") : QStringLiteral("j.FREG2 + 0 = ?"));
+}
+
+CounterpartyRow rowOf(const QSqlQuery& query) {
+  return {roundedSum(query.value(0)), roundedSum(query.value(1)), query.value(2).toString().trimmed(),
+          query.value(3).toInt(), query.value(4).toString().trimmed()};
+}
+
+// Both grids of a page from one read of the period's documents: each
+// document is looked up once in its journal, which gives its kind.
 SummaryPage pageOf(shell::Db& db, SummaryKind documents, SummaryKind returns, Currency CounterpartyRow::*column,
                    const Period& period, int warehouse, RowCounter* counter) {
+  const KindRule documentRule = ruleOf(documents);
+  const KindRule returnRule = ruleOf(returns);
   SummaryPage page;
-  page.documents = counterpartySummary(db, documents, period, warehouse, counter);
-  page.returns = counterpartySummary(db, returns, period, warehouse, counter);
+  QSqlQuery query = db.exec(summarySql(documentRule, true),
+                            {documentRule.journalKind, returnRule.journalKind, period.from, period.to, warehouse});
+  while (shell::Db::next(query)) {
+    if (query.value(5).isNull()) continue;
+    (query.value(5).toInt() == documentRule.journalKind ? page.documents : page.returns).push_back(rowOf(query));
+    if (counter) counter->add();
+  }
   page.documentsTotal = totalOf(page.documents, column);
   page.returnsTotal = totalOf(page.returns, column);
   page.total = (page.documentsTotal - page.returnsTotal).rounded(2);
@@ -51,24 +86,11 @@ SummaryPage pageOf(shell::Db& db, SummaryKind documents, SummaryKind returns, Cu
 std::vector<CounterpartyRow> counterpartySummary(shell::Db& db, SummaryKind kind, const Period& period, int warehouse,
                                                  RowCounter* counter) {
   const KindRule rule = ruleOf(kind);
-  // A document counts once however many journal rows it has; the name is
-  // looked up, not joined, so a counterparty without a card keeps its sums.
-  // The journal's states are kept off their indexes ("+ 0"): the number's
-  // index finds the document's rows, the state indexes would add thousands.
-  const QString sql =
-      QStringLiteral(
-          "select d.SUMR, d.SUMZ, d.FFIRM, d.FSCLAD, "
-          "(select first 1 c.FSHORTNAME from TFIRM c where c.FOBJECT = d.FFIRM) "
-          "from (select sum(a.FSUMR) as SUMR, sum(a.FSUMZ) as SUMZ, a.FFIRM, a.FSCLAD from %1 a "
-          "where a.FDATE between ? and ? and a.FSCLAD = ? "
-          "and exists (select 1 from %2 j where j.FNUMDOC = a.FNUMDOC and j.FREG2 + 0 = ? and j.FREG1 + 0 = 1) "
-          "group by a.FFIRM, a.FSCLAD) d")
-          .arg(QLatin1String(rule.documents), QLatin1String(rule.journal));
-  QSqlQuery query = db.exec(sql, {period.from, period.to, warehouse, rule.journalKind});
+  QSqlQuery query = db.exec(summarySql(rule, false), {rule.journalKind, period.from, period.to, warehouse});
   std::vector<CounterpartyRow> rows;
   while (shell::Db::next(query)) {
-    rows.push_back({roundedSum(query.value(0)), roundedSum(query.value(1)), query.value(2).toString().trimmed(),
-                    query.value(3).toInt(), query.value(4).toString().trimmed()});
+    if (query.value(5).isNull()) continue;
+    rows.push_back(rowOf(query));
     if (counter) counter->add();
   }
   return rows;
