@@ -65,33 +65,19 @@ std::vector<GroupBar> salesStructure(shell::Db& db, const Period& period, RowCou
     bars.push_back(bar);
   }
   if (bars.empty()) return bars;
-  // The live goods of the charted groups with their group; the ledger
-  // is then read as one grouped statement over the period, and a goods item
-  // outside them skipped here: joining the catalogue to the period's sums
-  // read a card for every goods item sold.
-  QHash<int, int> groupOf;
-  {
-    QStringList marks;
-    QVariantList keys;
-    for (const GroupBar& bar : bars) {
-      marks << QStringLiteral("?");
-      keys << bar.group;
-    }
-    QSqlQuery goods = db.exec(
-        QStringLiteral("select FID, FGROUP from TNOMENKL where FGROUP in (%1) and FUD = 0").arg(marks.join(u',')),
-        keys);
-    while (shell::Db::next(goods)) groupOf.insert(goods.value(0).toInt(), goods.value(1).toInt());
-  }
   // Per goods item, as each item's sum is taken to four places before the
-  // group adds it.
-  QSqlQuery sums = db.exec(QStringLiteral("select FTOVAR, sum(FSUMRS) from TOSTATOK where FKODOB = 2 and FDATE "
-                                          "between ? and ? group by FTOVAR"),
+  // group adds it; the ledger is summed first, so the catalogue is read once
+  // per goods item sold rather than once per ledger row.
+  QSqlQuery sums = db.exec(QStringLiteral("select n.FGROUP, s.SUMR from (select FTOVAR, sum(FSUMRS) as SUMR "
+                                          "from TOSTATOK where FKODOB = 2 and FDATE between ? and ? "
+                                          "group by FTOVAR) s join TNOMENKL n on n.FID = s.FTOVAR "
+                                          "where n.FUD = 0"),
                            {period.from, period.to});
   while (shell::Db::next(sums)) {
     if (counter) counter->add();
-    const auto owner = groupOf.constFind(sums.value(0).toInt());
-    if (owner == groupOf.constEnd()) continue;
-    bars[indexOf.value(*owner)].sum += roundedSum(sums.value(1));
+    const auto found = indexOf.constFind(sums.value(0).toInt());
+    if (found == indexOf.constEnd()) continue;
+    bars[*found].sum += roundedSum(sums.value(1));
   }
   for (GroupBar& bar : bars) bar.value = wholeHalfUp(bar.sum);
   return bars;
