@@ -37,7 +37,7 @@ MarginReport marginReport(shell::Db& db, int warehouse, const Period& period, co
                              "from TJRASCHOD b join TDDRASCHOD a on a.FNUMDOC = b.FNUMDOC || '' "
                              "where b.FSKLAD = ? and b.FREG1 + 0 = 1 and b.FDATE between ? and ? "
                              "group by a.FTOVAR, a.FDESCR) s "
-                             "left join TNOMENKL n on n.FID = s.FTOVAR order by s.SUM_M, s.FTOVAR"),
+                             "left join TNOMENKL n on n.FID = s.FTOVAR"),
               {warehouse, period.from, period.to});
   MarginReport report;
   while (shell::Db::next(query)) {
@@ -54,6 +54,10 @@ MarginReport marginReport(shell::Db& db, int warehouse, const Period& period, co
     report.costTotal += roundedSum(query.value(4));
     report.rows.push_back(std::move(row));
   }
+  // Smallest margin first, ordered here: the engine sorted the names along.
+  std::stable_sort(report.rows.begin(), report.rows.end(), [](const MarginRow& a, const MarginRow& b) {
+    return a.margin != b.margin ? a.margin < b.margin : a.goods < b.goods;
+  });
   return report;
 }
 
@@ -119,7 +123,7 @@ MovementReport movementReport(shell::Db& db, MovementKind kind, int warehouse, c
                              "(select a.FTOVAR, sum(a.FKOL) as SUMKOL, sum(a.FKOL * a.FCENAR) as SUMSUM, "
                              "sum(a.FKOL * a.FCENAZ) as SUM_Z from TOSTATOK a where a.FSCLAD = ? and a.FDATE "
                              "between ? and ? and a.FKODOB = ? and a.FCODEDOC = ? group by a.FTOVAR) s "
-                             "join TNOMENKL b on b.FID = s.FTOVAR order by s.SUMKOL desc, s.FTOVAR"),
+                             "join TNOMENKL b on b.FID = s.FTOVAR"),
               {warehouse, period.from, period.to, codes.direction, codes.document});
   MovementReport report;
   report.hasMargin = kind == MovementKind::Sales;
@@ -137,6 +141,10 @@ MovementReport movementReport(shell::Db& db, MovementKind kind, int warehouse, c
     report.costTotal += roundedSum(query.value(5));
     report.rows.push_back(std::move(row));
   }
+  // Largest quantity first, ordered here: the engine sorted the names along.
+  std::stable_sort(report.rows.begin(), report.rows.end(), [](const MovementRow& a, const MovementRow& b) {
+    return a.quantity != b.quantity ? a.quantity > b.quantity : a.goods < b.goods;
+  });
   return report;
 }
 
