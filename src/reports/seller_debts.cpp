@@ -26,13 +26,6 @@ QString extendedSearch(const QString& search, const QString& typed) {
   return text.mid(start);
 }
 
-std::vector<GoodsEntry> liveGoods(shell::Db& db) {
-  std::vector<GoodsEntry> goods;
-  QSqlQuery query = db.exec(QStringLiteral("select FID, FDESCR from TNOMENKL where FUD <> 1 order by FDESCR"));
-  while (shell::Db::next(query)) goods.push_back({query.value(0).toInt(), query.value(1).toString().trimmed()});
-  return goods;
-}
-
 std::vector<SellerLine> sellerSales(shell::Db& db, const QString& seller, const Period& period, SellerFilter filter,
                                     int goods, RowCounter* counter) {
   const QString from = QStringLiteral(
