@@ -43,8 +43,10 @@ Currency totalOf(const std::vector<CounterpartyRow>& rows, Currency Counterparty
 // joined to their journal rows and summed here: a document counts once
 // however many journal rows it has (under the lower kind), and a journal
 // look-up per document as a subquery cost several times the documents' read.
-// The journal's states are kept off their indexes ("+ 0"): the number's
-// index finds the document's rows, the state indexes would add thousands.
+// The documents lead by their date and each one's journal rows follow by
+// number ("|| ''" keeps the documents' number index out, "+ 0" the journal's
+// state indexes): over a year the engine led by the journal and combined the
+// documents' number and date indexes for each journal row, minutes.
 // The name is looked up afterwards, so a counterparty without a card keeps
 // its sums under an empty name.
 std::map<int, std::vector<CounterpartyRow>> summaryRows(shell::Db& db, const KindRule& rule, const QVariantList& kinds,
@@ -60,7 +62,7 @@ std::map<int, std::vector<CounterpartyRow>> summaryRows(shell::Db& db, const Kin
   std::vector<int> order;
   QHash<int, Document> documents;
   QSqlQuery query = db.exec(QStringLiteral("select a.FID, a.FFIRM, a.FSCLAD, a.FSUMR, a.FSUMZ, j.FREG2 from %1 a "
-                                           "join %2 j on j.FNUMDOC = a.FNUMDOC where a.FDATE between ? and ? "
+                                           "join %2 j on j.FNUMDOC = a.FNUMDOC || '' where a.FDATE between ? and ? "
                                            "and a.FSCLAD = ? and j.FREG1 + 0 = 1 and j.FREG2 + 0 in (%3)")
                                 .arg(QLatin1String(rule.documents), QLatin1String(rule.journal), marks.join(u',')),
                             QVariantList{period.from, period.to, warehouse} + kinds);
