@@ -66,29 +66,30 @@ bool measure(benchdata::ShopRun& run) {
   lines.kind = run.kind;
   const int once = benchtiming::rounds(3, 1);
 
-  lines.push_back(
-      {"margin, warehouse 1", benchtiming::medianMicros([&] { reports::marginReport(db, 1, period, all); }, once),
-       benchtiming::medianMicros(
-           [&] {
-             rows(db.exec(
-                 QStringLiteral("select a.FTOVAR, a.FDESCR, sum(a.FKOL), sum(a.FSUMRS), sum(a.FSUMZS) from "
+  // The two short figures read their period's pages once, untimed, before
+  // either side: otherwise the report, timed first, pays alone for reading
+  // them from the disk.
+  const auto marginRaw = [&] {
+    rows(db.exec(QStringLiteral("select a.FTOVAR, a.FDESCR, sum(a.FKOL), sum(a.FSUMRS), sum(a.FSUMZS) from "
                                 "TJRASCHOD b join TDDRASCHOD a on a.FNUMDOC = b.FNUMDOC || '' where b.FSKLAD = 1 "
                                 "and b.FREG1 + 0 = 1 and b.FDATE between ? and ? group by a.FTOVAR, a.FDESCR"),
                  span));
-           },
-           once)});
-  lines.push_back(
-      {"goods report, sales of warehouse 1",
-       benchtiming::medianMicros([&] { reports::movementReport(db, reports::MovementKind::Sales, 1, period, all); },
-                                 once),
-       benchtiming::medianMicros(
-           [&] {
-             rows(db.exec(QStringLiteral("select a.FTOVAR, sum(a.FKOL), sum(a.FKOL * a.FCENAR), sum(a.FKOL * "
-                                         "a.FCENAZ) from TOSTATOK a where a.FSCLAD = 1 and a.FDATE between ? and ? "
-                                         "and a.FKODOB = 2 and a.FCODEDOC = 2 group by a.FTOVAR"),
-                          span));
-           },
-           once)});
+  };
+  marginRaw();
+  lines.push_back({"margin, warehouse 1",
+                   benchtiming::medianMicros([&] { reports::marginReport(db, 1, period, all); }, once),
+                   benchtiming::medianMicros(marginRaw, once)});
+  const auto movementRaw = [&] {
+    rows(db.exec(QStringLiteral("select a.FTOVAR, sum(a.FKOL), sum(a.FKOL * a.FCENAR), sum(a.FKOL * a.FCENAZ) "
+                                "from TOSTATOK a where a.FSCLAD = 1 and a.FDATE between ? and ? and a.FKODOB = 2 "
+                                "and a.FCODEDOC = 2 group by a.FTOVAR"),
+                 span));
+  };
+  movementRaw();
+  lines.push_back({"goods report, sales of warehouse 1",
+                   benchtiming::medianMicros(
+                       [&] { reports::movementReport(db, reports::MovementKind::Sales, 1, period, all); }, once),
+                   benchtiming::medianMicros(movementRaw, once)});
   reports::ConsolidatedRequest consolidated{period, 1, groups, false};
   int progressCalls = 0;
   lines.push_back(

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace reports {
 
@@ -25,13 +26,19 @@ MarginReport marginReport(shell::Db& db, int warehouse, const Period& period, co
   // by number ("|| ''" and "+ 0" keep the number and state indexes out):
   // left to itself the engine read every sale line and, for each, combined
   // the journal's number, date and state indexes, minutes on a shop's month.
-  QSqlQuery query = db.exec(QStringLiteral("select a.FTOVAR, a.FDESCR, sum(a.FKOL), sum(a.FSUMRS), sum(a.FSUMZS), "
-                                           "sum(a.FSUMRS - a.FSUMZS) as SUM_M, max(n.FGROUP) "
-                                           "from TJRASCHOD b join TDDRASCHOD a on a.FNUMDOC = b.FNUMDOC || '' "
-                                           "left join TNOMENKL n on n.FID = a.FTOVAR "
-                                           "where b.FSKLAD = ? and b.FREG1 + 0 = 1 and b.FDATE between ? and ? "
-                                           "group by a.FTOVAR, a.FDESCR order by SUM_M, a.FTOVAR"),
-                            {warehouse, period.from, period.to});
+  // The lines are summed first and the catalogue read once per goods item,
+  // not once per line. Names come trimmed by the engine: converting the
+  // padding of a CHAR(420) cost more than reading the rows.
+  QSqlQuery query =
+      db.exec(QStringLiteral("select s.FTOVAR, trim(s.FDESCR), s.SUMKOL, s.SUMR, s.SUMZ, s.SUM_M, n.FGROUP "
+                             "from (select a.FTOVAR, a.FDESCR, sum(a.FKOL) as SUMKOL, "
+                             "sum(a.FSUMRS) as SUMR, sum(a.FSUMZS) as SUMZ, "
+                             "sum(a.FSUMRS - a.FSUMZS) as SUM_M "
+                             "from TJRASCHOD b join TDDRASCHOD a on a.FNUMDOC = b.FNUMDOC || '' "
+                             "where b.FSKLAD = ? and b.FREG1 + 0 = 1 and b.FDATE between ? and ? "
+                             "group by a.FTOVAR, a.FDESCR) s "
+                             "left join TNOMENKL n on n.FID = s.FTOVAR"),
+              {warehouse, period.from, period.to});
   MarginReport report;
   while (shell::Db::next(query)) {
     if (counter) counter->add();
@@ -47,6 +54,10 @@ MarginReport marginReport(shell::Db& db, int warehouse, const Period& period, co
     report.costTotal += roundedSum(query.value(4));
     report.rows.push_back(std::move(row));
   }
+  // Smallest margin first, ordered here: the engine sorted the names along.
+  std::stable_sort(report.rows.begin(), report.rows.end(), [](const MarginRow& a, const MarginRow& b) {
+    return a.margin != b.margin ? a.margin < b.margin : a.goods < b.goods;
+  });
   return report;
 }
 
@@ -104,11 +115,15 @@ QString movementTitle(MovementKind kind) {
 MovementReport movementReport(shell::Db& db, MovementKind kind, int warehouse, const Period& period,
                               const GroupFilter& groups, RowCounter* counter) {
   const MovementCodes codes = movementCodes(kind);
+  // The ledger rows are summed per goods item first and the catalogue read
+  // once per item: joined row by row, the engine looked the card up for each
+  // ledger row, several times the grouped read of the period.
   QSqlQuery query =
-      db.exec(QStringLiteral("select b.FGROUP, a.FTOVAR, b.FDESCR, sum(a.FKOL) as SUMKOL, sum(a.FKOL * a.FCENAR), "
-                             "sum(a.FKOL * a.FCENAZ) from TOSTATOK a join TNOMENKL b on a.FTOVAR = b.FID "
-                             "where a.FSCLAD = ? and a.FDATE between ? and ? and a.FKODOB = ? and a.FCODEDOC = ? "
-                             "group by a.FTOVAR, b.FDESCR, b.FGROUP order by SUMKOL desc, a.FTOVAR"),
+      db.exec(QStringLiteral("select b.FGROUP, s.FTOVAR, trim(b.FDESCR), s.SUMKOL, s.SUMSUM, s.SUM_Z from "
+                             "(select a.FTOVAR, sum(a.FKOL) as SUMKOL, sum(a.FKOL * a.FCENAR) as SUMSUM, "
+                             "sum(a.FKOL * a.FCENAZ) as SUM_Z from TOSTATOK a where a.FSCLAD = ? and a.FDATE "
+                             "between ? and ? and a.FKODOB = ? and a.FCODEDOC = ? group by a.FTOVAR) s "
+                             "join TNOMENKL b on b.FID = s.FTOVAR"),
               {warehouse, period.from, period.to, codes.direction, codes.document});
   MovementReport report;
   report.hasMargin = kind == MovementKind::Sales;
@@ -126,6 +141,10 @@ MovementReport movementReport(shell::Db& db, MovementKind kind, int warehouse, c
     report.costTotal += roundedSum(query.value(5));
     report.rows.push_back(std::move(row));
   }
+  // Largest quantity first, ordered here: the engine sorted the names along.
+  std::stable_sort(report.rows.begin(), report.rows.end(), [](const MovementRow& a, const MovementRow& b) {
+    return a.quantity != b.quantity ? a.quantity > b.quantity : a.goods < b.goods;
+  });
   return report;
 }
 
@@ -175,30 +194,40 @@ ConsolidatedReport consolidatedReport(shell::Db& db, const ConsolidatedRequest& 
   const GroupFilter groups(request.groups);
   struct Goods {
     int fid;
+    bool unnamed;  // a NULL name, first as the engine orders it
     QString name;
   };
   std::vector<Goods> goods;
   {
+    // Sorted here by name and key, as the engine would order the catalogue:
+    // its sort of 200,000 CHAR(420) names went through temporary files.
+    // Trailing blanks only are cut, which the engine's comparison ignores.
     QSqlQuery query =
-        db.exec(QStringLiteral("select FID, FDESCR, FGROUP from TNOMENKL where FUD <> 1 "
-                               "order by FDESCR asc, FID"));
+        db.exec(QStringLiteral("select FID, trim(trailing from FDESCR), FGROUP from TNOMENKL where FUD <> 1"));
     while (shell::Db::next(query))
-      if (groups.accepts(query.value(2))) goods.push_back({query.value(0).toInt(), query.value(1).toString()});
+      if (groups.accepts(query.value(2)))
+        goods.push_back({query.value(0).toInt(), query.value(1).isNull(), query.value(1).toString()});
+    std::sort(goods.begin(), goods.end(), [](const Goods& a, const Goods& b) {
+      if (a.unnamed != b.unnamed) return a.unnamed;
+      if (const int c = a.name.compare(b.name); c != 0) return c < 0;
+      return a.fid < b.fid;
+    });
   }
   ConsolidatedReport report;
   if (goods.empty()) return report;
 
   const QVariantList period = {request.period.from, request.period.to};
-  const QHash<int, QVariant> received =
-      perGoods(db,
-               QStringLiteral("select FTOVAR, sum(FKOL) from TOSTATOK where FDATE between ? and ? "
-                              "and FKODOB = 1 and FCODEDOC = 1 group by FTOVAR"),
-               period);
-  const QHash<int, QVariant> sold = perGoods(db,
-                                             QStringLiteral("select FTOVAR, sum(FKOL) from TOSTATOK where FDATE "
-                                                            "between ? and ? and FKODOB = 2 and FCODEDOC = 2 "
-                                                            "group by FTOVAR"),
-                                             period);
+  // Receipts and sales of the period from one read of its ledger rows.
+  QHash<int, QVariant> received;
+  QHash<int, QVariant> sold;
+  {
+    QSqlQuery query = db.exec(QStringLiteral("select FTOVAR, FKODOB, sum(FKOL) from TOSTATOK where FDATE between ? "
+                                             "and ? and FKODOB in (1, 2) and FCODEDOC = FKODOB "
+                                             "group by FTOVAR, FKODOB"),
+                              period);
+    while (shell::Db::next(query))
+      (query.value(1).toInt() == 1 ? received : sold).insert(query.value(0).toInt(), query.value(2));
+  }
   // Every line of every document dated in the period, whatever its state:
   // the documents are named once each, however many headers share a number.
   const QHash<int, QVariant> purchaseSums = perGoods(

@@ -46,7 +46,9 @@ bool GroupFilter::accepts(const QVariant& group) const {
 QString numberText(double value) {
   if (!std::isfinite(value)) return {};
   QString text = QString::number(value, 'g', 15);
-  const QString point = QLocale::system().decimalPoint();
+  // Asked once: a report writes this for every cell, and the system's
+  // locale is not cheap to ask.
+  static const QString point = QLocale::system().decimalPoint();
   if (point != QStringLiteral(".")) text.replace(u'.', point);
   return text;
 }

@@ -2,6 +2,9 @@
 
 #include <QHash>
 #include <QSqlQuery>
+#include <algorithm>
+#include <map>
+#include <tuple>
 
 namespace reports {
 
@@ -35,11 +38,79 @@ Currency totalOf(const std::vector<CounterpartyRow>& rows, Currency Counterparty
   return total.rounded(2);
 }
 
+// The counterparty rows of one warehouse's documents of the period with a
+// posted journal row of the given kinds (FREG2), by kind. The documents are
+// joined to their journal rows and summed here: a document counts once
+// however many journal rows it has (under the lower kind), and a journal
+// look-up per document as a subquery cost several times the documents' read.
+// The documents lead by their date and each one's journal rows follow by
+// number ("|| ''" keeps the documents' number index out, "+ 0" the journal's
+// state indexes): over a year the engine led by the journal and combined the
+// documents' number and date indexes for each journal row, minutes.
+// The name is looked up afterwards, so a counterparty without a card keeps
+// its sums under an empty name.
+std::map<int, std::vector<CounterpartyRow>> summaryRows(shell::Db& db, const KindRule& rule, const QVariantList& kinds,
+                                                        const Period& period, int warehouse, RowCounter* counter) {
+  QStringList marks(kinds.size(), QStringLiteral("?"));
+  struct Document {
+    QString firm;
+    int warehouse;
+    double sumR;
+    double sumZ;
+    int kind;
+  };
+  std::vector<int> order;
+  QHash<int, Document> documents;
+  QSqlQuery query = db.exec(QStringLiteral("select a.FID, a.FFIRM, a.FSCLAD, a.FSUMR, a.FSUMZ, j.FREG2 from %1 a "
+                                           "join %2 j on j.FNUMDOC = a.FNUMDOC || '' where a.FDATE between ? and ? "
+                                           "and a.FSCLAD = ? and j.FREG1 + 0 = 1 and j.FREG2 + 0 in (%3)")
+                                .arg(QLatin1String(rule.documents), QLatin1String(rule.journal), marks.join(u',')),
+                            QVariantList{period.from, period.to, warehouse} + kinds);
+  while (shell::Db::next(query)) {
+    const int fid = query.value(0).toInt();
+    const int kind = query.value(5).toInt();
+    const auto found = documents.find(fid);
+    if (found != documents.end()) {
+      found->kind = std::min(found->kind, kind);
+      continue;
+    }
+    order.push_back(fid);
+    documents.insert(fid, {query.value(1).toString(), query.value(2).toInt(), query.value(3).toDouble(),
+                           query.value(4).toDouble(), kind});
+  }
+  // Summed per counterparty in the documents' order, as the engine summed them.
+  struct Sums {
+    double sumR = 0;
+    double sumZ = 0;
+  };
+  std::map<std::tuple<int, QString, int>, Sums> sums;
+  for (int fid : order) {
+    const Document& document = documents[fid];
+    Sums& sum = sums[{document.kind, document.firm, document.warehouse}];
+    sum.sumR += document.sumR;
+    sum.sumZ += document.sumZ;
+  }
+  std::map<int, std::vector<CounterpartyRow>> rows;
+  for (const auto& [key, sum] : sums) {
+    const auto& [kind, firm, store] = key;
+    const QString name =
+        db.scalar(QStringLiteral("select first 1 FSHORTNAME from TFIRM where FOBJECT = ?"), {firm}).toString();
+    rows[kind].push_back({roundedSum(sum.sumR), roundedSum(sum.sumZ), firm.trimmed(), store, name.trimmed()});
+    if (counter) counter->add();
+  }
+  return rows;
+}
+
+// Both grids of a page from one read of the period's documents.
 SummaryPage pageOf(shell::Db& db, SummaryKind documents, SummaryKind returns, Currency CounterpartyRow::*column,
                    const Period& period, int warehouse, RowCounter* counter) {
+  const KindRule documentRule = ruleOf(documents);
+  const KindRule returnRule = ruleOf(returns);
+  auto rows =
+      summaryRows(db, documentRule, {documentRule.journalKind, returnRule.journalKind}, period, warehouse, counter);
   SummaryPage page;
-  page.documents = counterpartySummary(db, documents, period, warehouse, counter);
-  page.returns = counterpartySummary(db, returns, period, warehouse, counter);
+  page.documents = std::move(rows[documentRule.journalKind]);
+  page.returns = std::move(rows[returnRule.journalKind]);
   page.documentsTotal = totalOf(page.documents, column);
   page.returnsTotal = totalOf(page.returns, column);
   page.total = (page.documentsTotal - page.returnsTotal).rounded(2);
@@ -51,27 +122,7 @@ SummaryPage pageOf(shell::Db& db, SummaryKind documents, SummaryKind returns, Cu
 std::vector<CounterpartyRow> counterpartySummary(shell::Db& db, SummaryKind kind, const Period& period, int warehouse,
                                                  RowCounter* counter) {
   const KindRule rule = ruleOf(kind);
-  // A document counts once however many journal rows it has; the name is
-  // looked up, not joined, so a counterparty without a card keeps its sums.
-  // The journal's states are kept off their indexes ("+ 0"): the number's
-  // index finds the document's rows, the state indexes would add thousands.
-  const QString sql =
-      QStringLiteral(
-          "select d.SUMR, d.SUMZ, d.FFIRM, d.FSCLAD, "
-          "(select first 1 c.FSHORTNAME from TFIRM c where c.FOBJECT = d.FFIRM) "
-          "from (select sum(a.FSUMR) as SUMR, sum(a.FSUMZ) as SUMZ, a.FFIRM, a.FSCLAD from %1 a "
-          "where a.FDATE between ? and ? and a.FSCLAD = ? "
-          "and exists (select 1 from %2 j where j.FNUMDOC = a.FNUMDOC and j.FREG2 + 0 = ? and j.FREG1 + 0 = 1) "
-          "group by a.FFIRM, a.FSCLAD) d")
-          .arg(QLatin1String(rule.documents), QLatin1String(rule.journal));
-  QSqlQuery query = db.exec(sql, {period.from, period.to, warehouse, rule.journalKind});
-  std::vector<CounterpartyRow> rows;
-  while (shell::Db::next(query)) {
-    rows.push_back({roundedSum(query.value(0)), roundedSum(query.value(1)), query.value(2).toString().trimmed(),
-                    query.value(3).toInt(), query.value(4).toString().trimmed()});
-    if (counter) counter->add();
-  }
-  return rows;
+  return std::move(summaryRows(db, rule, {rule.journalKind}, period, warehouse, counter)[rule.journalKind]);
 }
 
 SummaryPage purchasesPage(shell::Db& db, const Period& period, int warehouse, RowCounter* counter) {

@@ -26,27 +26,22 @@ QString extendedSearch(const QString& search, const QString& typed) {
   return text.mid(start);
 }
 
-std::vector<GoodsEntry> liveGoods(shell::Db& db) {
-  std::vector<GoodsEntry> goods;
-  QSqlQuery query = db.exec(QStringLiteral("select FID, FDESCR from TNOMENKL where FUD <> 1 order by FDESCR"));
-  while (shell::Db::next(query)) goods.push_back({query.value(0).toInt(), query.value(1).toString().trimmed()});
-  return goods;
-}
-
 std::vector<SellerLine> sellerSales(shell::Db& db, const QString& seller, const Period& period, SellerFilter filter,
                                     int goods, RowCounter* counter) {
   const QString from = QStringLiteral(
       "from TDDRASCHOD a join TDRASCHOD b on a.FNUMDOC = b.FNUMDOC "
       "where b.FAVTOR = ? and b.FDATE between ? and ?");
+  // The texts come trimmed by the engine: the names' padding is most of what
+  // a line carries, and converting it cost more than reading the lines.
   // An entry without a seller looks for the empty author, not for none.
   QVariantList values{seller.isNull() ? QStringLiteral("") : seller, period.from, period.to};
   QString sql;
   switch (filter) {
     case SellerFilter::Lines:
-      sql = QStringLiteral("select a.FTOVAR, a.FDESCR, a.FKOL, a.FNUMDOC, a.FSN ") + from;
+      sql = QStringLiteral("select a.FTOVAR, trim(a.FDESCR), a.FKOL, trim(a.FNUMDOC), trim(a.FSN) ") + from;
       break;
     case SellerFilter::OneGoods:
-      sql = QStringLiteral("select a.FTOVAR, a.FDESCR, a.FKOL, a.FNUMDOC, a.FSN ") + from +
+      sql = QStringLiteral("select a.FTOVAR, trim(a.FDESCR), a.FKOL, trim(a.FNUMDOC), trim(a.FSN) ") + from +
             QStringLiteral(" and a.FTOVAR = ? order by a.FDESCR");
       values << goods;
       break;

@@ -37,13 +37,6 @@ struct SellerLine {
 // The lines of the sale documents the seller wrote in the period (header
 // author, any journal state, returns too); of one goods item, or that
 // item's total quantity.
-// The goods list of the window: key and name of the goods not deleted, by name.
-struct GoodsEntry {
-  int fid = 0;
-  QString name;
-};
-std::vector<GoodsEntry> liveGoods(shell::Db& db);
-
 std::vector<SellerLine> sellerSales(shell::Db& db, const QString& seller, const Period& period, SellerFilter filter,
                                     int goods = 0, RowCounter* counter = nullptr);
 

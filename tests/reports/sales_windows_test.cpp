@@ -1,5 +1,6 @@
 // The sales chart, summary, cash summary, seller and debts windows as an operator drives them.
 #include "catalog/catalog_csv.h"
+#include "catalog/goods_list_model.h"
 #include "reports/report.h"
 #include "reports/ui/bar_chart.h"
 #include "reports/ui/dinamika.h"
@@ -249,11 +250,32 @@ TEST_F(SalesWindows, SellerListTypeAheadAndTheExclusiveGoodsBoxes) {
   ASSERT_EQ(window.lines()->rowCount(), 1);
   EXPECT_EQ(window.lines()->item(0, 1)->text(), QStringLiteral("Товар 1"));
 
+  // The goods list holds a window of the catalogue; type-ahead finds a
+  // goods item far past it, and back.
+  for (int fid = 2; fid <= 400; ++fid)
+    testsupport::addGoods(database.db(),
+                          testsupport::GoodsRow(fid, QStringLiteral("Яблоко %1").arg(fid, 3, 10, QChar(u'0'))));
+  database.db().commit();
   window.CheckBox1->click();
-  EXPECT_EQ(window.goods()->rowCount(), 1);
+  EXPECT_GT(window.goods()->rowCount(), 0);
+  EXPECT_LT(window.goods()->rowCount(), 400);
+  window.DBGrid1->setFocus();
+  window.DBGrid1->setCurrentIndex(window.goods()->index(0, 1));
+  const auto typeInto = [](QWidget* grid, const QString& text) {
+    for (const QChar c : text) {
+      QKeyEvent key(QEvent::KeyPress, c == u' ' ? Qt::Key_Space : Qt::Key_unknown, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(grid, &key);
+    }
+  };
+  typeInto(window.DBGrid1, QStringLiteral("Яблоко 39"));
+  EXPECT_EQ(window.goods()->fid(window.DBGrid1->currentIndex().row()), 390);
+  QTest::keyClick(window.DBGrid1, Qt::Key_Escape);
+  typeInto(window.DBGrid1, QStringLiteral("Ч"));
+  EXPECT_EQ(window.goods()->fid(window.DBGrid1->currentIndex().row()), 1);
+  QTest::keyClick(window.DBGrid1, Qt::Key_Escape);
   window.CheckBox2->click();
   EXPECT_FALSE(window.CheckBox1->isChecked());
-  EXPECT_EQ(window.goods()->rowCount(), 1);
+  EXPECT_EQ(window.goods()->fid(window.DBGrid1->currentIndex().row()), 1);  // the list stays
   window.DBGrid2->setFocus();
   window.DBGrid2->setCurrentIndex(window.lines()->index(0, 1));
   for (const QChar c : QStringLiteral("Товар 1 и ещё")) {

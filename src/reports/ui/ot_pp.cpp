@@ -1,11 +1,14 @@
 #include "reports/ui/ot_pp.h"
 
+#include "catalog/goods_list_model.h"
 #include "shell/shell_services.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QStandardItemModel>
+#include <QTimer>
 
 namespace reports {
 
@@ -27,7 +30,11 @@ Tf_ot_pp::Tf_ot_pp(const shell::FormEnvironment& environment, shell::ShellServic
                              QStringLiteral("ном.продажи"), QStringLiteral("Смена партии")});
   SpeedButton4 = add<shell::TSpeedButton>("SpeedButton4", QStringLiteral("Выход"));
   LabelBusy = add<shell::TLabel>("LabelBusy");
-  goods_ = new QStandardItemModel(0, 2, this);
+  // The whole catalogue may be listed: the grid shows a window of pages.
+  goods_ = new catalog::GoodsListModel(
+      services_.db(),
+      {{QStringLiteral("Код"), QStringLiteral("FID")}, {QStringLiteral("Наименование"), QStringLiteral("FDESCR")}},
+      this);
   lines_ = new QStandardItemModel(0, 5, this);
   DBGrid1->setModel(goods_);
   DBGrid2->setModel(lines_);
@@ -63,6 +70,12 @@ Tf_ot_pp::Tf_ot_pp(const shell::FormEnvironment& environment, shell::ShellServic
   connect(CheckBox1, &QCheckBox::clicked, this, &Tf_ot_pp::CheckBox1Click);
   connect(CheckBox2, &QCheckBox::clicked, this, &Tf_ot_pp::CheckBox2Click);
   connect(SpeedButton4, &QToolButton::clicked, this, &QWidget::close);
+  connect(goods_, &catalog::GoodsListModel::fetchFailed, this, [this](const QString& error) { say(error); });
+  connect(goods_, &catalog::GoodsListModel::rowsShifted, this, [this](int delta) {
+    QScrollBar* bar = DBGrid1->verticalScrollBar();
+    bar->setValue(bar->value() + delta);
+  });
+  connect(DBGrid1->verticalScrollBar(), &QScrollBar::valueChanged, this, &Tf_ot_pp::goodsScrolled);
   created();
 }
 
@@ -80,22 +93,32 @@ void Tf_ot_pp::openFromMenu(QPoint mainTopLeft, const QStringList& users) {
 
 void Tf_ot_pp::boxClicked(shell::TCheckBox* box, shell::TCheckBox* other) {
   if (!box->isChecked()) {
-    if (!other->isChecked()) goods_->removeRows(0, goods_->rowCount());
+    if (!other->isChecked()) goods_->close();
     return;
   }
   other->setChecked(false);
-  if (goods_->rowCount() > 0) return;  // the list stays open
+  if (goods_->isOpen()) return;  // the list stays open
   try {
-    for (const GoodsEntry& entry : liveGoods(services_.db())) {
-      auto* key = new QStandardItem(QString::number(entry.fid));
-      key->setData(entry.fid, Qt::UserRole);
-      goods_->appendRow({key, new QStandardItem(entry.name)});
-    }
+    goods_->open(catalog::openingGoodsList());  // the live goods by name
   } catch (const shell::DbError& error) {
     say(error.text());
   }
   DBGrid1->resizeColumnsToContents();
   if (goods_->rowCount() > 0) DBGrid1->setCurrentIndex(goods_->index(0, 0));
+}
+
+// The grid reached the top of the rows held: the page before them comes in.
+void Tf_ot_pp::goodsScrolled(int value) {
+  if (value != 0 || goods_->atStart()) return;
+  // Checked again once the model's change that moved the bar is over.
+  QTimer::singleShot(0, this, [this] {
+    if (DBGrid1->verticalScrollBar()->value() != 0 || goods_->atStart() || !goods_->isOpen()) return;
+    try {
+      goods_->fetchPrevious();
+    } catch (const shell::DbError& error) {
+      say(error.text());
+    }
+  });
 }
 
 void Tf_ot_pp::CheckBox1Click() { boxClicked(CheckBox1, CheckBox2); }
@@ -119,7 +142,7 @@ void Tf_ot_pp::SpeedButton2Click() {
       say(QStringLiteral("Не выбран товар"));
       return;
     }
-    goods = goods_->item(current.row(), 0)->data(Qt::UserRole).toInt();
+    goods = goods_->fid(current.row());
     filter = CheckBox1->isChecked() ? SellerFilter::OneGoods : SellerFilter::GoodsTotal;
   }
   runner_->run<std::vector<SellerLine>>(
@@ -156,13 +179,35 @@ bool Tf_ot_pp::typeAhead(shell::TDBGrid* grid, QKeyEvent* key) {
   if (typed.isEmpty() || !typed.at(0).isPrint() || (key->modifiers() & Qt::ControlModifier)) return false;
   search_ = extendedSearch(search_, typed);
   const int column = grid->currentIndex().isValid() ? grid->currentIndex().column() : 0;
-  for (int row = 0; row < model->rowCount(); ++row)
-    if (model->index(row, column).data().toString().startsWith(search_, Qt::CaseSensitive)) {
-      grid->setCurrentIndex(model->index(row, column));
-      break;
-    }
+  if (grid == DBGrid1) {
+    findGoods(column);
+  } else {
+    for (int row = 0; row < model->rowCount(); ++row)
+      if (model->index(row, column).data().toString().startsWith(search_, Qt::CaseSensitive)) {
+        grid->setCurrentIndex(model->index(row, column));
+        break;
+      }
+  }
   grid->setSelectionBehavior(QAbstractItemView::SelectRows);
   return true;
+}
+
+// The goods list holds a window of the catalogue: the typed text is looked
+// up in the whole list, and the window moves to the row found.
+void Tf_ot_pp::findGoods(int column) {
+  try {
+    const QString field = goods_->columnField(column);
+    const std::optional<int> fid = field == QStringLiteral("FID")
+                                       ? catalog::findByKeyPrefix(services_.db(), goods_->query(), search_.trimmed())
+                                       : catalog::findByTypeAhead(services_.db(), goods_->query(), field, search_);
+    if (!fid) return;
+    const int row = goods_->jumpTo(*fid);
+    if (row < 0) return;
+    DBGrid1->setCurrentIndex(goods_->index(row, column));
+    DBGrid1->scrollTo(goods_->index(row, column));
+  } catch (const shell::DbError& error) {
+    say(error.text());
+  }
 }
 
 bool Tf_ot_pp::eventFilter(QObject* watched, QEvent* event) {
@@ -176,7 +221,7 @@ bool Tf_ot_pp::waitForReport(int ms) { return runner_->waitForIdle(ms); }
 void Tf_ot_pp::closeEvent(QCloseEvent* event) {
   runner_->cancel();
   lines_->removeRows(0, lines_->rowCount());
-  goods_->removeRows(0, goods_->rowCount());
+  goods_->close();
   CheckBox1->setChecked(false);
   CheckBox2->setChecked(false);
   FormBase::closeEvent(event);

@@ -11,6 +11,10 @@
 
 class QStandardItemModel;
 
+namespace catalog {
+class GoodsListModel;
+}
+
 namespace shell {
 class ShellServices;
 }
@@ -42,7 +46,7 @@ class Tf_ot_pp : public shell::FormBase {
   void CheckBox2Click();
   bool waitForReport(int ms = 60000);
   QString searchText() const { return search_; }
-  QStandardItemModel* goods() const { return goods_; }
+  catalog::GoodsListModel* goods() const { return goods_; }
   QStandardItemModel* lines() const { return lines_; }
 
  protected:
@@ -52,11 +56,13 @@ class Tf_ot_pp : public shell::FormBase {
  private:
   void boxClicked(shell::TCheckBox* box, shell::TCheckBox* other);
   bool typeAhead(shell::TDBGrid* grid, QKeyEvent* key);
+  void findGoods(int column);
+  void goodsScrolled(int value);
   void fillLines(const std::vector<SellerLine>& lines);
 
   shell::ShellServices& services_;
   std::unique_ptr<ReportRunner> runner_;
-  QStandardItemModel* goods_ = nullptr;
+  catalog::GoodsListModel* goods_ = nullptr;
   QStandardItemModel* lines_ = nullptr;
   QString search_;
 };
