@@ -55,6 +55,7 @@ struct GoodsListQuery {
   bool unitToo = false;  // Group: the unit filter of the goods is ticked
   QString orderField;    // a column of TNOMENKL from goodsColumns(), or FITOGO; empty: no order
   GoodsStock stock = GoodsStock::Any;
+  int stockWarehouse = 0;  // the stock of this warehouse alone; 0: of every warehouse
 
   QString sql() const;
   QVariantList values() const;
@@ -88,8 +89,9 @@ QString goodsOrderExpression(const QString& field);
 // Today's stock of the goods row over every warehouse, from the kept
 // balances: a pair whose newest row is dated after today counts with its
 // newest row dated up to today, a pair without such a row not at all; NULL
-// for goods without a balance.
-QString goodsStockExpression();
+// for goods without a balance. A warehouse key other than 0 counts that
+// warehouse's balance alone.
+QString goodsStockExpression(int warehouse = 0);
 
 // ---- the group list --------------------------------------------------------
 
