@@ -139,10 +139,10 @@ QString goodsOrderExpression(const QString& field) {
 // One look-up of the goods' kept rows by IDX_TOSTATOK_LAST_TOVAR: the
 // ledger is walked only for a pair posted ahead of today, down from its
 // newest row to the first one dated up to today (as SP_OSTATOK_ID finds it).
-QString goodsStockExpression(int warehouse) {
+QString goodsStockExpression(std::optional<int> warehouse) {
   // The warehouse is a key of our own, an integer: written as a number it
   // lets the expression stand in the columns, where no value is bound.
-  const QString oneWarehouse = warehouse == 0 ? QString() : QStringLiteral(" and K.FSCLAD = %1").arg(warehouse);
+  const QString oneWarehouse = !warehouse ? QString() : QStringLiteral(" and K.FSCLAD = %1").arg(*warehouse);
   return QStringLiteral(
              "(select sum(iif(K.FDATE <= current_date, K.FITOGO, "
              "(select first 1 O.FITOGO from TOSTATOK O where O.FTOVAR = K.FTOVAR and O.FSCLAD = K.FSCLAD "

@@ -117,8 +117,7 @@ GoodsListQuery stockGoods(bool supplierFilter, const QString& supplierCode, bool
 
 GoodsListQuery groupStockGoods(int group, bool shownull, std::optional<int> warehouse) {
   GoodsListQuery query = sale::pickerGroupStock(group, shownull);
-  // No warehouse has a key below 1: -1 lists nothing.
-  if (warehouse) query.stockWarehouse = *warehouse > 0 ? *warehouse : -1;
+  query.stockWarehouse = warehouse;
   return query;
 }
 

@@ -69,8 +69,7 @@ catalog::GoodsListQuery propertyGoods(std::optional<int> group, const QString& t
 catalog::GoodsListQuery stockGoods(bool supplierFilter, const QString& supplierCode, bool shownull);
 // The right button on a group: the group's goods with their balance, over
 // every warehouse (nullopt) or in the document's warehouse alone, where only
-// the goods with a balance kept in that warehouse are listed (none while the
-// document has no warehouse, key 0).
+// the goods with a balance kept in that warehouse are listed.
 catalog::GoodsListQuery groupStockGoods(int group, bool shownull, std::optional<int> warehouse = std::nullopt);
 // "Выбрать по доп.свойству": the goods handed over one by one, by name.
 catalog::GoodsListQuery batchGoods(const QString& typed);

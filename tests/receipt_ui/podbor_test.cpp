@@ -158,10 +158,10 @@ TEST_P(Pickers, ListsAndStockViewsShowTheRightGoods) {
   }
   const int sok = picker->shown().rowOfFid(23);
   EXPECT_EQ(picker->shown().index(sok, stockColumn()).data().toString(), QStringLiteral("2"));
-  // A document without a warehouse yet: the group's stock lists nothing but the receipt's.
+  // The main warehouse has the key 0: its own stock, not every warehouse's.
   documentWarehouse = 0;
   picker->DBGrid2RightClick(picker->groups().rowOfFid(kDrinks));
-  EXPECT_EQ(keys(), (GetParam() == PickerDocument::Receipt ? std::vector<int>{24, 23} : std::vector<int>{}));
+  EXPECT_EQ(keys(), (GetParam() == PickerDocument::Receipt ? std::vector<int>{24, 23} : std::vector<int>{24}));
   documentWarehouse = 2;
   picker->SpeedButton6Click();
   picker->SpeedButton5Click();
