@@ -112,18 +112,23 @@ bool measurePickers(benchdata::ShopRun& run, shell::ShellServices& services) {
   const int group = db.scalar(QStringLiteral("select first 1 FGROUP from TNOMENKL where FUD = 0 and FGROUP > 0 "
                                              "group by FGROUP order by count(*) desc"))
                         .toInt();
+  // The assembly's warehouse: the one with the most kept balances.
+  const int warehouse = db.scalar(QStringLiteral("select first 1 FSCLAD from TOSTATOK_LAST group by FSCLAD "
+                                                 "order by count(*) desc"))
+                            .toInt();
+  assembly.hooks.documentWarehouse = [warehouse] { return warehouse; };
   timer.restart();
-  readAll(db.exec(QStringLiteral("select a.FID, a.FDESCR, a.FCENAR, sum(s.FITOGO) from TNOMENKL a join "
-                                 "TOSTATOK_LAST s on s.FTOVAR = a.FID where a.FGROUP = ? and a.FUD <> 1 "
-                                 "group by a.FID, a.FDESCR, a.FCENAR"),
-                  {group}));
+  readAll(db.exec(QStringLiteral("select a.FID, a.FDESCR, a.FCENAR, s.FITOGO from TNOMENKL a join "
+                                 "TOSTATOK_LAST s on s.FTOVAR = a.FID and s.FSCLAD = ? where a.FGROUP = ? and "
+                                 "a.FUD <> 1"),
+                  {warehouse, group}));
   const double rawGroup = msSince(timer);
   const int groupRow = assembly.groups().rowOfFid(group);
   timer.restart();
   assembly.DBGrid2RightClick(groupRow);
   QApplication::processEvents();
   const double groupStock = msSince(timer);
-  ok = ok && assembly.stockView();
+  ok = ok && assembly.stockView() && assembly.shown().rowCount() > 0;
   std::printf("[%s] Tf_spodbor stock of a group: %.1f ms, x%.2f the raw query (%.1f ms)\n", run.kind, groupStock,
               groupStock / rawGroup, rawGroup);
 

@@ -535,6 +535,14 @@ CREATE TABLE TPCN (
   CONSTRAINT PK_TPCN PRIMARY KEY (FID)
 );
 
+-- A repricing list's header: reserved by its first posting attempt, marked
+-- FPOSTED = 1 by the posting that succeeds, so no desk posts it twice.
+CREATE TABLE TPCNDOC (
+  FID      INTEGER NOT NULL,
+  FPOSTED  SMALLINT DEFAULT 0 NOT NULL,
+  CONSTRAINT PK_TPCNDOC PRIMARY KEY (FID)
+);
+
 /* ===================================================================
  * Wholesale, assembly, supplier requests
  * =================================================================== */
@@ -760,6 +768,7 @@ CREATE GENERATOR GEN_TMODUL_ID;
 CREATE GENERATOR GEN_TNOMENKL_ID;
 CREATE GENERATOR GEN_TOSTATOK_ID;
 CREATE GENERATOR GEN_TPCN_ID;
+CREATE GENERATOR GEN_TPCNDOC_ID;
 CREATE GENERATOR GEN_TPGROUP_ID;
 CREATE GENERATOR GEN_TPROIZV_ID;
 CREATE GENERATOR GEN_TSKLAD_ID;
@@ -1805,7 +1814,7 @@ VALUES (0, '0', 'Основной склад', '');
 INSERT INTO TKASSA_LOCK (FID, FCOUNT) VALUES (1, 0);
 
 -- The newest schema: the last step of db/upgrade.
-INSERT INTO TDB_VERSION (FID, FVERSION) VALUES (1, 6);
+INSERT INTO TDB_VERSION (FID, FVERSION) VALUES (1, 7);
 
 -- Next firm key is 2; GEN_TSKLAD_ID stays 0 (next warehouse key 1).
 SET GENERATOR GEN_TFIRM_ID TO 1;

@@ -88,10 +88,10 @@ Where goodsWhere(const GoodsListQuery& q) {
     case GoodsStock::Any:
       break;
     case GoodsStock::Kept:
-      w.conditions << goodsStockExpression() + QStringLiteral(" is not null");
+      w.conditions << goodsStockExpression(q.stockWarehouse) + QStringLiteral(" is not null");
       break;
     case GoodsStock::AboveZero:
-      w.conditions << goodsStockExpression() + QStringLiteral(" > 0");
+      w.conditions << goodsStockExpression(q.stockWarehouse) + QStringLiteral(" > 0");
       break;
   }
   return w;
@@ -139,12 +139,16 @@ QString goodsOrderExpression(const QString& field) {
 // One look-up of the goods' kept rows by IDX_TOSTATOK_LAST_TOVAR: the
 // ledger is walked only for a pair posted ahead of today, down from its
 // newest row to the first one dated up to today (as SP_OSTATOK_ID finds it).
-QString goodsStockExpression() {
+QString goodsStockExpression(std::optional<int> warehouse) {
+  // The warehouse is a key of our own, an integer: written as a number it
+  // lets the expression stand in the columns, where no value is bound.
+  const QString oneWarehouse = !warehouse ? QString() : QStringLiteral(" and K.FSCLAD = %1").arg(*warehouse);
   return QStringLiteral(
-      "(select sum(iif(K.FDATE <= current_date, K.FITOGO, "
-      "(select first 1 O.FITOGO from TOSTATOK O where O.FTOVAR = K.FTOVAR and O.FSCLAD = K.FSCLAD "
-      "and O.FDATE + 0 <= current_date order by O.FTOVAR desc, O.FSCLAD desc, O.FID desc))) "
-      "from TOSTATOK_LAST K where K.FTOVAR = TNOMENKL.FID)");
+             "(select sum(iif(K.FDATE <= current_date, K.FITOGO, "
+             "(select first 1 O.FITOGO from TOSTATOK O where O.FTOVAR = K.FTOVAR and O.FSCLAD = K.FSCLAD "
+             "and O.FDATE + 0 <= current_date order by O.FTOVAR desc, O.FSCLAD desc, O.FID desc))) "
+             "from TOSTATOK_LAST K where K.FTOVAR = TNOMENKL.FID") +
+         oneWarehouse + QLatin1Char(')');
 }
 
 namespace {
@@ -153,7 +157,8 @@ namespace {
 // key of a stock row) are no columns of TNOMENKL.
 QString goodsColumnExpression(const GoodsListQuery& query, const QString& field) {
   if (field == kStock)
-    return query.stock == GoodsStock::Any ? QStringLiteral("cast(null as double precision)") : goodsStockExpression();
+    return query.stock == GoodsStock::Any ? QStringLiteral("cast(null as double precision)")
+                                          : goodsStockExpression(query.stockWarehouse);
   if (field == QStringLiteral("FTOVAR")) return kFid;
   return field;
 }
@@ -170,7 +175,7 @@ shell::CursorSource goodsCursorSource(const GoodsListQuery& query, const QString
   // A list without an order has no defined storage order to keep: it is
   // read in key order, which the primary key walks both ways.
   const QString field = query.orderField.isEmpty() ? kFid : query.orderField;
-  source.order = goodsOrderExpression(field);
+  source.order = field == kStock ? goodsStockExpression(query.stockWarehouse) : goodsOrderExpression(field);
   // The name orders hold the key; the stock does not.
   source.orderIsUnique = field == kFid || (source.order != field && field != kStock);
   if (isNumberColumn(field))

@@ -55,6 +55,7 @@ struct GoodsListQuery {
   bool unitToo = false;  // Group: the unit filter of the goods is ticked
   QString orderField;    // a column of TNOMENKL from goodsColumns(), or FITOGO; empty: no order
   GoodsStock stock = GoodsStock::Any;
+  std::optional<int> stockWarehouse;  // the stock of this warehouse alone; none: of every warehouse
 
   QString sql() const;
   QVariantList values() const;
@@ -88,8 +89,9 @@ QString goodsOrderExpression(const QString& field);
 // Today's stock of the goods row over every warehouse, from the kept
 // balances: a pair whose newest row is dated after today counts with its
 // newest row dated up to today, a pair without such a row not at all; NULL
-// for goods without a balance.
-QString goodsStockExpression();
+// for goods without a balance. With a warehouse key, that warehouse's
+// balance alone.
+QString goodsStockExpression(std::optional<int> warehouse = std::nullopt);
 
 // ---- the group list --------------------------------------------------------
 

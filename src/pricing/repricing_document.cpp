@@ -47,6 +47,7 @@ void RepricingDocument::setCell(int line, int column, const QString& text) {
   if (cell == text) return;
   cell = text;
   posted_ = false;
+  header_ = 0;
 }
 
 void RepricingDocument::appendLine(const QString& code, const QString& name, const QString& retail,
@@ -55,18 +56,21 @@ void RepricingDocument::appendLine(const QString& code, const QString& name, con
   if (columns_ == 5) line << maker;
   lines_.push_back(std::move(line));
   posted_ = false;
+  header_ = 0;
 }
 
 bool RepricingDocument::removeLine(int line) {
   if (line < 0 || line >= lineCount()) return false;
   lines_.erase(lines_.begin() + line);
   posted_ = false;
+  header_ = 0;
   return true;
 }
 
 void RepricingDocument::clear() {
   lines_.clear();
   posted_ = false;
+  header_ = 0;
 }
 
 QStringList RepricingDocument::columnTitles(const shell::MessageTable& messages) const {

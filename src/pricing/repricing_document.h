@@ -50,6 +50,13 @@ class RepricingDocument {
   // the same list is not posted twice by a second press.
   bool posted() const { return posted_; }
   void markPosted() { posted_ = true; }
+  // The list's stored header (TPCNDOC.FID), reserved by its first posting
+  // attempt and marked by the posting that succeeds: a window that missed
+  // that success (a lost answer, a second desk with the same list) cannot
+  // post the list again. 0 until reserved; any change of the lines makes a
+  // new list without one.
+  int header() const { return header_; }
+  void setHeader(int key) { header_ = key; }
 
   // The column titles, from the message table (page 1), blanks kept.
   QStringList columnTitles(const shell::MessageTable& messages) const;
@@ -66,6 +73,7 @@ class RepricingDocument {
   std::vector<QStringList> lines_;
   int columns_ = 4;
   bool posted_ = false;
+  int header_ = 0;
 };
 
 // The code looked up for the text of the code field: what the field shows

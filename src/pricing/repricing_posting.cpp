@@ -70,7 +70,7 @@ void step(const RepricingProbe& probe, const char* name) {
   if (probe) probe(name);
 }
 
-enum class AttemptEnd { Committed, Refused, RolledBack };
+enum class AttemptEnd { Committed, Refused, RolledBack, PostedBefore };
 
 struct Attempt {
   QString refusal;
@@ -83,6 +83,11 @@ AttemptEnd postOnce(shell::Db& db, const std::vector<CheckedLine>& lines, const 
                     const RepricingProbe& probe, Attempt& attempt) {
   try {
     shell::PostingUnit unit(db);
+    // The header is marked first, on a condition: of two desks posting the
+    // same list the second waits here and then finds it marked.
+    QSqlQuery mark =
+        db.exec(QStringLiteral("update TPCNDOC set FPOSTED = 1 where FID = ? and FPOSTED = 0"), {header.key});
+    if (mark.numRowsAffected() != 1) return AttemptEnd::PostedBefore;
     // Read once, before the first line: the stock of the window's warehouse
     // on the date, and the catalogue as it stands before this posting.
     QHash<int, shell::Currency> stock;
@@ -214,10 +219,26 @@ RepricingResult postRepricing(const sale::SaleContext& context, RepricingDocumen
   if (lines.empty()) return result;
 
   shell::Db& db = context.db();
+  RepricingHeader stored = header;
+  if (document.header() == 0) {
+    // A header of its own for the list, kept by the document from now on.
+    try {
+      shell::PostingUnit unit(db);
+      const qint64 key = db.idCounter(QStringLiteral("GEN_TPCNDOC_ID"));
+      db.exec(QStringLiteral("insert into TPCNDOC (FID, FPOSTED) values (?, 0)"), {key});
+      unit.commit(shell::PostingUnit::CommitMode::CommitRetaining);
+      document.setHeader(static_cast<int>(key));
+    } catch (const shell::DbError&) {
+      result.status = RepricingStatus::Failed;
+      context.tell(context.mess(26, 2));
+      return result;
+    }
+  }
+  stored.key = document.header();
   for (int round = 1;; ++round) {
     result.attempts = round;
     Attempt attempt;
-    const AttemptEnd end = postOnce(db, lines, header, probe, attempt);
+    const AttemptEnd end = postOnce(db, lines, stored, probe, attempt);
     if (end == AttemptEnd::Committed) {
       document.markPosted();
       result.status = RepricingStatus::Posted;
@@ -227,6 +248,12 @@ RepricingResult postRepricing(const sale::SaleContext& context, RepricingDocumen
       return result;
     }
     if (end == AttemptEnd::Refused) return refuse(attempt.refusal);
+    if (end == AttemptEnd::PostedBefore) {
+      document.markPosted();
+      result.status = RepricingStatus::PostedBefore;
+      context.tell(QStringLiteral("Проведено ранее!"));
+      return result;
+    }
     // A conflict ended the transaction (the posting unit saw to it): a new
     // one sees the other desk's work.
     if (attempt.conflict && !db.inTransaction() && round < sale::kPostingAttempts) {

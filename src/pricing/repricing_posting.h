@@ -18,6 +18,7 @@ struct RepricingHeader {
   int warehouse = 0;
   QString firmCode;  // FOBJECT of the window's firm
   QString basis;     // "Основание"
+  int key = 0;       // the list's stored header; the posting sets it from the document
 };
 
 struct OldPrices {
@@ -52,7 +53,9 @@ using RepricingProbe = std::function<void(const char* step)>;
 // per line a TPCN row, the prices set by FKOD and a kind-13 ledger row; a
 // commit retaining and 26/1. Any refusal of the database takes everything
 // back and shows 26/2; an update conflict with another desk is retried in a
-// new transaction. A list posted already and unchanged is not posted again.
+// new transaction. A list posted already and unchanged is not posted again,
+// by this window or by any other that holds the same list: the first posting
+// attempt reserves the list's stored header, the posting marks it.
 RepricingResult postRepricing(const sale::SaleContext& context, RepricingDocument& document,
                               const RepricingHeader& header, const RepricingProbe& probe = {});
 

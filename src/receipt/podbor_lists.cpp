@@ -41,7 +41,8 @@ const PickerKind& pickerKind(PickerDocument document) {
                                       false,
                                       true,
                                       kStockColumn,
-                                      kNameColumn};
+                                      kNameColumn,
+                                      false};
   static const PickerKind postingKind{PickerDocument::Posting,
                                       QStringLiteral("Tf_opodbor"),
                                       QStringLiteral("Подбор при оприходовании"),
@@ -53,7 +54,8 @@ const PickerKind& pickerKind(PickerDocument document) {
                                       true,
                                       false,
                                       kStockColumn,
-                                      kNameColumn};
+                                      kNameColumn,
+                                      true};
   static const PickerKind assemblyKind{PickerDocument::Assembly,
                                        QStringLiteral("Tf_spodbor"),
                                        QStringLiteral("Подбор при сборке"),
@@ -65,7 +67,8 @@ const PickerKind& pickerKind(PickerDocument document) {
                                        true,
                                        true,
                                        4,
-                                       3};
+                                       3,
+                                       true};
   switch (document) {
     case PickerDocument::Receipt:
       return receiptKind;
@@ -112,7 +115,11 @@ GoodsListQuery stockGoods(bool supplierFilter, const QString& supplierCode, bool
   return query;
 }
 
-GoodsListQuery groupStockGoods(int group, bool shownull) { return sale::pickerGroupStock(group, shownull); }
+GoodsListQuery groupStockGoods(int group, bool shownull, std::optional<int> warehouse) {
+  GoodsListQuery query = sale::pickerGroupStock(group, shownull);
+  query.stockWarehouse = warehouse;
+  return query;
+}
 
 GoodsListQuery batchGoods(const QString& typed) { return goods(GoodsRows::Property, 0, typed.trimmed()); }
 

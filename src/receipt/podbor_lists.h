@@ -37,6 +37,9 @@ struct PickerKind {
   bool pointIsDecimal;     // Edit1: "." becomes the decimal separator, else "0"
   int stockColumn;         // the goods grid's "Ост"
   int nameColumn;          // the goods grid's "Наименование"
+  // A group's stock (the right button) counts the document's warehouse
+  // alone; the receipt picker sums every warehouse.
+  bool groupStockOfWarehouse;
 };
 const PickerKind& pickerKind(PickerDocument document);
 
@@ -64,8 +67,10 @@ catalog::GoodsListQuery propertyGoods(std::optional<int> group, const QString& t
 // "Остатки": goods with today's balance by name, with the supplier filter
 // only the supplier's; with `shownull` only the goods above zero.
 catalog::GoodsListQuery stockGoods(bool supplierFilter, const QString& supplierCode, bool shownull);
-// The right button on a group: the group's goods with their balance.
-catalog::GoodsListQuery groupStockGoods(int group, bool shownull);
+// The right button on a group: the group's goods with their balance, over
+// every warehouse (nullopt) or in the document's warehouse alone, where only
+// the goods with a balance kept in that warehouse are listed.
+catalog::GoodsListQuery groupStockGoods(int group, bool shownull, std::optional<int> warehouse = std::nullopt);
 // "Выбрать по доп.свойству": the goods handed over one by one, by name.
 catalog::GoodsListQuery batchGoods(const QString& typed);
 

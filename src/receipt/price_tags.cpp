@@ -21,23 +21,54 @@ const QString kNoTemplate = QStringLiteral("Не задан в Сервис/Си
 const QString kCheckedError = QStringLiteral("Ошибка! Возможно слишком много отмечено товаров для печати ценников !");
 // Firebird takes at most 1500 values in one IN list.
 constexpr int kKeysPerRead = 1000;
-// Checked goods are read in pieces of this many keys.
+// Scattered checked goods are read in pieces of this many keys; a run of at
+// least kKeysPerRange close keys as one range.
 constexpr int kKeysPerPiece = 100;
+constexpr int kKeysPerRange = 25;
 // Longer texts than the columns hold match no row: they are not sent, as the
 // server refuses them instead of answering "none".
 constexpr int kNumberLength = 9;     // TDDPRICHOD.FNUMDOC
 constexpr int kNameLength = 420;     // TNOMENKL.FDESCR
 constexpr int kBarcodeLength = 180;  // FSHKOD
 
-QString text(const QSqlRecord& record, const char* field) { return record.value(QLatin1String(field)).toString(); }
+// The goods columns a tag takes, in the order every adding statement selects
+// them: only these are read and converted, not the whole row.
+enum GoodsColumn {
+  GFid,
+  GKod,
+  GGroup,
+  GDescr,
+  GIzm,
+  GKolup,
+  GStrana,
+  GShkod,
+  GIzgot,
+  GCenar,
+  GCenaz,
+  GUd,
+  GShkod2,
+  GSklad,
+  GEmk,
+  GComment,
+  GCenao,
+  GoodsColumnCount
+};
+const char* const kGoodsColumnNames[GoodsColumnCount] = {"FID",     "FKOD",   "FGROUP", "FDESCR",   "FIZM",   "FKOLUP",
+                                                         "FSTRANA", "FSHKOD", "FIZGOT", "FCENAR",   "FCENAZ", "FUD",
+                                                         "FSHKOD2", "FSKLAD", "FEMK",   "FCOMMENT", "FCENAO"};
 
-// The row the query stands on. The driver reads the columns' descriptions
-// from the system tables for every record() it builds, so the shape is taken
-// once per statement and only the values per row.
-const QSqlRecord& currentRow(const QSqlQuery& q, QSqlRecord& shape) {
-  if (shape.isEmpty()) shape = q.record();
-  for (int i = 0; i < shape.count(); ++i) shape.setValue(i, q.value(i));
-  return shape;
+// "FID, FKOD, ..." with each column behind the alias when one is given.
+QString goodsColumnList(const QString& alias = {}) {
+  QStringList columns;
+  for (const char* name : kGoodsColumnNames) columns << alias + QLatin1String(name);
+  return columns.join(QStringLiteral(", "));
+}
+
+// The goods columns of the current row, from the first column of the statement on.
+QVector<QVariant> goodsValues(const QSqlQuery& q) {
+  QVector<QVariant> values(GoodsColumnCount);
+  for (int i = 0; i < GoodsColumnCount; ++i) values[i] = q.value(i);
+  return values;
 }
 
 QString placeholders(int count) {
@@ -166,26 +197,34 @@ void PriceTagRow::set(const QString& column, const QVariant& value) {
   if (at >= 0) values_[at] = value;
 }
 
-void PriceTagList::appendGoods(const QSqlRecord& goods, const QString& barcode, const QString& barcode2,
+void PriceTagList::appendGoods(const QVector<QVariant>& goods, const QString& barcode, const QString& barcode2,
                                bool assortment, AddResult* result) {
+  // Where each goods column lands in a tag, found once.
+  static const QVector<int> slot = [] {
+    QVector<int> at(GoodsColumnCount);
+    for (int i = 0; i < GoodsColumnCount; ++i)
+      at[i] = static_cast<int>(PriceTagRow::columns().indexOf(QLatin1String(kGoodsColumnNames[i])));
+    return at;
+  }();
+  static const int priceRubles = static_cast<int>(PriceTagRow::columns().indexOf(QStringLiteral("FDATAV")));
+  static const int priceKopecks = static_cast<int>(PriceTagRow::columns().indexOf(QStringLiteral("FSROK")));
   PriceTagRow row;
-  for (const char* column : {"FID", "FKOD", "FGROUP", "FIZM", "FKOLUP", "FSTRANA", "FCOMMENT", "FCENAR", "FCENAZ"})
-    row.set(QLatin1String(column), goods.value(QLatin1String(column)));
-  const QString name = text(goods, "FDESCR").replace(QLatin1Char('_'), QLatin1Char(' '));
-  row.set(QStringLiteral("FDESCR"), name);
-  row.set(QStringLiteral("FIZGOT"), text(goods, "FIZGOT").trimmed());
-  row.set(QStringLiteral("FSHKOD"), barcode);
-  row.set(QStringLiteral("FSHKOD2"), barcode2);
+  for (GoodsColumn column : {GFid, GKod, GGroup, GIzm, GKolup, GStrana, GComment, GCenar, GCenaz})
+    row.setAt(slot[column], goods[column]);
+  const QString name = goods[GDescr].toString().replace(QLatin1Char('_'), QLatin1Char(' '));
+  row.setAt(slot[GDescr], name);
+  row.setAt(slot[GIzgot], goods[GIzgot].toString().trimmed());
+  row.setAt(slot[GShkod], barcode);
+  row.setAt(slot[GShkod2], barcode2);
   if (assortment) {
-    for (const char* column : {"FCENAO", "FEMK", "FSKLAD", "FUD"})
-      row.set(QLatin1String(column), goods.value(QLatin1String(column)));
+    for (GoodsColumn column : {GCenao, GEmk, GSklad, GUd}) row.setAt(slot[column], goods[column]);
   } else {
-    row.set(QStringLiteral("FUD"), 0);
+    row.setAt(slot[GUd], 0);
   }
-  const double price = goods.value(QStringLiteral("FCENAR")).toDouble();
-  const PriceParts parts = splitPrice(price);
-  row.set(QStringLiteral("FDATAV"), parts.rubles);
-  row.set(QStringLiteral("FSROK"), parts.kopecks);
+  const double price = goods[GCenar].toDouble();
+  const PriceParts parts = splitPrice(price, decimalPoint_);
+  row.setAt(priceRubles, parts.rubles);
+  row.setAt(priceKopecks, parts.kopecks);
   if (price == 0) result->messages << QStringLiteral("!!! Price = 0 ?!!! - ") + name.trimmed();
   rows_.append(row);
   ++result->added;
@@ -199,46 +238,55 @@ AddResult PriceTagList::addChecked(shell::Db& db, const QList<int>& keys) {
     return result;
   }
   try {
+    decimalPoint_ = QLocale().decimalPoint().at(0);
     // One row per goods item, in the order the items were checked.
     QList<int> wanted;
-    QSet<int> seen;
+    QHash<int, qsizetype> position;
     for (int key : keys)
-      if (!seen.contains(key)) {
-        seen.insert(key);
+      if (!position.contains(key)) {
+        position.insert(key, wanted.size());
         wanted << key;
       }
     QList<int> sorted = wanted;
     std::sort(sorted.begin(), sorted.end());
-    // The rows are read by key in pieces through two statements prepared
-    // once: a dense piece as one range of the key, a sparse one as a list of
-    // a fixed length (the last key repeated to fill it).
-    QHash<int, QSqlRecord> read;
-    QSqlRecord shape;
-    const QString range = QStringLiteral("select * from TNOMENKL where FID between ? and ?");
-    const QString list =
-        QStringLiteral("select * from TNOMENKL where FID in (") + placeholders(kKeysPerPiece) + QLatin1Char(')');
-    for (qsizetype from = 0; from < sorted.size(); from += kKeysPerPiece) {
-      const QList<int> piece = sorted.mid(from, kKeysPerPiece);
-      const bool dense = qint64(piece.last()) - piece.first() < 2 * qint64(kKeysPerPiece);
-      QVariantList values;
-      if (dense) {
-        values << piece.first() << piece.last();
+    QVector<QVector<QVariant>> read(wanted.size());
+    const auto keep = [&](const QSqlQuery& q) {
+      const auto at = position.constFind(q.value(GFid).toInt());
+      if (at != position.cend() && read[*at].isEmpty()) read[*at] = goodsValues(q);
+    };
+    // Keys close together are read as one range of the key (a range holds
+    // at most twice the rows it is read for), so checked neighbours cost one
+    // statement however many they are; the scattered rest go in lists of a
+    // fixed length (the last key repeated to fill one), prepared once.
+    const QString columns = goodsColumnList();
+    const QString range =
+        QStringLiteral("select ") + columns + QStringLiteral(" from TNOMENKL where FID between ? and ?");
+    const QString list = QStringLiteral("select ") + columns + QStringLiteral(" from TNOMENKL where FID in (") +
+                         placeholders(kKeysPerPiece) + QLatin1Char(')');
+    QList<int> scattered;
+    for (qsizetype from = 0; from < sorted.size();) {
+      qsizetype to = from + 1;
+      while (to < sorted.size() && qint64(sorted[to]) - sorted[from] < 2 * qint64(to - from + 1)) ++to;
+      if (to - from >= kKeysPerRange) {
+        shell::PreparedQuery q = db.execPrepared(range, {sorted[from], sorted[to - 1]});
+        while (q.next()) keep(q.query());
       } else {
-        for (int key : piece) values << key;
-        while (values.size() < kKeysPerPiece) values << piece.last();
+        scattered << sorted.mid(from, to - from);
       }
-      shell::PreparedQuery q = db.execPrepared(dense ? range : list, values);
-      while (q.next()) {
-        const QSqlRecord& row = currentRow(q.query(), shape);
-        const int fid = row.value(QStringLiteral("FID")).toInt();
-        if (seen.contains(fid)) read.insert(fid, row);
-      }
+      from = to;
     }
-    for (int key : wanted) {
-      const auto goods = read.constFind(key);
-      if (goods != read.cend())
-        appendGoods(*goods, text(*goods, "FSHKOD"), text(*goods, "FSHKOD2").trimmed(), false, &result);
+    for (qsizetype from = 0; from < scattered.size(); from += kKeysPerPiece) {
+      const QList<int> piece = scattered.mid(from, kKeysPerPiece);
+      QVariantList values;
+      for (int key : piece) values << key;
+      while (values.size() < kKeysPerPiece) values << piece.last();
+      shell::PreparedQuery q = db.execPrepared(list, values);
+      while (q.next()) keep(q.query());
     }
+    rows_.reserve(rows_.size() + wanted.size());
+    for (const QVector<QVariant>& goods : read)
+      if (!goods.isEmpty())
+        appendGoods(goods, goods[GShkod].toString(), goods[GShkod2].toString().trimmed(), false, &result);
   } catch (const shell::DbError&) {
     result.failed = true;
     result.messages << kCheckedError;
@@ -254,6 +302,9 @@ AddResult PriceTagList::addAssortment(shell::Db& db, const QList<int>& keys) {
     return result;
   }
   try {
+    decimalPoint_ = QLocale().decimalPoint().at(0);
+    const QString goodsSql =
+        QStringLiteral("select ") + goodsColumnList() + QStringLiteral(" from TNOMENKL where FID = ?");
     for (qsizetype from = 0; from < keys.size(); from += kKeysPerRead) {
       const QList<int> part = keys.mid(from, kKeysPerRead);
       QVariantList values;
@@ -263,9 +314,8 @@ AddResult PriceTagList::addAssortment(shell::Db& db, const QList<int>& keys) {
                                 values);
       while (shell::Db::next(codes)) {
         const QString barcode = codes.value(1).toString().trimmed();
-        QSqlQuery goods = db.exec(QStringLiteral("select * from TNOMENKL where FID = ?"),
-                                  {codes.value(0).toString().trimmed().toInt()});
-        if (shell::Db::next(goods)) appendGoods(goods.record(), barcode, barcode, true, &result);
+        shell::PreparedQuery goods = db.execPrepared(goodsSql, {codes.value(0).toString().trimmed().toInt()});
+        if (goods.next()) appendGoods(goodsValues(goods.query()), barcode, barcode, true, &result);
       }
     }
   } catch (const shell::DbError&) {
@@ -279,17 +329,19 @@ AddResult PriceTagList::addByPurchase(shell::Db& db, const QString& number, cons
   AddResult result;
   if (number.trimmed().isEmpty() || number.size() > kNumberLength) return result;
   try {
+    decimalPoint_ = QLocale().decimalPoint().at(0);
+    const QString sql = QStringLiteral("select ") + goodsColumnList(QStringLiteral("a.")) +
+                        QStringLiteral(
+                            ", b.FKOL from TNOMENKL a join TDDPRICHOD b on b.FTOVAR = a.FID "
+                            "where a.FUD = 0 and b.FNUMDOC = ? and a.FID = ?");
     for (int key : keys) {
-      QSqlQuery q = db.exec(QStringLiteral("select a.*, b.FKOL as LINE_KOL from TNOMENKL a join TDDPRICHOD b on "
-                                           "b.FTOVAR = a.FID where a.FUD = 0 and b.FNUMDOC = ? and a.FID = ?"),
-                            {number, key});
-      QSqlRecord shape;
-      while (shell::Db::next(q)) {
-        const QSqlRecord& goods = currentRow(q, shape);
+      shell::PreparedQuery q = db.execPrepared(sql, {number, key});
+      while (q.next()) {
+        const QVector<QVariant> goods = goodsValues(q.query());
         // Each line its own count: two lines of 3 and 1 units give four tags.
-        const int count = tagCount(goods.value(QStringLiteral("LINE_KOL")).toDouble());
+        const int count = tagCount(q.value(GoodsColumnCount).toDouble());
         for (int i = 0; i < count; ++i)
-          appendGoods(goods, text(goods, "FSHKOD"), text(goods, "FSHKOD2").trimmed(), false, &result);
+          appendGoods(goods, goods[GShkod].toString(), goods[GShkod2].toString().trimmed(), false, &result);
       }
     }
   } catch (const shell::DbError&) {

@@ -76,6 +76,7 @@ class PriceTagRow {
   static const QStringList& columns();  // upper case, as TNOMENKL has them
   QVariant value(const QString& column) const;
   void set(const QString& column, const QVariant& value);
+  void setAt(int column, const QVariant& value) { values_[column] = value; }  // by the place in columns()
   const QVector<QVariant>& values() const { return values_; }
 
   int key() const { return value(QStringLiteral("FID")).toInt(); }
@@ -122,9 +123,11 @@ class PriceTagList {
   static QString sourceName();
 
  private:
-  void appendGoods(const QSqlRecord& goods, const QString& barcode, const QString& barcode2, bool assortment,
+  // `goods` holds the adding statements' goods columns, in their order.
+  void appendGoods(const QVector<QVariant>& goods, const QString& barcode, const QString& barcode2, bool assortment,
                    AddResult* result);
   QVector<PriceTagRow> rows_;
+  QChar decimalPoint_ = QLatin1Char(',');  // the locale's, taken once per adding command
 };
 
 // The firm details printed on the tags.

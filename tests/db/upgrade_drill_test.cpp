@@ -72,7 +72,11 @@ int stepTheSchemaShows(shell::Db& db) {
   const bool orderIndex = admin::hasIndex(db, QStringLiteral("IDX_TJRASCHOD_SUMR_ID"));
   const bool serviceIndex = admin::hasIndex(db, QStringLiteral("IDX_TVIP_SHORTNAME_ID"));
   const bool turnoverIndex = admin::hasIndex(db, QStringLiteral("IDX_TDDUSLUGA_DATE"));
+  const bool repricingHeader = admin::hasRelation(db, QStringLiteral("TPCNDOC"));
   db.rollback();
+  if (repricingHeader)
+    return turnoverIndex && serviceIndex && orderIndex && lockRow && keptTrigger && !oldIndex && keyWidth == 20 ? 7
+                                                                                                                : -1;
   if (turnoverIndex)
     return serviceIndex && orderIndex && lockRow && keptTrigger && !oldIndex && keyWidth == 20 ? 6 : -1;
   if (serviceIndex) return orderIndex && lockRow && keptTrigger && !oldIndex && keyWidth == 20 ? 5 : -1;
@@ -152,7 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
                     KillCase{"upgrade-3-written", 2}, KillCase{"upgrade-3-committed", 3}, KillCase{"upgrade-4-run", 3},
                     KillCase{"upgrade-4-written", 3}, KillCase{"upgrade-4-committed", 4}, KillCase{"upgrade-5-run", 4},
                     KillCase{"upgrade-5-written", 4}, KillCase{"upgrade-5-committed", 5}, KillCase{"upgrade-6-run", 5},
-                    KillCase{"upgrade-6-written", 5}, KillCase{"upgrade-6-committed", 6}),
+                    KillCase{"upgrade-6-written", 5}, KillCase{"upgrade-6-committed", 6}, KillCase{"upgrade-7-run", 6},
+                    KillCase{"upgrade-7-written", 6}, KillCase{"upgrade-7-committed", 7}),
     [](const testing::TestParamInfo<KillCase>& info) {
       return QString::fromLatin1(info.param.step).replace(u'-', u'_').toStdString();
     });

@@ -147,6 +147,40 @@ TEST_F(RepricingPosting, TheSameListIsNotPostedTwice) {
   EXPECT_EQ(rows(QStringLiteral("select FCENARO, FCENARN from TPCN order by FID")), "120|135; 135|150");
 }
 
+// A second desk on its own connection holds the same list, its stored header
+// included, in a window that did not see the first desk's posting (a copy
+// made before it, or an answer lost on the way): it cannot post it again.
+TEST_F(RepricingPosting, AStaleWindowOfAnotherDeskDoesNotPostTheListAgain) {
+  document.appendLine(QStringLiteral("5"), QString(), QStringLiteral("135"), QStringLiteral("90"));
+  ASSERT_EQ(post().status, RepricingStatus::Posted) << said.join(u'\n').toStdString();
+  ASSERT_NE(document.header(), 0);
+  EXPECT_EQ(rows(QStringLiteral("select FPOSTED from TPCNDOC where FID = ?"), {document.header()}), "1");
+
+  shell::Db other;
+  other.open(database.params());
+  shell::ShellServices otherServices(other);
+  QStringList otherSaid;
+  sale::SaleContext otherDesk{otherServices, [&](const QString& text) { otherSaid << text; },
+                              [](const QString&) { return false; }};
+  stock::RepricingDocument stale;
+  stale.appendLine(QStringLiteral("5"), QString(), QStringLiteral("135"), QStringLiteral("90"));
+  stale.setHeader(document.header());
+  const stock::RepricingResult result = stock::postRepricing(otherDesk, stale, header);
+  EXPECT_EQ(result.status, RepricingStatus::PostedBefore);
+  EXPECT_EQ(otherSaid, QStringList{QStringLiteral("Проведено ранее!")});
+  EXPECT_TRUE(stale.posted());
+  other.close();
+
+  if (db().inTransaction()) db().commit();
+  EXPECT_EQ(count(QStringLiteral("TPCN")), 1);
+  EXPECT_EQ(count(QStringLiteral("TOSTATOK"), QStringLiteral("FCODEDOC = 13")), 1);
+  // A refused posting leaves its list's header unmarked.
+  document.clear();
+  document.appendLine(QStringLiteral("9999"), QString(), QStringLiteral("1"), QStringLiteral("1"));
+  EXPECT_EQ(post().status, RepricingStatus::Refused);
+  EXPECT_EQ(rows(QStringLiteral("select FPOSTED from TPCNDOC where FID = ?"), {document.header()}), "0");
+}
+
 TEST_F(RepricingPosting, AnotherDesksChangeMeantimeIsRetriedInANewTransaction) {
   document.appendLine(QStringLiteral("6"), QString(), QStringLiteral("55"), QStringLiteral("33"));
   document.appendLine(QStringLiteral("5"), QString(), QStringLiteral("135"), QStringLiteral("90"));

@@ -156,10 +156,14 @@ TEST_F(PriceTags, CheckedGoodsBecomeOneRowEach) {
 // were checked, each once, unknown keys left out.
 TEST_F(PriceTags, ManyCheckedGoodsKeepTheirOrder) {
   QList<int> checked;
-  for (int key = 1000; key < 1150; ++key) checked << key;           // close together
-  for (int key = 20000; key < 200000; key += 1500) checked << key;  // far apart
-  for (int key : checked)
+  for (int key = 1000; key < 1150; ++key) {
     testsupport::addGoods(db(), testsupport::GoodsRow(key, QStringLiteral("Товар %1").arg(key), 10));
+    if (key % 3 != 0) checked << key;  // close together, unchecked goods between them
+  }
+  for (int key = 20000; key < 200000; key += 1500) {  // far apart
+    testsupport::addGoods(db(), testsupport::GoodsRow(key, QStringLiteral("Товар %1").arg(key), 10));
+    checked << key;
+  }
   db().commit();
   std::reverse(checked.begin(), checked.end());
   checked.insert(5, checked[3]);  // checked twice

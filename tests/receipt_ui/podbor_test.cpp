@@ -63,6 +63,7 @@ class Pickers : public ReceiptFixture, public testing::WithParamInterface<Picker
     picker->hooks.handOver = [this](const QString& key, bool fromPicker) { handed.emplace_back(key, fromPicker); };
     picker->hooks.supplierCode = [] { return QStringLiteral("1"); };
     picker->hooks.askText = [this](const QString&, const QString&) { return batchAnswer; };
+    picker->hooks.documentWarehouse = [this] { return documentWarehouse; };
     picker->openFor(kDocumentWindow, 1920);
   }
 
@@ -87,6 +88,7 @@ class Pickers : public ReceiptFixture, public testing::WithParamInterface<Picker
   std::unique_ptr<receipt::GoodsPicker> picker;
   std::vector<std::pair<QString, bool>> handed;
   QString batchAnswer;
+  int documentWarehouse = 2;
 };
 
 // Live goods by name: 21 Гречка, 6 Кофе, 24 Квас, 22 Рис, 23 Сок, 5 Чай.
@@ -128,7 +130,9 @@ TEST_P(Pickers, ListsAndStockViewsShowTheRightGoods) {
        },
        {22},
        false},
-      {"stock of a group", [this] { picker->DBGrid2RightClick(picker->groups().rowOfFid(kDrinks)); }, {24, 23}, true},
+      // The receipt picker sums every warehouse; the others count the document's warehouse 2 alone.
+      {"stock of a group", [this] { picker->DBGrid2RightClick(picker->groups().rowOfFid(kDrinks)); },
+       GetParam() == PickerDocument::Receipt ? std::vector<int>{24, 23} : std::vector<int>{23}, true},
       {"stock of the supplier",
        [this] {
          picker->SpeedButton6Click();
@@ -154,10 +158,25 @@ TEST_P(Pickers, ListsAndStockViewsShowTheRightGoods) {
   }
   const int sok = picker->shown().rowOfFid(23);
   EXPECT_EQ(picker->shown().index(sok, stockColumn()).data().toString(), QStringLiteral("2"));
+  // The main warehouse has the key 0: its own stock, not every warehouse's.
+  documentWarehouse = 0;
+  picker->DBGrid2RightClick(picker->groups().rowOfFid(kDrinks));
+  EXPECT_EQ(keys(), (GetParam() == PickerDocument::Receipt ? std::vector<int>{24, 23} : std::vector<int>{24}));
+  documentWarehouse = 2;
+  picker->SpeedButton6Click();
+  picker->SpeedButton5Click();
   // "Остатки" again: the receipt picker goes back to its goods list, the others stay.
   picker->SpeedButton5Click();
   EXPECT_EQ(picker->stockView(), GetParam() != PickerDocument::Receipt);
   EXPECT_TRUE(said.isEmpty()) << said.join(u'|').toStdString();
+
+  // The language file's one title of the group grid names the groups, not the hidden key before them.
+  shell::ComponentTexts texts = picker->DBGrid2->texts();
+  EXPECT_EQ(texts.items, QStringList{QStringLiteral("Группа товара")});
+  texts.items = QStringList{QStringLiteral("Product group")};
+  picker->DBGrid2->setTexts(texts);
+  EXPECT_EQ(picker->groups().headerData(1, Qt::Horizontal).toString(), QStringLiteral("Product group"));
+  EXPECT_EQ(picker->groups().headerData(0, Qt::Horizontal).toString(), QStringLiteral("Код"));
 }
 
 TEST_P(Pickers, BarcodeFieldFiltersKeysAndFindsTheGoods) {

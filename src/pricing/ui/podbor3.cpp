@@ -6,6 +6,7 @@
 #include "pricing/repricing_picker.h"
 #include "pricing/ui/pereocenka.h"
 #include "receipt/podbor_lists.h"
+#include "receipt/ui/podbor_group_grid.h"
 #include "shell/db_error.h"
 #include "shell/model_search.h"
 #include "shell/shell_services.h"
@@ -52,8 +53,7 @@ Tf_podbor3::Tf_podbor3(const shell::FormEnvironment& environment, shell::ShellSe
   QStringList titles;
   for (const catalog::GridColumn& column : columns) titles << column.title;
   DBGrid1 = add<shell::TDBGrid>(QStringLiteral("DBGrid1"), titles);
-  DBGrid2 = add<shell::TDBGrid>(QStringLiteral("DBGrid2"),
-                                QStringList{QStringLiteral("Код"), QStringLiteral("Группа товара")});
+  DBGrid2 = add<receipt::PickerGroupGrid>(QStringLiteral("DBGrid2"));
   DBGrid2->setHint(QStringLiteral("Enter-вкл.фильтр,ESC-выключить"));
   GroupBox1 = add<shell::TGroupBox>(QStringLiteral("GroupBox1"), QStringLiteral("Пакетный выбор"));
   CheckListBox1 = addTo<shell::TCheckListBox>(GroupBox1, QStringLiteral("CheckListBox1"));

@@ -2,6 +2,7 @@
 
 #include "catalog/ui/gallery.h"
 #include "catalog/ui/siz_count.h"
+#include "receipt/ui/podbor_group_grid.h"
 #include "shell/db_error.h"
 #include "shell/message_table.h"
 #include "shell/model_search.h"
@@ -40,8 +41,7 @@ GoodsPicker::GoodsPicker(PickerDocument document, const shell::FormEnvironment& 
   for (const catalog::GridColumn& column : columns) goodsTitles << column.title;
   DBGrid1 = add<shell::TDBGrid>(QStringLiteral("DBGrid1"), goodsTitles);
   // The group list shows the names; the key column stays hidden.
-  DBGrid2 = add<shell::TDBGrid>(QStringLiteral("DBGrid2"),
-                                QStringList{QStringLiteral("Код"), QStringLiteral("Группа товара")});
+  DBGrid2 = add<PickerGroupGrid>(QStringLiteral("DBGrid2"));
   DBGrid2->setHint(QStringLiteral("Esc-отмена фильтр  по группе, показать остатки-правая кнопка мышки"));
   SpeedButton4 = add<shell::TSpeedButton>(QStringLiteral("SpeedButton4"), QStringLiteral(" F8"));
   SpeedButton4->setHint(QStringLiteral("Закрыть подбор.Горячая клавиша- F8"));
@@ -373,7 +373,10 @@ void GoodsPicker::DBGrid2RightClick(int row) {
   const QString caption = windowTitle();
   setWindowTitle(QStringLiteral("Минуточку! Идет расчет остатков"));
   const bool shownull = kind_.document == PickerDocument::Receipt && services_.settings.shownull;
-  showList(*stock_, groupStockGoods(groups_->row(row).fid, shownull), kFtovar, 0, true);
+  // Today's kept balances; the document's date is not applied.
+  std::optional<int> warehouse;
+  if (kind_.groupStockOfWarehouse) warehouse = hooks.documentWarehouse ? hooks.documentWarehouse() : 0;
+  showList(*stock_, groupStockGoods(groups_->row(row).fid, shownull, warehouse), kFtovar, 0, true);
   setWindowTitle(caption);
 }
 
