@@ -97,7 +97,7 @@ const std::vector<SchemaStep>& schemaSteps() {
        QStringLiteral(":/db/upgrade/004-list-orders.sql")},
       {5, QStringLiteral("индексы списков услуг и клиентов"), QStringLiteral(":/db/upgrade/005-service-lists.sql")},
       {6, QStringLiteral("индексы отчетов по оборотам"), QStringLiteral(":/db/upgrade/006-turnover.sql")},
-      {7, QStringLiteral("заголовок списка переоценки"), QStringLiteral(":/db/upgrade/007-recv2-repricing-header.sql")},
+      {7, QStringLiteral("заголовок списка переоценки"), QStringLiteral(":/db/upgrade/007-repricing-header.sql")},
   };
   return steps;
 }

@@ -55,7 +55,7 @@ struct GoodsListQuery {
   bool unitToo = false;  // Group: the unit filter of the goods is ticked
   QString orderField;    // a column of TNOMENKL from goodsColumns(), or FITOGO; empty: no order
   GoodsStock stock = GoodsStock::Any;
-  std::optional<int> stockWarehouse;  // the stock of this warehouse alone; none: of every warehouse
+  std::optional<int> stockWarehouse{};  // the stock of this warehouse alone; none: of every warehouse
 
   QString sql() const;
   QVariantList values() const;
