@@ -20,6 +20,8 @@
 #include <memory>
 #include <set>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -104,9 +106,18 @@ struct Progress : admin::TrimListener {
   qint64 reports = 0;
   qint64 largestGap = 0;
   qint64 last = 0;
+  // Where the time goes: each step's time, for the README's row.
+  std::vector<std::pair<admin::TrimStep, long long>> times;
+  QElapsedTimer clock;
   void step(admin::TrimStep s) override {
+    if (!times.empty()) times.back().second = clock.nsecsElapsed() / 1000 - times.back().second;
+    times.push_back({s, clock.isValid() ? clock.nsecsElapsed() / 1000 : 0});
+    if (!clock.isValid()) clock.start();
     steps.insert(s);
     last = 0;
+  }
+  void finish() {
+    if (!times.empty()) times.back().second = clock.nsecsElapsed() / 1000 - times.back().second;
   }
   void rows(qint64 done, qint64) override {
     ++reports;
@@ -163,7 +174,10 @@ int main(int argc, char** argv) {
     admin::TrimOutcome outcome;
     const long long trimmed = micros([&] { outcome = admin::trimDatabase(program.db(), input, &progress); });
     if (!outcome.ok()) throw std::runtime_error(outcome.message.toStdString());
+    progress.finish();
     std::printf("  %s\n", qPrintable(outcome.counts.join(QStringLiteral("; "))));
+    for (const auto& [step, us] : progress.times)
+      std::printf("    %s %8.2f s\n", qPrintable(admin::trimStepText(step).leftJustified(44)), us / 1e6);
     const bool everyStep = progress.steps.size() == 8;
     // A key range of progressEvery keys holds at most that many rows.
     const bool everyRows = progress.largestGap <= kProgressEvery;
@@ -185,7 +199,10 @@ int main(int argc, char** argv) {
     }
     program.db().commit();
     shell::Db& db = raw.db();
+    long long rawDeletes = 0, rawInserts = 0;
+    QElapsedTimer part;
     const long long rawWork = micros([&] {
+      part.start();
       db.exec(QStringLiteral("delete from TOSTATOK_MONTH"));
       db.exec(QStringLiteral("delete from TOSTATOK_LAST"));
       for (const char* table : {"TOSTATOK", "TINV", "TJPRICHOD", "TJRASCHOD", "TKASSA", "TKASSAP", "TKASSAR"})
@@ -197,14 +214,19 @@ int main(int argc, char** argv) {
                 {cut});
         db.exec(QStringLiteral("delete from %1 where FDATE <= ?").arg(headers), {cut});
       }
+      rawDeletes = part.nsecsElapsed() / 1000;
+      part.start();
       for (const QVariantList& row : balances)
         db.execPrepared(
             QStringLiteral("insert into TOSTATOK (FID, FNUMDOC, FDATE, FTIME, FTOVAR, FKOL, FUP, FCENAZ, "
                            "FCENAR, FSUMZS, FSUMRS, FNS, FSCLAD, FPFIRM, FKODOB, FCODEDOC) values (?, ?, ?, "
                            "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             row);
+      rawInserts = part.nsecsElapsed() / 1000;
       stock::rebuildKeptBalances(db);
     });
+    std::printf("  raw: deletes %.2f s, inserts %.2f s, kept rebuild %.2f s\n", rawDeletes / 1e6, rawInserts / 1e6,
+                (rawWork - rawDeletes - rawInserts) / 1e6);
     print("the cut", trimmed, rawWork, "raw deletes + raw insert + kept rebuild", kCeiling, ok);
     std::printf("  the cut beside the raw work: %.2f (aim 1.5)\n", ratio(trimmed, rawWork));
 

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <set>
@@ -71,12 +72,6 @@ QString dateText(const QDate& date) { return date.toString(QStringLiteral("dd.MM
 // A block with PSQL variables runs unprepared (preparing would take its
 // ":name" variables for markers); its values come through context
 // variables set with bound statements.
-void execBlock(shell::Db& db, const QString& sql) {
-  QSqlQuery query(db.connection());
-  if (!query.exec(sql))
-    throw shell::DbError(QStringLiteral("Ошибка выполнения запроса"), sql, query.lastError().databaseText());
-}
-
 void setContext(shell::Db& db, const char* name, const QString& value) {
   db.scalar(QStringLiteral("select rdb$set_context('USER_TRANSACTION', ?, ?) from RDB$DATABASE"),
             {QString::fromLatin1(name), value});
@@ -85,12 +80,17 @@ void setContext(shell::Db& db, const char* name, const QString& value) {
 // A goods item whose later row was keyed before an earlier one: the opening
 // row could not come first in its chain.
 void refuseBackDatedRows(shell::Db& db, const QDate& cut) {
+  // Such a pair of rows lies between the lowest key dated after the cut and
+  // the highest dated up to it: only that stretch of the ledger is grouped.
+  const QVariant lowestLater = db.scalar(QStringLiteral("select min(FID) from TOSTATOK where FDATE > ?"), {cut});
+  const QVariant highestEarlier = db.scalar(QStringLiteral("select max(FID) from TOSTATOK where FDATE <= ?"), {cut});
+  if (lowestLater.isNull() || highestEarlier.isNull() || lowestLater.toLongLong() > highestEarlier.toLongLong()) return;
   QSqlQuery found = db.exec(
       QStringLiteral("select first 1 FSCLAD, FTOVAR, A, B from ("
                      "select FSCLAD, FTOVAR, max(iif(FDATE <= ?, FID, null)) as A, min(iif(FDATE > ?, FID, null)) "
-                     "as B from TOSTATOK where FSCLAD is not null and FTOVAR is not null group by FSCLAD, FTOVAR) "
-                     "where B < A"),
-      {cut, cut});
+                     "as B from TOSTATOK where FID between ? and ? and FSCLAD is not null and FTOVAR is not null "
+                     "group by FSCLAD, FTOVAR) where B < A"),
+      {cut, cut, lowestLater, highestEarlier});
   if (!shell::Db::next(found)) return;
   const int warehouse = found.value(0).toInt();
   const int goods = found.value(1).toInt();
@@ -154,31 +154,65 @@ qint64 firstKeptKey(shell::Db& db, const QDate& cut) {
   return db.scalar(QStringLiteral("select coalesce(max(FID), 0) + 1 from TOSTATOK")).toLongLong();
 }
 
-void writeStocktakings(shell::Db& db, const TrimInput& input, std::vector<WarehouseBalance>& balances) {
+// The stocktaking lines go kLinesPerStatement to a statement: a statement's
+// own cost (its start, its savepoint) is paid once for them all. The lines'
+// parameters stay within the engine's 64 KB message (a name takes 1,682 bytes).
+constexpr int kLinesPerStatement = 24;
+
+// The insert of `rows` stocktaking lines, ten values each.
+QString stocktakingLinesInsert(int rows) {
+  QStringList selects;
+  for (int i = 0; i < rows; ++i)
+    selects << QStringLiteral(
+        "select cast(? as integer), cast(? as integer), cast(? as integer), cast(? as integer), cast(? as "
+        "varchar(420)), cast(? as double precision), cast(? as double precision), cast(? as double precision), "
+        "cast(? as double precision), cast(? as double precision) from RDB$DATABASE");
+  return QStringLiteral(
+             "insert into TINVS (FID, FNUMDOC, FNS, FTOVAR, FDESCR, FKOLPC, FKOLF, FKOLD, FCENAR, FCENAZ, FSUMRS, "
+             "FSUMZS, FSUMRD) select L.K, L.H, L.N, L.G, L.D, L.Q, L.Q, 0, L.R, L.P, L.RS, L.PS, 0 from (%1) "
+             "L (K, H, N, G, D, Q, R, P, RS, PS)")
+      .arg(selects.join(QStringLiteral(" union all ")));
+}
+
+void writeStocktakings(shell::Db& db, const TrimInput& input, std::vector<WarehouseBalance>& balances, qint64 total,
+                       TrimListener* listener) {
+  const qint64 every = std::max<qint64>(1, input.progressEvery);
+  const std::size_t batch = static_cast<std::size_t>(std::min<qint64>(kLinesPerStatement, every));
+  qint64 done = 0, reported = 0;
   const QVariant ownFirm = db.scalar(QStringLiteral("select first 1 FID from TFIRM where FOBJECT = ?"), {input.firm});
   const QString basis = (input.basis + QStringLiteral(" ") + dateText(input.today)).left(40);
   const QString author = input.user.left(40);
   for (WarehouseBalance& warehouse : balances) {
     warehouse.header = db.scalar(QStringLiteral("select gen_id(GEN_TINV_ID, 1) from RDB$DATABASE")).toLongLong();
     Currency retail, purchase;
-    int number = 0;
+    const std::size_t count = warehouse.lines.size();
     // One step of the generator for all the lines.
-    qint64 key = warehouse.lines.empty()
-                     ? 0
-                     : db.scalar(QStringLiteral("select gen_id(GEN_TINVS_ID, cast(? as integer)) from RDB$DATABASE"),
-                                 {qint64(warehouse.lines.size())})
-                               .toLongLong() -
-                           static_cast<qint64>(warehouse.lines.size());
-    for (const BalanceLine& line : warehouse.lines) {
-      ++key;
-      db.execPrepared(QStringLiteral("insert into TINVS (FID, FNUMDOC, FNS, FTOVAR, FDESCR, FKOLPC, FKOLF, FKOLD, "
-                                     "FCENAR, FCENAZ, FSUMRS, FSUMZS, FSUMRD) values (?, ?, ?, ?, ?, ?, ?, 0, ?, ?, "
-                                     "?, ?, 0)"),
-                      {key, warehouse.header, ++number, line.inCatalogue ? line.goods : 0, line.name,
-                       line.quantity.toVariant(), line.quantity.toVariant(), line.retailPrice.toVariant(),
-                       line.purchasePrice.toVariant(), line.retailSum.toVariant(), line.purchaseSum.toVariant()});
-      retail += line.retailSum;
-      purchase += line.purchaseSum;
+    const qint64 firstKey =
+        count == 0 ? 0
+                   : db.scalar(QStringLiteral("select gen_id(GEN_TINVS_ID, cast(? as integer)) from RDB$DATABASE"),
+                               {qint64(count)})
+                             .toLongLong() -
+                         static_cast<qint64>(count) + 1;
+    for (std::size_t from = 0; from < count; from += batch) {
+      const std::size_t to = std::min(count, from + batch);
+      QVariantList values;
+      values.reserve(static_cast<qsizetype>((to - from) * 10));
+      for (std::size_t i = from; i < to; ++i) {
+        const BalanceLine& line = warehouse.lines[i];
+        values << firstKey + static_cast<qint64>(i) << warehouse.header << static_cast<int>(i + 1)
+               << (line.inCatalogue ? line.goods : 0) << line.name << line.quantity.toVariant()
+               << line.retailPrice.toVariant() << line.purchasePrice.toVariant() << line.retailSum.toVariant()
+               << line.purchaseSum.toVariant();
+        retail += line.retailSum;
+        purchase += line.purchaseSum;
+      }
+      db.execPrepared(stocktakingLinesInsert(static_cast<int>(to - from)), values);
+      done += static_cast<qint64>(to - from);
+      // Before the next statement could take the count past `every` rows unheard.
+      if (listener && done - reported > every - static_cast<qint64>(batch)) {
+        listener->rows(done, total);
+        reported = done;
+      }
     }
     db.exec(
         QStringLiteral("insert into TINV (FID, FDATE, FTIME, FFIRM, FSKLAD, FOSN, FAVTOR, FSUMD, FSUMR, FSUMZ, "
@@ -188,56 +222,52 @@ void writeStocktakings(shell::Db& db, const TrimInput& input, std::vector<Wareho
   }
 }
 
-// The rows of `table` dated up to the cut, deleted a key range at a time
-// so that the window hears of them as they go; with `linesTable`, each
-// header's lines (by its FNUMDOC) first.
+// The rows of `table` dated up to the cut, deleted by one statement that
+// walks them as the date index finds them, in the table's own order: a
+// delete by key ranges visits the pages again for every range, and on a
+// ledger not stored in key order rewrites each page many times over. The
+// statement hands back its count every `progressEvery` rows, so the window
+// hears of them as they go. With `linesTable`, each header's lines (by its
+// FNUMDOC) go before it.
 qint64 deleteDated(shell::Db& db, const QString& table, const TrimInput& input, TrimListener* listener,
                    const QString& linesTable = {}, qint64* linesDeleted = nullptr) {
-  QSqlQuery bounds =
-      db.exec(QStringLiteral("select min(FID), max(FID), count(*) from %1 where FDATE <= ?").arg(table), {input.cut});
-  if (!shell::Db::next(bounds) || bounds.value(0).isNull()) return 0;
-  const qint64 low = bounds.value(0).toLongLong();
-  const qint64 high = bounds.value(1).toLongLong();
-  const qint64 total = bounds.value(2).toLongLong();
-  const qint64 every = std::max<qint64>(1, input.progressEvery);
-  if (!linesTable.isEmpty()) setContext(db, "TRIM_CUT", input.cut.toString(Qt::ISODate));
-  qint64 done = 0;
-  const QString nextBound =
-      QStringLiteral("select first 1 skip %1 FID from %2 where FID >= ? and FDATE <= ? order by FID")
-          .arg(every)
-          .arg(table);
-  const QString deleteRange = QStringLiteral("delete from %1 where FID >= ? and FID < ? and FDATE <= ?").arg(table);
-  for (qint64 from = low; from <= high;) {
-    // The next `every` rows to go, whatever gaps lie between their keys.
-    const QVariant bound = db.scalarPrepared(nextBound, {from, input.cut});
-    const qint64 to = bound.isValid() && !bound.isNull() ? bound.toLongLong() : high + 1;
-    if (!linesTable.isEmpty()) {
-      setContext(db, "TRIM_FROM", QString::number(from));
-      setContext(db, "TRIM_TO", QString::number(to));
-      execBlock(db, QStringLiteral("execute block as "
-                                   "declare n char(9); declare c integer = 0; declare lo integer; "
-                                   "declare hi integer; declare d date; "
-                                   "begin "
-                                   "lo = cast(rdb$get_context('USER_TRANSACTION', 'TRIM_FROM') as integer); "
-                                   "hi = cast(rdb$get_context('USER_TRANSACTION', 'TRIM_TO') as integer); "
-                                   "d = cast(rdb$get_context('USER_TRANSACTION', 'TRIM_CUT') as date); "
-                                   "for select FNUMDOC from %1 where FID >= :lo and FID < :hi and FDATE <= :d "
-                                   "and FNUMDOC is not null into :n do begin "
-                                   "delete from %2 where FNUMDOC = :n; c = c + row_count; end "
-                                   "rdb$set_context('USER_TRANSACTION', 'TRIM_ROWS', c); "
-                                   "end")
-                        .arg(table, linesTable));
-      if (linesDeleted)
-        *linesDeleted +=
-            db.scalar(QStringLiteral("select cast(rdb$get_context('USER_TRANSACTION', 'TRIM_ROWS') as integer) "
-                                     "from RDB$DATABASE"))
-                .toLongLong();
-    }
-    shell::PreparedQuery deleted = db.execPrepared(deleteRange, {from, to, input.cut});
-    done += std::max(0, deleted.query().numRowsAffected());
-    if (listener) listener->rows(done, total);
-    from = to;
+  const qint64 total =
+      db.scalar(QStringLiteral("select count(*) from %1 where FDATE <= ?").arg(table), {input.cut}).toLongLong();
+  if (total == 0) return 0;
+  setContext(db, "TRIM_CUT", input.cut.toString(Qt::ISODate));
+  setContext(db, "TRIM_EVERY", QString::number(std::max<qint64>(1, input.progressEvery)));
+  const QString lines = linesTable.isEmpty() ? QString()
+                                             : QStringLiteral(
+                                                   "delete from %1 where FNUMDOC = :n; "
+                                                   "LINES = LINES + row_count; ")
+                                                   .arg(linesTable);
+  const QString sql = QStringLiteral(
+                          "execute block returns (DONE integer, LINES integer) as "
+                          "declare n char(9); declare d date; declare e integer; "
+                          "begin "
+                          "d = cast(rdb$get_context('USER_TRANSACTION', 'TRIM_CUT') as date); "
+                          "e = cast(rdb$get_context('USER_TRANSACTION', 'TRIM_EVERY') as integer); "
+                          "DONE = 0; LINES = 0; "
+                          "for select FNUMDOC from %1 where FDATE <= :d into :n as cursor c do begin "
+                          "%2"
+                          "delete from %1 where current of c; "
+                          "DONE = DONE + 1; "
+                          "if (mod(DONE, e) = 0) then suspend; "
+                          "end "
+                          "if (DONE = 0 or mod(DONE, e) <> 0) then suspend; "
+                          "end")
+                          .arg(table, lines);
+  QSqlQuery walk(db.connection());
+  walk.setForwardOnly(true);
+  if (!walk.exec(sql))
+    throw shell::DbError(QStringLiteral("Ошибка выполнения запроса"), sql, walk.lastError().databaseText());
+  qint64 done = 0, lineRows = 0;
+  while (shell::Db::next(walk)) {
+    done = walk.value(0).toLongLong();
+    lineRows = walk.value(1).toLongLong();
+    if (listener) listener->rows(done, std::max(total, done));
   }
+  if (linesDeleted) *linesDeleted += lineRows;
   return done;
 }
 
@@ -346,7 +376,8 @@ TrimOutcome trimDatabase(shell::Db& db, const TrimInput& input, TrimListener* li
 
     step(TrimStep::WritingStocktakings);
     stocktakingStep = true;
-    writeStocktakings(db, input, balances);
+    writeStocktakings(db, input, balances, lines, listener);
+    if (listener) listener->rows(lines, lines);
     stocktakingStep = false;
     for (const WarehouseBalance& warehouse : balances) outcome.stocktakings.push_back(warehouse.header);
     outcome.counts << countLine(QStringLiteral("Технологических ревизий"), balances.size())
@@ -364,9 +395,17 @@ TrimOutcome trimDatabase(shell::Db& db, const TrimInput& input, TrimListener* li
 
     step(TrimStep::WritingBalances);
     const std::vector<stock::LedgerRow> rows = balanceRows(input, balances);
-    stock::writeLedgerRowsAt(db, rows, below - static_cast<qint64>(rows.size()));
     outcome.balanceRows = static_cast<qint64>(rows.size());
-    if (listener) listener->rows(outcome.balanceRows, outcome.balanceRows);
+    // Through the ledger writer a slice at a time, the keys running on, so
+    // that the window hears of the rows as they go.
+    const qint64 firstKey = below - outcome.balanceRows;
+    const std::size_t slice = static_cast<std::size_t>(std::max<qint64>(1, input.progressEvery));
+    for (std::size_t from = 0; from < rows.size(); from += slice) {
+      const std::size_t to = std::min(rows.size(), from + slice);
+      stock::writeLedgerRowsAt(db, std::vector<stock::LedgerRow>(rows.begin() + from, rows.begin() + to),
+                               firstKey + static_cast<qint64>(from));
+      if (listener) listener->rows(static_cast<qint64>(to), outcome.balanceRows);
+    }
     outcome.counts << countLine(QStringLiteral("Строк начальных остатков"), outcome.balanceRows);
     shell::drillPoint("trim-balances-written");
 

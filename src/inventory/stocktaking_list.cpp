@@ -9,8 +9,7 @@ namespace {
 
 void prepareHeader(const StocktakingContext& context, StocktakingDocument& document) {
   shell::Session& session = context.session();
-  session.inv_posted = false;
-  session.inv_saved = false;
+  clearDocumentInProgress(session);
   document = StocktakingDocument();
   StocktakingHeader& h = document.header;
   h.date = QDate::currentDate();
@@ -42,6 +41,11 @@ void prepareHeader(const StocktakingContext& context, StocktakingDocument& docum
 }
 
 }  // namespace
+
+void clearDocumentInProgress(shell::Session& session) {
+  session.inv_posted = false;
+  session.inv_saved = false;
+}
 
 void prepareNew(const StocktakingContext& context, StocktakingDocument& document) { prepareHeader(context, document); }
 

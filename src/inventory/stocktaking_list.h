@@ -16,6 +16,10 @@ inline const QString kPlannedBasis = QStringLiteral("Плановое мероп
 inline const QString kDeleteQuestion = QStringLiteral("Удалить не проведенную ревизию?");
 inline const QString kDeleteCaption = QStringLiteral("Удаление");
 
+// No stocktaking is in progress any more: its saved and posted flags are
+// cleared, as for a new one (also before the database cut opens).
+void clearDocumentInProgress(shell::Session& session);
+
 // "Новая ревизия": both flags cleared, the header dated now with the planned
 // basis and the logged-in user, the firm of `firm` and the warehouse of
 // `sklad`, no lines. A firm or warehouse that cannot be read is left empty.

@@ -54,10 +54,13 @@ class SrezWindow : public testing::Test {
   Answers answers_;
 };
 
-TEST_F(SrezWindow, WarnsOfARecentDateAndStopsWithoutAFreshBackup) {
+TEST_F(SrezWindow, OpensWithNoStocktakingInProgressWarnsOfARecentDateAndStopsWithoutAFreshBackup) {
   admin::Tf_srez_bd window({}, services_, answers_.dialogs());
+  services_.session.inv_saved = services_.session.inv_posted = true;
   window.openAt(QPoint(10, 60));
   EXPECT_EQ(window.DateEdit1->date(), QDate::currentDate());
+  EXPECT_FALSE(services_.session.inv_saved);
+  EXPECT_FALSE(services_.session.inv_posted);
   window.DateEdit1->setDate(QDate::currentDate().addDays(-5));
   window.DateEdit1Exit();
   EXPECT_EQ(answers_.told, QStringList{services_.messages.mess(35, 15)});

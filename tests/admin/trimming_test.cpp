@@ -9,6 +9,8 @@
 #include "trimming_fixture.h"
 
 #include <gtest/gtest.h>
+#include <map>
+#include <utility>
 
 namespace admintest {
 namespace {
@@ -24,11 +26,23 @@ void expectBalancesWhole(shell::Db& db) {
   EXPECT_EQ(months, monthRows(db));
 }
 
+// The steps heard and, per step, the row counts reported with their totals.
 struct Counter : admin::TrimListener {
   std::vector<admin::TrimStep> steps;
-  int rowReports = 0;
+  std::map<admin::TrimStep, std::vector<std::pair<qint64, qint64>>> reports;
   void step(admin::TrimStep s) override { steps.push_back(s); }
-  void rows(qint64, qint64) override { ++rowReports; }
+  void rows(qint64 done, qint64 total) override { reports[steps.back()].push_back({done, total}); }
+  // Every `every` rows at least, up to the step's total.
+  std::string gaps(admin::TrimStep s, qint64 every) const {
+    const auto found = reports.find(s);
+    if (found == reports.end()) return "none";
+    qint64 last = 0;
+    for (const auto& [done, total] : found->second) {
+      if (done - last > every || done > total) return "gap at " + std::to_string(done);
+      last = done;
+    }
+    return last == found->second.back().second ? "ok" : "ends at " + std::to_string(last);
+  }
 };
 
 TEST(Trimming, KeepsEachWarehousesStockAndRemovesOnlyWhatLiesUpToTheCut) {
@@ -47,7 +61,11 @@ TEST(Trimming, KeepsEachWarehousesStockAndRemovesOnlyWhatLiesUpToTheCut) {
   const admin::TrimOutcome outcome = admin::trimDatabase(db, trimInput(kCut), &listener);
   ASSERT_TRUE(outcome.ok()) << outcome.message.toStdString();
   EXPECT_EQ(listener.steps.back(), admin::TrimStep::Committing);
-  EXPECT_GT(listener.rowReports, 3);
+  // Five opening lines and rows, seven ledger rows: reported every two rows (trimInput's progressEvery).
+  for (admin::TrimStep s : {admin::TrimStep::WritingStocktakings, admin::TrimStep::DeletingLedger,
+                            admin::TrimStep::WritingBalances, admin::TrimStep::DeletingDocuments})
+    EXPECT_EQ(listener.gaps(s, 2), "ok") << admin::trimStepText(s).toStdString();
+  EXPECT_EQ(listener.reports[admin::TrimStep::WritingBalances].back(), std::make_pair(qint64(5), qint64(5)));
 
   std::size_t i = 0;
   for (int warehouse : {1, 2})

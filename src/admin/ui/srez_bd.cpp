@@ -1,5 +1,6 @@
 #include "admin/ui/srez_bd.h"
 
+#include "inventory/stocktaking_list.h"
 #include "shell/background_reader.h"
 #include "shell/logs.h"
 #include "shell/program_folder.h"
@@ -103,6 +104,8 @@ Tf_srez_bd::Tf_srez_bd(const shell::FormEnvironment& environment, shell::ShellSe
 Tf_srez_bd::~Tf_srez_bd() = default;
 
 void Tf_srez_bd::openAt(const QPoint& topLeft) {
+  // The cut replaces the stocktakings: none stays in progress in its window.
+  stock::clearDocumentInProgress(services_.session);
   DateEdit1->setDate(QDate::currentDate());
   move(topLeft);
   show();

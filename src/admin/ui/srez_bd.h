@@ -49,8 +49,8 @@ class Tf_srez_bd : public shell::FormBase {
   shell::TLabel* Label13;
   shell::TLabel* Label14;
 
-  // The settings window's "Срез БД": the date set to today, the window
-  // placed at `topLeft` and shown.
+  // The settings window's "Срез БД": the stocktaking in progress forgotten,
+  // the date set to today, the window placed at `topLeft` and shown.
   void openAt(const QPoint& topLeft);
   // Run as Button1's click.
   void SpeedButton3Click();
