@@ -125,6 +125,8 @@ bool FtpClient::retrieve(const QString& remoteName, const QString& localPath) {
   reset();
   const QByteArray url = urlOf(remoteName);
   curl_easy_setopt(handle_->easy, CURLOPT_URL, url.constData());
+  // Larger pieces: fewer calls into the file for a big backup.
+  curl_easy_setopt(handle_->easy, CURLOPT_BUFFERSIZE, 512L * 1024L);
   curl_easy_setopt(handle_->easy, CURLOPT_WRITEFUNCTION, writeToSaveFile);
   curl_easy_setopt(handle_->easy, CURLOPT_WRITEDATA, &file);
   if (!perform(QStringLiteral("Получение файла %1").arg(remoteName))) {
