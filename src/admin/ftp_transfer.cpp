@@ -11,17 +11,22 @@ void logEvent(const shell::Logs& logs, const QString& text) { logs.WriteLog(shel
 
 QString dayName(const QDate& day) { return day.toString(QStringLiteral("dd_MM_yy")); }
 
+// The link's cancel flag and progress line on the client, then the log-in;
+// the reason of a refusal into `error` when given.
+bool logIn(shell::FtpClient& client, const FtpLink& link, QString* error) {
+  client.setCancelFlag(link.cancel);
+  client.setProgress(link.progress);
+  if (client.logIn()) return true;
+  if (error) *error = client.error();
+  return false;
+}
+
 }  // namespace
 
 bool MyGetFTPFile(const FtpLink& link, const QString& remoteName, const QString& localPath, const shell::Logs& logs,
                   QString* error) {
   shell::FtpClient client(link.login, link.timeouts);
-  client.setCancelFlag(link.cancel);
-  client.setProgress(link.progress);
-  if (!client.logIn()) {
-    if (error) *error = client.error();
-    return false;
-  }
+  if (!logIn(client, link, error)) return false;
   logEvent(logs, QStringLiteral("Соединились"));
   if (!client.retrieve(remoteName, localPath)) {
     if (error) *error = client.error();
@@ -33,8 +38,7 @@ bool MyGetFTPFile(const FtpLink& link, const QString& remoteName, const QString&
 
 bool MyDelFTPFile(const FtpLink& link, const QString& remoteName, const shell::Logs& logs) {
   shell::FtpClient client(link.login, link.timeouts);
-  client.setCancelFlag(link.cancel);
-  if (!client.logIn()) return false;
+  if (!logIn(client, link, nullptr)) return false;
   logEvent(logs, QStringLiteral("Соединились"));
   return client.remove(remoteName);
 }
@@ -47,12 +51,7 @@ bool ftp_send(const FtpLink& link, const QString& localPath, int yametode, int i
               const shell::Logs& logs, QString* error) {
   const QString remote = backupRemoteName(yametode, idMag, day);
   shell::FtpClient client(link.login, link.timeouts);
-  client.setCancelFlag(link.cancel);
-  client.setProgress(link.progress);
-  if (!client.logIn()) {
-    if (error) *error = client.error();
-    return false;
-  }
+  if (!logIn(client, link, error)) return false;
   const bool sent = client.store(localPath, remote);
   if (!sent && error) *error = client.error();
   logEvent(logs, (sent ? QStringLiteral("Отправили ") : QStringLiteral("Не отправили ")) + remote);
@@ -129,12 +128,7 @@ bool siteUpload(const FtpLink& link, const QString& localPath, const QString& re
     return false;
   }
   shell::FtpClient client(link.login, link.timeouts);
-  client.setCancelFlag(link.cancel);
-  client.setProgress(link.progress);
-  if (!client.logIn()) {
-    if (error) *error = client.error();
-    return false;
-  }
+  if (!logIn(client, link, error)) return false;
   if (!client.store(localPath, remoteName)) {
     if (error) *error = client.error();
     return false;
