@@ -63,10 +63,12 @@ void TForm1::wireFtpTransfers(admin::Tf_sys* settings, admin::ServiceCommands& c
     for (const QString& text : outcome.texts) say(text);
   };
   settings->setServiceAction(QStringLiteral("btn_getmyftpfile"), [this, settings, folder, report] {
+    // The fields are read here, on the window's thread; the transfer runs on another.
     admin::DownloadReport outcome;
     const int role = services_.settings.yametode;
+    const QString into = folder();
     runFtp(settings, settings, [&](admin::FtpLink& link) {
-      outcome = admin::downloadSpecialBackup(link, folder(), role, QDate::currentDate(), services_.logs);
+      outcome = admin::downloadSpecialBackup(link, into, role, QDate::currentDate(), services_.logs);
     });
     report(outcome);
   });
@@ -74,8 +76,9 @@ void TForm1::wireFtpTransfers(admin::Tf_sys* settings, admin::ServiceCommands& c
     const auto* store = settings->component<QSpinBox>(u"se_mag_id");
     const int number = store ? store->value() : 1;
     admin::DownloadReport outcome;
+    const QString into = folder();
     runFtp(settings, settings, [&](admin::FtpLink& link) {
-      outcome = admin::downloadTestFiles(link, folder(), number, QDate::currentDate(), services_.logs);
+      outcome = admin::downloadTestFiles(link, into, number, QDate::currentDate(), services_.logs);
     });
     report(outcome);
   });
@@ -85,9 +88,10 @@ void TForm1::wireFtpTransfers(admin::Tf_sys* settings, admin::ServiceCommands& c
       if (auto* widget = settings->component<QAbstractButton>(name)) widget->click();
     });
   commands.ftpSend = [this, settings](const QString& file) {
+    const int role = services_.settings.yametode;
+    const int store = services_.settings.id_mag;
     runFtp(this, settings, [&](admin::FtpLink& link) {
-      admin::ftp_send(link, file, services_.settings.yametode, services_.settings.id_mag, QDate::currentDate(),
-                      services_.logs);
+      admin::ftp_send(link, file, role, store, QDate::currentDate(), services_.logs);
     });
   };
 }

@@ -24,8 +24,10 @@ void runWithProgress(QWidget* parent, const QString& caption, const QString& tex
   std::unique_ptr<QThread> thread(QThread::create([&] { work(control); }));
   QProgressDialog dialog(text, QStringLiteral("Отмена"), 0, 0, parent);
   dialog.setWindowTitle(caption);
-  dialog.setWindowModality(Qt::WindowModal);
-  // Shown at once: while it is up, the window under it takes no clicks.
+  // The whole program waits, as it does for the other FTP programs: a database
+  // upload runs with the connection closed.
+  dialog.setWindowModality(Qt::ApplicationModal);
+  // Shown at once: while it is up, no window takes clicks.
   dialog.setMinimumDuration(0);
   dialog.setAutoClose(false);
   dialog.setAutoReset(false);

@@ -18,7 +18,7 @@ struct TransferControl {
   std::function<void(qint64 done, qint64 total)> progress;
 };
 
-// Runs `work` off the window thread; while it runs a window-modal dialog
+// Runs `work` off the window thread; while it runs a modal dialog
 // titled `caption` shows `text` and the bytes moved, and its "Отмена" asks
 // the work to stop. Returns once the work has ended.
 void runWithProgress(QWidget* parent, const QString& caption, const QString& text,
