@@ -183,8 +183,11 @@ void raiseGenerators(shell::Db& db, const CatalogImport& import) {
   for (const auto& [name, highest] : generators) {
     const qint64 current =
         db.scalar(QStringLiteral("select gen_id(%1, 0) from rdb$database").arg(QLatin1String(name))).toLongLong();
-    // A generator is set by a statement of its own; the value is ours, a whole number.
-    if (current < highest) db.exec(QStringLiteral("set generator %1 to %2").arg(QLatin1String(name)).arg(highest));
+    // A step of gen_id, not a SET GENERATOR: no statement of the schema inside
+    // the unit, and a generator moved by another desk meanwhile only ends higher.
+    if (current < highest)
+      db.scalar(QStringLiteral("select gen_id(%1, cast(? as bigint)) from rdb$database").arg(QLatin1String(name)),
+                {highest - current});
   }
 }
 

@@ -47,7 +47,9 @@ struct CatalogImport {
 CatalogImport importCatalogRows(shell::Db& db, const std::vector<QStringList>& rows, int warehouse,
                                 const std::function<void(int done, int total)>& progress = {});
 
-// After the commit: each generator raised to the file's highest value when below it.
+// Each generator raised to the file's highest value when below it. Generators
+// are outside any transaction: call it before the commit, so that a failed
+// commit leaves only a gap in the keys, never rows a generator may hand out again.
 void raiseGenerators(shell::Db& db, const CatalogImport& import);
 
 // "DD_MM_YY_N_nom.csv": today's catalogue file of the exchange folder for store N.

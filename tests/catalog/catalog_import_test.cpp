@@ -53,8 +53,8 @@ class CatalogImport : public testing::Test {
     shell::PostingUnit unit(db());
     catalog::CatalogImport result = catalog::importCatalogRows(db(), read.rows, warehouse);
     if (result.ok) {
-      unit.commit();
       catalog::raiseGenerators(db(), result);
+      unit.commit();
     } else {
       unit.rollback();
     }

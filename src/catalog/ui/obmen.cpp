@@ -197,11 +197,10 @@ void Tf_obmen::SpeedButton9Click() {
 void Tf_obmen::SpeedButton4Click() {
   if (!unit_) return;
   try {
+    raiseGenerators(*importDb_, import_);
     shell::drillPoint("import-before-commit");
     unit_->commit();
     unit_.reset();
-    raiseGenerators(*importDb_, import_);
-    importDb_->commit();
   } catch (const shell::DbError& error) {
     dropPending();
     inform(error.text());
