@@ -62,7 +62,8 @@ TEST_F(FtpExchange, AFetchedFileReplacesTheLocalOneAndLeavesTheServer) {
 
 TEST_F(FtpExchange, AFailedFetchLeavesTheLocalFileAndNoPartOfTheNewOne) {
   putFile(local("a.csv"), "old");
-  putFile(remote("big.bak"), QByteArray(8 * 1024 * 1024, 'x'));
+  // Larger than what the loopback buffers hold, so that the kill leaves most of it unsent.
+  putFile(remote("big.bak"), QByteArray(64 * 1024 * 1024, 'x'));
   struct Case {
     const char* name;
     QString password, remoteName;
