@@ -257,8 +257,13 @@ TEST(Components, SaveDialogIsSetUpForSaving) {
   EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
   EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Сохранить"));
   EXPECT_EQ(dialog->nameFilters(), QStringList{QStringLiteral("CSV (*.csv)")});
-  TOpenDialog open;
+  // A name typed without its extension gets the filter's.
+  EXPECT_EQ(dialog->defaultSuffix(), QStringLiteral("csv"));
+  TOpenDialog open(QStringLiteral("CSV|*.csv"));
   EXPECT_EQ(open.makeDialog(nullptr)->acceptMode(), QFileDialog::AcceptOpen);
+  EXPECT_EQ(open.makeDialog(nullptr)->defaultSuffix(), QString());
+  EXPECT_EQ(TSaveDialog(QStringLiteral("Все|*")).makeDialog(nullptr)->defaultSuffix(), QString());
+  EXPECT_EQ(TSaveDialog(QStringLiteral("Обмен|sp*.csv")).makeDialog(nullptr)->defaultSuffix(), QString());
 }
 
 // A dialog whose setting names only a Windows drive (the default "c:\\" of

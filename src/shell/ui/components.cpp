@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace shell {
 
@@ -211,6 +212,13 @@ std::unique_ptr<QFileDialog> TOpenDialog::makeDialog(QWidget* parent) const {
   dialog->setAcceptMode(saving() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog->setFileMode(saving() ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   if (!fileName_.isEmpty()) dialog->selectFile(fileName_);
+  // A name typed without its extension gets the first filter's ("*.xlsx").
+  if (saving()) {
+    const QString pattern = filter_.section(u'|', 1, 1).section(u';', 0, 0).trimmed();
+    const QString suffix = pattern.startsWith(QStringLiteral("*.")) ? pattern.mid(2) : QString();
+    if (!suffix.isEmpty() && std::all_of(suffix.begin(), suffix.end(), [](QChar c) { return c.isLetterOrNumber(); }))
+      dialog->setDefaultSuffix(suffix);
+  }
   return dialog;
 }
 
