@@ -68,14 +68,15 @@ DownloadReport downloadSpecialBackup(const FtpLink& link, const QString& folder,
   const QString local = shell::withSlash(folder.trimmed()) + QStringLiteral("derado7re.bak");
   if (yametode == 1) {
     const QString remote = backupRemoteName(0, 0, day);
-    say((MyGetFTPFile(link, remote, local, logs) ? QStringLiteral("Загрузили ") : QStringLiteral("НЕ загрузили ")) +
-        remote);
+    report.fetched = MyGetFTPFile(link, remote, local, logs, &report.reason);
+    say((report.fetched ? QStringLiteral("Загрузили ") : QStringLiteral("НЕ загрузили ")) + remote);
     return report;
   }
   for (int store = 1; store <= 5; ++store) {
     if (link.cancel && link.cancel->load()) break;
     const QString remote = backupRemoteName(1, store, day);
-    if (MyGetFTPFile(link, remote, local, logs)) {
+    if (MyGetFTPFile(link, remote, local, logs, &report.reason)) {
+      report.fetched = true;
       say(QStringLiteral("Загрузили ") + remote);
       return report;
     }
@@ -95,17 +96,20 @@ DownloadReport downloadTestFiles(const FtpLink& link, const QString& folder, int
   const QString stem = dayName(day) + u'_' + QString::number(store);
   for (const auto& [suffix, target] : {std::pair{QStringLiteral(".fdb"), QStringLiteral("derado7re.fdb")},
                                        std::pair{QStringLiteral(".bak"), QStringLiteral("derado7re.bak")}}) {
-    if (MyGetFTPFile(link, stem + suffix, local + target, logs)) {
+    if (MyGetFTPFile(link, stem + suffix, local + target, logs, &report.reason)) {
+      report.fetched = true;
       say(QStringLiteral("Загрузили ") + stem + suffix);
       return report;
     }
   }
   const QString catalogue = stem + QStringLiteral("_nom.csv");
   const QString purchases = stem + QStringLiteral("_zak.csv");
-  const bool catalogueFetched = MyGetFTPFile(link, catalogue, local + catalogue, logs);
-  // The fetch deletes the file already; the second delete is the routine's own.
+  const bool catalogueFetched = MyGetFTPFile(link, catalogue, local + catalogue, logs, &report.reason);
+  // The fetch deletes the file already; this second delete catches a first
+  // one the server refused, so that the dispatcher is not offered it again.
   if (catalogueFetched) MyDelFTPFile(link, catalogue, logs);
-  const bool purchasesFetched = MyGetFTPFile(link, purchases, local + purchases, logs);
+  const bool purchasesFetched = MyGetFTPFile(link, purchases, local + purchases, logs, &report.reason);
+  report.fetched = catalogueFetched || purchasesFetched;
   if (!catalogueFetched && !purchasesFetched) {
     say(QStringLiteral("Ничего не загрузилось"));
     return report;

@@ -44,6 +44,8 @@ bool ftp_send(const FtpLink& link, const QString& localPath, int yametode, int i
 // the routine) and into a message box (done by the window), in this order.
 struct DownloadReport {
   QStringList texts;
+  bool fetched = false;
+  QString reason;  // why the last fetch failed (the server's or the file's words); for the message, not the log
 };
 
 // btn_getmyftpfileClick: at a store today's "_dom.bak", at the head office the

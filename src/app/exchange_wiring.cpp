@@ -5,7 +5,6 @@
 #include "admin/ui/service_commands.h"
 #include "admin/ui/sys_opt.h"
 #include "app/main_window.h"
-#include "shell/ui/transfer_progress.h"
 
 #include <QAbstractButton>
 #include <QSpinBox>
@@ -29,13 +28,7 @@ admin::FtpLink linkOf(const admin::Tf_sys* settings) {
 
 // Runs a library routine behind the progress dialog.
 void runFtp(QWidget* parent, const admin::Tf_sys* settings, const std::function<void(admin::FtpLink&)>& work) {
-  admin::FtpLink link = linkOf(settings);
-  shell::runWithProgress(parent, QStringLiteral("FTP"), QStringLiteral("Обмен с FTP-сервером…"),
-                         [&](const shell::TransferControl& control) {
-                           link.cancel = control.cancel;
-                           link.progress = control.progress;
-                           work(link);
-                         });
+  admin::runFtpBehindDialog(parent, QStringLiteral("FTP"), linkOf(settings), work);
 }
 
 }  // namespace
@@ -59,8 +52,13 @@ void TForm1::wireFtpTransfers(admin::Tf_sys* settings, admin::ServiceCommands& c
     const auto* edit = settings->component<shell::TEdit>(u"Edit12");
     return edit ? edit->text().trimmed() : QString();
   };
+  // Each report as the log has it; a failure also says why.
   const auto report = [this](const admin::DownloadReport& outcome) {
-    for (const QString& text : outcome.texts) say(text);
+    for (qsizetype i = 0; i < outcome.texts.size(); ++i) {
+      const bool last = i + 1 == outcome.texts.size();
+      say(outcome.texts[i] +
+          (last && !outcome.fetched && !outcome.reason.isEmpty() ? u'\n' + outcome.reason : QString()));
+    }
   };
   settings->setServiceAction(QStringLiteral("btn_getmyftpfile"), [this, settings, folder, report] {
     // The fields are read here, on the window's thread; the transfer runs on another.

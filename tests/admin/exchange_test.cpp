@@ -151,8 +151,11 @@ TEST_F(FtpExchange, TheTestDownloadTakesTheFirstKindFound) {
   admin::FtpLink refused = link_;
   refused.login.host = QStringLiteral("127.0.0.1:1");
   putFile(remote(day("_2.fdb")), "database");
-  EXPECT_EQ(admin::downloadTestFiles(refused, local_.path(), 2, today, logs_).texts,
-            QStringList{QStringLiteral("Ничего не загрузилось")});
+  const admin::DownloadReport nothing = admin::downloadTestFiles(refused, local_.path(), 2, today, logs_);
+  EXPECT_EQ(nothing.texts, QStringList{QStringLiteral("Ничего не загрузилось")});
+  EXPECT_FALSE(nothing.fetched);
+  EXPECT_TRUE(nothing.reason.contains(QStringLiteral("127.0.0.1:1"))) << nothing.reason.toStdString();
+  EXPECT_FALSE(eventLog().contains(nothing.reason));  // the reason is for the message alone
   EXPECT_EQ(fileBytes(remote(day("_2.fdb"))), "database");
 }
 

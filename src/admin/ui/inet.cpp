@@ -39,9 +39,21 @@ void fitGrid(QTableView* grid) {
   grid->setSelectionMode(QAbstractItemView::SingleSelection);
   grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid->verticalHeader()->hide();
+  // Tab goes on to the page's buttons instead of walking the cells.
+  grid->setTabKeyNavigation(false);
 }
 
 }  // namespace
+
+void runFtpBehindDialog(QWidget* parent, const QString& caption, FtpLink link,
+                        const std::function<void(FtpLink&)>& work) {
+  shell::runWithProgress(parent, caption, QStringLiteral("Обмен с FTP-сервером…"),
+                         [&](const shell::TransferControl& control) {
+                           link.cancel = control.cancel;
+                           link.progress = control.progress;
+                           work(link);
+                         });
+}
 
 Tf_inet::Tf_inet(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent)
     : FormBase(environment, parent), services_(services) {
@@ -221,13 +233,7 @@ Tf_inet::Tf_inet(const shell::FormEnvironment& environment, shell::ShellServices
   for (const auto& [button, handler] : handlers) connect(button, &QToolButton::clicked, this, handler);
 
   hooks.runFtp = [this](const std::function<void(FtpLink&)>& work) {
-    FtpLink link = hooks.ftpLink ? hooks.ftpLink() : FtpLink{};
-    shell::runWithProgress(this, windowTitle(), QStringLiteral("Обмен с FTP-сервером…"),
-                           [&](const shell::TransferControl& control) {
-                             link.cancel = control.cancel;
-                             link.progress = control.progress;
-                             work(link);
-                           });
+    runFtpBehindDialog(this, windowTitle(), hooks.ftpLink ? hooks.ftpLink() : FtpLink{}, work);
   };
   hooks.askYesNo = [this](const QString& caption, const QString& text) {
     return shell::askYesNo(this, caption, text) == shell::Answer::Yes;

@@ -35,6 +35,11 @@ struct InetHooks {
   std::function<void()> focusMainWindow;
 };
 
+// Runs FTP work with `link` off the window thread, behind the progress dialog
+// whose "Отмена" ends it; returns once the work has ended.
+void runFtpBehindDialog(QWidget* parent, const QString& caption, FtpLink link,
+                        const std::function<void(FtpLink&)>& work);
+
 class Tf_inet : public shell::FormBase {
   Q_OBJECT
 

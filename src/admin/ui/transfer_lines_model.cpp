@@ -1,19 +1,18 @@
 #include "admin/ui/transfer_lines_model.h"
 
+#include "catalog/goods_list_model.h"
+
 namespace admin {
 
 namespace {
 
 const char* const kShownFields[] = {"FNUMDOC", "FKOD", "FDESCR", "FKOL", "FCENAZ", "FCENAR", "FSUMZS", "FSUMRS"};
 
-// "0.##": numbers as the window's float fields show them.
-QString shownNumber(const QVariant& value) {
+// Texts trimmed, numbers as the window's float fields show them ("0.##").
+QString shownValue(const QVariant& value) {
   if (value.isNull()) return {};
   if (value.typeId() != QMetaType::Double) return value.toString().trimmed();
-  QString text = QString::number(value.toDouble(), 'f', 2);
-  while (text.endsWith(u'0')) text.chop(1);
-  if (text.endsWith(u'.')) text.chop(1);
-  return text == QStringLiteral("-0") ? QStringLiteral("0") : text;
+  return catalog::gridNumber(value.toDouble());
 }
 
 }  // namespace
@@ -48,7 +47,7 @@ int TransferLinesModel::columnCount(const QModelIndex& parent) const {
 QVariant TransferLinesModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || role != Qt::DisplayRole) return {};
   const QVariantList& row = buffer_.rows.at(static_cast<std::size_t>(index.row()));
-  return shownNumber(row.value(shown_.at(static_cast<std::size_t>(index.column()))));
+  return shownValue(row.value(shown_.at(static_cast<std::size_t>(index.column()))));
 }
 
 QVariant TransferLinesModel::headerData(int section, Qt::Orientation orientation, int role) const {
