@@ -193,6 +193,23 @@ TEST_F(BackOfficeWindows, CardListsFindTypedNamesEachInItself) {
   EXPECT_EQ(items.at(items.size() - 2), catalogue.MenuItem3);
 }
 
+// The price field takes digits only, but stays editable as a field: a full
+// field can be erased, and Ctrl+A selects instead of typing a "0".
+TEST_F(BackOfficeWindows, CardPriceFieldKeepsItsEditingKeys) {
+  catalogue.openFromMenu(QPoint(0, 0), 5);
+  catalogue.m_addClick();
+  card.Edit4->setFocus();
+  card.Edit4->setText(QStringLiteral("12345678"));
+  card.Edit4->end(false);
+  QTest::keyClick(card.Edit4, Qt::Key_Backspace);
+  EXPECT_EQ(card.Edit4->text(), QStringLiteral("1234567"));
+  QTest::keyClick(card.Edit4, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(card.Edit4->selectedText(), QStringLiteral("1234567"));
+  testsupport::typeText(card.Edit4, QStringLiteral("95"));
+  EXPECT_EQ(card.Edit4->text(), QStringLiteral("95"));
+  card.close();
+}
+
 TEST_F(BackOfficeWindows, ChangeCommandsNeedALevelBetween4And10) {
   for (const int rights : {3, 11}) {
     catalogue.openFromMenu(QPoint(0, 0), rights);
@@ -349,6 +366,9 @@ TEST_F(BackOfficeWindows, JournalListsCountsTotalsAndOpensTheDocument) {
   journal.rg1Click();
   ASSERT_TRUE(journal.waitForTotal());
   EXPECT_EQ(journal.DBEdit1->text(), QStringLiteral("30"));
+  // The kind column is wide enough for the word drawn in it.
+  EXPECT_GE(journal.DBGrid1->columnWidth(5),
+            journal.DBGrid1->fontMetrics().horizontalAdvance(services::paymentKindLook(1).text));
   journal.DBGrid1->setCurrentIndex(journal.documentModel()->index(0, 0));
   journal.DBGrid1DblClick();
   EXPECT_EQ(opened, 503);

@@ -333,4 +333,19 @@ TEST_F(ReportWindows, ServicesWebPageIsUploadedOnlyOnceWritten) {
   EXPECT_TRUE(page.readAll().contains("Стрижка"));
 }
 
+// "Услуги за период" lists the report's period and its fields say so: a
+// "Выбрать" pressed there lists the same period again, not today.
+TEST_F(ReportWindows, ServicesInPeriodShowsTheReportsPeriod) {
+  turnover::Tf_otchu otchu(environment, services);
+  turnover::Tf_uslzaper period(environment, services);
+  otchu.periodWindow = [&period] { return &period; };
+  otchu.openFromMenu(QPoint(0, 0));
+  otchu.DateEdit1->setDate(QDate(2025, 12, 1));
+  otchu.DateEdit2->setDate(QDate(2025, 12, 31));
+  otchu.SpeedButton8Click();
+  ASSERT_TRUE(period.waitForReport());
+  EXPECT_EQ(period.DateEdit1->date(), QDate(2025, 12, 1));
+  EXPECT_EQ(period.DateEdit2->date(), QDate(2025, 12, 31));
+}
+
 }  // namespace

@@ -253,11 +253,15 @@ bool Tf_e_uslg::eventFilter(QObject* watched, QEvent* event) {
   if (watched == Edit4 || watched == Edit5) {
     auto* field = static_cast<shell::TEdit*>(watched);
     if (text.isEmpty() || k == Qt::Key_Tab || k == Qt::Key_Backtab) return false;
+    // Ctrl+A, Ctrl+C, Ctrl+V and the like stay the field's own commands; a
+    // pasted text is checked when the card is saved.
+    if (key->modifiers() & Qt::ControlModifier) return false;
+    // Erasing stays possible in a full field (the limit is for typing in).
+    if (k == Qt::Key_Backspace || k == Qt::Key_Delete) return false;
     if (text == QStringLiteral("!") || field->text().size() > 7) {
       Edit8->setFocus();
       return true;
     }
-    if (k == Qt::Key_Backspace) return false;
     if (enter) return false;
     field->insert(QString(sale::Klava(text.at(0), services_.settings.mydelimitter)));
     return true;

@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <algorithm>
 
 namespace services {
 
@@ -26,8 +27,15 @@ class PaymentKindDelegate : public QStyledItemDelegate {
     painter->save();
     painter->fillRect(option.rect, look.background);
     painter->setPen(look.foreground);
-    painter->drawText(option.rect.adjusted(2, 0, 0, 0), Qt::AlignTop | Qt::AlignLeft, look.text);
+    painter->drawText(option.rect.adjusted(2, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, look.text);
     painter->restore();
+  }
+  // The column is fitted to the word drawn, not to the stored number.
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const QSize base = QStyledItemDelegate::sizeHint(option, index);
+    const PaymentKindLook look = paymentKindLook(index.data().toInt());
+    if (look.text.isEmpty()) return base;
+    return {std::max(base.width(), option.fontMetrics.horizontalAdvance(look.text) + 8), base.height()};
   }
 };
 

@@ -67,7 +67,7 @@ void Tf_masters::open(QPoint topLeft) {
   const int row = firms_->findRow(
       [&firm](const RowsModel::Row& r) { return !firm.isEmpty() && r.cells.value(1).toString().startsWith(firm); });
   if (row >= 0) DBGrid2->setCurrentIndex(firms_->index(row, 0));
-  DBGrid1->resizeColumnsToContents();
+  DBGrid2->resizeColumnsToContents();
   move(topLeft);
   show();
   raise();
@@ -81,6 +81,7 @@ void Tf_masters::showMasters(MasterView view) {
     say(error.text());
   }
   if (masters_->rowCount() > 0) DBGrid1->setCurrentIndex(masters_->index(0, 1));
+  DBGrid1->resizeColumnsToContents();
 }
 
 int Tf_masters::currentMaster() const {

@@ -279,9 +279,13 @@ bool Tf_operusl::showPostedDocument(int number) {
   loadCatalogue(catalogueStatement_);
   sale_.clear();
   lines_->setRows(document->lines);
+  DBGrid3->resizeColumnsToContents();
   showAmount(document->linesSum);
   SpeedButton3->setEnabled(false);
+  // Opened from the journal, the window must come in front of it.
   show();
+  raise();
+  activateWindow();
   return true;
 }
 

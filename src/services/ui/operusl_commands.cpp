@@ -147,6 +147,7 @@ void Tf_operusl::MenuItem11Click() {
   }
   Edit1->clear();
   lines_->setRows({});
+  Edit5->clear();
   SpeedButton2->hide();
   say(QStringLiteral("Документ № ") + QString::number(document) + QStringLiteral(" удален"));
 }

@@ -126,6 +126,7 @@ void Tf_usluga::loadServices() {
       return serviceRows(db, statement, order, {first, count});
     });
     if (services_model_->rowCount() > 0) DBGrid1->setCurrentIndex(services_model_->index(0, 1));
+    DBGrid1->resizeColumnsToContents();
   } catch (const shell::DbError& error) {
     say(error.text());
   }
@@ -135,6 +136,7 @@ void Tf_usluga::loadGroups() {
   try {
     groups_->setRows(groupRows(services_.db(), groupView_, groupsOrder_));
     if (groups_->rowCount() > 0) DBGrid2->setCurrentIndex(groups_->index(0, 1));
+    DBGrid2->resizeColumnsToContents();
   } catch (const shell::DbError& error) {
     say(error.text());
   }
@@ -286,7 +288,8 @@ void Tf_usluga::mg_editClick() {
 
 void Tf_usluga::mg_delClick() {
   const int key = currentGroup();
-  if (key <= 0 || !askYesNo(services_.messages.mess(43, 2), QString())) return;
+  // The question stands in the box too: a title alone is cut short on a narrow box.
+  if (key <= 0 || !askYesNo(services_.messages.mess(43, 2), services_.messages.mess(43, 2))) return;
   try {
     setGroupDeleted(services_.db(), key, true);
   } catch (const shell::DbError& error) {

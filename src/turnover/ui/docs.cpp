@@ -111,7 +111,8 @@ Tf_docs::Tf_docs(const shell::FormEnvironment& environment, shell::ShellServices
   money_ = new CursorModel(this);
   DBGrid1->setModel(goods_);
   DBGrid2->setModel(money_);
-  DBGrid1->hide();
+  // The goods list stands empty until the first selection (the default view),
+  // so the window keeps its shape.
   DBGrid2->hide();
   goods_->decorate = [this](int row, int column, int role) -> QVariant {
     if (column != kCodeColumn || (role != Qt::BackgroundRole && role != Qt::ForegroundRole)) return {};

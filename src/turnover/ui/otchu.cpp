@@ -145,8 +145,12 @@ void Tf_otchu::layOut() {
   g->addWidget(DBEdit1, 8, 1);
   g->addWidget(LabelBusy, 8, 2, 1, 3);
   g->addWidget(SpeedButton4, 8, 5);
-  g->setRowStretch(6, 1);
-  resize(900, 700);
+  // The selection is what the window is for: the filter lists give way to it.
+  g->setRowStretch(3, 1);
+  g->setRowStretch(4, 1);
+  g->setRowStretch(6, 2);
+  DBGrid1->setMinimumHeight(200);
+  resize(900, 760);
 }
 
 void Tf_otchu::openFromMenu(QPoint mainTopLeft) {
@@ -203,6 +207,7 @@ void Tf_otchu::SpeedButton2Click() {
     return;
   }
   selected_ = request;
+  DBGrid1->resizeColumnsToContents();
   runner_->run<ServicesTotals>([request](shell::Db& db, reports::RowCounter&) { return servicesTotals(db, request); },
                                [this](const ServicesTotals& totals) {
                                  Edit1->setText(reports::amountText(totals.total));
@@ -380,8 +385,9 @@ Tf_uslzaper::Tf_uslzaper(const shell::FormEnvironment& environment, shell::Shell
 Tf_uslzaper::~Tf_uslzaper() = default;
 
 void Tf_uslzaper::openFor(const reports::Period& period, QPoint topLeft) {
-  DateEdit1->setDate(QDate::currentDate());
-  DateEdit2->setDate(QDate::currentDate());
+  // The fields show the period listed, so that "Выбрать" lists it again.
+  DateEdit1->setDate(period.from);
+  DateEdit2->setDate(period.to);
   if (DBGrid2->rowCount() == 0) allClients();
   run(period, std::nullopt);
   move(topLeft);
