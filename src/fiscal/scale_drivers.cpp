@@ -7,6 +7,13 @@ namespace {
 // The weight the script names, as text; "0" on an empty scale.
 QString scriptedWeight(Devices& devices) { return devices.script().weight().value_or(QStringLiteral("0")); }
 
+// The same as a number for the drivers that answer one. A shop writes its
+// weights with a decimal comma as often as with a point: both are read, so
+// "1,250" is not taken for an empty scale.
+double scriptedNumber(Devices& devices) {
+  return scriptedWeight(devices).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+}
+
 }  // namespace
 
 WeighingModuleScale::WeighingModuleScale(Devices& devices, const QString& progId)
@@ -37,7 +44,7 @@ QVariant WeighingModuleScale::perform(const QString& name, const QVariantList& /
   if (!enabled_) return resultCode_ = kNoLink;
   if (std::optional<ScriptedFailure> failure = scripted(name))
     return resultCode_ = failure->code != 0 ? failure->code : kNoLink;
-  weight_ = scriptedWeight(devices()).toDouble();
+  weight_ = scriptedNumber(devices());
   return resultCode_ = 0;
 }
 
@@ -59,7 +66,7 @@ QVariant OpenCloseScale::perform(const QString& name, const QVariantList& /*argu
     opened_ = true;
     return 0;
   }
-  return opened_ ? scriptedWeight(devices()).toDouble() : 0.0;
+  return opened_ ? scriptedNumber(devices()) : 0.0;
 }
 
 PortScale::PortScale(Devices& devices, const QString& progId)

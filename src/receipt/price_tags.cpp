@@ -64,13 +64,6 @@ QString goodsColumnList(const QString& alias = {}) {
   return columns.join(QStringLiteral(", "));
 }
 
-// The goods columns of the current row, from the first column of the statement on.
-QVector<QVariant> goodsValues(const QSqlQuery& q) {
-  QVector<QVariant> values(GoodsColumnCount);
-  for (int i = 0; i < GoodsColumnCount; ++i) values[i] = q.value(i);
-  return values;
-}
-
 QString placeholders(int count) {
   QStringList marks;
   for (int i = 0; i < count; ++i) marks << QStringLiteral("?");
@@ -187,45 +180,123 @@ const QStringList& PriceTagRow::columns() {
   return names;
 }
 
-QVariant PriceTagRow::value(const QString& column) const {
-  const qsizetype at = columns().indexOf(column.toUpper());
-  return at < 0 ? QVariant() : values_[at];
+int PriceTagRow::columnAt(const QString& column) {
+  static const QHash<QString, int> at = [] {
+    QHash<QString, int> places;
+    for (int i = 0; i < columns().size(); ++i) places.insert(columns()[i], i);
+    return places;
+  }();
+  const auto found = at.constFind(column);
+  if (found != at.cend()) return *found;
+  return static_cast<int>(columns().indexOf(column.toUpper()));
 }
 
-void PriceTagRow::set(const QString& column, const QVariant& value) {
-  const qsizetype at = columns().indexOf(column.toUpper());
-  if (at >= 0) values_[at] = value;
+QVariant PriceTagRow::valueAt(int column) const {
+  if (column < 0 || column >= kColumnCount) return {};
+  const Cell& cell = cells_[static_cast<size_t>(column)];
+  switch (cell.kind) {
+    case Kind::Unset:
+      return {};
+    case Kind::Null:
+      return QVariant(QMetaType(cell.type));
+    case Kind::Text: {
+      QString text(cell.text.size + cell.text.blanks, Qt::Uninitialized);
+      std::copy_n(texts_.constData() + cell.text.from, cell.text.size, text.data());
+      std::fill_n(text.data() + cell.text.size, cell.text.blanks, QLatin1Char(' '));
+      return text;
+    }
+    case Kind::Int:
+      return static_cast<int>(cell.integer);
+    case Kind::LongLong:
+      return static_cast<qlonglong>(cell.integer);
+    case Kind::Double:
+      return cell.number;
+    case Kind::Other:
+      return others_.at(cell.other);
+  }
+  return {};
 }
 
-void PriceTagList::appendGoods(const QVector<QVariant>& goods, const QString& barcode, const QString& barcode2,
-                               bool assortment, AddResult* result) {
+void PriceTagRow::set(const QString& column, const QVariant& value) { setAt(columnAt(column), value); }
+
+void PriceTagRow::setAt(int column, const QVariant& value) {
+  if (column < 0 || column >= kColumnCount) return;
+  Cell& cell = cells_[static_cast<size_t>(column)];
+  cell = Cell{};
+  cell.type = value.typeId();
+  if (!value.isValid()) return;
+  if (value.isNull()) {
+    cell.kind = Kind::Null;
+    return;
+  }
+  switch (value.typeId()) {
+    case QMetaType::QString: {
+      const QString text = value.toString();
+      qsizetype size = text.size();
+      while (size > 0 && text[size - 1] == QLatin1Char(' ')) --size;
+      cell.kind = Kind::Text;
+      cell.text = {static_cast<qint32>(texts_.size()), static_cast<qint32>(size),
+                   static_cast<qint32>(text.size() - size)};
+      // Room for a tag's usual texts at the first, so a row grows once.
+      if (texts_.capacity() == 0) texts_.reserve(std::max<qsizetype>(size, 160));
+      texts_.append(QStringView(text).first(size));
+      return;
+    }
+    case QMetaType::Int:
+      cell.kind = Kind::Int;
+      cell.integer = value.toInt();
+      return;
+    case QMetaType::LongLong:
+      cell.kind = Kind::LongLong;
+      cell.integer = value.toLongLong();
+      return;
+    case QMetaType::Double:
+      cell.kind = Kind::Double;
+      cell.number = value.toDouble();
+      return;
+    default:
+      cell.kind = Kind::Other;
+      cell.other = others_.size();
+      others_.append(value);
+  }
+}
+
+QVector<QVariant> PriceTagRow::values() const {
+  QVector<QVariant> all(kColumnCount);
+  for (int i = 0; i < kColumnCount; ++i) all[i] = valueAt(i);
+  return all;
+}
+
+PriceTagRow PriceTagList::goodsRow(const QSqlQuery& q, bool assortment, const QString* barcode) const {
   // Where each goods column lands in a tag, found once.
   static const QVector<int> slot = [] {
     QVector<int> at(GoodsColumnCount);
-    for (int i = 0; i < GoodsColumnCount; ++i)
-      at[i] = static_cast<int>(PriceTagRow::columns().indexOf(QLatin1String(kGoodsColumnNames[i])));
+    for (int i = 0; i < GoodsColumnCount; ++i) at[i] = PriceTagRow::columnAt(QLatin1String(kGoodsColumnNames[i]));
     return at;
   }();
-  static const int priceRubles = static_cast<int>(PriceTagRow::columns().indexOf(QStringLiteral("FDATAV")));
-  static const int priceKopecks = static_cast<int>(PriceTagRow::columns().indexOf(QStringLiteral("FSROK")));
+  static const int priceRubles = PriceTagRow::columnAt(QStringLiteral("FDATAV"));
+  static const int priceKopecks = PriceTagRow::columnAt(QStringLiteral("FSROK"));
   PriceTagRow row;
   for (GoodsColumn column : {GFid, GKod, GGroup, GIzm, GKolup, GStrana, GComment, GCenar, GCenaz})
-    row.setAt(slot[column], goods[column]);
-  const QString name = goods[GDescr].toString().replace(QLatin1Char('_'), QLatin1Char(' '));
-  row.setAt(slot[GDescr], name);
-  row.setAt(slot[GIzgot], goods[GIzgot].toString().trimmed());
-  row.setAt(slot[GShkod], barcode);
-  row.setAt(slot[GShkod2], barcode2);
+    row.setAt(slot[column], q.value(column));
+  row.setAt(slot[GDescr], q.value(GDescr).toString().replace(QLatin1Char('_'), QLatin1Char(' ')));
+  row.setAt(slot[GIzgot], q.value(GIzgot).toString().trimmed());
+  row.setAt(slot[GShkod], barcode ? *barcode : q.value(GShkod).toString());
+  row.setAt(slot[GShkod2], barcode ? *barcode : q.value(GShkod2).toString().trimmed());
   if (assortment) {
-    for (GoodsColumn column : {GCenao, GEmk, GSklad, GUd}) row.setAt(slot[column], goods[column]);
+    for (GoodsColumn column : {GCenao, GEmk, GSklad, GUd}) row.setAt(slot[column], q.value(column));
   } else {
     row.setAt(slot[GUd], 0);
   }
-  const double price = goods[GCenar].toDouble();
-  const PriceParts parts = splitPrice(price, decimalPoint_);
+  const PriceParts parts = splitPrice(q.value(GCenar).toDouble(), decimalPoint_);
   row.setAt(priceRubles, parts.rubles);
   row.setAt(priceKopecks, parts.kopecks);
-  if (price == 0) result->messages << QStringLiteral("!!! Price = 0 ?!!! - ") + name.trimmed();
+  return row;
+}
+
+void PriceTagList::append(const PriceTagRow& row, AddResult* result) {
+  if (row.value(QStringLiteral("FCENAR")).toDouble() == 0)
+    result->messages << QStringLiteral("!!! Price = 0 ?!!! - ") + row.name().trimmed();
   rows_.append(row);
   ++result->added;
 }
@@ -249,10 +320,15 @@ AddResult PriceTagList::addChecked(shell::Db& db, const QList<int>& keys) {
       }
     QList<int> sorted = wanted;
     std::sort(sorted.begin(), sorted.end());
-    QVector<QVector<QVariant>> read(wanted.size());
+    // Each row made into its tag as it is read, so the statement's texts
+    // are let go at once; put in the checked order at the end.
+    QVector<PriceTagRow> read(wanted.size());
+    QVector<bool> found(wanted.size(), false);
     const auto keep = [&](const QSqlQuery& q) {
       const auto at = position.constFind(q.value(GFid).toInt());
-      if (at != position.cend() && read[*at].isEmpty()) read[*at] = goodsValues(q);
+      if (at == position.cend() || found[*at]) return;
+      found[*at] = true;
+      read[*at] = goodsRow(q, false);
     };
     // Keys close together are read as one range of the key (a range holds
     // at most twice the rows it is read for), so checked neighbours cost one
@@ -284,9 +360,8 @@ AddResult PriceTagList::addChecked(shell::Db& db, const QList<int>& keys) {
       while (q.next()) keep(q.query());
     }
     rows_.reserve(rows_.size() + wanted.size());
-    for (const QVector<QVariant>& goods : read)
-      if (!goods.isEmpty())
-        appendGoods(goods, goods[GShkod].toString(), goods[GShkod2].toString().trimmed(), false, &result);
+    for (qsizetype i = 0; i < read.size(); ++i)
+      if (found[i]) append(read[i], &result);
   } catch (const shell::DbError&) {
     result.failed = true;
     result.messages << kCheckedError;
@@ -315,7 +390,7 @@ AddResult PriceTagList::addAssortment(shell::Db& db, const QList<int>& keys) {
       while (shell::Db::next(codes)) {
         const QString barcode = codes.value(1).toString().trimmed();
         shell::PreparedQuery goods = db.execPrepared(goodsSql, {codes.value(0).toString().trimmed().toInt()});
-        if (goods.next()) appendGoods(goodsValues(goods.query()), barcode, barcode, true, &result);
+        if (goods.next()) append(goodsRow(goods.query(), true, &barcode), &result);
       }
     }
   } catch (const shell::DbError&) {
@@ -337,11 +412,11 @@ AddResult PriceTagList::addByPurchase(shell::Db& db, const QString& number, cons
     for (int key : keys) {
       shell::PreparedQuery q = db.execPrepared(sql, {number, key});
       while (q.next()) {
-        const QVector<QVariant> goods = goodsValues(q.query());
         // Each line its own count: two lines of 3 and 1 units give four tags.
         const int count = tagCount(q.value(GoodsColumnCount).toDouble());
-        for (int i = 0; i < count; ++i)
-          appendGoods(goods, goods[GShkod].toString(), goods[GShkod2].toString().trimmed(), false, &result);
+        if (count <= 0) continue;
+        const PriceTagRow row = goodsRow(q.query(), false);
+        for (int i = 0; i < count; ++i) append(row, &result);
       }
     }
   } catch (const shell::DbError&) {

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <array>
 
 namespace shell {
 struct Settings;
@@ -70,20 +71,46 @@ class ScanBuffer {
   QString text_;
 };
 
-// One tag: every column of the goods table, by name.
+// One tag: every column of the goods table, by name. The columns are data
+// of one kind each: numbers held as they are, texts copied into one string
+// of the row with the blanks of a fixed-width column left out (given back
+// on reading), so a tag holds one allocation of its own, not one per text.
+// A row reads back exactly the values set.
 class PriceTagRow {
  public:
-  static const QStringList& columns();  // upper case, as TNOMENKL has them
-  QVariant value(const QString& column) const;
+  static const QStringList& columns();         // upper case, as TNOMENKL has them
+  static int columnAt(const QString& column);  // -1 when not a column
+  QVariant value(const QString& column) const { return valueAt(columnAt(column)); }
+  QVariant valueAt(int column) const;
   void set(const QString& column, const QVariant& value);
-  void setAt(int column, const QVariant& value) { values_[column] = value; }  // by the place in columns()
-  const QVector<QVariant>& values() const { return values_; }
+  void setAt(int column, const QVariant& value);  // by the place in columns()
+  QVector<QVariant> values() const;
 
-  int key() const { return value(QStringLiteral("FID")).toInt(); }
-  QString name() const { return value(QStringLiteral("FDESCR")).toString(); }
+  int key() const { return valueAt(kFid).toInt(); }
+  QString name() const { return valueAt(kDescr).toString(); }
 
  private:
-  QVector<QVariant> values_ = QVector<QVariant>(columns().size());
+  static constexpr int kColumnCount = 26;
+  static constexpr int kFid = 0;
+  static constexpr int kDescr = 3;
+  enum class Kind : quint8 { Unset, Null, Text, Int, LongLong, Double, Other };
+  struct Cell {
+    Kind kind = Kind::Unset;
+    int type = 0;  // the value's type, for a null one
+    union {
+      double number;
+      qint64 integer;
+      struct {
+        qint32 from;
+        qint32 size;
+        qint32 blanks;  // trailing blanks left out
+      } text;
+      qsizetype other;  // index in others_
+    };
+  };
+  std::array<Cell, kColumnCount> cells_{};
+  QString texts_;
+  QVector<QVariant> others_;  // values of other types, rare
 };
 
 // What an adding command did: rows added and the messages to show (zero
@@ -123,9 +150,10 @@ class PriceTagList {
   static QString sourceName();
 
  private:
-  // `goods` holds the adding statements' goods columns, in their order.
-  void appendGoods(const QVector<QVariant>& goods, const QString& barcode, const QString& barcode2, bool assortment,
-                   AddResult* result);
+  // A tag of the adding statements' goods columns, read in their order from
+  // the statement's current row; the barcodes are the goods' own unless given.
+  PriceTagRow goodsRow(const QSqlQuery& q, bool assortment, const QString* barcode = nullptr) const;
+  void append(const PriceTagRow& row, AddResult* result);
   QVector<PriceTagRow> rows_;
   QChar decimalPoint_ = QLatin1Char(',');  // the locale's, taken once per adding command
 };

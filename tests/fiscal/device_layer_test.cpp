@@ -462,8 +462,10 @@ INSTANTIATE_TEST_SUITE_P(
                     ScaleCase{"port_scale_error", "APScale", "weight Err 5", "COM2", u'.', "Error= Err 5"},
                     ScaleCase{"port_scale_silent", "APScale", "weight", "COM2", u'.', "Error= весы не ответили"},
                     ScaleCase{"weighing_module", "Scale45", "weight 0.75", "COM0", u'.', "0.75"},
+                    ScaleCase{"weighing_module_comma", "Scale45", "weight 1,250", "COM0", u'.', "1.25"},
                     ScaleCase{"weighing_module_fails", "Scale45", "fail ReadWeight code 3", "COM0", u'.', "Error"},
-                    ScaleCase{"open_close_scale", "M315Drv1C", "weight 2.5", "COM0", u'.', "2.5"}),
+                    ScaleCase{"open_close_scale", "M315Drv1C", "weight 2.5", "COM0", u'.', "2.5"},
+                    ScaleCase{"open_close_scale_comma", "M315Drv1C", "weight 2,5", "COM0", u'.', "2.5"}),
     [](const testing::TestParamInfo<ScaleCase>& info) { return std::string(info.param.name); });
 
 TEST(DeviceServices, PortScaleConnectsOnlyOnTheFirstFourPorts) {

@@ -4,6 +4,7 @@
 #include "receipt/ui/receipt_lines_model.h"
 #include "shell/db.h"
 #include "shell/shell_services.h"
+#include "shell/ui/lines_grid.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -120,7 +121,7 @@ void Tf_prichod::buildComponents() {
   ed_sum = add<TEdit>(QStringLiteral("ed_sum"));
   CheckBox1 = add<TCheckBox>(QStringLiteral("CheckBox1"), QStringLiteral("арт."));
   CheckBox2 = add<TCheckBox>(QStringLiteral("CheckBox2"), QStringLiteral("шт."));
-  StringGrid2 = add<QTableView>(QStringLiteral("StringGrid2"));
+  StringGrid2 = add<shell::LinesGrid>(QStringLiteral("StringGrid2"));
   DBGrid1 = add<TDBGrid>(QStringLiteral("DBGrid1"), ReceiptDocument::columnTitles());
   MenuItemDelete = add<TMenuItem>(QStringLiteral("MenuItem1"), QStringLiteral("Удалить строку"));
   MenuItemLoad = add<TMenuItem>(QStringLiteral("MenuItem2"), QStringLiteral("Загрузить"));

@@ -3,16 +3,17 @@
 namespace receipt {
 
 ReceiptLinesModel::ReceiptLinesModel(ReceiptDocument& document, QObject* parent)
-    : QAbstractTableModel(parent), document_(document), shownRows_(document.rowCount() - 1) {}
+    : SnapshotTableModel(parent), document_(document), shown_(document.lines()) {}
 
-int ReceiptLinesModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : shownRows_; }
+int ReceiptLinesModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(shown_.size());
+}
 
 int ReceiptLinesModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
 QVariant ReceiptLinesModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= document_.rowCount() - 1) return {};
-  if (role == Qt::DisplayRole) return document_.cell(index.row() + 1, index.column());
-  return {};
+  if (!index.isValid() || role != Qt::DisplayRole || index.row() >= static_cast<int>(shown_.size())) return {};
+  return shown_[static_cast<size_t>(index.row())][index.column()];
 }
 
 QVariant ReceiptLinesModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -21,18 +22,6 @@ QVariant ReceiptLinesModel::headerData(int section, Qt::Orientation orientation,
   return document_.cell(0, section);
 }
 
-void ReceiptLinesModel::refresh() {
-  const int lines = document_.rowCount() - 1;
-  if (lines > shownRows_) {
-    beginInsertRows({}, shownRows_, lines - 1);
-    shownRows_ = lines;
-    endInsertRows();
-  } else if (lines < shownRows_) {
-    beginRemoveRows({}, lines, shownRows_ - 1);
-    shownRows_ = lines;
-    endRemoveRows();
-  }
-  if (shownRows_ > 0) emit dataChanged(index(0, 0), index(shownRows_ - 1, ColumnCount - 1));
-}
+bool ReceiptLinesModel::refresh() { return refreshSnapshot(shown_, document_.lines()); }
 
 }  // namespace receipt

@@ -3,15 +3,14 @@
 
 #include "receipt/receipt_document.h"
 
-#include <QAbstractTableModel>
-#include <QColor>
+#include "shell/ui/snapshot_table_model.h"
 
 namespace receipt {
 
 // Rows are the document's lines (its title row is the header); the cells are
-// shown as the document holds them. The row count is that of the last
-// refresh, so the view hears of every line added or removed.
-class ReceiptLinesModel : public QAbstractTableModel {
+// shown as the view last heard of them at a refresh, which tells it only the
+// lines added, removed or changed.
+class ReceiptLinesModel : public shell::SnapshotTableModel {
   Q_OBJECT
 
  public:
@@ -22,12 +21,12 @@ class ReceiptLinesModel : public QAbstractTableModel {
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-  // The document changed under the model.
-  void refresh();
+  // The document changed under the model. True when any line changed.
+  bool refresh();
 
  private:
   ReceiptDocument& document_;
-  int shownRows_ = 0;
+  std::vector<ReceiptLine> shown_;  // the lines as the view last heard of them (shared texts)
 };
 
 }  // namespace receipt

@@ -3,12 +3,11 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
-#include <algorithm>
 
 namespace sale {
 
 SaleLinesModel::SaleLinesModel(SaleDocument& document, QObject* parent)
-    : QAbstractTableModel(parent), document_(document), shown_(document.lines()) {}
+    : SnapshotTableModel(parent), document_(document), shown_(document.lines()) {}
 
 int SaleLinesModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(shown_.size());
@@ -67,51 +66,7 @@ bool SaleLinesModel::setData(const QModelIndex& index, const QVariant& value, in
   return true;
 }
 
-namespace {
-
-// Texts that share their data are equal without a look at them: most cells
-// of a line not touched since it was last shown.
-bool sameLine(const SaleLine& a, const SaleLine& b) {
-  for (size_t c = 0; c < a.cells.size(); ++c) {
-    const QString& x = a.cells[c];
-    const QString& y = b.cells[c];
-    if (x.constData() == y.constData() && x.size() == y.size()) continue;
-    if (x != y) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
-bool SaleLinesModel::refresh() {
-  const std::vector<SaleLine>& now = document_.lines();
-  const size_t before = shown_.size();
-  const size_t after = now.size();
-  const size_t common = std::min(before, after);
-  size_t head = 0;
-  while (head < common && sameLine(shown_[head], now[head])) ++head;
-  size_t tail = 0;
-  while (tail < common - head && sameLine(shown_[before - 1 - tail], now[after - 1 - tail])) ++tail;
-  // Between the equal head and tail: the lines that changed in place, then
-  // those added or removed.
-  const int first = static_cast<int>(head);
-  const int changed = static_cast<int>(common - head - tail);
-  const auto at = [first, changed](auto& lines) { return lines.begin() + first + changed; };
-  if (after > before) {
-    const int added = static_cast<int>(after - before);
-    beginInsertRows({}, first + changed, first + changed + added - 1);
-    shown_.insert(at(shown_), at(now), at(now) + added);
-    endInsertRows();
-  } else if (after < before) {
-    const int removed = static_cast<int>(before - after);
-    beginRemoveRows({}, first + changed, first + changed + removed - 1);
-    shown_.erase(at(shown_), at(shown_) + removed);
-    endRemoveRows();
-  }
-  std::copy(now.begin() + first, now.begin() + first + changed, shown_.begin() + first);
-  if (changed > 0) emit dataChanged(index(first, 0), index(first + changed - 1, ColumnCount - 1));
-  return changed > 0 || after != before;
-}
+bool SaleLinesModel::refresh() { return refreshSnapshot(shown_, document_.lines()); }
 
 QWidget* SaleLinesDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                          const QModelIndex& index) const {

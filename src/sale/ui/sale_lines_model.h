@@ -3,8 +3,8 @@
 
 #include "sale/sale_document.h"
 #include "sale/shown_sale.h"
+#include "shell/ui/snapshot_table_model.h"
 
-#include <QAbstractTableModel>
 #include <QStyledItemDelegate>
 #include <functional>
 
@@ -17,7 +17,7 @@ namespace sale {
 // it had); a marking lands in the cell and `edited` recalculates the line.
 // The row count is that of the lines last shown, so that the view hears of
 // every line added or removed at `refresh`.
-class SaleLinesModel : public QAbstractTableModel {
+class SaleLinesModel : public shell::SnapshotTableModel {
   Q_OBJECT
 
  public:

@@ -1,6 +1,7 @@
 #include "wholesale/ui/otgruz.h"
 
 #include "shell/ui/alarm.h"
+#include "shell/ui/lines_grid.h"
 #include "wholesale/ui/shipment_list_model.h"
 #include "wholesale/ui/vvod_o.h"
 
@@ -45,7 +46,7 @@ Tf_otgruz::Tf_otgruz(const shell::FormEnvironment& environment, shell::ShellServ
   Edit2 = add<shell::TEdit>(QStringLiteral("Edit2"));
   SpeedButton9 = add<shell::TSpeedButton>(QStringLiteral("SpeedButton9"), QStringLiteral("Префикс сканера"));
   e_prefix = add<shell::TEdit>(QStringLiteral("e_prefix"), QStringLiteral("98"));
-  StringGrid2 = add<QTableView>(QStringLiteral("StringGrid2"));
+  StringGrid2 = add<shell::LinesGrid>(QStringLiteral("StringGrid2"));
   MenuItem1 = add<shell::TMenuItem>(QStringLiteral("MenuItem1"), QStringLiteral("Удалить строку"));
   SpeedButton7 = add<shell::TSpeedButton>(QStringLiteral("SpeedButton7"));
   SaveDialog1 =

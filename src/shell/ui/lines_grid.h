@@ -1,0 +1,54 @@
+// LinesGrid: a document's line grid that repaints only the lines appended at its end, not the whole grid.
+#pragma once
+
+#include <QTableView>
+#include <algorithm>
+
+namespace shell {
+
+// A line scanned into a document lands at the grid's end. A table view lays
+// itself out and repaints its whole viewport for every row inserted; here
+// the layout that follows lines appended at the end keeps the rows above as
+// they are painted and repaints from the first new line down. Any other
+// change (rows removed or inserted in between, a reset) is laid out whole.
+class LinesGrid : public QTableView {
+ public:
+  using QTableView::QTableView;
+
+  void doItemsLayout() override {
+    const int from = appendedFrom_;
+    appendedFrom_ = -1;
+    if (from < 0 || !model() || from >= model()->rowCount()) {
+      QTableView::doItemsLayout();
+      return;
+    }
+    updateGeometries();
+    const int top = std::max(0, rowViewportPosition(from));
+    viewport()->update(0, top, viewport()->width(), viewport()->height() - top);
+  }
+
+ protected:
+  void rowsInserted(const QModelIndex& parent, int start, int end) override {
+    const bool atEnd = !parent.isValid() && model() && end == model()->rowCount() - 1;
+    // Lines appended twice before a layout: from the first of them.
+    if (!atEnd || appendedFrom_ == kWhole)
+      appendedFrom_ = kWhole;
+    else
+      appendedFrom_ = appendedFrom_ >= 0 ? std::min(appendedFrom_, start) : start;
+    QTableView::rowsInserted(parent, start, end);
+  }
+  void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override {
+    appendedFrom_ = kWhole;
+    QTableView::rowsAboutToBeRemoved(parent, start, end);
+  }
+  void reset() override {
+    appendedFrom_ = kWhole;
+    QTableView::reset();
+  }
+
+ private:
+  static constexpr int kWhole = -2;  // a change the next layout lays out whole
+  int appendedFrom_ = -1;
+};
+
+}  // namespace shell
