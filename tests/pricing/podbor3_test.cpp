@@ -115,5 +115,15 @@ TEST_F(RepricingPicker, HandsGoodsOverOneByOneAndAsABatch) {
   EXPECT_EQ(picker.currentGoodsKey(), 7);
 }
 
+// The design width is wider than a 1280-pixel screen: the picker shrinks to stay whole on it, codes included.
+TEST_F(RepricingPicker, StaysOnANarrowScreen) {
+  picker.close();
+  picker.openFor(window.frameGeometry(), 1280, kWarehouse);
+  EXPECT_GE(picker.x(), 0);
+  EXPECT_LE(picker.x() + picker.width(), 1280 - 5);
+  picker.openFor(window.frameGeometry(), 1920, kWarehouse);
+  EXPECT_EQ(picker.x() + picker.width(), 1920 - 5) << "a wide screen keeps the right edge's margin";
+}
+
 }  // namespace
 }  // namespace pricingtest

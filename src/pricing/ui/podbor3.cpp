@@ -22,6 +22,7 @@
 #include <QSpinBox>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace stock {
 
@@ -207,7 +208,11 @@ void Tf_podbor3::openFor(const QRect& document, int screenRight, int warehouse) 
   batch_.clear();
   showBatch();
   searchText().clear();
-  move(screenRight - width() - kRightMargin, document.top() + 100);
+  // A screen narrower than the window's design width keeps the whole window on it: wider, its left part with
+  // the codes would lie off the screen.
+  const int room = screenRight - kRightMargin;
+  if (width() > room && room > 0) resize(room, height());
+  move(std::max(0, screenRight - width() - kRightMargin), document.top() + 100);
   showGoods(pickerOpeningGoods(services_.settings.dubl_sklad, warehouse));
   try {
     groups_->open(pickerOpeningGroups(services_.settings.dubl_sklad, warehouse));

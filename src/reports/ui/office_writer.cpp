@@ -7,6 +7,7 @@
 #include <QTextDocument>
 #include <QTextDocumentWriter>
 #include <QTextTable>
+#include <algorithm>
 #include <optional>
 
 namespace reports {
@@ -30,6 +31,17 @@ Qt::Alignment alignmentOf(office::Adjust adjust) {
 // The writer's weight scale (100 normal, 150 bold) on Qt's.
 int weightOf(int weight) { return weight >= 150 ? QFont::Bold : QFont::Normal; }
 
+// Tables get fixed widths: the OpenDocument writer puts a percentage into
+// column-width, which word processors do not read (every column came out
+// equal), and the table's 100 % became "100pt". 17 cm is the text width of an
+// A4 page with the word processor's default 2 cm margins; the writer writes
+// fixed lengths as points.
+constexpr double kPointsPerMm = 72.0 / 25.4;
+constexpr double kTextWidthPoints = 170.0 * kPointsPerMm;
+
+// 1/100 mm, as the table margins are given, in points.
+double pointsOf(int hundredthsOfMm) { return hundredthsOfMm / 100.0 * kPointsPerMm; }
+
 }  // namespace
 
 std::unique_ptr<QTextDocument> toTextDocument(const OfficeDocument& document) {
@@ -38,6 +50,7 @@ std::unique_ptr<QTextDocument> toTextDocument(const OfficeDocument& document) {
   QTextCharFormat format;
   QTextBlockFormat block;
   QTextTable* table = nullptr;
+  double tableWidth = kTextWidthPoints;
   const auto cellCursor = [&](int column, int row) -> std::optional<QTextCursor> {
     if (!table || row < 0 || column < 0 || row >= table->rows() || column >= table->columns()) return std::nullopt;
     return table->cellAt(row, column).firstCursorPosition();
@@ -60,11 +73,13 @@ std::unique_ptr<QTextDocument> toTextDocument(const OfficeDocument& document) {
       cursor.insertText(QString(QChar::LineSeparator), format);
     } else if (const auto* shape = std::get_if<office::Table>(&step)) {
       QTextTableFormat tableFormat;
-      tableFormat.setLeftMargin(shape->leftMargin / 100.0 * 72 / 25.4);
-      tableFormat.setRightMargin(shape->rightMargin / 100.0 * 72 / 25.4);
+      tableFormat.setLeftMargin(pointsOf(shape->leftMargin));
+      tableFormat.setRightMargin(pointsOf(shape->rightMargin));
       tableFormat.setCellPadding(2);
       tableFormat.setBorder(1);
-      tableFormat.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+      tableWidth =
+          std::max(kTextWidthPoints - pointsOf(shape->leftMargin) - pointsOf(shape->rightMargin), kTextWidthPoints / 4);
+      tableFormat.setWidth(QTextLength(QTextLength::FixedLength, tableWidth));
       table = cursor.insertTable(std::max(shape->rows, 1), std::max(shape->columns, 1), tableFormat);
       cursor = table->lastCursorPosition();
       cursor.movePosition(QTextCursor::NextBlock);
@@ -73,10 +88,10 @@ std::unique_ptr<QTextDocument> toTextDocument(const OfficeDocument& document) {
       QList<QTextLength> widths;
       int from = 0;
       for (int position : separators->positions) {
-        widths << QTextLength(QTextLength::PercentageLength, (position - from) / 100.0);
+        widths << QTextLength(QTextLength::FixedLength, tableWidth * (position - from) / 10000.0);
         from = position;
       }
-      widths << QTextLength(QTextLength::PercentageLength, (10000 - from) / 100.0);
+      widths << QTextLength(QTextLength::FixedLength, tableWidth * (10000 - from) / 10000.0);
       if (widths.size() == table->columns()) {
         QTextTableFormat tableFormat = table->format();
         tableFormat.setColumnWidthConstraints(widths);

@@ -90,6 +90,8 @@ void Tf_opt::buildJournalPages() {
   DBGrid4->setSelectionMode(QAbstractItemView::SingleSelection);
   DBGrid4->verticalHeader()->hide();
   DBGrid4->setItemDelegateForColumn(kJournalStatusColumn, new JournalMarkDelegate(DBGrid4));
+  // The titles read whole before the first listing too.
+  DBGrid4->resizeColumnsToContents();
   DBGrid4->setContextMenuPolicy(Qt::ActionsContextMenu);
   DBGrid4->addAction(m_del);
   DBGrid4->addAction(m_open);

@@ -169,6 +169,7 @@ void Tf_zp2::showRequests() {
     list_->appendRow({item(row.date.toString(QStringLiteral("dd.MM.yyyy"))), item(QString::number(row.number), true),
                       item(row.supplierName)});
   DBGrid1->setColumnTitles(DBGrid1->columnTitles());
+  DBGrid1->resizeColumnsToContents();
   if (!requests_.empty()) DBGrid1->setCurrentIndex(list_->index(0, 0));
 }
 
@@ -198,6 +199,8 @@ void Tf_zp2::showLines() {
                           item(shown(line.quantity), true), item(shown(line.price), true),
                           item(shown(line.sum), true)});
   DBGrid2->setColumnTitles(DBGrid2->columnTitles());
+  // Fitted to the texts, so that the names are read whole and not cut to a narrow column.
+  DBGrid2->resizeColumnsToContents();
   itogo_zp();
 }
 
