@@ -14,7 +14,7 @@ packages="
   libgtest-dev libgmock-dev clang-format
   libzint-dev
   libxlsxwriter-dev
-  poppler-utils
+  poppler-utils unzip
   ncftp python3-pyftpdlib libcurl4-openssl-dev curl
   unixodbc libqt6sql6-odbc libsqliteodbc
 "
