@@ -3,7 +3,6 @@
 #include "bench/bench_timing.h"
 #include "bench/connection_kinds.h"
 #include "bench/shop_data.h"
-#include "bench/shop_fills.h"
 #include "catalog/goods_list_model.h"
 #include "catalog/goods_list_query.h"
 #include "receipt/receipt_journal.h"
@@ -29,23 +28,22 @@ constexpr long long kCeilingMicros = 1'000'000;
 // A year of receipt-type documents, one header and one journal row each,
 // keys in date order: one statement. Kinds cycle over purchases (most),
 // write-offs, returns, postings and transfers; every fiftieth is unposted.
-const QString kWriteReceipts = QStringLiteral(
-    "execute block (first_key integer = ?, n integer = ?, first_day date = ?, days integer = ?) as "
-    "declare i integer = 0; declare k integer; declare num char(9); declare dt date; "
-    "declare sumz double precision; declare kind integer; begin "
-    "while (i < n) do begin "
-    "  k = first_key + i; num = k; dt = first_day + (i * days) / n; sumz = 100 + mod(k, 900) + 0.5; "
-    "  kind = decode(mod(k, 10), 4, 1, 5, 3, 6, 5, 8, 2, 9, 7, 0); "
-    "  insert into TDPRICHOD (FID, FNUMDOC, FSUMZ, FSUMR, FDATE, FTIME, FFIRM, FSCLAD, FRORDER, FOSN, "
-    "    FAVTOR, FPFIRM, FUD) values (:k, :num, :sumz, :sumz * 1.5, :dt, '12:00:00', mod(:k, 40) + 100, "
-    "    mod(:k, 3) + 1, 0, 'Прямая поставка', 'кладовщик', '1', 0); "
-    "  insert into TJPRICHOD (FID, FNUMDOC, FSUMZ, FSUMR, FDATE, FTIME, FREG1, FREG2, FREG3, FREG4, FPFIRM, "
-    "    FUD, FDOCKASS, FSKLAD) values (:k, :num, :sumz, :sumz * 1.5, :dt, '12:00:00', "
-    "    iif(mod(:k, 50) = 0, 0, 1), :kind, 0, 0, '1', 0, mod(:k, 7), mod(:k, 3) + 1); "
-    "  i = i + 1; end end");
-
 void writeReceipts(shell::Db& db, const QDate& first, int days, int count, qint64 firstKey) {
-  db.exec(kWriteReceipts, {firstKey, count, first, days});
+  db.exec(QStringLiteral(
+              "execute block (first_key integer = ?, n integer = ?, first_day date = ?, days integer = ?) as "
+              "declare i integer = 0; declare k integer; declare num char(9); declare dt date; "
+              "declare sumz double precision; declare kind integer; begin "
+              "while (i < n) do begin "
+              "  k = first_key + i; num = k; dt = first_day + (i * days) / n; sumz = 100 + mod(k, 900) + 0.5; "
+              "  kind = decode(mod(k, 10), 4, 1, 5, 3, 6, 5, 8, 2, 9, 7, 0); "
+              "  insert into TDPRICHOD (FID, FNUMDOC, FSUMZ, FSUMR, FDATE, FTIME, FFIRM, FSCLAD, FRORDER, FOSN, "
+              "    FAVTOR, FPFIRM, FUD) values (:k, :num, :sumz, :sumz * 1.5, :dt, '12:00:00', mod(:k, 40) + 100, "
+              "    mod(:k, 3) + 1, 0, 'Прямая поставка', 'кладовщик', '1', 0); "
+              "  insert into TJPRICHOD (FID, FNUMDOC, FSUMZ, FSUMR, FDATE, FTIME, FREG1, FREG2, FREG3, FREG4, FPFIRM, "
+              "    FUD, FDOCKASS, FSKLAD) values (:k, :num, :sumz, :sumz * 1.5, :dt, '12:00:00', "
+              "    iif(mod(:k, 50) = 0, 0, 1), :kind, 0, 0, '1', 0, mod(:k, 7), mod(:k, 3) + 1); "
+              "  i = i + 1; end end"),
+          {firstKey, count, first, days});
 }
 
 long long readAll(QSqlQuery&& query) {
@@ -68,20 +66,11 @@ bool measure(benchdata::ShopRun& run) {
                           1;
   QElapsedTimer generation;
   generation.start();
-  // The server run copies the embedded run's rows, as do later runs of this build folder.
-  const QByteArray recipe = QStringLiteral("receipts journal %1 %2 %3 ")
-                                .arg(yearStart.toString(Qt::ISODate))
-                                .arg(kMonths)
-                                .arg(kPerMonth)
-                                .toUtf8() +
-                            kWriteReceipts.toUtf8();
+  writeReceipts(db, yearStart, yearStart.daysTo(yearStart.addMonths(kMonths)), kMonths * kPerMonth, firstKey);
   const qint64 lastKey = firstKey + kMonths * kPerMonth - 1;
-  benchdata::fillOnce(db, recipe, [&](shell::Db& filled) {
-    writeReceipts(filled, yearStart, yearStart.daysTo(yearStart.addMonths(kMonths)), kMonths * kPerMonth, firstKey);
-    filled.exec(QStringLiteral("set generator GEN_TJPRICHOD_ID to %1").arg(lastKey));
-    filled.exec(QStringLiteral("set generator GEN_TDPRICHOD_ID to %1").arg(lastKey));
-    filled.commit();
-  });
+  db.exec(QStringLiteral("set generator GEN_TJPRICHOD_ID to %1").arg(lastKey));
+  db.exec(QStringLiteral("set generator GEN_TDPRICHOD_ID to %1").arg(lastKey));
+  db.commit();
   std::printf("[%s] generated %d receipts in %lld ms\n", run.kind, kMonths * kPerMonth, generation.elapsed());
 
   // The last whole month.

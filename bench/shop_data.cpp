@@ -378,6 +378,11 @@ void writeDocuments(shell::Db& db, int sales, int receipts, const QDate& first, 
 }  // namespace
 
 void addDocuments(shell::Db& db, int sales, int receipts, const QDate& first, int days) {
+  // A few thousand documents are written faster than the shop's file is copied.
+  if (sales < kKeptDocumentsFrom) {
+    writeDocuments(db, sales, receipts, first, days);
+    return;
+  }
   // The statements are this file's, whose change makes the shop anew (and so a new recipe).
   const QByteArray recipe = QStringLiteral("documents %1 %2 %3 %4 %5 %6")
                                 .arg(sales)

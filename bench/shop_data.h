@@ -49,7 +49,9 @@ inline constexpr int kDocumentReceipts = 20'000;
 // `days` days from `first`, over the kWarehouses warehouses and firm "1";
 // every tenth sale a return, every fiftieth saved only, receipts of kinds
 // 0, 1 and 3. Keys follow the generators, which are moved past them; commits.
-// On a fresh copy, the same rows asked for before are copied (fillOnce).
+// On a fresh copy, the same rows asked for before are copied (fillOnce),
+// from kKeptDocumentsFrom sales.
+inline constexpr int kKeptDocumentsFrom = 10'000;
 void addDocuments(shell::Db& db, int sales, int receipts, const QDate& first, int days);
 
 // A fresh copy of the shop database in a temporary folder of its own, opened

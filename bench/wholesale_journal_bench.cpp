@@ -3,7 +3,6 @@
 #include "bench/bench_timing.h"
 #include "bench/connection_kinds.h"
 #include "bench/shop_data.h"
-#include "bench/shop_fills.h"
 #include "reports/prepared_report.h"
 #include "reports/ui/office_writer.h"
 #include "reports/ui/report_output.h"
@@ -38,49 +37,46 @@ constexpr long long kCeilingMicros = 60'000'000;
 // The month's shipments (every tenth a return, every twentieth unposted),
 // one line each, and one document of 500 lines; the receipts of 50
 // suppliers of ten lines each. One statement each, committed.
-const QString kShipmentsSql = QStringLiteral(
-    "execute block (n integer = ?, first_day date = ?, days integer = ?) as "
-    "declare i integer = 1; declare num varchar(9); begin "
-    "while (i <= n) do begin num = '-' || i; "
-    "  insert into TJOPT (FID, FNUMDOC, FSUMO, FDATE, FTIME, FREG1, FREG2, FCODEDOC, FUD, FCLIENT, FSKLAD, "
-    "    FFIRM) values (:i, :i, 100 + mod(:i, 900), :first_day + mod(:i, :days), '12:00:00', "
-    "    iif(mod(:i, 20) = 0, 0, 1), iif(mod(:i, 10) = 0, 1, 0), 1, 0, 1, 1, 1); "
-    "  insert into TDDRASCHOD (FID, FNUMDOC, FNS, FTOVAR, FDESCR, FIZM, FKOL, FCENAO, FSUMOS, FCENAR, "
-    "    FCENAZ) values (30000000 + :i, :num, 1, mod(:i, 200000) + 1, 'Товар', 'шт.', 1, "
-    "    100 + mod(:i, 900), 100 + mod(:i, 900), 120, 80); "
-    "  i = i + 1; end end");
-
-const QString kBigDocumentSql = QStringLiteral(
-    "execute block (k integer = ?, n integer = ?, on_day date = ?) as declare i integer = 1; begin "
-    "insert into TJOPT (FID, FNUMDOC, FSUMO, FDATE, FTIME, FREG1, FREG2, FCODEDOC, FUD, FCLIENT, FSKLAD, "
-    "  FFIRM) values (:k, :k, 0, :on_day, '12:00:00', 1, 0, 1, 0, 1, 1, 1); "
-    "while (i <= n) do begin "
-    "  insert into TDDRASCHOD (FID, FNUMDOC, FNS, FTOVAR, FDESCR, FIZM, FKOL, FCENAO, FSUMOS, FCENAR, "
-    "    FCENAZ) values (31000000 + :i, '-' || :k, :i, :i * 7, 'Товар ' || :i, 'шт.', 2, "
-    "    10.5, 21, 12, 8); "
-    "  i = i + 1; end end");
-
-const QString kSupplierReceiptsSql = QStringLiteral(
-    "execute block (suppliers integer = ?, receipts integer = ?, lines integer = ?, first_key integer = ?, "
-    "  on_day date = ?) as declare s integer = 1; declare r integer = 0; declare l integer; "
-    "  declare k integer; begin "
-    "while (s <= suppliers) do begin "
-    "  insert into TFIRM (FID, FOBJECT, FSHORTNAME, FPRIZNAK) values (1000000 + :s, 'S' || :s, "
-    "    'Поставщик ' || :s, 1); s = s + 1; end "
-    "while (r < receipts) do begin k = first_key + r; "
-    "  insert into TDPRICHOD (FID, FNUMDOC, FDATE, FFIRM, FSCLAD, FUD) values (:k, :k, :on_day, "
-    "    'S' || (mod(:r, :suppliers) + 1), 1, 0); "
-    "  l = 0; while (l < lines) do begin "
-    "    insert into TDDPRICHOD (FID, FNUMDOC, FTOVAR, FDESCR, FKOL, FIZM, FCENAZ) values "
-    "      (20000000 + :r * :lines + :l, :k, mod(:r * 37 + :l * 4001, 200000) + 1, 'Товар', 1, 'шт.', 50); "
-    "    l = l + 1; end "
-    "  r = r + 1; end end");
-
 void generate(shell::Db& db, const QDate& monthStart, int days) {
-  db.exec(kShipmentsSql, {kMonthDocuments, monthStart, days});
-  db.exec(kBigDocumentSql, {kBigDocument, kBigLines, monthStart});
+  db.exec(QStringLiteral(
+              "execute block (n integer = ?, first_day date = ?, days integer = ?) as "
+              "declare i integer = 1; declare num varchar(9); begin "
+              "while (i <= n) do begin num = '-' || i; "
+              "  insert into TJOPT (FID, FNUMDOC, FSUMO, FDATE, FTIME, FREG1, FREG2, FCODEDOC, FUD, FCLIENT, FSKLAD, "
+              "    FFIRM) values (:i, :i, 100 + mod(:i, 900), :first_day + mod(:i, :days), '12:00:00', "
+              "    iif(mod(:i, 20) = 0, 0, 1), iif(mod(:i, 10) = 0, 1, 0), 1, 0, 1, 1, 1); "
+              "  insert into TDDRASCHOD (FID, FNUMDOC, FNS, FTOVAR, FDESCR, FIZM, FKOL, FCENAO, FSUMOS, FCENAR, "
+              "    FCENAZ) values (30000000 + :i, :num, 1, mod(:i, 200000) + 1, 'Товар', 'шт.', 1, "
+              "    100 + mod(:i, 900), 100 + mod(:i, 900), 120, 80); "
+              "  i = i + 1; end end"),
+          {kMonthDocuments, monthStart, days});
+  db.exec(QStringLiteral(
+              "execute block (k integer = ?, n integer = ?, on_day date = ?) as declare i integer = 1; begin "
+              "insert into TJOPT (FID, FNUMDOC, FSUMO, FDATE, FTIME, FREG1, FREG2, FCODEDOC, FUD, FCLIENT, FSKLAD, "
+              "  FFIRM) values (:k, :k, 0, :on_day, '12:00:00', 1, 0, 1, 0, 1, 1, 1); "
+              "while (i <= n) do begin "
+              "  insert into TDDRASCHOD (FID, FNUMDOC, FNS, FTOVAR, FDESCR, FIZM, FKOL, FCENAO, FSUMOS, FCENAR, "
+              "    FCENAZ) values (31000000 + :i, '-' || :k, :i, :i * 7, 'Товар ' || :i, 'шт.', 2, "
+              "    10.5, 21, 12, 8); "
+              "  i = i + 1; end end"),
+          {kBigDocument, kBigLines, monthStart});
   db.exec(QStringLiteral("update TJOPT set FSUMO = 10500 where FID = ?"), {kBigDocument});
-  db.exec(kSupplierReceiptsSql, {kSuppliers, kReceipts, kReceiptLines, kFirstReceipt, monthStart});
+  db.exec(QStringLiteral(
+              "execute block (suppliers integer = ?, receipts integer = ?, lines integer = ?, first_key integer = ?, "
+              "  on_day date = ?) as declare s integer = 1; declare r integer = 0; declare l integer; "
+              "  declare k integer; begin "
+              "while (s <= suppliers) do begin "
+              "  insert into TFIRM (FID, FOBJECT, FSHORTNAME, FPRIZNAK) values (1000000 + :s, 'S' || :s, "
+              "    'Поставщик ' || :s, 1); s = s + 1; end "
+              "while (r < receipts) do begin k = first_key + r; "
+              "  insert into TDPRICHOD (FID, FNUMDOC, FDATE, FFIRM, FSCLAD, FUD) values (:k, :k, :on_day, "
+              "    'S' || (mod(:r, :suppliers) + 1), 1, 0); "
+              "  l = 0; while (l < lines) do begin "
+              "    insert into TDDPRICHOD (FID, FNUMDOC, FTOVAR, FDESCR, FKOL, FIZM, FCENAZ) values "
+              "      (20000000 + :r * :lines + :l, :k, mod(:r * 37 + :l * 4001, 200000) + 1, 'Товар', 1, 'шт.', 50); "
+              "    l = l + 1; end "
+              "  r = r + 1; end end"),
+          {kSuppliers, kReceipts, kReceiptLines, kFirstReceipt, monthStart});
   db.exec(QStringLiteral("set generator GEN_TJOPT_ID to %1").arg(kBigDocument));
   db.commit();
 }
@@ -106,20 +102,7 @@ bool measure(benchdata::ShopRun& run) {
   const int days = monthStart.daysInMonth();
   QElapsedTimer generation;
   generation.start();
-  // The server run copies the embedded run's rows, as do later runs of this build folder.
-  const QByteArray recipe = QStringLiteral("wholesale journal %1 %2 %3 %4 %5 %6 %7 %8 %9 ")
-                                .arg(monthStart.toString(Qt::ISODate))
-                                .arg(days)
-                                .arg(kMonthDocuments)
-                                .arg(kBigDocument)
-                                .arg(kBigLines)
-                                .arg(kSuppliers)
-                                .arg(kReceipts)
-                                .arg(kReceiptLines)
-                                .arg(kFirstReceipt)
-                                .toUtf8() +
-                            (kShipmentsSql + kBigDocumentSql + kSupplierReceiptsSql).toUtf8();
-  benchdata::fillOnce(db, recipe, [&](shell::Db& filled) { generate(filled, monthStart, days); });
+  generate(db, monthStart, days);
   std::printf("[%s] generated %d documents, %d receipt lines in %lld ms\n", run.kind, kMonthDocuments + 1,
               kReceipts * kReceiptLines, generation.elapsed());
   bool ok = true;
