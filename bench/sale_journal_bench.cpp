@@ -2,6 +2,7 @@
 #include "bench/bench_timing.h"
 #include "bench/connection_kinds.h"
 #include "bench/shop_data.h"
+#include "bench/shop_fills.h"
 #include "sale/sales_journal.h"
 #include "sale/ui/jr.h"
 #include "shell/shell_services.h"
@@ -29,25 +30,26 @@ constexpr long long kSortCeilingMicros = 10'000'000;
 // The sales of the two months, one header, one journal row and one line each,
 // keys in date order: one statement, one transaction. Every tenth is a
 // return, every third paid by card, every fiftieth saved but not posted.
+const QString kWriteSales = QStringLiteral(
+    "execute block (first_key integer = ?, n integer = ?, first_day date = ?, days integer = ?) as "
+    "declare i integer = 0; declare k integer; declare num char(9); declare dt date; "
+    "declare sumr double precision; begin "
+    "while (i < n) do begin "
+    "  k = first_key + i; num = k; dt = first_day + (i * days) / n; sumr = 100 + mod(k, 900) + 0.5; "
+    "  insert into TDRASCHOD (FID, FNUMDOC, FSUMZ, FSUMR, FDATE, FTIME, FFIRM, FSCLAD, FPORDER, FOSN, "
+    "    FAVTOR, FPFIRM, FUD) values (:k, :num, :sumr - 30, :sumr, :dt, '12:00:00', '0', 1, 0, "
+    "    'Продажа-' || :k, 'продавец', '1', 0); "
+    "  insert into TJRASCHOD (FID, FNUMDOC, FSUMZ, FSUMR, FDATE, FTIME, FREG1, FREG2, FREG3, FREG4, FPFIRM, "
+    "    FUD, FDOCKASS, FSKLAD, FNUMFR, FBEZNAL) values (:k, :num, :sumr - 30, :sumr, :dt, '12:00:00', "
+    "    iif(mod(:k, 50) = 0, 0, 1), iif(mod(:k, 10) = 0, 1, 0), 0, 0, '1', 0, :k, 1, '', "
+    "    iif(mod(:k, 3) = 0, 1, 0)); "
+    "  insert into TDDRASCHOD (FID, FNUMDOC, FNS, FTOVAR, FDESCR, FIZM, FUP, FKOL, FCENAR, FSUMRS, FCENAZ, "
+    "    FSUMZS, FSKIDKAD) values (:k, :num, 1, mod(:k, 200000) + 1, 'Товар', 'шт.', 0, 1, :sumr, :sumr, "
+    "    :sumr - 30, :sumr - 30, mod(:k, 5)); "
+    "  i = i + 1; end end");
+
 void writeSales(shell::Db& db, const QDate& first, int days, int count, int firstKey) {
-  db.exec(QStringLiteral(
-              "execute block (first_key integer = ?, n integer = ?, first_day date = ?, days integer = ?) as "
-              "declare i integer = 0; declare k integer; declare num char(9); declare dt date; "
-              "declare sumr double precision; begin "
-              "while (i < n) do begin "
-              "  k = first_key + i; num = k; dt = first_day + (i * days) / n; sumr = 100 + mod(k, 900) + 0.5; "
-              "  insert into TDRASCHOD (FID, FNUMDOC, FSUMZ, FSUMR, FDATE, FTIME, FFIRM, FSCLAD, FPORDER, FOSN, "
-              "    FAVTOR, FPFIRM, FUD) values (:k, :num, :sumr - 30, :sumr, :dt, '12:00:00', '0', 1, 0, "
-              "    'Продажа-' || :k, 'продавец', '1', 0); "
-              "  insert into TJRASCHOD (FID, FNUMDOC, FSUMZ, FSUMR, FDATE, FTIME, FREG1, FREG2, FREG3, FREG4, FPFIRM, "
-              "    FUD, FDOCKASS, FSKLAD, FNUMFR, FBEZNAL) values (:k, :num, :sumr - 30, :sumr, :dt, '12:00:00', "
-              "    iif(mod(:k, 50) = 0, 0, 1), iif(mod(:k, 10) = 0, 1, 0), 0, 0, '1', 0, :k, 1, '', "
-              "    iif(mod(:k, 3) = 0, 1, 0)); "
-              "  insert into TDDRASCHOD (FID, FNUMDOC, FNS, FTOVAR, FDESCR, FIZM, FUP, FKOL, FCENAR, FSUMRS, FCENAZ, "
-              "    FSUMZS, FSKIDKAD) values (:k, :num, 1, mod(:k, 200000) + 1, 'Товар', 'шт.', 0, 1, :sumr, :sumr, "
-              "    :sumr - 30, :sumr - 30, mod(:k, 5)); "
-              "  i = i + 1; end end"),
-          {firstKey, count, first, days});
+  db.exec(kWriteSales, {firstKey, count, first, days});
 }
 
 void readAll(QSqlQuery&& query) {
@@ -67,12 +69,21 @@ bool measure(benchdata::ShopRun& run) {
   const QDate monthEnd = monthStart.addMonths(1).addDays(-1);
   QElapsedTimer generation;
   generation.start();
-  writeSales(db, monthStart.addMonths(-1), monthStart.addMonths(-1).daysTo(monthStart), kEarlierSales, 1);
-  writeSales(db, monthStart, monthStart.daysTo(monthEnd) + 1, kMonthSales, kEarlierSales + 1);
-  db.exec(QStringLiteral("set generator GEN_TJRASCHOD_ID to %1").arg(kEarlierSales + kMonthSales));
-  db.exec(QStringLiteral("set generator GEN_TDRASCHOD_ID to %1").arg(kEarlierSales + kMonthSales));
-  db.exec(QStringLiteral("set generator GEN_TDDRASCHOD_ID to %1").arg(kEarlierSales + kMonthSales));
-  db.commit();
+  // The server run copies the embedded run's rows, as do later runs of this build folder.
+  const QByteArray recipe = QStringLiteral("sales journal %1 %2 %3 ")
+                                .arg(monthStart.toString(Qt::ISODate))
+                                .arg(kEarlierSales)
+                                .arg(kMonthSales)
+                                .toUtf8() +
+                            kWriteSales.toUtf8();
+  benchdata::fillOnce(db, recipe, [&](shell::Db& filled) {
+    writeSales(filled, monthStart.addMonths(-1), monthStart.addMonths(-1).daysTo(monthStart), kEarlierSales, 1);
+    writeSales(filled, monthStart, monthStart.daysTo(monthEnd) + 1, kMonthSales, kEarlierSales + 1);
+    for (const char* generator : {"GEN_TJRASCHOD_ID", "GEN_TDRASCHOD_ID", "GEN_TDDRASCHOD_ID"})
+      filled.exec(
+          QStringLiteral("set generator %1 to %2").arg(QLatin1String(generator)).arg(kEarlierSales + kMonthSales));
+    filled.commit();
+  });
   std::printf("generated %d sales (%d in %s) in %lld ms\n", kEarlierSales + kMonthSales, kMonthSales,
               qPrintable(monthStart.toString(QStringLiteral("MM.yyyy"))), generation.elapsed());
 

@@ -1,5 +1,6 @@
 #include "bench/shop_data.h"
 
+#include "bench/shop_fills.h"
 #include "stock/kept_balances.h"
 
 #include <QDate>
@@ -237,8 +238,11 @@ void generateShopData(shell::Db& db) {
   step("a sample of the ledger and its kept balances checked against the rules", timer);
 }
 
-void addServices(shell::Db& db) {
-  db.exec(
+namespace {
+
+// The services, their clients and masters; then the documents.
+QStringList servicesStatements() {
+  return {
       QStringLiteral(
           "execute block as declare i integer = 1; begin "
           "while (i <= 50) do begin insert into TGUSLUGA (FID, FDESCR, FUD) values (:i, 'Группа услуг ' || :i, 0); "
@@ -258,26 +262,30 @@ void addServices(shell::Db& db) {
           "end")
           .arg(kServices)
           .arg(kServiceClients)
-          .arg(kServiceMasters));
-  // Documents over the last year, every other one with a second line.
-  db.exec(QStringLiteral(
-              "execute block as declare i integer = 1; declare line integer = 1; begin "
-              "while (i <= %1) do begin "
-              "insert into TJUSLUGA (FID, FFIRM, FCLIENT, FTIME, FDATE, FSUM, FKO, FMAST) values (:i, 1, "
-              "mod(:i, %2) + 1, '10:00:00', current_date - mod(:i, 365), 200 + mod(:i, 900), mod(:i, 4) + 1, "
-              "mod(:i, %3) + 1); "
-              "insert into TDDUSLUGA (FID, FNUMDOC, FUSLUGA, FDATE, FTIME, FDESCR, FCENA, FGROUP, FMAXSKIDKA, FFIRM, "
-              "FCLIENT, FMAST) values (:line, :i, mod(:i, %4) + 1, current_date - mod(:i, 365), '10:00:00', "
-              "'Услуга', 100, 1, 0, 1, mod(:i, %2) + 1, mod(:i, %3) + 1); line = line + 1; "
-              "if (mod(:i, 2) = 0) then begin "
-              "insert into TDDUSLUGA (FID, FNUMDOC, FUSLUGA, FDATE, FTIME, FDESCR, FCENA, FGROUP, FMAXSKIDKA, FFIRM, "
-              "FCLIENT, FMAST) values (:line, :i, mod(:i * 7, %4) + 1, current_date - mod(:i, 365), '10:00:00', "
-              "'Услуга', 100, 1, 0, 1, mod(:i, %2) + 1, mod(:i, %3) + 1); line = line + 1; end "
-              "i = i + 1; end end")
-              .arg(kServiceDocuments)
-              .arg(kServiceClients)
-              .arg(kServiceMasters)
-              .arg(kServices));
+          .arg(kServiceMasters),
+      // Documents over the last year, every other one with a second line.
+      QStringLiteral(
+          "execute block as declare i integer = 1; declare line integer = 1; begin "
+          "while (i <= %1) do begin "
+          "insert into TJUSLUGA (FID, FFIRM, FCLIENT, FTIME, FDATE, FSUM, FKO, FMAST) values (:i, 1, "
+          "mod(:i, %2) + 1, '10:00:00', current_date - mod(:i, 365), 200 + mod(:i, 900), mod(:i, 4) + 1, "
+          "mod(:i, %3) + 1); "
+          "insert into TDDUSLUGA (FID, FNUMDOC, FUSLUGA, FDATE, FTIME, FDESCR, FCENA, FGROUP, FMAXSKIDKA, FFIRM, "
+          "FCLIENT, FMAST) values (:line, :i, mod(:i, %4) + 1, current_date - mod(:i, 365), '10:00:00', "
+          "'Услуга', 100, 1, 0, 1, mod(:i, %2) + 1, mod(:i, %3) + 1); line = line + 1; "
+          "if (mod(:i, 2) = 0) then begin "
+          "insert into TDDUSLUGA (FID, FNUMDOC, FUSLUGA, FDATE, FTIME, FDESCR, FCENA, FGROUP, FMAXSKIDKA, FFIRM, "
+          "FCLIENT, FMAST) values (:line, :i, mod(:i * 7, %4) + 1, current_date - mod(:i, 365), '10:00:00', "
+          "'Услуга', 100, 1, 0, 1, mod(:i, %2) + 1, mod(:i, %3) + 1); line = line + 1; end "
+          "i = i + 1; end end")
+          .arg(kServiceDocuments)
+          .arg(kServiceClients)
+          .arg(kServiceMasters)
+          .arg(kServices)};
+}
+
+void writeServices(shell::Db& db, const QStringList& statements) {
+  for (const QString& statement : statements) db.exec(statement);
   const QList<std::pair<const char*, int>> generators{{"GEN_TGUSLUGA_ID", 50},
                                                       {"GEN_TUSLUGA_ID", kServices},
                                                       {"GEN_TVIP_ID", kServiceClients},
@@ -292,7 +300,19 @@ void addServices(shell::Db& db) {
   db.commit();
 }
 
-void addDocuments(shell::Db& db, int sales, int receipts, const QDate& first, int days) {
+}  // namespace
+
+void addServices(shell::Db& db) {
+  const QStringList statements = servicesStatements();
+  // The documents are dated back from the day they are written.
+  const QByteArray recipe =
+      "services " + QDate::currentDate().toString(Qt::ISODate).toLatin1() + ' ' + statements.join(u'\n').toUtf8();
+  fillOnce(db, recipe, [&statements](shell::Db& filled) { writeServices(filled, statements); });
+}
+
+namespace {
+
+void writeDocuments(shell::Db& db, int sales, int receipts, const QDate& first, int days) {
   const qint64 sale = db.generatorValue(QStringLiteral("GEN_TDRASCHOD_ID")) + 1;
   const qint64 saleLine = db.generatorValue(QStringLiteral("GEN_TDDRASCHOD_ID")) + 1;
   const qint64 receipt = db.generatorValue(QStringLiteral("GEN_TDPRICHOD_ID")) + 1;
@@ -353,6 +373,26 @@ void addDocuments(shell::Db& db, int sales, int receipts, const QDate& first, in
   moveTo("GEN_TJPRICHOD_ID", std::max(db.generatorValue(QStringLiteral("GEN_TJPRICHOD_ID")), receipt + receipts - 1));
   moveTo("GEN_TDDPRICHOD_ID", receiptLine + 10LL * receipts - 1);
   db.commit();
+}
+
+}  // namespace
+
+void addDocuments(shell::Db& db, int sales, int receipts, const QDate& first, int days) {
+  // A few thousand documents are written faster than the shop's file is copied.
+  if (sales < kKeptDocumentsFrom) {
+    writeDocuments(db, sales, receipts, first, days);
+    return;
+  }
+  // The statements are this file's, whose change makes the shop anew (and so a new recipe).
+  const QByteArray recipe = QStringLiteral("documents %1 %2 %3 %4 %5 %6")
+                                .arg(sales)
+                                .arg(receipts)
+                                .arg(first.toString(Qt::ISODate))
+                                .arg(days)
+                                .arg(kGoods)
+                                .arg(kWarehouses)
+                                .toLatin1();
+  fillOnce(db, recipe, [&](shell::Db& filled) { writeDocuments(filled, sales, receipts, first, days); });
 }
 
 }  // namespace benchdata

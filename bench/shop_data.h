@@ -35,7 +35,8 @@ void generateShopData(shell::Db& db);
 // kServiceClients client cards with money on their accounts, the masters,
 // and kServiceDocuments posted service documents of one or two lines over
 // the last year; moves the generators past the keys and commits. Not part of
-// the generated shop: the services benchmark adds it to its own copy.
+// the generated shop: the services benchmarks add it to their own copies, on
+// a fresh copy by copying the file the first of them wrote (fillOnce).
 void addServices(shell::Db& db);
 
 // The documents a report benchmark adds to its copy of the shop
@@ -48,6 +49,9 @@ inline constexpr int kDocumentReceipts = 20'000;
 // `days` days from `first`, over the kWarehouses warehouses and firm "1";
 // every tenth sale a return, every fiftieth saved only, receipts of kinds
 // 0, 1 and 3. Keys follow the generators, which are moved past them; commits.
+// On a fresh copy, the same rows asked for before are copied (fillOnce),
+// from kKeptDocumentsFrom sales.
+inline constexpr int kKeptDocumentsFrom = 10'000;
 void addDocuments(shell::Db& db, int sales, int receipts, const QDate& first, int days);
 
 // A fresh copy of the shop database in a temporary folder of its own, opened
