@@ -1,0 +1,210 @@
+#include "admin/audit_log.h"
+
+#include "shell/shared_routines.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace admin {
+
+namespace {
+
+constexpr qint64 kReadChunk = 4 * 1024 * 1024;
+
+// The line as a message names it: its number in the list and its text, cut.
+QString lineRef(int index, const QString& line) {
+  const QString shown = line.size() > 80 ? line.left(80) + QStringLiteral("…") : line;
+  return QStringLiteral("Строка %1 «%2»").arg(index + 1).arg(shown);
+}
+
+std::optional<Currency> amountOf(const QString& text) {
+  return shell::readAmount(text, shell::AmountRule::NotNegative);
+}
+
+const QString kAmount = QStringLiteral("\\s*[0-9]+(?:[.,][0-9]+)?\\s*");
+
+}  // namespace
+
+std::optional<QStringList> readLogLines(const QString& path, const std::function<void(qint64, qint64)>& progress,
+                                        const std::atomic_bool* cancel) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  const qint64 total = file.size();
+  QStringList lines;
+  QByteArray pending;
+  qint64 done = 0;
+  // Read in large pieces and split by hand: a log of several hundred
+  // megabytes is read at the disk's pace, not a line call at a time.
+  while (true) {
+    if (cancel && cancel->load()) return std::nullopt;
+    const QByteArray chunk = file.read(kReadChunk);
+    if (chunk.isEmpty()) break;
+    done += chunk.size();
+    pending += chunk;
+    qsizetype start = 0;
+    while (true) {
+      const qsizetype end = pending.indexOf('\n', start);
+      if (end < 0) break;
+      qsizetype stop = end;
+      if (stop > start && pending.at(stop - 1) == '\r') --stop;
+      lines.append(QString::fromUtf8(pending.constData() + start, stop - start));
+      start = end + 1;
+    }
+    pending.remove(0, start);
+    if (progress) progress(done, total);
+  }
+  if (!pending.isEmpty()) {
+    if (pending.endsWith('\r')) pending.chop(1);
+    lines.append(QString::fromUtf8(pending));
+  }
+  return lines;
+}
+
+QStringList filterLines(const QStringList& lines, const QString& text) {
+  if (text.trimmed().isEmpty()) return {};
+  QStringList found;
+  for (const QString& line : lines)
+    if (line.contains(text, Qt::CaseSensitive)) found.append(line);
+  return found;
+}
+
+QString archivedLogName(const QDate& day, bool operationsLog) {
+  return day.toString(QStringLiteral("yyyyMMdd")) +
+         (operationsLog ? QStringLiteral("_derado7re_p.log") : QStringLiteral("_derado7re.log"));
+}
+
+ArchiveOutcome archiveLog(const shell::Logs& logs, bool operationsLog, const QString& archFolderSetting,
+                          const QDate& today) {
+  ArchiveOutcome outcome;
+  const QString log = operationsLog ? logs.operationsLogPath() : logs.eventLogPath();
+  if (!QFileInfo(log).isFile()) return outcome;
+  const QString failed = QStringLiteral("Uncorrect archive folder-") + archFolderSetting;
+  bool standIn = false;
+  const QString folder = logs.archiveFolder(archFolderSetting, &standIn);
+  if (standIn) QDir().mkpath(folder);
+  const QString target = folder + archivedLogName(today, operationsLog);
+  // The copy goes under a name of its own first: an earlier archive copy is
+  // replaced only by a whole one.
+  const QString part = target + QStringLiteral(".part");
+  QFile::remove(part);
+  if (!QFile::copy(log, part) || QFileInfo(part).size() != QFileInfo(log).size()) {
+    QFile::remove(part);
+    outcome.error = failed;
+    return outcome;
+  }
+  if (QFileInfo::exists(target) && !QFile::remove(target)) {
+    QFile::remove(part);
+    outcome.error = failed;
+    return outcome;
+  }
+  if (!QFile::rename(part, target)) {
+    QFile::remove(part);
+    outcome.error = failed;
+    return outcome;
+  }
+  outcome.archived = QFile::remove(log);
+  return outcome;
+}
+
+LoggedSale readLoggedSale(const QStringList& lines) {
+  static const QRegularExpression whole(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d ---"
+                                                       "(?:-S\\d code=\\s*\\d+\\s*-qw=%1-price=%1)+$")
+                                            .arg(kAmount));
+  static const QRegularExpression item(
+      QStringLiteral("-S(\\d) code=\\s*(\\d+)\\s*-qw=(%1)-price=(%1)(?=-S\\d code=|$)").arg(kAmount));
+  LoggedSale sale;
+  for (int index = 0; index < lines.size(); ++index) {
+    const QString& line = lines[index];
+    if (line.startsWith(QStringLiteral("vvod-minus"))) continue;
+    if (!whole.match(line).hasMatch()) {
+      sale.items.clear();
+      sale.error =
+          lineRef(index, line) + QStringLiteral(" — не строка продажи из журнала операций. Ничего не добавлено.");
+      return sale;
+    }
+    auto matches = item.globalMatch(line);
+    while (matches.hasNext()) {
+      const QRegularExpressionMatch m = matches.next();
+      const std::optional<Currency> quantity = amountOf(m.captured(3));
+      const std::optional<Currency> price = amountOf(m.captured(4));
+      if (!quantity || !price) {
+        sale.items.clear();
+        sale.error = lineRef(index, line) + QStringLiteral(" — количество или цена не число. Ничего не добавлено.");
+        return sale;
+      }
+      sale.items.push_back({m.captured(1) != u"0", m.captured(2), *quantity, m.captured(4).trimmed()});
+    }
+  }
+  return sale;
+}
+
+LoggedReceipt readLoggedReceipt(const QStringList& lines) {
+  static const QRegularExpression header(
+      QStringLiteral("^(\\d\\d\\.\\d\\d\\.\\d{4}) (\\d\\d:\\d\\d:\\d\\d) ---"
+                     "-Zsaved=-skl-\\s*(\\d+)\\s*-nd-(.*?)-post-(.*?)-OSN-(.*)"
+                     "-sum-[^-]*$"));
+  static const QRegularExpression goods(
+      QStringLiteral("^code-\\s*(\\d+)\\s*-inprice-(%1)-outprice-(%1)-qw-(%1)$").arg(kAmount));
+  LoggedReceipt receipt;
+  auto refuse = [&receipt](int index, const QString& line, const QString& why) {
+    receipt = LoggedReceipt();
+    receipt.error = lineRef(index, line) + why + QStringLiteral(" Ничего не добавлено.");
+    return receipt;
+  };
+  if (lines.isEmpty()) {
+    receipt.error = QStringLiteral("Список пуст: нужна строка заголовка закупки и строки её товаров.");
+    return receipt;
+  }
+  const QRegularExpressionMatch h = header.match(lines.first());
+  if (!h.hasMatch()) return refuse(0, lines.first(), QStringLiteral(" — не заголовок закупки из журнала операций."));
+  receipt.date = h.captured(1);
+  receipt.time = h.captured(2);
+  receipt.warehouse = h.captured(3);
+  receipt.number = h.captured(4).trimmed();
+  receipt.supplierCode = h.captured(5).trimmed();
+  receipt.basis = h.captured(6).trimmed();
+  for (int index = 1; index < lines.size(); ++index) {
+    const QRegularExpressionMatch m = goods.match(lines[index]);
+    const std::optional<Currency> purchase = m.hasMatch() ? amountOf(m.captured(2)) : std::nullopt;
+    const std::optional<Currency> retail = m.hasMatch() ? amountOf(m.captured(3)) : std::nullopt;
+    const std::optional<Currency> quantity = m.hasMatch() ? amountOf(m.captured(4)) : std::nullopt;
+    if (!purchase || !retail || !quantity)
+      return refuse(index, lines[index], QStringLiteral(" — не строка товара закупки из журнала операций."));
+    receipt.lines.push_back({m.captured(1), *quantity, *purchase, *retail});
+  }
+  return receipt;
+}
+
+ReceiptParties lookUpReceiptParties(shell::Db& db, const LoggedReceipt& receipt, const QString& firmSetting) {
+  ReceiptParties parties;
+  auto firmRow = [&db](const QString& where, const QVariant& value, QString& code, QString& name) {
+    QSqlQuery query = db.exec(QStringLiteral("select FOBJECT, FSHORTNAME from TFIRM where ") + where, {value});
+    if (!shell::Db::next(query)) return false;
+    code = query.value(0).toString().trimmed();
+    name = query.value(1).toString().trimmed();
+    return true;
+  };
+  if (!receipt.supplierCode.isEmpty() &&
+      !firmRow(QStringLiteral("FOBJECT = ?"), receipt.supplierCode, parties.supplierCode, parties.supplierName)) {
+    bool number = false;
+    const int key = receipt.supplierCode.toInt(&number);
+    if (number) firmRow(QStringLiteral("FID = ?"), key, parties.supplierCode, parties.supplierName);
+  }
+  const QString firm = firmSetting.trimmed().isEmpty() ? QStringLiteral("0") : firmSetting.trimmed();
+  QString foundFirm;
+  if (firmRow(QStringLiteral("FOBJECT = ?"), firm, foundFirm, parties.firmName)) parties.firmCode = firm;
+  bool number = false;
+  const int warehouse = receipt.warehouse.toInt(&number);
+  if (number) {
+    QSqlQuery query = db.exec(QStringLiteral("select FID, FDESCR from TSKLAD where FID = ?"), {warehouse});
+    if (shell::Db::next(query)) {
+      parties.warehouseKey = query.value(0).toString().trimmed();
+      parties.warehouseName = query.value(1).toString().trimmed();
+    }
+  }
+  return parties;
+}
+
+}  // namespace admin
