@@ -78,9 +78,9 @@ int main(int argc, char** argv) {
     qsizetype kept = 0;
     const long long load = medianMicros(
         [&] {
-          const std::optional<QStringList> lines = admin::readLogLines(log, [](qint64, qint64) {});
+          const std::optional<admin::LogLines> lines = admin::readLogLines(log, [](qint64, qint64) {});
           if (!lines || lines->size() != kLogLines) throw std::runtime_error("the log was not read whole");
-          kept = admin::filterLines(*lines, QStringLiteral("code=17-")).size();
+          kept = lines->filtered(QStringLiteral("code=17-")).size();
         },
         3);
     const long long plain = medianMicros(

@@ -2,10 +2,13 @@
 
 #include "shell/shared_routines.h"
 
+#include <QByteArrayMatcher>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
+#include <cstring>
 
 namespace admin {
 
@@ -27,46 +30,66 @@ const QString kAmount = QStringLiteral("\\s*[0-9]+(?:[.,][0-9]+)?\\s*");
 
 }  // namespace
 
-std::optional<QStringList> readLogLines(const QString& path, const std::function<void(qint64, qint64)>& progress,
-                                        const std::atomic_bool* cancel) {
+std::optional<LogLines> readLogLines(const QString& path, const std::function<void(qint64, qint64)>& progress,
+                                     const std::atomic_bool* cancel) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
   const qint64 total = file.size();
-  QStringList lines;
-  QByteArray pending;
-  qint64 done = 0;
-  // Read in large pieces and split by hand: a log of several hundred
-  // megabytes is read at the disk's pace, not a line call at a time.
+  LogLines lines;
+  lines.data_.reserve(total);
   while (true) {
     if (cancel && cancel->load()) return std::nullopt;
     const QByteArray chunk = file.read(kReadChunk);
     if (chunk.isEmpty()) break;
-    done += chunk.size();
-    pending += chunk;
-    qsizetype start = 0;
-    while (true) {
-      const qsizetype end = pending.indexOf('\n', start);
-      if (end < 0) break;
-      qsizetype stop = end;
-      if (stop > start && pending.at(stop - 1) == '\r') --stop;
-      lines.append(QString::fromUtf8(pending.constData() + start, stop - start));
-      start = end + 1;
-    }
-    pending.remove(0, start);
-    if (progress) progress(done, total);
+    lines.data_ += chunk;
+    if (progress) progress(lines.data_.size(), total);
   }
-  if (!pending.isEmpty()) {
-    if (pending.endsWith('\r')) pending.chop(1);
-    lines.append(QString::fromUtf8(pending));
+  const char* begin = lines.data_.constData();
+  const char* end = begin + lines.data_.size();
+  for (const char* at = begin; at < end;) {
+    lines.starts_.push_back(at - begin);
+    const void* newline = std::memchr(at, '\n', static_cast<size_t>(end - at));
+    at = newline ? static_cast<const char*>(newline) + 1 : end;
   }
   return lines;
 }
 
-QStringList filterLines(const QStringList& lines, const QString& text) {
+qsizetype LogLines::endOf(int index) const {
+  const qsizetype start = starts_[static_cast<size_t>(index)];
+  qsizetype end = index + 1 < size() ? starts_[static_cast<size_t>(index) + 1] : data_.size();
+  if (end > start && data_.at(end - 1) == '\n') --end;
+  if (end > start && data_.at(end - 1) == '\r') --end;
+  return end;
+}
+
+QString LogLines::line(int index) const {
+  if (index < 0 || index >= size()) return {};
+  const qsizetype start = starts_[static_cast<size_t>(index)];
+  return QString::fromUtf8(data_.constData() + start, endOf(index) - start);
+}
+
+QStringList LogLines::all() const {
+  QStringList lines;
+  lines.reserve(size());
+  for (int index = 0; index < size(); ++index) lines.append(line(index));
+  return lines;
+}
+
+QStringList LogLines::filtered(const QString& text) const {
   if (text.trimmed().isEmpty()) return {};
+  // UTF-8 keeps a text's bytes a text: the typed text is looked for in the
+  // bytes, and only the lines found are decoded.
+  const QByteArrayMatcher matcher(text.toUtf8());
   QStringList found;
-  for (const QString& line : lines)
-    if (line.contains(text, Qt::CaseSensitive)) found.append(line);
+  qsizetype from = 0;
+  while (true) {
+    const qsizetype hit = matcher.indexIn(data_, from);
+    if (hit < 0) break;
+    const auto next = std::upper_bound(starts_.begin(), starts_.end(), hit);
+    const int index = static_cast<int>(next - starts_.begin()) - 1;
+    if (hit + matcher.pattern().size() <= endOf(index)) found.append(line(index));
+    from = next == starts_.end() ? data_.size() : *next;
+  }
   return found;
 }
 

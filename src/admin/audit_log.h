@@ -19,17 +19,32 @@ using shell::Currency;
 
 // ---- Reading and filtering -------------------------------------------------
 
-// A log's lines as written (UTF-8, CR LF; a bare LF ends a line too). None
-// when the file is missing or unreadable. `progress` hears the bytes read
-// so far and the file's size now and then; `cancel` set stops the reading
-// (none is returned then).
-std::optional<QStringList> readLogLines(const QString& path,
-                                        const std::function<void(qint64 done, qint64 total)>& progress = {},
-                                        const std::atomic_bool* cancel = nullptr);
+// A log as read: its bytes and where each line begins, so that a log of a
+// million lines costs its size once and no string a line until one is shown.
+// UTF-8, CR LF (a bare LF ends a line too).
+class LogLines {
+ public:
+  int size() const { return static_cast<int>(starts_.size()); }
+  QString line(int index) const;
+  QStringList all() const;
+  // The lines holding `text` as typed (case-sensitive); a text blank after
+  // trimming gives no line.
+  QStringList filtered(const QString& text) const;
 
-// The text filter: the lines holding `text` as typed (case-sensitive); a
-// text blank after trimming gives no line.
-QStringList filterLines(const QStringList& lines, const QString& text);
+ private:
+  friend std::optional<LogLines> readLogLines(const QString&, const std::function<void(qint64, qint64)>&,
+                                              const std::atomic_bool*);
+  qsizetype endOf(int index) const;
+  QByteArray data_;
+  std::vector<qsizetype> starts_;
+};
+
+// None when the file is missing or unreadable. `progress` hears the bytes
+// read so far and the file's size now and then; `cancel` set stops the
+// reading (none is returned then).
+std::optional<LogLines> readLogLines(const QString& path,
+                                     const std::function<void(qint64 done, qint64 total)>& progress = {},
+                                     const std::atomic_bool* cancel = nullptr);
 
 // ---- Archiving -------------------------------------------------------------
 

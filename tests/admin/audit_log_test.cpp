@@ -170,17 +170,17 @@ TEST(AuditReceiptRebuild, TheSupplierIsFoundByItsCodeFirstThenByItsKey) {
 
 TEST(AuditLogFile, LinesAreReadWholeAndFilteredByTheTextAsTyped) {
   testsupport::TemporaryProgramFolder folder(false);
-  folder.write(QStringLiteral("log.txt"), QByteArray("01.02.2024 Продажа\r\nвход admin\r\nпродажа 2\r\nlast"));
+  folder.write(QStringLiteral("log.txt"), QByteArray("01.02.2024 Продажа\r\nвход admin\nпродажа 2\r\nlast\r\n"));
   qint64 lastDone = 0;
-  const std::optional<QStringList> lines = admin::readLogLines(folder.file(QStringLiteral("log.txt")),
-                                                               [&lastDone](qint64 done, qint64) { lastDone = done; });
+  const std::optional<admin::LogLines> lines = admin::readLogLines(
+      folder.file(QStringLiteral("log.txt")), [&lastDone](qint64 done, qint64) { lastDone = done; });
   ASSERT_TRUE(lines);
-  EXPECT_EQ(lines->size(), 4);
-  EXPECT_EQ(lines->at(0), QStringLiteral("01.02.2024 Продажа"));
-  EXPECT_EQ(lines->at(3), QStringLiteral("last"));
+  EXPECT_EQ(lines->all(), (QStringList{QStringLiteral("01.02.2024 Продажа"), QStringLiteral("вход admin"),
+                                       QStringLiteral("продажа 2"), QStringLiteral("last")}));
   EXPECT_GT(lastDone, 0);
-  EXPECT_EQ(admin::filterLines(*lines, QStringLiteral("Продажа")), QStringList{lines->at(0)});
-  EXPECT_TRUE(admin::filterLines(*lines, QStringLiteral("  ")).isEmpty());
+  EXPECT_EQ(lines->filtered(QStringLiteral("Продажа")), QStringList{lines->line(0)});
+  EXPECT_EQ(lines->filtered(QStringLiteral("а")).size(), 2);  // one line once, however many hits
+  EXPECT_TRUE(lines->filtered(QStringLiteral("  ")).isEmpty());
   EXPECT_FALSE(admin::readLogLines(folder.file(QStringLiteral("missing.log"))));
 }
 

@@ -24,6 +24,26 @@ struct Tf_logfile::Reading {
   QThread* thread = nullptr;
 };
 
+// ListBox1's lines: the log's bytes, a line decoded when the list shows it.
+class Tf_logfile::LoadedLog : public QAbstractListModel {
+ public:
+  using QAbstractListModel::QAbstractListModel;
+  void set(LogLines lines) {
+    beginResetModel();
+    lines_ = std::move(lines);
+    endResetModel();
+  }
+  const LogLines& lines() const { return lines_; }
+  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : lines_.size(); }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role != Qt::DisplayRole || !index.isValid()) return {};
+    return lines_.line(index.row());
+  }
+
+ private:
+  LogLines lines_;
+};
+
 namespace {
 
 LogfileDialogs withDefaults(LogfileDialogs dialogs, QWidget* parent) {
@@ -36,7 +56,7 @@ LogfileDialogs withDefaults(LogfileDialogs dialogs, QWidget* parent) {
   return dialogs;
 }
 
-QListView* makeList(QStringListModel* model) {
+QListView* makeList(QAbstractItemModel* model) {
   auto* list = new QListView;
   list->setModel(model);
   list->setUniformItemSizes(true);  // a log of a million lines scrolls at once
@@ -52,7 +72,7 @@ Tf_logfile::Tf_logfile(const shell::FormEnvironment& environment, shell::ShellSe
     : FormBase(environment, parent),
       services_(services),
       dialogs_(withDefaults(std::move(dialogs), this)),
-      loaded_(new QStringListModel(this)),
+      loaded_(new LoadedLog(this)),
       filtered_(new QStringListModel(this)) {
   setWindowTitle(QStringLiteral("Работа с  файлами аудита"));
   setWindowFlag(Qt::Tool);
@@ -180,13 +200,13 @@ void Tf_logfile::loadLog(const QString& path) {
           },
           Qt::QueuedConnection);
     };
-    std::optional<QStringList> lines = readLogLines(path, progress, &reading->cancel);
+    std::optional<LogLines> lines = readLogLines(path, progress, &reading->cancel);
     if (reading->cancel) return;
     QMetaObject::invokeMethod(
         self.data(),
         [self, reading, lines = std::move(lines)] {
           if (!self || self->reading_ != reading) return;
-          if (lines) self->loaded_->setStringList(*lines);
+          if (lines) self->loaded_->set(*lines);
           self->Label3->setText(lines ? QStringLiteral("Строк: %1").arg(lines->size()) : QString());
           self->SpeedButton1->setEnabled(true);
           self->SpeedButton2->setEnabled(true);
@@ -213,7 +233,9 @@ QStringList Tf_logfile::selectedLines() const {
   return lines;
 }
 
-void Tf_logfile::SpeedButton5Click() { filtered_->setStringList(filterLines(loaded_->stringList(), Edit1->text())); }
+void Tf_logfile::SpeedButton5Click() { filtered_->setStringList(loaded_->lines().filtered(Edit1->text())); }
+
+QStringList Tf_logfile::loadedLines() const { return loaded_->lines().all(); }
 
 void Tf_logfile::SpeedButton6Click() { filtered_->setStringList(selectedLines()); }
 
@@ -328,7 +350,7 @@ void Tf_logfile::SpeedButton10Click() {
 }
 
 void Tf_logfile::SpeedButton8Click() {
-  loaded_->setStringList({});
+  loaded_->set({});
   filtered_->setStringList({});
   hide();
 }

@@ -92,7 +92,7 @@ class Tf_logfile : public shell::FormBase {
   void SpeedButton10Click();  // "В продажу"
   void SpeedButton8Click();   // close
 
-  QStringList loadedLines() const { return loaded_->stringList(); }
+  QStringList loadedLines() const;
   QStringList filteredLines() const { return filtered_->stringList(); }
   void setFilteredLines(const QStringList& lines) { filtered_->setStringList(lines); }
   // True while a log is being read.
@@ -108,7 +108,8 @@ class Tf_logfile : public shell::FormBase {
   shell::ShellServices& services_;
   LogfileDialogs dialogs_;
   LogfileNeighbours neighbours_;
-  QStringListModel* loaded_;
+  class LoadedLog;
+  LoadedLog* loaded_;
   QStringListModel* filtered_;
   struct Reading;
   std::shared_ptr<Reading> reading_;
