@@ -38,40 +38,46 @@ void writeLog(const QString& path) {
   file.write(chunk);
 }
 
+// The sales check over a month beside the raw anti-join of the same run.
+void checkSales() {
+  benchdata::ShopDatabase shop;
+  shell::Db& db = shop.db();
+  const QDate last = QDate::currentDate();
+  const QDate first = last.addDays(-29);
+  benchdata::addDocuments(db, kMonthSales, 0, first, 30);
+  const admin::Period month{first, last};
+
+  qsizetype found = 0;
+  const long long check =
+      medianMicros([&] { found = admin::postingsWithoutLedger(db, admin::CheckedJournal::Sales, month).size(); }, 3);
+  qsizetype rawFound = 0;
+  const long long raw = medianMicros(
+      [&] {
+        QSqlQuery query(db.connection());
+        query.setForwardOnly(true);
+        query.prepare(
+            QStringLiteral("select j.FNUMDOC from TJRASCHOD j where j.FUD = 0 and j.FREG1 = 1 and "
+                           "j.FDATE between ? and ? and not exists (select 1 from TOSTATOK o where "
+                           "o.FNUMDOC = j.FNUMDOC and o.FDATE between ? and ?)"));
+        for (const QDate& date : {first, last, first, last}) query.addBindValue(date);
+        if (!query.exec()) throw std::runtime_error("raw anti-join failed");
+        rawFound = 0;
+        while (query.next()) ++rawFound;
+      },
+      3);
+  if (found != rawFound) throw std::runtime_error("the check and the raw anti-join differ");
+  std::printf("sales check over a month (%d sales, %lld listed): %.1f ms, raw anti-join %.1f ms, ratio %.2f\n",
+              kMonthSales, static_cast<long long>(found), check / 1000.0, raw / 1000.0, ratio(check, raw));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  // "--log-only": the log's figure alone, without the shop's copy.
+  const bool logOnly = argc > 1 && QByteArray(argv[1]) == "--log-only";
   try {
-    benchdata::ShopDatabase shop;
-    shell::Db& db = shop.db();
-    const QDate last = QDate::currentDate();
-    const QDate first = last.addDays(-29);
-    benchdata::addDocuments(db, kMonthSales, 0, first, 30);
-    const admin::Period month{first, last};
-
-    qsizetype found = 0;
-    const long long check =
-        medianMicros([&] { found = admin::postingsWithoutLedger(db, admin::CheckedJournal::Sales, month).size(); }, 3);
-    qsizetype rawFound = 0;
-    const long long raw = medianMicros(
-        [&] {
-          QSqlQuery query(db.connection());
-          query.setForwardOnly(true);
-          query.prepare(
-              QStringLiteral("select j.FNUMDOC from TJRASCHOD j where j.FUD = 0 and j.FREG1 = 1 and "
-                             "j.FDATE between ? and ? and not exists (select 1 from TOSTATOK o where "
-                             "o.FNUMDOC = j.FNUMDOC and o.FDATE between ? and ?)"));
-          for (const QDate& date : {first, last, first, last}) query.addBindValue(date);
-          if (!query.exec()) throw std::runtime_error("raw anti-join failed");
-          rawFound = 0;
-          while (query.next()) ++rawFound;
-        },
-        3);
-    if (found != rawFound) throw std::runtime_error("the check and the raw anti-join differ");
-    std::printf("sales check over a month (%d sales, %lld listed): %.1f ms, raw anti-join %.1f ms, ratio %.2f\n",
-                kMonthSales, static_cast<long long>(found), check / 1000.0, raw / 1000.0, ratio(check, raw));
-
+    if (!logOnly) checkSales();
     QTemporaryDir dir;
     const QString log = dir.filePath(QStringLiteral("derado7re_p.log"));
     writeLog(log);

@@ -36,20 +36,31 @@ std::optional<LogLines> readLogLines(const QString& path, const std::function<vo
   if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
   const qint64 total = file.size();
   LogLines lines;
-  lines.data_.reserve(total);
-  while (true) {
-    if (cancel && cancel->load()) return std::nullopt;
-    const QByteArray chunk = file.read(kReadChunk);
-    if (chunk.isEmpty()) break;
-    lines.data_ += chunk;
-    if (progress) progress(lines.data_.size(), total);
+  // The log is mapped, not copied: the window holds a log of hundreds of
+  // megabytes at the cost of the pages it shows or searches. A log that
+  // cannot be mapped is read whole.
+  if (total > 0) {
+    auto mapped = std::make_shared<QFile>(path);
+    const uchar* map = mapped->open(QIODevice::ReadOnly) ? mapped->map(0, total) : nullptr;
+    if (map) {
+      lines.data_ = QByteArray::fromRawData(reinterpret_cast<const char*>(map), total);
+      lines.mapped_ = std::move(mapped);
+    } else {
+      lines.data_ = file.readAll();
+    }
   }
   const char* begin = lines.data_.constData();
   const char* end = begin + lines.data_.size();
+  const char* reported = begin;
   for (const char* at = begin; at < end;) {
     lines.starts_.push_back(at - begin);
     const void* newline = std::memchr(at, '\n', static_cast<size_t>(end - at));
     at = newline ? static_cast<const char*>(newline) + 1 : end;
+    if (at - reported >= kReadChunk || at == end) {
+      if (cancel && cancel->load()) return std::nullopt;
+      if (progress) progress(at - begin, lines.data_.size());
+      reported = at;
+    }
   }
   return lines;
 }

@@ -6,10 +6,12 @@
 #include "shell/logs.h"
 
 #include <QDate>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -35,7 +37,8 @@ class LogLines {
   friend std::optional<LogLines> readLogLines(const QString&, const std::function<void(qint64, qint64)>&,
                                               const std::atomic_bool*);
   qsizetype endOf(int index) const;
-  QByteArray data_;
+  QByteArray data_;  // over the mapped file when mapped_ is set
+  std::shared_ptr<QFile> mapped_;
   std::vector<qsizetype> starts_;
 };
 

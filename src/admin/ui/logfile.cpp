@@ -113,6 +113,7 @@ Tf_logfile::Tf_logfile(const shell::FormEnvironment& environment, shell::ShellSe
   Label3 = add<shell::TLabel>("Label3");
   SaveDialog1->setFileName(QStringLiteral("audit-"));
   DateEdit2->setDate(QDate::currentDate());
+  DateEdit2->setMinimumWidth(DateEdit2->fontMetrics().horizontalAdvance(QStringLiteral("00.00.00000")) + 12);
   ListBox1->addAction(MenuItem3);
   ListBox1->addAction(MenuItem4);
   ListBox2->addAction(MenuItem1);

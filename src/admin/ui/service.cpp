@@ -57,6 +57,7 @@ TF_service::TF_service(const shell::FormEnvironment& environment, shell::ShellSe
                           "отмечают их как не проведенные; изменение дат переносит продажи одного дня "
                           "(диапазон номеров) на дату \"c\"."));
   Memo2->setReadOnly(true);
+  Memo2->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   GroupBox2 = add<shell::TGroupBox>("GroupBox2", QStringLiteral("Проверка проведения расхода"));
   Memo1 = memo();
   SpeedButton1 = addTo<shell::TSpeedButton>(GroupBox2, "SpeedButton1", QStringLiteral("Выполнить проверку"));
