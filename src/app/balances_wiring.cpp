@@ -20,8 +20,7 @@ bool TForm1::wireStockBalances(shell::FormBase* window) {
   neighbours.pictures = [this] { return windows_.get<catalog::Tf_gal>(); };
   neighbours.firmPicker = [this] { return windows_.get<catalog::Tf_post>(); };
   neighbours.Sendftp = [this](const QString& fileName) { Sendftp(fileName); };
-  // The special service window's own issue fills this call.
-  neighbours.specialService = [] {};
+  neighbours.specialService = [this] { openSpecialService(); };
   balances->setNeighbours(std::move(neighbours));
   balances->ask = [balances](const QString& caption, const QString& text) {
     return QMessageBox::question(balances, caption, text, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;

@@ -234,6 +234,10 @@ class TForm1 : public shell::FormBase {
   bool wireStockBalances(shell::FormBase* window);
   // The store exchange window (exchange_wiring.cpp); false for another window.
   bool wireExchange(shell::FormBase* window);
+  // The audit viewer and the special service window (audit_wiring.cpp); false for another window.
+  bool wireAudit(shell::FormBase* window);
+  // Tf_ost's two buttons, above rights level 5 (the window checks).
+  void openSpecialService();
   // The settings window's FTP downloads and the backup's upload (exchange_wiring.cpp).
   void wireFtpTransfers(admin::Tf_sys* settings, admin::ServiceCommands& commands);
   // The goods reports by group (goods_reports_wiring.cpp); false for another window.

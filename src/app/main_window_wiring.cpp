@@ -201,6 +201,7 @@ void TForm1::windowCreated(shell::FormBase* window) {
   if (wireStockBalances(window)) return;
   if (wireGoodsReports(window)) return;
   if (wireExchange(window)) return;
+  if (wireAudit(window)) return;
   if (auto* login = qobject_cast<admin::TF_in*>(window)) {
     wireLogIn(login);
   } else if (auto* settingsWindow = qobject_cast<admin::Tf_sys*>(window)) {

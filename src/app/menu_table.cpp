@@ -233,8 +233,6 @@ const QStringList& notYetWiredHandlers() {
       "m_otch_zakupClick",
       "m_otch_pribylClick",
       "m_otch_pereocClick",
-      // Сервис
-      "MenuItem13Click",
       // The start list's key of the database switch.
       "YaChangeDB",
   };

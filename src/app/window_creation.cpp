@@ -2,8 +2,10 @@
 
 #include "admin/ui/inet.h"
 #include "admin/ui/info.h"
+#include "admin/ui/logfile.h"
 #include "admin/ui/login.h"
 #include "admin/ui/modul.h"
+#include "admin/ui/service.h"
 #include "catalog/ui/obmen.h"
 // The database cut.
 #include "admin/ui/srez_bd.h"
@@ -116,6 +118,10 @@ const QHash<QString, Factory>& factories() {
       {QStringLiteral("Tf_users"), [](TForm1& f) { return new admin::Tf_users(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_modul"), [](TForm1& f) { return new admin::Tf_modul(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_info"), [](TForm1& f) { return new admin::Tf_info(f.formEnvironment()); }},
+      {QStringLiteral("Tf_logfile"),
+       [](TForm1& f) { return new admin::Tf_logfile(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("TF_service"),
+       [](TForm1& f) { return new admin::TF_service(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_info1"), [](TForm1& f) { return new admin::Tf_info1(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_red"), [](TForm1& f) { return new shell::Tf_red(f.formEnvironment()); }},
       {QStringLiteral("Tf_search"), [](TForm1& f) { return new shell::Tf_search(f.formEnvironment(), f.services()); }},

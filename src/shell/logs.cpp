@@ -57,15 +57,21 @@ bool Logs::WriteLog(const QString& a, const QString& b) const { return appendLin
 
 bool Logs::WriteLogP(const QString& s) const { return appendLine(operationsLogPath(), s); }
 
-void Logs::rotate(const QString& archFolder) const {
+QString Logs::archiveFolder(const QString& archFolder, bool* standIn) const {
   QString typed = archFolder.trimmed();
   typed.replace(u'\\', u'/');
   // A relative folder, and the stand-in for a bare drive, lie beside these
   // logs, as they lie in the program folder for the program's own logs.
   const bool driveRoot = isWindowsDriveRoot(typed);
-  const QString archive = driveRoot                     ? folder() + kDriveStandIn + u'/'
-                          : isAbsoluteStoredPath(typed) ? withSlash(resolveProgramPath(typed))
-                                                        : withSlash(folder() + typed);
+  if (standIn) *standIn = driveRoot;
+  return driveRoot                     ? folder() + kDriveStandIn + u'/'
+         : isAbsoluteStoredPath(typed) ? withSlash(resolveProgramPath(typed))
+                                       : withSlash(folder() + typed);
+}
+
+void Logs::rotate(const QString& archFolder) const {
+  bool driveRoot = false;
+  const QString archive = archiveFolder(archFolder, &driveRoot);
   // The stand-in is ours to make: the default settings name a drive, and
   // rotation must work with them.
   if (driveRoot &&

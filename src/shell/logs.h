@@ -34,6 +34,10 @@ class Logs {
   // when a log is to move. An existing archive copy is never replaced; the
   // log then stays and grows, as it does when a typed folder is missing.
   void rotate(const QString& archFolder) const;
+  // The archive folder the setting names, with a trailing slash; `standIn`
+  // tells that it is the folder "archive" in place of a bare drive, which
+  // the program makes itself.
+  QString archiveFolder(const QString& archFolder, bool* standIn = nullptr) const;
   // Exit command: each log past 10,000,000 bytes is deleted.
   void deletelog() const;
 
