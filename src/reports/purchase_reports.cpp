@@ -1,6 +1,7 @@
 #include "reports/purchase_reports.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace reports {
 
@@ -52,7 +53,7 @@ Procurement procurement(shell::Db& db, const ProcurementRequest& request, RowCou
   QSqlQuery query = db.exec(
       QStringLiteral("select a.FID, trim(a.FNUMDOC), trim(a.FOSN), a.FSUMZ, a.FSUMR, a.FDATE, a.FTIME, "
                      "(select first 1 trim(f.FSHORTNAME) from TFIRM f where f.FOBJECT = a.FFIRM), trim(a.FAVTOR)") +
-          from + where + QStringLiteral(" order by a.FDATE, a.FNUMDOC"),
+          from + where,
       values);
   while (shell::Db::next(query)) {
     result.rows.push_back({query.value(0).toInt(), query.value(1).toString(), query.value(2).toString(),
@@ -60,10 +61,15 @@ Procurement procurement(shell::Db& db, const ProcurementRequest& request, RowCou
                            query.value(6).toTime(), query.value(7).toString(), query.value(8).toString()});
     if (counter) counter->add();
   }
-  QSqlQuery totals = db.exec(QStringLiteral("select sum(a.FSUMZ), sum(a.FSUMR)") + from + where, values);
-  if (shell::Db::next(totals)) {
-    result.sumZ = roundedSum(totals.value(0));
-    result.sumR = roundedSum(totals.value(1));
+  // By date and document number; sorted here, which keeps the engine on
+  // the date index instead of walking it in order.
+  std::stable_sort(result.rows.begin(), result.rows.end(), [](const ProcurementRow& x, const ProcurementRow& y) {
+    return x.date != y.date ? x.date < y.date : x.number < y.number;
+  });
+  // The totals of the same rows: the list is the selection whole.
+  for (const ProcurementRow& row : result.rows) {
+    result.sumZ += row.sumZ;
+    result.sumR += row.sumR;
   }
   return result;
 }

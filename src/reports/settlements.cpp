@@ -1,5 +1,6 @@
 #include "reports/settlements.h"
 
+#include <QHash>
 #include <QSqlQuery>
 
 namespace reports {
@@ -74,17 +75,31 @@ Settlement settlement(shell::Db& db, const SettlementRequest& request, RowCounte
   const QString journal = buyer ? QStringLiteral("TJRASCHOD") : QStringLiteral("TJPRICHOD");
   const QString cashTable = buyer ? QStringLiteral("TKASSAP") : QStringLiteral("TKASSAR");
 
-  const SettlementGoodsFilter plain = settlementGoodsFilter(request, QString());
+  // One pass over the documents with their journal rows: the list shows
+  // each document once, the sums count the joined rows by journal kind.
+  const SettlementGoodsFilter joined = settlementGoodsFilter(request, QStringLiteral("a."));
   QSqlQuery documents = db.exec(
-      QStringLiteral("select FID, FSUMZ, FSUMR, %1, FDATE, FTIME, trim(FAVTOR), %2 from %3 where%4 order by FID")
-          .arg(buyer ? QStringLiteral("FPORDER") : QStringLiteral("0"),
-               buyer ? QStringLiteral("trim(FOSN)") : QStringLiteral("''"), header, plain.where),
-      plain.values);
+      QStringLiteral("select a.FID, a.FSUMZ, a.FSUMR, %1, a.FDATE, a.FTIME, trim(a.FAVTOR), %2, b.FREG2 from %3 a "
+                     "left join %4 b on a.FNUMDOC = b.FNUMDOC where%5 order by a.FID, b.FID")
+          .arg(buyer ? QStringLiteral("a.FPORDER") : QStringLiteral("0"),
+               buyer ? QStringLiteral("trim(a.FOSN)") : QStringLiteral("''"), header, journal, joined.where),
+      joined.values);
+  Currency goods;
   while (shell::Db::next(documents)) {
+    const int fid = documents.value(0).toInt();
+    const Currency sumZ = roundedSum(documents.value(1));
+    const Currency sumR = roundedSum(documents.value(2));
+    const QVariant kind = documents.value(8);
+    // Sales count only sale documents (journal kind 0), returns only
+    // returns; receipts count whatever their kind, at their purchase sums.
+    if (!kind.isNull() && kind.toInt() == 0 && buyer) goods += sumR;
+    if (!kind.isNull() && kind.toInt() == 1) result.returns += sumR;
+    if (!result.documents.empty() && result.documents.back().fid == fid) continue;
+    if (!buyer) goods += sumZ;
     SettlementDocument row;
-    row.fid = documents.value(0).toInt();
-    row.sumZ = roundedSum(documents.value(1));
-    row.sumR = roundedSum(documents.value(2));
+    row.fid = fid;
+    row.sumZ = sumZ;
+    row.sumR = sumR;
     row.cashOrder = documents.value(3).toInt();
     row.date = documents.value(4).toDate();
     row.time = documents.value(5).toTime();
@@ -94,38 +109,24 @@ Settlement settlement(shell::Db& db, const SettlementRequest& request, RowCounte
     if (counter) counter->add();
   }
 
-  const SettlementCashFilter cash = settlementCashFilter(request);
-  result.cash = readSettlementCash(db, cashTable, cash, counter);
-  result.cashTotal = settlementKopecks(
-      settlementSum(db, QStringLiteral("select sum(FSUMDOC) from %1%2").arg(cashTable, cash.where), cash.values));
-
-  // Sales count only sale documents (journal kind 0) and returns only
-  // returns; receipts count whatever their kind, at their purchase sums.
-  const SettlementGoodsFilter joined = settlementGoodsFilter(request, QStringLiteral("a."));
-  const QString byKind =
-      QStringLiteral("select sum(a.%1) from %2 a join %3 b on a.FNUMDOC = b.FNUMDOC where b.FREG2 = ? and%4");
-  if (buyer)
-    result.goodsTotal = settlementKopecks(settlementSum(
-        db, byKind.arg(QStringLiteral("FSUMR"), header, journal, joined.where), QVariantList{0} + joined.values));
-  else
-    result.goodsTotal = settlementKopecks(
-        settlementSum(db, QStringLiteral("select sum(FSUMZ) from TDPRICHOD where%1").arg(plain.where), plain.values));
+  result.cash = readSettlementCash(db, cashTable, settlementCashFilter(request), counter);
+  Currency cash;
+  for (const SettlementCash& order : result.cash) cash += order.sum;
+  result.cashTotal = settlementKopecks(cash);
+  result.goodsTotal = settlementKopecks(goods);
   result.balance = settlementKopecks(result.cashTotal - result.goodsTotal);
-  result.returns = settlementSum(db, byKind.arg(QStringLiteral("FSUMR"), header, journal, joined.where),
-                                 QVariantList{1} + joined.values);
   return result;
 }
 
 std::vector<SettlementFinding> checkSettlement(const Settlement& settlement) {
   const bool buyer = settlement.side == SettlementSide::Buyer;
+  // The first order (by key) that names each document.
+  QHash<int, const SettlementCash*> firstOrder;
+  for (const SettlementCash& cash : settlement.cash)
+    if (!firstOrder.contains(cash.document)) firstOrder.insert(cash.document, &cash);
   std::vector<SettlementFinding> findings;
   for (const SettlementDocument& document : settlement.documents) {
-    const SettlementCash* order = nullptr;
-    for (const SettlementCash& cash : settlement.cash)
-      if (cash.document == document.fid) {
-        order = &cash;
-        break;
-      }
+    const SettlementCash* order = firstOrder.value(document.fid, nullptr);
     if (!order) {
       findings.push_back({FindingKind::NoCash, document.fid});
       continue;
