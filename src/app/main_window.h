@@ -244,6 +244,8 @@ class TForm1 : public shell::FormBase {
   bool wireGoodsReports(shell::FormBase* window);
   // The sales charts, summaries, seller and debts reports (sales_reports_wiring.cpp); false for another window.
   bool wireSalesReports(shell::FormBase* window);
+  // The settlements, procurement, profitability and repricing reports (purchase_reports_wiring.cpp).
+  bool wirePurchaseReports(shell::FormBase* window);
   bool backupReminderHost() const;
   void say(const QString& text);
 

@@ -193,6 +193,7 @@ void TForm1::windowCreated(shell::FormBase* window) {
   if (wirePacking(window)) return;
   if (wireReceiptJournals(window)) return;
   if (wireSalesReports(window)) return;
+  if (wirePurchaseReports(window)) return;
 
   if (wirePricing(window)) return;
 

@@ -228,11 +228,6 @@ const MenuEntry* menuEntry(QStringView name) {
 
 const QStringList& notYetWiredHandlers() {
   static const QStringList handlers = {
-      // Отчеты
-      "m_vzaimClick",
-      "m_otch_zakupClick",
-      "m_otch_pribylClick",
-      "m_otch_pereocClick",
       // The start list's key of the database switch.
       "YaChangeDB",
   };

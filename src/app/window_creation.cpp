@@ -89,9 +89,13 @@
 #include "reports/ui/dinamika.h"
 #include "reports/ui/dz.h"
 #include "reports/ui/ot_pp.h"
+#include "reports/ui/pcn.h"
 #include "reports/ui/pirog.h"
+#include "reports/ui/pribyl.h"
 #include "reports/ui/svod.h"
 #include "reports/ui/svod_kas.h"
+#include "reports/ui/svodz.h"
+#include "reports/ui/vzaim.h"
 #include "wholesale/ui/zp2.h"
 #include "wholesale/ui/zp3.h"
 // Stock balances on a date.
@@ -282,6 +286,18 @@ const QHash<QString, Factory>& factories() {
        [](TForm1& f) { return new reports::Tf_svod_kas(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_ot_pp"), [](TForm1& f) { return new reports::Tf_ot_pp(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_dz"), [](TForm1& f) { return new reports::Tf_dz(f.formEnvironment(), f.services()); }},
+      // The settlements, procurement, profitability and repricing reports.
+      {QStringLiteral("Tf_vzaim"), [](TForm1& f) { return new reports::Tf_vzaim(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_svodz"), [](TForm1& f) { return new reports::Tf_svodz(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_pcn"), [](TForm1& f) { return new reports::Tf_pcn(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_pribyl"),
+       [](TForm1& f) { return new reports::Tf_pribyl(f.formEnvironment(), f.services()); }},
+      // The profitability analysis's goods picker: a second window of the repricing picker's class.
+      {QStringLiteral("Tf_podbor4"),
+       [](TForm1& f) {
+         return new stock::Tf_podbor3(f.formEnvironment(), f.services(), nullptr,
+                                      stock::Tf_podbor3::Purpose::Profitability);
+       }},
   };
   return built;
 }

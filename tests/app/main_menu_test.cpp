@@ -323,22 +323,23 @@ TEST_F(MainMenuOnForm, WiredItemsRunTheirCommandsAndOthersStayOff) {
   bool users = false;
   bool request = false;
   menu.setHandler(QStringLiteral("m_usersClick"), [&] { users = true; });
-  menu.setHandler(QStringLiteral("m_vzaimClick"), [&] { request = true; });
+  menu.setHandler(QStringLiteral("MenuItem13Click"), [&] { request = true; });
 
   menu.item(u"m_users")->trigger();
   menu.item(u"MenuItem12")->trigger();  // no own handler: through the main window's table
-  menu.item(u"m_vzaim")->trigger();
+  menu.item(u"MenuItem13")->trigger();
   menu.item(u"MenuItem27")->trigger();  // a divider runs nothing
   EXPECT_TRUE(users);
   EXPECT_EQ(ran, QStringList{QStringLiteral("MenuItem12Click")});
-  EXPECT_FALSE(menu.item(u"m_vzaim")->isEnabled());
+  EXPECT_FALSE(menu.item(u"MenuItem13")->isEnabled());
   EXPECT_FALSE(request);
 
   // Whatever state is handed in, a command not built yet stays off.
   MenuState forced = app::designMenuState();
-  forced.at(u"m_otch").enabled = true;
+  forced.at(u"m_service").enabled = true;
+  forced.at(u"MenuItem13").enabled = true;
   menu.apply(forced);
-  EXPECT_FALSE(menu.item(u"m_vzaim")->isEnabled());
+  EXPECT_FALSE(menu.item(u"MenuItem13")->isEnabled());
 }
 
 TEST_F(MainMenuOnForm, ItemsBehindADisabledGroupAreOff) {

@@ -46,9 +46,11 @@ std::vector<catalog::GridColumn> goodsColumns() {
 
 }  // namespace
 
-Tf_podbor3::Tf_podbor3(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent)
-    : shell::FormBase(environment, parent), services_(services) {
-  setWindowTitle(QStringLiteral("Подбор для переоценки"));
+Tf_podbor3::Tf_podbor3(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent,
+                       Purpose purpose)
+    : shell::FormBase(environment, parent), services_(services), purpose_(purpose) {
+  setWindowTitle(purpose == Purpose::Profitability ? QStringLiteral("Подбор ")
+                                                   : QStringLiteral("Подбор для переоценки"));
   setWindowFlag(Qt::Tool);
   const std::vector<catalog::GridColumn> columns = goodsColumns();
   QStringList titles;
@@ -83,6 +85,8 @@ Tf_podbor3::Tf_podbor3(const shell::FormEnvironment& environment, shell::ShellSe
   m_edit = add<shell::TMenuItem>(QStringLiteral("m_edit"), QStringLiteral("Изменить "));
   MenuItem1 = add<shell::TMenuItem>(QStringLiteral("MenuItem1"), QStringLiteral("Добавить по текущей"));
   MenuItem3 = add<shell::TMenuItem>(QStringLiteral("MenuItem3"), QStringLiteral("Внести группу в пакет для выбора"));
+  MenuItem2 = new QAction(QStringLiteral("Рассчитать для группы"), this);
+  MenuItem2->setObjectName(QStringLiteral("MenuItem2"));
   m_add->setShortcut(Qt::Key_F3);
   m_edit->setShortcut(Qt::Key_F4);
 
@@ -117,7 +121,12 @@ void Tf_podbor3::layOut() {
   for (shell::TSpeedButton* button : {SpeedButton3, SpeedButton4, SpeedButton5, SpeedButton6, SpeedButton7})
     button->setFocusPolicy(Qt::NoFocus);
   popm_ = new QMenu(this);
-  popm_->addActions({m_add, m_edit, MenuItem1});
+  if (purpose_ == Purpose::Profitability) {
+    popm_->addAction(MenuItem2);
+    GroupBox1->hide();
+  } else {
+    popm_->addActions({m_add, m_edit, MenuItem1});
+  }
   for (QAction* item : popm_->actions()) item->setShortcutContext(Qt::WidgetShortcut);
   DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
   PopupMenu1_ = new QMenu(this);
@@ -172,6 +181,7 @@ void Tf_podbor3::connectHandlers() {
   connect(m_edit, &QAction::triggered, this, &Tf_podbor3::m_editClick);
   connect(MenuItem1, &QAction::triggered, this, &Tf_podbor3::MenuItem1Click);
   connect(MenuItem3, &QAction::triggered, this, &Tf_podbor3::MenuItem3Click);
+  connect(MenuItem2, &QAction::triggered, this, &Tf_podbor3::MenuItem2Click);
   connect(DBGrid1, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { popm_->popup(DBGrid1->viewport()->mapToGlobal(at)); });
   connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &Tf_podbor3::DBGrid1TitleClick);
@@ -199,7 +209,13 @@ void Tf_podbor3::connectHandlers() {
 
 QString& Tf_podbor3::searchText() { return services_.session.typeAheadText; }
 
-bool Tf_podbor3::ownerIsRepricing() const { return services_.session.goodsPickerMode == 1; }
+bool Tf_podbor3::ownerIsRepricing() const {
+  return purpose_ == Purpose::Repricing && services_.session.goodsPickerMode == 1;
+}
+
+bool Tf_podbor3::ownerIsProfitability() const {
+  return purpose_ == Purpose::Profitability && services_.session.goodsPickerMode == 2;
+}
 
 // ---- opening and the lists ----------------------------------------------------------
 
@@ -221,6 +237,25 @@ void Tf_podbor3::openFor(const QRect& document, int screenRight, int warehouse) 
   }
   selectGroupRow(0);
   services_.session.goodsPickerMode = 1;
+  show();
+  raise();
+  activateWindow();
+  DBGrid1->setFocus();
+}
+
+void Tf_podbor3::openForProfitability(const QRect& report, const QRect& screen) {
+  searchText().clear();
+  setGeometry(screen.right() - width() - kRightMargin, report.top(), width(),
+              std::max(200, screen.bottom() - 80 - report.top()));
+  showGoods(pickerOpeningGoods(false, 0));
+  try {
+    groups_->open(pickerOpeningGroups(false, 0));
+  } catch (const shell::DbError& error) {
+    say(error.text());
+  }
+  selectGroupRow(0);
+  services_.session.goodsPickerMode = 2;
+  DBGrid1->resizeColumnsToContents();
   show();
   raise();
   activateWindow();
@@ -306,7 +341,16 @@ void Tf_podbor3::DBGrid1TitleClick(int column) {
 
 // ---- handing over ----------------------------------------------------------------------
 
+void Tf_podbor3::MenuItem2Click() {
+  if (ownerIsProfitability() && hooks.profitGroup && goods_->isOpen()) hooks.profitGroup(goods_->query());
+}
+
 void Tf_podbor3::handOver(bool withMaker) {
+  if (ownerIsProfitability()) {
+    const int fid = currentGoodsKey();
+    if (fid != 0 && hooks.profitRow) hooks.profitRow(fid);
+    return;
+  }
   if (!ownerIsRepricing()) return;
   const int fid = currentGoodsKey();
   Tf_pereocenka* repricing = hooks.repricing ? hooks.repricing() : nullptr;
@@ -566,7 +610,7 @@ bool Tf_podbor3::eventFilter(QObject* watched, QEvent* event) {
       const QModelIndex index = DBGrid2->indexAt(mouse->position().toPoint());
       if (index.isValid()) selectGroupRow(index.row());
       showGoods(pickerAllGoods());
-      PopupMenu1_->popup(mouse->globalPosition().toPoint());
+      if (purpose_ == Purpose::Repricing) PopupMenu1_->popup(mouse->globalPosition().toPoint());
       return true;
     }
   }
@@ -579,6 +623,9 @@ void Tf_podbor3::closeEvent(QCloseEvent* event) {
   FormBase::closeEvent(event);
   if (ownerIsRepricing()) {
     if (Tf_pereocenka* repricing = hooks.repricing ? hooks.repricing() : nullptr) repricing->show();
+  }
+  if (ownerIsProfitability()) {
+    if (QWidget* report = hooks.profitability ? hooks.profitability() : nullptr) report->show();
   }
 }
 

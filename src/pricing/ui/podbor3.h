@@ -1,4 +1,4 @@
-// Tf_podbor3, "Подбор для переоценки": goods and groups beside the repricing window, one by one or as a batch.
+// Tf_podbor3, the goods picker of the repricing window and (as Tf_podbor4) of the profitability analysis.
 #pragma once
 
 #include "catalog/goods_list_model.h"
@@ -28,18 +28,29 @@ class Tf_pereocenka;
 // hands one goods row to AddStroka, "Внести в таблицу" the checked entries
 // of the batch list with a fixed price or a percentage. It writes nothing to
 // the database; the goods card saves what its commands open.
+// The profitability analysis has a second window of this class (the
+// program's Tf_podbor4): its differences are data here, the batch and the
+// card commands hidden, Enter and the popup handing goods to the report.
 class Tf_podbor3 : public shell::FormBase {
   Q_OBJECT
 
  public:
+  enum class Purpose { Repricing, Profitability };
+
   struct Hooks {
     std::function<Tf_pereocenka*()> repricing;
     std::function<catalog::Tf_e_nom*()> card;
     std::function<QWidget*()> mainWindow;
     QPointer<catalog::Tf_gal> pictures;
+    // The profitability analysis: one goods row, the whole current list,
+    // and the window shown again when the picker closes.
+    std::function<void(int goods)> profitRow;
+    std::function<void(const catalog::GoodsListQuery&)> profitGroup;
+    std::function<QWidget*()> profitability;
   };
 
-  Tf_podbor3(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent = nullptr);
+  Tf_podbor3(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent = nullptr,
+             Purpose purpose = Purpose::Repricing);
   ~Tf_podbor3() override;
 
   shell::TDBGrid* DBGrid1 = nullptr;  // goods
@@ -61,12 +72,18 @@ class Tf_podbor3 : public shell::FormBase {
   shell::TMenuItem* m_edit = nullptr;           // "Изменить " F4
   shell::TMenuItem* MenuItem1 = nullptr;        // "Добавить по текущей"
   shell::TMenuItem* MenuItem3 = nullptr;        // "Внести группу в пакет для выбора"
+  QAction* MenuItem2 = nullptr;                 // "Рассчитать для группы" (profitability)
+
+  Purpose purpose() const { return purpose_; }
 
   Hooks hooks;
 
   // The repricing window's "Подбор " and F8: the batch list emptied, the
   // goods and groups loaded, beside the screen's right edge below `document`.
   void openFor(const QRect& document, int screenRight, int warehouse);
+  // "Выбор товара" of the profitability window: goods neither deleted nor
+  // blocked, the live groups, at the screen's right edge level with `report`.
+  void openForProfitability(const QRect& report, const QRect& screen);
   // The menu's opening of the repricing window: list and price fields emptied.
   void clearBatch();
   // The goods card saved or closed: the live goods, on `fid`.
@@ -79,7 +96,8 @@ class Tf_podbor3 : public shell::FormBase {
   void selectGoodsRow(int row, int column = -1);
   void selectGroupRow(int row);
 
-  void DBGrid1DblClick();  // AddStroka with the manufacturer's price
+  void DBGrid1DblClick();  // AddStroka with the manufacturer's price; Stroka in the profitability picker
+  void MenuItem2Click();   // "Рассчитать для группы"
   void handOverEnter();    // AddStroka, the manufacturer's column empty
   void DBGrid1KeyPress(const QString& typed);
   void clearGoodsSearch();
@@ -107,6 +125,7 @@ class Tf_podbor3 : public shell::FormBase {
   void connectHandlers();
   bool showGoods(const catalog::GoodsListQuery& query, int locateFid = 0);
   bool ownerIsRepricing() const;
+  bool ownerIsProfitability() const;
   int currentGroupFid() const;
   void showBatch();
   void handOver(bool withMaker);
@@ -122,6 +141,7 @@ class Tf_podbor3 : public shell::FormBase {
   QMenu* PopupMenu1_ = nullptr;
   std::vector<BatchItem> batch_;
   int warehouse_ = 0;
+  Purpose purpose_ = Purpose::Repricing;
 };
 
 }  // namespace stock

@@ -1,0 +1,175 @@
+#include "reports/profitability.h"
+
+#include "reports/group_report.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace reports {
+
+using shell::Currency;
+
+namespace {
+
+// The journal conditions shared by every sum: the period and, when chosen,
+// the firm and the warehouse. Purchases and sales are kind 0, write-offs
+// are receipts of kind 1; all posted and not deleted.
+QString movementJournalWhere(const ProfitFilter& filter, QVariantList* values) {
+  QString where = QStringLiteral(" b.FDATE between ? and ? and b.FUD = 0 and b.FREG2 = ? and b.FREG1 = 1");
+  *values << filter.period.from << filter.period.to;
+  return where;
+}
+
+QString movementFilterTail(const ProfitFilter& filter, QVariantList* values) {
+  QString tail;
+  if (!filter.firm.trimmed().isEmpty()) {
+    tail += QStringLiteral(" and b.FPFIRM = ?");
+    *values << filter.firm.trimmed();
+  }
+  if (filter.warehouse != 0) {
+    tail += QStringLiteral(" and b.FSKLAD = ?");
+    *values << filter.warehouse;
+  }
+  return tail;
+}
+
+struct MovementStatement {
+  QString sql;
+  QVariantList values;
+};
+
+// kind: 0 purchases, 1 sales, 2 write-offs. With `goods`, that item only;
+// without, grouped by goods.
+MovementStatement movementStatement(int kind, const ProfitFilter& filter, std::optional<int> goods) {
+  const bool sales = kind == 1;
+  const QString lines = sales ? QStringLiteral("TDDRASCHOD") : QStringLiteral("TDDPRICHOD");
+  const QString journal = sales ? QStringLiteral("TJRASCHOD") : QStringLiteral("TJPRICHOD");
+  MovementStatement s;
+  const QString sums = sales ? QStringLiteral("sum(a.FKOL), sum(a.FSUMRS), sum(a.FSUMZS)")
+                             : QStringLiteral(
+                                   "sum(a.FKOL), cast(null as double precision), "
+                                   "cast(null as double precision)");
+  s.sql = QStringLiteral("select a.FTOVAR, %1 from %2 a join %3 b on a.FNUMDOC = b.FNUMDOC where")
+              .arg(sums, lines, journal);
+  s.sql += movementJournalWhere(filter, &s.values);
+  s.values << (kind == 2 ? 1 : 0);
+  s.sql += movementFilterTail(filter, &s.values);
+  if (goods) {
+    s.sql += QStringLiteral(" and a.FTOVAR = ?");
+    s.values << *goods;
+  }
+  s.sql += QStringLiteral(" group by a.FTOVAR");
+  return s;
+}
+
+void readMovements(shell::Db& db, int kind, const ProfitFilter& filter, std::optional<int> goods,
+                   QHash<int, GoodsMovement>* movements, RowCounter* counter) {
+  const MovementStatement s = movementStatement(kind, filter, goods);
+  QSqlQuery query = db.exec(s.sql, s.values);
+  while (shell::Db::next(query)) {
+    GoodsMovement& m = (*movements)[query.value(0).toInt()];
+    const std::optional<double> quantity =
+        query.value(1).isNull() ? std::nullopt : std::optional<double>(query.value(1).toDouble());
+    if (kind == 0) m.bought = quantity;
+    if (kind == 2) m.writtenOff = quantity;
+    if (kind == 1) {
+      m.sold = quantity;
+      m.saleSum = roundedSum(query.value(2));
+      m.saleCost = roundedSum(query.value(3));
+    }
+    if (counter) counter->add();
+  }
+}
+
+QString movedQuantityText(const std::optional<double>& quantity) {
+  return quantity ? numberText(*quantity) : QString();
+}
+
+Currency movedQuantity(const std::optional<double>& quantity) { return quantity ? roundedSum(*quantity) : Currency(); }
+
+// "quantity=R(price × quantity)".
+QString movedText(const std::optional<double>& quantity, Currency price) {
+  return movedQuantityText(quantity) + u'=' + amountText((price * movedQuantity(quantity)).rounded(2));
+}
+
+}  // namespace
+
+std::optional<ProfitGoods> profitGoods(shell::Db& db, int fid) {
+  QSqlQuery query =
+      db.exec(QStringLiteral("select FID, FKOD, FDESCR, FCENAZ, FCENAR from TNOMENKL where FID = ?"), {fid});
+  if (!shell::Db::next(query)) return std::nullopt;
+  return ProfitGoods{query.value(0).toInt(), query.value(1).toString().trimmed(), query.value(2).toString().trimmed(),
+                     roundedSum(query.value(3)), roundedSum(query.value(4))};
+}
+
+std::vector<ProfitGoods> profitGoodsList(shell::Db& db, const QString& sql, const QVariantList& values,
+                                         RowCounter* counter) {
+  QSqlQuery query = db.exec(sql, values);
+  const QSqlRecord record = query.record();
+  const int fid = record.indexOf(QStringLiteral("FID"));
+  const int code = record.indexOf(QStringLiteral("FKOD"));
+  const int name = record.indexOf(QStringLiteral("FDESCR"));
+  const int cost = record.indexOf(QStringLiteral("FCENAZ"));
+  const int price = record.indexOf(QStringLiteral("FCENAR"));
+  std::vector<ProfitGoods> goods;
+  while (shell::Db::next(query)) {
+    goods.push_back({query.value(fid).toInt(), query.value(code).toString().trimmed(),
+                     query.value(name).toString().trimmed(), roundedSum(query.value(cost)),
+                     roundedSum(query.value(price))});
+    if (counter) counter->add();
+  }
+  return goods;
+}
+
+GoodsMovement goodsMovement(shell::Db& db, int goods, const ProfitFilter& filter) {
+  QHash<int, GoodsMovement> movements;
+  for (int kind : {0, 1, 2}) readMovements(db, kind, filter, goods, &movements, nullptr);
+  return movements.value(goods);
+}
+
+QHash<int, GoodsMovement> goodsMovements(shell::Db& db, const ProfitFilter& filter, RowCounter* counter) {
+  QHash<int, GoodsMovement> movements;
+  for (int kind : {0, 1, 2}) readMovements(db, kind, filter, std::nullopt, &movements, counter);
+  return movements;
+}
+
+ProfitRow profitRow(const ProfitGoods& goods, const GoodsMovement& m) {
+  ProfitRow row;
+  const Currency sold = movedQuantity(m.sold);
+  const Currency expectedSum = goods.price * sold;
+  row.profit = (m.saleSum - m.saleCost).rounded(2);
+  row.expected = (expectedSum - m.saleCost).rounded(2);
+  row.shortfall = (expectedSum - m.saleSum).rounded(2);
+  row.cells = QStringList{goods.name,
+                          goods.code,
+                          amountText(goods.cost),
+                          amountText(goods.price),
+                          movedText(m.bought, goods.cost),
+                          movedText(m.sold, goods.price),
+                          amountText(row.profit),
+                          amountText(row.expected),
+                          amountText(row.shortfall),
+                          movedText(m.writtenOff, goods.price)};
+  return row;
+}
+
+std::vector<ProfitRow> groupProfit(shell::Db& db, const std::vector<ProfitGoods>& goods, const ProfitFilter& filter,
+                                   RowCounter* counter) {
+  const QHash<int, GoodsMovement> movements = goodsMovements(db, filter, counter);
+  std::vector<ProfitRow> rows;
+  rows.reserve(goods.size());
+  for (const ProfitGoods& item : goods) rows.push_back(profitRow(item, movements.value(item.fid)));
+  return rows;
+}
+
+QStringList profitCsvLines(const std::vector<QStringList>& grid) {
+  QStringList lines;
+  for (const QStringList& row : grid) {
+    QStringList cells;
+    for (const QString& cell : row) cells << quotedCell(cell);
+    lines << cells.join(u';');
+  }
+  return lines;
+}
+
+}  // namespace reports

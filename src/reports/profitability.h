@@ -1,0 +1,81 @@
+// The profitability analysis: bought, sold, written off and the profit of each goods item over a period.
+#pragma once
+
+#include "reports/period_report.h"
+#include "shell/currency.h"
+#include "shell/db.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+namespace reports {
+
+// A goods item as the picker's list holds it.
+struct ProfitGoods {
+  int fid = 0;
+  QString code;           // FKOD, trimmed
+  QString name;           // FDESCR, trimmed
+  shell::Currency cost;   // FCENAZ of the catalogue
+  shell::Currency price;  // FCENAR of the catalogue
+};
+
+// One catalogue row by its key; none when it is gone. Throws shell::DbError.
+std::optional<ProfitGoods> profitGoods(shell::Db& db, int fid);
+// Every row of a goods list's own statement (ours, its values bound), in
+// its order. Throws shell::DbError.
+std::vector<ProfitGoods> profitGoodsList(shell::Db& db, const QString& sql, const QVariantList& values,
+                                         RowCounter* counter = nullptr);
+
+// The documents read: the period, and the own firm and warehouse when chosen.
+struct ProfitFilter {
+  Period period;
+  QString firm;       // FPFIRM; empty reads every firm
+  int warehouse = 0;  // FSKLAD of the journal; 0 reads every warehouse
+};
+
+// What the posted, undeleted documents of the period moved of one goods
+// item. A quantity over no rows is none.
+struct GoodsMovement {
+  std::optional<double> bought;
+  std::optional<double> sold;
+  std::optional<double> writtenOff;
+  shell::Currency saleSum;   // Sr, the sale lines' FSUMRS
+  shell::Currency saleCost;  // Sz, their FSUMZS
+};
+
+// One goods item's movement, lines matched by its key. Throws shell::DbError.
+GoodsMovement goodsMovement(shell::Db& db, int goods, const ProfitFilter& filter);
+
+// Every goods item's movement in a few grouped statements, for a whole
+// list; the items without documents are absent. Throws shell::DbError.
+QHash<int, GoodsMovement> goodsMovements(shell::Db& db, const ProfitFilter& filter, RowCounter* counter = nullptr);
+
+inline constexpr int kProfitColumns = 12;
+
+// A report row: the ten filled cells (columns 10 and 11 stay empty) and
+// the three amounts the totals grow by.
+struct ProfitRow {
+  QStringList cells;
+  shell::Currency profit;     // R(Sr − Sz)
+  shell::Currency expected;   // R(price × Qs − Sz)
+  shell::Currency shortfall;  // R(price × Qs − Sr)
+};
+
+ProfitRow profitRow(const ProfitGoods& goods, const GoodsMovement& movement);
+
+// "Рассчитать для группы": a row for every goods item of the list, from
+// the grouped statements. Throws shell::DbError.
+std::vector<ProfitRow> groupProfit(shell::Db& db, const std::vector<ProfitGoods>& goods, const ProfitFilter& filter,
+                                   RowCounter* counter = nullptr);
+
+// The column titles after "Очистить отчет": message page 34 rows 1 to 10.
+inline constexpr int kProfitMessagePage = 34;
+
+// The grid as the CSV export writes it: every cell, ";" between cells,
+// UTF-8, a cell with ";" or a quote quoted.
+QStringList profitCsvLines(const std::vector<QStringList>& grid);
+
+}  // namespace reports

@@ -1,0 +1,319 @@
+#include "reports/ui/pribyl.h"
+
+#include "catalog/goods_list_query.h"
+#include "catalog/ui/kontr.h"
+#include "catalog/ui/sklads.h"
+#include "catalog/warehouse_store.h"
+#include "pricing/ui/podbor3.h"
+#include "reports/group_report.h"
+#include "reports/period_report.h"
+#include "shell/db_error.h"
+#include "shell/shell_services.h"
+
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTableWidget>
+
+namespace reports {
+
+namespace {
+
+constexpr int kProfitFirmCaller = 35;
+constexpr int kProfitWarehouseCaller = 21;
+constexpr int kProfitStartRows = 50;
+
+const QStringList& profitStartTitles() {
+  static const QStringList titles{QStringLiteral("Товар"),
+                                  QStringLiteral("код"),
+                                  QStringLiteral("Цена з. "),
+                                  QStringLiteral("Цена р."),
+                                  QStringLiteral("Закуплено(кол=сумм)"),
+                                  QStringLiteral("Продано (кол=сумм)"),
+                                  QStringLiteral("Полученная прибыль"),
+                                  QStringLiteral("Ожидаемая прибыль"),
+                                  QStringLiteral("Недобор"),
+                                  QStringLiteral("Списано")};
+  return titles;
+}
+
+void setProfitCell(QTableWidget* grid, int row, int column, const QString& text) {
+  QTableWidgetItem* item = grid->item(row, column);
+  if (!item) {
+    item = new QTableWidgetItem;
+    grid->setItem(row, column, item);
+  }
+  item->setText(text);
+}
+
+}  // namespace
+
+Tf_pribyl::Tf_pribyl(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent)
+    : FormBase(environment, parent), services_(services) {
+  setWindowTitle(QStringLiteral("Анализ прибыльности"));
+  setWindowFlag(Qt::Tool);
+  DateEdit1 = new shell::TDateEdit();
+  DateEdit2 = new shell::TDateEdit();
+  DBEdit3 = add<shell::TDBEdit>(QStringLiteral("DBEdit3"));
+  DBEdit2 = add<shell::TDBEdit>(QStringLiteral("DBEdit2"));
+  SpeedButton1 = add<shell::TSpeedButton>(QStringLiteral("SpeedButton1"), QStringLiteral("Выбор товара"));
+  SpeedButton2 = add<shell::TSpeedButton>(QStringLiteral("SpeedButton2"), QStringLiteral("Очистить отчет"));
+  SpeedButton3 = add<shell::TSpeedButton>(QStringLiteral("SpeedButton3"), QStringLiteral("В файл"));
+  SpeedButton7 = add<shell::TSpeedButton>(QStringLiteral("SpeedButton7"), QStringLiteral("Закрыть"));
+  Label1 = add<shell::TLabel>(QStringLiteral("Label1"), QStringLiteral("Полученная прибыль"));
+  Label6 = add<shell::TLabel>(QStringLiteral("Label6"));
+  Label2 = add<shell::TLabel>(QStringLiteral("Label2"), QStringLiteral("Ожидаемая прибыль"));
+  Label7 = add<shell::TLabel>(QStringLiteral("Label7"));
+  Label5 = add<shell::TLabel>(QStringLiteral("Label5"), QStringLiteral("Недобор"));
+  Label8 = add<shell::TLabel>(QStringLiteral("Label8"));
+  StringGrid1 = new QTableWidget(kProfitStartRows, kProfitColumns);
+  StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
+  SaveDialog1 = add<shell::TSaveDialog>(QStringLiteral("SaveDialog1"), QStringLiteral("Excel,Calc (*.CSV)|*.CSV"));
+  LabelBusy = add<shell::TLabel>(QStringLiteral("LabelBusy"));
+  layOut();
+
+  runner_ = std::make_unique<ReportRunner>(services_.db().params(), this);
+  connect(runner_.get(), &ReportRunner::started, this, [this] { LabelBusy->setText(QStringLiteral("Расчет...")); });
+  connect(runner_.get(), &ReportRunner::finished, this, [this] { LabelBusy->clear(); });
+  connect(SpeedButton1, &QToolButton::clicked, this, &Tf_pribyl::SpeedButton1Click);
+  connect(SpeedButton2, &QToolButton::clicked, this, &Tf_pribyl::SpeedButton2Click);
+  connect(SpeedButton3, &QToolButton::clicked, this, &Tf_pribyl::SpeedButton3Click);
+  connect(SpeedButton7, &QToolButton::clicked, this, &QWidget::close);
+  caller_ = catalog::PostCallers::shared().add(
+      kProfitFirmCaller,
+      {catalog::postListOf(catalog::PostFilter::OwnFirms), catalog::NewEntries::Unchanged,
+       [this](const catalog::PickedFirm& firm) { setFirm(firm.code()); },
+       [this] {
+         show();
+         activateWindow();
+       }},
+      windowClassName());
+  catalog::SkladCallers::of(services_).registerWriteBack(kProfitWarehouseCaller, this,
+                                                         [this](const catalog::WarehouseChoice& choice) {
+                                                           setWarehouse(choice.key);
+                                                           show();
+                                                           activateWindow();
+                                                         });
+  created();
+}
+
+Tf_pribyl::~Tf_pribyl() = default;
+
+void Tf_pribyl::layOut() {
+  DBEdit2->setReadOnly(true);
+  DBEdit3->setReadOnly(true);
+  SpeedButton3->setHint(QStringLiteral("Сохранить в файл"));
+  StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  StringGrid1->verticalHeader()->setVisible(false);
+  StringGrid1->horizontalHeader()->setVisible(false);
+  for (int c = 0; c < profitStartTitles().size(); ++c) setProfitCell(StringGrid1, 0, c, profitStartTitles()[c]);
+  DBEdit2->installEventFilter(this);
+  DBEdit3->installEventFilter(this);
+
+  auto* g = new QGridLayout(this);
+  g->addWidget(new QLabel(QStringLiteral("c")), 0, 0);
+  g->addWidget(DateEdit1, 0, 1);
+  g->addWidget(new QLabel(QStringLiteral("по")), 0, 2);
+  g->addWidget(DateEdit2, 0, 3);
+  g->addWidget(new QLabel(QStringLiteral("фирма")), 0, 4);
+  g->addWidget(DBEdit3, 0, 5);
+  g->addWidget(new QLabel(QStringLiteral("склад")), 0, 6);
+  g->addWidget(DBEdit2, 0, 7);
+  g->addWidget(SpeedButton1, 1, 0, 1, 2);
+  g->addWidget(SpeedButton2, 1, 2, 1, 2);
+  g->addWidget(SpeedButton3, 1, 4);
+  g->addWidget(LabelBusy, 1, 5, 1, 2);
+  g->addWidget(SpeedButton7, 1, 7);
+  g->addWidget(StringGrid1, 2, 0, 1, 8);
+  g->addWidget(Label1, 3, 0, 1, 2);
+  g->addWidget(Label6, 3, 2, 1, 2);
+  g->addWidget(Label2, 4, 0, 1, 2);
+  g->addWidget(Label7, 4, 2, 1, 2);
+  g->addWidget(Label5, 5, 0, 1, 2);
+  g->addWidget(Label8, 5, 2, 1, 2);
+  g->setRowStretch(2, 1);
+  resize(1100, 640);
+}
+
+void Tf_pribyl::openFromMenu(QPoint mainTopLeft) {
+  DateEdit1->setDate(QDate::currentDate());
+  DateEdit2->setDate(QDate::currentDate());
+  move(mainTopLeft + QPoint(0, 35));
+  setFirm(services_.settings.firm);
+  setWarehouse(services_.settings.sklad.trimmed().toInt());
+  services_.session.goodsPickerMode = 2;
+  show();
+  raise();
+  DateEdit1->setFocus();
+}
+
+void Tf_pribyl::setFirm(const QString& code) {
+  firm_ = code.trimmed();
+  DBEdit3->clear();
+  try {
+    DBEdit3->setText(services_.db()
+                         .scalar(QStringLiteral("select first 1 FSHORTNAME from TFIRM where FOBJECT = ?"), {firm_})
+                         .toString()
+                         .trimmed());
+  } catch (const shell::DbError& error) {
+    say(error.text());
+  }
+}
+
+void Tf_pribyl::setWarehouse(int key) {
+  warehouse_ = key;
+  DBEdit2->clear();
+  try {
+    DBEdit2->setText(
+        services_.db().scalar(QStringLiteral("select FDESCR from TSKLAD where FID = ?"), {key}).toString().trimmed());
+  } catch (const shell::DbError& error) {
+    say(error.text());
+  }
+}
+
+bool Tf_pribyl::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress) {
+    if (watched == DBEdit2) {
+      DBEdit2Click();
+      return true;
+    }
+    if (watched == DBEdit3) {
+      DBEdit3Click();
+      return true;
+    }
+  }
+  return FormBase::eventFilter(watched, event);
+}
+
+void Tf_pribyl::DBEdit2Click() {
+  if (!services_.settings.msklad) return;
+  if (catalog::Tf_sklad* picker = warehousePicker ? warehousePicker() : nullptr)
+    picker->showForCaller(kProfitWarehouseCaller, this);
+}
+
+void Tf_pribyl::DBEdit3Click() {
+  if (!services_.settings.msklad) return;
+  if (catalog::Tf_post* picker = firmPicker ? firmPicker() : nullptr)
+    picker->showFor(kProfitFirmCaller, pos(), windowClassName());
+}
+
+void Tf_pribyl::SpeedButton1Click() {
+  stock::Tf_podbor3* picker = goodsPicker ? goodsPicker() : nullptr;
+  if (!picker) return;
+  const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  services_.session.goodsPickerMode = 2;
+  picker->openForProfitability(frameGeometry(), screen->availableGeometry());
+}
+
+void Tf_pribyl::SpeedButton2Click() {
+  for (shell::TLabel* label : {Label6, Label7, Label8}) label->clear();
+  StringGrid1->clearContents();
+  for (shell::Currency& total : totals_) total = {};
+  nextRow_ = 0;
+  for (int c = 0; c < profitStartTitles().size(); ++c)
+    setProfitCell(StringGrid1, 0, c, services_.messages.mess(kProfitMessagePage, c + 1));
+}
+
+std::optional<ProfitFilter> Tf_pribyl::filter() {
+  QString error;
+  const auto period = readPeriod(DateEdit1->date(), DateEdit2->date(), &error);
+  if (!period) {
+    say(error);
+    return std::nullopt;
+  }
+  // The chosen firm and warehouse limit the documents read.
+  return ProfitFilter{*period, firm_, warehouse_};
+}
+
+void Tf_pribyl::addRow(const ProfitRow& row) {
+  const int r = nextRow_ + 1;
+  // The table grows with the rows instead of refusing the fiftieth.
+  if (r >= StringGrid1->rowCount()) StringGrid1->setRowCount(r + 1);
+  for (int c = 0; c < row.cells.size(); ++c) setProfitCell(StringGrid1, r, c, row.cells[c]);
+  totals_[0] += row.profit;
+  totals_[1] += row.expected;
+  totals_[2] += row.shortfall;
+  ++nextRow_;
+}
+
+void Tf_pribyl::showTotals() {
+  Label6->setText(amountText(totals_[0]));
+  Label7->setText(amountText(totals_[1]));
+  Label8->setText(amountText(totals_[2]));
+}
+
+void Tf_pribyl::Stroka(int goods) {
+  const std::optional<ProfitFilter> period = filter();
+  if (!period) return;
+  try {
+    const std::optional<ProfitGoods> item = profitGoods(services_.db(), goods);
+    if (!item) return;
+    addRow(profitRow(*item, goodsMovement(services_.db(), goods, *period)));
+  } catch (const shell::DbError& error) {
+    say(error.text());
+    return;
+  }
+  showTotals();
+}
+
+void Tf_pribyl::groupComputation(const catalog::GoodsListQuery& list) {
+  const std::optional<ProfitFilter> period = filter();
+  if (!period) return;
+  SpeedButton2Click();
+  const QString sql = list.sql();
+  const QVariantList values = list.values();
+  runner_->run<std::vector<ProfitRow>>(
+      [sql, values, period = *period](shell::Db& db, RowCounter& counter) {
+        return groupProfit(db, profitGoodsList(db, sql, values, &counter), period, &counter);
+      },
+      [this](const std::vector<ProfitRow>& rows) {
+        // The table sized to the list, then filled from its first row.
+        StringGrid1->setRowCount(std::max(StringGrid1->rowCount(), static_cast<int>(rows.size()) + kProfitStartRows));
+        StringGrid1->setUpdatesEnabled(false);
+        for (const ProfitRow& row : rows) addRow(row);
+        StringGrid1->setUpdatesEnabled(true);
+        showTotals();
+      },
+      [this](const QString& failure) { say(failure); });
+}
+
+QString Tf_pribyl::cellText(int row, int column) const {
+  const QTableWidgetItem* item = StringGrid1->item(row, column);
+  return item ? item->text() : QString();
+}
+
+void Tf_pribyl::SpeedButton3Click() {
+  QString path;
+  if (chooseSaveFile) {
+    path = chooseSaveFile(SaveDialog1);
+  } else {
+    const std::unique_ptr<QFileDialog> dialog = SaveDialog1->makeDialog(this);
+    dialog->setDefaultSuffix(QStringLiteral("csv"));
+    if (dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
+      path = dialog->selectedFiles().constFirst();
+  }
+  if (path.isEmpty()) return;
+  std::vector<QStringList> grid;
+  for (int r = 0; r < StringGrid1->rowCount(); ++r) {
+    QStringList cells;
+    for (int c = 0; c < StringGrid1->columnCount(); ++c) cells << cellText(r, c);
+    grid.push_back(cells);
+  }
+  const CsvWriteResult written = writeCsvFile(path, csvBytes(profitCsvLines(grid), CsvEncoding::Utf8));
+  if (!written.ok) say(written.message);
+}
+
+bool Tf_pribyl::waitForReport(int ms) { return runner_->waitForIdle(ms); }
+
+void Tf_pribyl::closeEvent(QCloseEvent* event) {
+  runner_->cancel();
+  if (stock::Tf_podbor3* picker = goodsPicker ? goodsPicker() : nullptr) picker->hide();
+  FormBase::closeEvent(event);
+}
+
+}  // namespace reports

@@ -1,0 +1,102 @@
+// Tf_pribyl, "Анализ прибыльности": a row per goods item from its picker, the three running totals, the CSV file.
+#pragma once
+
+#include "catalog/picker_callers.h"
+#include "reports/profitability.h"
+#include "shell/ui/date_edit.h"
+#include "shell/ui/form_base.h"
+
+#include <QPoint>
+#include <functional>
+#include <memory>
+
+class QTableWidget;
+
+namespace catalog {
+struct GoodsListQuery;
+class Tf_post;
+class Tf_sklad;
+}  // namespace catalog
+namespace shell {
+class ShellServices;
+}
+namespace stock {
+class Tf_podbor3;
+}
+
+namespace reports {
+
+class ReportRunner;
+
+class Tf_pribyl : public shell::FormBase {
+  Q_OBJECT
+
+ public:
+  Tf_pribyl(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent = nullptr);
+  ~Tf_pribyl() override;
+
+  shell::TDateEdit* DateEdit1 = nullptr;
+  shell::TDateEdit* DateEdit2 = nullptr;
+  shell::TDBEdit* DBEdit3 = nullptr;            // firm
+  shell::TDBEdit* DBEdit2 = nullptr;            // warehouse
+  shell::TSpeedButton* SpeedButton1 = nullptr;  // "Выбор товара"
+  shell::TSpeedButton* SpeedButton2 = nullptr;  // "Очистить отчет"
+  shell::TSpeedButton* SpeedButton3 = nullptr;  // CSV
+  shell::TSpeedButton* SpeedButton7 = nullptr;
+  shell::TLabel* Label1 = nullptr;
+  shell::TLabel* Label6 = nullptr;
+  shell::TLabel* Label2 = nullptr;
+  shell::TLabel* Label7 = nullptr;
+  shell::TLabel* Label5 = nullptr;
+  shell::TLabel* Label8 = nullptr;
+  QTableWidget* StringGrid1 = nullptr;
+  shell::TSaveDialog* SaveDialog1 = nullptr;
+  shell::TLabel* LabelBusy = nullptr;
+
+  std::function<QString(shell::TSaveDialog*)> chooseSaveFile;  // empty: cancelled
+  std::function<stock::Tf_podbor3*()> goodsPicker;
+  std::function<catalog::Tf_post*()> firmPicker;
+  std::function<catalog::Tf_sklad*()> warehousePicker;
+
+  // m_otch_pribylClick: today, the own firm and warehouse, picker mode 2;
+  // the table and the totals stay.
+  void openFromMenu(QPoint mainTopLeft);
+  void SpeedButton1Click();
+  void SpeedButton2Click();
+  void SpeedButton3Click();
+  void DBEdit2Click();
+  void DBEdit3Click();
+  void setFirm(const QString& code);
+  void setWarehouse(int key);
+  // The picker's Enter: one row for the goods item.
+  void Stroka(int goods);
+  // The picker's "Рассчитать для группы": the report cleared, a row for
+  // every goods item of the list.
+  void groupComputation(const catalog::GoodsListQuery& list);
+  bool waitForReport(int ms = 60000);
+  int rowsWritten() const { return nextRow_; }
+  shell::Currency totalProfit() const { return totals_[0]; }
+  shell::Currency totalExpected() const { return totals_[1]; }
+  shell::Currency totalShortfall() const { return totals_[2]; }
+  QString cellText(int row, int column) const;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void layOut();
+  std::optional<ProfitFilter> filter();
+  void addRow(const ProfitRow& row);
+  void showTotals();
+
+  shell::ShellServices& services_;
+  std::unique_ptr<ReportRunner> runner_;
+  int nextRow_ = 0;
+  shell::Currency totals_[3];
+  QString firm_;
+  int warehouse_ = 0;
+  catalog::PostCallers::Registration caller_;
+};
+
+}  // namespace reports

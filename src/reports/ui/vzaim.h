@@ -1,0 +1,102 @@
+// Tf_vzaim, "Взаиморасчеты": a counterparty's goods documents against its cash orders, the check and full balance.
+#pragma once
+
+#include "catalog/picker_callers.h"
+#include "reports/settlements.h"
+#include "shell/ui/date_edit.h"
+#include "shell/ui/form_base.h"
+
+#include <QPoint>
+#include <functional>
+#include <memory>
+
+class QStandardItemModel;
+
+namespace catalog {
+class Tf_post;
+class Tf_sklad;
+}  // namespace catalog
+namespace shell {
+class ShellServices;
+}
+
+namespace reports {
+
+class ReportRunner;
+
+class Tf_vzaim : public shell::FormBase {
+  Q_OBJECT
+
+ public:
+  Tf_vzaim(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent = nullptr);
+  ~Tf_vzaim() override;
+
+  shell::TGroupBox* GroupBox1 = nullptr;
+  shell::TDBEdit* DBEdit1 = nullptr;
+  shell::TRadioGroup* RadioGroup1 = nullptr;
+  shell::TDBEdit* DBEdit2 = nullptr;
+  shell::TDateEdit* DateEdit1 = nullptr;
+  shell::TDateEdit* DateEdit2 = nullptr;
+  shell::TCheckBox* ChBx_skl = nullptr;
+  shell::TCheckBox* ChBx_frm = nullptr;
+  shell::TSpeedButton* SpeedButton1 = nullptr;
+  shell::TButton* Button1 = nullptr;
+  shell::TButton* Button2 = nullptr;
+  shell::TSpeedButton* SpeedButton7 = nullptr;
+  shell::TLabel* Label2 = nullptr;
+  shell::TLabel* Label3 = nullptr;
+  shell::TEdit* Edit2 = nullptr;
+  shell::TEdit* Edit3 = nullptr;
+  shell::TEdit* Edit1 = nullptr;
+  shell::TLabel* Label6 = nullptr;
+  shell::TEdit* Edit4 = nullptr;
+  shell::TEdit* Edit5 = nullptr;
+  shell::TDBGrid* DBGrid_kp = nullptr;
+  shell::TDBGrid* DBGrid_kr = nullptr;
+  shell::TDBGrid* DBGrid_dr = nullptr;
+  shell::TDBGrid* DBGrid_dp = nullptr;
+  shell::TLabel* LabelBusy = nullptr;
+
+  std::function<catalog::Tf_post*()> counterpartyPicker;
+  std::function<catalog::Tf_sklad*()> warehousePicker;
+
+  // m_vzaimClick: the current warehouse, the default buyer, both dates today.
+  void openFromMenu(QPoint mainTopLeft);
+  void SpeedButton1Click();  // compute
+  void Button1Click();       // check
+  void Button2Click();       // full balance
+  void RadioGroup1Click();
+  void DBEdit1Click();
+  void DBEdit2Click();
+  void setCounterparty(const QString& code);
+  void setWarehouse(int key);
+  bool waitForReport(int ms = 60000);
+  const Settlement& shown() const { return shown_; }
+  // A cell click on a grid: the linked grid moves to the matching row.
+  void gridClicked(shell::TDBGrid* grid, int row);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void layOut();
+  void fill(const Settlement& settlement);
+  void showBalance(shell::TEdit* edit, shell::Currency balance, bool zeroGreen);
+  void clearLists();
+  QString mess(int number) const;
+
+  shell::ShellServices& services_;
+  std::unique_ptr<ReportRunner> runner_;
+  QStandardItemModel* cashIn_ = nullptr;    // SQL_kp
+  QStandardItemModel* cashOut_ = nullptr;   // SQL_kr
+  QStandardItemModel* sales_ = nullptr;     // SQL_dr
+  QStandardItemModel* receipts_ = nullptr;  // SQL_dp
+  Settlement shown_;
+  Counterparty counterparty_;
+  int warehouse_ = 0;
+  QString warehouseName_;
+  catalog::PostCallers::Registration caller_;
+};
+
+}  // namespace reports
