@@ -318,28 +318,21 @@ TEST_F(MainMenuOnForm, ShowsTheDesignStatesAtCreation) {
   EXPECT_TRUE(menu.item(u"MenuItem10")->isEnabled());
 }
 
-TEST_F(MainMenuOnForm, WiredItemsRunTheirCommandsAndOthersStayOff) {
+TEST_F(MainMenuOnForm, WiredItemsRunTheirCommands) {
   logIn(kAdministrator);
   bool users = false;
-  bool request = false;
+  bool audit = false;
   menu.setHandler(QStringLiteral("m_usersClick"), [&] { users = true; });
-  menu.setHandler(QStringLiteral("MenuItem13Click"), [&] { request = true; });
+  menu.setHandler(QStringLiteral("MenuItem13Click"), [&] { audit = true; });
 
   menu.item(u"m_users")->trigger();
   menu.item(u"MenuItem12")->trigger();  // no own handler: through the main window's table
   menu.item(u"MenuItem13")->trigger();
   menu.item(u"MenuItem27")->trigger();  // a divider runs nothing
   EXPECT_TRUE(users);
+  EXPECT_TRUE(audit);
   EXPECT_EQ(ran, QStringList{QStringLiteral("MenuItem12Click")});
-  EXPECT_FALSE(menu.item(u"MenuItem13")->isEnabled());
-  EXPECT_FALSE(request);
-
-  // Whatever state is handed in, a command not built yet stays off.
-  MenuState forced = app::designMenuState();
-  forced.at(u"m_service").enabled = true;
-  forced.at(u"MenuItem13").enabled = true;
-  menu.apply(forced);
-  EXPECT_FALSE(menu.item(u"MenuItem13")->isEnabled());
+  EXPECT_TRUE(menu.item(u"MenuItem13")->isEnabled());
 }
 
 TEST_F(MainMenuOnForm, ItemsBehindADisabledGroupAreOff) {
