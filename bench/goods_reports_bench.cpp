@@ -79,11 +79,16 @@ bool measure(benchdata::ShopRun& run) {
   lines.push_back({"margin, warehouse 1",
                    benchtiming::medianMicros([&] { reports::marginReport(db, 1, period, all); }, once),
                    benchtiming::medianMicros(marginRaw, once)});
+  // The report lists each item's group and name beside its sums and keeps the
+  // ticked groups' items: the card is part of the question, so the raw read
+  // joins it to the item's sums.
   const auto movementRaw = [&] {
-    rows(db.exec(QStringLiteral("select a.FTOVAR, sum(a.FKOL), sum(a.FKOL * a.FCENAR), sum(a.FKOL * a.FCENAZ) "
-                                "from TOSTATOK a where a.FSCLAD = 1 and a.FDATE between ? and ? and a.FKODOB = 2 "
-                                "and a.FCODEDOC = 2 group by a.FTOVAR"),
-                 span));
+    rows(db.exec(
+        QStringLiteral("select b.FGROUP, trim(b.FDESCR), s.* from (select a.FTOVAR, sum(a.FKOL) as K, "
+                       "sum(a.FKOL * a.FCENAR) as R, sum(a.FKOL * a.FCENAZ) as Z from TOSTATOK a where a.FSCLAD = 1 "
+                       "and a.FDATE between ? and ? and a.FKODOB = 2 and a.FCODEDOC = 2 group by a.FTOVAR) "
+                       "s join TNOMENKL b on b.FID = s.FTOVAR"),
+        span));
   };
   movementRaw();
   lines.push_back({"goods report, sales of warehouse 1",

@@ -115,17 +115,21 @@ int main(int argc, char** argv) {
          kRatio});
     lines.push_back(
         {QStringLiteral("sales structure"), warmMicros([&] { reports::salesStructure(db, period); }, rounds),
-         raw(QStringLiteral("select FTOVAR, sum(FSUMRS) from TOSTATOK where FKODOB = 2 and FDATE between ? and ? "
-                            "group by FTOVAR"),
+         // The sales by goods group: the group is the card's, so the raw read joins the cards too.
+         raw(QStringLiteral("select n.FGROUP, sum(t.FSUMRS) from TOSTATOK t join TNOMENKL n on n.FID = t.FTOVAR "
+                            "where t.FKODOB = 2 and t.FDATE between ? and ? and n.FUD = 0 group by n.FGROUP"),
              span),
          kRatio});
-    const long long rawSummary =
-        raw(QStringLiteral("select FFIRM, FSCLAD, sum(FSUMR), sum(FSUMZ) from TDPRICHOD where FDATE between ? and ? "
-                           "and FSCLAD = 1 group by FFIRM, FSCLAD"),
-            span) +
-        raw(QStringLiteral("select FFIRM, FSCLAD, sum(FSUMR), sum(FSUMZ) from TDRASCHOD where FDATE between ? and ? "
-                           "and FSCLAD = 1 group by FFIRM, FSCLAD"),
-            span);
+    // The posted documents of each page's two kinds: the state and the kind
+    // are the journal's, so the raw read joins it, led by the documents.
+    const auto rawPage = [&](const char* documents, const char* journal, int returnKind) {
+      return raw(QStringLiteral("select j.FREG2, a.FFIRM, a.FSCLAD, sum(a.FSUMR), sum(a.FSUMZ) from %1 a join %2 j "
+                                "on j.FNUMDOC = a.FNUMDOC || '' where a.FDATE between ? and ? and a.FSCLAD = 1 "
+                                "and j.FREG1 + 0 = 1 and j.FREG2 + 0 in (0, ?) group by j.FREG2, a.FFIRM, a.FSCLAD")
+                     .arg(QLatin1String(documents), QLatin1String(journal)),
+                 {period.from, period.to, returnKind});
+    };
+    const long long rawSummary = rawPage("TDPRICHOD", "TJPRICHOD", 3) + rawPage("TDRASCHOD", "TJRASCHOD", 1);
     lines.push_back({QStringLiteral("summary, both pages"),
                      warmMicros(
                          [&] {

@@ -98,6 +98,8 @@ const std::vector<SchemaStep>& schemaSteps() {
       {5, QStringLiteral("индексы списков услуг и клиентов"), QStringLiteral(":/db/upgrade/005-service-lists.sql")},
       {6, QStringLiteral("индексы отчетов по оборотам"), QStringLiteral(":/db/upgrade/006-turnover.sql")},
       {7, QStringLiteral("заголовок списка переоценки"), QStringLiteral(":/db/upgrade/007-repricing-header.sql")},
+      {8, QStringLiteral("индекс журнала движения товаров по складу и виду движения"),
+       QStringLiteral(":/db/upgrade/008-ledger-kind-index.sql")},
   };
   return steps;
 }

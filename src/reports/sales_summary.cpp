@@ -94,7 +94,7 @@ std::map<int, std::vector<CounterpartyRow>> summaryRows(shell::Db& db, const Kin
   for (const auto& [key, sum] : sums) {
     const auto& [kind, firm, store] = key;
     const QString name =
-        db.scalar(QStringLiteral("select first 1 FSHORTNAME from TFIRM where FOBJECT = ?"), {firm}).toString();
+        db.scalarPrepared(QStringLiteral("select first 1 FSHORTNAME from TFIRM where FOBJECT = ?"), {firm}).toString();
     rows[kind].push_back({roundedSum(sum.sumR), roundedSum(sum.sumZ), firm.trimmed(), store, name.trimmed()});
     if (counter) counter->add();
   }
@@ -135,32 +135,41 @@ SummaryPage salesPage(shell::Db& db, const Period& period, int warehouse, RowCou
 }
 
 std::vector<CashDay> cashSummary(shell::Db& db, const Period& period, RowCounter* counter) {
-  const auto daySums = [&](const QString& table) {
-    QHash<QDate, Currency> sums;
-    QSqlQuery query = db.exec(
-        QStringLiteral("select FDATE, sum(FSUMDOC) from %1 where FDATE between ? and ? group by FDATE").arg(table),
-        {period.from, period.to});
-    while (shell::Db::next(query)) {
-      sums.insert(query.value(0).toDate(), roundedSum(query.value(1)));
-      if (counter) counter->add();
-    }
-    return sums;
-  };
-  const QHash<QDate, Currency> receipts = daySums(QStringLiteral("TKASSAP"));
-  const QHash<QDate, Currency> outflows = daySums(QStringLiteral("TKASSAR"));
-
+  // One statement for the four figures (each part tagged): a statement each
+  // cost more in round trips than their reading of a period's few rows.
+  // 0: the day's receipts, 1: its outflows, 2: the balance of its last book
+  // row, 3: the balance of the last book row before the period.
+  enum Part { Receipts, Outflows, Balance, Opening };
+  QHash<QDate, Currency> receipts;
+  QHash<QDate, Currency> outflows;
   QHash<QDate, Currency> balances;
-  QSqlQuery last = db.exec(QStringLiteral("select k.FDATE, k.FITOGO from (select max(FID) as MID from TKASSA "
-                                          "where FDATE between ? and ? group by FDATE) m "
-                                          "join TKASSA k on k.FID = m.MID"),
-                           {period.from, period.to});
-  while (shell::Db::next(last)) {
-    balances.insert(last.value(0).toDate(), roundedSum(last.value(1)));
+  Currency balance;
+  QSqlQuery query = db.exec(
+      QStringLiteral("select 0, FDATE, sum(FSUMDOC) from TKASSAP where FDATE between ? and ? group by FDATE "
+                     "union all select 1, FDATE, sum(FSUMDOC) from TKASSAR where FDATE between ? and ? group by FDATE "
+                     "union all select 2, k.FDATE, k.FITOGO from (select max(FID) as MID from TKASSA where FDATE "
+                     "between ? and ? group by FDATE) m join TKASSA k on k.FID = m.MID "
+                     "union all select 3, cast(null as date), o.FITOGO from (select first 1 FITOGO from TKASSA "
+                     "where FDATE < ? order by FDATE desc, FID desc) o"),
+      {period.from, period.to, period.from, period.to, period.from, period.to, period.from});
+  while (shell::Db::next(query)) {
+    const Currency value = roundedSum(query.value(2));
+    switch (query.value(0).toInt()) {
+      case Receipts:
+        receipts.insert(query.value(1).toDate(), value);
+        break;
+      case Outflows:
+        outflows.insert(query.value(1).toDate(), value);
+        break;
+      case Balance:
+        balances.insert(query.value(1).toDate(), value);
+        break;
+      case Opening:
+        balance = value;
+        continue;  // not a row of the period
+    }
     if (counter) counter->add();
   }
-  Currency balance = roundedSum(
-      db.scalar(QStringLiteral("select first 1 FITOGO from TKASSA where FDATE < ? order by FDATE desc, FID desc"),
-                {period.from}));
 
   std::vector<CashDay> days;
   for (QDate day = period.from; day <= period.to; day = day.addDays(1)) {

@@ -73,7 +73,13 @@ int stepTheSchemaShows(shell::Db& db) {
   const bool serviceIndex = admin::hasIndex(db, QStringLiteral("IDX_TVIP_SHORTNAME_ID"));
   const bool turnoverIndex = admin::hasIndex(db, QStringLiteral("IDX_TDDUSLUGA_DATE"));
   const bool repricingHeader = admin::hasRelation(db, QStringLiteral("TPCNDOC"));
+  const bool ledgerKindIndex = admin::hasIndex(db, QStringLiteral("IDX_TOSTATOK_SKLAD_KIND_DATE"));
   db.rollback();
+  if (ledgerKindIndex)
+    return repricingHeader && turnoverIndex && serviceIndex && orderIndex && lockRow && keptTrigger && !oldIndex &&
+                   keyWidth == 20
+               ? 8
+               : -1;
   if (repricingHeader)
     return turnoverIndex && serviceIndex && orderIndex && lockRow && keptTrigger && !oldIndex && keyWidth == 20 ? 7
                                                                                                                 : -1;
@@ -157,7 +163,8 @@ INSTANTIATE_TEST_SUITE_P(
                     KillCase{"upgrade-4-written", 3}, KillCase{"upgrade-4-committed", 4}, KillCase{"upgrade-5-run", 4},
                     KillCase{"upgrade-5-written", 4}, KillCase{"upgrade-5-committed", 5}, KillCase{"upgrade-6-run", 5},
                     KillCase{"upgrade-6-written", 5}, KillCase{"upgrade-6-committed", 6}, KillCase{"upgrade-7-run", 6},
-                    KillCase{"upgrade-7-written", 6}, KillCase{"upgrade-7-committed", 7}),
+                    KillCase{"upgrade-7-written", 6}, KillCase{"upgrade-7-committed", 7}, KillCase{"upgrade-8-run", 7},
+                    KillCase{"upgrade-8-written", 7}, KillCase{"upgrade-8-committed", 8}),
     [](const testing::TestParamInfo<KillCase>& info) {
       return QString::fromLatin1(info.param.step).replace(u'-', u'_').toStdString();
     });

@@ -159,10 +159,15 @@ TEST_F(SalesReports, CounterpartySummaryCountsPostedDocumentsAndKeepsUnknownCoun
   turnovertest::addSale(db(), document(kDay, 100.25));
   turnovertest::addSale(db(), document(kDay, 30, 1, 1, QStringLiteral("P9")));
   turnovertest::addSale(db(), document(kDay, 70, 1, 0));
+  // A sale with a second posted journal row, a return's: counted once, as a sale.
+  const QString twice = turnovertest::addSale(db(), document(kDay, 8));
+  db().exec(QStringLiteral("insert into TJRASCHOD (FID, FNUMDOC, FSUMZ, FSUMR, FDATE, FTIME, FUD, FREG1, FREG2, "
+                           "FREG3, FREG4, FPFIRM, FSKLAD) values (?, ?, 4, 8, ?, '10:00:00', 0, 1, 1, 0, 0, '1', 1)"),
+            {db().idCounter(QStringLiteral("GEN_TJRASCHOD_ID")), twice, kDay});
   const auto sales = reports::salesPage(db(), Period{kDay, kDay}, 1);
-  EXPECT_EQ(sales.documentsTotal, *Currency::parse(QStringLiteral("100.25")));
+  EXPECT_EQ(sales.documentsTotal, *Currency::parse(QStringLiteral("108.25")));
   EXPECT_EQ(sales.returnsTotal, Currency::fromInt(30));
-  EXPECT_EQ(sales.total, *Currency::parse(QStringLiteral("70.25")));
+  EXPECT_EQ(sales.total, *Currency::parse(QStringLiteral("78.25")));
 }
 
 TEST_F(SalesReports, CashSummaryCarriesTheBalanceAcrossDaysWithoutEntries) {
