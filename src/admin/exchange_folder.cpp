@@ -124,6 +124,15 @@ ExchangeFileKind YaChangeDB(ExchangeFolderContext& context, const ExchangeFolder
     if (hooks.tell && !text.isEmpty()) hooks.tell(text);
   };
   const QString name = QFileInfo(found.path).fileName();
+  // A window that fails to open says why; the call is logged all the same.
+  const auto open = [&](const std::function<void(const QString&)>& hook) {
+    if (!hook) return;
+    try {
+      hook(found.path);
+    } catch (const std::exception& error) {
+      tell(reasonOf(error));
+    }
+  };
   switch (found.kind) {
     case ExchangeFileKind::Database: {
       const SwapOutcome swap =
@@ -150,11 +159,11 @@ ExchangeFileKind YaChangeDB(ExchangeFolderContext& context, const ExchangeFolder
       break;
     }
     case ExchangeFileKind::Catalogue:
-      if (hooks.openCatalogue) hooks.openCatalogue(found.path);
+      open(hooks.openCatalogue);
       log(QStringLiteral("Открыли форму загрузки номенклатуры из полученного файла ") + name);
       break;
     case ExchangeFileKind::Purchase:
-      if (hooks.openPurchase) hooks.openPurchase(found.path);
+      open(hooks.openPurchase);
       log(QStringLiteral("Открыли закупку из полученного файла ") + name);
       break;
     case ExchangeFileKind::None:

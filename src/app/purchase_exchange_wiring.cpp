@@ -57,6 +57,7 @@ bool TForm1::wirePurchaseExchange(shell::FormBase* window) {
     context.backup = {shell::dialogStartFolder(s.ArchFolder), s.gbak, s.ya_db_change};
     context.upgradeOptions.backupFolder = shell::programFolder() + QStringLiteral("backup");
     context.upgradeOptions.log = &services().logs;
+    context.log = &services().logs;
     context.upgrade = &upgrade;
     admin::ExchangeFolderHooks hooks;
     hooks.tell = [this](const QString& text) { say(text); };

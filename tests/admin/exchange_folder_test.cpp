@@ -2,16 +2,18 @@
 // live one (and the old one put back), and the exchange imports stopped dead at each named step.
 #include "admin/exchange_folder.h"
 
-#include "shell/drill_points.h"
 #include "support/test_database.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
+
+namespace admintest {
+// backup_drill_test.cpp
+bool killedAt(const QStringList& arguments, const char* step, const char* program);
+}  // namespace admintest
 
 namespace exchangefoldertest {
 namespace {
@@ -154,22 +156,6 @@ TEST(ReceivedDatabase, ReplacesTheLiveOneOnlyWhenItIsSound) {
   }
 }
 
-// Runs the drill desk until it ends; true when it was stopped dead.
-bool killedAt(const QStringList& arguments, const char* step) {
-  QProcess desk;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QString::fromLatin1(shell::kKillAtVariable), QString::fromLatin1(step));
-  desk.setProcessEnvironment(environment);
-  desk.setProcessChannelMode(QProcess::MergedChannels);
-  desk.start(QStringLiteral(EXCHANGE_DRILL), arguments);
-  if (!desk.waitForFinished(120000)) {
-    desk.kill();
-    desk.waitForFinished();
-    return false;
-  }
-  return desk.exitStatus() == QProcess::CrashExit;
-}
-
 TEST(StoppedExchange, LeavesTheOldOrTheNewDatabaseWholeAndTheFileInPlace) {
   struct Case {
     const char* step;
@@ -206,7 +192,8 @@ TEST(StoppedExchange, LeavesTheOldOrTheNewDatabaseWholeAndTheFileInPlace) {
       ASSERT_TRUE(out.open(QIODevice::WriteOnly));
       out.write(c.file);
     }
-    ASSERT_TRUE(killedAt({QString::fromLatin1(c.command), "--database", live, "--file", file}, c.step));
+    ASSERT_TRUE(admintest::killedAt({QString::fromLatin1(c.command), "--database", live, "--file", file}, c.step,
+                                    EXCHANGE_DRILL));
     admin::removeRestoreLeftover(live);
     shell::Db db;
     shell::ConnectionParams params;

@@ -76,6 +76,7 @@ Tf_obmen_z::Tf_obmen_z(const shell::FormEnvironment& environment, shell::ShellSe
   (new QHBoxLayout(special))->addWidget(Button1);
   layout->addWidget(special);
   DBGrid1->setMaximumHeight(120);
+  DBGrid1->setMinimumWidth(280);
 
   connect(SpeedButton5, &QToolButton::clicked, this, &Tf_obmen_z::SpeedButton5Click);
   connect(SpeedButton3, &QToolButton::clicked, this, &Tf_obmen_z::SpeedButton3Click);
