@@ -137,6 +137,8 @@ void Tf_obmen_z::openFromDocument(const QPoint& topLeft) {
 }
 
 void Tf_obmen_z::openWithFile(const QString& fileName) {
+  // New goods need a group to go under: the list is there to choose from.
+  if (groups_->rowCount() == 0) openGroups();
   show();
   raise();
   activateWindow();
