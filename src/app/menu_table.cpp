@@ -235,8 +235,6 @@ const QStringList& notYetWiredHandlers() {
       "m_otch_pereocClick",
       // Сервис
       "MenuItem13Click",
-      // The start list's key of the database switch.
-      "YaChangeDB",
   };
   return handlers;
 }
