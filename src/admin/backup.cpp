@@ -27,9 +27,6 @@ void rollbackQuietly(shell::Db& db) {
   }
 }
 
-namespace {
-
-// Opens the connection again after a swap or a failure; the reason when it cannot.
 QString reopen(shell::Db& db, const shell::ConnectionParams& params) {
   if (db.isConnected()) return {};
   try {
@@ -40,19 +37,20 @@ QString reopen(shell::Db& db, const shell::ConnectionParams& params) {
   }
 }
 
-// Reads the restored copy on a connection of its own: it opens, the restore
-// finished (a restore cut short leaves the database shut down), and its
-// schema version.
 int checkRestoredCopy(const shell::ConnectionParams& params) {
   shell::Db copy;
   copy.open(params);
   if (copy.scalar(QStringLiteral("select MON$SHUTDOWN_MODE from MON$DATABASE")).toInt() != 0)
     throw std::runtime_error("восстановление не завершено: резервная копия неполная или повреждена");
+  if (!copy.scalar(QStringLiteral("select 1 from RDB$RELATIONS where RDB$RELATION_NAME = 'TNOMENKL'")).isValid())
+    throw std::runtime_error("в базе данных нет таблиц программы");
   const int version = readSchemaVersion(copy);
   copy.rollback();
   copy.close();
   return version;
 }
+
+namespace {
 
 // The engine reports some failures of a restore only in its verbose output.
 struct RestoreErrors {

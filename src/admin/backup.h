@@ -69,6 +69,15 @@ QString archiveFolderProblem(const QString& folder);
 // Throws shell::DbError or std::runtime_error with the reason.
 void makeBackup(shell::Db& db, const QString& file, bool noGarbageCollection);
 
+// Opens the connection again after a swap or a failure; the reason when it cannot.
+QString reopen(shell::Db& db, const shell::ConnectionParams& params);
+
+// Reads a restored or received copy on a connection of its own: it opens,
+// the restore finished (a restore cut short leaves the database shut down),
+// it holds the program's tables; its schema version. Throws shell::DbError
+// or std::runtime_error with the reason.
+int checkRestoredCopy(const shell::ConnectionParams& params);
+
 // The restore beside the live database: the temporary file its name gets.
 QString restoreTempPath(const QString& databasePath);
 // A temporary restore left by a stop: removed before the database opens.

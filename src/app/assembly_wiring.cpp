@@ -103,6 +103,7 @@ void TForm1::wireAssembly(receipt::Tf_sborka* assembly) {
   costs->hooks.documentNumber = [assembly] { return assembly->ed_num->text(); };
   costs->hooks.documentDate = [assembly] { return assembly->ed_date->text(); };
   neighbours.openCostSheet = [costs](int product) { costs->openFor(product); };
+  neighbours.openExchange = [this](int top) { openPurchaseExchange(top); };
   assembly->setNeighbours(std::move(neighbours));
   receipt::SborkaDialogs dialogs;
   dialogs.input = [assembly](const QString& caption, const QString& prompt,

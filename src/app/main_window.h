@@ -240,6 +240,11 @@ class TForm1 : public shell::FormBase {
   void openSpecialService();
   // The settings window's FTP downloads and the backup's upload (exchange_wiring.cpp).
   void wireFtpTransfers(admin::Tf_sys* settings, admin::ServiceCommands& commands);
+  // The purchase CSV exchange window and the exchange folder dispatcher
+  // (purchase_exchange_wiring.cpp); false for another window.
+  bool wirePurchaseExchange(shell::FormBase* window);
+  // The documents' exchange buttons: the window at `top`, by the screen's right edge.
+  void openPurchaseExchange(int top);
   // The goods reports by group (goods_reports_wiring.cpp); false for another window.
   bool wireGoodsReports(shell::FormBase* window);
   // The sales charts, summaries, seller and debts reports (sales_reports_wiring.cpp); false for another window.

@@ -194,6 +194,7 @@ void TForm1::windowCreated(shell::FormBase* window) {
   if (wireReceiptJournals(window)) return;
   if (wireSalesReports(window)) return;
   if (wirePurchaseReports(window)) return;
+  if (wirePurchaseExchange(window)) return;
 
   if (wirePricing(window)) return;
 
@@ -344,6 +345,7 @@ void TForm1::windowCreated(shell::FormBase* window) {
     neighbours.openGoodsPicker = [this, purchases](std::optional<int> group, QRect) {
       openGoodsPicker(windows_.get<receipt::Tf_podbor>(), purchases, group);
     };
+    neighbours.openExchange = [this](int top) { openPurchaseExchange(top); };
     purchases->setNeighbours(std::move(neighbours));
     setHandler(QStringLiteral("m_oper_pClick"), [purchases] { purchases->openNewReceipt(); });
     connect(purchases, &receipt::Tf_prichod::closed, this, [this] {
@@ -697,6 +699,7 @@ void TForm1::wirePostings(shell::FormBase* window) {
   neighbours.hideGoodsPicker = [this] {
     if (auto* picker = windows_.get<receipt::Tf_opodbor>(); picker && picker->isVisible()) picker->hide();
   };
+  neighbours.openExchange = [this, postings] { openPurchaseExchange(postings->y()); };
   postings->setNeighbours(std::move(neighbours));
   if (auto* print = windows_.get<reports::Tf_print>()) {
     print->hooks.postingWarehouse = [postings] { return postings->ed_sklad->text(); };

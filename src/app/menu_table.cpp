@@ -227,10 +227,7 @@ const MenuEntry* menuEntry(QStringView name) {
 }
 
 const QStringList& notYetWiredHandlers() {
-  static const QStringList handlers = {
-      // The start list's key of the database switch.
-      "YaChangeDB",
-  };
+  static const QStringList handlers;
   return handlers;
 }
 

@@ -7,6 +7,7 @@
 #include "admin/ui/modul.h"
 #include "admin/ui/service.h"
 #include "catalog/ui/obmen.h"
+#include "receipt/ui/obmen_z.h"
 // The database cut.
 #include "admin/ui/srez_bd.h"
 #include "admin/ui/sys_opt.h"
@@ -276,6 +277,8 @@ const QHash<QString, Factory>& factories() {
        [](TForm1& f) { return new reports::Tf_otchinv(f.formEnvironment(), f.services()); }},
       // The exchange with other stores.
       {QStringLiteral("Tf_obmen"), [](TForm1& f) { return new catalog::Tf_obmen(f.formEnvironment(), f.services()); }},
+      {QStringLiteral("Tf_obmen_z"),
+       [](TForm1& f) { return new receipt::Tf_obmen_z(f.formEnvironment(), f.services()); }},
       {QStringLiteral("Tf_inet"), [](TForm1& f) { return new admin::Tf_inet(f.formEnvironment(), f.services()); }},
       // The sales charts, summaries, seller and debts reports.
       {QStringLiteral("Tf_dinamika"),

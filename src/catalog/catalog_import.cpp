@@ -2,6 +2,8 @@
 
 #include "shell/code_pages.h"
 #include "shell/currency.h"
+#include "shell/drill_points.h"
+#include "shell/posting_unit.h"
 
 #include <QDate>
 #include <QSet>
@@ -189,6 +191,12 @@ void raiseGenerators(shell::Db& db, const CatalogImport& import) {
       db.scalar(QStringLiteral("select gen_id(%1, cast(? as bigint)) from rdb$database").arg(QLatin1String(name)),
                 {highest - current});
   }
+}
+
+void commitCatalogImport(shell::Db& db, shell::PostingUnit& unit, const CatalogImport& import) {
+  raiseGenerators(db, import);
+  shell::drillPoint("import-before-commit");
+  unit.commit();
 }
 
 QString todaysCatalogFileName(const QDate& today, int store) {

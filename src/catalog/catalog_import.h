@@ -9,6 +9,10 @@
 #include <functional>
 #include <vector>
 
+namespace shell {
+class PostingUnit;
+}
+
 namespace catalog {
 
 inline constexpr int kImportColumns = 17;
@@ -51,6 +55,10 @@ CatalogImport importCatalogRows(shell::Db& db, const std::vector<QStringList>& r
 // are outside any transaction: call it before the commit, so that a failed
 // commit leaves only a gap in the keys, never rows a generator may hand out again.
 void raiseGenerators(shell::Db& db, const CatalogImport& import);
+
+// The import made permanent: the generators raised, then `unit` (holding the
+// import's rows) committed. Throws shell::DbError.
+void commitCatalogImport(shell::Db& db, shell::PostingUnit& unit, const CatalogImport& import);
 
 // "DD_MM_YY_N_nom.csv": today's catalogue file of the exchange folder for store N.
 QString todaysCatalogFileName(const QDate& today, int store);

@@ -13,9 +13,8 @@
 #include <QTemporaryDir>
 
 namespace admintest {
-namespace {
 
-// Runs the drill desk until it ends; true when it was stopped dead.
+// Runs a drill desk until it ends; true when it was stopped dead. The exchange drills use it too.
 bool killedAt(const QStringList& arguments, const char* step, const char* program = DESK_DRILL) {
   QProcess desk;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -30,6 +29,8 @@ bool killedAt(const QStringList& arguments, const char* step, const char* progra
   }
   return desk.exitStatus() == QProcess::CrashExit;
 }
+
+namespace {
 
 TEST(StoppedBackupOrDeletion, LeavesTheOldOrTheNewDatabaseWhole) {
   struct Case {

@@ -1,7 +1,6 @@
 #include "catalog/ui/obmen.h"
 
 #include "shell/db_error.h"
-#include "shell/drill_points.h"
 #include "shell/logs.h"
 #include "shell/posting_unit.h"
 #include "shell/program_folder.h"
@@ -197,9 +196,7 @@ void Tf_obmen::SpeedButton9Click() {
 void Tf_obmen::SpeedButton4Click() {
   if (!unit_) return;
   try {
-    raiseGenerators(*importDb_, import_);
-    shell::drillPoint("import-before-commit");
-    unit_->commit();
+    commitCatalogImport(*importDb_, *unit_, import_);
     unit_.reset();
   } catch (const shell::DbError& error) {
     dropPending();

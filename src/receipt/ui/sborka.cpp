@@ -134,6 +134,9 @@ void Tf_sborka::buildComponents() {
   SpeedButton2 = addTo<shell::TSpeedButton>(GroupBox2, QStringLiteral("SpeedButton2"), QStringLiteral("Справка"));
   SpeedButton7 = addTo<shell::TSpeedButton>(GroupBox2, QStringLiteral("SpeedButton7"), QStringLiteral("Закрыть"));
   SpeedButton12 = addTo<shell::TSpeedButton>(TabSheet2, QStringLiteral("SpeedButton12"), QStringLiteral("Ценники"));
+  SpeedButton11 =
+      addTo<shell::TSpeedButton>(GroupBox2, QStringLiteral("SpeedButton11"), QStringLiteral("Обмен(csv-формат)"));
+  SpeedButton11->setToolTip(QStringLiteral("Выгрузка/Загрузка через csv- файл"));
   ed_user->setToolTip(QStringLiteral("Текущий пользователь"));
   ed_kol->setToolTip(QStringLiteral("Количество"));
   SpeedButton2->setToolTip(QStringLiteral("Справка по размерам"));
@@ -188,6 +191,7 @@ void Tf_sborka::buildLayout() {
   totals->addWidget(SpeedButton2, 1, 6);
   totals->addWidget(SpeedButton3, 0, 7);
   totals->addWidget(SpeedButton7, 1, 7);
+  totals->addWidget(SpeedButton11, 0, 8);
 
   buildSavedGrid();
   auto* materials = new QVBoxLayout(TabSheet1);
@@ -217,6 +221,9 @@ void Tf_sborka::connectHandlers() {
   connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
   connect(SpeedButton7, &QToolButton::clicked, this, [this] { SpeedButton7Click(); });
   connect(SpeedButton12, &QToolButton::clicked, this, [this] { SpeedButton12Click(); });
+  connect(SpeedButton11, &QToolButton::clicked, this, [this] {
+    if (neighbours_.openExchange) neighbours_.openExchange(y());
+  });
   connect(MenuItem1, &QAction::triggered, this, [this] { MenuItem1Click(); });
   connect(MenuItem2, &QAction::triggered, this, [this] { MenuItem2Click(); });
   connect(StringGrid2, &QTableView::clicked, this, [this] { StringGrid2Click(); });
@@ -276,6 +283,7 @@ void Tf_sborka::openNewDocument() {
   ed_kol->setEnabled(true);
   SpeedButton5->setEnabled(true);
   SpeedButton3->setEnabled(true);
+  SpeedButton11->setVisible(services_.session.rights >= 3);
   SpeedButton2->setVisible(settings.siz);
   paint(Edit2, QPalette::Base, kEntryColour);
   Label18->clear();

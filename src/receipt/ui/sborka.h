@@ -52,6 +52,7 @@ struct SborkaNeighbours {
   std::function<void()> showSupplierPicker;                // Ctrl+F3: the counterparty list, suppliers
   std::function<void(const QString& goods)> showPicture;   // F7: the goods' picture window
   std::function<std::optional<QString>()> weighSavedLine;  // keypad minus in the saved quantity: one weight
+  std::function<void(int top)> openExchange;               // the purchase CSV exchange window
 };
 
 class Tf_sborka : public shell::FormBase {
@@ -104,6 +105,7 @@ class Tf_sborka : public shell::FormBase {
   shell::TSpeedButton* SpeedButton2 = nullptr;   // "Справка"
   shell::TSpeedButton* SpeedButton7 = nullptr;   // "Закрыть"
   shell::TSpeedButton* SpeedButton12 = nullptr;  // "Ценники" (cost tab)
+  shell::TSpeedButton* SpeedButton11 = nullptr;  // "Обмен(csv-формат)"
 
   AssemblyDocument& document() { return document_; }
   const ReceiptContext& context() const { return context_; }

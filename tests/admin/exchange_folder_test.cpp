@@ -1,0 +1,213 @@
+// The exchange folder dispatcher: the files it takes in their order, a received database checked before it replaces the
+// live one (and the old one put back), and the exchange imports stopped dead at each named step.
+#include "admin/exchange_folder.h"
+
+#include "support/test_database.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace admintest {
+// backup_drill_test.cpp
+bool killedAt(const QStringList& arguments, const char* step, const char* program);
+}  // namespace admintest
+
+namespace exchangefoldertest {
+namespace {
+
+void touch(const QString& path) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("x");
+}
+
+TEST(ExchangeFolder, FindsTheFirstKindInOrderWhateverTheCase) {
+  const QDate day(2025, 2, 1);
+  struct Case {
+    const char* name;
+    QStringList files;
+    admin::ExchangeFileKind kind;
+    const char* found;
+  };
+  using K = admin::ExchangeFileKind;
+  const Case cases[] = {
+      {"database before backup", {"derado7re.bak", "derado7re.fdb"}, K::Database, "derado7re.fdb"},
+      {"backup before catalogue", {"01_02_25_12_nom.csv", "Derado7RE.BAK"}, K::Backup, "Derado7RE.BAK"},
+      {"catalogue before purchase",
+       {"01_02_25_12_zak.csv", "01_02_25_12_NOM.csv"},
+       K::Catalogue,
+       "01_02_25_12_NOM.csv"},
+      {"purchase", {"01_02_25_12_zak.csv"}, K::Purchase, "01_02_25_12_zak.csv"},
+      {"yesterday's and storeless files",
+       {"31_01_25_12_nom.csv", "01_02_25_nom.csv", "01_02_25_1_zak.csv"},
+       K::None,
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir folder;
+    for (const QString& file : c.files) touch(folder.filePath(file));
+    const admin::ExchangeFile found = admin::findExchangeFile(folder.path(), day, 12);
+    EXPECT_EQ(found.kind, c.kind);
+    EXPECT_EQ(QFileInfo(found.path).fileName(), QString::fromUtf8(c.found));
+  }
+  EXPECT_EQ(admin::findExchangeFile(QString(), day, 12).kind, K::None);
+}
+
+TEST(ExchangeFolder, DispatchesOneFilePerCallAndLogsIt) {
+  QTemporaryDir folder, logs;
+  testsupport::TestDatabase base;
+  const shell::Logs log(logs.path() + u'/');
+  admin::ExchangeFolderContext context{base.db()};
+  context.folder = folder.path();
+  context.store = 2;
+  context.log = &log;
+  context.now = QDateTime(QDate(2024, 3, 5), QTime(10, 0));
+  QStringList opened;
+  admin::ExchangeFolderHooks hooks;
+  hooks.openCatalogue = [&](const QString& file) { opened << QStringLiteral("nom ") + QFileInfo(file).fileName(); };
+  hooks.openPurchase = [&](const QString& file) { opened << QStringLiteral("zak ") + QFileInfo(file).fileName(); };
+  EXPECT_EQ(admin::YaChangeDB(context, hooks), admin::ExchangeFileKind::None);
+  touch(folder.filePath("05_03_24_2_zak.csv"));
+  touch(folder.filePath("05_03_24_2_nom.csv"));
+  EXPECT_EQ(admin::YaChangeDB(context, hooks), admin::ExchangeFileKind::Catalogue);
+  // The window deletes the catalogue once committed; the purchase comes next.
+  QFile::remove(folder.filePath("05_03_24_2_nom.csv"));
+  EXPECT_EQ(admin::YaChangeDB(context, hooks), admin::ExchangeFileKind::Purchase);
+  EXPECT_EQ(opened, QStringList({"nom 05_03_24_2_nom.csv", "zak 05_03_24_2_zak.csv"}));
+  QFile file(log.eventLogPath());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(
+      QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts),
+      QStringList({"24-03-05 10:00:00;Ничего не обработали в папке обмена",
+                   "24-03-05 10:00:00;Открыли форму загрузки номенклатуры из полученного файла 05_03_24_2_nom.csv",
+                   "24-03-05 10:00:00;Открыли закупку из полученного файла 05_03_24_2_zak.csv"}));
+}
+
+// The operator declines the upgrade of an older database.
+class Declining : public admin::SchemaUpgradeListener {
+ public:
+  bool confirm(const QString&) override { return false; }
+  bool waitForOthers(const QString&) override { return false; }
+  void progress(const QString&, int, int) override {}
+};
+
+// A database file of its own with a marker: the goods name that tells old from new.
+QString databaseWith(const QString& path, const QString& marker, int version = admin::kSchemaVersion) {
+  EXPECT_TRUE(testsupport::copyTemplateDatabase(path));
+  shell::Db db;
+  shell::ConnectionParams params;
+  params.databaseName = path;
+  db.open(params);
+  db.exec(QStringLiteral("insert into TNOMENKL (FID, FKOD, FDESCR) values (90000, '90000', ?)"), {marker});
+  db.exec(QStringLiteral("update TDB_VERSION set FVERSION = ?"), {version});
+  db.commit();
+  db.close();
+  return path;
+}
+
+QString marker(shell::Db& db) {
+  const QString name = db.scalar(QStringLiteral("select trim(FDESCR) from TNOMENKL where FID = 90000")).toString();
+  db.commit();
+  return name;
+}
+
+TEST(ReceivedDatabase, ReplacesTheLiveOneOnlyWhenItIsSound) {
+  struct Case {
+    const char* name;
+    int version;  // 0: a damaged file
+    bool replaced;
+  };
+  const Case cases[] = {
+      {"sound", admin::kSchemaVersion, true},
+      {"damaged", 0, false},
+      {"newer program", admin::kSchemaVersion + 1, false},
+      {"older, upgrade declined: the old one put back", admin::kSchemaVersion - 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir home, exchange;
+    const QString live = databaseWith(home.filePath("shop.fdb"), QStringLiteral("old"));
+    const QString received = exchange.filePath("DERADO7RE.FDB");
+    if (c.version == 0) {
+      QFile damaged(received);
+      ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+      damaged.write(QByteArray(8192, 'z'));
+    } else {
+      databaseWith(received, QStringLiteral("new"), c.version);
+    }
+    shell::Db db;
+    shell::ConnectionParams params;
+    params.databaseName = live;
+    db.open(params);
+    Declining upgrade;
+    const admin::SwapOutcome outcome =
+        admin::replaceWithReceived(db, received, QDateTime(QDate(2024, 3, 5), QTime(10, 1, 2)), {}, &upgrade);
+    EXPECT_EQ(outcome.ok, c.replaced) << outcome.message.toStdString();
+    ASSERT_TRUE(db.isConnected());
+    EXPECT_EQ(marker(db), c.replaced ? QStringLiteral("new") : QStringLiteral("old"));
+    EXPECT_EQ(QFileInfo::exists(received), !c.replaced);
+    EXPECT_FALSE(QFileInfo::exists(admin::restoreTempPath(live)));
+    if (c.replaced) EXPECT_TRUE(QFileInfo::exists(home.filePath("05_03_24_100102_shop.fdb")));
+    if (!c.replaced) EXPECT_FALSE(outcome.message.isEmpty());
+  }
+}
+
+TEST(StoppedExchange, LeavesTheOldOrTheNewDatabaseWholeAndTheFileInPlace) {
+  struct Case {
+    const char* step;
+    const char* command;
+    QByteArray file;  // the exchange file; empty: a received database
+    bool newer;
+  };
+  const Case cases[] = {
+      {"import-before-commit", "catalogue", "Бытовая химия;;;;;;;;;;;;;;;;0_15;\nМыло;;шт.;10;20;;;500;;;;;;;;;t;\n",
+       false},
+      {"purchase-goods-before-commit", "purchase", "Мыло;;;10;20;3\nКрем;;;1;2;1\n", false},
+      {"exchange-db-set-aside", "received", {}, false},
+      {"exchange-db-moved-in", "received", {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step);
+    QTemporaryDir home, exchange;
+    const QString live = databaseWith(home.filePath("shop.fdb"), QStringLiteral("old"));
+    {
+      // The purchase's goods get group 7.
+      shell::Db db;
+      shell::ConnectionParams params;
+      params.databaseName = live;
+      db.open(params);
+      db.exec(QStringLiteral("insert into TPGROUP (FID, FKOD, FDESCR, FUD) values (7, '7', 'Группа', 0)"));
+      db.commit();
+    }
+    const QString file =
+        exchange.filePath(c.file.isEmpty() ? QStringLiteral("DERADO7RE.FDB") : QStringLiteral("in.csv"));
+    if (c.file.isEmpty()) {
+      databaseWith(file, QStringLiteral("new"));
+    } else {
+      QFile out(file);
+      ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+      out.write(c.file);
+    }
+    ASSERT_TRUE(admintest::killedAt({QString::fromLatin1(c.command), "--database", live, "--file", file}, c.step,
+                                    EXCHANGE_DRILL));
+    admin::removeRestoreLeftover(live);
+    shell::Db db;
+    shell::ConnectionParams params;
+    params.databaseName = live;
+    db.open(params);
+    EXPECT_EQ(marker(db), c.newer ? QStringLiteral("new") : QStringLiteral("old"));
+    // Nothing of an import half there.
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from TNOMENKL where FDESCR in ('Мыло', 'Крем')")).toInt(), 0);
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from TPGROUP where FID in (7, 15)")).toInt(), c.newer ? 0 : 1);
+    db.commit();
+    // The file is still where it came: the next call finds it again.
+    EXPECT_TRUE(QFileInfo::exists(file));
+  }
+}
+
+}  // namespace
+}  // namespace exchangefoldertest
