@@ -297,10 +297,7 @@ const QHash<QString, Factory>& factories() {
        [](TForm1& f) { return new reports::Tf_pribyl(f.formEnvironment(), f.services()); }},
       // The profitability analysis's goods picker: a second window of the repricing picker's class.
       {QStringLiteral("Tf_podbor4"),
-       [](TForm1& f) {
-         return new stock::Tf_podbor3(f.formEnvironment(), f.services(), nullptr,
-                                      stock::Tf_podbor3::Purpose::Profitability);
-       }},
+       [](TForm1& f) { return new stock::Tf_podbor4(f.formEnvironment(), f.services()); }},
   };
   return built;
 }

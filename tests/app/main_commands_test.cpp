@@ -4,6 +4,7 @@
 #include "app/main_menu.h"
 #include "app/main_window.h"
 #include "app/menu_table.h"
+#include "app/window_creation.h"
 #include "sale/entry_keys.h"
 #include "sale/ui/raschod.h"
 #include "shell/db.h"
@@ -64,6 +65,19 @@ TEST_F(MainCommands, EveryCommandSentByNameIsAnswered) {
   // A command listed as waiting for its window must not be answered already.
   for (const QString& waiting : app::notYetWiredHandlers())
     EXPECT_FALSE(form->hasHandler(waiting)) << waiting.toStdString();
+}
+
+// Every window made at the start is reached by its own name: a second window
+// of a shared class that reported the first one's name was never registered,
+// and the command that opens it did nothing.
+TEST_F(MainCommands, EveryWindowMadeAtTheStartIsRegisteredUnderItsName) {
+  start({});
+  for (const app::WindowSlot& slot : app::windowCreationOrder()) {
+    if (!slot.create) continue;
+    const shell::FormBase* window = form->windows().find(slot.windowClass);
+    ASSERT_TRUE(window) << slot.windowClass.toStdString();
+    EXPECT_EQ(window->windowClassName(), slot.windowClass);
+  }
 }
 
 // The newer driver's Z report hides the sale window's journal button until

@@ -125,5 +125,13 @@ TEST_F(RepricingPicker, StaysOnANarrowScreen) {
   EXPECT_EQ(picker.x() + picker.width(), 1920 - 5) << "a wide screen keeps the right edge's margin";
 }
 
+TEST_F(RepricingPicker, ProfitabilityOpeningStaysOnANarrowScreen) {
+  picker.close();
+  picker.resize(1335, 511);
+  picker.openForProfitability(window.frameGeometry(), QRect(0, 0, 1280, 1024));
+  EXPECT_GE(picker.x(), 0);
+  EXPECT_LE(picker.x() + picker.width(), 1280 - 5);
+}
+
 }  // namespace
 }  // namespace pricingtest

@@ -245,8 +245,11 @@ void Tf_podbor3::openFor(const QRect& document, int screenRight, int warehouse) 
 
 void Tf_podbor3::openForProfitability(const QRect& report, const QRect& screen) {
   searchText().clear();
-  setGeometry(screen.right() - width() - kRightMargin, report.top(), width(),
-              std::max(200, screen.bottom() - 80 - report.top()));
+  // Kept whole on a screen narrower than the design width, as the repricing opening does.
+  const int room = screen.width() - kRightMargin;
+  const int wide = room > 0 ? std::min(width(), room) : width();
+  resize(wide, std::max(200, screen.bottom() - 80 - report.top()));
+  move(std::max(screen.left(), screen.right() - wide - kRightMargin), report.top());
   showGoods(pickerOpeningGoods(false, 0));
   try {
     groups_->open(pickerOpeningGroups(false, 0));

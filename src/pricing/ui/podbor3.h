@@ -144,4 +144,14 @@ class Tf_podbor3 : public shell::FormBase {
   Purpose purpose_ = Purpose::Repricing;
 };
 
+// "Подбор " of the profitability analysis: the same picker under a window name of
+// its own, so the registry keeps it beside the repricing one.
+class Tf_podbor4 : public Tf_podbor3 {
+  Q_OBJECT
+
+ public:
+  Tf_podbor4(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent = nullptr)
+      : Tf_podbor3(environment, services, parent, Purpose::Profitability) {}
+};
+
 }  // namespace stock
