@@ -195,6 +195,9 @@ TEST_F(ObmenWindow, RowsWaitUnseenUntilCommittedAndCloseDropsThem) {
   EXPECT_GE(db().scalar("select gen_id(GEN_TNOMENKL_ID, 0) from rdb$database").toInt(), 11);
 }
 
+// The window and its close button stay on a 1280-pixel screen.
+TEST_F(ObmenWindow, FitsANarrowScreen) { EXPECT_LE(window_.minimumSizeHint().width(), 1200); }
+
 TEST_F(ObmenWindow, ABadFileLeavesTheImportOff) {
   const QString bad = folder_.filePath("bad.csv");
   QFile file(bad);

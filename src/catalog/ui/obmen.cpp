@@ -58,10 +58,12 @@ Tf_obmen::Tf_obmen(const shell::FormEnvironment& environment, shell::ShellServic
   top->addWidget(L_fname, 1);
   top->addWidget(RadioGroup1);
   layout->addLayout(top);
-  auto* legend = new QHBoxLayout;
-  for (const char* text : kLegend) legend->addWidget(new QLabel(QString::fromUtf8(text)));
-  legend->addStretch();
-  layout->addLayout(legend);
+  // One wrapping line: sixteen labels side by side made the window wider than a 1280-pixel screen.
+  QStringList legendTexts;
+  for (const char* text : kLegend) legendTexts << QString::fromUtf8(text);
+  auto* legend = new QLabel(legendTexts.join(QStringLiteral("  ")));
+  legend->setWordWrap(true);
+  layout->addWidget(legend);
   layout->addWidget(StringGrid1, 1);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(SpeedButton9);
