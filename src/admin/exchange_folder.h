@@ -36,10 +36,10 @@ SwapOutcome replaceWithReceived(shell::Db& db, const QString& received, const QD
 
 struct ExchangeFolderContext {
   shell::Db& db;
-  QString folder;  // yafolder
-  int store = 0;   // id_mag
-  BackupSettings backup;
-  SchemaUpgradeOptions upgradeOptions;
+  QString folder{};  // yafolder
+  int store = 0;     // id_mag
+  BackupSettings backup{};
+  SchemaUpgradeOptions upgradeOptions{};
   SchemaUpgradeListener* upgrade = nullptr;
   const shell::Logs* log = nullptr;
   QDateTime now = QDateTime::currentDateTime();
