@@ -151,8 +151,11 @@ TEST(ReceivedDatabase, ReplacesTheLiveOneOnlyWhenItIsSound) {
     EXPECT_EQ(marker(db), c.replaced ? QStringLiteral("new") : QStringLiteral("old"));
     EXPECT_EQ(QFileInfo::exists(received), !c.replaced);
     EXPECT_FALSE(QFileInfo::exists(admin::restoreTempPath(live)));
-    if (c.replaced) EXPECT_TRUE(QFileInfo::exists(home.filePath("05_03_24_100102_shop.fdb")));
-    if (!c.replaced) EXPECT_FALSE(outcome.message.isEmpty());
+    if (c.replaced) {
+      EXPECT_TRUE(QFileInfo::exists(home.filePath("05_03_24_100102_shop.fdb")));
+    } else {
+      EXPECT_FALSE(outcome.message.isEmpty());
+    }
   }
 }
 
