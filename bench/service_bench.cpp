@@ -2,7 +2,7 @@
 // month of sales added; and the audit viewer's load and text filter of a 1,000,000-line operations log beside a plain
 // read of the file's lines.
 #include "admin/audit_log.h"
-#include "admin/special_service.h"
+#include "admin/repair_tools.h"
 #include "bench/bench_timing.h"
 #include "bench/shop_data.h"
 

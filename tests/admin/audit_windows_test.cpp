@@ -1,5 +1,5 @@
 // The audit viewer and the special service window driven as an operator would, on a test database and program folder.
-#include "admin/special_service.h"
+#include "admin/repair_tools.h"
 #include "admin/ui/logfile.h"
 #include "admin/ui/service.h"
 #include "shell/program_folder.h"

@@ -1,6 +1,6 @@
 #include "admin/ui/service.h"
 
-#include "admin/special_service.h"
+#include "admin/repair_tools.h"
 #include "shell/db_error.h"
 #include "shell/program_folder.h"
 #include "shell/ui/dialog_texts.h"

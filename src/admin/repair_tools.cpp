@@ -1,4 +1,4 @@
-#include "admin/special_service.h"
+#include "admin/repair_tools.h"
 
 #include "catalog/barcode_store.h"
 #include "shell/posting_unit.h"

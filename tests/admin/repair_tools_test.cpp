@@ -1,5 +1,5 @@
 // The special service tools on a test database: posting checks, the date move, number checks, price and barcode loads.
-#include "admin/special_service.h"
+#include "admin/repair_tools.h"
 #include "fiscal/cash_book.h"
 #include "stock/kept_balances.h"
 #include "support/cash_rows.h"

@@ -1,4 +1,4 @@
-// The special service tools: posting checks, a day's sales moved to a date, number checks, price and barcode loads.
+// Repair tools: posting checks, a day's sales moved to a date, number checks, price and barcode loads.
 #pragma once
 
 #include "shell/db.h"
