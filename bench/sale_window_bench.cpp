@@ -1,5 +1,6 @@
 // Times a scan at the sale window: from the Enter of a scanned code typed into the entry line to the line shown, the
 // totals updated and what changed painted, beside the raw indexed look-up of its goods.
+#include "bench/bench_timing.h"
 #include "bench/connection_kinds.h"
 #include "bench/scan_timing.h"
 #include "bench/shop_data.h"
@@ -18,6 +19,9 @@
 #include <vector>
 
 namespace {
+
+// Codes timed a run: enough for a stable p99 by default, the full count on request.
+int scans() { return benchtiming::rounds(benchscan::kCodes, 500); }
 
 void send(QWidget* widget, int key, const QString& text) {
   QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
@@ -73,7 +77,7 @@ bool measure(benchdata::ShopRun& run) {
   PaintWatch grid(window.StringGrid2->viewport());
   PaintWatch whole(nullptr);
 
-  const std::vector<QString> codes = benchscan::plainCodes();
+  const std::vector<QString> codes = benchscan::plainCodes(scans());
   benchscan::RawScan raw(db);
   const benchscan::Figures rawFigures = benchscan::timeEach(codes, [&](const QString& c) { raw.goodsRow(c); });
 
@@ -112,7 +116,7 @@ bool measure(benchdata::ShopRun& run) {
     windowArea += whole.area;
   };
   const QRect viewport = window.StringGrid2->viewport()->rect();
-  std::printf("scan at the sale window, %d codes on %d goods:\n", benchscan::kCodes, benchdata::kGoods);
+  std::printf("scan at the sale window, %d codes on %d goods:\n", scans(), benchdata::kGoods);
   bool within = true;
   for (const bool again : {false, true}) {
     gridPaints = gridArea = windowPaints = windowArea = 0;
@@ -120,22 +124,22 @@ bool measure(benchdata::ShopRun& run) {
     readyUs.clear();
     const benchscan::Figures scan = benchscan::timeEach(
         codes, [&](const QString&) { enter(again); }, [&](const QString& c) { typeDigits(c, again); });
-    const double scans = 2.0 * benchscan::kCodes;
+    const double scanned = 2.0 * scans();
     std::printf("%s median %8.1f us (raw %6.1f, +%6.1f), p99 %8.1f us (raw %6.1f, +%6.1f)\n",
                 again ? "Enter to its line raised, painted   " : "Enter to a new line shown, painted  ", scan.medianUs,
                 rawFigures.medianUs, scan.medianUs - rawFigures.medianUs, scan.p99Us, rawFigures.p99Us,
                 scan.p99Us - rawFigures.p99Us);
     // The first pass only warms up.
-    readyUs.erase(readyUs.begin(), readyUs.begin() + benchscan::kCodes);
+    readyUs.erase(readyUs.begin(), readyUs.begin() + scans());
     std::printf("  of which the line and the totals ready: median %8.1f us, p99 %8.1f us\n", percentile(readyUs, 50),
                 percentile(readyUs, 99));
     std::printf("  painted a scan: the grid %.1f times, %.1f%% of its %dx%d view; in all %.1f widgets, %.0f px\n",
-                gridPaints / scans, 100.0 * gridArea / scans / (viewport.width() * viewport.height()), viewport.width(),
-                viewport.height(), windowPaints / scans, windowArea / scans);
-    std::printf("  lines shown: %d of %d\n", shown / 2, benchscan::kCodes);
+                gridPaints / scanned, 100.0 * gridArea / scanned / (viewport.width() * viewport.height()),
+                viewport.width(), viewport.height(), windowPaints / scanned, windowArea / scanned);
+    std::printf("  lines shown: %d of %d\n", shown / 2, scans());
     // The ceiling leaves more than ten times the measured time, also through
     // the server under load (p99 up to about 7 ms).
-    within = within && shown == 2 * benchscan::kCodes && scan.p99Us <= rawFigures.p99Us + 100000.0;
+    within = within && shown == 2 * scans() && scan.p99Us <= rawFigures.p99Us + 100000.0;
   }
   return within;
 }

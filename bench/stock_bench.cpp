@@ -227,7 +227,7 @@ int main(int argc, char** argv) {
     compareInserts(db, true);
     compareInserts(db, false);
     // Last: its rounds with the trigger inactive leave the kept names behind the catalogue.
-    compareReloads(db, shop.folder(), 10'000);
+    compareReloads(db, shop.folder(), benchtiming::rounds(10'000, 2'000));
 
     // Ceilings at more than ten times the measured times (about 0.25 s and 1.1 s
     // for one warehouse, 0.7 s and 3 s for all): a failure means something

@@ -4,6 +4,9 @@
 
 #include <QSqlQuery>
 #include <algorithm>
+#include <exception>
+#include <optional>
+#include <thread>
 #include <vector>
 
 namespace turnover {
@@ -53,16 +56,17 @@ OpeningStock openingStock(shell::Db& db, const BalanceRequest& request, reports:
   return opening;
 }
 
-Currency receiptRepricing(shell::Db& db, const BalanceRequest& request, const QHash<int, Currency>& openingPrice,
-                          reports::RowCounter* counter) {
+// Receipts of the period in the warehouse, by goods and key.
+struct Receipt {
+  int goods;
+  qint64 key;
+  Currency before;  // the balance before the receipt
+  Currency price;
+};
+
+std::vector<Receipt> periodReceipts(shell::Db& db, const BalanceRequest& request, reports::RowCounter* counter) {
   // Read in the index's order and put in goods and key order here: the
   // server's sort would write every receipt row of the period out first.
-  struct Receipt {
-    int goods;
-    qint64 key;
-    Currency before;  // the balance before the receipt
-    Currency price;
-  };
   std::vector<Receipt> receipts;
   QSqlQuery query =
       db.exec(QStringLiteral("select FTOVAR, FID, FKOL, FITOGO, FCENAR from TOSTATOK where FSCLAD = ? and FDATE "
@@ -76,6 +80,10 @@ Currency receiptRepricing(shell::Db& db, const BalanceRequest& request, const QH
   }
   std::sort(receipts.begin(), receipts.end(),
             [](const Receipt& a, const Receipt& b) { return a.goods != b.goods ? a.goods < b.goods : a.key < b.key; });
+  return receipts;
+}
+
+Currency receiptRepricing(const std::vector<Receipt>& receipts, const QHash<int, Currency>& openingPrice) {
   Currency total;
   int previousGoods = 0;
   Currency previousPrice;
@@ -97,6 +105,41 @@ Currency receiptRepricing(shell::Db& db, const BalanceRequest& request, const QH
   return total;
 }
 
+// The opening stock on a connection of its own, read while the caller reads
+// the period: the stock procedure before the period is the balance's longest
+// step, and nothing else waits for it. Where no second connection opens, the
+// caller's one reads it afterwards.
+class OpeningBeside {
+ public:
+  OpeningBeside(const shell::ConnectionParams& params, const BalanceRequest& request, reports::RowCounter* counter)
+      : reader_([this, params, request, counter] {
+          shell::Db own;
+          try {
+            own.open(params);
+          } catch (const shell::DbError&) {
+            return;
+          }
+          opened_ = true;
+          try {
+            opening_ = openingStock(own, request, counter);
+          } catch (...) {
+            failed_ = std::current_exception();
+          }
+        }) {}
+
+  OpeningStock take(shell::Db& db, const BalanceRequest& request, reports::RowCounter* counter) {
+    reader_.join();
+    if (failed_) std::rethrow_exception(failed_);
+    return opened_ ? std::move(opening_) : openingStock(db, request, counter);
+  }
+
+ private:
+  OpeningStock opening_;
+  bool opened_ = false;
+  std::exception_ptr failed_;
+  std::jthread reader_;  // last: started once the fields it writes exist, joined before they go
+};
+
 }  // namespace
 
 BalanceResult referenceBalance(shell::Db& db, const BalanceRequest& request, reports::RowCounter* counter) {
@@ -104,6 +147,8 @@ BalanceResult referenceBalance(shell::Db& db, const BalanceRequest& request, rep
   if (request.receiptsAtCost) return result;
   result.ran = true;
   result.valued = !request.salesAtCost;
+  std::optional<OpeningBeside> opening;
+  if (result.valued) opening.emplace(db.params(), request, counter);
 
   TotalsRequest totals;
   totals.period = request.period;
@@ -122,8 +167,6 @@ BalanceResult referenceBalance(shell::Db& db, const BalanceRequest& request, rep
                 {request.period.from, request.period.to, request.warehouse}));
 
   if (!result.valued) return result;
-  const OpeningStock opening = openingStock(db, request, counter);
-  result.opening = opening.value;
   {
     QSqlQuery query = db.exec(QStringLiteral("select sum(a.FSUMRN), sum(a.FSUMRO) from TPCN a join TNOMENKL b on b.FID "
                                              "= a.FTOVAR where a.FDATE between ? and ? and b.FSKLAD = ?"),
@@ -131,8 +174,11 @@ BalanceResult referenceBalance(shell::Db& db, const BalanceRequest& request, rep
     if (shell::Db::next(query))
       result.repricingDocuments = reports::roundedSum(query.value(0)) - reports::roundedSum(query.value(1));
   }
-  result.receiptRepricing = receiptRepricing(db, request, opening.price, counter);
+  const std::vector<Receipt> receipts = periodReceipts(db, request, counter);
   result.closing = stockValue(db, request.firmCode, request.warehouse, request.period.to);
+  const OpeningStock stock = opening->take(db, request, counter);
+  result.opening = stock.value;
+  result.receiptRepricing = receiptRepricing(receipts, stock.price);
   result.repricing =
       result.closing - result.opening - result.stocktaking - result.purchased + result.writtenOff + result.sold;
   return result;

@@ -7,6 +7,10 @@
 #include "turnover/reference_balance.h"
 
 #include <gtest/gtest.h>
+#include <QHash>
+#include <QSqlQuery>
+#include <optional>
+#include <random>
 
 using shell::Currency;
 using turnovertest::DocumentRow;
@@ -133,6 +137,8 @@ void addBalanceFixture(shell::Db& db) {
           {QDate(2024, 3, 15)});
   db.exec(QStringLiteral("insert into TPCN (FID, FTOVAR, FDATE, FSUMRN, FSUMRO) values (1, 1, ?, 5, 3)"),
           {QDate(2024, 3, 16)});
+  // The balance reads the opening stock on a connection of its own: posted work only.
+  db.commit();
 }
 
 // The stock procedure's rows valued one by one, as the balance was first
@@ -181,6 +187,71 @@ TEST(ReferenceBalance, ClosesOnASmallLedgerWithHalvesToEven) {
   EXPECT_EQ(told.messages.front(), QStringLiteral("Расчитываем входные остатки на 0 часов начала периода"));
   EXPECT_EQ(told.messages.back(), QStringLiteral("Расчитываемый остаток"));
   EXPECT_EQ(fields.back().first, turnover::BalanceField::Closing);
+}
+
+// The opening stock and the receipts' repricing walked row by row, as the
+// balance was first written: the opening rows priced one by one, the
+// period's receipts in goods and key order, each against the price before it.
+std::pair<Currency, Currency> openingAndReceiptsRowByRow(shell::Db& db, int warehouse, const reports::Period& period) {
+  Currency opening;
+  QHash<int, Currency> openingPrice;
+  QSqlQuery stock = db.exec(QStringLiteral("select FTOVAR, FITOGO, FCENAR from SP_GETOSTATOK_A('F1', ?, ?)"),
+                            {warehouse, period.from.addDays(-1)});
+  while (shell::Db::next(stock)) {
+    const Currency price = Currency::fromVariant(stock.value(2));
+    openingPrice.insert(stock.value(0).toInt(), price);
+    opening += *Currency::fromVariant(stock.value(1)).checkedProduct(price, 2);
+  }
+  QSqlQuery receipts = db.exec(QStringLiteral("select FTOVAR, FKOL, FITOGO, FCENAR from TOSTATOK where FSCLAD = ? "
+                                              "and FDATE between ? and ? and FKODOB = 1 and FCODEDOC = 1 order by "
+                                              "FTOVAR, FID"),
+                               {warehouse, period.from, period.to});
+  Currency repricing;
+  int previousGoods = 0;
+  Currency previousPrice;
+  while (shell::Db::next(receipts)) {
+    const int goods = receipts.value(0).toInt();
+    const Currency price = Currency::fromVariant(receipts.value(3));
+    std::optional<Currency> base;
+    if (goods != previousGoods) {
+      if (openingPrice.contains(goods)) base = openingPrice.value(goods);
+    } else {
+      base = previousPrice;
+    }
+    const Currency before = Currency::fromVariant(receipts.value(2)) - Currency::fromVariant(receipts.value(1));
+    if (base && *base != price) repricing += *before.checkedProduct(price - *base, 2);
+    previousGoods = goods;
+    previousPrice = price;
+  }
+  return {opening, repricing};
+}
+
+TEST(ReferenceBalance, OpeningAndReceiptRepricingAsRowByRowOnRandomReceipts) {
+  testsupport::TestDatabase database;
+  shell::Db& db = database.db();
+  for (int goods = 1; goods <= 12; ++goods)
+    testsupport::addGoods(db, testsupport::GoodsRow(goods, QStringLiteral("Товар %1").arg(goods)).withWarehouse(1));
+  // Prices and quantities whose products end on half a kopeck, or past it.
+  const double prices[] = {0.125, 0.2, 0.145, 1.005, 3, 0.005};
+  const double quantities[] = {1, 2.5, 3, 0.005, 7};
+  std::mt19937 random(20261214);
+  const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+  for (int n = 0; n < 150; ++n) {
+    // Goods 12 has no receipt before the period, so its first one has no opening price.
+    const int goods = 1 + pick(12);
+    const QDate date = goods == 12 ? QDate(2024, 3, 1 + pick(31)) : QDate(2024, 2, 1).addDays(pick(60));
+    addLedger(db, goods, 1 + pick(2), date, quantities[pick(5)], prices[pick(6)]);
+  }
+  db.commit();
+  turnover::BalanceRequest request;
+  request.period = kMarch;
+  request.warehouse = 1;
+  request.firmCode = QStringLiteral("F1");
+  const turnover::BalanceResult r = turnover::referenceBalance(db, request);
+  const auto [opening, repricing] = openingAndReceiptsRowByRow(db, 1, kMarch);
+  EXPECT_FALSE(repricing.isZero());
+  EXPECT_EQ(r.opening, opening);
+  EXPECT_EQ(r.receiptRepricing, repricing);
 }
 
 TEST(ReferenceBalance, PriceCheckBoxesDecideWhatRuns) {
