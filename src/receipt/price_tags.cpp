@@ -11,7 +11,6 @@
 #include <QSet>
 #include <QSqlField>
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -198,43 +197,63 @@ int PriceTagRow::columnAt(const QString& column) {
   return static_cast<int>(columns().indexOf(column.toUpper()));
 }
 
-quint64 PriceTagRow::bitsAt(quint32 at) const {
-  quint64 bits = 0;
-  std::memcpy(&bits, data_.constData() + at, sizeof bits);
-  return bits;
+namespace {
+
+// Where a column's value is: its kind in the low bits, the rest its place.
+constexpr int kKindBits = 3;
+constexpr quint32 kKindMask = (1u << kKindBits) - 1;
+constexpr qsizetype kFarthestPlace = (qsizetype(1) << (32 - kKindBits)) - 1;
+// A text whose length and trailing blanks fit 16 bits each.
+bool shortText(qsizetype size, qsizetype blanks) { return size <= 0xffff && blanks <= 0xffff; }
+qsizetype trimmedSize(const QString& text) {
+  qsizetype size = text.size();
+  while (size > 0 && text[size - 1] == QLatin1Char(' ')) --size;
+  return size;
 }
 
-void PriceTagRow::appendBits(quint64 bits) {
-  char16_t chars[sizeof bits / sizeof(char16_t)];
-  std::memcpy(chars, &bits, sizeof bits);
+}  // namespace
+
+template <typename T>
+T PriceTagRow::read(quint32 at) const {
+  T value;
+  std::memcpy(&value, data_.constData() + at, sizeof value);
+  return value;
+}
+
+template <typename T>
+void PriceTagRow::write(T value) {
+  char16_t chars[sizeof value / sizeof(char16_t)];
+  std::memcpy(chars, &value, sizeof value);
   data_.append(QStringView(chars, std::size(chars)));
 }
 
 QVariant PriceTagRow::valueAt(int column) const {
   if (column < 0 || column >= kColumnCount) return {};
-  const quint32 at = at_[static_cast<size_t>(column)];
-  switch (kinds_[static_cast<size_t>(column)]) {
+  const quint32 cell = at_[static_cast<size_t>(column)];
+  const quint32 at = cell >> kKindBits;
+  const auto text = [&](qsizetype size, qsizetype blanks, quint32 from) {
+    QString value(size + blanks, Qt::Uninitialized);
+    std::copy_n(data_.constData() + from, size, value.data());
+    std::fill_n(value.data() + size, blanks, QLatin1Char(' '));
+    return value;
+  };
+  switch (static_cast<Kind>(cell & kKindMask)) {
     case Kind::Unset:
       return {};
     case Kind::Null:
-      return QVariant(QMetaType(static_cast<int>(bitsAt(at))));
-    case Kind::Text: {
-      const quint64 header = bitsAt(at);
-      const auto size = static_cast<qsizetype>(header & 0xffffffffu);
-      const auto blanks = static_cast<qsizetype>(header >> 32);
-      QString text(size + blanks, Qt::Uninitialized);
-      std::copy_n(data_.constData() + at + 4, size, text.data());
-      std::fill_n(text.data() + size, blanks, QLatin1Char(' '));
-      return text;
-    }
+      return QVariant(QMetaType(read<qint32>(at)));
+    case Kind::Text:
+      return text(read<quint16>(at), read<quint16>(at + 1), at + 2);
+    case Kind::LongText:
+      return text(read<quint32>(at), read<quint32>(at + 2), at + 4);
     case Kind::Int:
-      return static_cast<int>(static_cast<qint64>(bitsAt(at)));
+      return read<qint32>(at);
     case Kind::LongLong:
-      return static_cast<qlonglong>(bitsAt(at));
+      return static_cast<qlonglong>(read<qint64>(at));
     case Kind::Double:
-      return std::bit_cast<double>(bitsAt(at));
+      return read<double>(at);
     case Kind::Other:
-      return others_.at(static_cast<qsizetype>(bitsAt(at)));
+      return others_.at(at);
   }
   return {};
 }
@@ -243,53 +262,79 @@ void PriceTagRow::set(const QString& column, const QVariant& value) { setAt(colu
 
 qsizetype PriceTagRow::roomFor(const QVariant& value) {
   if (!value.isValid()) return 0;
-  constexpr qsizetype bits = sizeof(quint64) / sizeof(QChar);
-  if (value.isNull() || value.typeId() != QMetaType::QString) return bits;
-  const QString text = value.toString();
-  qsizetype size = text.size();
-  while (size > 0 && text[size - 1] == QLatin1Char(' ')) --size;
-  return bits + size;
+  if (value.isNull()) return 2;
+  switch (value.typeId()) {
+    case QMetaType::QString: {
+      const QString text = value.toString();
+      const qsizetype size = trimmedSize(text);
+      return (shortText(size, text.size() - size) ? 2 : 4) + size;
+    }
+    case QMetaType::Int:
+      return 2;
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+      return 4;
+    default:
+      return 0;
+  }
 }
 
 void PriceTagRow::setAt(int column, const QVariant& value) {
   if (column < 0 || column >= kColumnCount) return;
-  Kind& kind = kinds_[static_cast<size_t>(column)];
-  kind = Kind::Unset;
+  quint32& cell = at_[static_cast<size_t>(column)];
+  cell = 0;  // unset
   if (!value.isValid()) return;
   // Room for a tag's usual data at the first, so a row seldom grows. An
   // edited value is appended, the old one left unread.
-  if (data_.capacity() == 0) data_.reserve(256);
-  at_[static_cast<size_t>(column)] = static_cast<quint32>(data_.size());
+  if (data_.capacity() == 0) data_.reserve(128);
+  const qsizetype at = data_.size();
+  const auto place = [&](Kind kind, qsizetype where) {
+    cell = static_cast<quint32>(where) << kKindBits | static_cast<quint32>(kind);
+  };
+  // A value past the farthest place a cell can name is kept aside whole.
+  if (at > kFarthestPlace) {
+    if (others_.size() > kFarthestPlace) return;  // never met: a row edited half a billion times
+    place(Kind::Other, others_.size());
+    others_.append(value);
+    return;
+  }
   if (value.isNull()) {
-    kind = Kind::Null;
-    appendBits(static_cast<quint64>(value.typeId()));
+    place(Kind::Null, at);
+    write<qint32>(value.typeId());
     return;
   }
   switch (value.typeId()) {
     case QMetaType::QString: {
       const QString text = value.toString();
-      qsizetype size = text.size();
-      while (size > 0 && text[size - 1] == QLatin1Char(' ')) --size;
-      kind = Kind::Text;
-      appendBits(static_cast<quint64>(size) | static_cast<quint64>(text.size() - size) << 32);
+      const qsizetype size = trimmedSize(text);
+      const qsizetype blanks = text.size() - size;
+      if (shortText(size, blanks)) {
+        place(Kind::Text, at);
+        write<quint16>(static_cast<quint16>(size));
+        write<quint16>(static_cast<quint16>(blanks));
+      } else {
+        place(Kind::LongText, at);
+        write<quint32>(static_cast<quint32>(size));
+        write<quint32>(static_cast<quint32>(blanks));
+      }
       data_.append(QStringView(text).first(size));
       return;
     }
     case QMetaType::Int:
-      kind = Kind::Int;
-      appendBits(static_cast<quint64>(static_cast<qint64>(value.toInt())));
+      place(Kind::Int, at);
+      write<qint32>(value.toInt());
       return;
     case QMetaType::LongLong:
-      kind = Kind::LongLong;
-      appendBits(static_cast<quint64>(value.toLongLong()));
+      place(Kind::LongLong, at);
+      write<qint64>(value.toLongLong());
       return;
     case QMetaType::Double:
-      kind = Kind::Double;
-      appendBits(std::bit_cast<quint64>(value.toDouble()));
+      place(Kind::Double, at);
+      write<double>(value.toDouble());
       return;
     default:
-      kind = Kind::Other;
-      appendBits(static_cast<quint64>(others_.size()));
+      if (others_.size() > kFarthestPlace) return;
+      place(Kind::Other, others_.size());
       others_.append(value);
   }
 }

@@ -98,14 +98,16 @@ class PriceTagRow {
   static constexpr int kColumnCount = 26;
   static constexpr int kFid = 0;
   static constexpr int kDescr = 3;
-  enum class Kind : quint8 { Unset, Null, Text, Int, LongLong, Double, Other };
-  // 64 bits in four characters of data_ from `at`.
-  quint64 bitsAt(quint32 at) const;
-  void appendBits(quint64 bits);
-  // A column's value starts at at_ in data_: a text as its length and its
-  // trailing blanks (32 bits each) and its characters; a number as its
-  // bits; a null value as its type; another type as its index in others_.
-  std::array<Kind, kColumnCount> kinds_{};
+  enum class Kind : quint8 { Unset, Null, Text, LongText, Int, LongLong, Double, Other };
+  // A value of T in data_ from `at`; one appended to data_.
+  template <typename T>
+  T read(quint32 at) const;
+  template <typename T>
+  void write(T value);
+  // Each column's kind and the place of its value in data_: a text as its
+  // length and trailing blanks (16 bits each, or 32 for a long one) and its
+  // characters; a number as its bits; a null value as its type. A value of
+  // another type is the column's place in others_.
   std::array<quint32, kColumnCount> at_{};
   QString data_;
   QVector<QVariant> others_;  // values of other types, rare

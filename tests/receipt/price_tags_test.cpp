@@ -57,6 +57,8 @@ TEST(PriceTagRow, ReadsBackEveryValueAsSet) {
       {"FCENAZ", QVariant(QMetaType::fromType<double>())},
       {"FSHKOD", QVariant(QMetaType::fromType<QString>())},
       {"FSTATUS", QDate(2024, 2, 29)},
+      {"FWEBDESCR", QString(70000, QLatin1Char('x')) + QStringLiteral("  ")},  // longer than 16 bits hold
+      {"FSROK", QStringLiteral("a") + QString(70000, QLatin1Char(' '))},
   };
   pricetags::PriceTagRow row;
   row.set(QStringLiteral("FDESCR"), QStringLiteral("прежнее имя"));
