@@ -427,29 +427,31 @@ AddResult PriceTagList::addChecked(shell::Db& db, const QList<int>& keys) {
   const qsizetype base = rows_.size();
   try {
     decimalPoint_ = QLocale().decimalPoint().at(0);
-    // One row per goods item, in the order the items were checked.
-    QList<int> wanted;
-    QHash<int, qsizetype> position;
-    for (int key : keys)
-      if (!position.contains(key)) {
-        position.insert(key, wanted.size());
-        wanted << key;
-      }
-    QList<int> sorted = wanted;
-    std::sort(sorted.begin(), sorted.end());
+    // One row per goods item, in the order the items were checked: each key
+    // once with the first place it was checked at, by key (a sorted array
+    // to look the rows up in, not a hash of its own).
+    QVector<std::pair<int, qsizetype>> byKey;
+    byKey.reserve(keys.size());
+    for (qsizetype i = 0; i < keys.size(); ++i) byKey.append({keys[i], i});
+    std::sort(byKey.begin(), byKey.end());
+    byKey.erase(
+        std::unique(byKey.begin(), byKey.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+        byKey.end());
     // Each row made into its tag in the list as it is read, so the
     // statement's texts are let go at once and no row is copied; `place`
     // keeps the checked position of each, to put them in that order after.
-    rows_.reserve(base + wanted.size());
+    rows_.reserve(base + byKey.size());
     QVector<qsizetype> place;
-    place.reserve(wanted.size());
-    QVector<bool> found(wanted.size(), false);
+    place.reserve(byKey.size());
+    QVector<bool> found(byKey.size(), false);
     const auto keep = [&](const QSqlQuery& q) {
-      const auto at = position.constFind(q.value(GFid).toInt());
-      if (at == position.cend() || found[*at]) return;
-      found[*at] = true;
+      const int key = q.value(GFid).toInt();
+      const auto at = std::lower_bound(byKey.cbegin(), byKey.cend(), key,
+                                       [](const auto& entry, int wanted) { return entry.first < wanted; });
+      if (at == byKey.cend() || at->first != key || found[at - byKey.cbegin()]) return;
+      found[at - byKey.cbegin()] = true;
       rows_.append(goodsRow(q, false));
-      place.append(*at);
+      place.append(at->second);
     };
     // Keys close together are read as one range of the key (a range holds
     // at most twice the rows it is read for), so checked neighbours cost one
@@ -461,14 +463,15 @@ AddResult PriceTagList::addChecked(shell::Db& db, const QList<int>& keys) {
     const QString list = QStringLiteral("select ") + columns + QStringLiteral(" from TNOMENKL where FID in (") +
                          placeholders(kKeysPerPiece) + QLatin1Char(')');
     QList<int> scattered;
-    for (qsizetype from = 0; from < sorted.size();) {
+    const auto keyAt = [&](qsizetype i) { return byKey[i].first; };
+    for (qsizetype from = 0; from < byKey.size();) {
       qsizetype to = from + 1;
-      while (to < sorted.size() && qint64(sorted[to]) - sorted[from] < 2 * qint64(to - from + 1)) ++to;
+      while (to < byKey.size() && qint64(keyAt(to)) - keyAt(from) < 2 * qint64(to - from + 1)) ++to;
       if (to - from >= kKeysPerRange) {
-        shell::PreparedQuery q = db.execPrepared(range, {sorted[from], sorted[to - 1]});
+        shell::PreparedQuery q = db.execPrepared(range, {keyAt(from), keyAt(to - 1)});
         while (q.next()) keep(q.query());
       } else {
-        scattered << sorted.mid(from, to - from);
+        for (qsizetype i = from; i < to; ++i) scattered << keyAt(i);
       }
       from = to;
     }
