@@ -12,6 +12,9 @@
 #include <QSqlField>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
+#include <numeric>
 
 namespace pricetags {
 
@@ -32,7 +35,8 @@ constexpr int kNameLength = 420;     // TNOMENKL.FDESCR
 constexpr int kBarcodeLength = 180;  // FSHKOD
 
 // The goods columns a tag takes, in the order every adding statement selects
-// them: only these are read and converted, not the whole row.
+// them: only these are read and converted, not the whole row. The last ones
+// only a tag of the assortment takes from the goods.
 enum GoodsColumn {
   GFid,
   GKod,
@@ -45,22 +49,24 @@ enum GoodsColumn {
   GIzgot,
   GCenar,
   GCenaz,
-  GUd,
   GShkod2,
+  GComment,
+  GUd,
   GSklad,
   GEmk,
-  GComment,
   GCenao,
-  GoodsColumnCount
+  GoodsColumnCount,
+  PlainTagColumnCount = GUd
 };
-const char* const kGoodsColumnNames[GoodsColumnCount] = {"FID",     "FKOD",   "FGROUP", "FDESCR",   "FIZM",   "FKOLUP",
-                                                         "FSTRANA", "FSHKOD", "FIZGOT", "FCENAR",   "FCENAZ", "FUD",
-                                                         "FSHKOD2", "FSKLAD", "FEMK",   "FCOMMENT", "FCENAO"};
+const char* const kGoodsColumnNames[GoodsColumnCount] = {"FID",      "FKOD",   "FGROUP", "FDESCR", "FIZM",   "FKOLUP",
+                                                         "FSTRANA",  "FSHKOD", "FIZGOT", "FCENAR", "FCENAZ", "FSHKOD2",
+                                                         "FCOMMENT", "FUD",    "FSKLAD", "FEMK",   "FCENAO"};
 
-// "FID, FKOD, ..." with each column behind the alias when one is given.
-QString goodsColumnList(const QString& alias = {}) {
+// "FID, FKOD, ..." with each column behind the alias when one is given: the
+// first `count` of them.
+QString goodsColumnList(const QString& alias = {}, int count = GoodsColumnCount) {
   QStringList columns;
-  for (const char* name : kGoodsColumnNames) columns << alias + QLatin1String(name);
+  for (int i = 0; i < count; ++i) columns << alias + QLatin1String(kGoodsColumnNames[i]);
   return columns.join(QStringLiteral(", "));
 }
 
@@ -191,72 +197,144 @@ int PriceTagRow::columnAt(const QString& column) {
   return static_cast<int>(columns().indexOf(column.toUpper()));
 }
 
+namespace {
+
+// Where a column's value is: its kind in the low bits, the rest its place.
+constexpr int kKindBits = 3;
+constexpr quint32 kKindMask = (1u << kKindBits) - 1;
+constexpr qsizetype kFarthestPlace = (qsizetype(1) << (32 - kKindBits)) - 1;
+// A text whose length and trailing blanks fit 16 bits each.
+bool shortText(qsizetype size, qsizetype blanks) { return size <= 0xffff && blanks <= 0xffff; }
+qsizetype trimmedSize(const QString& text) {
+  qsizetype size = text.size();
+  while (size > 0 && text[size - 1] == QLatin1Char(' ')) --size;
+  return size;
+}
+
+}  // namespace
+
+template <typename T>
+T PriceTagRow::read(quint32 at) const {
+  T value;
+  std::memcpy(&value, data_.constData() + at, sizeof value);
+  return value;
+}
+
+template <typename T>
+void PriceTagRow::write(T value) {
+  char16_t chars[sizeof value / sizeof(char16_t)];
+  std::memcpy(chars, &value, sizeof value);
+  data_.append(QStringView(chars, std::size(chars)));
+}
+
 QVariant PriceTagRow::valueAt(int column) const {
   if (column < 0 || column >= kColumnCount) return {};
-  const Cell& cell = cells_[static_cast<size_t>(column)];
-  switch (cell.kind) {
+  const quint32 cell = at_[static_cast<size_t>(column)];
+  const quint32 at = cell >> kKindBits;
+  const auto text = [&](qsizetype size, qsizetype blanks, quint32 from) {
+    QString value(size + blanks, Qt::Uninitialized);
+    std::copy_n(data_.constData() + from, size, value.data());
+    std::fill_n(value.data() + size, blanks, QLatin1Char(' '));
+    return value;
+  };
+  switch (static_cast<Kind>(cell & kKindMask)) {
     case Kind::Unset:
       return {};
     case Kind::Null:
-      return QVariant(QMetaType(cell.type));
-    case Kind::Text: {
-      QString text(cell.text.size + cell.text.blanks, Qt::Uninitialized);
-      std::copy_n(texts_.constData() + cell.text.from, cell.text.size, text.data());
-      std::fill_n(text.data() + cell.text.size, cell.text.blanks, QLatin1Char(' '));
-      return text;
-    }
+      return QVariant(QMetaType(read<qint32>(at)));
+    case Kind::Text:
+      return text(read<quint16>(at), read<quint16>(at + 1), at + 2);
+    case Kind::LongText:
+      return text(read<quint32>(at), read<quint32>(at + 2), at + 4);
     case Kind::Int:
-      return static_cast<int>(cell.integer);
+      return read<qint32>(at);
     case Kind::LongLong:
-      return static_cast<qlonglong>(cell.integer);
+      return static_cast<qlonglong>(read<qint64>(at));
     case Kind::Double:
-      return cell.number;
+      return read<double>(at);
     case Kind::Other:
-      return others_.at(cell.other);
+      return others_.at(at);
   }
   return {};
 }
 
 void PriceTagRow::set(const QString& column, const QVariant& value) { setAt(columnAt(column), value); }
 
+qsizetype PriceTagRow::roomFor(const QVariant& value) {
+  if (!value.isValid()) return 0;
+  if (value.isNull()) return 2;
+  switch (value.typeId()) {
+    case QMetaType::QString: {
+      const QString text = value.toString();
+      const qsizetype size = trimmedSize(text);
+      return (shortText(size, text.size() - size) ? 2 : 4) + size;
+    }
+    case QMetaType::Int:
+      return 2;
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
 void PriceTagRow::setAt(int column, const QVariant& value) {
   if (column < 0 || column >= kColumnCount) return;
-  Cell& cell = cells_[static_cast<size_t>(column)];
-  cell = Cell{};
-  cell.type = value.typeId();
+  quint32& cell = at_[static_cast<size_t>(column)];
+  cell = 0;  // unset
   if (!value.isValid()) return;
+  // Room for a tag's usual data at the first, so a row seldom grows. An
+  // edited value is appended, the old one left unread.
+  if (data_.capacity() == 0) data_.reserve(128);
+  const qsizetype at = data_.size();
+  const auto place = [&](Kind kind, qsizetype where) {
+    cell = static_cast<quint32>(where) << kKindBits | static_cast<quint32>(kind);
+  };
+  // A value past the farthest place a cell can name is kept aside whole.
+  if (at > kFarthestPlace) {
+    if (others_.size() > kFarthestPlace) return;  // never met: a row edited half a billion times
+    place(Kind::Other, others_.size());
+    others_.append(value);
+    return;
+  }
   if (value.isNull()) {
-    cell.kind = Kind::Null;
+    place(Kind::Null, at);
+    write<qint32>(value.typeId());
     return;
   }
   switch (value.typeId()) {
     case QMetaType::QString: {
       const QString text = value.toString();
-      qsizetype size = text.size();
-      while (size > 0 && text[size - 1] == QLatin1Char(' ')) --size;
-      cell.kind = Kind::Text;
-      cell.text = {static_cast<qint32>(texts_.size()), static_cast<qint32>(size),
-                   static_cast<qint32>(text.size() - size)};
-      // Room for a tag's usual texts at the first, so a row grows once.
-      if (texts_.capacity() == 0) texts_.reserve(std::max<qsizetype>(size, 160));
-      texts_.append(QStringView(text).first(size));
+      const qsizetype size = trimmedSize(text);
+      const qsizetype blanks = text.size() - size;
+      if (shortText(size, blanks)) {
+        place(Kind::Text, at);
+        write<quint16>(static_cast<quint16>(size));
+        write<quint16>(static_cast<quint16>(blanks));
+      } else {
+        place(Kind::LongText, at);
+        write<quint32>(static_cast<quint32>(size));
+        write<quint32>(static_cast<quint32>(blanks));
+      }
+      data_.append(QStringView(text).first(size));
       return;
     }
     case QMetaType::Int:
-      cell.kind = Kind::Int;
-      cell.integer = value.toInt();
+      place(Kind::Int, at);
+      write<qint32>(value.toInt());
       return;
     case QMetaType::LongLong:
-      cell.kind = Kind::LongLong;
-      cell.integer = value.toLongLong();
+      place(Kind::LongLong, at);
+      write<qint64>(value.toLongLong());
       return;
     case QMetaType::Double:
-      cell.kind = Kind::Double;
-      cell.number = value.toDouble();
+      place(Kind::Double, at);
+      write<double>(value.toDouble());
       return;
     default:
-      cell.kind = Kind::Other;
-      cell.other = others_.size();
+      if (others_.size() > kFarthestPlace) return;
+      place(Kind::Other, others_.size());
       others_.append(value);
   }
 }
@@ -276,29 +354,67 @@ PriceTagRow PriceTagList::goodsRow(const QSqlQuery& q, bool assortment, const QS
   }();
   static const int priceRubles = PriceTagRow::columnAt(QStringLiteral("FDATAV"));
   static const int priceKopecks = PriceTagRow::columnAt(QStringLiteral("FSROK"));
-  PriceTagRow row;
+  // The values first, so the row's data is allocated once at its size.
+  std::array<std::pair<int, QVariant>, GoodsColumnCount + 2> values;
+  qsizetype count = 0;
+  const auto put = [&](int column, QVariant value) { values[count++] = {column, std::move(value)}; };
   for (GoodsColumn column : {GFid, GKod, GGroup, GIzm, GKolup, GStrana, GComment, GCenar, GCenaz})
-    row.setAt(slot[column], q.value(column));
-  row.setAt(slot[GDescr], q.value(GDescr).toString().replace(QLatin1Char('_'), QLatin1Char(' ')));
-  row.setAt(slot[GIzgot], q.value(GIzgot).toString().trimmed());
-  row.setAt(slot[GShkod], barcode ? *barcode : q.value(GShkod).toString());
-  row.setAt(slot[GShkod2], barcode ? *barcode : q.value(GShkod2).toString().trimmed());
+    put(slot[column], q.value(column));
+  put(slot[GDescr], q.value(GDescr).toString().replace(QLatin1Char('_'), QLatin1Char(' ')));
+  put(slot[GIzgot], q.value(GIzgot).toString().trimmed());
+  put(slot[GShkod], barcode ? *barcode : q.value(GShkod).toString());
+  put(slot[GShkod2], barcode ? *barcode : q.value(GShkod2).toString().trimmed());
   if (assortment) {
-    for (GoodsColumn column : {GCenao, GEmk, GSklad, GUd}) row.setAt(slot[column], q.value(column));
+    for (GoodsColumn column : {GCenao, GEmk, GSklad, GUd}) put(slot[column], q.value(column));
   } else {
-    row.setAt(slot[GUd], 0);
+    put(slot[GUd], 0);
   }
   const PriceParts parts = splitPrice(q.value(GCenar).toDouble(), decimalPoint_);
-  row.setAt(priceRubles, parts.rubles);
-  row.setAt(priceKopecks, parts.kopecks);
+  put(priceRubles, parts.rubles);
+  put(priceKopecks, parts.kopecks);
+  qsizetype room = 0;
+  for (qsizetype i = 0; i < count; ++i) room += PriceTagRow::roomFor(values[i].second);
+  PriceTagRow row;
+  row.reserve(room);
+  for (qsizetype i = 0; i < count; ++i) row.setAt(values[i].first, values[i].second);
   return row;
 }
 
 void PriceTagList::append(const PriceTagRow& row, AddResult* result) {
-  if (row.value(QStringLiteral("FCENAR")).toDouble() == 0)
-    result->messages << QStringLiteral("!!! Price = 0 ?!!! - ") + row.name().trimmed();
   rows_.append(row);
+  counted(row, result);
+}
+
+void PriceTagList::counted(const PriceTagRow& row, AddResult* result) {
+  static const int price = PriceTagRow::columnAt(QStringLiteral("FCENAR"));
+  if (row.valueAt(price).toDouble() == 0)
+    result->messages << QStringLiteral("!!! Price = 0 ?!!! - ") + row.name().trimmed();
   ++result->added;
+}
+
+void PriceTagList::putInOrder(qsizetype base, const QVector<qsizetype>& place) {
+  if (std::is_sorted(place.cbegin(), place.cend())) return;
+  // from[k]: the row read that goes to the k-th place; each cycle of the
+  // permutation is followed once, moving every row once.
+  QVector<qsizetype> from(place.size());
+  std::iota(from.begin(), from.end(), 0);
+  std::sort(from.begin(), from.end(), [&](qsizetype a, qsizetype b) { return place[a] < place[b]; });
+  QVector<bool> done(place.size(), false);
+  for (qsizetype start = 0; start < from.size(); ++start) {
+    if (done[start]) continue;
+    PriceTagRow held = std::move(rows_[base + start]);
+    qsizetype to = start;
+    while (true) {
+      done[to] = true;
+      const qsizetype next = from[to];
+      if (next == start) {
+        rows_[base + to] = std::move(held);
+        break;
+      }
+      rows_[base + to] = std::move(rows_[base + next]);
+      to = next;
+    }
+  }
 }
 
 AddResult PriceTagList::addChecked(shell::Db& db, const QList<int>& keys) {
@@ -308,46 +424,54 @@ AddResult PriceTagList::addChecked(shell::Db& db, const QList<int>& keys) {
     result.messages << kCheckedError;
     return result;
   }
+  const qsizetype base = rows_.size();
   try {
     decimalPoint_ = QLocale().decimalPoint().at(0);
-    // One row per goods item, in the order the items were checked.
-    QList<int> wanted;
-    QHash<int, qsizetype> position;
-    for (int key : keys)
-      if (!position.contains(key)) {
-        position.insert(key, wanted.size());
-        wanted << key;
-      }
-    QList<int> sorted = wanted;
-    std::sort(sorted.begin(), sorted.end());
-    // Each row made into its tag as it is read, so the statement's texts
-    // are let go at once; put in the checked order at the end.
-    QVector<PriceTagRow> read(wanted.size());
-    QVector<bool> found(wanted.size(), false);
+    // One row per goods item, in the order the items were checked: each key
+    // once with the first place it was checked at, by key (a sorted array
+    // to look the rows up in, not a hash of its own).
+    QVector<std::pair<int, qsizetype>> byKey;
+    byKey.reserve(keys.size());
+    for (qsizetype i = 0; i < keys.size(); ++i) byKey.append({keys[i], i});
+    std::sort(byKey.begin(), byKey.end());
+    byKey.erase(
+        std::unique(byKey.begin(), byKey.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+        byKey.end());
+    // Each row made into its tag in the list as it is read, so the
+    // statement's texts are let go at once and no row is copied; `place`
+    // keeps the checked position of each, to put them in that order after.
+    rows_.reserve(base + byKey.size());
+    QVector<qsizetype> place;
+    place.reserve(byKey.size());
+    QVector<bool> found(byKey.size(), false);
     const auto keep = [&](const QSqlQuery& q) {
-      const auto at = position.constFind(q.value(GFid).toInt());
-      if (at == position.cend() || found[*at]) return;
-      found[*at] = true;
-      read[*at] = goodsRow(q, false);
+      const int key = q.value(GFid).toInt();
+      const auto at = std::lower_bound(byKey.cbegin(), byKey.cend(), key,
+                                       [](const auto& entry, int wanted) { return entry.first < wanted; });
+      if (at == byKey.cend() || at->first != key || found[at - byKey.cbegin()]) return;
+      found[at - byKey.cbegin()] = true;
+      rows_.append(goodsRow(q, false));
+      place.append(at->second);
     };
     // Keys close together are read as one range of the key (a range holds
     // at most twice the rows it is read for), so checked neighbours cost one
     // statement however many they are; the scattered rest go in lists of a
     // fixed length (the last key repeated to fill one), prepared once.
-    const QString columns = goodsColumnList();
+    const QString columns = goodsColumnList({}, PlainTagColumnCount);
     const QString range =
         QStringLiteral("select ") + columns + QStringLiteral(" from TNOMENKL where FID between ? and ?");
     const QString list = QStringLiteral("select ") + columns + QStringLiteral(" from TNOMENKL where FID in (") +
                          placeholders(kKeysPerPiece) + QLatin1Char(')');
     QList<int> scattered;
-    for (qsizetype from = 0; from < sorted.size();) {
+    const auto keyAt = [&](qsizetype i) { return byKey[i].first; };
+    for (qsizetype from = 0; from < byKey.size();) {
       qsizetype to = from + 1;
-      while (to < sorted.size() && qint64(sorted[to]) - sorted[from] < 2 * qint64(to - from + 1)) ++to;
+      while (to < byKey.size() && qint64(keyAt(to)) - keyAt(from) < 2 * qint64(to - from + 1)) ++to;
       if (to - from >= kKeysPerRange) {
-        shell::PreparedQuery q = db.execPrepared(range, {sorted[from], sorted[to - 1]});
+        shell::PreparedQuery q = db.execPrepared(range, {keyAt(from), keyAt(to - 1)});
         while (q.next()) keep(q.query());
       } else {
-        scattered << sorted.mid(from, to - from);
+        for (qsizetype i = from; i < to; ++i) scattered << keyAt(i);
       }
       from = to;
     }
@@ -359,10 +483,10 @@ AddResult PriceTagList::addChecked(shell::Db& db, const QList<int>& keys) {
       shell::PreparedQuery q = db.execPrepared(list, values);
       while (q.next()) keep(q.query());
     }
-    rows_.reserve(rows_.size() + wanted.size());
-    for (qsizetype i = 0; i < read.size(); ++i)
-      if (found[i]) append(read[i], &result);
+    putInOrder(base, place);
+    for (qsizetype i = base; i < rows_.size(); ++i) counted(rows_[i], &result);
   } catch (const shell::DbError&) {
+    rows_.resize(base);  // a failed read adds nothing
     result.failed = true;
     result.messages << kCheckedError;
   }

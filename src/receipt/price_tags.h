@@ -72,9 +72,10 @@ class ScanBuffer {
 };
 
 // One tag: every column of the goods table, by name. The columns are data
-// of one kind each: numbers held as they are, texts copied into one string
-// of the row with the blanks of a fixed-width column left out (given back
-// on reading), so a tag holds one allocation of its own, not one per text.
+// of one kind each, all held in one string of the row: a text with the
+// blanks of a fixed-width column left out (given back on reading), a number
+// as its bits. A tag so holds one allocation of its own and a small fixed
+// part, as a list of ten thousand tags is memory the program touches first.
 // A row reads back exactly the values set.
 class PriceTagRow {
  public:
@@ -85,6 +86,10 @@ class PriceTagRow {
   void set(const QString& column, const QVariant& value);
   void setAt(int column, const QVariant& value);  // by the place in columns()
   QVector<QVariant> values() const;
+  // The room a value takes in the row, to reserve for values set together:
+  // a row of a long list then holds only its own.
+  static qsizetype roomFor(const QVariant& value);
+  void reserve(qsizetype room) { data_.reserve(room); }
 
   int key() const { return valueAt(kFid).toInt(); }
   QString name() const { return valueAt(kDescr).toString(); }
@@ -93,23 +98,18 @@ class PriceTagRow {
   static constexpr int kColumnCount = 26;
   static constexpr int kFid = 0;
   static constexpr int kDescr = 3;
-  enum class Kind : quint8 { Unset, Null, Text, Int, LongLong, Double, Other };
-  struct Cell {
-    Kind kind = Kind::Unset;
-    int type = 0;  // the value's type, for a null one
-    union {
-      double number;
-      qint64 integer;
-      struct {
-        qint32 from;
-        qint32 size;
-        qint32 blanks;  // trailing blanks left out
-      } text;
-      qsizetype other;  // index in others_
-    };
-  };
-  std::array<Cell, kColumnCount> cells_{};
-  QString texts_;
+  enum class Kind : quint8 { Unset, Null, Text, LongText, Int, LongLong, Double, Other };
+  // A value of T in data_ from `at`; one appended to data_.
+  template <typename T>
+  T read(quint32 at) const;
+  template <typename T>
+  void write(T value);
+  // Each column's kind and the place of its value in data_: a text as its
+  // length and trailing blanks (16 bits each, or 32 for a long one) and its
+  // characters; a number as its bits; a null value as its type. A value of
+  // another type is the column's place in others_.
+  std::array<quint32, kColumnCount> at_{};
+  QString data_;
   QVector<QVariant> others_;  // values of other types, rare
 };
 
@@ -154,6 +154,9 @@ class PriceTagList {
   // the statement's current row; the barcodes are the goods' own unless given.
   PriceTagRow goodsRow(const QSqlQuery& q, bool assortment, const QString* barcode = nullptr) const;
   void append(const PriceTagRow& row, AddResult* result);
+  void counted(const PriceTagRow& row, AddResult* result);  // the count and a zero price's message
+  // The rows from `base` on, read in another order, put in their places.
+  void putInOrder(qsizetype base, const QVector<qsizetype>& place);
   QVector<PriceTagRow> rows_;
   QChar decimalPoint_ = QLatin1Char(',');  // the locale's, taken once per adding command
 };

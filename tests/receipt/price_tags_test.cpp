@@ -9,6 +9,7 @@
 #include "support/test_database.h"
 
 #include <gtest/gtest.h>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <algorithm>
@@ -40,6 +41,39 @@ TEST(PriceSplit, CutsAtEitherSeparator) {
 TEST(PriceSplit, TagCountRoundsHalvesToEven) {
   const std::pair<double, int> cases[] = {{2.5, 2}, {3.5, 4}, {0.4, 0}, {3, 3}, {0.6, 1}, {-2, 0}};
   for (auto [quantity, count] : cases) EXPECT_EQ(pricetags::tagCount(quantity), count) << quantity;
+}
+
+// A tag keeps every value in one string of its own: each reads back as set,
+// its type too, a later value of a column replacing the earlier.
+TEST(PriceTagRow, ReadsBackEveryValueAsSet) {
+  const std::pair<const char*, QVariant> cases[] = {
+      {"FID", 7},
+      {"FKOD", QStringLiteral("7                   ")},
+      {"FDESCR", QStringLiteral("  Чай  ")},
+      {"FIZM", QString()},
+      {"FSTRANA", QStringLiteral("   ")},
+      {"FGROUP", qlonglong(1) << 40},
+      {"FCENAR", 125.5},
+      {"FCENAZ", QVariant(QMetaType::fromType<double>())},
+      {"FSHKOD", QVariant(QMetaType::fromType<QString>())},
+      {"FSTATUS", QDate(2024, 2, 29)},
+      {"FWEBDESCR", QString(70000, QLatin1Char('x')) + QStringLiteral("  ")},  // longer than 16 bits hold
+      {"FSROK", QStringLiteral("a") + QString(70000, QLatin1Char(' '))},
+  };
+  pricetags::PriceTagRow row;
+  row.set(QStringLiteral("FDESCR"), QStringLiteral("прежнее имя"));
+  row.set(QStringLiteral("FCENAR"), QStringLiteral("not a number"));
+  for (const auto& [column, value] : cases) row.set(QLatin1String(column), value);
+  for (const auto& [column, value] : cases) {
+    const QVariant got = row.value(QLatin1String(column));
+    EXPECT_EQ(got.typeId(), value.typeId()) << column;
+    EXPECT_EQ(got.isNull(), value.isNull()) << column;
+    EXPECT_EQ(got, value) << column;
+  }
+  EXPECT_FALSE(row.value(QStringLiteral("FOST")).isValid());  // never set
+  EXPECT_FALSE(row.value(QStringLiteral("NOSUCH")).isValid());
+  row.set(QStringLiteral("FCENAR"), QVariant());
+  EXPECT_FALSE(row.value(QStringLiteral("FCENAR")).isValid());
 }
 
 TEST(ScanBuffer, EveryEnterEmptiesTheBuffer) {
