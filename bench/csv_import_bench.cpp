@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -142,20 +143,19 @@ class EmptyCatalogue {
   testsupport::TestDatabase database_;
 };
 
-// The catalogue file into the empty catalogue beside the raw inserts, each side on a fresh database of its own (a
-// rolled-back round leaves its rows for the garbage collector); true when within the ceiling.
+// The catalogue file into the empty catalogue beside the raw inserts, each round of each side on a fresh database
+// of its own (a rolled-back round leaves its rows for the garbage collector), the sides taking turns so that a busy
+// spell of the machine falls on both; true when within the ceiling.
 bool catalogueFigures(bool full) {
   const int groups = full ? benchdata::kGroups : 20;
   const int goods = full ? benchdata::kGoods : 2'000;
   const std::vector<QStringList> rows = catalogueRows(groups, goods);
-  // One round of the full file is long enough to be steady.
-  const int rounds = full ? 1 : 3;
-  const auto measured = [&](const std::function<void(shell::Db&)>& work) {
+  const int rounds = full ? 2 : 3;
+  const auto timed = [](const std::function<void(shell::Db&)>& work) {
     EmptyCatalogue empty;
     return undone(
-        empty.db(), [&] { work(empty.db()); }, rounds);
+        empty.db(), [&] { work(empty.db()); }, 1);
   };
-  const long long rawUs = measured([&](shell::Db& db) { rawCatalogue(db, rows); });
   int progressCalls = 0;
   const auto progress = [&](int done, int total) {
     ++progressCalls;
@@ -165,7 +165,17 @@ bool catalogueFigures(bool full) {
     }
   };
   catalog::CatalogImport import;
-  const long long us = measured([&](shell::Db& db) { import = catalog::importCatalogRows(db, rows, 1, progress); });
+  std::vector<long long> rawTimes, importTimes;
+  for (int round = 0; round < rounds; ++round) {
+    rawTimes.push_back(timed([&](shell::Db& db) { rawCatalogue(db, rows); }));
+    importTimes.push_back(timed([&](shell::Db& db) { import = catalog::importCatalogRows(db, rows, 1, progress); }));
+    if (full)
+      std::printf("  round %d: raw inserts %.1f s, import %.1f s\n", round + 1, rawTimes.back() / 1e6,
+                  importTimes.back() / 1e6);
+  }
+  // The quickest round of each side: the one the machine disturbed least.
+  const long long rawUs = *std::min_element(rawTimes.begin(), rawTimes.end());
+  const long long us = *std::min_element(importTimes.begin(), importTimes.end());
   const bool whole = import.ok && import.goodsAdded == goods && import.groupsAdded == groups && progressCalls > 1;
   const double ratio = benchtiming::ratio(us, rawUs);
   std::printf(
