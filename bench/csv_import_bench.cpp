@@ -1,12 +1,16 @@
-// Times the exchange imports on a copy of the shop: a catalogue file of new groups and goods beside the raw prepared
-// inserts of the same rows, and a purchase file into a receipt beside the raw look-ups and inserts of its goods.
+// Times the exchange imports: a catalogue file of new groups and goods into an empty catalogue beside the raw prepared
+// inserts of the same rows, and a purchase file into a receipt on a copy of the shop beside the raw look-ups and
+// inserts of its goods.
 #include "bench/bench_timing.h"
 #include "bench/shop_data.h"
 #include "catalog/catalog_import.h"
 #include "receipt/purchase_csv.h"
 #include "shell/posting_unit.h"
+#include "support/test_database.h"
 
 #include <QCoreApplication>
+#include <QProcess>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -14,7 +18,7 @@ namespace {
 // Ceilings of ten times the aim of 1.5.
 constexpr double kCeiling = 15.0;
 
-// Keys above the shop's own, so that every row of the file is new.
+// The other store's keys: every row of the file is new to the empty catalogue.
 constexpr qint64 kFirstCode = 1'000'000;
 constexpr qint64 kFirstGroup = 900'000;
 
@@ -120,55 +124,105 @@ long long undone(shell::Db& db, const std::function<void()>& work, int rounds) {
       rounds);
 }
 
+// An empty catalogue, as a store's first import finds it: a fresh database from the template, its page writes
+// asynchronous. With the shop's synchronous writes both sides ran about 4 ms a row, nearly all of it the disk's
+// forced page writes as the goods list's many indexes grow, which hid the import's own cost beside the raw inserts.
+class EmptyCatalogue {
+ public:
+  EmptyCatalogue() {
+    database_.db().close();
+    if (QProcess::execute(QStringLiteral("gfix"),
+                          {QStringLiteral("-write"), QStringLiteral("async"), QStringLiteral("-user"),
+                           QStringLiteral("SYSDBA"), database_.path()}) != 0)
+      std::fprintf(stderr, "gfix -write async failed: the writes stay synchronous\n");
+    database_.db().open(database_.params());
+  }
+  shell::Db& db() { return database_.db(); }
+
+ private:
+  testsupport::TestDatabase database_;
+};
+
+// The catalogue file into the empty catalogue beside the raw inserts, each round of each side on a fresh database
+// of its own (a rolled-back round leaves its rows for the garbage collector), the sides taking turns so that a busy
+// spell of the machine falls on both; true when within the ceiling.
+bool catalogueFigures(bool full) {
+  const int groups = full ? benchdata::kGroups : 20;
+  const int goods = full ? benchdata::kGoods : 2'000;
+  const std::vector<QStringList> rows = catalogueRows(groups, goods);
+  const int rounds = full ? 2 : 3;
+  const auto timed = [](const std::function<void(shell::Db&)>& work) {
+    EmptyCatalogue empty;
+    return undone(
+        empty.db(), [&] { work(empty.db()); }, 1);
+  };
+  int progressCalls = 0;
+  const auto progress = [&](int done, int total) {
+    ++progressCalls;
+    if (full && done % 20'000 == 0) {
+      std::printf("  import: %d of %d rows\n", done, total);
+      std::fflush(stdout);
+    }
+  };
+  catalog::CatalogImport import;
+  std::vector<long long> rawTimes, importTimes;
+  for (int round = 0; round < rounds; ++round) {
+    rawTimes.push_back(timed([&](shell::Db& db) { rawCatalogue(db, rows); }));
+    importTimes.push_back(timed([&](shell::Db& db) { import = catalog::importCatalogRows(db, rows, 1, progress); }));
+    if (full)
+      std::printf("  round %d: raw inserts %.1f s, import %.1f s\n", round + 1, rawTimes.back() / 1e6,
+                  importTimes.back() / 1e6);
+  }
+  // The quickest round of each side: the one the machine disturbed least.
+  const long long rawUs = *std::min_element(rawTimes.begin(), rawTimes.end());
+  const long long us = *std::min_element(importTimes.begin(), importTimes.end());
+  const bool whole = import.ok && import.goodsAdded == goods && import.groupsAdded == groups && progressCalls > 1;
+  const double ratio = benchtiming::ratio(us, rawUs);
+  std::printf(
+      "catalogue file, %d goods in %d groups into an empty catalogue: %.1f ms, raw inserts %.1f ms, %.2fx "
+      "(progress told %d times)%s\n",
+      goods, groups, us / 1000.0, rawUs / 1000.0, ratio, progressCalls, whole ? "" : " ERROR");
+  std::fflush(stdout);
+  return whole && ratio <= kCeiling;
+}
+
+// The purchase file into a receipt on the copy of the shop beside the raw look-ups and inserts; true when within
+// the ceiling.
+bool purchaseFigures() {
+  benchdata::ShopDatabase shop;
+  shell::Db& db = shop.db();
+  const int lines = 1'000;
+  receipt::PurchaseRows purchase = purchaseRows(db, lines);
+  db.commit();
+  const long long rawUs = undone(
+      db, [&] { rawPurchase(db, purchase); }, benchtiming::rounds(5, 3));
+  receipt::PurchaseImport result;
+  const long long us = undone(
+      db,
+      [&] {
+        receipt::PurchaseRows grid = purchase;
+        receipt::ReceiptDocument document;
+        receipt::PurchaseImportOptions options;
+        options.match = receipt::GoodsMatch::Name;
+        options.group = 1;
+        result = receipt::importPurchase(db, grid, options, document);
+      },
+      benchtiming::rounds(5, 3));
+  const double ratio = benchtiming::ratio(us, rawUs);
+  const bool filled = result.ok && result.linesWritten == lines && result.goodsCreated == lines / 2;
+  std::printf("purchase file, %d lines (%d new goods): %.1f ms, raw look-ups and inserts %.1f ms, %.2fx%s\n", lines,
+              result.goodsCreated, us / 1000.0, rawUs / 1000.0, ratio, filled ? "" : " ERROR");
+  return filled && ratio <= kCeiling;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
-  const bool full = benchtiming::fullRun();
-  benchdata::ShopDatabase shop;
-  shell::Db& db = shop.db();
-  bool failed = false;
-
-  const int groups = full ? benchdata::kGroups : 20;
-  const int goods = full ? benchdata::kGoods : 2'000;
-  const std::vector<QStringList> rows = catalogueRows(groups, goods);
-  const int rounds = benchtiming::rounds(3, 1);
-  const long long rawUs = undone(
-      db, [&] { rawCatalogue(db, rows); }, rounds);
-  int progressCalls = 0;
-  catalog::CatalogImport import;
-  const long long us = undone(db, [&] {
-        import = catalog::importCatalogRows(db, rows, 1, [&](int, int) { ++progressCalls;
-  });
-},
-      rounds);
-const bool whole = import.ok && import.goodsAdded == goods && import.groupsAdded == groups && progressCalls > 1;
-double ratio = benchtiming::ratio(us, rawUs);
-std::printf("catalogue file, %d goods in %d groups: %.1f ms, raw inserts %.1f ms, %.2fx (progress told %d times)%s\n",
-            goods, groups, us / 1000.0, rawUs / 1000.0, ratio, progressCalls, whole ? "" : " ERROR");
-if (!whole || ratio > kCeiling) failed = true;
-
-const int lines = 1'000;
-receipt::PurchaseRows purchase = purchaseRows(db, lines);
-db.commit();
-const long long rawPurchaseUs = undone(
-    db, [&] { rawPurchase(db, purchase); }, benchtiming::rounds(5, 3));
-receipt::PurchaseImport result;
-const long long purchaseUs = undone(
-    db,
-    [&] {
-      receipt::PurchaseRows grid = purchase;
-      receipt::ReceiptDocument document;
-      receipt::PurchaseImportOptions options;
-      options.match = receipt::GoodsMatch::Name;
-      options.group = 1;
-      result = receipt::importPurchase(db, grid, options, document);
-    },
-    benchtiming::rounds(5, 3));
-ratio = benchtiming::ratio(purchaseUs, rawPurchaseUs);
-const bool filled = result.ok && result.linesWritten == lines && result.goodsCreated == lines / 2;
-std::printf("purchase file, %d lines (%d new goods): %.1f ms, raw look-ups and inserts %.1f ms, %.2fx%s\n", lines,
-            result.goodsCreated, purchaseUs / 1000.0, rawPurchaseUs / 1000.0, ratio, filled ? "" : " ERROR");
-if (!filled || ratio > kCeiling) failed = true;
-return failed ? 1 : 0;
+  // DERADO7RE_CSV_BENCH=purchase or =catalogue measures only that file.
+  const QString only = qEnvironmentVariable("DERADO7RE_CSV_BENCH");
+  bool ok = true;
+  if (only != u"purchase") ok = catalogueFigures(benchtiming::fullRun()) && ok;
+  if (only != u"catalogue") ok = purchaseFigures() && ok;
+  return ok ? 0 : 1;
 }

@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
+#include <algorithm>
 
 namespace app {
 
@@ -26,7 +27,8 @@ void TForm1::openPurchaseExchange(int top) {
   auto* exchange = windows_.get<receipt::Tf_obmen_z>();
   if (!exchange) return;
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
-  exchange->openFromDocument(QPoint(screen.right() - exchange->frameGeometry().width() - kScreenMargin, top));
+  const int left = std::max(screen.left(), screen.right() - exchange->frameGeometry().width() - kScreenMargin);
+  exchange->openFromDocument(QPoint(left, top));
 }
 
 bool TForm1::wirePurchaseExchange(shell::FormBase* window) {

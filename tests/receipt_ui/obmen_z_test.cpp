@@ -49,6 +49,14 @@ TEST_F(ObmenZ, F4SwitchesTheHeights) {
   EXPECT_EQ(window.height(), 930);
 }
 
+// The openers place the window by its width at the screen's right edge: showing it must not widen it.
+TEST_F(ObmenZ, KeepsItsWidthWhenShown) {
+  const int placedBy = window.width();
+  window.openFromDocument(QPoint(0, 0));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(window.width(), placedBy);
+}
+
 TEST_F(ObmenZ, ImportsTodaysFileAndDeletesItOnlyThen) {
   const QString today = receipt::todaysPurchaseFileName(QDate::currentDate(), 3);
   const QString bad = write(today, "Мыло;;;1;2;3\nКрем;;;x;2;1\n");

@@ -15,6 +15,7 @@
 #include <QStandardItemModel>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace receipt {
 
@@ -77,6 +78,9 @@ Tf_obmen_z::Tf_obmen_z(const shell::FormEnvironment& environment, shell::ShellSe
   layout->addWidget(special);
   DBGrid1->setMaximumHeight(120);
   DBGrid1->setMinimumWidth(280);
+  // As wide as its boxes need from the start: the openers place it by its width at the screen's right edge, and a
+  // window that widened on showing ran past that edge, its close button out of sight.
+  resize(std::max(width(), minimumSizeHint().width()), kShortHeight);
 
   connect(SpeedButton5, &QToolButton::clicked, this, &Tf_obmen_z::SpeedButton5Click);
   connect(SpeedButton3, &QToolButton::clicked, this, &Tf_obmen_z::SpeedButton3Click);

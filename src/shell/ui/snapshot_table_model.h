@@ -32,6 +32,11 @@ class SnapshotTableModel : public QAbstractTableModel {
     const int first = static_cast<int>(head);
     const int changed = static_cast<int>(common - head - tail);
     const auto at = [first, changed](auto& lines) { return lines.begin() + first + changed; };
+    // The lines changed in place are told first: a view skips a change told while the layout that follows rows
+    // inserted or removed is pending, and a grid that repaints only from appended lines down would keep the old
+    // texts of the lines above them on screen.
+    std::copy(now.begin() + first, now.begin() + first + changed, shown.begin() + first);
+    if (changed > 0) emit dataChanged(index(first, 0), index(first + changed - 1, columnCount() - 1));
     if (after > before) {
       const int added = static_cast<int>(after - before);
       beginInsertRows({}, first + changed, first + changed + added - 1);
@@ -43,8 +48,6 @@ class SnapshotTableModel : public QAbstractTableModel {
       shown.erase(at(shown), at(shown) + removed);
       endRemoveRows();
     }
-    std::copy(now.begin() + first, now.begin() + first + changed, shown.begin() + first);
-    if (changed > 0) emit dataChanged(index(first, 0), index(first + changed - 1, columnCount() - 1));
     return changed > 0 || after != before;
   }
 
