@@ -105,42 +105,35 @@ SummaryPage salesPage(shell::Db& db, const Period& period, int warehouse, RowCou
 std::vector<CashDay> cashSummary(shell::Db& db, const Period& period, RowCounter* counter) {
   // One statement for the four figures (each part tagged): a statement each
   // cost more in round trips than their reading of a period's few rows.
-  // 0: the day's receipts, 1: its outflows, 2: the period's book rows, whose
-  // last by key gives the day's balance (kept here: a look-up of each day's
-  // last row by key cost more than reading the day's other rows), 3: the
-  // balance of the last book row before the period.
+  // 0: the day's receipts, 1: its outflows, 2: the balance of its last book
+  // row, 3: the balance of the last book row before the period.
   enum Part { Receipts, Outflows, Balance, Opening };
-  struct LastRow {
-    qint64 fid = 0;
-    Currency balance;
-  };
   QHash<QDate, Currency> receipts;
   QHash<QDate, Currency> outflows;
-  QHash<QDate, LastRow> balances;
+  QHash<QDate, Currency> balances;
   Currency balance;
   QSqlQuery query = db.exec(
-      QStringLiteral("select 0, FDATE, sum(FSUMDOC), 0 from TKASSAP where FDATE between ? and ? group by FDATE "
-                     "union all select 1, FDATE, sum(FSUMDOC), 0 from TKASSAR where FDATE between ? and ? group by "
-                     "FDATE union all select 2, FDATE, FITOGO, FID from TKASSA where FDATE between ? and ? "
-                     "union all select 3, cast(null as date), o.FITOGO, 0 from (select first 1 FITOGO from TKASSA "
+      QStringLiteral("select 0, FDATE, sum(FSUMDOC) from TKASSAP where FDATE between ? and ? group by FDATE "
+                     "union all select 1, FDATE, sum(FSUMDOC) from TKASSAR where FDATE between ? and ? group by FDATE "
+                     "union all select 2, k.FDATE, k.FITOGO from (select max(FID) as MID from TKASSA where FDATE "
+                     "between ? and ? group by FDATE) m join TKASSA k on k.FID = m.MID "
+                     "union all select 3, cast(null as date), o.FITOGO from (select first 1 FITOGO from TKASSA "
                      "where FDATE < ? order by FDATE desc, FID desc) o"),
       {period.from, period.to, period.from, period.to, period.from, period.to, period.from});
   while (shell::Db::next(query)) {
+    const Currency value = roundedSum(query.value(2));
     switch (query.value(0).toInt()) {
       case Receipts:
-        receipts.insert(query.value(1).toDate(), roundedSum(query.value(2)));
+        receipts.insert(query.value(1).toDate(), value);
         break;
       case Outflows:
-        outflows.insert(query.value(1).toDate(), roundedSum(query.value(2)));
+        outflows.insert(query.value(1).toDate(), value);
         break;
-      case Balance: {
-        LastRow& last = balances[query.value(1).toDate()];
-        const qint64 fid = query.value(3).toLongLong();
-        if (last.fid == 0 || fid > last.fid) last = {fid, roundedSum(query.value(2))};
+      case Balance:
+        balances.insert(query.value(1).toDate(), value);
         break;
-      }
       case Opening:
-        balance = roundedSum(query.value(2));
+        balance = value;
         continue;  // not a row of the period
     }
     if (counter) counter->add();
@@ -148,8 +141,7 @@ std::vector<CashDay> cashSummary(shell::Db& db, const Period& period, RowCounter
 
   std::vector<CashDay> days;
   for (QDate day = period.from; day <= period.to; day = day.addDays(1)) {
-    const auto last = balances.constFind(day);
-    if (last != balances.constEnd()) balance = last->balance;
+    balance = balances.value(day, balance);
     days.push_back({day, receipts.value(day), outflows.value(day), balance});
   }
   return days;
