@@ -103,39 +103,41 @@ SummaryPage salesPage(shell::Db& db, const Period& period, int warehouse, RowCou
 }
 
 std::vector<CashDay> cashSummary(shell::Db& db, const Period& period, RowCounter* counter) {
-  // One statement for the four figures (each part tagged): a statement each
-  // cost more in round trips than their reading of a period's few rows.
-  // 0: the day's receipts, 1: its outflows, 2: the balance of its last book
-  // row, 3: the balance of the last book row before the period.
-  enum Part { Receipts, Outflows, Balance, Opening };
-  QHash<QDate, Currency> receipts;
-  QHash<QDate, Currency> outflows;
+  // Three statements, as many as the tables: the day's receipts, its
+  // outflows, and the balance of each day's last book row with that of the
+  // last one before the period. In one union with the sums the statement
+  // took three times the three grouped reads over a year.
+  const QVariantList span{period.from, period.to};
+  const auto daySums = [&](const char* table) {
+    QHash<QDate, Currency> sums;
+    QSqlQuery query =
+        db.exec(QStringLiteral("select FDATE, sum(FSUMDOC) from %1 where FDATE between ? and ? group by FDATE")
+                    .arg(QLatin1String(table)),
+                span);
+    while (shell::Db::next(query)) {
+      sums.insert(query.value(0).toDate(), roundedSum(query.value(1)));
+      if (counter) counter->add();
+    }
+    return sums;
+  };
+  const QHash<QDate, Currency> receipts = daySums("TKASSAP");
+  const QHash<QDate, Currency> outflows = daySums("TKASSAR");
+
+  // The row without a date is the last one before the period.
   QHash<QDate, Currency> balances;
   Currency balance;
   QSqlQuery query = db.exec(
-      QStringLiteral("select 0, FDATE, sum(FSUMDOC) from TKASSAP where FDATE between ? and ? group by FDATE "
-                     "union all select 1, FDATE, sum(FSUMDOC) from TKASSAR where FDATE between ? and ? group by FDATE "
-                     "union all select 2, k.FDATE, k.FITOGO from (select max(FID) as MID from TKASSA where FDATE "
-                     "between ? and ? group by FDATE) m join TKASSA k on k.FID = m.MID "
-                     "union all select 3, cast(null as date), o.FITOGO from (select first 1 FITOGO from TKASSA "
+      QStringLiteral("select k.FDATE, k.FITOGO from (select max(FID) as MID from TKASSA where FDATE between ? and ? "
+                     "group by FDATE) m join TKASSA k on k.FID = m.MID "
+                     "union all select cast(null as date), o.FITOGO from (select first 1 FITOGO from TKASSA "
                      "where FDATE < ? order by FDATE desc, FID desc) o"),
-      {period.from, period.to, period.from, period.to, period.from, period.to, period.from});
+      {period.from, period.to, period.from});
   while (shell::Db::next(query)) {
-    const Currency value = roundedSum(query.value(2));
-    switch (query.value(0).toInt()) {
-      case Receipts:
-        receipts.insert(query.value(1).toDate(), value);
-        break;
-      case Outflows:
-        outflows.insert(query.value(1).toDate(), value);
-        break;
-      case Balance:
-        balances.insert(query.value(1).toDate(), value);
-        break;
-      case Opening:
-        balance = value;
-        continue;  // not a row of the period
+    if (query.isNull(0)) {
+      balance = roundedSum(query.value(1));
+      continue;  // not a row of the period
     }
+    balances.insert(query.value(0).toDate(), roundedSum(query.value(1)));
     if (counter) counter->add();
   }
 
