@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QSqlQuery>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -100,9 +101,13 @@ int main(int argc, char** argv) {
     addCashDays(db, first, days);
     std::printf("%s %s run: %d sales, %d receipts, %d cash days, written in %lld ms\n", run.kind,
                 full ? "full" : "default", sales, receipts, days, generation.elapsed());
-    const auto raw = [&](const QString& sql, const QVariantList& values) {
-      return warmMicros([&] { rows(db.exec(sql, values)); }, rounds);
+    const auto raw = [&](const QString& sql, const QVariantList& values, int times) {
+      return warmMicros([&] { rows(db.exec(sql, values)); }, times);
     };
+    // The cash summary takes a millisecond or a few: one pause of a loaded
+    // machine in a single round made it look ten times slower, so both of
+    // its sides take the median of a few more rounds.
+    const int cashRounds = std::max(rounds, 5);
     const QVariantList span{period.from, period.to};
     std::vector<Line> lines;
 
@@ -111,14 +116,14 @@ int main(int argc, char** argv) {
          warmMicros([&] { reports::salesDynamics(db, period, reports::DynamicsMode::AverageReceipt); }, rounds),
          raw(QStringLiteral("select FDATE, sum(FSUMR), count(*) from TJRASCHOD where FDATE between ? "
                             "and ? and FUD = 0 group by FDATE"),
-             span),
+             span, rounds),
          kRatio});
     lines.push_back(
         {QStringLiteral("sales structure"), warmMicros([&] { reports::salesStructure(db, period); }, rounds),
          // The sales by goods group: the group is the card's, so the raw read joins the cards too.
          raw(QStringLiteral("select n.FGROUP, sum(t.FSUMRS) from TOSTATOK t join TNOMENKL n on n.FID = t.FTOVAR "
                             "where t.FKODOB = 2 and t.FDATE between ? and ? and n.FUD = 0 group by n.FGROUP"),
-             span),
+             span, rounds),
          kRatio});
     // The posted documents of each page's two kinds: the state and the kind
     // are the journal's, so the raw read joins it, led by the documents.
@@ -127,7 +132,7 @@ int main(int argc, char** argv) {
                                 "on j.FNUMDOC = a.FNUMDOC || '' where a.FDATE between ? and ? and a.FSCLAD = 1 "
                                 "and j.FREG1 + 0 = 1 and j.FREG2 + 0 in (0, ?) group by j.FREG2, a.FFIRM, a.FSCLAD")
                      .arg(QLatin1String(documents), QLatin1String(journal)),
-                 {period.from, period.to, returnKind});
+                 {period.from, period.to, returnKind}, rounds);
     };
     const long long rawSummary = rawPage("TDPRICHOD", "TJPRICHOD", 3) + rawPage("TDRASCHOD", "TJRASCHOD", 1);
     lines.push_back({QStringLiteral("summary, both pages"),
@@ -142,8 +147,8 @@ int main(int argc, char** argv) {
     for (const char* table : {"TKASSAP", "TKASSAR", "TKASSA"})
       rawCash += raw(QStringLiteral("select FDATE, sum(FSUMDOC) from %1 where FDATE between ? and ? group by FDATE")
                          .arg(QLatin1String(table)),
-                     span);
-    lines.push_back({QStringLiteral("cash summary"), warmMicros([&] { reports::cashSummary(db, period); }, rounds),
+                     span, cashRounds);
+    lines.push_back({QStringLiteral("cash summary"), warmMicros([&] { reports::cashSummary(db, period); }, cashRounds),
                      rawCash, kRatio});
     const QString author =
         db.scalar(QStringLiteral("select first 1 FAVTOR from TDRASCHOD where FDATE between ? and ?"), span).toString();
@@ -153,7 +158,7 @@ int main(int argc, char** argv) {
          raw(QStringLiteral("select a.FTOVAR, a.FDESCR, a.FKOL, a.FNUMDOC, a.FSN from TDDRASCHOD a join "
                             "TDRASCHOD b on a.FNUMDOC = b.FNUMDOC where b.FAVTOR = ? and b.FDATE "
                             "between ? and ?"),
-             {author, period.from, period.to}),
+             {author, period.from, period.to}, rounds),
          kRatio});
     lines.push_back({QStringLiteral("debts, not posted"),
                      warmMicros(
@@ -163,7 +168,7 @@ int main(int argc, char** argv) {
                          rounds),
                      raw(QStringLiteral("select a.FID, a.FSUMR from TDRASCHOD a join TJRASCHOD b on a.FNUMDOC = "
                                         "b.FNUMDOC where a.FDATE between ? and ? and b.FREG1 = 0"),
-                         span),
+                         span, rounds),
                      kRatio});
     return report(run.kind, lines);
   };

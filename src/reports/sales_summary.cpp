@@ -2,9 +2,7 @@
 
 #include <QHash>
 #include <QSqlQuery>
-#include <algorithm>
 #include <map>
-#include <tuple>
 
 namespace reports {
 
@@ -39,63 +37,33 @@ Currency totalOf(const std::vector<CounterpartyRow>& rows, Currency Counterparty
 }
 
 // The counterparty rows of one warehouse's documents of the period with a
-// posted journal row of the given kinds (FREG2), by kind. The documents are
-// joined to their journal rows and summed here: a document counts once
-// however many journal rows it has (under the lower kind), and a journal
-// look-up per document as a subquery cost several times the documents' read.
-// The documents lead by their date and each one's journal rows follow by
-// number ("|| ''" keeps the documents' number index out, "+ 0" the journal's
-// state indexes): over a year the engine led by the journal and combined the
-// documents' number and date indexes for each journal row, minutes.
-// The name is looked up afterwards, so a counterparty without a card keeps
-// its sums under an empty name.
+// posted journal row of the given kinds (FREG2), by kind. Each document takes
+// the lowest of its posted journal rows' kinds from one look-up by number, so
+// it counts once however many journal rows it has, and the engine sums the
+// documents per kind and counterparty: only the sums come back, not a row per
+// document. Documents without such a journal row form the group of no kind,
+// left out here (a condition on the kind would look the journal up twice).
+// "+ 0" keeps the journal's state indexes out: its number index leads.
+// The name comes with each group, looked up after the sums, so a counterparty
+// without a card keeps its sums under an empty name.
 std::map<int, std::vector<CounterpartyRow>> summaryRows(shell::Db& db, const KindRule& rule, const QVariantList& kinds,
                                                         const Period& period, int warehouse, RowCounter* counter) {
   QStringList marks(kinds.size(), QStringLiteral("?"));
-  struct Document {
-    QString firm;
-    int warehouse;
-    double sumR;
-    double sumZ;
-    int kind;
-  };
-  std::vector<int> order;
-  QHash<int, Document> documents;
-  QSqlQuery query = db.exec(QStringLiteral("select a.FID, a.FFIRM, a.FSCLAD, a.FSUMR, a.FSUMZ, j.FREG2 from %1 a "
-                                           "join %2 j on j.FNUMDOC = a.FNUMDOC || '' where a.FDATE between ? and ? "
-                                           "and a.FSCLAD = ? and j.FREG1 + 0 = 1 and j.FREG2 + 0 in (%3)")
-                                .arg(QLatin1String(rule.documents), QLatin1String(rule.journal), marks.join(u',')),
-                            QVariantList{period.from, period.to, warehouse} + kinds);
-  while (shell::Db::next(query)) {
-    const int fid = query.value(0).toInt();
-    const int kind = query.value(5).toInt();
-    const auto found = documents.find(fid);
-    if (found != documents.end()) {
-      found->kind = std::min(found->kind, kind);
-      continue;
-    }
-    order.push_back(fid);
-    documents.insert(fid, {query.value(1).toString(), query.value(2).toInt(), query.value(3).toDouble(),
-                           query.value(4).toDouble(), kind});
-  }
-  // Summed per counterparty in the documents' order, as the engine summed them.
-  struct Sums {
-    double sumR = 0;
-    double sumZ = 0;
-  };
-  std::map<std::tuple<int, QString, int>, Sums> sums;
-  for (int fid : order) {
-    const Document& document = documents[fid];
-    Sums& sum = sums[{document.kind, document.firm, document.warehouse}];
-    sum.sumR += document.sumR;
-    sum.sumZ += document.sumZ;
-  }
+  QSqlQuery query = db.exec(
+      QStringLiteral("select g.KIND, g.FFIRM, g.FSCLAD, g.SUMR, g.SUMZ, (select first 1 trim(f.FSHORTNAME) from TFIRM "
+                     "f where f.FOBJECT = g.FFIRM) from (select d.KIND, d.FFIRM, d.FSCLAD, sum(d.FSUMR) as SUMR, "
+                     "sum(d.FSUMZ) as SUMZ from (select (select min(j.FREG2 + 0) from %2 j where j.FNUMDOC = a.FNUMDOC "
+                     "and j.FREG1 + 0 = 1 and j.FREG2 + 0 in (%3)) as KIND, a.FFIRM, a.FSCLAD, a.FSUMR, a.FSUMZ "
+                     "from %1 a where a.FDATE between ? and ? and a.FSCLAD = ?) d group by d.KIND, d.FFIRM, "
+                     "d.FSCLAD) g")
+          .arg(QLatin1String(rule.documents), QLatin1String(rule.journal), marks.join(u',')),
+      kinds + QVariantList{period.from, period.to, warehouse});
   std::map<int, std::vector<CounterpartyRow>> rows;
-  for (const auto& [key, sum] : sums) {
-    const auto& [kind, firm, store] = key;
-    const QString name =
-        db.scalarPrepared(QStringLiteral("select first 1 FSHORTNAME from TFIRM where FOBJECT = ?"), {firm}).toString();
-    rows[kind].push_back({roundedSum(sum.sumR), roundedSum(sum.sumZ), firm.trimmed(), store, name.trimmed()});
+  while (shell::Db::next(query)) {
+    if (query.isNull(0)) continue;  // no posted journal row of the kinds
+    rows[query.value(0).toInt()].push_back({roundedSum(query.value(3)), roundedSum(query.value(4)),
+                                            query.value(1).toString().trimmed(), query.value(2).toInt(),
+                                            query.value(5).toString()});
     if (counter) counter->add();
   }
   return rows;
@@ -135,39 +103,41 @@ SummaryPage salesPage(shell::Db& db, const Period& period, int warehouse, RowCou
 }
 
 std::vector<CashDay> cashSummary(shell::Db& db, const Period& period, RowCounter* counter) {
-  // One statement for the four figures (each part tagged): a statement each
-  // cost more in round trips than their reading of a period's few rows.
-  // 0: the day's receipts, 1: its outflows, 2: the balance of its last book
-  // row, 3: the balance of the last book row before the period.
-  enum Part { Receipts, Outflows, Balance, Opening };
-  QHash<QDate, Currency> receipts;
-  QHash<QDate, Currency> outflows;
+  // Three statements, as many as the tables: the day's receipts, its
+  // outflows, and the balance of each day's last book row with that of the
+  // last one before the period. In one union with the sums the statement
+  // took three times the three grouped reads over a year.
+  const QVariantList span{period.from, period.to};
+  const auto daySums = [&](const char* table) {
+    QHash<QDate, Currency> sums;
+    QSqlQuery query =
+        db.exec(QStringLiteral("select FDATE, sum(FSUMDOC) from %1 where FDATE between ? and ? group by FDATE")
+                    .arg(QLatin1String(table)),
+                span);
+    while (shell::Db::next(query)) {
+      sums.insert(query.value(0).toDate(), roundedSum(query.value(1)));
+      if (counter) counter->add();
+    }
+    return sums;
+  };
+  const QHash<QDate, Currency> receipts = daySums("TKASSAP");
+  const QHash<QDate, Currency> outflows = daySums("TKASSAR");
+
+  // The row without a date is the last one before the period.
   QHash<QDate, Currency> balances;
   Currency balance;
   QSqlQuery query = db.exec(
-      QStringLiteral("select 0, FDATE, sum(FSUMDOC) from TKASSAP where FDATE between ? and ? group by FDATE "
-                     "union all select 1, FDATE, sum(FSUMDOC) from TKASSAR where FDATE between ? and ? group by FDATE "
-                     "union all select 2, k.FDATE, k.FITOGO from (select max(FID) as MID from TKASSA where FDATE "
-                     "between ? and ? group by FDATE) m join TKASSA k on k.FID = m.MID "
-                     "union all select 3, cast(null as date), o.FITOGO from (select first 1 FITOGO from TKASSA "
+      QStringLiteral("select k.FDATE, k.FITOGO from (select max(FID) as MID from TKASSA where FDATE between ? and ? "
+                     "group by FDATE) m join TKASSA k on k.FID = m.MID "
+                     "union all select cast(null as date), o.FITOGO from (select first 1 FITOGO from TKASSA "
                      "where FDATE < ? order by FDATE desc, FID desc) o"),
-      {period.from, period.to, period.from, period.to, period.from, period.to, period.from});
+      {period.from, period.to, period.from});
   while (shell::Db::next(query)) {
-    const Currency value = roundedSum(query.value(2));
-    switch (query.value(0).toInt()) {
-      case Receipts:
-        receipts.insert(query.value(1).toDate(), value);
-        break;
-      case Outflows:
-        outflows.insert(query.value(1).toDate(), value);
-        break;
-      case Balance:
-        balances.insert(query.value(1).toDate(), value);
-        break;
-      case Opening:
-        balance = value;
-        continue;  // not a row of the period
+    if (query.isNull(0)) {
+      balance = roundedSum(query.value(1));
+      continue;  // not a row of the period
     }
+    balances.insert(query.value(0).toDate(), roundedSum(query.value(1)));
     if (counter) counter->add();
   }
 
