@@ -1,9 +1,11 @@
 #include "reports/profitability.h"
 
 #include "reports/group_report.h"
+#include "shell/keyed_cursor.h"
 
 #include <QSqlQuery>
-#include <QSqlRecord>
+#include <algorithm>
+#include <limits>
 
 namespace reports {
 
@@ -49,8 +51,15 @@ MovementStatement movementStatement(int kind, const ProfitFilter& filter, std::o
                              : QStringLiteral(
                                    "sum(a.FKOL), cast(null as double precision), "
                                    "cast(null as double precision)");
-  s.sql = QStringLiteral("select a.FTOVAR, %1 from %2 a join %3 b on a.FNUMDOC = b.FNUMDOC where")
-              .arg(sums, lines, journal);
+  // A group's lines are found from its goods, the journal row of each by
+  // its number.
+  s.sql = filter.group ? QStringLiteral(
+                             "select a.FTOVAR, %1 from TNOMENKL n join %2 a on a.FTOVAR = n.FID join %3 b on "
+                             "b.FNUMDOC = a.FNUMDOC where n.FGROUP = ? and")
+                             .arg(sums, lines, journal)
+                       : QStringLiteral("select a.FTOVAR, %1 from %2 a join %3 b on a.FNUMDOC = b.FNUMDOC where")
+                             .arg(sums, lines, journal);
+  if (filter.group) s.values << *filter.group;
   s.sql += movementJournalWhere(filter, &s.values);
   s.values << (kind == 2 ? 1 : 0);
   s.sql += movementFilterTail(filter, &s.values);
@@ -59,6 +68,13 @@ MovementStatement movementStatement(int kind, const ProfitFilter& filter, std::o
     s.values << *goods;
   }
   s.sql += QStringLiteral(" group by a.FTOVAR");
+  // The optimiser would walk the period's journal rows whatever the group;
+  // a group's lines over every period are far fewer than a year's.
+  if (filter.group)
+    s.sql += QStringLiteral(
+                 " plan sort (join (N index (IDX_TNOMENKL_GROUP_ID), A index (IDX_%1_TOVAR), B index "
+                 "(IDX_%2_NUMDOC)))")
+                 .arg(lines, journal);
   return s;
 }
 
@@ -102,22 +118,59 @@ std::optional<ProfitGoods> profitGoods(shell::Db& db, int fid) {
                      roundedSum(query.value(3)), roundedSum(query.value(4))};
 }
 
-std::vector<ProfitGoods> profitGoodsList(shell::Db& db, const QString& sql, const QVariantList& values,
-                                         RowCounter* counter) {
-  QSqlQuery query = db.exec(sql, values);
-  const QSqlRecord record = query.record();
-  const int fid = record.indexOf(QStringLiteral("FID"));
-  const int code = record.indexOf(QStringLiteral("FKOD"));
-  const int name = record.indexOf(QStringLiteral("FDESCR"));
-  const int cost = record.indexOf(QStringLiteral("FCENAZ"));
-  const int price = record.indexOf(QStringLiteral("FCENAR"));
+std::vector<ProfitGoods> profitGoodsList(shell::Db& db, const catalog::GoodsListQuery& list, RowCounter* counter) {
+  const shell::CursorSource source =
+      catalog::goodsCursorSource(list, {QStringLiteral("FID"), QStringLiteral("FKOD"), QStringLiteral("FDESCR"),
+                                        QStringLiteral("FCENAZ"), QStringLiteral("FCENAR")});
+  const auto goodsOf = [](const QVariantList& v) {
+    return ProfitGoods{v[0].toInt(), v[1].toString().trimmed(), v[2].toString().trimmed(), roundedSum(v[3]),
+                       roundedSum(v[4])};
+  };
   std::vector<ProfitGoods> goods;
+  if (source.sortedOrder.isEmpty()) {
+    // The rows and order of the list as the picker shows them.
+    shell::KeyedCursor cursor(db, source);
+    for (const shell::CursorRow& row : cursor.first(std::numeric_limits<int>::max())) {
+      goods.push_back(goodsOf(row.values));
+      if (counter) counter->add();
+    }
+    return goods;
+  }
+  // A group's goods are few: read by the group's index and put in the
+  // list's order here (its value, then the key; no value first), where the
+  // server's sort of the long name keys costs more than the read itself.
+  // A name's order is its first 400 characters padded, then the key (the
+  // catalogue's name index): compared here on the column itself, which
+  // spares the server building and sending the long key of each row.
+  const bool byName = list.orderField == QStringLiteral("FDESCR") || list.orderField == QStringLiteral("FCOMMENT");
+  QString sql = QStringLiteral("select %1, %2 from %3")
+                    .arg(source.columns.join(u','), byName ? list.orderField : source.order, source.table);
+  if (!source.conditions.isEmpty())
+    sql += QStringLiteral(" where (") + source.conditions.join(QStringLiteral(") and (")) + u')';
+  QSqlQuery query = db.exec(sql, source.values);
+  struct Keyed {
+    QVariant order;
+    ProfitGoods goods;
+  };
+  std::vector<Keyed> rows;
+  const int orderColumn = static_cast<int>(source.columns.size());
   while (shell::Db::next(query)) {
-    goods.push_back({query.value(fid).toInt(), query.value(code).toString().trimmed(),
-                     query.value(name).toString().trimmed(), roundedSum(query.value(cost)),
-                     roundedSum(query.value(price))});
+    QVariantList values;
+    for (int c = 0; c < orderColumn; ++c) values << query.value(c);
+    QVariant order = query.value(orderColumn);
+    if (byName) order = order.toString().left(400).leftJustified(400, u' ');
+    rows.push_back({order, goodsOf(values)});
     if (counter) counter->add();
   }
+  std::stable_sort(rows.begin(), rows.end(), [](const Keyed& x, const Keyed& y) {
+    if (x.order.isNull() != y.order.isNull()) return x.order.isNull();
+    const QPartialOrdering order = QVariant::compare(x.order, y.order);
+    if (order == QPartialOrdering::Less) return true;
+    if (order == QPartialOrdering::Greater) return false;
+    return x.goods.fid < y.goods.fid;
+  });
+  goods.reserve(rows.size());
+  for (Keyed& row : rows) goods.push_back(std::move(row.goods));
   return goods;
 }
 
@@ -151,6 +204,10 @@ ProfitRow profitRow(const ProfitGoods& goods, const GoodsMovement& m) {
                           amountText(row.shortfall),
                           movedText(m.writtenOff, goods.price)};
   return row;
+}
+
+std::optional<int> goodsListGroup(const catalog::GoodsListQuery& list) {
+  return catalog::isGroupRows(list.rows) ? std::optional<int>(list.key) : std::nullopt;
 }
 
 std::vector<ProfitRow> groupProfit(shell::Db& db, const std::vector<ProfitGoods>& goods, const ProfitFilter& filter,

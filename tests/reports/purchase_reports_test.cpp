@@ -352,6 +352,22 @@ TEST_F(PurchaseReports, ProfitRowsOverPostedPurchasesAndSales) {
   // The grouped statements give the same movement.
   const auto all = reports::goodsMovements(db(), filter);
   EXPECT_EQ(reports::profitRow(goods, all.value(7)).cells, row.cells);
+  // A group's list reads its own goods' lines alone, with the same sums.
+  testsupport::addGoods(db(), testsupport::GoodsRow(7, QStringLiteral("Чай"), 10).withGroup(3));
+  testsupport::addGoods(db(), testsupport::GoodsRow(8, QStringLiteral("Кофе"), 10).withGroup(4));
+  turnovertest::addSale(db(), [&] {
+    DocumentRow d = sale(1, 10);
+    d.lines[0].goods = 8;
+    return d;
+  }());
+  const auto group = reports::goodsMovements(db(), {kPeriod, QString(), 0, 3});
+  EXPECT_EQ(group.keys(), QList<int>{7});
+  EXPECT_EQ(reports::profitRow(goods, group.value(7)).cells, row.cells);
+  catalog::GoodsListQuery groupList;
+  groupList.rows = catalog::GoodsRows::NotDeletedGroup;
+  groupList.key = 3;
+  EXPECT_EQ(reports::goodsListGroup(groupList), 3);
+  EXPECT_EQ(reports::goodsListGroup(catalog::openingGoodsList()), std::nullopt);
   // Nothing in the period: empty quantities, zeros.
   const reports::ProfitRow none = reports::profitRow(goods, reports::GoodsMovement{});
   EXPECT_EQ(none.cells[4], QStringLiteral("=0"));
