@@ -126,9 +126,11 @@ int main(int argc, char** argv) {
                reports::procurement(db, {1, period, reports::ProcurementKind::Purchases, {}});
              },
              rounds),
-         raw(QStringLiteral("select a.FID, a.FSUMZ, a.FSUMR, a.FFIRM from TDPRICHOD a join TJPRICHOD b on a.FNUMDOC = "
-                            "b.FNUMDOC where a.FSCLAD = 1 and a.FDATE between ? and ? and b.FREG2 = 0 and b.FREG1 = 1 "
-                            "and b.FUD = 0"),
+         // The list's columns, the supplier's name among them.
+         raw(QStringLiteral("select a.FID, a.FNUMDOC, a.FOSN, a.FSUMZ, a.FSUMR, a.FDATE, a.FTIME, (select first 1 "
+                            "f.FSHORTNAME from TFIRM f where f.FOBJECT = a.FFIRM), a.FAVTOR from TDPRICHOD a join "
+                            "TJPRICHOD b on a.FNUMDOC = b.FNUMDOC where a.FSCLAD = 1 and a.FDATE between ? and ? and "
+                            "b.FREG2 = 0 and b.FREG1 = 1 and b.FUD = 0"),
              span),
          kRatio});
     lines.push_back({QStringLiteral("repricing by log"),

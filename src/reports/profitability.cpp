@@ -16,10 +16,10 @@ namespace {
 // The journal conditions shared by every sum: the period and, when chosen,
 // the firm and the warehouse. Purchases and sales are kind 0, write-offs
 // are receipts of kind 1; all posted and not deleted.
-QString movementJournalWhere(const ProfitFilter& filter, QVariantList* values) {
-  QString where = QStringLiteral(" b.FDATE between ? and ? and b.FUD = 0 and b.FREG2 = ? and b.FREG1 = 1");
+QString movementJournalWhere(bool sales, const ProfitFilter& filter, QVariantList* values) {
   *values << filter.period.from << filter.period.to;
-  return where;
+  return QStringLiteral(" b.FDATE between ? and ? and b.FUD = 0 and b.FREG1 = 1 and b.FREG2 ") +
+         (sales ? QStringLiteral("= 0") : QStringLiteral("in (0, 1)"));
 }
 
 QString movementFilterTail(const ProfitFilter& filter, QVariantList* values) {
@@ -40,16 +40,15 @@ struct MovementStatement {
   QVariantList values;
 };
 
-// kind: 0 purchases, 1 sales, 2 write-offs. With `goods`, that item only;
-// without, grouped by goods.
-MovementStatement movementStatement(int kind, const ProfitFilter& filter, std::optional<int> goods) {
-  const bool sales = kind == 1;
+// The sales, or the receipts of both kinds (purchases and write-offs) in
+// one statement, grouped by goods and kind. With `goods`, that item only.
+MovementStatement movementStatement(bool sales, const ProfitFilter& filter, std::optional<int> goods) {
   const QString lines = sales ? QStringLiteral("TDDRASCHOD") : QStringLiteral("TDDPRICHOD");
   const QString journal = sales ? QStringLiteral("TJRASCHOD") : QStringLiteral("TJPRICHOD");
   MovementStatement s;
-  const QString sums = sales ? QStringLiteral("sum(a.FKOL), sum(a.FSUMRS), sum(a.FSUMZS)")
+  const QString sums = sales ? QStringLiteral("0, sum(a.FKOL), sum(a.FSUMRS), sum(a.FSUMZS)")
                              : QStringLiteral(
-                                   "sum(a.FKOL), cast(null as double precision), "
+                                   "b.FREG2, sum(a.FKOL), cast(null as double precision), "
                                    "cast(null as double precision)");
   // A group's lines are found from its goods, the journal row of each by
   // its number.
@@ -60,14 +59,13 @@ MovementStatement movementStatement(int kind, const ProfitFilter& filter, std::o
                        : QStringLiteral("select a.FTOVAR, %1 from %2 a join %3 b on a.FNUMDOC = b.FNUMDOC where")
                              .arg(sums, lines, journal);
   if (filter.group) s.values << *filter.group;
-  s.sql += movementJournalWhere(filter, &s.values);
-  s.values << (kind == 2 ? 1 : 0);
+  s.sql += movementJournalWhere(sales, filter, &s.values);
   s.sql += movementFilterTail(filter, &s.values);
   if (goods) {
     s.sql += QStringLiteral(" and a.FTOVAR = ?");
     s.values << *goods;
   }
-  s.sql += QStringLiteral(" group by a.FTOVAR");
+  s.sql += sales ? QStringLiteral(" group by a.FTOVAR") : QStringLiteral(" group by a.FTOVAR, b.FREG2");
   // The optimiser would walk the period's journal rows whatever the group;
   // a group's lines over every period are far fewer than a year's.
   if (filter.group)
@@ -78,20 +76,22 @@ MovementStatement movementStatement(int kind, const ProfitFilter& filter, std::o
   return s;
 }
 
-void readMovements(shell::Db& db, int kind, const ProfitFilter& filter, std::optional<int> goods,
+void readMovements(shell::Db& db, bool sales, const ProfitFilter& filter, std::optional<int> goods,
                    QHash<int, GoodsMovement>* movements, RowCounter* counter) {
-  const MovementStatement s = movementStatement(kind, filter, goods);
+  const MovementStatement s = movementStatement(sales, filter, goods);
   QSqlQuery query = db.exec(s.sql, s.values);
   while (shell::Db::next(query)) {
     GoodsMovement& m = (*movements)[query.value(0).toInt()];
     const std::optional<double> quantity =
-        query.value(1).isNull() ? std::nullopt : std::optional<double>(query.value(1).toDouble());
-    if (kind == 0) m.bought = quantity;
-    if (kind == 2) m.writtenOff = quantity;
-    if (kind == 1) {
+        query.value(2).isNull() ? std::nullopt : std::optional<double>(query.value(2).toDouble());
+    if (sales) {
       m.sold = quantity;
-      m.saleSum = roundedSum(query.value(2));
-      m.saleCost = roundedSum(query.value(3));
+      m.saleSum = roundedSum(query.value(3));
+      m.saleCost = roundedSum(query.value(4));
+    } else if (query.value(1).toInt() == 0) {
+      m.bought = quantity;
+    } else {
+      m.writtenOff = quantity;
     }
     if (counter) counter->add();
   }
@@ -143,8 +143,11 @@ std::vector<ProfitGoods> profitGoodsList(shell::Db& db, const catalog::GoodsList
   // catalogue's name index): compared here on the column itself, which
   // spares the server building and sending the long key of each row.
   const bool byName = list.orderField == QStringLiteral("FDESCR") || list.orderField == QStringLiteral("FCOMMENT");
+  // The name is a column read already: no second copy of it.
+  const bool byGoodsName = list.orderField == QStringLiteral("FDESCR");
   QString sql = QStringLiteral("select %1, %2 from %3")
-                    .arg(source.columns.join(u','), byName ? list.orderField : source.order, source.table);
+                    .arg(source.columns.join(u','),
+                         byGoodsName ? QStringLiteral("''") : (byName ? list.orderField : source.order), source.table);
   if (!source.conditions.isEmpty())
     sql += QStringLiteral(" where (") + source.conditions.join(QStringLiteral(") and (")) + u')';
   QSqlQuery query = db.exec(sql, source.values);
@@ -157,13 +160,17 @@ std::vector<ProfitGoods> profitGoodsList(shell::Db& db, const catalog::GoodsList
   while (shell::Db::next(query)) {
     QVariantList values;
     for (int c = 0; c < orderColumn; ++c) values << query.value(c);
-    QVariant order = query.value(orderColumn);
+    QVariant order = byGoodsName ? values[2] : query.value(orderColumn);
     if (byName) order = order.toString().left(400).leftJustified(400, u' ');
     rows.push_back({order, goodsOf(values)});
     if (counter) counter->add();
   }
   std::stable_sort(rows.begin(), rows.end(), [](const Keyed& x, const Keyed& y) {
     if (x.order.isNull() != y.order.isNull()) return x.order.isNull();
+    if (x.order.typeId() == QMetaType::QString && y.order.typeId() == QMetaType::QString) {
+      const int text = QString::compare(x.order.toString(), y.order.toString());
+      return text != 0 ? text < 0 : x.goods.fid < y.goods.fid;
+    }
     const QPartialOrdering order = QVariant::compare(x.order, y.order);
     if (order == QPartialOrdering::Less) return true;
     if (order == QPartialOrdering::Greater) return false;
@@ -176,13 +183,13 @@ std::vector<ProfitGoods> profitGoodsList(shell::Db& db, const catalog::GoodsList
 
 GoodsMovement goodsMovement(shell::Db& db, int goods, const ProfitFilter& filter) {
   QHash<int, GoodsMovement> movements;
-  for (int kind : {0, 1, 2}) readMovements(db, kind, filter, goods, &movements, nullptr);
+  for (bool sales : {false, true}) readMovements(db, sales, filter, goods, &movements, nullptr);
   return movements.value(goods);
 }
 
 QHash<int, GoodsMovement> goodsMovements(shell::Db& db, const ProfitFilter& filter, RowCounter* counter) {
   QHash<int, GoodsMovement> movements;
-  for (int kind : {0, 1, 2}) readMovements(db, kind, filter, std::nullopt, &movements, counter);
+  for (bool sales : {false, true}) readMovements(db, sales, filter, std::nullopt, &movements, counter);
   return movements;
 }
 
