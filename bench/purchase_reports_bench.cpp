@@ -10,19 +10,25 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSqlQuery>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
 namespace {
 
 constexpr double kRatio = 1.5;       // each report against its raw grouped read
-constexpr double kGroupRatio = 3.0;  // the whole sales of the period grouped, beside the group's alone
+constexpr double kGroupRatio = 3.0;  // the list and its three grouped statements, beside the same reads
 constexpr int kGroupGoods = 2'000;
+constexpr int kGroup = 999'999;
 const QString kBuyer = QStringLiteral("Розничный покупатель");
 
+// A read of a millisecond or two is timed over more rounds: one round of it
+// is as long as a hiccup of the machine.
 long long warmMicros(const std::function<void()>& work, int rounds) {
+  QElapsedTimer warm;
+  warm.start();
   work();
-  return benchtiming::medianMicros(work, rounds);
+  return benchtiming::medianMicros(work, warm.elapsed() < 5 ? std::max(rounds, 9) : rounds);
 }
 
 long long rows(QSqlQuery&& query) {
@@ -45,7 +51,7 @@ void addReportRows(shell::Db& db, const QDate& first, int days) {
                            "FSUMZO, FSUMRO, FDATE, FTIME, FDESCR, FOSN) values (gen_id(GEN_TPCN_ID, 1), ?, 10, 6, 12, "
                            "6, 3, 18, 36, 18, 30, ?, '10:00:00', 'Товар', 'Переоценка')"),
             {d + 1, first.addDays(d)});
-  db.exec(QStringLiteral("update TNOMENKL set FGROUP = 999999 where FID <= ?"), {kGroupGoods});
+  db.exec(QStringLiteral("update TNOMENKL set FGROUP = ? where FID <= ?"), {kGroup, kGroupGoods});
   db.commit();
 }
 
@@ -103,10 +109,12 @@ int main(int argc, char** argv) {
     request.counterparty = {QStringLiteral("0"), kBuyer};
     request.goodsByCounterparty = true;
     const long long rawSettlement =
-        raw(QStringLiteral("select a.FID, a.FSUMR, b.FREG2 from TDRASCHOD a join TJRASCHOD b on a.FNUMDOC = "
-                           "b.FNUMDOC where a.FUD = 0 and a.FSCLAD = 1 and a.FDATE between ? and ? and a.FFIRM = '0'"),
+        raw(QStringLiteral("select a.FID, a.FSUMZ, a.FSUMR, a.FPORDER, a.FDATE, a.FTIME, a.FAVTOR, a.FOSN, b.FREG2 "
+                           "from TDRASCHOD a left join TJRASCHOD b on a.FNUMDOC = b.FNUMDOC where a.FUD = 0 and "
+                           "a.FSCLAD = 1 and a.FDATE between ? and ? and a.FFIRM = '0'"),
             span) +
-        raw(QStringLiteral("select FID, FDOCSCLAD, FSUMDOC from TKASSAP where FPOST = ? and FDATE between ? and ?"),
+        raw(QStringLiteral("select FID, FDOCSCLAD, FSUMDOC, FDATE, FTIME, FAVTOR from TKASSAP where FPOST = ? and "
+                           "FDATE between ? and ?"),
             {kBuyer, period.from, period.to});
     lines.push_back({QStringLiteral("settlements as buyer"),
                      warmMicros([&] { reports::settlement(db, request); }, rounds), rawSettlement, kRatio});
@@ -118,9 +126,11 @@ int main(int argc, char** argv) {
                reports::procurement(db, {1, period, reports::ProcurementKind::Purchases, {}});
              },
              rounds),
-         raw(QStringLiteral("select a.FID, a.FSUMZ, a.FSUMR, a.FFIRM from TDPRICHOD a join TJPRICHOD b on a.FNUMDOC = "
-                            "b.FNUMDOC where a.FSCLAD = 1 and a.FDATE between ? and ? and b.FREG2 = 0 and b.FREG1 = 1 "
-                            "and b.FUD = 0"),
+         // The list's columns, the supplier's name among them.
+         raw(QStringLiteral("select a.FID, a.FNUMDOC, a.FOSN, a.FSUMZ, a.FSUMR, a.FDATE, a.FTIME, (select first 1 "
+                            "f.FSHORTNAME from TFIRM f where f.FOBJECT = a.FFIRM), a.FAVTOR from TDPRICHOD a join "
+                            "TJPRICHOD b on a.FNUMDOC = b.FNUMDOC where a.FSCLAD = 1 and a.FDATE between ? and ? and "
+                            "b.FREG2 = 0 and b.FREG1 = 1 and b.FUD = 0"),
              span),
          kRatio});
     lines.push_back({QStringLiteral("repricing by log"),
@@ -128,24 +138,40 @@ int main(int argc, char** argv) {
                      raw(QStringLiteral("select * from TPCN where FDATE between ? and ?"), span), kRatio});
     lines.push_back({QStringLiteral("repricing by purchases"),
                      warmMicros([&] { reports::repricingByPurchases(db, period); }, rounds),
-                     raw(QStringLiteral("select FTOVAR, count(*), sum(FKOL) from TOSTATOK where FDATE between ? and ? "
-                                        "and FKODOB = 1 and FCODEDOC = 1 group by FTOVAR"),
+                     // Each receipt row with the prices of the goods item's row before it.
+                     raw(QStringLiteral("select r.FID, r.FCENAR, r.FCENAZ, p.FCENAR, p.FCENAZ from TOSTATOK r join "
+                                        "TOSTATOK p on p.FID = (select first 1 q.FID from TOSTATOK q where q.FTOVAR = "
+                                        "r.FTOVAR and q.FID < r.FID order by q.FTOVAR desc, q.FID desc) where "
+                                        "r.FDATE between ? and ? and r.FKODOB = 1 and r.FCODEDOC = 1"),
                          span),
                      kRatio});
-    // The group computation: the list's statement as the picker holds it.
-    const QString list = QStringLiteral("select * from TNOMENKL where FUD = 0 and FGROUP = ? order by FDESCR");
-    const QVariantList group{999999};
-    const reports::ProfitFilter filter{period, QString(), 0};
-    lines.push_back(
-        {QStringLiteral("profitability, 2,000-goods group"),
-         warmMicros([&] { reports::groupProfit(db, reports::profitGoodsList(db, list, group), filter); }, rounds),
-         raw(QStringLiteral(
-                 "select a.FTOVAR, sum(a.FKOL), sum(a.FSUMRS), sum(a.FSUMZS) from TDDRASCHOD a join "
-                 "TJRASCHOD b on a.FNUMDOC = b.FNUMDOC join TNOMENKL n on n.FID = a.FTOVAR where n.FGROUP = ? "
-                 "and b.FDATE between ? and ? and b.FUD = 0 and b.FREG2 = 0 and b.FREG1 = 1 group by "
-                 "a.FTOVAR"),
-             {999999, period.from, period.to}),
-         kGroupRatio});
+    // The group computation: the group's list as the picker holds it.
+    catalog::GoodsListQuery list;
+    list.rows = catalog::GoodsRows::Group;
+    list.key = kGroup;
+    list.orderField = QStringLiteral("FDESCR");
+    const reports::ProfitFilter filter{period, QString(), 0, reports::goodsListGroup(list)};
+    // The group's goods, then their posted sale lines and receipt lines
+    // (purchases and write-offs) of the period, each found from the goods.
+    const QVariantList groupSpan{kGroup, period.from, period.to};
+    const QString groupLines = QStringLiteral(
+        " from TNOMENKL n join %1 a on a.FTOVAR = n.FID join %2 b on b.FNUMDOC = a.FNUMDOC where n.FGROUP = ? and "
+        "b.FDATE between ? and ? and b.FUD = 0 and b.FREG1 = 1 and b.FREG2 %3 group by %4 plan sort (join (N index "
+        "(IDX_TNOMENKL_GROUP_ID), A index (IDX_%1_TOVAR), B index (IDX_%2_NUMDOC)))");
+    const long long rawGroup =
+        raw(QStringLiteral("select FID, FKOD, FDESCR, FCENAZ, FCENAR from TNOMENKL where FUD = 0 and FGROUP = ?"),
+            {kGroup}) +
+        raw(QStringLiteral("select a.FTOVAR, sum(a.FKOL), sum(a.FSUMRS), sum(a.FSUMZS)") +
+                groupLines.arg(QStringLiteral("TDDRASCHOD"), QStringLiteral("TJRASCHOD"), QStringLiteral("= 0"),
+                               QStringLiteral("a.FTOVAR")),
+            groupSpan) +
+        raw(QStringLiteral("select a.FTOVAR, b.FREG2, sum(a.FKOL)") +
+                groupLines.arg(QStringLiteral("TDDPRICHOD"), QStringLiteral("TJPRICHOD"), QStringLiteral("in (0, 1)"),
+                               QStringLiteral("a.FTOVAR, b.FREG2")),
+            groupSpan);
+    lines.push_back({QStringLiteral("profitability, 2,000-goods group"),
+                     warmMicros([&] { reports::groupProfit(db, reports::profitGoodsList(db, list), filter); }, rounds),
+                     rawGroup, kGroupRatio});
     return report(run.kind, lines);
   };
   bool measured = false;

@@ -97,10 +97,14 @@ Where goodsWhere(const GoodsListQuery& q) {
   return w;
 }
 
+}  // namespace
+
 bool isGroupRows(GoodsRows rows) {
   return rows == GoodsRows::Group || rows == GoodsRows::NotDeletedGroup || rows == GoodsRows::NotDeletedGroupProperty ||
          rows == GoodsRows::OnSaleGroup;
 }
+
+namespace {
 
 const QString kFid = QStringLiteral("FID");
 const QString kStock = QStringLiteral("FITOGO");

@@ -63,6 +63,9 @@ struct GoodsListQuery {
   friend bool operator==(const GoodsListQuery&, const GoodsListQuery&) = default;
 };
 
+// The rows are one group's goods (FGROUP=`key`).
+bool isGroupRows(GoodsRows rows);
+
 // ---- the commands that set the goods list ---------------------------------
 
 GoodsListQuery openingGoodsList();                                           // FUD<>1 by name

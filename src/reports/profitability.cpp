@@ -1,9 +1,11 @@
 #include "reports/profitability.h"
 
 #include "reports/group_report.h"
+#include "shell/keyed_cursor.h"
 
 #include <QSqlQuery>
-#include <QSqlRecord>
+#include <algorithm>
+#include <limits>
 
 namespace reports {
 
@@ -14,10 +16,10 @@ namespace {
 // The journal conditions shared by every sum: the period and, when chosen,
 // the firm and the warehouse. Purchases and sales are kind 0, write-offs
 // are receipts of kind 1; all posted and not deleted.
-QString movementJournalWhere(const ProfitFilter& filter, QVariantList* values) {
-  QString where = QStringLiteral(" b.FDATE between ? and ? and b.FUD = 0 and b.FREG2 = ? and b.FREG1 = 1");
+QString movementJournalWhere(bool sales, const ProfitFilter& filter, QVariantList* values) {
   *values << filter.period.from << filter.period.to;
-  return where;
+  return QStringLiteral(" b.FDATE between ? and ? and b.FUD = 0 and b.FREG1 = 1 and b.FREG2 ") +
+         (sales ? QStringLiteral("= 0") : QStringLiteral("in (0, 1)"));
 }
 
 QString movementFilterTail(const ProfitFilter& filter, QVariantList* values) {
@@ -38,44 +40,58 @@ struct MovementStatement {
   QVariantList values;
 };
 
-// kind: 0 purchases, 1 sales, 2 write-offs. With `goods`, that item only;
-// without, grouped by goods.
-MovementStatement movementStatement(int kind, const ProfitFilter& filter, std::optional<int> goods) {
-  const bool sales = kind == 1;
+// The sales, or the receipts of both kinds (purchases and write-offs) in
+// one statement, grouped by goods and kind. With `goods`, that item only.
+MovementStatement movementStatement(bool sales, const ProfitFilter& filter, std::optional<int> goods) {
   const QString lines = sales ? QStringLiteral("TDDRASCHOD") : QStringLiteral("TDDPRICHOD");
   const QString journal = sales ? QStringLiteral("TJRASCHOD") : QStringLiteral("TJPRICHOD");
   MovementStatement s;
-  const QString sums = sales ? QStringLiteral("sum(a.FKOL), sum(a.FSUMRS), sum(a.FSUMZS)")
+  const QString sums = sales ? QStringLiteral("0, sum(a.FKOL), sum(a.FSUMRS), sum(a.FSUMZS)")
                              : QStringLiteral(
-                                   "sum(a.FKOL), cast(null as double precision), "
+                                   "b.FREG2, sum(a.FKOL), cast(null as double precision), "
                                    "cast(null as double precision)");
-  s.sql = QStringLiteral("select a.FTOVAR, %1 from %2 a join %3 b on a.FNUMDOC = b.FNUMDOC where")
-              .arg(sums, lines, journal);
-  s.sql += movementJournalWhere(filter, &s.values);
-  s.values << (kind == 2 ? 1 : 0);
+  // A group's lines are found from its goods, the journal row of each by
+  // its number.
+  s.sql = filter.group ? QStringLiteral(
+                             "select a.FTOVAR, %1 from TNOMENKL n join %2 a on a.FTOVAR = n.FID join %3 b on "
+                             "b.FNUMDOC = a.FNUMDOC where n.FGROUP = ? and")
+                             .arg(sums, lines, journal)
+                       : QStringLiteral("select a.FTOVAR, %1 from %2 a join %3 b on a.FNUMDOC = b.FNUMDOC where")
+                             .arg(sums, lines, journal);
+  if (filter.group) s.values << *filter.group;
+  s.sql += movementJournalWhere(sales, filter, &s.values);
   s.sql += movementFilterTail(filter, &s.values);
   if (goods) {
     s.sql += QStringLiteral(" and a.FTOVAR = ?");
     s.values << *goods;
   }
-  s.sql += QStringLiteral(" group by a.FTOVAR");
+  s.sql += sales ? QStringLiteral(" group by a.FTOVAR") : QStringLiteral(" group by a.FTOVAR, b.FREG2");
+  // The optimiser would walk the period's journal rows whatever the group;
+  // a group's lines over every period are far fewer than a year's.
+  if (filter.group)
+    s.sql += QStringLiteral(
+                 " plan sort (join (N index (IDX_TNOMENKL_GROUP_ID), A index (IDX_%1_TOVAR), B index "
+                 "(IDX_%2_NUMDOC)))")
+                 .arg(lines, journal);
   return s;
 }
 
-void readMovements(shell::Db& db, int kind, const ProfitFilter& filter, std::optional<int> goods,
+void readMovements(shell::Db& db, bool sales, const ProfitFilter& filter, std::optional<int> goods,
                    QHash<int, GoodsMovement>* movements, RowCounter* counter) {
-  const MovementStatement s = movementStatement(kind, filter, goods);
+  const MovementStatement s = movementStatement(sales, filter, goods);
   QSqlQuery query = db.exec(s.sql, s.values);
   while (shell::Db::next(query)) {
     GoodsMovement& m = (*movements)[query.value(0).toInt()];
     const std::optional<double> quantity =
-        query.value(1).isNull() ? std::nullopt : std::optional<double>(query.value(1).toDouble());
-    if (kind == 0) m.bought = quantity;
-    if (kind == 2) m.writtenOff = quantity;
-    if (kind == 1) {
+        query.value(2).isNull() ? std::nullopt : std::optional<double>(query.value(2).toDouble());
+    if (sales) {
       m.sold = quantity;
-      m.saleSum = roundedSum(query.value(2));
-      m.saleCost = roundedSum(query.value(3));
+      m.saleSum = roundedSum(query.value(3));
+      m.saleCost = roundedSum(query.value(4));
+    } else if (query.value(1).toInt() == 0) {
+      m.bought = quantity;
+    } else {
+      m.writtenOff = quantity;
     }
     if (counter) counter->add();
   }
@@ -102,34 +118,78 @@ std::optional<ProfitGoods> profitGoods(shell::Db& db, int fid) {
                      roundedSum(query.value(3)), roundedSum(query.value(4))};
 }
 
-std::vector<ProfitGoods> profitGoodsList(shell::Db& db, const QString& sql, const QVariantList& values,
-                                         RowCounter* counter) {
-  QSqlQuery query = db.exec(sql, values);
-  const QSqlRecord record = query.record();
-  const int fid = record.indexOf(QStringLiteral("FID"));
-  const int code = record.indexOf(QStringLiteral("FKOD"));
-  const int name = record.indexOf(QStringLiteral("FDESCR"));
-  const int cost = record.indexOf(QStringLiteral("FCENAZ"));
-  const int price = record.indexOf(QStringLiteral("FCENAR"));
+std::vector<ProfitGoods> profitGoodsList(shell::Db& db, const catalog::GoodsListQuery& list, RowCounter* counter) {
+  const shell::CursorSource source =
+      catalog::goodsCursorSource(list, {QStringLiteral("FID"), QStringLiteral("FKOD"), QStringLiteral("FDESCR"),
+                                        QStringLiteral("FCENAZ"), QStringLiteral("FCENAR")});
+  const auto goodsOf = [](const QVariantList& v) {
+    return ProfitGoods{v[0].toInt(), v[1].toString().trimmed(), v[2].toString().trimmed(), roundedSum(v[3]),
+                       roundedSum(v[4])};
+  };
   std::vector<ProfitGoods> goods;
+  if (source.sortedOrder.isEmpty()) {
+    // The rows and order of the list as the picker shows them.
+    shell::KeyedCursor cursor(db, source);
+    for (const shell::CursorRow& row : cursor.first(std::numeric_limits<int>::max())) {
+      goods.push_back(goodsOf(row.values));
+      if (counter) counter->add();
+    }
+    return goods;
+  }
+  // A group's goods are few: read by the group's index and put in the
+  // list's order here (its value, then the key; no value first), where the
+  // server's sort of the long name keys costs more than the read itself.
+  // A name's order is its first 400 characters padded, then the key (the
+  // catalogue's name index): compared here on the column itself, which
+  // spares the server building and sending the long key of each row.
+  const bool byName = list.orderField == QStringLiteral("FDESCR") || list.orderField == QStringLiteral("FCOMMENT");
+  // The name is a column read already: no second copy of it.
+  const bool byGoodsName = list.orderField == QStringLiteral("FDESCR");
+  QString sql = QStringLiteral("select %1, %2 from %3")
+                    .arg(source.columns.join(u','),
+                         byGoodsName ? QStringLiteral("''") : (byName ? list.orderField : source.order), source.table);
+  if (!source.conditions.isEmpty())
+    sql += QStringLiteral(" where (") + source.conditions.join(QStringLiteral(") and (")) + u')';
+  QSqlQuery query = db.exec(sql, source.values);
+  struct Keyed {
+    QVariant order;
+    ProfitGoods goods;
+  };
+  std::vector<Keyed> rows;
+  const int orderColumn = static_cast<int>(source.columns.size());
   while (shell::Db::next(query)) {
-    goods.push_back({query.value(fid).toInt(), query.value(code).toString().trimmed(),
-                     query.value(name).toString().trimmed(), roundedSum(query.value(cost)),
-                     roundedSum(query.value(price))});
+    QVariantList values;
+    for (int c = 0; c < orderColumn; ++c) values << query.value(c);
+    QVariant order = byGoodsName ? values[2] : query.value(orderColumn);
+    if (byName) order = order.toString().left(400).leftJustified(400, u' ');
+    rows.push_back({order, goodsOf(values)});
     if (counter) counter->add();
   }
+  std::stable_sort(rows.begin(), rows.end(), [](const Keyed& x, const Keyed& y) {
+    if (x.order.isNull() != y.order.isNull()) return x.order.isNull();
+    if (x.order.typeId() == QMetaType::QString && y.order.typeId() == QMetaType::QString) {
+      const int text = QString::compare(x.order.toString(), y.order.toString());
+      return text != 0 ? text < 0 : x.goods.fid < y.goods.fid;
+    }
+    const QPartialOrdering order = QVariant::compare(x.order, y.order);
+    if (order == QPartialOrdering::Less) return true;
+    if (order == QPartialOrdering::Greater) return false;
+    return x.goods.fid < y.goods.fid;
+  });
+  goods.reserve(rows.size());
+  for (Keyed& row : rows) goods.push_back(std::move(row.goods));
   return goods;
 }
 
 GoodsMovement goodsMovement(shell::Db& db, int goods, const ProfitFilter& filter) {
   QHash<int, GoodsMovement> movements;
-  for (int kind : {0, 1, 2}) readMovements(db, kind, filter, goods, &movements, nullptr);
+  for (bool sales : {false, true}) readMovements(db, sales, filter, goods, &movements, nullptr);
   return movements.value(goods);
 }
 
 QHash<int, GoodsMovement> goodsMovements(shell::Db& db, const ProfitFilter& filter, RowCounter* counter) {
   QHash<int, GoodsMovement> movements;
-  for (int kind : {0, 1, 2}) readMovements(db, kind, filter, std::nullopt, &movements, counter);
+  for (bool sales : {false, true}) readMovements(db, sales, filter, std::nullopt, &movements, counter);
   return movements;
 }
 
@@ -151,6 +211,10 @@ ProfitRow profitRow(const ProfitGoods& goods, const GoodsMovement& m) {
                           amountText(row.shortfall),
                           movedText(m.writtenOff, goods.price)};
   return row;
+}
+
+std::optional<int> goodsListGroup(const catalog::GoodsListQuery& list) {
+  return catalog::isGroupRows(list.rows) ? std::optional<int>(list.key) : std::nullopt;
 }
 
 std::vector<ProfitRow> groupProfit(shell::Db& db, const std::vector<ProfitGoods>& goods, const ProfitFilter& filter,

@@ -1,6 +1,7 @@
 // The profitability analysis: bought, sold, written off and the profit of each goods item over a period.
 #pragma once
 
+#include "catalog/goods_list_query.h"
 #include "reports/period_report.h"
 #include "shell/currency.h"
 #include "shell/db.h"
@@ -24,9 +25,8 @@ struct ProfitGoods {
 
 // One catalogue row by its key; none when it is gone. Throws shell::DbError.
 std::optional<ProfitGoods> profitGoods(shell::Db& db, int fid);
-// Every row of a goods list's own statement (ours, its values bound), in
-// its order. Throws shell::DbError.
-std::vector<ProfitGoods> profitGoodsList(shell::Db& db, const QString& sql, const QVariantList& values,
+// Every goods item of a picker's list, in its order. Throws shell::DbError.
+std::vector<ProfitGoods> profitGoodsList(shell::Db& db, const catalog::GoodsListQuery& list,
                                          RowCounter* counter = nullptr);
 
 // The documents read: the period, and the own firm and warehouse when chosen.
@@ -34,6 +34,9 @@ struct ProfitFilter {
   Period period;
   QString firm;       // FPFIRM; empty reads every firm
   int warehouse = 0;  // FSKLAD of the journal; 0 reads every warehouse
+  // FGROUP of the goods: a group's list reads its own lines, not the whole
+  // period's; none reads every goods item.
+  std::optional<int> group{};
 };
 
 // What the posted, undeleted documents of the period moved of one goods
@@ -65,6 +68,9 @@ struct ProfitRow {
 };
 
 ProfitRow profitRow(const ProfitGoods& goods, const GoodsMovement& movement);
+
+// The group a goods list holds its goods of, when it is a group's list.
+std::optional<int> goodsListGroup(const catalog::GoodsListQuery& list);
 
 // "Рассчитать для группы": a row for every goods item of the list, from
 // the grouped statements. Throws shell::DbError.

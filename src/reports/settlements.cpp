@@ -1,7 +1,9 @@
 #include "reports/settlements.h"
 
 #include <QHash>
+#include <QSet>
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace reports {
 
@@ -52,16 +54,17 @@ SettlementGoodsFilter settlementGoodsFilter(const SettlementRequest& request, co
 
 std::vector<SettlementCash> readSettlementCash(shell::Db& db, const QString& table, const SettlementCashFilter& filter,
                                                RowCounter* counter) {
-  QSqlQuery query =
-      db.exec(QStringLiteral("select FID, FDOCSCLAD, FSUMDOC, FDATE, FTIME, trim(FAVTOR) from %1%2 order by FID")
-                  .arg(table, filter.where),
-              filter.values);
+  // Ordered here: the engine walks the date index and sorts nothing.
+  QSqlQuery query = db.exec(
+      QStringLiteral("select FID, FDOCSCLAD, FSUMDOC, FDATE, FTIME, trim(FAVTOR) from %1%2").arg(table, filter.where),
+      filter.values);
   std::vector<SettlementCash> rows;
   while (shell::Db::next(query)) {
     rows.push_back({query.value(0).toInt(), query.value(1).toInt(), roundedSum(query.value(2)), query.value(3).toDate(),
                     query.value(4).toTime(), query.value(5).toString()});
     if (counter) counter->add();
   }
+  std::sort(rows.begin(), rows.end(), [](const SettlementCash& x, const SettlementCash& y) { return x.fid < y.fid; });
   return rows;
 }
 
@@ -80,11 +83,14 @@ Settlement settlement(shell::Db& db, const SettlementRequest& request, RowCounte
   const SettlementGoodsFilter joined = settlementGoodsFilter(request, QStringLiteral("a."));
   QSqlQuery documents = db.exec(
       QStringLiteral("select a.FID, a.FSUMZ, a.FSUMR, %1, a.FDATE, a.FTIME, trim(a.FAVTOR), %2, b.FREG2 from %3 a "
-                     "left join %4 b on a.FNUMDOC = b.FNUMDOC where%5 order by a.FID, b.FID")
+                     "left join %4 b on a.FNUMDOC = b.FNUMDOC where%5")
           .arg(buyer ? QStringLiteral("a.FPORDER") : QStringLiteral("0"),
                buyer ? QStringLiteral("trim(a.FOSN)") : QStringLiteral("''"), header, journal, joined.where),
       joined.values);
   Currency goods;
+  // A document comes once per journal row, in no order: listed at its
+  // first, ordered by key at the end.
+  QSet<int> listed;
   while (shell::Db::next(documents)) {
     const int fid = documents.value(0).toInt();
     const Currency sumZ = roundedSum(documents.value(1));
@@ -94,7 +100,8 @@ Settlement settlement(shell::Db& db, const SettlementRequest& request, RowCounte
     // returns; receipts count whatever their kind, at their purchase sums.
     if (!kind.isNull() && kind.toInt() == 0 && buyer) goods += sumR;
     if (!kind.isNull() && kind.toInt() == 1) result.returns += sumR;
-    if (!result.documents.empty() && result.documents.back().fid == fid) continue;
+    if (listed.contains(fid)) continue;
+    listed.insert(fid);
     if (!buyer) goods += sumZ;
     SettlementDocument row;
     row.fid = fid;
@@ -108,6 +115,9 @@ Settlement settlement(shell::Db& db, const SettlementRequest& request, RowCounte
     result.documents.push_back(row);
     if (counter) counter->add();
   }
+
+  std::sort(result.documents.begin(), result.documents.end(),
+            [](const SettlementDocument& x, const SettlementDocument& y) { return x.fid < y.fid; });
 
   result.cash = readSettlementCash(db, cashTable, settlementCashFilter(request), counter);
   Currency cash;

@@ -4,6 +4,7 @@
 #include "reports/group_report.h"
 #include "reports/profitability.h"
 #include "reports/settlements.h"
+#include "shell/keyed_cursor.h"
 #include "support/goods_rows.h"
 #include "support/test_database.h"
 #include "turnover/document_rows.h"
@@ -352,6 +353,22 @@ TEST_F(PurchaseReports, ProfitRowsOverPostedPurchasesAndSales) {
   // The grouped statements give the same movement.
   const auto all = reports::goodsMovements(db(), filter);
   EXPECT_EQ(reports::profitRow(goods, all.value(7)).cells, row.cells);
+  // A group's list reads its own goods' lines alone, with the same sums.
+  testsupport::addGoods(db(), testsupport::GoodsRow(7, QStringLiteral("Чай"), 10).withGroup(3));
+  testsupport::addGoods(db(), testsupport::GoodsRow(8, QStringLiteral("Кофе"), 10).withGroup(4));
+  turnovertest::addSale(db(), [&] {
+    DocumentRow d = sale(1, 10);
+    d.lines[0].goods = 8;
+    return d;
+  }());
+  const auto group = reports::goodsMovements(db(), {kPeriod, QString(), 0, 3});
+  EXPECT_EQ(group.keys(), QList<int>{7});
+  EXPECT_EQ(reports::profitRow(goods, group.value(7)).cells, row.cells);
+  catalog::GoodsListQuery groupList;
+  groupList.rows = catalog::GoodsRows::NotDeletedGroup;
+  groupList.key = 3;
+  EXPECT_EQ(reports::goodsListGroup(groupList), 3);
+  EXPECT_EQ(reports::goodsListGroup(catalog::openingGoodsList()), std::nullopt);
   // Nothing in the period: empty quantities, zeros.
   const reports::ProfitRow none = reports::profitRow(goods, reports::GoodsMovement{});
   EXPECT_EQ(none.cells[4], QStringLiteral("=0"));
@@ -363,6 +380,30 @@ TEST_F(PurchaseReports, ProfitRowsOverPostedPurchasesAndSales) {
 
   EXPECT_EQ(reports::profitCsvLines({{QStringLiteral("a;b"), QStringLiteral("c")}}),
             QStringList{QStringLiteral("\"a;b\";c")});
+}
+
+TEST_F(PurchaseReports, ProfitGoodsListKeepsThePickersOrder) {
+  // Equal names, a name that begins another, letters of two alphabets, and a
+  // goods item of another group.
+  const QStringList names{QStringLiteral("Чай"),       QStringLiteral("apple"), QStringLiteral("Чай черный"),
+                          QStringLiteral("Zebra"),     QStringLiteral("Чай"),   QStringLiteral("Ёж"),
+                          QStringLiteral("Чай  зелен")};
+  for (int i = 0; i < names.size(); ++i)
+    testsupport::addGoods(db(), testsupport::GoodsRow(i + 1, names[i], 10).withGroup(5));
+  testsupport::addGoods(db(), testsupport::GoodsRow(20, QStringLiteral("Бублик"), 10).withGroup(6));
+  for (const QString& field : {QStringLiteral("FDESCR"), QStringLiteral("FCENAR"), QString()}) {
+    catalog::GoodsListQuery list;
+    list.rows = catalog::GoodsRows::Group;
+    list.key = 5;
+    list.orderField = field;
+    shell::KeyedCursor cursor(db(), catalog::goodsCursorSource(list, {QStringLiteral("FID")}));
+    QList<int> shown;
+    for (const shell::CursorRow& row : cursor.first(100)) shown << row.values[0].toInt();
+    QList<int> listed;
+    for (const reports::ProfitGoods& goods : reports::profitGoodsList(db(), list)) listed << goods.fid;
+    EXPECT_EQ(listed, shown) << field.toStdString();
+    EXPECT_EQ(listed.size(), names.size());
+  }
 }
 
 }  // namespace

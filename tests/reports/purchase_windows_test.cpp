@@ -119,6 +119,25 @@ TEST_F(PurchaseWindows, SettlementsComputeCheckAndFullBalance) {
   EXPECT_EQ(said, QStringList{reports::invalidPeriodMessage()});
 }
 
+TEST_F(PurchaseWindows, ProcurementListsTheFirstWarehouseKeyedZero) {
+  // A new database's one warehouse has the key 0: it is a choice like any other.
+  shell::Db& db = database.db();
+  DocumentRow receipt = purchaseDocument(kPurchaseDay, 200);
+  receipt.warehouse = 0;
+  turnovertest::addReceipt(db, receipt);
+  db.commit();
+  services.settings.sklad = QStringLiteral("0");
+  reports::Tf_svodz window(environment, services);
+  window.openFromMenu(QPoint(0, 0));
+  EXPECT_FALSE(window.DBEdit1->text().isEmpty());
+  window.DateEdit1->setDate(kPurchaseDay);
+  window.DateEdit2->setDate(kPurchaseDay);
+  QTest::mouseClick(window.SpeedButton2, Qt::LeftButton);
+  ASSERT_TRUE(window.waitForReport());
+  ASSERT_TRUE(window.shown().has_value());
+  EXPECT_EQ(window.shown()->rows.size(), 1u);
+}
+
 TEST_F(PurchaseWindows, ProcurementBoxesListPrintsBookAndFile) {
   shell::Db& db = database.db();
   turnovertest::addReceipt(db, purchaseDocument(kPurchaseDay, 200));

@@ -265,11 +265,11 @@ void Tf_pribyl::groupComputation(const catalog::GoodsListQuery& list) {
   const std::optional<ProfitFilter> period = filter();
   if (!period) return;
   SpeedButton2Click();
-  const QString sql = list.sql();
-  const QVariantList values = list.values();
+  ProfitFilter grouped = *period;
+  grouped.group = goodsListGroup(list);
   runner_->run<std::vector<ProfitRow>>(
-      [sql, values, period = *period](shell::Db& db, RowCounter& counter) {
-        return groupProfit(db, profitGoodsList(db, sql, values, &counter), period, &counter);
+      [list, period = grouped](shell::Db& db, RowCounter& counter) {
+        return groupProfit(db, profitGoodsList(db, list, &counter), period, &counter);
       },
       [this](const std::vector<ProfitRow>& rows) {
         // The table sized to the list, then filled from its first row.

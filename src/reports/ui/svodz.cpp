@@ -174,7 +174,7 @@ void Tf_svodz::openFromMenu(QPoint mainTopLeft) {
 }
 
 void Tf_svodz::setWarehouse(int key) {
-  warehouse_ = 0;
+  warehouse_.reset();
   warehouseName_.clear();
   DBEdit1->clear();
   try {
@@ -228,7 +228,7 @@ void Tf_svodz::DBEdit2Click() {
 }
 
 void Tf_svodz::SpeedButton2Click() {
-  if (warehouse_ == 0) return;
+  if (!warehouse_) return;
   QString error;
   const auto period = readPeriod(DateEdit1->date(), DateEdit2->date(), &error);
   fill(std::nullopt);
@@ -236,7 +236,7 @@ void Tf_svodz::SpeedButton2Click() {
     say(error);
     return;
   }
-  ProcurementRequest request{warehouse_, *period, kind(), std::nullopt};
+  ProcurementRequest request{*warehouse_, *period, kind(), std::nullopt};
   if (CheckBox5->isChecked()) request.supplier = supplier_;
   runner_->run<Procurement>(
       [request](shell::Db& db, RowCounter& counter) { return procurement(db, request, &counter); },
@@ -269,7 +269,7 @@ std::optional<TemplatePrint> Tf_svodz::printOf(bool book, QString* error) {
   print.form = book ? QStringLiteral("svodz2.lrf") : QStringLiteral("svodz.lrf");
   if (book) {
     try {
-      print.sources.push_back(purchaseBook(services_.db(), warehouse_, *period));
+      print.sources.push_back(purchaseBook(services_.db(), warehouse_.value_or(0), *period));
     } catch (const shell::DbError& failure) {
       *error = failure.text();
       return std::nullopt;

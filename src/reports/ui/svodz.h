@@ -96,7 +96,8 @@ class Tf_svodz : public shell::FormBase {
   std::unique_ptr<ReportRunner> runner_;
   QStandardItemModel* rows_ = nullptr;
   std::optional<Procurement> shown_;
-  int warehouse_ = 0;
+  // The chosen warehouse's key; 0 is a warehouse of its own (the first one).
+  std::optional<int> warehouse_;
   QString warehouseName_;
   QString supplier_;
   QPointer<TemplateEditor> editor_;
