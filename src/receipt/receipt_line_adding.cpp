@@ -1,5 +1,6 @@
 #include "receipt/receipt_line_adding.h"
 
+#include "catalog/goods_record.h"
 #include "receipt/receipt_lines.h"
 #include "shell/db.h"
 
@@ -24,6 +25,10 @@ std::optional<GoodsForDialog> goodsForDialog(shell::Db& db, const QString& id) {
   if (!query.next()) return std::nullopt;
   return GoodsForDialog{query.value(0).toString().trimmed(), query.value(1).toString().trimmed(),
                         query.value(3).toString().trimmed(), Currency::fromVariant(query.value(2))};
+}
+
+GoodsForDialog dialogFields(const catalog::GoodsRecord& goods) {
+  return {goods.FDESCR.trimmed(), goods.FIZM.trimmed(), goods.FSROK.trimmed(), goods.FKOLUP};
 }
 
 QuantityRequest requestFor(const GoodsForDialog& goods, int row) {
@@ -81,17 +86,14 @@ LineStartResult startLine(const ReceiptContext& context, ReceiptDocument& docume
     }
   }
   const int row = document.appendLine();
-  if (!stroka_tovara(context, document, row, id)) {
-    document.removeLine(row);
-    return result;
-  }
-  const std::optional<GoodsForDialog> goods = goodsForDialog(context.db(), id);
-  if (!goods) {
+  // The dialog's fields come from the row the line was filled from.
+  catalog::GoodsRecord read;
+  if (!stroka_tovara(context, document, row, id, &read)) {
     document.removeLine(row);
     return result;
   }
   document.currentRow = row;
-  result.request = requestFor(*goods, row);
+  result.request = requestFor(dialogFields(read), row);
   result.request.prefill = context.settings().usn ? QStringLiteral("1") : QString();
   if (pieces) {
     const Currency one = Currency::fromInt(1);

@@ -36,7 +36,8 @@ int markupPercent(Currency purchase, Currency retail) {
   return static_cast<int>(quotient);
 }
 
-bool stroka_tovara(const ReceiptContext& context, ReceiptDocument& document, int row, const QString& key) {
+bool stroka_tovara(const ReceiptContext& context, ReceiptDocument& document, int row, const QString& key,
+                   catalog::GoodsRecord* read) {
   bool ok = false;
   const int fid = key.trimmed().toInt(&ok);
   const std::optional<catalog::GoodsRecord> goods =
@@ -55,6 +56,7 @@ bool stroka_tovara(const ReceiptContext& context, ReceiptDocument& document, int
   document.setCell(row, ColBarcode, scanned.size() > 5 ? scanned : goods->FSHKOD.trimmed());
   document.setCell(row, ColPackSize, document.amountText(goods->FKOLUP));
   document.setCell(row, ColMarkup, QString::number(markupPercent(goods->FCENAZ, goods->FCENAR)));
+  if (read) *read = *goods;
   return true;
 }
 
@@ -69,7 +71,7 @@ ReceiptSums receiptSums(const ReceiptDocument& document) {
   return sums;
 }
 
-ReceiptTotals Itogo(const ReceiptContext& context, ReceiptDocument& document) {
+ReceiptTotals Itogo(const ReceiptContext& context, ReceiptDocument& document, bool sideLabels) {
   ReceiptTotals totals;
   const bool lines = !document.isEmpty();
   if (document.doc_posted) {
@@ -88,7 +90,7 @@ ReceiptTotals Itogo(const ReceiptContext& context, ReceiptDocument& document) {
   }
   totals.ed_itog_z = document.ed_itog_z;
   totals.ed_itog_r = document.ed_itog_r;
-  if (!lines) return totals;
+  if (!lines || !sideLabels) return totals;
 
   const shell::Settings& settings = context.settings();
   const int row = document.currentRow >= 1 && document.currentRow < document.rowCount() ? document.currentRow

@@ -6,6 +6,10 @@
 
 #include <QString>
 
+namespace catalog {
+struct GoodsRecord;
+}
+
 namespace receipt {
 
 // "Строка N: " before what is wrong with a document's line N.
@@ -18,8 +22,11 @@ int markupPercent(Currency purchase, Currency retail);
 // stroka_tovara: fills line `row` from the goods `key` (live goods only;
 // with black_m not blocked ones either): number, key, name, unit, prices,
 // markup, barcode (the scanned code when longer than 5 characters), pack
-// size. Not found: 13/45 and false, no cell filled. Throws shell::DbError.
-bool stroka_tovara(const ReceiptContext& context, ReceiptDocument& document, int row, const QString& key);
+// size. Not found: 13/45 and false, no cell filled. The goods row read is
+// left in `read` when given, for a caller that needs more of it. Throws
+// shell::DbError.
+bool stroka_tovara(const ReceiptContext& context, ReceiptDocument& document, int row, const QString& key,
+                   catalog::GoodsRecord* read = nullptr);
 
 // The two totals: purchase sums added exactly and rounded to 2 places,
 // retail sums to SpinEdit1 places (0..2), halves to even. Empty or
@@ -43,9 +50,10 @@ struct ReceiptTotals {
 // Itogo: renumbers the lines, fills the empty figure cells of the last line
 // with "0", sets ed_itog_z and ed_itog_r, and reads the side labels of the
 // selected line (the last when none is selected). A posted document keeps
-// its grid and shows "0". The stock is the pair's kept balance. Throws
-// shell::DbError.
-ReceiptTotals Itogo(const ReceiptContext& context, ReceiptDocument& document);
+// its grid and shows "0". The stock is the pair's kept balance. Without
+// `sideLabels` the labels stay empty and nothing is read: for a caller that
+// shows the line click next, which reads them. Throws shell::DbError.
+ReceiptTotals Itogo(const ReceiptContext& context, ReceiptDocument& document, bool sideLabels = true);
 
 // What a click on a line shows: its figures in the entry editors and the
 // side labels of its goods.

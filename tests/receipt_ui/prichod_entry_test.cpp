@@ -102,6 +102,37 @@ TEST_F(PrichodEntry, ScannedBarcodeAddsTheLineThroughTheQuantityDialog) {
   EXPECT_TRUE(said.isEmpty()) << said.join(u'|').toStdString();
 }
 
+// The labels beside the totals follow the scanned line's goods.
+TEST_F(PrichodEntry, SideLabelsFollowTheScannedLine) {
+  testsupport::addLedgerRow(db(), kTea, kMainWarehouse, 1, 7.5);
+  db().commit();
+  services.settings.view_ost = true;
+  services.settings.view_shkod = true;
+  const auto labels = [this] {
+    return QStringList{window.Label19->text(), window.Label20->text(), window.Label23->text()};
+  };
+  answerNext(quantity, QStringLiteral("2"));
+  scan(kTeaBarcode);
+  ASSERT_EQ(lines(), 1);
+  EXPECT_EQ(labels(), (QStringList{QStringLiteral("3"), QStringLiteral("7.5"), kTeaBarcode}));
+  EXPECT_EQ(cell(1, receipt::ColStock), QStringLiteral("7.5"));
+  EXPECT_EQ(window.ed_kol->text(), QStringLiteral("2"));
+  // A second line: its goods have no kept balance and no barcode.
+  answerNext(quantity, QStringLiteral("1"));
+  scan(QString::number(kCoffee));
+  ASSERT_EQ(lines(), 2);
+  EXPECT_EQ(labels(), (QStringList{QStringLiteral("0"), QString(), QString()}));
+  EXPECT_EQ(window.ed_itog_z->text(), QStringLiteral("270"));
+  // A third taken back with Esc: the labels are the last line's again.
+  answerNext(quantity, QStringLiteral("5"), Qt::Key_Escape);
+  scan(QString::number(kSugar));
+  ASSERT_EQ(lines(), 2);
+  EXPECT_EQ(labels(), (QStringList{QStringLiteral("0"), QString(), QString()}));
+  window.document().currentRow = 1;
+  window.StringGrid2Click();
+  EXPECT_EQ(labels(), (QStringList{QStringLiteral("3"), QStringLiteral("7.5"), kTeaBarcode}));
+}
+
 // What each kind of code adds, or what it tells.
 TEST_F(PrichodEntry, CodeDispatch) {
   db().exec(QStringLiteral("insert into TSHKOD (FID, FKOD, FSHKOD) values (1, '990', '7700000000001')"));

@@ -212,7 +212,8 @@ class Tf_prichod : public shell::FormBase {
   void vibor_n(const QString& id);
   bool vibor_ex_in(Currency quantity, Currency purchase, Currency retail, const QString& id);
   bool from_picker = false;
-  void Itogo();
+  // Without `sideLabels` the labels are left to the StringGrid2Click that follows.
+  void Itogo(bool sideLabels = true);
   void StringGrid2Click();
   void MenuItem1Click();  // "Удалить строку"
   // Runs before a code is looked up (a slowed look-up in tests).

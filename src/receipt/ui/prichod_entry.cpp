@@ -210,10 +210,15 @@ void Tf_prichod::vibor_n(const QString& id) {
       document_.removeLine(started.request.row);
     }
   }
-  if (started.start != LineStart::Refused) Itogo();
+  // The line click next reads the side labels: the totals leave them.
+  if (started.start != LineStart::Refused) Itogo(false);
   StringGrid2Click();
-  raise();
-  activateWindow();
+  // Back to front only when something else came there: raising a window
+  // already active still costs the window system a round trip each scan.
+  if (!isActiveWindow()) {
+    raise();
+    activateWindow();
+  }
   Edit2->setFocus();
 }
 
@@ -224,17 +229,21 @@ bool Tf_prichod::vibor_ex_in(Currency quantity, Currency purchase, Currency reta
   } catch (const shell::DbError& error) {
     tell(error.text());
   }
-  if (added) Itogo();
+  if (added) Itogo(false);
   StringGrid2Click();
   return added;
 }
 
-void Tf_prichod::Itogo() {
+void Tf_prichod::Itogo(bool sideLabels) {
+  // An emptied receipt has no line click to clear the labels.
+  const bool labels = sideLabels || document_.isEmpty();
   try {
-    const ReceiptTotals totals = receipt::Itogo(context_, document_);
-    Label19->setText(totals.Label19);
-    Label20->setText(totals.Label20);
-    Label23->setText(totals.Label23);
+    const ReceiptTotals totals = receipt::Itogo(context_, document_, labels);
+    if (labels) {
+      Label19->setText(totals.Label19);
+      Label20->setText(totals.Label20);
+      Label23->setText(totals.Label23);
+    }
   } catch (const shell::DbError& error) {
     tell(error.text());
   }
@@ -258,10 +267,10 @@ void Tf_prichod::StringGrid2Click() {
 }
 
 void Tf_prichod::showLineClick(const LineClick& click) {
-  ed_kol->setText(click.ed_kol);
-  ed_cenaz->setText(click.ed_cenaz);
-  ed_proz->setText(click.ed_proz);
-  ed_cenar->setText(click.ed_cenar);
+  shell::showText(ed_kol, click.ed_kol);
+  shell::showText(ed_cenaz, click.ed_cenaz);
+  shell::showText(ed_proz, click.ed_proz);
+  shell::showText(ed_cenar, click.ed_cenar);
   Label19->setText(click.Label19);
   Label20->setText(click.Label20);
   Label23->setText(click.Label23);

@@ -20,14 +20,15 @@ namespace receipt {
 namespace {
 
 void paintText(QWidget* widget, const QColor& colour) {
-  if (!colour.isValid()) return;
+  if (!colour.isValid() || widget->palette().color(QPalette::WindowText) == colour) return;
   QPalette palette = widget->palette();
   palette.setColor(QPalette::WindowText, colour);
   widget->setPalette(palette);
 }
 
 void paintBase(QWidget* widget, const QColor& colour) {
-  if (!colour.isValid()) return;
+  const QPalette& now = widget->palette();
+  if (!colour.isValid() || (now.color(QPalette::Base) == colour && now.color(QPalette::Window) == colour)) return;
   QPalette palette = widget->palette();
   palette.setColor(QPalette::Base, colour);
   palette.setColor(QPalette::Window, colour);
@@ -110,13 +111,14 @@ void Tf_prichod::openWriteOff(bool lockKind) {
 
 void Tf_prichod::showDocument() {
   model_->refresh();
-  ed_num->setText(document_.ed_num);
-  ed_date->setText(document_.ed_date);
-  ed_osn->setText(document_.ed_osn);
-  ed_firm->setText(document_.ed_firm);
-  ed_post->setText(document_.ed_post);
-  ed_itog_z->setText(document_.ed_itog_z);
-  ed_itog_r->setText(document_.ed_itog_r);
+  // Shown after every scan: only what changed is written.
+  shell::showText(ed_num, document_.ed_num);
+  shell::showText(ed_date, document_.ed_date);
+  shell::showText(ed_osn, document_.ed_osn);
+  shell::showText(ed_firm, document_.ed_firm);
+  shell::showText(ed_post, document_.ed_post);
+  shell::showText(ed_itog_z, document_.ed_itog_z);
+  shell::showText(ed_itog_r, document_.ed_itog_r);
   {
     const QSignalBlocker blocker(SpinEdit1);
     SpinEdit1->setValue(document_.SpinEdit1);

@@ -21,16 +21,7 @@
 
 namespace sale {
 
-namespace {
-
-// A box is written only when its text changes: writing the same text again
-// repaints it all the same, and a scan touches a dozen of them.
-template <class Box>
-void showText(Box* box, const QString& text) {
-  if (box->text() != text) box->setText(text);
-}
-
-}  // namespace
+using shell::showText;
 
 void Tf_raschod::connectHandlers() {
   for (QWidget* watched : std::initializer_list<QWidget*>{Edit2, Edit3, Edit4, Edit5, Edit6, Edit1, StringGrid2})

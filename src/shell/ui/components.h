@@ -194,6 +194,13 @@ class TSaveDialog : public TOpenDialog {
   bool saving() const override { return true; }
 };
 
+// A box is written only when its text changes: writing the same text again
+// lays it out and repaints it all the same, and a scan touches a dozen of them.
+template <class Box>
+void showText(Box* box, const QString& text) {
+  if (box->text() != text) box->setText(text);
+}
+
 // "Text files|*.txt;*.csv|All|*" -> "Text files (*.txt *.csv);;All (*)"
 QString qtFileFilter(const QString& filter);
 

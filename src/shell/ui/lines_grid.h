@@ -1,10 +1,30 @@
 // LinesGrid: a document's line grid that repaints only the lines appended at its end, not the whole grid.
 #pragma once
 
+#include <QHeaderView>
 #include <QTableView>
 #include <algorithm>
 
 namespace shell {
+
+// A document grid selects whole lines, so a header that marks the columns
+// holding the selection would mark every column whenever any line is
+// selected: it tells nothing, and a table repaints the whole header each
+// time the selected line moves, twice a scan. This header marks nothing and
+// so has nothing to repaint when the selection moves.
+class RowSelectionHeader : public QHeaderView {
+ public:
+  explicit RowSelectionHeader(QWidget* parent = nullptr) : QHeaderView(Qt::Horizontal, parent) {
+    // As a table view sets up its own header, less the marks.
+    setSectionsClickable(true);
+    setHighlightSections(false);
+  }
+
+ protected:
+  void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override {
+    if (highlightSections()) QHeaderView::selectionChanged(selected, deselected);
+  }
+};
 
 // A line scanned into a document lands at the grid's end. A table view lays
 // itself out and repaints its whole viewport for every row inserted; here
@@ -13,7 +33,9 @@ namespace shell {
 // change (rows removed or inserted in between, a reset) is laid out whole.
 class LinesGrid : public QTableView {
  public:
-  using QTableView::QTableView;
+  explicit LinesGrid(QWidget* parent = nullptr) : QTableView(parent) {
+    setHorizontalHeader(new RowSelectionHeader(this));
+  }
 
   void doItemsLayout() override {
     const int from = appendedFrom_;
