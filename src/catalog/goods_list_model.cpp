@@ -381,9 +381,8 @@ GroupListModel::GroupListModel(shell::Db& db, QObject* parent)
     : QAbstractTableModel(parent), db_(db), titles_(titlesOf(groupGridColumns())) {}
 
 void GroupListModel::open(const GroupListQuery& query) {
-  std::vector<GroupRow> rows;
   QSqlQuery read = db_.exec(query.sql(), query.values());
-  while (shell::Db::next(read)) rows.push_back(groupRowOf(read));
+  std::vector<GroupRow> rows = groupRowsOf(read);
   beginResetModel();
   query_ = query;
   rows_ = std::move(rows);

@@ -5,6 +5,7 @@
 #include "shell/shell_services.h"
 
 #include <QRegularExpression>
+#include <QSqlRecord>
 #include <functional>
 #include <map>
 
@@ -23,17 +24,36 @@ int asOneUnit(shell::Db& db, Change change) {
 
 }  // namespace
 
-GroupRow groupRowOf(const QSqlQuery& query) {
+GroupColumns::GroupColumns(const QSqlRecord& record)
+    : fid(record.indexOf(QStringLiteral("FID"))),
+      fkod(record.indexOf(QStringLiteral("FKOD"))),
+      fdescr(record.indexOf(QStringLiteral("FDESCR"))),
+      fud(record.indexOf(QStringLiteral("FUD"))),
+      fsklad(record.indexOf(QStringLiteral("FSKLAD"))),
+      fizm(record.indexOf(QStringLiteral("FIZM"))),
+      f1c(record.indexOf(QStringLiteral("F1C"))),
+      fparent(record.indexOf(QStringLiteral("FPARENT"))) {}
+
+GroupRow groupRowOf(const QSqlQuery& query, const GroupColumns& columns) {
   GroupRow row;
-  row.fid = query.value(QStringLiteral("FID")).toInt();
-  row.fkod = query.value(QStringLiteral("FKOD")).toString().trimmed();
-  row.fdescr = query.value(QStringLiteral("FDESCR")).toString().trimmed();
-  row.fud = query.value(QStringLiteral("FUD")).toInt();
-  row.fsklad = query.value(QStringLiteral("FSKLAD")).toInt();
-  row.fizm = query.value(QStringLiteral("FIZM")).toString().trimmed();
-  row.f1c = query.value(QStringLiteral("F1C")).toString().trimmed();
-  row.fparent = query.value(QStringLiteral("FPARENT")).toInt();
+  row.fid = query.value(columns.fid).toInt();
+  row.fkod = query.value(columns.fkod).toString().trimmed();
+  row.fdescr = query.value(columns.fdescr).toString().trimmed();
+  row.fud = query.value(columns.fud).toInt();
+  row.fsklad = query.value(columns.fsklad).toInt();
+  row.fizm = query.value(columns.fizm).toString().trimmed();
+  row.f1c = query.value(columns.f1c).toString().trimmed();
+  row.fparent = query.value(columns.fparent).toInt();
   return row;
+}
+
+GroupRow groupRowOf(const QSqlQuery& query) { return groupRowOf(query, GroupColumns(query.record())); }
+
+std::vector<GroupRow> groupRowsOf(QSqlQuery& query) {
+  std::vector<GroupRow> rows;
+  const GroupColumns columns(query.record());
+  while (shell::Db::next(query)) rows.push_back(groupRowOf(query, columns));
+  return rows;
 }
 
 const QStringList& groupUnits() {
@@ -70,9 +90,7 @@ std::optional<GroupRow> GroupStore::read(int fid) {
 
 std::vector<GroupRow> GroupStore::liveGroups() {
   QSqlQuery query = db_.exec(QStringLiteral("SELECT * FROM TPGROUP WHERE FUD=0 ORDER BY FDESCR ASC"));
-  std::vector<GroupRow> rows;
-  while (shell::Db::next(query)) rows.push_back(groupRowOf(query));
-  return rows;
+  return groupRowsOf(query);
 }
 
 int GroupStore::nextKey() { return static_cast<int>(db_.idCounter(QStringLiteral("GEN_TPGROUP_ID"))); }

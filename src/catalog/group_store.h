@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+class QSqlRecord;
+
 namespace shell {
 class ShellServices;
 }
@@ -29,8 +31,18 @@ struct GroupRow {
   int fparent = 0;
 };
 
+// The places of TPGROUP's columns in a statement, found once for all its rows:
+// a look-up by name builds the statement's record at each value.
+struct GroupColumns {
+  explicit GroupColumns(const QSqlRecord& record);
+  int fid, fkod, fdescr, fud, fsklad, fizm, f1c, fparent;
+};
+
 // A row of a statement over TPGROUP.
+GroupRow groupRowOf(const QSqlQuery& query, const GroupColumns& columns);
 GroupRow groupRowOf(const QSqlQuery& query);
+// Every row the statement has left.
+std::vector<GroupRow> groupRowsOf(QSqlQuery& query);
 
 // What the editor stores: name, warehouse, unit and parent (0: top level).
 struct GroupDraft {

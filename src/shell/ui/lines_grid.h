@@ -1,9 +1,14 @@
-// LinesGrid: a document's line grid that repaints only the lines appended at its end, not the whole grid.
+// LinesGrid: a line grid that repaints only the lines appended at its end, and its scroll bar only as it moves.
 #pragma once
 
 #include <QHeaderView>
+#include <QPaintEvent>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTableView>
 #include <algorithm>
+#include <optional>
 
 namespace shell {
 
@@ -24,6 +29,51 @@ class RowSelectionHeader : public QHeaderView {
   void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override {
     if (highlightSections()) QHeaderView::selectionChanged(selected, deselected);
   }
+// A scroll bar that repaints on a change of range or position only when what
+// it shows has moved: a line added to a long list shifts the slider by less
+// than a pixel, and the style's gradients cost more to paint than the line.
+// A view changes the range and then the position, so the look is compared
+// once both are done, not at each step.
+class SteadyScrollBar : public QScrollBar {
+ public:
+  using QScrollBar::QScrollBar;
+
+ protected:
+  void sliderChange(SliderChange change) override {
+    if (change != SliderRangeChange && change != SliderValueChange) {
+      QScrollBar::sliderChange(change);
+      return;
+    }
+    if (checkPending_) return;
+    checkPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          checkPending_ = false;
+          if (!painted_ || *painted_ != look()) update();
+        },
+        Qt::QueuedConnection);
+  }
+  void paintEvent(QPaintEvent* event) override {
+    painted_ = look();
+    QScrollBar::paintEvent(event);
+  }
+
+ private:
+  struct Look {
+    QRect slider;
+    bool atMinimum = false;
+    bool atMaximum = false;
+    bool operator==(const Look&) const = default;
+  };
+  Look look() const {
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    return {style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
+            value() == minimum(), value() == maximum()};
+  }
+  std::optional<Look> painted_;
+  bool checkPending_ = false;
 };
 
 // A line scanned into a document lands at the grid's end. A table view lays
@@ -35,6 +85,7 @@ class LinesGrid : public QTableView {
  public:
   explicit LinesGrid(QWidget* parent = nullptr) : QTableView(parent) {
     setHorizontalHeader(new RowSelectionHeader(this));
+    setVerticalScrollBar(new SteadyScrollBar(Qt::Vertical, this));
   }
 
   void doItemsLayout() override {
