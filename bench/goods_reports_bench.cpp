@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSet>
 #include <QSqlQuery>
 #include <cstdio>
 
@@ -143,17 +144,28 @@ bool measure(benchdata::ShopRun& run) {
   for (const Line& l : lines) ok = ok && benchtiming::ratio(l.us, l.rawUs) < kReportRatio * 10;
 
   if (full) {
-    // The hiding beside the raw bound update of the same goods, taken back.
+    // The hiding beside the raw bound update of the same goods.
+    // The keys come from two plain reads, as the hiding takes them: the
+    // engine's anti-join sorted the stocktaking lines again per goods item.
+    QSet<int> counted;
+    QSqlQuery stocktaken = db.exec(QStringLiteral("select distinct FTOVAR from TINVS where FTOVAR is not null"));
+    while (shell::Db::next(stocktaken)) counted.insert(stocktaken.value(0).toInt());
     std::vector<int> keys;
-    QSqlQuery never = db.exec(QStringLiteral(
-        "select n.FID from TNOMENKL n left join (select distinct FTOVAR from TINVS) s on s.FTOVAR = n.FID "
-        "where n.FUD = 0 and s.FTOVAR is null"));
-    while (shell::Db::next(never)) keys.push_back(never.value(0).toInt());
+    QSqlQuery live = db.exec(QStringLiteral("select FID from TNOMENKL where FUD = 0 order by FID"));
+    while (shell::Db::next(live))
+      if (const int key = live.value(0).toInt(); !counted.contains(key)) keys.push_back(key);
+    // Both sides commit: the written pages reach the disk at the commit, a
+    // good part of the cost. The raw side's marks are taken back and their
+    // old versions cleared by a read before the hiding starts.
     QElapsedTimer raw;
     raw.start();
     for (int key : keys) db.execPrepared(QStringLiteral("update TNOMENKL set FUD = 1 where FID = ?"), {key});
+    db.commit();
     const long long rawUs = raw.nsecsElapsed() / 1000;
-    db.rollback();
+    for (int key : keys) db.execPrepared(QStringLiteral("update TNOMENKL set FUD = 0 where FID = ?"), {key});
+    db.commit();
+    rows(db.exec(QStringLiteral("select FID, FUD from TNOMENKL")));
+    db.commit();
     QElapsedTimer hiding;
     hiding.start();
     int steps = 0;

@@ -18,46 +18,122 @@ double number(const QVariant& value) { return value.isNull() ? 0.0 : value.toDou
 
 // ---- Margin ---------------------------------------------------------------
 
+namespace {
+
+struct LineKey {
+  QVariant goods;  // NULL apart from 0
+  QString name;
+  bool nameNull = false;
+  bool operator==(const LineKey& o) const {
+    return goods.isNull() == o.goods.isNull() && goods.toInt() == o.goods.toInt() && nameNull == o.nameNull &&
+           name == o.name;
+  }
+};
+size_t qHash(const LineKey& key, size_t seed = 0) { return qHashMulti(seed, key.goods.toInt(), key.name); }
+
+// The catalogue group of each goods key: for many keys, one plain read of
+// the catalogue (an index look-up costs about six records read in a row);
+// for few, sorted batches of bound keys.
+QHash<int, QVariant> goodsGroups(shell::Db& db, std::vector<int> keys) {
+  std::sort(keys.begin(), keys.end());
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  QHash<int, QVariant> groups;
+  groups.reserve(static_cast<qsizetype>(keys.size()));
+  if (keys.empty()) return groups;
+  constexpr int kLookUpCost = 6;
+  if (static_cast<qint64>(keys.size()) * kLookUpCost >=
+      db.scalar(QStringLiteral("select max(FID) from TNOMENKL")).toLongLong()) {
+    QSqlQuery query = db.exec(QStringLiteral("select FID, FGROUP from TNOMENKL"));
+    while (shell::Db::next(query)) groups.insert(query.value(0).toInt(), query.value(1));
+    return groups;
+  }
+  constexpr int kBatch = 50;
+  QStringList marks(kBatch, QStringLiteral("?"));
+  const QString sql = QStringLiteral("select FID, FGROUP from TNOMENKL where FID in (%1)").arg(marks.join(u','));
+  for (std::size_t from = 0; from < keys.size(); from += kBatch) {
+    QVariantList values;
+    // The last batch repeats its last key, so that every batch binds the one statement.
+    for (std::size_t i = 0; i < kBatch; ++i) values << keys[std::min(from + i, keys.size() - 1)];
+    shell::PreparedQuery query = db.execPrepared(sql, values);
+    while (query.next()) groups.insert(query.query().value(0).toInt(), query.query().value(1));
+  }
+  return groups;
+}
+
+}  // namespace
+
 MarginReport marginReport(shell::Db& db, int warehouse, const Period& period, const GroupFilter& groups,
                           RowCounter* counter) {
-  // The group comes with each goods row, so the filter needs no key list in
-  // the statement; a line whose goods left the catalogue has no group.
   // The period's journal rows come first, by their date, and each one's lines
   // by number ("|| ''" and "+ 0" keep the number and state indexes out):
   // left to itself the engine read every sale line and, for each, combined
   // the journal's number, date and state indexes, minutes on a shop's month.
-  // The lines are summed first and the catalogue read once per goods item,
-  // not once per line. Names come trimmed by the engine: converting the
+  // The lines are summed here per goods item and name: grouped by the
+  // engine, every line was sorted with its long name twice over, the most of
+  // the report's time. Names come unpadded by the engine: converting the
   // padding of a CHAR(420) cost more than reading the rows.
-  QSqlQuery query =
-      db.exec(QStringLiteral("select s.FTOVAR, trim(s.FDESCR), s.SUMKOL, s.SUMR, s.SUMZ, s.SUM_M, n.FGROUP "
-                             "from (select a.FTOVAR, a.FDESCR, sum(a.FKOL) as SUMKOL, "
-                             "sum(a.FSUMRS) as SUMR, sum(a.FSUMZS) as SUMZ, "
-                             "sum(a.FSUMRS - a.FSUMZS) as SUM_M "
-                             "from TJRASCHOD b join TDDRASCHOD a on a.FNUMDOC = b.FNUMDOC || '' "
-                             "where b.FSKLAD = ? and b.FREG1 + 0 = 1 and b.FDATE between ? and ? "
-                             "group by a.FTOVAR, a.FDESCR) s "
-                             "left join TNOMENKL n on n.FID = s.FTOVAR"),
-              {warehouse, period.from, period.to});
-  MarginReport report;
+  QSqlQuery query = db.exec(QStringLiteral("select a.FTOVAR, trim(trailing from a.FDESCR), a.FKOL, a.FSUMRS, "
+                                           "a.FSUMZS from TJRASCHOD b join TDDRASCHOD a on a.FNUMDOC = b.FNUMDOC || '' "
+                                           "where b.FSKLAD = ? and b.FREG1 + 0 = 1 and b.FDATE between ? and ?"),
+                            {warehouse, period.from, period.to});
+  struct Sums {
+    MarginRow row;
+    bool goodsNull = false;
+  };
+  std::vector<Sums> sums;
+  QHash<LineKey, std::size_t> index;
   while (shell::Db::next(query)) {
     if (counter) counter->add();
-    if (!groups.accepts(query.value(6))) continue;
-    MarginRow row;
-    row.goods = query.value(0).toInt();
-    row.name = query.value(1).toString();
-    row.quantity = number(query.value(2));
-    row.sales = number(query.value(3));
-    row.cost = number(query.value(4));
-    row.margin = number(query.value(5));
-    report.salesTotal += roundedSum(query.value(3));
-    report.costTotal += roundedSum(query.value(4));
-    report.rows.push_back(std::move(row));
+    const QVariant name = query.value(1);
+    LineKey key{query.value(0), name.isNull() ? QString() : name.toString(), name.isNull()};
+    auto found = index.constFind(key);
+    if (found == index.constEnd()) {
+      found = index.insert(key, sums.size());
+      Sums fresh;
+      fresh.row.goods = key.goods.toInt();
+      fresh.row.name = key.name;
+      fresh.goodsNull = key.goods.isNull();
+      sums.push_back(std::move(fresh));
+    }
+    MarginRow& row = sums[*found].row;
+    const QVariant sales = query.value(3);
+    const QVariant cost = query.value(4);
+    row.quantity += number(query.value(2));
+    row.sales += number(sales);
+    row.cost += number(cost);
+    if (!sales.isNull() && !cost.isNull()) row.margin += sales.toDouble() - cost.toDouble();
   }
-  // Smallest margin first, ordered here: the engine sorted the names along.
-  std::stable_sort(report.rows.begin(), report.rows.end(), [](const MarginRow& a, const MarginRow& b) {
-    return a.margin != b.margin ? a.margin < b.margin : a.goods < b.goods;
+  // A line whose goods left the catalogue (or names none) has no group.
+  if (groups.isOn()) {
+    std::vector<int> keys;
+    for (const Sums& s : sums)
+      if (!s.goodsNull) keys.push_back(s.row.goods);
+    const QHash<int, QVariant> groupOf = goodsGroups(db, std::move(keys));
+    std::erase_if(sums, [&](const Sums& s) {
+      const auto group = groupOf.constFind(s.row.goods);
+      return s.goodsNull || group == groupOf.constEnd() || !groups.accepts(*group);
+    });
+  }
+  // Smallest margin first, then as the engine grouped them.
+  std::sort(sums.begin(), sums.end(), [](const Sums& x, const Sums& y) {
+    const MarginRow& a = x.row;
+    const MarginRow& b = y.row;
+    if (a.margin != b.margin) return a.margin < b.margin;
+    if (x.goodsNull != y.goodsNull) return x.goodsNull;  // the engine puts NULL first
+    if (a.goods != b.goods) return a.goods < b.goods;
+    return charOrder(a.name, b.name) < 0;
   });
+  MarginReport report;
+  report.rows.reserve(sums.size());
+  for (Sums& s : sums) {
+    report.salesTotal += roundedSum(s.row.sales);
+    report.costTotal += roundedSum(s.row.cost);
+    // The engine's trim takes leading spaces too.
+    qsizetype lead = 0;
+    while (lead < s.row.name.size() && s.row.name.at(lead) == u' ') ++lead;
+    s.row.name.remove(0, lead);
+    report.rows.push_back(std::move(s.row));
+  }
   return report;
 }
 

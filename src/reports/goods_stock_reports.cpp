@@ -4,7 +4,9 @@
 #include "shell/posting_unit.h"
 
 #include <QHash>
+#include <QSet>
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace reports {
 
@@ -195,59 +197,89 @@ QStringList lastStocktakingCaptions() {
 }
 
 std::vector<LastStocktakingRow> lastStocktakings(shell::Db& db) {
-  // Each goods item's newest stocktaking line, read once: joined to the
-  // catalogue as a grouped derived table, it was grouped again for every
-  // goods item (minutes on a shop's catalogue).
+  // Each goods item's newest stocktaking line (the highest key), kept while
+  // the lines are read as stored: grouped and joined back by the engine,
+  // the lines were sorted and then looked up one by one.
   struct Counted {
+    int line = 0;
     QVariant quantity;
-    QString document;
+    QVariant document;
   };
   QHash<int, Counted> newest;
   {
-    QSqlQuery query =
-        db.exec(QStringLiteral("select s.FTOVAR, s.FKOLF, s.FNUMDOC from (select FTOVAR, max(FID) as LASTID from TINVS "
-                               "group by FTOVAR) m join TINVS s on s.FID = m.LASTID"));
-    while (shell::Db::next(query))
-      if (!query.value(2).isNull())
-        newest.insert(query.value(0).toInt(), {query.value(1), query.value(2).toString().trimmed()});
-  }
-  QSqlQuery query = db.exec(QStringLiteral("select FID, FDESCR from TNOMENKL where FUD = 0 order by FDESCR asc, FID"));
-  std::vector<LastStocktakingRow> rows;
-  while (shell::Db::next(query)) {
-    LastStocktakingRow row;
-    row.goods = query.value(0).toInt();
-    row.name = query.value(1).toString().trimmed();
-    const auto counted = newest.constFind(row.goods);
-    if (counted != newest.constEnd()) {
-      row.counted = numberText(counted->quantity);
-      row.document = counted->document;
+    QSqlQuery query = db.exec(QStringLiteral("select FTOVAR, FID, FKOLF, FNUMDOC from TINVS where FTOVAR is not null"));
+    while (shell::Db::next(query)) {
+      const int line = query.value(1).toInt();
+      Counted& counted = newest[query.value(0).toInt()];
+      if (counted.document.isValid() && counted.line >= line) continue;
+      counted = {line, query.value(2), query.value(3)};
     }
-    rows.push_back(std::move(row));
+  }
+  // Sorted here by name as the engine orders the column: the engine sorted
+  // every card with its long name twice over, the most of the report's time.
+  struct Card {
+    LastStocktakingRow row;
+    bool noName = false;  // NULL, first as the engine sorts
+  };
+  std::vector<Card> cards;
+  {
+    QSqlQuery query = db.exec(QStringLiteral("select FID, trim(trailing from FDESCR) from TNOMENKL where FUD = 0"));
+    while (shell::Db::next(query)) {
+      Card card;
+      card.row.goods = query.value(0).toInt();
+      card.row.name = query.value(1).toString();
+      card.noName = query.value(1).isNull();
+      cards.push_back(std::move(card));
+    }
+  }
+  std::sort(cards.begin(), cards.end(), [](const Card& a, const Card& b) {
+    if (a.noName != b.noName) return a.noName;
+    const int order = charOrder(a.row.name, b.row.name);
+    return order != 0 ? order < 0 : a.row.goods < b.row.goods;
+  });
+  std::vector<LastStocktakingRow> rows;
+  rows.reserve(cards.size());
+  for (Card& card : cards) rows.push_back(std::move(card.row));
+  for (LastStocktakingRow& row : rows) {
+    row.name = row.name.trimmed();
+    const auto counted = newest.constFind(row.goods);
+    if (counted != newest.constEnd() && !counted->document.isNull()) {
+      row.counted = numberText(counted->quantity);
+      row.document = counted->document.toString().trimmed();
+    }
   }
   return rows;
 }
 
 int hideNeverStocktaken(shell::Db& db, const std::function<void(int, int)>& progress) {
+  // The goods ever stocktaken are read once and left out here: the engine's
+  // anti-join (stocktaking lines have no index by goods) sorted the lines
+  // again for every goods item and never ended on a shop's catalogue.
+  QSet<int> counted;
+  {
+    QSqlQuery query = db.exec(QStringLiteral("select distinct FTOVAR from TINVS where FTOVAR is not null"));
+    while (shell::Db::next(query)) counted.insert(query.value(0).toInt());
+  }
   std::vector<int> keys;
   {
-    QSqlQuery query = db.exec(QStringLiteral(
-        "select n.FID from TNOMENKL n left join (select distinct FTOVAR from TINVS where FTOVAR is not null) s "
-        "on s.FTOVAR = n.FID where n.FUD = 0 and s.FTOVAR is null order by n.FID"));
-    while (shell::Db::next(query)) keys.push_back(query.value(0).toInt());
+    // Read as stored and sorted here: walked by the key's index, every record was a look-up.
+    QSqlQuery query = db.exec(QStringLiteral("select FID from TNOMENKL where FUD = 0"));
+    while (shell::Db::next(query))
+      if (const int key = query.value(0).toInt(); !counted.contains(key)) keys.push_back(key);
   }
+  std::sort(keys.begin(), keys.end());
   const int total = static_cast<int>(keys.size());
   if (progress) progress(0, total);
   if (keys.empty()) return 0;
-  constexpr int kBatch = 200;
+  // One prepared update per key, all in one unit: an IN list of keys cost a
+  // fresh plan of many index look-ups per batch.
+  constexpr int kProgressStep = 200;
   shell::PostingUnit unit(db);
-  for (int from = 0; from < total; from += kBatch) {
-    const int count = std::min(kBatch, total - from);
-    QVariantList values;
-    for (int i = 0; i < count; ++i) values << keys[static_cast<std::size_t>(from + i)];
-    QStringList marks(count, QStringLiteral("?"));
-    db.execPrepared(QStringLiteral("update TNOMENKL set FUD = 1 where FUD = 0 and FID in (%1)").arg(marks.join(u',')),
-                    values);
-    if (progress) progress(from + count, total);
+  for (int done = 0; done < total;) {
+    db.execPrepared(QStringLiteral("update TNOMENKL set FUD = 1 where FID = ?"),
+                    {keys[static_cast<std::size_t>(done)]});
+    ++done;
+    if (progress && (done % kProgressStep == 0 || done == total)) progress(done, total);
   }
   unit.commit();
   return total;

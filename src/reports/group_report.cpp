@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QSaveFile>
 #include <QSqlQuery>
+#include <algorithm>
 #include <cmath>
 
 namespace reports {
@@ -101,6 +102,18 @@ CsvWriteResult writeCsvFile(const QString& path, const QByteArray& bytes) {
     return {false, unwritableMessage(path)};
   }
   return {true, savedMessage(path)};
+}
+
+int charOrder(const QString& a, const QString& b) {
+  const auto unit = [](const QString& s, qsizetype i) -> char32_t {
+    if (i >= s.size()) return u' ';
+    const char32_t c = s.at(i).unicode();
+    // UTF-16 units in code point order: surrogates above the rest of the plane.
+    return c >= 0xD800 && c < 0xE000 ? c + 0x10000 : c;
+  };
+  for (qsizetype i = 0, n = std::max(a.size(), b.size()); i < n; ++i)
+    if (const char32_t x = unit(a, i), y = unit(b, i); x != y) return x < y ? -1 : 1;
+  return 0;
 }
 
 }  // namespace reports

@@ -56,6 +56,11 @@ QString numberText(const QVariant& value);
 // warehouse; none without ledger rows. Throws shell::DbError.
 std::optional<double> latestBalance(shell::Db& db, int goods);
 
+// Two texts of a CHAR column in the engine's order (UTF-8 code points, the
+// shorter padded with spaces): what a report sorted here keeps. Negative,
+// zero or positive.
+int charOrder(const QString& a, const QString& b);
+
 // ---- CSV files ---------------------------------------------------------
 
 // Cells each followed by ";", the reports' hand-written line.

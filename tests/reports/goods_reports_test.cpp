@@ -96,7 +96,11 @@ class GoodsReports : public testing::TestWithParam<GroupCase> {
 // the key list as text, for each group choice.
 TEST_P(GoodsReports, MarginEqualsItsGroupedStatement) {
   shell::Db& db = database.db();
-  for (int warehouse : {1, 2}) {
+  // A card with a far key makes the sold goods few beside the catalogue: the
+  // groups are then looked up by key instead of read with every card.
+  for (const auto& [warehouse, farCard] : {std::pair{1, false}, {2, false}, {1, true}, {2, true}}) {
+    if (farCard && warehouse == 1)
+      testsupport::addGoods(db, testsupport::GoodsRow(100000, QStringLiteral("Дальний")).withGroup(1));
     QString sql = QStringLiteral(
                       "select a.ftovar,a.FDESCR,sum(fkol) as sumkol,sum(fsumrs) as sumrs,sum(fsumzs) as sumzs,"
                       "sum(fsumrs-fsumzs) as sum_m from tddraschod a join TJRASCHOD b on a.FNUMDOC = b.FNUMDOC "

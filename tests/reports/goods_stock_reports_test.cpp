@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 using shell::Currency;
@@ -160,6 +161,24 @@ TEST_F(LastStocktakings, ShowTheNewestLineAndHideOnlyGoodsNeverCounted) {
   EXPECT_EQ(reports::hideNeverStocktaken(db), 1);
   EXPECT_EQ(testsupport::queryRows(db, QStringLiteral("select FID, FUD from TNOMENKL order by FID")),
             "1|0; 2|0; 3|1; 4|1");
+}
+
+// Sorted in the program, the list keeps the engine's order of the names:
+// pad spaces, a tab, leading spaces, Cyrillic and Latin, a missing name.
+TEST(LastStocktakingsOrder, FollowsTheEnginesOrderOfNames) {
+  testsupport::TestDatabase database;
+  shell::Db& db = database.db();
+  const QStringList names = {QStringLiteral("b"), QStringLiteral("a\t"), QStringLiteral("a"), QStringLiteral(" z"),
+                             QStringLiteral("Я"), QStringLiteral("я"),   QStringLiteral("A"), QStringLiteral("a"),
+                             QStringLiteral("ё"), QStringLiteral("")};
+  for (int g = 0; g < names.size(); ++g) testsupport::addGoods(db, testsupport::GoodsRow(g + 1, names[g]));
+  db.exec(QStringLiteral("update TNOMENKL set FDESCR = null where FID = 10"));
+  QStringList expected;
+  QSqlQuery query = db.exec(QStringLiteral("select FID from TNOMENKL where FUD = 0 order by FDESCR asc, FID"));
+  while (shell::Db::next(query)) expected << query.value(0).toString();
+  QStringList got;
+  for (const reports::LastStocktakingRow& row : reports::lastStocktakings(db)) got << QString::number(row.goods);
+  EXPECT_EQ(got, expected);
 }
 
 // A failure part way leaves every goods item as it was.
