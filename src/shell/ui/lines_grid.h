@@ -29,6 +29,8 @@ class RowSelectionHeader : public QHeaderView {
   void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override {
     if (highlightSections()) QHeaderView::selectionChanged(selected, deselected);
   }
+};
+
 // A scroll bar that repaints on a change of range or position only when what
 // it shows has moved: a line added to a long list shifts the slider by less
 // than a pixel, and the style's gradients cost more to paint than the line.
