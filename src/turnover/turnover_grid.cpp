@@ -44,6 +44,23 @@ struct Statement {
   QVariantList values;
 };
 
+// A group's document lines, found from the group's goods: over a year the
+// optimiser would walk every journal row of the period and test each line's
+// goods, while the group's own lines over all time are far fewer. The group
+// key is the statement's first value; the condition that follows is joined
+// with "and".
+QString groupLinesFrom(const QString& lines, const QString& journal) {
+  return QStringLiteral(
+             "from TNOMENKL c join %1 a on a.FTOVAR = c.FID join %2 b on b.FNUMDOC = a.FNUMDOC where c.FGROUP = ?")
+      .arg(lines, journal);
+}
+
+QString groupLinesPlan(const QString& lines, const QString& journal) {
+  return QStringLiteral(
+             " plan sort (join (C index (IDX_TNOMENKL_GROUP_ID), A index (IDX_%1_TOVAR), B index (IDX_%2_NUMDOC)))")
+      .arg(lines, journal);
+}
+
 // "FREG1 + 0", "FREG2 + 0": the journals' indexes on their state columns
 // (for the journal's sorts) hold nearly every row under one value; read
 // together with the date's or the number's index they would walk them all.
@@ -74,17 +91,16 @@ Statement familyStatement(bool receipts, const reports::Period& days, const Grid
   const QString sum = receipts ? QStringLiteral("a.FSUMZS")
                                : QStringLiteral("a.FSUMRS), sum(iif(b.FUD <> 1 and b.FREG2 = 0, a.FSKIDKAD, 0)");
   const QString key = keyExpression(QStringLiteral("b.FDATE"), filter.unit);
-  s.sql =
-      QStringLiteral(
-          "select %1, b.FREG2, sum(%2) from %3 b join %4 a on a.FNUMDOC = b.FNUMDOC where b.FDATE between ? and ? "
-          "and b.FREG1 + 0 = 1 and b.FREG2 + 0 in %5 and a.FTOVAR in (select c.FID from TNOMENKL c where c.FGROUP = ?)")
-          .arg(key, sum, journal, lines, kinds);
-  s.values << filter.group;
+  s.sql = QStringLiteral(
+              "select %1, b.FREG2, sum(%2) %3 and b.FDATE between ? and ? and b.FREG1 + 0 = 1 and "
+              "b.FREG2 + 0 in %4")
+              .arg(key, sum, groupLinesFrom(lines, journal), kinds);
+  s.values = {filter.group, days.from, days.to};
   if (filter.byWarehouse) {
     s.sql += QStringLiteral(" and b.FSKLAD = ?");
     s.values << filter.warehouse;
   }
-  s.sql += QStringLiteral(" group by %1, b.FREG2").arg(key);
+  s.sql += QStringLiteral(" group by %1, b.FREG2").arg(key) + groupLinesPlan(lines, journal);
   return s;
 }
 
@@ -92,21 +108,23 @@ Statement familyStatement(bool receipts, const reports::Period& days, const Grid
 // of documents only saved or deleted, whose totals are not in row 4 either).
 Statement discountStatement(const reports::Period& days, const GridFilter& filter) {
   const QString key = keyExpression(QStringLiteral("b.FDATE"), filter.unit);
+  const QString lines = QStringLiteral("TDDRASCHOD");
+  const QString journal = QStringLiteral("TJRASCHOD");
   Statement s;
-  s.sql = QStringLiteral(
-              "select %1, sum(a.FSKIDKAD) from TJRASCHOD b join TDDRASCHOD a on a.FNUMDOC = b.FNUMDOC "
-              "where b.FDATE between ? and ? and b.FREG1 + 0 = 1 and b.FUD <> 1 and b.FREG2 + 0 = 0")
-              .arg(key);
-  s.values = {days.from, days.to};
-  if (filter.byGroup) {
-    s.sql += QStringLiteral(" and a.FTOVAR in (select c.FID from TNOMENKL c where c.FGROUP = ?)");
-    s.values << filter.group;
-  }
+  s.sql = filter.byGroup ? QStringLiteral("select %1, sum(a.FSKIDKAD) %2 and").arg(key, groupLinesFrom(lines, journal))
+                         : QStringLiteral(
+                               "select %1, sum(a.FSKIDKAD) from TJRASCHOD b join TDDRASCHOD a on a.FNUMDOC = "
+                               "b.FNUMDOC where")
+                               .arg(key);
+  s.sql += QStringLiteral(" b.FDATE between ? and ? and b.FREG1 + 0 = 1 and b.FUD <> 1 and b.FREG2 + 0 = 0");
+  if (filter.byGroup) s.values << filter.group;
+  s.values << days.from << days.to;
   if (filter.byWarehouse) {
     s.sql += QStringLiteral(" and b.FSKLAD = ?");
     s.values << filter.warehouse;
   }
   s.sql += QStringLiteral(" group by %1").arg(key);
+  if (filter.byGroup) s.sql += groupLinesPlan(lines, journal);
   return s;
 }
 
