@@ -167,8 +167,12 @@ void Tf_otgruz::showList() {
 }
 
 void Tf_otgruz::backToEntry() {
-  raise();
-  activateWindow();
+  // After a scan the list is nearly always the active window already: asking
+  // the window system again at every scan costs more than the scan.
+  if (!isActiveWindow()) {
+    raise();
+    activateWindow();
+  }
   Edit2->setFocus();
 }
 
