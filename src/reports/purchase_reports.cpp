@@ -2,6 +2,8 @@
 
 #include <QSqlQuery>
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace reports {
 
@@ -183,38 +185,45 @@ Repricing repricingByLog(shell::Db& db, const Period& period, RowCounter* counte
 Repricing repricingByPurchases(shell::Db& db, const Period& period, RowCounter* counter) {
   // The row before a receipt is the goods item's newest with a smaller key:
   // one seek down the (goods, key) index per receipt, inside one statement.
-  QSqlQuery query =
-      db.exec(QStringLiteral(
-                  "select l.FNUMDOC, l.FTOVAR, (select first 1 trim(n.FDESCR) from TNOMENKL n where n.FID = l.FTOVAR), "
-                  "l.FDATE, l.FTIME, p.FCENAR, l.FCENAR, p.FCENAZ, l.FCENAZ, l.FITOGO - l.FKOL "
-                  "from (select r.FID, r.FNUMDOC, r.FTOVAR, r.FDATE, r.FTIME, r.FCENAR, r.FCENAZ, r.FITOGO, r.FKOL, "
-                  "(select first 1 q.FID from TOSTATOK q where q.FTOVAR = r.FTOVAR and q.FID < r.FID "
-                  "order by q.FTOVAR desc, q.FID desc) as PREV "
-                  "from TOSTATOK r where r.FDATE between ? and ? and r.FKODOB = 1 and r.FCODEDOC = 1) l "
-                  "join TOSTATOK p on p.FID = l.PREV order by l.FID"),
-              {period.from, period.to});
-  Repricing result;
+  // Only a receipt whose prices differ from the row before is listed, so only
+  // such a row has its goods name looked up; the rows are put in key order
+  // here, since the server's sort would write the period's receipts out first.
+  QSqlQuery query = db.exec(
+      QStringLiteral("select l.FID, l.FNUMDOC, l.FTOVAR, iif(p.FCENAR is distinct from l.FCENAR or p.FCENAZ is "
+                     "distinct from l.FCENAZ, "
+                     "(select first 1 trim(n.FDESCR) from TNOMENKL n where n.FID = l.FTOVAR), null), "
+                     "l.FDATE, l.FTIME, p.FCENAR, l.FCENAR, p.FCENAZ, l.FCENAZ, l.FITOGO - l.FKOL "
+                     "from (select r.FID, r.FNUMDOC, r.FTOVAR, r.FDATE, r.FTIME, r.FCENAR, r.FCENAZ, r.FITOGO, r.FKOL, "
+                     "(select first 1 q.FID from TOSTATOK q where q.FTOVAR = r.FTOVAR and q.FID < r.FID "
+                     "order by q.FTOVAR desc, q.FID desc) as PREV "
+                     "from TOSTATOK r where r.FDATE between ? and ? and r.FKODOB = 1 and r.FCODEDOC = 1) l "
+                     "join TOSTATOK p on p.FID = l.PREV"),
+      {period.from, period.to});
+  std::vector<std::pair<qint64, RepricingRow>> listed;
   while (shell::Db::next(query)) {
     if (counter) counter->add();
     RepricingRow row;
-    row.oldRetail = roundedSum(query.value(5));
-    row.newRetail = roundedSum(query.value(6));
-    row.oldCost = roundedSum(query.value(7));
-    row.newCost = roundedSum(query.value(8));
+    row.oldRetail = roundedSum(query.value(6));
+    row.newRetail = roundedSum(query.value(7));
+    row.oldCost = roundedSum(query.value(8));
+    row.newCost = roundedSum(query.value(9));
     if (row.oldRetail == row.newRetail && row.oldCost == row.newCost) continue;
     // A document number that is no integer is shown as it stands.
-    row.id = query.value(0).toString().trimmed();
-    row.goods = query.value(1).toInt();
-    row.name = query.value(2).toString();
-    row.date = query.value(3).toDate();
-    row.time = query.value(4).toTime();
-    row.quantity = roundedSum(query.value(9));
+    row.id = query.value(1).toString().trimmed();
+    row.goods = query.value(2).toInt();
+    row.name = query.value(3).toString();
+    row.date = query.value(4).toDate();
+    row.time = query.value(5).toTime();
+    row.quantity = roundedSum(query.value(10));
     row.sumCostOld = row.quantity * row.oldCost;
     row.sumRetailOld = row.quantity * row.oldRetail;
     row.sumCostNew = row.quantity * row.newCost;
     row.sumRetailNew = row.quantity * row.newRetail;
-    addRepricingRow(result, std::move(row));
+    listed.emplace_back(query.value(0).toLongLong(), std::move(row));
   }
+  std::sort(listed.begin(), listed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  Repricing result;
+  for (auto& [key, row] : listed) addRepricingRow(result, std::move(row));
   return result;
 }
 
