@@ -119,6 +119,15 @@ TEST_F(PurchaseWindows, SettlementsComputeCheckAndFullBalance) {
   EXPECT_EQ(said, QStringList{reports::invalidPeriodMessage()});
 }
 
+// "Выборка" of the procurement window for the purchase day, waited for.
+void listPurchaseDay(reports::Tf_svodz& window) {
+  window.DateEdit1->setDate(kPurchaseDay);
+  window.DateEdit2->setDate(kPurchaseDay);
+  QTest::mouseClick(window.SpeedButton2, Qt::LeftButton);
+  ASSERT_TRUE(window.waitForReport());
+  ASSERT_TRUE(window.shown().has_value());
+}
+
 TEST_F(PurchaseWindows, ProcurementListsTheFirstWarehouseKeyedZero) {
   // A new database's one warehouse has the key 0: it is a choice like any other.
   shell::Db& db = database.db();
@@ -130,11 +139,7 @@ TEST_F(PurchaseWindows, ProcurementListsTheFirstWarehouseKeyedZero) {
   reports::Tf_svodz window(environment, services);
   window.openFromMenu(QPoint(0, 0));
   EXPECT_FALSE(window.DBEdit1->text().isEmpty());
-  window.DateEdit1->setDate(kPurchaseDay);
-  window.DateEdit2->setDate(kPurchaseDay);
-  QTest::mouseClick(window.SpeedButton2, Qt::LeftButton);
-  ASSERT_TRUE(window.waitForReport());
-  ASSERT_TRUE(window.shown().has_value());
+  ASSERT_NO_FATAL_FAILURE(listPurchaseDay(window));
   EXPECT_EQ(window.shown()->rows.size(), 1u);
 }
 
@@ -156,11 +161,7 @@ TEST_F(PurchaseWindows, ProcurementBoxesListPrintsBookAndFile) {
   EXPECT_TRUE(window.CheckBox1->isChecked());
   EXPECT_EQ(window.kind(), reports::ProcurementKind::Purchases);
 
-  window.DateEdit1->setDate(kPurchaseDay);
-  window.DateEdit2->setDate(kPurchaseDay);
-  QTest::mouseClick(window.SpeedButton2, Qt::LeftButton);
-  ASSERT_TRUE(window.waitForReport());
-  ASSERT_TRUE(window.shown().has_value());
+  ASSERT_NO_FATAL_FAILURE(listPurchaseDay(window));
   EXPECT_EQ(window.shown()->rows.size(), 1u);
   EXPECT_TRUE(window.SpeedButton1->isEnabled());
 
