@@ -4,9 +4,8 @@
 
 #include <QSqlQuery>
 #include <algorithm>
-#include <exception>
+#include <future>
 #include <optional>
-#include <thread>
 #include <vector>
 
 namespace turnover {
@@ -105,40 +104,19 @@ Currency receiptRepricing(const std::vector<Receipt>& receipts, const QHash<int,
   return total;
 }
 
-// The opening stock on a connection of its own, read while the caller reads
-// the period: the stock procedure before the period is the balance's longest
-// step, and nothing else waits for it. Where no second connection opens, the
-// caller's one reads it afterwards.
-class OpeningBeside {
- public:
-  OpeningBeside(const shell::ConnectionParams& params, const BalanceRequest& request, reports::RowCounter* counter)
-      : reader_([this, params, request, counter] {
-          shell::Db own;
-          try {
-            own.open(params);
-          } catch (const shell::DbError&) {
-            return;
-          }
-          opened_ = true;
-          try {
-            opening_ = openingStock(own, request, counter);
-          } catch (...) {
-            failed_ = std::current_exception();
-          }
-        }) {}
-
-  OpeningStock take(shell::Db& db, const BalanceRequest& request, reports::RowCounter* counter) {
-    reader_.join();
-    if (failed_) std::rethrow_exception(failed_);
-    return opened_ ? std::move(opening_) : openingStock(db, request, counter);
+// The opening stock on a connection of its own; none when no second
+// connection opens. Run beside the caller's reads of the period: the stock
+// procedure before the period is the balance's longest step.
+std::optional<OpeningStock> openingOnOwnConnection(const shell::ConnectionParams& params, const BalanceRequest& request,
+                                                   reports::RowCounter* counter) {
+  shell::Db own;
+  try {
+    own.open(params);
+  } catch (const shell::DbError&) {
+    return std::nullopt;
   }
-
- private:
-  OpeningStock opening_;
-  bool opened_ = false;
-  std::exception_ptr failed_;
-  std::jthread reader_;  // last: started once the fields it writes exist, joined before they go
-};
+  return openingStock(own, request, counter);
+}
 
 }  // namespace
 
@@ -147,8 +125,9 @@ BalanceResult referenceBalance(shell::Db& db, const BalanceRequest& request, rep
   if (request.receiptsAtCost) return result;
   result.ran = true;
   result.valued = !request.salesAtCost;
-  std::optional<OpeningBeside> opening;
-  if (result.valued) opening.emplace(db.params(), request, counter);
+  // The future waits for its read when it goes, also when a read here throws first.
+  std::future<std::optional<OpeningStock>> beside;
+  if (result.valued) beside = std::async(std::launch::async, openingOnOwnConnection, db.params(), request, counter);
 
   TotalsRequest totals;
   totals.period = request.period;
@@ -176,7 +155,8 @@ BalanceResult referenceBalance(shell::Db& db, const BalanceRequest& request, rep
   }
   const std::vector<Receipt> receipts = periodReceipts(db, request, counter);
   result.closing = stockValue(db, request.firmCode, request.warehouse, request.period.to);
-  const OpeningStock stock = opening->take(db, request, counter);
+  std::optional<OpeningStock> read = beside.get();
+  const OpeningStock stock = read ? std::move(*read) : openingStock(db, request, counter);
   result.opening = stock.value;
   result.receiptRepricing = receiptRepricing(receipts, stock.price);
   result.repricing =
