@@ -22,7 +22,7 @@ namespace {
 
 // 400 codes keep both runs, server start included, inside a minute on two
 // cores; DERADO7RE_FULL_BENCH=1 times the scan benchmarks' full 2,000.
-int timedCodes() { return qEnvironmentVariableIntValue("DERADO7RE_FULL_BENCH") == 1 ? benchscan::kCodes : 400; }
+int timedCodes() { return benchscan::timedCodes(400); }
 constexpr int kTypedCodes = 20;
 constexpr int kKeyGapMs = 8;
 

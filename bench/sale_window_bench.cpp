@@ -1,6 +1,5 @@
 // Times a scan at the sale window: from the Enter of a scanned code typed into the entry line to the line shown, the
 // totals updated and what changed painted, beside the raw indexed look-up of its goods.
-#include "bench/bench_timing.h"
 #include "bench/connection_kinds.h"
 #include "bench/scan_timing.h"
 #include "bench/shop_data.h"
@@ -21,7 +20,7 @@
 namespace {
 
 // Codes timed a run: enough for a stable p99 by default, the full count on request.
-int scans() { return benchtiming::rounds(benchscan::kCodes, 500); }
+int scans() { return benchscan::timedCodes(500); }
 
 void send(QWidget* widget, int key, const QString& text) {
   QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);

@@ -1,6 +1,7 @@
 // What the scan benchmarks share: the codes of plain goods, the raw look-up of a scanned code, timing each code.
 #pragma once
 
+#include "bench/bench_timing.h"
 #include "bench/shop_data.h"
 #include "shell/db.h"
 
@@ -41,6 +42,10 @@ inline Figures timeEach(const std::vector<QString>& codes, const std::function<v
   std::sort(us.begin(), us.end());
   return {us[us.size() / 2], us[std::min(us.size() - 1, us.size() * 99 / 100)]};
 }
+
+// Codes timed a run: `quick` by default, enough for a steady p99; all of
+// them with DERADO7RE_FULL_BENCH=1.
+inline int timedCodes(int quick) { return benchtiming::fullRun() ? kCodes : quick; }
 
 // Main barcodes '46' + key in 11 digits of goods that are neither marked
 // (every third) nor deleted (every fiftieth): the plain road of a scan.
