@@ -8,6 +8,7 @@
 #include "receipt/ui/receipt_lines_model.h"
 #include "receipt/ui/vvod.h"
 #include "shell/shell_services.h"
+#include "shell/ui/cached_frames_style.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -166,5 +167,6 @@ bool measure(benchdata::ShopRun& run) {
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  shell::installCachedFramesStyle();  // as the program styles itself
   return benchdata::onEmbeddedAndServer(measure) ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include "sale/ui/raschod.h"
 #include "sale/ui/sale_lines_model.h"
 #include "shell/shell_services.h"
+#include "shell/ui/cached_frames_style.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -147,5 +148,6 @@ bool measure(benchdata::ShopRun& run) {
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  shell::installCachedFramesStyle();  // as the program styles itself
   return benchdata::onEmbeddedAndServer(measure) ? 0 : 1;
 }

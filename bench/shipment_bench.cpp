@@ -12,6 +12,7 @@
 #include "sale/sale_desk.h"
 #include "sale/ui/raschod.h"
 #include "shell/shell_services.h"
+#include "shell/ui/cached_frames_style.h"
 #include "wholesale/shipment_handover.h"
 #include "wholesale/ui/otgruz.h"
 #include "wholesale/ui/podbor_opt.h"
@@ -228,5 +229,6 @@ bool measure(benchdata::ShopRun& run) {
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  shell::installCachedFramesStyle();  // as the program styles itself
   return benchdata::onEmbeddedAndServer(measure) ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 #include "app/quit_on_signals.h"
 #include "app/second_copy.h"
 #include "shell/leak_suppressions.h"
+#include "shell/ui/cached_frames_style.h"
 #include "shell/ui/dialog_texts.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@ int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   app::quitOnTerminationSignals();
   QApplication::setApplicationName(QStringLiteral("derado7re(x64)"));
+  shell::installCachedFramesStyle();
   shell::installDialogButtonTexts();
   // Qt's own dialogs in Russian too; without the translations they stay English.
   shell::installQtTranslations();

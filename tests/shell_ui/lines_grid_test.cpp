@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QPaintEvent>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <array>
 #include <vector>
 
@@ -82,6 +85,65 @@ TEST(LinesGrid, RepaintsLinesChangedAlongWithLinesAppended) {
     EXPECT_TRUE(painted.region.contains(grid.visualRect(model.index(0, 0))))
         << "first line not repainted; painted " << painted.region.boundingRect().y() << " down";
   }
+}
+
+// The grid paints its plain cells and its lines itself: pixel for pixel as
+// a table view and its style paint them, selected or not, aligned any way,
+// elided when too wide, and a text that wraps in a high row left to the
+// style; a column sized to its contents keeps the table's width.
+TEST(LinesGrid, PaintsCellsAndLinesAsTheTableDoes) {
+  const QStringList texts = {
+      QStringLiteral("Молоко 3,2% 1 л"),
+      QStringLiteral("Шоколад горький с цельным фундуком и изюмом, плитка 200 г, коробка 20 шт."),
+      QStringLiteral("4600000000017"),
+      QStringLiteral("12,500   "),
+      QString(),
+      QStringLiteral("шт"),
+  };
+  QStandardItemModel model(static_cast<int>(texts.size()), 4);
+  const Qt::Alignment alignments[] = {Qt::AlignLeft | Qt::AlignVCenter, Qt::AlignRight | Qt::AlignVCenter,
+                                      Qt::AlignHCenter | Qt::AlignTop, Qt::AlignLeft | Qt::AlignVCenter};
+  for (int row = 0; row < texts.size(); ++row)
+    for (int column = 0; column < 4; ++column) {
+      auto* item = new QStandardItem(texts.at((row + column) % texts.size()));
+      item->setTextAlignment(alignments[column]);
+      model.setItem(row, column, item);
+    }
+  const auto paint = [&](QTableView& grid) {
+    grid.setModel(&model);
+    grid.setColumnWidth(0, 260);
+    grid.setColumnWidth(1, 90);
+    grid.setColumnWidth(2, 140);
+    grid.resizeColumnToContents(3);
+    grid.setRowHeight(4, 90);
+    grid.selectRow(2);
+    grid.resize(760, 420);
+    return grid.grab().toImage();
+  };
+  shell::LinesGrid lines;
+  const QImage own = paint(lines);
+  QTableView table;
+  table.setHorizontalHeader(new shell::RowSelectionHeader(&table));
+  const QImage style = paint(table);
+  EXPECT_EQ(lines.columnWidth(3), table.columnWidth(3));
+  ASSERT_EQ(own.size(), style.size());
+  int differing = 0;
+  for (int y = 0; y < own.height(); ++y)
+    for (int x = 0; x < own.width(); ++x)
+      if (own.pixel(x, y) != style.pixel(x, y)) ++differing;
+  EXPECT_EQ(differing, 0);
+  if (differing) {
+    own.save(QStringLiteral("lines_grid_own.png"));
+    style.save(QStringLiteral("lines_grid_table.png"));
+  }
+  // Another delegate put in: the table draws the lines again.
+  lines.setItemDelegate(new QStyledItemDelegate(&lines));
+  const QImage restored = lines.grab().toImage();
+  int restoredDiffering = 0;
+  for (int y = 0; y < own.height(); ++y)
+    for (int x = 0; x < own.width(); ++x)
+      if (restored.pixel(x, y) != style.pixel(x, y)) ++restoredDiffering;
+  EXPECT_EQ(restoredDiffering, 0);
 }
 
 }  // namespace

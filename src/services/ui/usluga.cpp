@@ -19,7 +19,7 @@ namespace {
 
 const QString kCaption = QStringLiteral("Справочник \"Номенклатура услуг\"");
 
-void setupGrid(shell::TDBGrid* grid, RowsModel* model) {
+void setupServicesGrid(shell::TDBGrid* grid, RowsModel* model) {
   grid->setModel(model);
   grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -61,8 +61,8 @@ Tf_usluga::Tf_usluga(const shell::FormEnvironment& environment, shell::ShellServ
   mg_sh_del = add<shell::TMenuItem>(QStringLiteral("mg_sh_del"), QStringLiteral("Показать удаленные"));
   MenuItem5 = add<shell::TMenuItem>(QStringLiteral("MenuItem5"), QStringLiteral("Показать не удаленные"));
   MenuItem12 = add<shell::TMenuItem>(QStringLiteral("MenuItem12"), QStringLiteral("Отменить удаление"));
-  setupGrid(DBGrid1, services_model_);
-  setupGrid(DBGrid2, groups_);
+  setupServicesGrid(DBGrid1, services_model_);
+  setupServicesGrid(DBGrid2, groups_);
   for (QAction* item : {m_add, m_edit, m_del, m_bdel, m_sh_del, MenuItem2, MenuItem1, MenuItem14})
     DBGrid1->addAction(item);
   auto* separator = new QAction(this);

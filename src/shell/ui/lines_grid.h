@@ -1,11 +1,16 @@
-// LinesGrid: a line grid that repaints only the lines appended at its end, and its scroll bar only as it moves.
+// LinesGrid: a line grid that repaints only the lines appended at its end, and its scroll bar only as it moves, and
+// paints its plain cells from texts laid out once.
 #pragma once
 
+#include <QFont>
+#include <QHash>
 #include <QHeaderView>
 #include <QPaintEvent>
 #include <QScrollBar>
+#include <QStaticText>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <algorithm>
 #include <optional>
@@ -78,6 +83,36 @@ class SteadyScrollBar : public QScrollBar {
   bool checkPending_ = false;
 };
 
+// Paints a cell of plain text as the style paints it, from the text laid
+// out once and kept: the style lays a cell's text out two and three times at
+// every paint, which was most of the cost of showing a scanned line. A cell
+// with anything more (a check box, an icon, the focus frame, text that wraps
+// onto a second line) is left to the style.
+//
+// For the LinesGrid it paints the grid lines as well, at each cell's right
+// and bottom edge where the table draws them: the table strokes each line
+// across the whole repainted area point by point, which cost as much as
+// the cells' texts.
+class PlainCellDelegate : public QStyledItemDelegate {
+ public:
+  explicit PlainCellDelegate(QObject* parent = nullptr, bool drawsGrid = false)
+      : QStyledItemDelegate(parent), drawsGrid_(drawsGrid) {}
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+ private:
+  struct Laid {
+    QStaticText text;   // elided to the width when wider
+    int width = -1;     // the width it was laid out for
+    qreal advance = 0;  // its width, trailing spaces included, as alignment counts it
+  };
+  const Laid& laidOut(const QString& text, const QFont& font, int width) const;
+  void paintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+
+  bool drawsGrid_ = false;
+  mutable QFont font_;
+  mutable QHash<QString, Laid> laid_;
+};
+
 // A line scanned into a document lands at the grid's end. A table view lays
 // itself out and repaints its whole viewport for every row inserted; here
 // the layout that follows lines appended at the end keeps the rows above as
@@ -85,24 +120,15 @@ class SteadyScrollBar : public QScrollBar {
 // change (rows removed or inserted in between, a reset) is laid out whole.
 class LinesGrid : public QTableView {
  public:
-  explicit LinesGrid(QWidget* parent = nullptr) : QTableView(parent) {
-    setHorizontalHeader(new RowSelectionHeader(this));
-    setVerticalScrollBar(new SteadyScrollBar(Qt::Vertical, this));
-  }
+  explicit LinesGrid(QWidget* parent = nullptr);
 
-  void doItemsLayout() override {
-    const int from = appendedFrom_;
-    appendedFrom_ = -1;
-    if (from < 0 || !model() || from >= model()->rowCount()) {
-      QTableView::doItemsLayout();
-      return;
-    }
-    updateGeometries();
-    const int top = std::max(0, rowViewportPosition(from));
-    viewport()->update(0, top, viewport()->width(), viewport()->height() - top);
-  }
+  void doItemsLayout() override;
 
  protected:
+  void paintEvent(QPaintEvent* event) override;
+  // A column or a line sized to its contents keeps room for its grid line.
+  int sizeHintForRow(int row) const override;
+  int sizeHintForColumn(int column) const override;
   void rowsInserted(const QModelIndex& parent, int start, int end) override {
     const bool atEnd = !parent.isValid() && model() && end == model()->rowCount() - 1;
     // Lines appended twice before a layout: from the first of them.
@@ -124,6 +150,7 @@ class LinesGrid : public QTableView {
  private:
   static constexpr int kWhole = -2;  // a change the next layout lays out whole
   int appendedFrom_ = -1;
+  PlainCellDelegate* cells_ = nullptr;  // paints the grid lines while it is the grid's delegate
 };
 
 }  // namespace shell
