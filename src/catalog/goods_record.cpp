@@ -3,31 +3,87 @@
 #include "catalog/ean13.h"
 #include "shell/db.h"
 
+#include <QHash>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <array>
 
 namespace catalog {
 
 namespace {
 
-QVariant column(const QSqlQuery& query, const QSqlRecord& record, const char* name) {
-  const int index = record.indexOf(QLatin1String(name));
-  return index < 0 ? QVariant() : query.value(index);
+// The goods row's columns by their place in a statement's result, found in
+// one pass over its fields: looking each column up by name searched the
+// whole record each time, most of the cost of reading a row at each scan.
+enum GoodsColumn : int {
+  kFID,
+  kFKOD,
+  kFGROUP,
+  kFDESCR,
+  kFIZM,
+  kFKOLUP,
+  kFDATAV,
+  kFSTRANA,
+  kFSHKOD,
+  kFIZGOT,
+  kFSROK,
+  kFCENAR,
+  kFCENAZ,
+  kFUD,
+  kFSHKOD2,
+  kFSKLAD,
+  kFSKIDKA,
+  kFMINOST,
+  kFEMK,
+  kFCOMMENT,
+  kFDEL,
+  kFOST,
+  kFCENAO,
+  kFWEBDESCR,
+  kFIDIM,
+  kFSTATUS,
+  kGoodsColumnCount
+};
+
+struct Places {
+  std::array<int, kGoodsColumnCount> of;
+};
+
+Places placesIn(const QSqlRecord& record) {
+  static const QHash<QString, int> wanted = [] {
+    QHash<QString, int> names;
+    const QStringList& columns = goodsColumns();
+    for (int i = 0; i < columns.size(); ++i) names.insert(columns.at(i), i);
+    return names;
+  }();
+  Places places;
+  places.of.fill(-1);
+  for (int i = record.count() - 1; i >= 0; --i) {
+    // The first field of a name holds, as a look-up by name finds it.
+    const auto found = wanted.constFind(record.fieldName(i).toUpper());
+    if (found != wanted.cend()) places.of[static_cast<size_t>(*found)] = i;
+  }
+  return places;
 }
 
-QString text(const QSqlQuery& q, const QSqlRecord& r, const char* name) {
-  const QVariant v = column(q, r, name);
-  return v.isNull() ? QString() : v.toString().trimmed();
-}
+struct Row {
+  const QSqlQuery& query;
+  const Places& places;
 
-int integer(const QSqlQuery& q, const QSqlRecord& r, const char* name) {
-  const QVariant v = column(q, r, name);
-  return v.isNull() ? 0 : v.toInt();
-}
-
-shell::Currency money(const QSqlQuery& q, const QSqlRecord& r, const char* name) {
-  return shell::Currency::fromVariant(column(q, r, name));
-}
+  QVariant column(GoodsColumn c) const {
+    const int index = places.of[static_cast<size_t>(c)];
+    return index < 0 ? QVariant() : query.value(index);
+  }
+  QString text(GoodsColumn c) const {
+    const QVariant v = column(c);
+    return v.isNull() ? QString() : v.toString().trimmed();
+  }
+  int integer(GoodsColumn c) const {
+    const QVariant v = column(c);
+    return v.isNull() ? 0 : v.toInt();
+  }
+  shell::Currency money(GoodsColumn c) const { return shell::Currency::fromVariant(column(c)); }
+};
 
 }  // namespace
 
@@ -50,35 +106,36 @@ QString goodsListStatement(const QString& goodsListSql) {
 }
 
 GoodsRecord goodsRecordFromQuery(const QSqlQuery& q) {
-  const QSqlRecord r = q.record();
+  const Places places = placesIn(q.record());
+  const Row r{q, places};
   GoodsRecord g;
-  g.FID = integer(q, r, "FID");
-  g.FKOD = text(q, r, "FKOD");
-  g.FGROUP = integer(q, r, "FGROUP");
-  g.FDESCR = text(q, r, "FDESCR");
-  g.FIZM = text(q, r, "FIZM");
-  g.FKOLUP = money(q, r, "FKOLUP");
-  g.FDATAV = text(q, r, "FDATAV");
-  g.FSTRANA = text(q, r, "FSTRANA");
-  g.FSHKOD = text(q, r, "FSHKOD");
-  g.FIZGOT = text(q, r, "FIZGOT");
-  g.FSROK = text(q, r, "FSROK");
-  g.FCENAR = money(q, r, "FCENAR");
-  g.FCENAZ = money(q, r, "FCENAZ");
-  g.FUD = integer(q, r, "FUD");
-  g.FSHKOD2 = text(q, r, "FSHKOD2");
-  g.FSKLAD = integer(q, r, "FSKLAD");
-  g.FSKIDKA = money(q, r, "FSKIDKA");
-  g.FMINOST = money(q, r, "FMINOST");
-  g.FEMK = money(q, r, "FEMK");
-  g.FCOMMENT = text(q, r, "FCOMMENT");
-  g.FDEL = integer(q, r, "FDEL");
-  g.FOST = money(q, r, "FOST");
-  g.FCENAO = money(q, r, "FCENAO");
-  g.FWEBDESCR = text(q, r, "FWEBDESCR");
-  const QVariant idim = column(q, r, "FIDIM");
+  g.FID = r.integer(kFID);
+  g.FKOD = r.text(kFKOD);
+  g.FGROUP = r.integer(kFGROUP);
+  g.FDESCR = r.text(kFDESCR);
+  g.FIZM = r.text(kFIZM);
+  g.FKOLUP = r.money(kFKOLUP);
+  g.FDATAV = r.text(kFDATAV);
+  g.FSTRANA = r.text(kFSTRANA);
+  g.FSHKOD = r.text(kFSHKOD);
+  g.FIZGOT = r.text(kFIZGOT);
+  g.FSROK = r.text(kFSROK);
+  g.FCENAR = r.money(kFCENAR);
+  g.FCENAZ = r.money(kFCENAZ);
+  g.FUD = r.integer(kFUD);
+  g.FSHKOD2 = r.text(kFSHKOD2);
+  g.FSKLAD = r.integer(kFSKLAD);
+  g.FSKIDKA = r.money(kFSKIDKA);
+  g.FMINOST = r.money(kFMINOST);
+  g.FEMK = r.money(kFEMK);
+  g.FCOMMENT = r.text(kFCOMMENT);
+  g.FDEL = r.integer(kFDEL);
+  g.FOST = r.money(kFOST);
+  g.FCENAO = r.money(kFCENAO);
+  g.FWEBDESCR = r.text(kFWEBDESCR);
+  const QVariant idim = r.column(kFIDIM);
   if (!idim.isNull() && idim.isValid()) g.FIDIM = idim.toInt();
-  g.FSTATUS = text(q, r, "FSTATUS");
+  g.FSTATUS = r.text(kFSTATUS);
   return g;
 }
 

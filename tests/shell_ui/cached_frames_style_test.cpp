@@ -1,7 +1,8 @@
-// The line edit panel painted from a kept picture looks as the style paints it, in every state it is kept for.
+// Line edit panels and group boxes painted from kept pictures look as the style paints them, in every state kept.
 #include "shell/ui/cached_frames_style.h"
 
 #include <gtest/gtest.h>
+#include <QGroupBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
@@ -68,6 +69,46 @@ TEST(CachedFramesStyle, PaintsLineEditPanelsAsTheStyleDoes) {
     for (const auto& [pixels, most] : {first, second}) {
       EXPECT_LE(most, 1) << c.size.width() << " state " << int(c.state);
       EXPECT_LE(pixels, 16) << c.size.width() << " state " << int(c.state);
+    }
+  }
+}
+
+// Group boxes as whole widgets, titled or not, flat, coloured, disabled.
+TEST(CachedFramesStyle, PaintsGroupBoxesAsTheStyleDoes) {
+  struct Case {
+    QString title;
+    bool flat;
+    bool enabled;
+    QColor window;
+  };
+  const Case cases[] = {
+      {QStringLiteral("Итого по документу"), false, true, {}},
+      {QString(), false, true, QColor(0xFD, 0x99, 0xBE)},
+      {QStringLiteral("Поставщик"), true, true, {}},
+      {QStringLiteral("Склад"), false, false, QColor(0xC0, 0xDC, 0xC0)},
+  };
+  const std::unique_ptr<QStyle> plain(QStyleFactory::create(QStringLiteral("Fusion")));
+  shell::CachedFramesStyle cached;
+  for (const Case& c : cases) {
+    const auto grab = [&](QStyle& style) {
+      QGroupBox box(c.title);
+      box.setStyle(&style);
+      box.setFlat(c.flat);
+      box.setEnabled(c.enabled);
+      if (c.window.isValid()) {
+        QPalette palette = box.palette();
+        palette.setColor(QPalette::Window, c.window);
+        box.setPalette(palette);
+        box.setAutoFillBackground(true);
+      }
+      box.resize(420, 130);
+      return box.grab().toImage();
+    };
+    const QImage expected = grab(*plain);
+    for (int round = 0; round < 2; ++round) {
+      const auto [pixels, most] = difference(grab(cached), expected);
+      EXPECT_LE(most, 1) << c.title.toStdString();
+      EXPECT_LE(pixels, 16) << c.title.toStdString();
     }
   }
 }

@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPaintEvent>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -144,6 +148,52 @@ TEST(LinesGrid, PaintsCellsAndLinesAsTheTableDoes) {
     for (int x = 0; x < own.width(); ++x)
       if (restored.pixel(x, y) != style.pixel(x, y)) ++restoredDiffering;
   EXPECT_EQ(restoredDiffering, 0);
+}
+
+// Lines appended one by one to a long list: the scroll bar repaints a
+// little about its slider, never the whole bar, and shows what a plain
+// scroll bar shows.
+TEST(LinesGrid, ScrollBarRepaintsAboutItsSlider) {
+  QWidget host;
+  host.setGeometry(200, 200, 60, 320);  // away from the pointer, which lights what it is over
+  auto* steady = new shell::SteadyScrollBar(Qt::Vertical, &host);
+  steady->setGeometry(0, 0, 16, 300);
+  auto* plain = new QScrollBar(Qt::Vertical, &host);
+  plain->setGeometry(30, 0, 16, 300);
+  host.show();
+  settle();
+  PaintedRegion painted;
+  steady->installEventFilter(&painted);
+  int tallest = 0;
+  for (int lines = 20; lines <= 120; ++lines) {
+    painted.region = {};
+    steady->setRange(0, lines);
+    steady->setValue(lines);
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    // The first step leaves the top: the bar is repainted whole for that.
+    if (lines > 20) tallest = std::max(tallest, painted.region.boundingRect().height());
+  }
+  EXPECT_GT(tallest, 0);
+  EXPECT_LT(tallest, 96);
+  plain->setRange(0, 120);
+  plain->setValue(120);
+  settle();
+  const QImage shown = QGuiApplication::primaryScreen()->grabWindow(host.winId()).toImage();
+  ASSERT_FALSE(shown.isNull());
+  int differing = 0;
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 16; ++x)
+      if (shown.pixel(x, y) != shown.pixel(30 + x, y)) ++differing;
+  EXPECT_EQ(differing, 0);
+  // Nothing left behind by the partial repaints: the same as painted whole.
+  steady->update();
+  settle();
+  const QImage whole = QGuiApplication::primaryScreen()->grabWindow(host.winId()).toImage();
+  int stale = 0;
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 16; ++x)
+      if (shown.pixel(x, y) != whole.pixel(x, y)) ++stale;
+  EXPECT_EQ(stale, 0);
 }
 
 }  // namespace

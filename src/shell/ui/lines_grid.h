@@ -37,10 +37,11 @@ class RowSelectionHeader : public QHeaderView {
 };
 
 // A scroll bar that repaints on a change of range or position only when what
-// it shows has moved: a line added to a long list shifts the slider by less
-// than a pixel, and the style's gradients cost more to paint than the line.
-// A view changes the range and then the position, so the look is compared
-// once both are done, not at each step.
+// it shows has moved, and then where the slider was and is: a line added to
+// a long list shifts the slider by less than a pixel, and the style's
+// gradients cost more to paint than the line. A view changes the range and
+// then the position, so the look is compared once both are done, not at
+// each step.
 class SteadyScrollBar : public QScrollBar {
  public:
   using QScrollBar::QScrollBar;
@@ -57,7 +58,16 @@ class SteadyScrollBar : public QScrollBar {
         this,
         [this] {
           checkPending_ = false;
-          if (!painted_ || *painted_ != look()) update();
+          const Look now = look();
+          if (painted_ && *painted_ == now) return;
+          // The slider moved along a groove that looks the same all along:
+          // only where it was and where it is now. The whole bar is tall, and
+          // the raster engine hands a fill that tall to its worker threads,
+          // whose waking cost more than the rest of a scan's repaint.
+          if (painted_ && painted_->atMinimum == now.atMinimum && painted_->atMaximum == now.atMaximum)
+            update(painted_->slider.united(now.slider).adjusted(-kShade, -kShade, kShade, kShade) & rect());
+          else
+            update();
         },
         Qt::QueuedConnection);
   }
@@ -79,6 +89,7 @@ class SteadyScrollBar : public QScrollBar {
     return {style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
             value() == minimum(), value() == maximum()};
   }
+  static constexpr int kShade = 2;  // what the style draws around the slider
   std::optional<Look> painted_;
   bool checkPending_ = false;
 };
