@@ -5,6 +5,7 @@
 #include "shell/message_table.h"
 #include "shell/model_search.h"
 #include "shell/shell_services.h"
+#include "shell/ui/lines_grid.h"
 #include "shell/ui/placement.h"
 
 #include <QHBoxLayout>
@@ -98,6 +99,9 @@ void Tf_Podbor_opt::layOut() {
     grid->horizontalHeader()->setSectionsClickable(true);
     grid->installEventFilter(this);
     grid->viewport()->installEventFilter(this);
+    // A group's stock shows a new page of goods at each click: its texts
+    // laid out once each, not two and three times per cell.
+    grid->setItemDelegate(new shell::PlainCellDelegate(grid));
   }
   DBGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);
   DBGrid2->setModel(marks_);
