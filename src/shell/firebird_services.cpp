@@ -2,7 +2,9 @@
 
 #include <ibase.h>
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QStringList>
+#include <QThread>
 
 namespace shell {
 
@@ -75,9 +77,29 @@ class ServiceSession {
     const char check[] = {isc_info_svc_line};
     if (isc_service_query(status, &handle_, nullptr, 0, nullptr, sizeof check, check, sizeof buffer, buffer))
       throw DbError(what, {}, statusText(status));
+    waitUntilStopped(what);
   }
 
  private:
+  // The output ends a moment before the action does: a restore brings the
+  // new database on line after its last line, and a connection made in that
+  // moment found the database shut down. Asked until it has stopped.
+  void waitUntilStopped(const QString& what) {
+    const char query[] = {isc_info_svc_running};
+    char buffer[16];
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < kLongestStopMs) {
+      ISC_STATUS_ARRAY status{};
+      if (isc_service_query(status, &handle_, nullptr, 0, nullptr, sizeof query, query, sizeof buffer, buffer))
+        throw DbError(what, {}, statusText(status));
+      if (buffer[0] != isc_info_svc_running || isc_vax_integer(buffer + 1, 4) == 0) return;
+      QThread::msleep(2);
+    }
+  }
+
+  static constexpr qint64 kLongestStopMs = 60'000;
+
   isc_svc_handle handle_ = 0;
 };
 
