@@ -22,11 +22,12 @@ const PlainCellDelegate::Laid& PlainCellDelegate::laidOut(const QString& text, c
   if (found != laid_.end() && found->width == width) return *found;
   if (found == laid_.end() && laid_.size() >= kKeptTexts) laid_.clear();
   const QFontMetricsF metrics(font);
-  const QString shown =
-      metrics.horizontalAdvance(text) > width ? metrics.elidedText(text, Qt::ElideRight, width) : text;
+  // The text is measured once; only an elided one again.
+  const qreal whole = metrics.horizontalAdvance(text);
+  const QString shown = whole > width ? metrics.elidedText(text, Qt::ElideRight, width) : text;
   Laid& laid = laid_[text];
   laid.width = width;
-  laid.advance = metrics.horizontalAdvance(shown);
+  laid.advance = whole > width ? metrics.horizontalAdvance(shown) : whole;
   laid.text.setTextFormat(Qt::PlainText);
   laid.text.setText(shown);
   laid.text.prepare(QTransform(), font);
