@@ -14,6 +14,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <cstdio>
+#include <memory>
 
 namespace dbtest {
 namespace {
@@ -47,6 +49,20 @@ DrillRun finish(QProcess* process) {
   run.lines = QString::fromUtf8(process->readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
   delete process;
   return run;
+}
+
+// What the engine's own full validation finds wrong in the database file
+// (no connection may be open): empty when the file is whole.
+QString validationErrors(const QString& path) {
+  QProcess gfix;
+  gfix.setProcessChannelMode(QProcess::MergedChannels);
+  gfix.start(QStringLiteral(DERADO7RE_GFIX), {QStringLiteral("-v"), QStringLiteral("-full"), QStringLiteral("-n"),
+                                              QStringLiteral("-user"), QStringLiteral("SYSDBA"), path});
+  if (!gfix.waitForFinished(120000)) return QStringLiteral("gfix did not finish");
+  const QString said = QString::fromUtf8(gfix.readAll()).trimmed();
+  if (gfix.exitStatus() != QProcess::NormalExit || gfix.exitCode() != 0)
+    return QStringLiteral("gfix exit %1: %2").arg(gfix.exitCode()).arg(said);
+  return said;
 }
 
 shell::ConnectionParams fileParams(const QString& path) {
@@ -139,19 +155,35 @@ TEST_P(UpgradeKillDrill, LeavesAWholeStepAndTheNextStartGoesOn) {
                               .arg(c.version)
                               .arg(admin::kSchemaVersion)))
       << resumed.text();
+  EXPECT_EQ(text(validationErrors(path)), "");
 
-  shell::Db db;
-  db.open(fileParams(path));
   testsupport::TestDatabase fresh;
-  EXPECT_EQ(schemaDifference(describeSchema(db), describeSchema(fresh.db())), "");
+  const std::vector<std::string> want = describeSchema(fresh.db());
+  auto db = std::make_unique<shell::Db>();
+  db->open(fileParams(path));
+  std::vector<std::string> have;
+  try {
+    have = describeSchema(*db);
+  } catch (const shell::DbError& error) {
+    // Under load the engine has now and then failed to find a definition's
+    // source text here ("BLOB not found"). The validation above must find the
+    // file whole, the program never reads those texts, and a new connection
+    // must read them all.
+    std::printf("schema read failed: %s\n%s\nread again on a new connection\n", qPrintable(error.text()),
+                qPrintable(error.statement()));
+    db = std::make_unique<shell::Db>();
+    db->open(fileParams(path));
+    have = describeSchema(*db);
+  }
+  EXPECT_EQ(schemaDifference(have, want), "");
   columns.erase(QStringLiteral("TOSTATOK_LAST"));
   columns.erase(QStringLiteral("TOSTATOK_MONTH"));
   rowsBefore.erase("TOSTATOK_LAST");
   rowsBefore.erase("TOSTATOK_MONTH");
-  EXPECT_EQ(tableRows(db, columns), rowsBefore);
-  const std::string kept = keptBalances(db);
-  stock::rebuildKeptBalances(db);
-  EXPECT_EQ(keptBalances(db), kept);
+  EXPECT_EQ(tableRows(*db, columns), rowsBefore);
+  const std::string kept = keptBalances(*db);
+  stock::rebuildKeptBalances(*db);
+  EXPECT_EQ(keptBalances(*db), kept);
 }
 
 INSTANTIATE_TEST_SUITE_P(
