@@ -51,18 +51,34 @@ DrillRun finish(QProcess* process) {
   return run;
 }
 
-// What the engine's own full validation finds wrong in the database file
-// (no connection may be open): empty when the file is whole.
-QString validationErrors(const QString& path) {
+// What gfix says, or why it said nothing useful.
+QString gfix(const QStringList& arguments) {
   QProcess gfix;
   gfix.setProcessChannelMode(QProcess::MergedChannels);
-  gfix.start(QStringLiteral(DERADO7RE_GFIX), {QStringLiteral("-v"), QStringLiteral("-full"), QStringLiteral("-n"),
-                                              QStringLiteral("-user"), QStringLiteral("SYSDBA"), path});
+  gfix.start(QStringLiteral(DERADO7RE_GFIX), arguments);
   if (!gfix.waitForFinished(120000)) return QStringLiteral("gfix did not finish");
   const QString said = QString::fromUtf8(gfix.readAll()).trimmed();
   if (gfix.exitStatus() != QProcess::NormalExit || gfix.exitCode() != 0)
     return QStringLiteral("gfix exit %1: %2").arg(gfix.exitCode()).arg(said);
   return said;
+}
+
+// The errors the engine's full validation finds in the file (no connection
+// may be open), after a sweep: empty when the file is whole. A transaction
+// stopped dead leaves rows the engine backs out when it next meets them,
+// and until then their index entries may be missing (the killed process had
+// not written them); the sweep backs them all out. It also leaves pages the
+// engine had allocated but not linked, and pointer-page bits behind their
+// data pages: harmless, the validation counts those as warnings.
+QString validationErrors(const QString& path) {
+  const QString swept = gfix({QStringLiteral("-sweep"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), path});
+  if (!swept.isEmpty()) return swept;
+  const QString said = gfix({QStringLiteral("-v"), QStringLiteral("-full"), QStringLiteral("-n"),
+                             QStringLiteral("-user"), QStringLiteral("SYSDBA"), path});
+  QStringList errors;
+  for (const QString& line : said.split(u'\n', Qt::SkipEmptyParts))
+    if (!line.contains(QStringLiteral("warnings")) && !line.startsWith(QStringLiteral("Summary"))) errors << line;
+  return errors.join(u'\n');
 }
 
 shell::ConnectionParams fileParams(const QString& path) {
@@ -155,8 +171,6 @@ TEST_P(UpgradeKillDrill, LeavesAWholeStepAndTheNextStartGoesOn) {
                               .arg(c.version)
                               .arg(admin::kSchemaVersion)))
       << resumed.text();
-  EXPECT_EQ(text(validationErrors(path)), "");
-
   testsupport::TestDatabase fresh;
   const std::vector<std::string> want = describeSchema(fresh.db());
   auto db = std::make_unique<shell::Db>();
@@ -166,7 +180,7 @@ TEST_P(UpgradeKillDrill, LeavesAWholeStepAndTheNextStartGoesOn) {
     have = describeSchema(*db);
   } catch (const shell::DbError& error) {
     // Under load the engine has now and then failed to find a definition's
-    // source text here ("BLOB not found"). The validation above must find the
+    // source text here ("BLOB not found"). The validation below must find the
     // file whole, the program never reads those texts, and a new connection
     // must read them all.
     std::printf("schema read failed: %s\n%s\nread again on a new connection\n", qPrintable(error.text()),
@@ -184,6 +198,8 @@ TEST_P(UpgradeKillDrill, LeavesAWholeStepAndTheNextStartGoesOn) {
   const std::string kept = keptBalances(*db);
   stock::rebuildKeptBalances(*db);
   EXPECT_EQ(keptBalances(*db), kept);
+  db.reset();
+  EXPECT_EQ(text(validationErrors(path)), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
