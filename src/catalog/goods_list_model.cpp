@@ -11,9 +11,12 @@ namespace catalog {
 namespace {
 
 QString rightTrimmed(const QString& text) {
+  // A CHAR column comes padded with hundreds of blanks: those first, plainly.
+  const QChar* characters = text.constData();
   qsizetype end = text.size();
+  while (end > 0 && characters[end - 1].unicode() == u' ') --end;
   while (end > 0 && text.at(end - 1).isSpace()) --end;
-  return text.left(end);
+  return end == text.size() ? text : text.left(end);
 }
 
 QVariant shown(const QVariant& value) {
@@ -143,17 +146,25 @@ void GoodsListModel::open(const GoodsListQuery& query, int atFid) {
   std::vector<shell::CursorRow> rows;
   bool atStart = true;
   bool atEnd = false;
-  // Opened at a row, the list reads that row's pages only, not the first
-  // page besides.
-  shell::KeyedCursor::Around around;
-  if (atFid != 0) around = cursor.around(atFid, kPage, kPage);
-  if (around.at >= 0) {
-    atStart = around.at < kPage;
-    atEnd = static_cast<int>(around.rows.size()) - around.at - 1 < kPage;
-    rows = std::move(around.rows);
+  // A group's stock is read whole and sorted here, as long as the list
+  // holds it all.
+  std::optional<std::vector<shell::CursorRow>> group = readGroupStock(db_, query, kept, kCap);
+  if (group) {
+    rows = std::move(*group);
+    atEnd = true;
   } else {
-    rows = cursor.first(kPage);
-    atEnd = static_cast<int>(rows.size()) < kPage;
+    // Opened at a row, the list reads that row's pages only, not the first
+    // page besides.
+    shell::KeyedCursor::Around around;
+    if (atFid != 0) around = cursor.around(atFid, kPage, kPage);
+    if (around.at >= 0) {
+      atStart = around.at < kPage;
+      atEnd = static_cast<int>(around.rows.size()) - around.at - 1 < kPage;
+      rows = std::move(around.rows);
+    } else {
+      rows = cursor.first(kPage);
+      atEnd = static_cast<int>(rows.size()) < kPage;
+    }
   }
   query_ = query;
   cursor_.emplace(std::move(cursor));

@@ -3,6 +3,7 @@
 #include "catalog/goods_record.h"
 #include "shell/db.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
@@ -140,6 +141,18 @@ QString goodsOrderExpression(const QString& field) {
   return field;
 }
 
+namespace {
+
+// The balance today of one kept row K of TOSTATOK_LAST: its own when it is
+// dated up to today, else the newest ledger row of its pair dated up to
+// today, NULL when there is none.
+const QString kKeptRowBalance = QStringLiteral(
+    "iif(K.FDATE <= current_date, K.FITOGO, "
+    "(select first 1 O.FITOGO from TOSTATOK O where O.FTOVAR = K.FTOVAR and O.FSCLAD = K.FSCLAD "
+    "and O.FDATE + 0 <= current_date order by O.FTOVAR desc, O.FSCLAD desc, O.FID desc))");
+
+}  // namespace
+
 // One look-up of the goods' kept rows by IDX_TOSTATOK_LAST_TOVAR: the
 // ledger is walked only for a pair posted ahead of today, down from its
 // newest row to the first one dated up to today (as SP_OSTATOK_ID finds it).
@@ -147,12 +160,8 @@ QString goodsStockExpression(std::optional<int> warehouse) {
   // The warehouse is a key of our own, an integer: written as a number it
   // lets the expression stand in the columns, where no value is bound.
   const QString oneWarehouse = !warehouse ? QString() : QStringLiteral(" and K.FSCLAD = %1").arg(*warehouse);
-  return QStringLiteral(
-             "(select sum(iif(K.FDATE <= current_date, K.FITOGO, "
-             "(select first 1 O.FITOGO from TOSTATOK O where O.FTOVAR = K.FTOVAR and O.FSCLAD = K.FSCLAD "
-             "and O.FDATE + 0 <= current_date order by O.FTOVAR desc, O.FSCLAD desc, O.FID desc))) "
-             "from TOSTATOK_LAST K where K.FTOVAR = TNOMENKL.FID") +
-         oneWarehouse + QLatin1Char(')');
+  return QStringLiteral("(select sum(") + kKeptRowBalance +
+         QStringLiteral(") from TOSTATOK_LAST K where K.FTOVAR = TNOMENKL.FID") + oneWarehouse + QLatin1Char(')');
 }
 
 namespace {
@@ -192,6 +201,159 @@ shell::CursorSource goodsCursorSource(const GoodsListQuery& query, const QString
   // order index to find them, so the order goes through an expression there.
   if (isGroupRows(query.rows) && field != kFid) source.sortedOrder = unindexedOrder(source.order, field);
   return source;
+}
+
+namespace {
+
+// What goodsOrderExpression makes of a name on the server: its first 400
+// characters padded with blanks to 400, then the key in ten digits.
+QString nameOrderValue(const QVariant& name, qint64 fid) {
+  const QString text = name.isNull() ? QString() : name.toString();
+  constexpr int kHead = 400;
+  qsizetype end = 0;
+  int characters = 0;
+  while (end < text.size() && characters < kHead) {
+    end += QChar::isHighSurrogate(text.at(end).unicode()) && end + 1 < text.size() ? 2 : 1;
+    ++characters;
+  }
+  return text.left(end) + QString(kHead - characters, u' ') + QString::number(fid).rightJustified(10, u'0');
+}
+
+enum class OrderKind { Key, Number, Name };
+
+std::optional<OrderKind> orderKindOf(const QString& field) {
+  if (field.isEmpty() || field == kFid) return OrderKind::Key;
+  if (field == QStringLiteral("FDESCR") || field == QStringLiteral("FCOMMENT")) return OrderKind::Name;
+  if (isNumberColumn(field) || isIntegerColumn(field)) return OrderKind::Number;
+  return std::nullopt;
+}
+
+struct StockRow {
+  shell::CursorRow row;
+  QVariant orderValue;  // the order's column as read, for Number and Name
+  double stock = 0;
+  bool hasStock = false;
+  QByteArray nameKey;  // Name: the order value's bytes, which the server compares
+};
+
+}  // namespace
+
+std::optional<std::vector<shell::CursorRow>> readGroupStock(shell::Db& db, const GoodsListQuery& query,
+                                                            const QStringList& columns, int mostRows) {
+  if (!isGroupRows(query.rows) || query.stock == GoodsStock::Any) return std::nullopt;
+  const QString field = query.orderField.isEmpty() ? kFid : query.orderField;
+  const std::optional<OrderKind> kind = orderKindOf(field);
+  if (!kind) return std::nullopt;
+
+  GoodsListQuery goodsOnly = query;
+  goodsOnly.stock = GoodsStock::Any;
+  const Where w = goodsWhere(goodsOnly);
+  // The kept rows come through a derived table of their own names, so the
+  // list's conditions name the goods' columns alone; joined on the left, the
+  // group's goods are found first, by their index, and their kept rows by
+  // theirs (an inner join lets the optimiser walk every kept row first).
+  //
+  // A name comes without the blanks that pad it (the list shows names
+  // trimmed, and the order pads them again): the engine spends more on
+  // handing over a padded CHAR than on reading the row.
+  const auto expression = [&](const QString& column) {
+    return column == QStringLiteral("FDESCR") ? QStringLiteral("trim(trailing from FDESCR)")
+                                              : goodsColumnExpression(query, column);
+  };
+  QStringList selected;
+  for (const QString& column : columns)
+    if (column != kStock) selected << expression(column);
+  const bool orderIsStock = field == kStock;
+  // The order's column, read once when the list shows it too.
+  qsizetype orderAt = -1;
+  if (*kind != OrderKind::Key && !orderIsStock) {
+    orderAt = selected.indexOf(expression(field));
+    if (orderAt < 0) {
+      orderAt = selected.size();
+      selected << expression(field);
+    }
+  }
+  selected << kFid << QStringLiteral("S.STOCK_KEPT");
+  const QString sql =
+      QStringLiteral("select ") + selected.join(u',') +
+      QStringLiteral(" from TNOMENKL left join (select K.FTOVAR as STOCK_TOVAR, ") + kKeptRowBalance +
+      QStringLiteral(" as STOCK_KEPT from TOSTATOK_LAST K") +
+      (query.stockWarehouse ? QStringLiteral(" where K.FSCLAD = %1").arg(*query.stockWarehouse) : QString()) +
+      QStringLiteral(") S on S.STOCK_TOVAR = TNOMENKL.FID") + w.text();
+
+  std::vector<StockRow> rows;
+  QHash<qint64, size_t> rowOfKey;
+  {
+    shell::PreparedQuery read = db.execPrepared(sql, w.values);
+    const int fidAt = static_cast<int>(selected.size()) - 2;
+    while (read.next()) {
+      const qint64 fid = read.value(fidAt).toLongLong();
+      auto at = rowOfKey.find(fid);
+      if (at == rowOfKey.end()) {
+        if (static_cast<int>(rows.size()) >= mostRows) return std::nullopt;
+        StockRow added;
+        added.row.position.key = fid;
+        int c = 0;
+        for (const QString& column : columns) added.row.values << (column == kStock ? QVariant() : read.value(c++));
+        if (orderAt >= 0) added.orderValue = read.value(static_cast<int>(orderAt));
+        at = rowOfKey.insert(fid, rows.size());
+        rows.push_back(std::move(added));
+      }
+      const QVariant kept = read.value(fidAt + 1);
+      if (kept.isNull()) continue;
+      StockRow& row = rows[*at];
+      // Summed in the order the kept rows come, which is the sum's own.
+      row.stock = row.hasStock ? row.stock + kept.toDouble() : kept.toDouble();
+      row.hasStock = true;
+    }
+  }
+
+  // The list's stock rule, as the statement's condition would apply it.
+  std::erase_if(rows, [&](const StockRow& row) {
+    return !row.hasStock || (query.stock == GoodsStock::AboveZero && !(row.stock > 0));
+  });
+  const qsizetype stockAt = columns.indexOf(kStock);
+  for (StockRow& row : rows) {
+    const QVariant stock = QVariant(row.stock);
+    if (stockAt >= 0) row.row.values[stockAt] = stock;
+    const QVariant key = QVariant(static_cast<int>(row.row.position.key));
+    switch (*kind) {
+      case OrderKind::Key:
+        row.row.position.order = key;
+        break;
+      case OrderKind::Number:
+        row.row.position.order = orderIsStock ? stock : row.orderValue;
+        break;
+      case OrderKind::Name: {
+        const QString value = nameOrderValue(row.orderValue, row.row.position.key);
+        row.nameKey = value.toUtf8();
+        row.row.position.order = value;
+        break;
+      }
+    }
+  }
+  // The server's order: names by their bytes (UTF-8 in code point order);
+  // numbers with NULL first, then by key.
+  std::sort(rows.begin(), rows.end(), [&](const StockRow& a, const StockRow& b) {
+    switch (*kind) {
+      case OrderKind::Key:
+        return a.row.position.key < b.row.position.key;
+      case OrderKind::Name:
+        return a.nameKey < b.nameKey;
+      case OrderKind::Number: {
+        const QVariant& x = a.row.position.order;
+        const QVariant& y = b.row.position.order;
+        if (x.isNull() != y.isNull()) return x.isNull();
+        if (!x.isNull() && x.toDouble() != y.toDouble()) return x.toDouble() < y.toDouble();
+        return a.row.position.key < b.row.position.key;
+      }
+    }
+    return false;
+  });
+  std::vector<shell::CursorRow> result;
+  result.reserve(rows.size());
+  for (StockRow& row : rows) result.push_back(std::move(row.row));
+  return result;
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QVariantList>
 #include <optional>
+#include <vector>
 
 namespace shell {
 class Db;
@@ -95,6 +96,15 @@ QString goodsOrderExpression(const QString& field);
 // for goods without a balance. With a warehouse key, that warehouse's
 // balance alone.
 QString goodsStockExpression(std::optional<int> warehouse = std::nullopt);
+
+// A group's goods with a stock (`query` of group rows with GoodsStock), read
+// in one pass over their kept rows, the balances summed and the rows put in
+// the list's order here, each with the position the cursor would give it:
+// sorting a group by an expression costs the server more than the reading.
+// nullopt where the order is a text column other than a name, or the group
+// has more than `mostRows` goods with kept rows. Throws shell::DbError.
+std::optional<std::vector<shell::CursorRow>> readGroupStock(shell::Db& db, const GoodsListQuery& query,
+                                                            const QStringList& columns, int mostRows);
 
 // ---- the group list --------------------------------------------------------
 

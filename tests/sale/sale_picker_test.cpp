@@ -3,6 +3,7 @@
 #include "sale_fixture.h"
 
 #include <QDate>
+#include <QRegularExpression>
 #include <map>
 
 namespace saletest {
@@ -108,6 +109,91 @@ TEST_F(PickerLists, StockViewSumsTodaysStockOfEveryWarehouseAsTheStockProcedureG
   std::map<int, double> picker;
   for (const auto& [key, stock] : rows(sale::pickerStock(false))) picker[key] = stock.toDouble();
   EXPECT_EQ(picker, procedure);
+}
+
+// A group's stock is read whole and ordered in the program: the rows, their
+// values and their positions are the cursor's own, in the cursor's order, for
+// every order a picker offers, both stock rules and one warehouse. Names
+// that tell the orders apart: equal for 400 characters, a blank or a tab at
+// the end, none at all, a character beyond 16 bits, the Latin before the
+// Cyrillic; prices equal or missing.
+TEST_F(PickerLists, AGroupsStockReadWholeKeepsTheCursorsRowsAndOrder) {
+  const QString long400 = QString(400, u'Ж');
+  const struct {
+    int fid;
+    QVariant name;
+    QVariant price;
+  } goods[] = {
+      {31, long400 + QStringLiteral("б"), 10},
+      {32, long400 + QStringLiteral("а"), 10},
+      {33, QStringLiteral("Чай "), QVariant()},
+      {34, QStringLiteral("Чай\t"), 10},
+      {35, QVariant(), 5},
+      {36, QStringLiteral("Чай \U0001F375"), QVariant()},
+      {37, QStringLiteral("Tea"), 7.5},
+      {38, QStringLiteral("Чай"), -2},
+  };
+  for (const auto& g : goods) {
+    testsupport::addGoods(db(), GoodsRow(g.fid, QStringLiteral("x")).withGroup(12));
+    db().exec(QStringLiteral("update TNOMENKL set FDESCR = ?, FCENAR = ?, FCENAO = ?, FCENAZ = ? where FID = ?"),
+              {g.name, g.price, g.price, g.price, g.fid});
+  }
+  ledger(31, 1, 1, 4);
+  ledger(31, 2, 1, 2);
+  ledger(32, 1, 1, 1);
+  ledger(32, 1, 2, 1);  // nothing left
+  ledger(33, 2, 1, 3);
+  ledger(34, 1, 1, 6);
+  ledger(34, 1, 2, 8, 2);  // a sale the day after tomorrow: today's 6 counts
+  ledger(35, 1, 1, 2, 1);  // only tomorrow's row: no stock today
+  ledger(36, 1, 2, 5);
+  ledger(37, 2, 1, 9);
+  ledger(38, 1, 1, 1);
+  ledger(38, 1, 1, 1, 3);
+  db().commit();
+
+  const QStringList columns = {QStringLiteral("FTOVAR"), QStringLiteral("FCENAO"), QStringLiteral("FDESCR"),
+                               QStringLiteral("FITOGO"), QStringLiteral("FCENAR"), QStringLiteral("FKOD"),
+                               QStringLiteral("FGROUP")};
+  for (const char* order : {"FDESCR", "FID", "FCENAO", "FCENAR", "FCENAZ", "FITOGO"}) {
+    for (const bool aboveZero : {false, true}) {
+      for (const std::optional<int> warehouse : {std::optional<int>(), std::optional<int>(1)}) {
+        GoodsListQuery query = sale::pickerGroupStock(12, aboveZero);
+        query.orderField = QString::fromLatin1(order);
+        query.stockWarehouse = warehouse;
+        const std::string what =
+            std::string(order) + (aboveZero ? " above zero" : " kept") + (warehouse ? " in warehouse 1" : "");
+        const std::optional<std::vector<shell::CursorRow>> whole = catalog::readGroupStock(db(), query, columns, 500);
+        ASSERT_TRUE(whole.has_value()) << what;
+        shell::KeyedCursor cursor(db(), catalog::goodsCursorSource(query, columns));
+        const std::vector<shell::CursorRow> paged = cursor.first(500);
+        ASSERT_EQ(whole->size(), paged.size()) << what;
+        ASSERT_FALSE(paged.empty()) << what;
+        for (size_t i = 0; i < paged.size(); ++i) {
+          const shell::CursorRow& mine = (*whole)[i];
+          const shell::CursorRow& theirs = paged[i];
+          ASSERT_EQ(mine.position.key, theirs.position.key) << what << " row " << i;
+          EXPECT_EQ(mine.position.order, theirs.position.order) << what << " row " << i;
+          for (qsizetype c = 0; c < columns.size(); ++c) {
+            // Names come without their padding; the grid shows them trimmed.
+            const QVariant& a = mine.values[c];
+            const QVariant& b = theirs.values[c];
+            if (columns[c] == QLatin1String("FDESCR"))
+              EXPECT_EQ(a.toString(), QString(b.toString()).remove(QRegularExpression(QStringLiteral(" +$"))))
+                  << what << " row " << i;
+            else
+              EXPECT_EQ(a, b) << what << " row " << i << " " << columns[c].toStdString();
+          }
+        }
+      }
+    }
+  }
+  // A group larger than the list holds is left to the cursor.
+  EXPECT_FALSE(catalog::readGroupStock(db(), sale::pickerGroupStock(12, false), columns, 3).has_value());
+  // So is an order by a text column other than the name.
+  GoodsListQuery byUnit = sale::pickerGroupStock(12, false);
+  byUnit.orderField = QStringLiteral("FIZM");
+  EXPECT_FALSE(catalog::readGroupStock(db(), byUnit, columns, 500).has_value());
 }
 
 TEST_F(PickerLists, TypeAheadFindsTheFirstRowInTheListsOrder) {

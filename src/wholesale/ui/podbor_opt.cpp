@@ -100,8 +100,10 @@ void Tf_Podbor_opt::layOut() {
     grid->installEventFilter(this);
     grid->viewport()->installEventFilter(this);
     // A group's stock shows a new page of goods at each click: its texts
-    // laid out once each, not two and three times per cell.
-    grid->setItemDelegate(new shell::PlainCellDelegate(grid));
+    // laid out once each, not two and three times per cell, and the grid
+    // lines filled cell by cell rather than stroked across the grid.
+    grid->setItemDelegate(new shell::PlainCellDelegate(grid, true));
+    grid->setShowGrid(false);
   }
   DBGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);
   DBGrid2->setModel(marks_);
