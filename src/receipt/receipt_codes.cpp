@@ -86,18 +86,31 @@ CodeLookup lookupCode(const ReceiptContext& context, const QString& code, bool a
     return lookup;
   }
 
-  // SHTRICH_V: an extra barcode names its goods; else the main barcode.
+  // SHTRICH_V: an extra barcode names its goods; else the main barcode. Both
+  // looked up in one statement: a scan through a server waits for one
+  // answer less.
   QStringList extraCodes;
+  std::vector<qlonglong> mainKeys;
   {
-    shell::PreparedQuery extra = db.execPrepared(QStringLiteral("select FKOD from TSHKOD where FSHKOD = ?"), {trimmed});
-    while (extra.next()) extraCodes << extra.value(0).toString().trimmed();
+    shell::PreparedQuery found =
+        db.execPrepared(QStringLiteral("select 1, FKOD, cast(null as integer) from TSHKOD where FSHKOD = ? union all "
+                                       "select 2, cast(null as varchar(20)), FID from TNOMENKL where FSHKOD = ? and "
+                                       "(FUD = 0 or FUD is null)"),
+                        {trimmed, trimmed});
+    while (found.next()) {
+      if (found.value(0).toInt() == 1)
+        extraCodes << found.value(1).toString().trimmed();
+      else
+        mainKeys.push_back(found.value(2).toLongLong());
+    }
   }
   if (extraCodes.size() > 1) return refuse(context.mess(49));
-  if (extraCodes.size() == 1)
+  if (extraCodes.size() == 1) {
     lookup.goods = extraBarcodeGoods(db, extraCodes.front());
-  else
-    lookup.goods = goodsKeys(db.execPrepared(
-        QStringLiteral("select FID from TNOMENKL where FSHKOD = ? and (FUD = 0 or FUD is null)"), {trimmed}));
+  } else {
+    std::sort(mainKeys.begin(), mainKeys.end());
+    for (const qlonglong key : mainKeys) lookup.goods << QString::number(key);
+  }
   if (lookup.goods.isEmpty()) return refuse(context.mess(37) + (extraCodes.isEmpty() ? QString() : extraCodes.front()));
   lookup.route = lookup.goods.size() == 1 ? CodeRoute::Goods : CodeRoute::Choose;
   return lookup;
