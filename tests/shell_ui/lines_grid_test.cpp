@@ -93,8 +93,9 @@ TEST(LinesGrid, RepaintsLinesChangedAlongWithLinesAppended) {
 
 // The grid paints its plain cells and its lines itself: pixel for pixel as
 // a table view and its style paint them, selected or not, aligned any way,
-// elided when too wide, and a text that wraps in a high row left to the
-// style; a column sized to its contents keeps the table's width.
+// elided when too wide (in a high row too, where a text has nowhere to
+// wrap), and a text that wraps in a high row left to the style; a column
+// sized to its contents keeps the table's width.
 TEST(LinesGrid, PaintsCellsAndLinesAsTheTableDoes) {
   const QStringList texts = {
       QStringLiteral("Молоко 3,2% 1 л"),
@@ -113,6 +114,10 @@ TEST(LinesGrid, PaintsCellsAndLinesAsTheTableDoes) {
       item->setTextAlignment(alignments[column]);
       model.setItem(row, column, item);
     }
+  // In the high row: a name that wraps, and a barcode too wide that has
+  // nowhere to wrap.
+  model.item(4, 1)->setText(QStringLiteral("46000000000170001"));
+  model.item(4, 2)->setText(texts.at(1));
   const auto paint = [&](QTableView& grid) {
     grid.setModel(&model);
     grid.setColumnWidth(0, 260);

@@ -11,6 +11,15 @@ namespace {
 // Texts kept per grid: a long document's cells, not every text ever shown.
 constexpr qsizetype kKeptTexts = 4096;
 
+// Latin letters and digits alone: no place where a line may break.
+bool unbreakable(const QString& text) {
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    if (!((u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z'))) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 const PlainCellDelegate::Laid& PlainCellDelegate::laidOut(const QString& text, const QFont& font, int width) const {
@@ -72,10 +81,11 @@ void PlainCellDelegate::paintCell(QPainter* painter, const QStyleOptionViewItem&
   const QRect textRect = cell.rect.adjusted(margin, 0, -margin, 0);
   const Laid* laid = cell.text.isEmpty() ? nullptr : &laidOut(cell.text, cell.font, textRect.width());
   // A text too wide that the row is high enough to wrap onto a second line:
-  // the style wraps it.
+  // the style wraps it, unless it has nowhere to wrap (a barcode, a code),
+  // where the style too elides its one line.
   const int lineHeight = laid ? static_cast<int>(laid->text.size().height()) : 0;
   if (laid && cell.features.testFlag(QStyleOptionViewItem::WrapText) && laid->text.text() != cell.text &&
-      textRect.height() >= 2 * lineHeight) {
+      textRect.height() >= 2 * lineHeight && !unbreakable(cell.text)) {
     QStyledItemDelegate::paint(painter, option, index);
     return;
   }
