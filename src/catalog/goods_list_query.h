@@ -101,8 +101,9 @@ QString goodsStockExpression(std::optional<int> warehouse = std::nullopt);
 // in one pass over their kept rows, the balances summed and the rows put in
 // the list's order here, each with the position the cursor would give it:
 // sorting a group by an expression costs the server more than the reading.
-// nullopt where the order is a text column other than a name, or the group
-// has more than `mostRows` goods with kept rows. Throws shell::DbError.
+// nullopt where the order is a text column other than a name, or the list's
+// conditions find more than `mostRows` goods in the group. Throws
+// shell::DbError.
 std::optional<std::vector<shell::CursorRow>> readGroupStock(shell::Db& db, const GoodsListQuery& query,
                                                             const QStringList& columns, int mostRows);
 
