@@ -76,7 +76,6 @@ bool measure(benchdata::ShopRun& run) {
 
   const std::vector<QString> codes = benchscan::plainCodes(timedCodes());
   benchscan::RawScan raw(db);
-  const benchscan::Figures rawFigures = benchscan::timeEach(codes, [&](const QString& c) { raw.goodsRow(c); });
 
   // The digits go in untimed; the Enter, the look-up, the dialog, the line
   // and the totals are timed. A receipt of one line each time.
@@ -87,8 +86,19 @@ bool measure(benchdata::ShopRun& run) {
     for (const QChar digit : c) send(window.Edit2, digit.unicode(), QString(digit));
     QApplication::processEvents();
   };
+  // The raw look-ups timed twice: one code after another, and each after the
+  // same untimed typing and painting as a scan's, which leaves the database
+  // idle for as long. The scan is held to the second.
+  const benchscan::Figures rawBackToBack = benchscan::timeEach(codes, [&](const QString& c) { raw.goodsRow(c); });
+  const benchscan::Figures rawFigures = benchscan::timeEach(
+      codes, [&](const QString& c) { raw.goodsRow(c); },
+      [&](const QString& c) {
+        typeDigits(c);
+        send(window.Edit2, Qt::Key_Backspace, QStringLiteral("\b"));
+      });
   const auto enter = [&](const QString&) {
     send(window.Edit2, Qt::Key_Return, QStringLiteral("\r"));
+    QApplication::processEvents();  // the line and the totals painted, the panel gone
     if (window.linesModel()->rowCount() == 1 && window.document().cell(1, receipt::ColQuantity) == u"1" &&
         !window.ed_itog_z->text().isEmpty())
       ++shown;
@@ -100,6 +110,8 @@ bool measure(benchdata::ShopRun& run) {
       "+%6.1f)\n",
       scan.medianUs, rawFigures.medianUs, scan.medianUs - rawFigures.medianUs, scan.p99Us, rawFigures.p99Us,
       scan.p99Us - rawFigures.p99Us);
+  std::printf("  the raw look-ups one after another: median %6.1f us, p99 %6.1f us\n", rawBackToBack.medianUs,
+              rawBackToBack.p99Us);
   std::printf("  lines shown: %d of %d\n", shown / 2, timedCodes());
   // The same line given its quantity and prices (the audit restore's call):
   // the look-ups, the line and the totals without the dialog.

@@ -247,10 +247,15 @@ TEST_F(PrichodEntry, GoodsAlreadyListedAskAndAddToTheirLine) {
 // keeps to its field, keys it leaves go no further.
 TEST_F(PrichodEntry, TheQuantityPanelHoldsTheWindowLikeADialog) {
   bool over = false;
+  bool namePlaced = false;
   QString typedBehind;
   QWidget* focusAfterTab = nullptr;
   QTimer::singleShot(0, &quantity, [&] {
     over = !quantity.isWindow() && quantity.parentWidget() == &window && quantity.isVisible();
+    // The goods name takes the room between the caption and the field.
+    const QRect name = quantity.Label2->geometry();
+    namePlaced = quantity.Label2->isVisible() && !quantity.Label2->text().isEmpty() && name.height() > 0 &&
+                 name.width() > quantity.width() * 3 / 4 && name.bottom() < quantity.Edit1->geometry().top();
     QTest::keyClick(window.Edit2, Qt::Key_9, Qt::NoModifier);
     typedBehind = window.Edit2->text();
     QTest::keyClick(quantity.Edit1, Qt::Key_Tab);
@@ -262,6 +267,7 @@ TEST_F(PrichodEntry, TheQuantityPanelHoldsTheWindowLikeADialog) {
   });
   scan(kTeaBarcode);
   EXPECT_TRUE(over);
+  EXPECT_TRUE(namePlaced);
   EXPECT_TRUE(typedBehind.isEmpty());
   EXPECT_EQ(focusAfterTab, quantity.Edit1);
   ASSERT_EQ(lines(), 1);

@@ -71,6 +71,19 @@ TEST(CachedFramesStyle, PaintsLineEditPanelsAsTheStyleDoes) {
       EXPECT_LE(pixels, 16) << c.size.width() << " state " << int(c.state);
     }
   }
+  // One palette coloured again in place, as an entry field's is at each scan:
+  // the panel follows each colour, and comes back to the first.
+  QStyleOptionFrame option;
+  option.initFrom(&edit);
+  option.rect = QRect(QPoint(5, 5), QSize(200, 30));
+  option.state = QStyle::State_Enabled;
+  option.lineWidth = 1;
+  for (const QColor base : {QColor(0xFF, 0x00, 0xFF), QColor(0xFF, 0xFF, 0xE1), QColor(0xFF, 0x00, 0xFF)}) {
+    option.palette.setColor(QPalette::Base, base);
+    const auto [pixels, most] = difference(painted(cached, option, edit, 1), painted(*plain, option, edit, 1));
+    EXPECT_LE(most, 1) << base.name().toStdString();
+    EXPECT_LE(pixels, 16) << base.name().toStdString();
+  }
 }
 
 // Group boxes as whole widgets, titled or not, flat, coloured, disabled.

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLayoutItem>
 #include <QPainter>
 #include <QScreen>
 #include <QStyle>
@@ -20,6 +21,19 @@ namespace {
 constexpr int kWeightCharacters = 6;
 constexpr int kDialogWidth = 348;
 constexpr int kDialogHeight = 168;
+
+// The goods name's place in the dialog: whatever room the caption and the
+// field leave, whatever the name says. A name of its own in the layout
+// would have the dialog measure its wrapped lines again at every line added.
+class RoomItem : public QWidgetItem {
+ public:
+  using QWidgetItem::QWidgetItem;
+  QSize sizeHint() const override { return {0, 0}; }
+  QSize minimumSize() const override { return {0, 0}; }
+  QSize maximumSize() const override { return {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX}; }
+  Qt::Orientations expandingDirections() const override { return Qt::Horizontal | Qt::Vertical; }
+  bool hasHeightForWidth() const override { return false; }
+};
 
 }  // namespace
 
@@ -104,7 +118,7 @@ QuantityDialog::QuantityDialog(const shell::FormEnvironment& environment, const 
   closeBox_->hide();
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(captionBar);
-  layout->addWidget(Label2);
+  layout->addItem(new RoomItem(Label2));
   layout->addWidget(Edit1);
   resize(kDialogWidth, kDialogHeight);
   if (const QScreen* screen = QGuiApplication::primaryScreen())

@@ -4,11 +4,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHash>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
 #include <QPixmapCache>
 #include <QStyleOption>
+#include <array>
+#include <bit>
 #include <optional>
 
 namespace shell {
@@ -18,7 +21,7 @@ namespace {
 // The palette's colours, not its identity: a field whose palette is set
 // again to the same colours (as entry fields are at each scan) keeps its
 // picture. Empty when a brush is more than a colour.
-std::optional<quint64> coloursKey(const QPalette& palette) {
+std::optional<quint64> paletteColours(const QPalette& palette) {
   quint64 key = 14695981039346656037ULL;
   for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
     for (int role = 0; role < QPalette::NColorRoles; ++role) {
@@ -29,6 +32,38 @@ std::optional<quint64> coloursKey(const QPalette& palette) {
   return key;
 }
 
+// The colours are read once per state of a palette: its cache key changes
+// whenever the palette does. A palette set afresh brings a new state, so
+// the states seen are forgotten now and then.
+std::optional<quint64> coloursKey(const QPalette& palette) {
+  thread_local QHash<qint64, std::optional<quint64>> known;
+  const qint64 state = palette.cacheKey();
+  if (const auto found = known.constFind(state); found != known.cend()) return *found;
+  if (known.size() >= 256) known.clear();
+  return *known.insert(state, paletteColours(palette));
+}
+
+// A font's key, kept for the last few fonts painted with.
+QString fontKey(const QFont& font) {
+  struct Known {
+    QFont font;
+    QString key;
+  };
+  thread_local std::array<std::optional<Known>, 4> known;
+  thread_local size_t next = 0;
+  for (const std::optional<Known>& k : known)
+    if (k && k->font == font) return k->key;
+  known[next] = Known{font, font.key()};
+  const QString key = known[next]->key;
+  next = (next + 1) % known.size();
+  return key;
+}
+
+// Numbers go into a key as their bits, four characters each.
+void addNumber(QString& key, quint64 value) {
+  for (int part = 0; part < 4; ++part) key += QChar(static_cast<char16_t>(value >> (16 * part)));
+}
+
 // What every kept picture depends on besides its own option's fields: the
 // option's size, state, direction and colours, the painter's font and the
 // device's pixel ratio. Empty when the picture is not to be kept.
@@ -37,14 +72,15 @@ std::optional<QString> commonKey(const QStyleOption& option, const QPainter& pai
   const std::optional<quint64> colours = coloursKey(option.palette);
   if (!colours) return std::nullopt;
   const qreal ratio = painter.device() ? painter.device()->devicePixelRatio() : 1.0;
-  return QStringLiteral("derado7re-%1x%2-%3-%4-%5-%6-%7")
-      .arg(option.rect.width())
-      .arg(option.rect.height())
-      .arg(static_cast<uint>(option.state))
-      .arg(static_cast<int>(option.direction))
-      .arg(*colours, 0, 16)
-      .arg(ratio)
-      .arg(painter.font().key());
+  QString key = QStringLiteral("derado7re-");
+  addNumber(key, static_cast<quint32>(option.rect.width()));
+  addNumber(key, static_cast<quint32>(option.rect.height()));
+  addNumber(key, static_cast<uint>(option.state));
+  addNumber(key, static_cast<uint>(option.direction));
+  addNumber(key, *colours);
+  addNumber(key, std::bit_cast<quint64>(static_cast<double>(ratio)));
+  key += fontKey(painter.font());
+  return key;
 }
 
 // Paints `paint` (which draws the option given at the origin) from the
@@ -93,11 +129,10 @@ void CachedFramesStyle::drawPrimitive(PrimitiveElement element, const QStyleOpti
     QProxyStyle::drawPrimitive(element, option, painter, widget);
     return;
   }
-  const QString key = QStringLiteral("%1-line-edit-%2-%3-%4")
-                          .arg(*common)
-                          .arg(frame->lineWidth)
-                          .arg(frame->midLineWidth)
-                          .arg(static_cast<uint>(frame->features));
+  QString key = *common + QStringLiteral("-line-edit-");
+  addNumber(key, static_cast<quint32>(frame->lineWidth));
+  addNumber(key, static_cast<quint32>(frame->midLineWidth));
+  addNumber(key, static_cast<uint>(frame->features));
   paintKept(key, *frame, painter, [&](const QStyleOptionFrame& atOrigin, QPainter* picturePainter) {
     QProxyStyle::drawPrimitive(element, &atOrigin, picturePainter, widget);
   });
@@ -115,15 +150,14 @@ void CachedFramesStyle::drawComplexControl(ComplexControl control, const QStyleO
     QProxyStyle::drawComplexControl(control, option, painter, widget);
     return;
   }
-  const QString key = QStringLiteral("%1-group-box-%2-%3-%4-%5-%6-%7-%8")
-                          .arg(*common)
-                          .arg(static_cast<uint>(box->subControls))
-                          .arg(static_cast<uint>(box->features))
-                          .arg(static_cast<int>(box->textAlignment))
-                          .arg(box->textColor.rgba(), 0, 16)
-                          .arg(box->lineWidth)
-                          .arg(box->midLineWidth)
-                          .arg(box->text);
+  QString key = *common + QStringLiteral("-group-box-");
+  addNumber(key, static_cast<uint>(box->subControls));
+  addNumber(key, static_cast<uint>(box->features));
+  addNumber(key, static_cast<uint>(box->textAlignment));
+  addNumber(key, box->textColor.rgba64());
+  addNumber(key, static_cast<quint32>(box->lineWidth));
+  addNumber(key, static_cast<quint32>(box->midLineWidth));
+  key += box->text;
   paintKept(key, *box, painter, [&](const QStyleOptionGroupBox& atOrigin, QPainter* picturePainter) {
     QProxyStyle::drawComplexControl(control, &atOrigin, picturePainter, widget);
   });
