@@ -92,18 +92,25 @@ CodeLookup lookupCode(const ReceiptContext& context, const QString& code, bool a
   QStringList extraCodes;
   std::vector<qlonglong> mainKeys;
   {
-    shell::PreparedQuery found =
-        db.execPrepared(QStringLiteral("select 1, FKOD, cast(null as integer) from TSHKOD where FSHKOD = ? union all "
-                                       "select 2, cast(null as varchar(20)), FID from TNOMENKL where FSHKOD = ? and "
-                                       "(FUD = 0 or FUD is null)"),
-                        {trimmed, trimmed});
+    // The goods columns of an extra barcode's row are empty: its join finds
+    // no key equal to null, through the key's index.
+    shell::PreparedQuery found = db.execPrepared(
+        QStringLiteral("select 1 as CODE_KIND, S.FKOD as EXTRA_KOD, N.* from TSHKOD S left join TNOMENKL N on "
+                       "N.FID = cast(null as integer) where S.FSHKOD = ? union all "
+                       "select 2, cast(null as varchar(20)), N.* from TNOMENKL N where N.FSHKOD = ? and "
+                       "(N.FUD = 0 or N.FUD is null)"),
+        {trimmed, trimmed});
     while (found.next()) {
-      if (found.value(0).toInt() == 1)
+      if (found.value(0).toInt() == 1) {
         extraCodes << found.value(1).toString().trimmed();
-      else
-        mainKeys.push_back(found.value(2).toLongLong());
+      } else {
+        catalog::GoodsRecord goods = catalog::goodsRecordFromQuery(found.query());
+        mainKeys.push_back(goods.FID);
+        lookup.row = std::move(goods);
+      }
     }
   }
+  if (!extraCodes.isEmpty() || mainKeys.size() != 1) lookup.row.reset();
   if (extraCodes.size() > 1) return refuse(context.mess(49));
   if (extraCodes.size() == 1) {
     lookup.goods = extraBarcodeGoods(db, extraCodes.front());

@@ -1,6 +1,7 @@
 // What a code typed or scanned into the receipt's entry line stands for: an article, a group, a goods key or a barcode.
 #pragma once
 
+#include "catalog/goods_record.h"
 #include "receipt/receipt_context.h"
 #include "sale/line_adding.h"
 
@@ -37,6 +38,9 @@ struct CodeLookup {
   CodeRoute route = CodeRoute::Refused;
   QStringList goods;  // FID texts: one for Goods, several for Choose
   int group = 0;      // for Group
+  // Goods found by their main barcode come with their row, read in the same
+  // statement: the line needs no second trip to the database.
+  std::optional<catalog::GoodsRecord> row;
 };
 
 // The code dispatch of the entry line: with `article` the code is a

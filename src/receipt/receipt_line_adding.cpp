@@ -60,7 +60,8 @@ std::optional<Currency> readQuantity(const QString& typed, QChar separator) {
 
 }  // namespace
 
-LineStartResult startLine(const ReceiptContext& context, ReceiptDocument& document, const QString& id, bool pieces) {
+LineStartResult startLine(const ReceiptContext& context, ReceiptDocument& document, const QString& id, bool pieces,
+                          const catalog::GoodsRecord* known) {
   LineStartResult result;
   if (document.doc_posted) {
     context.tell(context.mess(21));
@@ -88,7 +89,7 @@ LineStartResult startLine(const ReceiptContext& context, ReceiptDocument& docume
   const int row = document.appendLine();
   // The dialog's fields come from the row the line was filled from.
   catalog::GoodsRecord read;
-  if (!stroka_tovara(context, document, row, id, &read)) {
+  if (!stroka_tovara(context, document, row, id, &read, known)) {
     document.removeLine(row);
     return result;
   }

@@ -1,6 +1,7 @@
 // Adding goods lines to a receipt (vibor_n, vibor_ex_in) and the quantity dialogs' rules that write them.
 #pragma once
 
+#include "catalog/goods_record.h"
 #include "receipt/receipt_context.h"
 #include "receipt/receipt_document.h"
 
@@ -35,8 +36,10 @@ struct LineStartResult {
 
 // vibor_n up to the dialog: with the goods already in the list (and usn
 // off) asks whether to add to that line; else appends a line filled from
-// the catalogue. `pieces` is siz with "шт." ticked. Throws shell::DbError.
-LineStartResult startLine(const ReceiptContext& context, ReceiptDocument& document, const QString& id, bool pieces);
+// the catalogue. `pieces` is siz with "шт." ticked. `known`: the goods row
+// read with the scanned code, as stroka_tovara takes it. Throws shell::DbError.
+LineStartResult startLine(const ReceiptContext& context, ReceiptDocument& document, const QString& id, bool pieces,
+                          const catalog::GoodsRecord* known = nullptr);
 
 // vibor_ex_in: a line with its quantity and prices given, no dialog; a goods
 // item already in the list is told (13/46) and not added. Sums to SpinEdit1

@@ -37,11 +37,15 @@ int markupPercent(Currency purchase, Currency retail) {
 }
 
 bool stroka_tovara(const ReceiptContext& context, ReceiptDocument& document, int row, const QString& key,
-                   catalog::GoodsRecord* read) {
+                   catalog::GoodsRecord* read, const catalog::GoodsRecord* known) {
   bool ok = false;
   const int fid = key.trimmed().toInt(&ok);
-  const std::optional<catalog::GoodsRecord> goods =
-      ok ? liveGoods(context.db(), fid, context.settings().black_m) : std::nullopt;
+  const bool notBlocked = context.settings().black_m;
+  std::optional<catalog::GoodsRecord> goods;
+  if (ok && known && known->FID == fid)
+    goods = known->FUD == 0 && (!notBlocked || known->FDEL == 0) ? std::optional(*known) : std::nullopt;
+  else if (ok)
+    goods = liveGoods(context.db(), fid, notBlocked);
   if (!goods) {
     context.tell(context.mess(45));
     return false;

@@ -23,10 +23,12 @@ int markupPercent(Currency purchase, Currency retail);
 // with black_m not blocked ones either): number, key, name, unit, prices,
 // markup, barcode (the scanned code when longer than 5 characters), pack
 // size. Not found: 13/45 and false, no cell filled. The goods row read is
-// left in `read` when given, for a caller that needs more of it. Throws
+// left in `read` when given, for a caller that needs more of it. `known`, a
+// row of the same goods read a moment before (with the scanned code), is
+// taken in place of reading it again, under the same rules. Throws
 // shell::DbError.
 bool stroka_tovara(const ReceiptContext& context, ReceiptDocument& document, int row, const QString& key,
-                   catalog::GoodsRecord* read = nullptr);
+                   catalog::GoodsRecord* read = nullptr, const catalog::GoodsRecord* known = nullptr);
 
 // The two totals: purchase sums added exactly and rounded to 2 places,
 // retail sums to SpinEdit1 places (0..2), halves to even. Empty or

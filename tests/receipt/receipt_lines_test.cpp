@@ -1,6 +1,7 @@
 // The receipt's lines from the catalogue and its totals: markup, barcode, blocked goods, rounding, side labels.
 
 #include "receipt/receipt_lines.h"
+#include "catalog/goods_record.h"
 #include "receipt_fixture.h"
 #include "support/goods_rows.h"
 
@@ -165,13 +166,23 @@ TEST_F(ReceiptLines, DeletedOrBlockedGoodsAreNotFound) {
   for (const Case& c :
        {Case{kTea, false, false}, Case{kCoffee, false, true}, Case{kCoffee, true, false}, Case{99, false, false}}) {
     services.settings.black_m = c.blackMark;
-    said.clear();
-    document.clearLines();
-    const int row = document.appendLine();
-    EXPECT_EQ(receipt::stroka_tovara(context, document, row, QString::number(c.goods)), c.found) << c.goods;
-    EXPECT_EQ(said.contains(context.mess(45)), !c.found);
-    if (!c.found) {
-      EXPECT_TRUE(document.cell(row, receipt::ColGoods).isEmpty());
+    // Read here, or handed over as the scan read it (whatever its marks), or
+    // with another goods' row, which is not taken for it.
+    const std::optional<catalog::GoodsRecord> scanned = catalog::loadGoods(db(), c.goods);
+    const std::optional<catalog::GoodsRecord> other = catalog::loadGoods(db(), c.goods == kTea ? kCoffee : kTea);
+    for (const catalog::GoodsRecord* known : {static_cast<const catalog::GoodsRecord*>(nullptr),
+                                              scanned ? &*scanned : nullptr, other ? &*other : nullptr}) {
+      said.clear();
+      document.clearLines();
+      const int row = document.appendLine();
+      EXPECT_EQ(receipt::stroka_tovara(context, document, row, QString::number(c.goods), nullptr, known), c.found)
+          << c.goods;
+      EXPECT_EQ(said.contains(context.mess(45)), !c.found);
+      if (!c.found) {
+        EXPECT_TRUE(document.cell(row, receipt::ColGoods).isEmpty());
+      } else {
+        EXPECT_EQ(document.cell(row, receipt::ColGoods), QString::number(c.goods));
+      }
     }
   }
 }

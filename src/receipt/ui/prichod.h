@@ -209,7 +209,7 @@ class Tf_prichod : public shell::FormBase {
   const QString& codeBuffer() const { return code_buffer_; }
   // The line call-backs: goods `id` added through the quantity dialog, or
   // with its quantity and prices given (the audit restore).
-  void vibor_n(const QString& id);
+  void vibor_n(const QString& id) { vibor_n(id, nullptr); }
   bool vibor_ex_in(Currency quantity, Currency purchase, Currency retail, const QString& id);
   bool from_picker = false;
   // Without `sideLabels` the labels are left to the StringGrid2Click that follows.
@@ -231,6 +231,8 @@ class Tf_prichod : public shell::FormBase {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // vibor_n with the goods row the scanned code brought, when it did.
+  void vibor_n(const QString& id, const catalog::GoodsRecord* known);
   void buildComponents();
   void buildLayout();
   void connectHandlers();

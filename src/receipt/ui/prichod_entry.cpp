@@ -164,7 +164,7 @@ void Tf_prichod::dispatchCode() {
         return;
       case CodeRoute::Goods:
         document_.scannedCode = code;
-        vibor_n(lookup.goods.front());
+        vibor_n(lookup.goods.front(), lookup.row ? &*lookup.row : nullptr);
         return;
       case CodeRoute::Choose: {
         sale::Tf_vibor* chooser = neighbours_.chooser ? neighbours_.chooser() : nullptr;
@@ -183,11 +183,11 @@ void Tf_prichod::dispatchCode() {
   }
 }
 
-void Tf_prichod::vibor_n(const QString& id) {
+void Tf_prichod::vibor_n(const QString& id, const catalog::GoodsRecord* known) {
   const bool pieces = services_.settings.siz && CheckBox2->isChecked();
   LineStartResult started;
   try {
-    started = startLine(context_, document_, id, pieces);
+    started = startLine(context_, document_, id, pieces, known);
   } catch (const shell::DbError& error) {
     tell(error.text());
     return;
