@@ -277,6 +277,83 @@ TEST_F(PrichodEntry, TheQuantityPanelHoldsTheWindowLikeADialog) {
   EXPECT_TRUE(window.Edit2->text().isEmpty());
 }
 
+// The panel is painted while it waits. Once answered, the window paints the
+// place it covered together with the new line, however the answer came, and
+// goes on painting after.
+TEST_F(PrichodEntry, TheWindowRepaintsWhereThePanelWas) {
+  class Painted : public QObject {
+   public:
+    explicit Painted(QWidget& window) : window_(window) { qApp->installEventFilter(this); }
+    ~Painted() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget == &window_ || window_.isAncestorOf(widget))
+          region += static_cast<QPaintEvent*>(event)->region().translated(widget->mapTo(&window_, QPoint()));
+      }
+      return false;
+    }
+    QRegion region;
+
+   private:
+    QWidget& window_;
+  };
+  // Answered at once, by a call queued as the panel shows: other events wait
+  // behind the answer in the same pass of the panel's loop.
+  class AnswerAsItShows : public QObject {
+   public:
+    explicit AnswerAsItShows(receipt::QuantityDialog& panel) : panel_(panel) { panel.installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Show)
+        QMetaObject::invokeMethod(
+            &panel_,
+            [this] {
+              testsupport::typeText(panel_.Edit1, QStringLiteral("1"));
+              QTest::keyClick(panel_.Edit1, Qt::Key_Return);
+            },
+            Qt::QueuedConnection);
+      return false;
+    }
+
+   private:
+    receipt::QuantityDialog& panel_;
+  };
+  QApplication::processEvents();
+  Painted painted(window);
+  const QRect entry(window.Edit2->mapTo(&window, QPoint()), window.Edit2->size());
+  QRect panel;
+  bool panelPainted = false;
+  QTimer::singleShot(20, &quantity, [&] {
+    panel = quantity.geometry();
+    panelPainted = painted.region.intersects(panel);
+    painted.region = {};
+    testsupport::typeText(quantity.Edit1, QStringLiteral("2"));
+    QTest::keyClick(quantity.Edit1, Qt::Key_Return);
+  });
+  painted.region = {};
+  scan(kTeaBarcode);
+  ASSERT_EQ(lines(), 1);
+  EXPECT_TRUE(panelPainted);
+  QApplication::processEvents();
+  EXPECT_TRUE((QRegion(panel) - painted.region).isEmpty());
+
+  window.openNewReceipt();
+  QApplication::processEvents();
+  {
+    AnswerAsItShows answer(quantity);
+    painted.region = {};
+    scan(kTeaBarcode);
+  }
+  ASSERT_EQ(lines(), 1);
+  EXPECT_TRUE(painted.region.isEmpty());
+  QApplication::processEvents();
+  EXPECT_TRUE((QRegion(panel) - painted.region).isEmpty());
+  painted.region = {};
+  testsupport::typeText(window.Edit2, QStringLiteral("4"));
+  QApplication::processEvents();
+  EXPECT_TRUE(painted.region.intersects(entry));
+}
+
 TEST_F(PrichodEntry, QuantityDialogEndings) {
   struct Case {
     const char* typed;

@@ -119,7 +119,8 @@ void Tf_prichod::showDocument() {
   shell::showText(ed_post, document_.ed_post);
   shell::showText(ed_itog_z, document_.ed_itog_z);
   shell::showText(ed_itog_r, document_.ed_itog_r);
-  {
+  // The same value set again still repaints the box.
+  if (SpinEdit1->value() != document_.SpinEdit1) {
     const QSignalBlocker blocker(SpinEdit1);
     SpinEdit1->setValue(document_.SpinEdit1);
   }

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLayoutItem>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QStyle>
 #include <QToolButton>
@@ -40,16 +41,28 @@ class RoomItem : public QWidgetItem {
 // Holds back, while the panel waits, what a modal window would keep from the
 // other windows: input from the operator outside the panel, and closing them.
 // Events sent by the program itself go through, as they do past a modal window.
+//
+// Once the panel has gone, the window's repaint waits for the caller: what
+// the answer changes (the line, the totals) is painted with the place the
+// panel left, in one pass instead of two.
 class QuantityDialog::InputGuard : public QObject {
  public:
   explicit InputGuard(QuantityDialog& panel) : panel_(panel) { qApp->installEventFilter(this); }
-  ~InputGuard() override { qApp->removeEventFilter(this); }
+  ~InputGuard() override {
+    qApp->removeEventFilter(this);
+    if (heldRepaint_)
+      QCoreApplication::postEvent(heldRepaint_, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+  }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (!watched->isWidgetType()) return false;
     auto* widget = static_cast<QWidget*>(watched);
     const auto inside = [&] { return widget == &panel_ || panel_.isAncestorOf(widget); };
     switch (event->type()) {
+      case QEvent::UpdateRequest:
+        if (panel_.isVisible() || widget != panel_.window()) return false;
+        heldRepaint_ = widget;
+        return true;
       case QEvent::ShortcutOverride:
         // The window's shortcuts stay silent: the panel's field takes every key.
         if (!inside()) return false;
@@ -78,6 +91,7 @@ class QuantityDialog::InputGuard : public QObject {
 
  private:
   QuantityDialog& panel_;
+  QPointer<QWidget> heldRepaint_;
 };
 
 QuantityDialog::QuantityDialog(const shell::FormEnvironment& environment, const QString& caption, bool keepsComma,
