@@ -7,6 +7,7 @@
 #include "shell/ftp_client.h"
 #include "support/ftp_server.h"
 
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
@@ -114,9 +115,13 @@ int main(int argc, char** argv) {
         ok = ok && client.logIn() && client.retrieve(QStringLiteral("ours.bak"), folder.filePath("ours.bak"));
       },
       rounds);
+  // Our download reaches the disk before it replaces the local file; curl's
+  // is flushed after it, so that a slow disk slows both alike.
   const long long curlFetchUs = benchtiming::medianMicros(
       [&] {
         ok = ok && curl({"-s", "--user", user, "-o", folder.filePath("theirs.bak"), base + "theirs.bak"});
+        QFile fetched(folder.filePath("theirs.bak"));
+        ok = ok && fetched.open(QIODevice::ReadWrite) && ::fsync(fetched.handle()) == 0;
       },
       rounds);
   const double storeRatio = benchtiming::ratio(storeUs, curlStoreUs);
