@@ -3,18 +3,17 @@
 #include "catalog/ean13.h"
 #include "shell/db.h"
 
-#include <QHash>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <array>
 
 namespace catalog {
 
 namespace {
 
-// The goods row's columns by their place in a statement's result, found in
-// one pass over its fields: looking each column up by name searched the
-// whole record each time, most of the cost of reading a row at each scan.
+// The goods row's columns, in the order of goodsColumns(), by their place in
+// a statement's result (shell::columnPlaces): looking each column up by name
+// searched the whole record each time, most of the cost of reading a row at
+// each scan.
 enum GoodsColumn : int {
   kFID,
   kFKOD,
@@ -45,33 +44,12 @@ enum GoodsColumn : int {
   kGoodsColumnCount
 };
 
-struct Places {
-  std::array<int, kGoodsColumnCount> of;
-};
-
-Places placesIn(const QSqlRecord& record) {
-  static const QHash<QString, int> wanted = [] {
-    QHash<QString, int> names;
-    const QStringList& columns = goodsColumns();
-    for (int i = 0; i < columns.size(); ++i) names.insert(columns.at(i), i);
-    return names;
-  }();
-  Places places;
-  places.of.fill(-1);
-  for (int i = record.count() - 1; i >= 0; --i) {
-    // The first field of a name holds, as a look-up by name finds it.
-    const auto found = wanted.constFind(record.fieldName(i).toUpper());
-    if (found != wanted.cend()) places.of[static_cast<size_t>(*found)] = i;
-  }
-  return places;
-}
-
 struct Row {
   const QSqlQuery& query;
-  const Places& places;
+  const QList<int>& places;
 
   QVariant column(GoodsColumn c) const {
-    const int index = places.of[static_cast<size_t>(c)];
+    const int index = places.at(c);
     return index < 0 ? QVariant() : query.value(index);
   }
   QString text(GoodsColumn c) const {
@@ -105,8 +83,10 @@ QString goodsListStatement(const QString& goodsListSql) {
   return goodsListSql.trimmed().isEmpty() ? defaultGoodsListSql() : goodsListSql;
 }
 
-GoodsRecord goodsRecordFromQuery(const QSqlQuery& q) {
-  const Places places = placesIn(q.record());
+namespace {
+
+GoodsRecord goodsRecordAt(const QSqlQuery& q, const QList<int>& places) {
+  Q_ASSERT(places.size() == kGoodsColumnCount);
   const Row r{q, places};
   GoodsRecord g;
   g.FID = r.integer(kFID);
@@ -139,11 +119,21 @@ GoodsRecord goodsRecordFromQuery(const QSqlQuery& q) {
   return g;
 }
 
+}  // namespace
+
+GoodsRecord goodsRecordFromQuery(const QSqlQuery& q) {
+  return goodsRecordAt(q, shell::columnPlaces(q.record(), goodsColumns()));
+}
+
+GoodsRecord goodsRecordFromQuery(shell::PreparedQuery& q) {
+  return goodsRecordAt(q.query(), q.placesOf(goodsColumns()));
+}
+
 std::optional<GoodsRecord> loadGoods(shell::Db& db, int fid) {
   // Prepared once: the sale reads a goods row at every scan and recalculation.
   shell::PreparedQuery q = db.execPrepared(QStringLiteral("select * from TNOMENKL where FID = ?"), {fid});
   if (!q.next()) return std::nullopt;
-  return goodsRecordFromQuery(q.query());
+  return goodsRecordFromQuery(q);
 }
 
 std::optional<GoodsRecord> loadGoodsByCode(shell::Db& db, const QString& code) {

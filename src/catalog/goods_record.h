@@ -13,7 +13,8 @@ class QSqlQuery;
 
 namespace shell {
 class Db;
-}
+class PreparedQuery;
+}  // namespace shell
 
 namespace catalog {
 
@@ -82,6 +83,8 @@ QString goodsListStatement(const QString& goodsListSql);
 // A row of a "select * from TNOMENKL ..." (or any select naming the columns)
 // at its current position; missing columns stay at their defaults.
 GoodsRecord goodsRecordFromQuery(const QSqlQuery& query);
+// The same from a prepared statement, whose columns are found once.
+GoodsRecord goodsRecordFromQuery(shell::PreparedQuery& query);
 
 // The row with key `fid`; nullopt when there is none. Throws shell::DbError.
 std::optional<GoodsRecord> loadGoods(shell::Db& db, int fid);

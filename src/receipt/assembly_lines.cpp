@@ -19,7 +19,7 @@ std::optional<catalog::GoodsRecord> liveGoods(shell::Db& db, int key, bool notBl
   if (notBlocked) sql += QStringLiteral(" and (FDEL = 0 or FDEL is null)");
   shell::PreparedQuery query = db.execPrepared(sql, {key});
   if (!query.next()) return std::nullopt;
-  return catalog::goodsRecordFromQuery(query.query());
+  return catalog::goodsRecordFromQuery(query);
 }
 
 // The line information of `row`'s goods.

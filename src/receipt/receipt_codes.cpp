@@ -104,7 +104,7 @@ CodeLookup lookupCode(const ReceiptContext& context, const QString& code, bool a
       if (found.value(0).toInt() == 1) {
         extraCodes << found.value(1).toString().trimmed();
       } else {
-        catalog::GoodsRecord goods = catalog::goodsRecordFromQuery(found.query());
+        catalog::GoodsRecord goods = catalog::goodsRecordFromQuery(found);
         mainKeys.push_back(goods.FID);
         lookup.row = std::move(goods);
       }

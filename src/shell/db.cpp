@@ -28,6 +28,13 @@ bool isGeneratorName(const QString& name) {
 
 }  // namespace
 
+QList<int> columnPlaces(const QSqlRecord& record, const QStringList& names) {
+  QList<int> places(names.size(), -1);
+  for (int i = record.count() - 1; i >= 0; --i)
+    if (const qsizetype at = names.indexOf(record.fieldName(i).toUpper()); at >= 0) places[at] = i;
+  return places;
+}
+
 QVariant sqlDate(const QString& text) {
   const QDate date = QDate::fromString(text.trimmed(), QStringLiteral("d.M.yyyy"));
   return date.isValid() ? QVariant(date) : QVariant(QMetaType(QMetaType::QDate));
@@ -244,6 +251,7 @@ std::shared_ptr<Db::PreparedStatement> Db::checkOut(const QString& sql) {
       statement->query.setForwardOnly(true);
     }
     statement->prepared = false;
+    statement->places.clear();
     if (!statement->query.prepare(sql)) {
       const QString reason = serverText(statement->query.lastError());
       if (const auto it = statements_.find(sql); it != statements_.end() && *it.value() == statement) {
@@ -377,6 +385,12 @@ bool PreparedQuery::next() {
 }
 
 QVariant PreparedQuery::value(int column) const { return statement_->query.value(column); }
+
+const QList<int>& PreparedQuery::placesOf(const QStringList& names) {
+  auto found = statement_->places.constFind(&names);
+  if (found != statement_->places.cend()) return *found;
+  return *statement_->places.insert(&names, columnPlaces(statement_->query.record(), names));
+}
 
 Dataset::Dataset(Db& db) : db_(db) {}
 

@@ -7,7 +7,9 @@
 #include <QObject>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 #include <functional>
@@ -20,6 +22,11 @@ namespace shell {
 class Dataset;
 class PostingUnit;
 class PreparedQuery;
+
+// The place of each of `names` (upper case) among the record's fields, -1
+// where missing; where several fields have a name, the first, as a look-up
+// by name finds it.
+QList<int> columnPlaces(const QSqlRecord& record, const QStringList& names);
 
 // A date typed as "dd.mm.yyyy" (or "d.m.yyyy") as a value to bind; an invalid
 // or empty text gives a null value, which binds as NULL.
@@ -153,6 +160,8 @@ class Db : public QObject {
     bool prepared = false;
     bool busy = false;
     bool dropped = false;  // the connection it was prepared on is gone
+    // Where named columns lie in the result, found once per prepare.
+    QHash<const QStringList*, QList<int>> places;
   };
   friend class PreparedQuery;
   std::shared_ptr<PreparedStatement> checkOut(const QString& sql);
@@ -196,6 +205,11 @@ class PreparedQuery {
   bool next();
   QVariant value(int column) const;
   QSqlQuery& query() { return statement_->query; }
+  // The place of each of `names` (upper case) in the result, -1 where
+  // missing, the first field of a name where several have it. Found once
+  // while the statement stays prepared: reading the result's fields anew
+  // cost more than the row itself. `names` outlives the statement (a static).
+  const QList<int>& placesOf(const QStringList& names);
 
  private:
   friend class Db;

@@ -471,6 +471,28 @@ TEST(DbPreparedStatements, ALoopInsideALoopOverTheSameStatementReadsBothInFull) 
   EXPECT_EQ(again.value(0).toString().trimmed(), QStringLiteral("b"));
 }
 
+// Where named columns lie in a kept statement's result: the first field of a
+// name, upper case, -1 where none; found again when the statement is prepared
+// anew, so that a changed table is read by its new places.
+TEST(DbPreparedStatements, ColumnPlacesFollowTheStatementAsPrepared) {
+  testsupport::TestDatabase database;
+  Db& db = database.db();
+  db.exec(QStringLiteral("create table TPLACES (A integer, B integer)"));
+  db.commit();
+  static const QStringList names = {QStringLiteral("B"), QStringLiteral("A"), QStringLiteral("C")};
+  const QString sql = QStringLiteral("select 5 as b, P.* from TPLACES P");
+  {
+    shell::PreparedQuery query = db.execPrepared(sql);
+    EXPECT_EQ(query.placesOf(names), (QList<int>{0, 1, -1}));
+    EXPECT_EQ(shell::columnPlaces(query.query().record(), names), (QList<int>{0, 1, -1}));
+  }
+  db.commit();
+  db.exec(QStringLiteral("alter table TPLACES add C integer"));
+  db.commit();
+  shell::PreparedQuery query = db.execPrepared(sql);
+  EXPECT_EQ(query.placesOf(names), (QList<int>{0, 1, 3}));
+}
+
 TEST(DbPreparedStatements, AReaderHeldOverTheEndOfItsTransactionFailsInsteadOfEndingSilently) {
   const TransactionEvent events[] = {
       {"commit", [](Db& db) { db.commit(); }, false},
