@@ -86,16 +86,10 @@ bool measure(benchdata::ShopRun& run) {
     for (const QChar digit : c) send(window.Edit2, digit.unicode(), QString(digit));
     QApplication::processEvents();
   };
-  // The raw look-ups timed twice: one code after another, and each after the
-  // same untimed typing and painting as a scan's, which leaves the database
-  // idle for as long. The scan is held to the second.
+  // The raw look-ups timed twice: one code after another, and in turn with
+  // the scans, each after the same untimed typing and painting as a scan's,
+  // which leaves the database idle for as long. The scan is held to the second.
   const benchscan::Figures rawBackToBack = benchscan::timeEach(codes, [&](const QString& c) { raw.goodsRow(c); });
-  const benchscan::Figures rawFigures = benchscan::timeEach(
-      codes, [&](const QString& c) { raw.goodsRow(c); },
-      [&](const QString& c) {
-        typeDigits(c);
-        send(window.Edit2, Qt::Key_Backspace, QStringLiteral("\b"));
-      });
   const auto enter = [&](const QString&) {
     send(window.Edit2, Qt::Key_Return, QStringLiteral("\r"));
     QApplication::processEvents();  // the line and the totals painted, the panel gone
@@ -103,7 +97,15 @@ bool measure(benchdata::ShopRun& run) {
         !window.ed_itog_z->text().isEmpty())
       ++shown;
   };
-  const benchscan::Figures scan = benchscan::timeEach(codes, enter, typeDigits);
+  const benchscan::InTurn inTurn = benchscan::timeInTurn(
+      codes,
+      [&](const QString& c) {
+        typeDigits(c);
+        send(window.Edit2, Qt::Key_Backspace, QStringLiteral("\b"));
+      },
+      [&](const QString& c) { raw.goodsRow(c); }, typeDigits, enter);
+  const benchscan::Figures& rawFigures = inTurn.first;
+  const benchscan::Figures& scan = inTurn.second;
   std::printf("scan at the receipt window (%s), %d codes on %d goods:\n", run.kind, timedCodes(), benchdata::kGoods);
   std::printf(
       "Enter to the line and totals shown  median %8.1f us (raw %6.1f, +%6.1f), p99 %8.1f us (raw %6.1f, "

@@ -43,6 +43,46 @@ inline Figures timeEach(const std::vector<QString>& codes, const std::function<v
   return {us[us.size() / 2], us[std::min(us.size() - 1, us.size() * 99 / 100)]};
 }
 
+// Two operations timed code by code in turn, each after its own untimed
+// `prepare`, after a pass that brings the same pages into memory: a slow
+// spell of the machine falls on both alike, not on one of two loops.
+struct InTurn {
+  Figures first;
+  Figures second;
+};
+inline InTurn timeInTurn(const std::vector<QString>& codes, const std::function<void(const QString&)>& prepareFirst,
+                         const std::function<void(const QString&)>& first,
+                         const std::function<void(const QString&)>& prepareSecond,
+                         const std::function<void(const QString&)>& second) {
+  const auto timed = [](const std::function<void(const QString&)>& work, const QString& c) {
+    QElapsedTimer timer;
+    timer.start();
+    work(c);
+    return static_cast<double>(timer.nsecsElapsed()) / 1000.0;
+  };
+  for (const QString& c : codes) {
+    prepareFirst(c);
+    first(c);
+    prepareSecond(c);
+    second(c);
+  }
+  std::vector<double> a;
+  std::vector<double> b;
+  a.reserve(codes.size());
+  b.reserve(codes.size());
+  for (const QString& c : codes) {
+    prepareFirst(c);
+    a.push_back(timed(first, c));
+    prepareSecond(c);
+    b.push_back(timed(second, c));
+  }
+  const auto figures = [](std::vector<double>& us) {
+    std::sort(us.begin(), us.end());
+    return Figures{us[us.size() / 2], us[std::min(us.size() - 1, us.size() * 99 / 100)]};
+  };
+  return {figures(a), figures(b)};
+}
+
 // Codes timed a run: `quick` by default, enough for a steady p99; all of
 // them with DERADO7RE_FULL_BENCH=1.
 inline int timedCodes(int quick) { return benchtiming::fullRun() ? kCodes : quick; }
