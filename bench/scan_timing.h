@@ -22,6 +22,20 @@ struct Figures {
   double p99Us = 0;
 };
 
+// The median and the p99 of times in microseconds.
+inline Figures figuresOf(std::vector<double>& us) {
+  std::sort(us.begin(), us.end());
+  return {us[us.size() / 2], us[std::min(us.size() - 1, us.size() * 99 / 100)]};
+}
+
+// The time `work` takes over `code`, in microseconds.
+inline double microsOf(const std::function<void(const QString&)>& work, const QString& code) {
+  QElapsedTimer timer;
+  timer.start();
+  work(code);
+  return static_cast<double>(timer.nsecsElapsed()) / 1000.0;
+}
+
 // Each code once to bring the same pages into memory, then each timed;
 // `prepare` runs untimed before each.
 inline Figures timeEach(const std::vector<QString>& codes, const std::function<void(const QString&)>& work,
@@ -34,13 +48,9 @@ inline Figures timeEach(const std::vector<QString>& codes, const std::function<v
   us.reserve(codes.size());
   for (const QString& c : codes) {
     if (prepare) prepare(c);
-    QElapsedTimer timer;
-    timer.start();
-    work(c);
-    us.push_back(static_cast<double>(timer.nsecsElapsed()) / 1000.0);
+    us.push_back(microsOf(work, c));
   }
-  std::sort(us.begin(), us.end());
-  return {us[us.size() / 2], us[std::min(us.size() - 1, us.size() * 99 / 100)]};
+  return figuresOf(us);
 }
 
 // Two operations timed code by code in turn, each after its own untimed
@@ -54,12 +64,6 @@ inline InTurn timeInTurn(const std::vector<QString>& codes, const std::function<
                          const std::function<void(const QString&)>& first,
                          const std::function<void(const QString&)>& prepareSecond,
                          const std::function<void(const QString&)>& second) {
-  const auto timed = [](const std::function<void(const QString&)>& work, const QString& c) {
-    QElapsedTimer timer;
-    timer.start();
-    work(c);
-    return static_cast<double>(timer.nsecsElapsed()) / 1000.0;
-  };
   for (const QString& c : codes) {
     prepareFirst(c);
     first(c);
@@ -72,15 +76,11 @@ inline InTurn timeInTurn(const std::vector<QString>& codes, const std::function<
   b.reserve(codes.size());
   for (const QString& c : codes) {
     prepareFirst(c);
-    a.push_back(timed(first, c));
+    a.push_back(microsOf(first, c));
     prepareSecond(c);
-    b.push_back(timed(second, c));
+    b.push_back(microsOf(second, c));
   }
-  const auto figures = [](std::vector<double>& us) {
-    std::sort(us.begin(), us.end());
-    return Figures{us[us.size() / 2], us[std::min(us.size() - 1, us.size() * 99 / 100)]};
-  };
-  return {figures(a), figures(b)};
+  return {figuresOf(a), figuresOf(b)};
 }
 
 // Codes timed a run: `quick` by default, enough for a steady p99; all of
