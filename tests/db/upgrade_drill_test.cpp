@@ -64,17 +64,25 @@ QString gfix(const QStringList& arguments) {
 }
 
 // The errors the engine's full validation finds in the file (no connection
-// may be open), after a sweep: empty when the file is whole. A transaction
-// stopped dead leaves rows the engine backs out when it next meets them,
-// and until then their index entries may be missing (the killed process had
-// not written them); the sweep backs them all out. It also leaves pages the
-// engine had allocated but not linked, and pointer-page bits behind their
-// data pages: harmless, the validation counts those as warnings.
+// may be open): empty when the file is whole.
+//
+// A process stopped dead leaves what the engine puts right by itself:
+// - rows of the killed transaction, which the engine backs out when it next
+//   meets them; until then their index entries may be missing, since the
+//   killed process had not written them. The sweep backs them all out.
+// - pointer-page bits behind their data pages. A page the sweep had done
+//   and the killed transaction then wrote to may still be marked swept, and
+//   the sweep passes it by with the killed rows on it. A first validation
+//   pass that may write puts those bits right (it mends no rows and no
+//   index), and the sweep comes after it.
+// - pages allocated but never linked: harmless, counted as warnings.
 QString validationErrors(const QString& path) {
-  const QString swept = gfix({QStringLiteral("-sweep"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), path});
+  const QStringList user = {QStringLiteral("-user"), QStringLiteral("SYSDBA"), path};
+  const QString bits = gfix(QStringList{QStringLiteral("-v"), QStringLiteral("-full")} + user);
+  if (bits.startsWith(QStringLiteral("gfix "))) return bits;
+  const QString swept = gfix(QStringList{QStringLiteral("-sweep")} + user);
   if (!swept.isEmpty()) return swept;
-  const QString said = gfix({QStringLiteral("-v"), QStringLiteral("-full"), QStringLiteral("-n"),
-                             QStringLiteral("-user"), QStringLiteral("SYSDBA"), path});
+  const QString said = gfix(QStringList{QStringLiteral("-v"), QStringLiteral("-full"), QStringLiteral("-n")} + user);
   QStringList errors;
   for (const QString& line : said.split(u'\n', Qt::SkipEmptyParts))
     if (!line.contains(QStringLiteral("warnings")) && !line.startsWith(QStringLiteral("Summary"))) errors << line;
