@@ -1,8 +1,9 @@
 #include "shell/ini_file.h"
 
+#include "shell/whole_file.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace shell {
@@ -153,23 +154,9 @@ QByteArray IniFile::toBytes() const {
 }
 
 bool IniFile::save(const QString& path, QString* error) const {
-  QSaveFile file(path);
-  auto fail = [&] {
-    if (error) {
-      *error = QStringLiteral("%1: не удалось сохранить — %2; прежний файл не изменён")
-                   .arg(QFileInfo(path).fileName(), file.errorString());
-    }
-    return false;
-  };
-  if (!file.open(QIODevice::WriteOnly)) return fail();
-  const QByteArray bytes = toBytes();
-  if (file.write(bytes) != bytes.size()) {
-    fail();
-    file.cancelWriting();
-    return false;
-  }
-  if (!file.commit()) return fail();
-  return true;
+  const QString failure = writeWholeFile(path, toBytes());
+  if (error) *error = failure;
+  return failure.isEmpty();
 }
 
 qsizetype IniFile::findSection(const QString& section, qsizetype* bodyEnd) const {

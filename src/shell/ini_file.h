@@ -24,7 +24,7 @@ namespace shell {
 // found without regard to case, the first occurrence winning.
 //
 // Writing: UTF-8 without a byte-order mark, every line ended by CR LF,
-// through QSaveFile, so an interrupted save leaves the old file as it was.
+// whole or not at all (WholeFile): a failed save leaves the old file as it was.
 class IniFile {
  public:
   enum class LoadStatus { Loaded, Missing, Unreadable };

@@ -191,8 +191,8 @@ TEST(IniFile, FailedSaveLeavesTheOldFile) {
   ASSERT_TRUE(writeAll(path, "[A]\r\nk=old\r\n"));
   QString error;
   EXPECT_FALSE(ini.save(path, &error));
-  EXPECT_TRUE(error.startsWith(QStringLiteral("nnn"))) << error.toStdString();
-  EXPECT_TRUE(error.contains(QStringLiteral("не удалось сохранить"))) << error.toStdString();
+  EXPECT_TRUE(error.contains(QString(250, u'n'))) << error.toStdString();
+  EXPECT_TRUE(error.contains(QStringLiteral("не записан"))) << error.toStdString();
   EXPECT_EQ(readAll(path), QByteArray("[A]\r\nk=old\r\n"));
 }
 
