@@ -1,9 +1,39 @@
 #include "shell/db_error.h"
 
+#include "shell/whole_file.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
 namespace shell {
 
+namespace {
+
+bool saysDiskFull(const QString& serverMessage) {
+  // The system's words reach us in the process's language.
+  static const char* const kWords[] = {"No space left on device", "Disk quota exceeded",
+                                       "На устройстве не осталось свободного места", "Превышена дисковая квота"};
+  for (const char* words : kWords)
+    if (serverMessage.contains(QString::fromUtf8(words), Qt::CaseInsensitive)) return true;
+  return false;
+}
+
+// For a full disk, the folder and what to do; the engine's words and the
+// statement would only confuse the operator.
+QString diskFullText(const QString& serverMessage) {
+  // I/O error during "write" operation for file "/path/shop.fdb" - ...
+  static const QRegularExpression kFile(QStringLiteral("for file \"([^\"]+)\""));
+  const QRegularExpressionMatch file = kFile.match(serverMessage);
+  return diskFullMessage(file.hasMatch() ? QFileInfo(file.captured(1)).absolutePath() : QString()) +
+         QStringLiteral(".\nОперация отменена, ничего не записано. Освободите место на диске и повторите.");
+}
+
+}  // namespace
+
 DbError::DbError(const QString& what, const QString& statement, const QString& serverMessage)
-    : std::runtime_error((what + QStringLiteral(": ") + serverMessage).toStdString()),
+    : std::runtime_error(
+          (saysDiskFull(serverMessage) ? diskFullText(serverMessage) : what + QStringLiteral(": ") + serverMessage)
+              .toStdString()),
       what_(what),
       statement_(statement),
       serverMessage_(serverMessage) {}
@@ -13,7 +43,10 @@ bool DbError::isUpdateConflict() const {
          serverMessage_.contains(QStringLiteral("deadlock"), Qt::CaseInsensitive);
 }
 
+bool DbError::isDiskFull() const { return saysDiskFull(serverMessage_); }
+
 QString DbError::text() const {
+  if (isDiskFull()) return diskFullText(serverMessage_);
   QString result = what_;
   if (isUpdateConflict())
     result = QStringLiteral(

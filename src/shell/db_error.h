@@ -14,11 +14,15 @@ class DbError : public std::runtime_error {
   const QString& statement() const { return statement_; }
   const QString& serverMessage() const { return serverMessage_; }
   // What a message box shows: the failure, the server's words and the statement
-  // (for an update conflict, first what happened and what to do).
+  // (for an update conflict, first what happened and what to do; for a full
+  // disk only that, the folder and what to do).
   QString text() const;
   // Another workstation changed the same rows after this transaction began,
   // or is changing them now (a posting of the same goods, say).
   bool isUpdateConflict() const;
+  // The engine could not write for want of disk space (or quota); the text
+  // then says so in Russian with the folder, without the engine's words.
+  bool isDiskFull() const;
 
  private:
   QString what_;

@@ -70,6 +70,7 @@ QString notWritten(const QString& path, int code) {
 }  // namespace
 
 QString diskFullMessage(const QString& folder) {
+  if (folder.isEmpty()) return QStringLiteral("Недостаточно места на диске");
   return QStringLiteral("Недостаточно места на диске (папка %1)").arg(shown(folder));
 }
 

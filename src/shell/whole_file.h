@@ -88,7 +88,7 @@ inline constexpr char kWholeFileSuffix[] = ".part";
 // диске (папка …)", "нет прав на запись …", else the system's own text.
 QString fileErrorReason(int code, const QString& path);
 // "Недостаточно места на диске (папка …)": what a full disk is called wherever
-// it shows.
+// it shows; without the folder when it is not known.
 QString diskFullMessage(const QString& folder);
 
 // Steps of the writer a test can make fail, with the error code it would get.
