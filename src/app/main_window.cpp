@@ -392,6 +392,11 @@ void TForm1::vbs_TimerTimer() {
     Button2->click();
 }
 
+void TForm1::closeWindowsOverReplacedDatabase() {
+  for (shell::FormBase* form : windows_.all())
+    if (form && form != this && form->isVisible()) form->close();
+}
+
 void TForm1::say(const QString& text) {
   if (messages_) {
     messages_(text);

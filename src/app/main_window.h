@@ -99,6 +99,11 @@ class TForm1 : public shell::FormBase {
   // Called for each window as the start-up creates it.
   void windowCreated(shell::FormBase* window);
   MainMenu* menu() const { return menu_; }
+  // The live database file has been replaced (a received database, a
+  // restore): every open window is closed as its close box would close it,
+  // so that none shows a database that is gone and one holding unsaved work
+  // asks first. The windows read afresh when they are opened again.
+  void closeWindowsOverReplacedDatabase();
   // m_jrn_kClick: a new cash journal in place of the last one, opened.
   fiscal::Tf_jkr* openCashJournal();
 

@@ -223,6 +223,7 @@ void TForm1::windowCreated(shell::FormBase* window) {
     };
     commands->hidePleaseWait = [this] { runHandler(shell::commands::hidePleaseWait); };
     commands->startTimer1 = [this] { Timer1->start(); };
+    commands->databaseReplaced = [this] { closeWindowsOverReplacedDatabase(); };
     commands->programFolder = shell::programFolder();
     commands->upgradeBackupFolder = shell::programFolder() + QStringLiteral("backup");
     commands->dialogParent = this;

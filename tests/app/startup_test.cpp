@@ -180,4 +180,47 @@ TEST_F(Startup, ThePrintTimerPrintsAQueuedSale) {
   EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
 }
 
+// A received database put in place of the live one: the windows that showed
+// the old one are closed, and the next opening reads the new one. A received
+// file that is refused leaves them open.
+TEST_F(Startup, ADatabaseSwappedInClosesTheOpenWindows) {
+  QTemporaryDir exchange, archive;
+  ASSERT_TRUE(testsupport::copyTemplateDatabase(progDir + QStringLiteral("derado7re.fdb")));
+  ASSERT_TRUE(folder.write(QStringLiteral("Derado7RE.ini"),
+                           "[DB]\r\nHostName=localhost\r\n[Archive]\r\nya_db_change=1\r\nyafolder=" +
+                               exchange.path().toUtf8() + "\r\nArchFolder=" + archive.path().toUtf8() + "\r\n"));
+  start();
+  QWidget* warehouses = form->windows().find(QStringLiteral("Tf_sklad"));
+  ASSERT_NE(warehouses, nullptr);
+  const QString received = exchange.filePath(QStringLiteral("derado7re.fdb"));
+
+  // Refused: not a database at all. The window stays.
+  {
+    QFile junk(received);
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly) && junk.write("not a database") > 0);
+  }
+  warehouses->show();
+  form->runHandler(QStringLiteral("YaChangeDB"));
+  EXPECT_TRUE(warehouses->isVisible());
+  EXPECT_FALSE(messages.isEmpty());
+  QFile::remove(received);
+
+  // Taken: a database with a warehouse the live one lacks.
+  ASSERT_TRUE(testsupport::copyTemplateDatabase(received));
+  {
+    shell::Db other;
+    shell::ConnectionParams params;
+    params.databaseName = received;
+    other.open(params);
+    other.exec(QStringLiteral("insert into TSKLAD (FID, FKOD, FDESCR, FMOL) values (77, '77', 'Получен', '')"));
+    other.commit();
+  }
+  messages.clear();
+  form->runHandler(QStringLiteral("YaChangeDB"));
+  EXPECT_FALSE(warehouses->isVisible()) << messages.join(u'\n').toStdString();
+  EXPECT_EQ(db.scalar(QStringLiteral("select FDESCR from TSKLAD where FID = 77")).toString().trimmed(),
+            QStringLiteral("Получен"));
+  db.rollback();
+}
+
 }  // namespace

@@ -182,6 +182,7 @@ void ServiceCommands::MyDbRestore(const QString& file) {
     outcome = restoreFromFile(services_.db(), file, backupSettings(), options, &upgrade);
   }
   dialogs_.inform(outcome.message);
+  if (outcome.replaced && databaseReplaced) databaseReplaced();
 }
 
 void ServiceCommands::wire(Tf_sys& window, const std::shared_ptr<ServiceCommands>& commands) {

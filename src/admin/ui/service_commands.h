@@ -40,6 +40,8 @@ class ServiceCommands {
   std::function<void()> hidePleaseWait;
   std::function<void()> startTimer1;  // hides Tf_red and asks for a restart after 6 s
   std::function<void(const QString& file)> ftpSend;
+  // A restore has put another database in place of the live one.
+  std::function<void()> databaseReplaced;
   QString programFolder;  // upd.log is written there
   QString upgradeBackupFolder;
   QWidget* dialogParent = nullptr;
