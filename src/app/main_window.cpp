@@ -35,6 +35,7 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMessageBox>
+#include <QTimer>
 #include <algorithm>
 
 namespace app {
@@ -49,6 +50,9 @@ TForm1::TForm1(shell::Db& db, shell::MessageSink messages, QWidget* parent)
   setWindowTitle(QStringLiteral("Derado7RE"));
   setWindowFlag(Qt::Tool, false);
   services_.checkDatabase = [this](shell::Db& connection) { return checkSchema(connection); };
+  // A log that stops taking lines is told once, after the work at hand: a
+  // sale in the middle of its posting is not stopped for it.
+  shell::setLogFailureSink([this](const QString& text) { QTimer::singleShot(0, this, [this, text] { say(text); }); });
   QFont font(QStringLiteral("Arial"));
   font.setPixelSize(16);
   font.setBold(true);
@@ -125,6 +129,7 @@ TForm1::TForm1(shell::Db& db, shell::MessageSink messages, QWidget* parent)
 }
 
 TForm1::~TForm1() {
+  shell::setLogFailureSink({});
   // A read under way delivers to no window.
   namesReader_.reset();
   for (shell::FormBase* window : windows_.all())

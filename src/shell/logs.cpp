@@ -1,6 +1,13 @@
 #include "shell/logs.h"
 
 #include "shell/program_folder.h"
+#include "shell/whole_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <QMutex>
+#include <QSet>
+#include <cerrno>
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +20,30 @@ namespace {
 const QString kEventLogName = QStringLiteral("derado7RE.log");
 const QString kOperationsLogName = QStringLiteral("derado7RE_P.log");
 
+struct FailureSink {
+  QMutex mutex;
+  std::function<void(const QString&)> tell;
+  QSet<QString> told;
+};
+
+FailureSink& failureSink() {
+  static FailureSink sink;
+  return sink;
+}
+
+void tellLost(const QString& path, int code) {
+  FailureSink& sink = failureSink();
+  std::function<void(const QString&)> tell;
+  {
+    const QMutexLocker lock(&sink.mutex);
+    if (!sink.tell || sink.told.contains(path)) return;
+    sink.told.insert(path);
+    tell = sink.tell;
+  }
+  tell(QStringLiteral("Журнал %1 не записывается: %2. Работа продолжается, но записи журнала теряются.")
+           .arg(QDir::toNativeSeparators(path), fileErrorReason(code, path)));
+}
+
 bool appendLine(const QString& path, QString line) {
   // A text with a line break of its own would forge further lines that the
   // audit viewer takes for separate entries: one call gives one line.
@@ -20,10 +51,18 @@ bool appendLine(const QString& path, QString line) {
     if (c == u'\r' || c == u'\n') c = u' ';
   }
   const QByteArray bytes = line.toUtf8() + "\r\n";
-  QFile file(path);
-  // Unbuffered: the whole line goes down in one appending write.
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) return false;
-  return file.write(bytes) == bytes.size();
+  // The whole line goes down in one appending write.
+  const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    tellLost(path, errno);
+    return false;
+  }
+  const ssize_t written = ::write(fd, bytes.constData(), static_cast<size_t>(bytes.size()));
+  int code = written < 0 ? errno : written == bytes.size() ? 0 : ENOSPC;
+  if (::close(fd) != 0 && code == 0) code = errno;
+  if (code == 0) return true;
+  tellLost(path, code);
+  return false;
 }
 
 qint64 sizeOf(const QString& path) {
@@ -84,6 +123,13 @@ void Logs::rotate(const QString& archFolder) const {
 void Logs::deletelog() const {
   deleteIfLarger(operationsLogPath(), kDeleteLimit);
   deleteIfLarger(eventLogPath(), kDeleteLimit);
+}
+
+void setLogFailureSink(std::function<void(const QString&)> sink) {
+  FailureSink& failures = failureSink();
+  const QMutexLocker lock(&failures.mutex);
+  failures.tell = std::move(sink);
+  failures.told.clear();
 }
 
 QString logTimeStamp(const QDateTime& moment) { return moment.toString(QStringLiteral("yy-MM-dd hh:mm:ss")); }

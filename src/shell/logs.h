@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 
 namespace shell {
 
@@ -13,7 +14,8 @@ namespace shell {
 // UTF-8 without a byte-order mark, CR LF after every line, append only.
 // A log is opened for each line and closed at once, so two copies of the
 // program in one folder interleave whole lines. A log is never worth
-// stopping the caller's work: every failure is swallowed.
+// stopping the caller's work: a lost line is told once per log file to the
+// sink set by setLogFailureSink, and the caller goes on.
 class Logs {
  public:
   static constexpr qint64 kEventLogMoveLimit = 10'000;
@@ -49,6 +51,11 @@ class Logs {
 
   QString folder_;
 };
+
+// Where the first lost line of each log file is told ("Журнал … не
+// записывается: недостаточно места на диске …"); later losses of the same
+// file are not told again in this run. An empty function tells nobody.
+void setLogFailureSink(std::function<void(const QString& text)> sink);
 
 // "YY-MM-DD hh:mm:ss", the first text of every event-log line.
 QString logTimeStamp(const QDateTime& moment = QDateTime::currentDateTime());

@@ -2,6 +2,8 @@
 
 #include "shell/program_folder.h"
 
+#include "support/small_disk.h"
+
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
@@ -89,6 +91,29 @@ TEST_F(LogsTest, ReadOnlyLogLosesTheLineQuietly) {
   if (probe.open(QIODevice::WriteOnly | QIODevice::Append)) GTEST_SKIP() << "read-only files are writable here";
   EXPECT_FALSE(logs_.WriteLogP(QStringLiteral("second")));
   EXPECT_EQ(contents(operationsLog()), QByteArray("first\r\n"));
+}
+
+// On a full disk the line is lost, the operator is told once for each log,
+// and the caller goes on.
+TEST(LogsOnAFullDisk, TellTheFirstLostLineOnceAndGoOn) {
+  testsupport::SmallDisk disk;
+  DERADO7RE_NEED_SMALL_DISK(disk);
+  QStringList told;
+  shell::setLogFailureSink([&](const QString& text) { told << text; });
+  const shell::Logs logs(disk.path());
+  ASSERT_TRUE(logs.WriteLog(QStringLiteral("t"), QStringLiteral("до")));
+  disk.fill();
+  EXPECT_FALSE(logs.WriteLog(QStringLiteral("t"), QString(5000, u'я')));
+  EXPECT_FALSE(logs.WriteLog(QStringLiteral("t"), QString(5000, u'ю')));
+  EXPECT_FALSE(logs.WriteLogP(QString(5000, u'ж')));
+  shell::setLogFailureSink({});
+  ASSERT_EQ(told.size(), 2) << told.join(u'\n').toStdString();
+  EXPECT_TRUE(told[0].contains(QStringLiteral("derado7RE.log")));
+  EXPECT_TRUE(told[0].contains(QStringLiteral("недостаточно места на диске")));
+  EXPECT_TRUE(told[1].contains(QStringLiteral("derado7RE_P.log")));
+  disk.release();
+  EXPECT_TRUE(logs.WriteLog(QStringLiteral("t"), QStringLiteral("после")));
+  EXPECT_TRUE(disk.read(QStringLiteral("derado7RE.log")).endsWith("t;после\r\n"));
 }
 
 struct RotateCase {
