@@ -9,6 +9,7 @@
 #include "shell/ini_file.h"
 #include "shell/ui/window_registry.h"
 #include "support/goods_rows.h"
+#include "support/small_disk.h"
 #include "support/typing.h"
 
 #include <QSpinBox>
@@ -333,6 +334,27 @@ TEST_F(SettingsWindowTest, FailedSaveNamesTheFileAndKeepsTheWindow) {
   EXPECT_TRUE(messages_[0].contains(shell::kMainIniName)) << messages_[0].toStdString();
   EXPECT_TRUE(window.isVisible());
   EXPECT_EQ(iniBytes().size(), damaged.size());
+}
+
+// The fault that wiped every setting: on a full disk the save emptied the
+// file and the window said it saved.
+TEST_F(SettingsWindowTest, AFullDiskKeepsTheSettingsFileAndTheWindow) {
+  testsupport::SmallDisk disk;
+  DERADO7RE_NEED_SMALL_DISK(disk);
+  Tf_sys& window = open();
+  const QByteArray before = iniBytes();
+  ASSERT_TRUE(disk.put(shell::kMainIniName, before));
+  shell::setProgramFolder(disk.path());
+  disk.fill();
+  window.show();
+  field<QLineEdit>("Edit32")->setText(QString(300, u'a'));  // something to write
+  window.SpeedButton4Click();
+  ASSERT_EQ(messages_.size(), 1);
+  EXPECT_TRUE(messages_[0].contains(shell::kMainIniName)) << messages_[0].toStdString();
+  EXPECT_TRUE(messages_[0].contains(QStringLiteral("недостаточно места на диске"))) << messages_[0].toStdString();
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_EQ(disk.read(shell::kMainIniName), before);
+  EXPECT_EQ(disk.entries(), QStringList{shell::kMainIniName});
 }
 
 TEST_F(SettingsWindowTest, NotConnectedFillsTheRestAndSays) {
