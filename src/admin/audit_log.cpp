@@ -1,6 +1,7 @@
 #include "admin/audit_log.h"
 
 #include "shell/shared_routines.h"
+#include "shell/whole_file.h"
 
 #include <QByteArrayMatcher>
 #include <QDir>
@@ -119,25 +120,22 @@ ArchiveOutcome archiveLog(const shell::Logs& logs, bool operationsLog, const QSt
   const QString folder = logs.archiveFolder(archFolderSetting, &standIn);
   if (standIn) QDir().mkpath(folder);
   const QString target = folder + archivedLogName(today, operationsLog);
-  // The copy goes under a name of its own first: an earlier archive copy is
-  // replaced only by a whole one.
-  const QString part = target + QStringLiteral(".part");
-  QFile::remove(part);
-  if (!QFile::copy(log, part) || QFileInfo(part).size() != QFileInfo(log).size()) {
-    QFile::remove(part);
+  if (!QFileInfo(folder).isDir()) {
     outcome.error = failed;
     return outcome;
   }
-  if (QFileInfo::exists(target) && !QFile::remove(target)) {
-    QFile::remove(part);
-    outcome.error = failed;
+  // An earlier archive copy is replaced only by a whole one, and the log is
+  // removed only when its copy is on the disk.
+  QFile source(log);
+  if (!source.open(QIODevice::ReadOnly)) {
+    outcome.error = failed + u'\n' + source.errorString();
     return outcome;
   }
-  if (!QFile::rename(part, target)) {
-    QFile::remove(part);
-    outcome.error = failed;
+  if (const QString error = shell::writeWholeFile(target, source.readAll()); !error.isEmpty()) {
+    outcome.error = failed + u'\n' + error;
     return outcome;
   }
+  source.close();
   outcome.archived = QFile::remove(log);
   return outcome;
 }

@@ -1,7 +1,8 @@
 #include "inventory/stocktaking_file.h"
 
+#include "shell/whole_file.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 namespace stock {
 
@@ -39,9 +40,9 @@ QByteArray exchangeFileText(const std::vector<StocktakingLine>& lines) {
 }
 
 QString writeExchangeFile(const QString& path, const std::vector<StocktakingLine>& lines) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(exchangeFileText(lines)) < 0 || !file.commit())
-    return kBadParametersText + QStringLiteral("\nФайл %1 не записан: %2").arg(path, file.errorString());
+  // An older exchange file stays whole unless the new one is on the disk.
+  if (const QString error = shell::writeWholeFile(path, exchangeFileText(lines)); !error.isEmpty())
+    return kBadParametersText + u'\n' + error;
   return {};
 }
 

@@ -1,9 +1,9 @@
 #include "reports/group_report.h"
 
 #include "catalog/catalog_csv.h"
+#include "shell/whole_file.h"
 
 #include <QLocale>
-#include <QSaveFile>
 #include <QSqlQuery>
 #include <algorithm>
 #include <cmath>
@@ -95,12 +95,9 @@ QString unwritableMessage(const QString& path) {
 }
 
 CsvWriteResult writeCsvFile(const QString& path, const QByteArray& bytes) {
-  // The new contents land under the name only once all of them are written.
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-    file.cancelWriting();
-    return {false, unwritableMessage(path)};
-  }
+  // The new contents land under the name only once all of them are on the disk.
+  if (const QString error = shell::writeWholeFile(path, bytes); !error.isEmpty())
+    return {false, unwritableMessage(path) + u'\n' + error};
   return {true, savedMessage(path)};
 }
 

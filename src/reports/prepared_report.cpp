@@ -1,11 +1,11 @@
 #include "reports/prepared_report.h"
 
 #include "shell/program_folder.h"
+#include "shell/whole_file.h"
 
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QFile>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 
@@ -99,13 +99,9 @@ bool PreparedReport::save(const QString& path, QString* error) const {
   }
   header += QCryptographicHash::hash(payload, QCryptographicHash::Sha256);
   // Written aside and renamed, so a failed write never leaves half a file.
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(header) != header.size() ||
-      file.write(payload) != payload.size() || !file.commit()) {
-    if (error) *error = QStringLiteral("Не удалось записать файл отчёта %1: %2").arg(path, file.errorString());
-    return false;
-  }
-  return true;
+  const QString failure = shell::writeWholeFile(path, header + payload);
+  if (error) *error = failure;
+  return failure.isEmpty();
 }
 
 bool PreparedReport::load(const QString& path, QString* error) {

@@ -1,8 +1,8 @@
 #include "reports/seller_debts.h"
 
 #include "catalog/catalog_csv.h"
+#include "shell/whole_file.h"
 
-#include <QSaveFile>
 #include <QSet>
 #include <QSqlQuery>
 
@@ -126,12 +126,9 @@ QStringList debtLines(const std::vector<DebtRow>& rows) {
 bool writeDebtsFile(const QString& path, const std::vector<DebtRow>& rows, QString* error) {
   QByteArray bytes;
   for (const QString& line : debtLines(rows)) bytes += catalog::encodeWindows1251(line) + "\r\n";
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-    if (error) *error = QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString());
-    return false;
-  }
-  return true;
+  const QString failure = shell::writeWholeFile(path, bytes);
+  if (error) *error = failure;
+  return failure.isEmpty();
 }
 
 }  // namespace reports

@@ -3,16 +3,16 @@
 #include "inventory/stocktaking_file.h"
 #include "reports/report.h"
 #include "shell/db.h"
+#include "shell/whole_file.h"
 
+#include <sys/statvfs.h>
 #include <xlsxwriter.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 #include <QSqlQuery>
-#include <QTemporaryFile>
-#include <cstdio>
+#include <cerrno>
 
 namespace stock {
 
@@ -137,42 +137,49 @@ std::vector<QStringList> spreadsheetTable(const BalanceList& list, const Catalog
 }
 
 QString writeSpreadsheet(const QString& path, const std::vector<QStringList>& table) {
-  const QString failed = kExportFailedText + QStringLiteral("\nФайл %1 не записан").arg(path);
-  // Written beside the target under a temporary name, renamed at the end.
-  const QFileInfo target(path);
-  QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.XXXXXX.xlsx"));
-  if (!temporary.open()) return failed + QStringLiteral(": ") + temporary.errorString();
-  const QByteArray temporaryName = QFile::encodeName(temporary.fileName());
-  // A temporary file is the owner's alone; the sheet is an ordinary file.
-  temporary.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                           QFileDevice::ReadOther);
-  temporary.close();
+  // The library writes the sheet by name: beside the target first, then
+  // synced and renamed over it, so an older sheet stays whole on a failure.
+  const QString written = shell::temporaryNameBeside(path);
+  const QByteArray writtenName = QFile::encodeName(written);
   // Rows go straight to the sheet's file with their texts inline: a table of
   // shared strings for every cell of a big list cost more than the rest.
   lxw_workbook_options options{};
   options.constant_memory = LXW_TRUE;
-  lxw_workbook* workbook = workbook_new_opt(temporaryName.constData(), &options);
-  if (!workbook) return failed;
-  lxw_worksheet* sheet = workbook_add_worksheet(workbook, "Export");
-  bool written = sheet != nullptr;
-  for (size_t r = 0; written && r < table.size(); ++r)
-    for (int c = 0; written && c < table[r].size(); ++c) {
+  errno = 0;
+  lxw_workbook* workbook = workbook_new_opt(writtenName.constData(), &options);
+  bool done = workbook != nullptr;
+  lxw_worksheet* sheet = done ? workbook_add_worksheet(workbook, "Export") : nullptr;
+  done = done && sheet != nullptr;
+  for (size_t r = 0; done && r < table.size(); ++r)
+    for (int c = 0; done && c < table[r].size(); ++c) {
       if (table[r][c].isEmpty()) continue;
-      written = worksheet_write_string(sheet, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c),
-                                       table[r][c].toUtf8().constData(), nullptr) == LXW_NO_ERROR;
+      done = worksheet_write_string(sheet, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c),
+                                    table[r][c].toUtf8().constData(), nullptr) == LXW_NO_ERROR;
     }
-  const bool closed = workbook_close(workbook) == LXW_NO_ERROR;
-  if (!written || !closed) return failed;
-  // Replaces an old file of that name in one step.
-  if (std::rename(temporaryName.constData(), QFile::encodeName(path).constData()) != 0) return failed;
-  temporary.setAutoRemove(false);
+  if (workbook) done = workbook_close(workbook) == LXW_NO_ERROR && done;
+  if (!done) {
+    // The library keeps no reason of its own; the system's last one says it,
+    // and a folder with no room left is a full disk whatever it said.
+    int code = errno;
+    struct statvfs room {};
+    if (::statvfs(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &room) == 0 && room.f_bavail == 0)
+      code = ENOSPC;
+    QFile::remove(written);
+    return kExportFailedText + u'\n' +
+           QStringLiteral("Файл %1 не записан: %2. Прежний файл не изменён.")
+               .arg(QDir::toNativeSeparators(path), shell::fileErrorReason(code ? code : EIO, path));
+  }
+  // The sheet is an ordinary file, readable by the other users of the folder.
+  QFile::setPermissions(
+      written, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+  if (const QString error = shell::replaceWithWritten(written, path); !error.isEmpty())
+    return kExportFailedText + u'\n' + error;
   return {};
 }
 
 QString writeWholeFile(const QString& path, const QByteArray& bytes) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) < 0 || !file.commit())
-    return kExportFailedText + QStringLiteral("\nФайл %1 не записан: %2").arg(path, file.errorString());
+  if (const QString error = shell::writeWholeFile(path, bytes); !error.isEmpty())
+    return kExportFailedText + u'\n' + error;
   return {};
 }
 

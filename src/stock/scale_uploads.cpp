@@ -1,12 +1,12 @@
 #include "stock/scale_uploads.h"
 
 #include "shell/db.h"
+#include "shell/whole_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -35,11 +35,10 @@ QString withSeparator(const QString& number, QChar separator) {
   return text;
 }
 
-// Whole-or-nothing text files: the old file stays whole when writing fails.
+// Whole-or-nothing files: the old file stays whole when writing fails.
 void saveWhole(const QString& path, const QByteArray& bytes, const QString& failure) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-    throw ScaleUploadError(failure + QStringLiteral(" (") + QDir::toNativeSeparators(path) + QStringLiteral(")"));
+  if (const QString error = shell::writeWholeFile(path, bytes); !error.isEmpty())
+    throw ScaleUploadError(failure + u'\n' + error);
 }
 
 // The file of that name in `folder`, whatever its case; `name` itself when there is none.
@@ -267,9 +266,11 @@ UploadResult writeMemoryCard(const std::vector<ScaleGoods>& goods, const QString
   for (const char* file : {"Text.dat", "keyboard.dat", "barcode.dat", "format.dat", "logo.dat", "Lite.dat"}) {
     const QString source = findNoCase(programFolder, QString::fromLatin1(file));
     const QString target = findNoCase(cardFolder, QString::fromLatin1(file));
-    // A file that cannot be copied is skipped: the card keeps the one it has.
-    QFile::remove(target);
-    QFile::copy(source, target);
+    // A file that cannot be read is skipped, and one that cannot be written
+    // is named: either way the card keeps the one it has.
+    QFile from(source);
+    if (!from.open(QIODevice::ReadOnly)) continue;
+    if (const QString error = shell::writeWholeFile(target, from.readAll()); !error.isEmpty()) result.warnings << error;
   }
   return result;
 }

@@ -3,8 +3,8 @@
 #include "receipt/receipt_document.h"
 #include "sale/sale_desk.h"
 #include "shell/db.h"
+#include "shell/whole_file.h"
 
-#include <QSaveFile>
 #include <QSqlQuery>
 
 namespace shipment {
@@ -100,18 +100,9 @@ QString transferArrivalProfile(shell::Db& db, bool msklad, const QString& sklad)
 }
 
 std::optional<QString> writeShipmentFile(const QString& path, const std::vector<ShipmentRow>& rows) {
-  QSaveFile file(path);
-  const auto failed = [&] {
-    return QStringLiteral("Файл отгрузки \"%1\" не записан: %2").arg(path, file.errorString());
-  };
-  if (!file.open(QIODevice::WriteOnly)) return failed();
-  const QByteArray bytes = shipmentFileBytes(rows);
-  if (file.write(bytes) != bytes.size()) {
-    const QString text = failed();
-    file.cancelWriting();
-    return text;
-  }
-  if (!file.commit()) return failed();
+  // An older list of that name stays whole unless the new one is on the disk.
+  if (const QString error = shell::writeWholeFile(path, shipmentFileBytes(rows)); !error.isEmpty())
+    return QStringLiteral("Файл отгрузки не записан.\n") + error;
   return std::nullopt;
 }
 

@@ -3,6 +3,7 @@
 #include "shell/db.h"
 #include "shell/message_table.h"
 #include "shell/posting_unit.h"
+#include "shell/whole_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -165,12 +166,15 @@ bool uploadSavedPage(const QString& savedPath, const QString& exchangeFolder,
   const QString target = QDir(exchangeFolder).filePath(saved.fileName());
   if (QFileInfo(target).absoluteFilePath() != saved.absoluteFilePath()) {
     QDir().mkpath(exchangeFolder);
-    const QString part = target + QStringLiteral(".part");
-    QFile::remove(part);
-    if (!QFile::copy(savedPath, part) || (QFile::exists(target) && !QFile::remove(target)) ||
-        !QFile::rename(part, target)) {
-      QFile::remove(part);
-      if (error) *error = QStringLiteral("Не удалось скопировать %1 в папку обмена %2").arg(savedPath, exchangeFolder);
+    // The copy in the exchange folder is replaced only by a whole one.
+    const QString failed = QStringLiteral("Не удалось скопировать %1 в папку обмена %2").arg(savedPath, exchangeFolder);
+    QFile source(savedPath);
+    if (!source.open(QIODevice::ReadOnly)) {
+      if (error) *error = failed + QStringLiteral(": ") + source.errorString();
+      return false;
+    }
+    if (const QString written = shell::writeWholeFile(target, source.readAll()); !written.isEmpty()) {
+      if (error) *error = failed + u'\n' + written;
       return false;
     }
   }

@@ -1,5 +1,6 @@
 // The stocktaking exchange file: a byte-exact round trip, the balance report's lines, and lines refused whole.
 #include "inventory/stocktaking_file.h"
+#include "support/small_disk.h"
 #include "support/test_values.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,26 @@ std::vector<stock::StocktakingLine> sampleLines() {
   gone.difference = money("3");
   gone.purchaseSum = money("-0.0001");
   return {tea, gone};
+}
+
+// The exchange file written over an older one on a full disk used to leave
+// an empty file: the older file stays byte for byte, nothing is left beside
+// it, and the message names the file and the full disk.
+TEST(StocktakingExchangeFile, AFullDiskKeepsTheOlderFile) {
+  testsupport::SmallDisk disk;
+  DERADO7RE_NEED_SMALL_DISK(disk);
+  const QByteArray old = "1;5;Чай;10;12.5;2.5;99.99;1249.88;249.98;60.1234;601.23;\r\n";
+  ASSERT_TRUE(disk.put(QStringLiteral("ревизия.csv"), old));
+  disk.fill();
+  const QString error = stock::writeExchangeFile(disk.file(QStringLiteral("ревизия.csv")), sampleLines());
+  EXPECT_TRUE(error.startsWith(stock::kBadParametersText)) << error.toStdString();
+  EXPECT_TRUE(error.contains(disk.file(QStringLiteral("ревизия.csv")))) << error.toStdString();
+  EXPECT_TRUE(error.contains(QStringLiteral("недостаточно места на диске"))) << error.toStdString();
+  EXPECT_EQ(disk.read(QStringLiteral("ревизия.csv")), old);
+  EXPECT_EQ(disk.entries(), QStringList{QStringLiteral("ревизия.csv")});
+  disk.release();
+  EXPECT_EQ(stock::writeExchangeFile(disk.file(QStringLiteral("ревизия.csv")), sampleLines()), QString());
+  EXPECT_EQ(disk.read(QStringLiteral("ревизия.csv")), stock::exchangeFileText(sampleLines()));
 }
 
 TEST(StocktakingExchangeFile, RoundTripIsByteExact) {

@@ -3,6 +3,7 @@
 #include "pricing_fixture.h"
 #include "reports/report.h"
 #include "shell/program_folder.h"
+#include "support/small_disk.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -71,6 +72,27 @@ TEST_F(RepricingWindow, AScanAddsALineAndF8OpensThePicker) {
   QTest::keyClick(window.Edit2, Qt::Key_F8);
   QTest::keyClick(window.StringGrid1, Qt::Key_F8);
   EXPECT_EQ(pickerOpened, 2);
+}
+
+// The repricing lines saved as CSV over an older file on a full disk: the
+// older file stays byte for byte, nothing is left beside it, and the operator
+// is told the file and the full disk, not "Сохранено".
+TEST_F(RepricingWindow, ACsvSavedOnAFullDiskKeepsTheOlderFile) {
+  testsupport::SmallDisk disk;
+  DERADO7RE_NEED_SMALL_DISK(disk);
+  window.openFromMenu(7, QPoint(0, 0));
+  window.AddStroka(QStringLiteral("5"), QStringLiteral("Чай чёрный"), QStringLiteral("120"), QStringLiteral("130"));
+  ASSERT_EQ(gridRows(), 1);
+  ASSERT_TRUE(disk.put(QStringLiteral("prices.csv"), "an older file\r\n"));
+  disk.fill();
+  window.hooks.chooseSaveFile = [&] { return disk.file(QStringLiteral("prices.csv")); };
+  said.clear();
+  window.SpeedButton10Click();
+  ASSERT_EQ(said.size(), 1);
+  EXPECT_TRUE(said[0].contains(disk.file(QStringLiteral("prices.csv")))) << said[0].toStdString();
+  EXPECT_TRUE(said[0].contains(QStringLiteral("недостаточно места на диске"))) << said[0].toStdString();
+  EXPECT_EQ(disk.read(QStringLiteral("prices.csv")), QByteArray("an older file\r\n"));
+  EXPECT_EQ(disk.entries(), QStringList{QStringLiteral("prices.csv")});
 }
 
 TEST_F(RepricingWindow, PostsTheTypedPricesAndThenOffersTheAct) {

@@ -2,6 +2,7 @@
 // and today's exchange file deleted only when it is the file imported.
 #include "receipt/ui/obmen_z.h"
 #include "receipt_fixture.h"
+#include "support/small_disk.h"
 
 #include <QFile>
 #include <QKeyEvent>
@@ -84,6 +85,26 @@ TEST_F(ObmenZ, ImportsTodaysFileAndDeletesItOnlyThen) {
   EXPECT_EQ(filled, 2);
   EXPECT_EQ(document.rowCount(), 3);
   EXPECT_FALSE(QFile::exists(bad));
+}
+
+// The purchase CSV saved over an older file on a full disk: the older file
+// stays byte for byte, nothing is left beside it, and the operator is told
+// the file and the full disk, not "saved".
+TEST_F(ObmenZ, ASaveOnAFullDiskKeepsTheOlderFile) {
+  testsupport::SmallDisk disk;
+  DERADO7RE_NEED_SMALL_DISK(disk);
+  window.Readcsv1(write(QStringLiteral("in.csv"), "Мыло;;;1;2;3\nКрем;;;1.5;2;1\n"));
+  ASSERT_EQ(window.StringGrid1->rowCount(), 2);
+  ASSERT_TRUE(disk.put(QStringLiteral("out.csv"), "Старое;;;1;1;1\r\n"));
+  disk.fill();
+  window.hooks.chooseFile = [&](bool) { return disk.file(QStringLiteral("out.csv")); };
+  messages.clear();
+  window.SpeedButton4Click();
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].contains(disk.file(QStringLiteral("out.csv")))) << messages[0].toStdString();
+  EXPECT_TRUE(messages[0].contains(QStringLiteral("недостаточно места на диске"))) << messages[0].toStdString();
+  EXPECT_EQ(disk.read(QStringLiteral("out.csv")), QStringLiteral("Старое;;;1;1;1\r\n").toUtf8());
+  EXPECT_EQ(disk.entries(), QStringList{QStringLiteral("out.csv")});
 }
 
 TEST_F(ObmenZ, AReadErrorNamesTheFileAndLine) {

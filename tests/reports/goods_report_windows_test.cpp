@@ -155,7 +155,8 @@ TEST_F(GoodsReportWindows, GoodsReportHidesTheMarginExceptForSalesAndTitlesTheCh
   // A file that cannot be written: the message, the old file untouched.
   window.chooseSaveFile = [this](shell::TSaveDialog*) { return dir.path(); };
   window.SpeedButton7Click();
-  EXPECT_TRUE(said.last().endsWith(QStringLiteral(" недоступен для записи! Открыт в другой программе (Excel)?")));
+  EXPECT_TRUE(said.last().contains(QStringLiteral(" недоступен для записи! Открыт в другой программе (Excel)?\n")))
+      << said.last().toStdString();
 }
 
 TEST_F(GoodsReportWindows, ConsolidatedAsksFirstAndNeedsGroups) {

@@ -222,8 +222,10 @@ TEST(ReportCsv, WritesWholeFilesInEitherEncodingOrNothing) {
   ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("held")));
   result = reports::writeCsvFile(held, QByteArray("x"));
   EXPECT_FALSE(result.ok);
-  EXPECT_EQ(result.message, QStringLiteral("Файл ") + held +
-                                QStringLiteral(" недоступен для записи! Открыт в другой программе (Excel)?"));
+  EXPECT_TRUE(result.message.startsWith(QStringLiteral("Файл ") + held +
+                                        QStringLiteral(" недоступен для записи! Открыт в другой программе (Excel)?\n")))
+      << result.message.toStdString();
+  EXPECT_TRUE(result.message.contains(QStringLiteral("под этим именем лежит папка"))) << result.message.toStdString();
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
 }
 

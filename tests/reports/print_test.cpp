@@ -5,6 +5,7 @@
 #include "shell/program_folder.h"
 #include "shell/shell_services.h"
 #include "support/qt_printers.h"
+#include "support/small_disk.h"
 #include "support/test_database.h"
 
 #include <gtest/gtest.h>
@@ -686,7 +687,28 @@ TEST_F(PrintWindow, HtmlExportWritesTheChosenFile) {
 
   chosenFile = folder.filePath(QStringLiteral("no/such/folder/goods.htm"));
   window->SpeedButton2Click();
-  EXPECT_EQ(messages, QStringList{QStringLiteral("Не корректно заданы параметры экспорта!")});
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Не корректно заданы параметры экспорта!\n")))
+      << messages[0].toStdString();
+  EXPECT_TRUE(messages[0].contains(QStringLiteral("не найдена"))) << messages[0].toStdString();
+}
+
+// The web page exported over an older one on a full disk: the older page
+// stays, and the operator is told the disk is full, not that it was saved.
+TEST_F(PrintWindow, HtmlExportOnAFullDiskKeepsTheOlderPage) {
+  testsupport::SmallDisk disk;
+  DERADO7RE_NEED_SMALL_DISK(disk);
+  window->SQL_nom.open(QStringLiteral("select * from TNOMENKL order by FID"));
+  ASSERT_TRUE(load(QStringLiteral("fr_nomenkl"), services.settings.fnomenkl));
+  ASSERT_TRUE(disk.put(QStringLiteral("goods.htm"), "<html>older</html>"));
+  disk.fill();
+  chosenFile = disk.file(QStringLiteral("goods.htm"));
+  window->SpeedButton2Click();
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].contains(chosenFile)) << messages[0].toStdString();
+  EXPECT_TRUE(messages[0].contains(QStringLiteral("недостаточно места на диске"))) << messages[0].toStdString();
+  EXPECT_EQ(disk.read(QStringLiteral("goods.htm")), QByteArray("<html>older</html>"));
+  EXPECT_EQ(disk.entries(), QStringList{QStringLiteral("goods.htm")});
 }
 
 TEST_F(PrintWindow, GoodsReceiptPrintsWithoutPreviewThroughTmpFrp) {

@@ -4,6 +4,7 @@
 #include "reports/ui/template_editor.h"
 #include "shell/program_folder.h"
 #include "support/qt_printers.h"
+#include "support/small_disk.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -561,6 +562,27 @@ TEST_F(TemplateEditor, AFailedSaveKeepsTheTextAndSaysWhy) {
   EXPECT_EQ(editor->templateText(), fromU8("Чек v2\n"));
   ASSERT_EQ(messages.size(), 1);
   EXPECT_TRUE(messages[0].contains(path)) << messages[0].toStdString();
+}
+
+// A template saved on a full disk: the one on the disk stays whole, the text
+// stays in the editor unsaved, and the message says the disk is full.
+TEST_F(TemplateEditor, ASaveOnAFullDiskKeepsTheTemplateOnTheDisk) {
+  testsupport::SmallDisk disk;
+  DERADO7RE_NEED_SMALL_DISK(disk);
+  const QByteArray old = fromU8("Чек v1\nстрока\n").toUtf8();
+  ASSERT_TRUE(disk.put(QStringLiteral("chek.lrf"), old));
+  ASSERT_TRUE(editor->openTemplate(disk.file(QStringLiteral("chek.lrf")), fakePrepare));
+  editor->setTemplateText(fromU8("Чек v2\n") + QString(4000, u'x'));
+  disk.fill();
+  QSignalSpy saved(editor.get(), &reports::TemplateEditor::templateSaved);
+  EXPECT_FALSE(editor->save());
+  EXPECT_EQ(saved.count(), 0);
+  EXPECT_TRUE(editor->isModified());
+  EXPECT_EQ(disk.read(QStringLiteral("chek.lrf")), old);
+  EXPECT_EQ(disk.entries(), QStringList{QStringLiteral("chek.lrf")});
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].contains(disk.file(QStringLiteral("chek.lrf")))) << messages[0].toStdString();
+  EXPECT_TRUE(messages[0].contains(fromU8("недостаточно места на диске"))) << messages[0].toStdString();
 }
 
 TEST_F(TemplateEditor, AMissingFileIsNotOpened) {

@@ -7,6 +7,7 @@
 #include "stock/ost_exports.h"
 #include "stock/ost_request.h"
 #include "support/goods_rows.h"
+#include "support/small_disk.h"
 #include "support/test_database.h"
 #include "support/test_values.h"
 
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <functional>
 
 namespace {
 
@@ -277,6 +279,48 @@ TEST_F(BalanceExports, SpreadsheetCellsAndXlsx) {
 
   const QString failed = stock::writeSpreadsheet(dir.filePath(QStringLiteral("no/such.xlsx")), table);
   EXPECT_FALSE(failed.isEmpty());
+}
+
+// Each balances export written over an older file on a full disk: the older
+// file stays byte for byte, nothing is left beside it, and the message names
+// the file and the full disk.
+TEST_F(BalanceExports, ExportsOnAFullDiskKeepTheOlderFile) {
+  shell::Db& db = base.db();
+  const BalanceList list = select();
+  const stock::Catalogue catalogue = stock::readCatalogue(db, list);
+  struct Case {
+    const char* file;
+    std::function<QString(const QString& path)> write;
+  };
+  const Case cases[] = {
+      {"exchange.csv",
+       [&](const QString& path) {
+         return stock::writeWholeFile(path, stock::exchangeFileText(list, catalogue, u','));
+       }},
+      {"inv.csv", [&](const QString& path) { return stock::writeStocktakingFile(path, list); }},
+      {"balances.xlsx",
+       [&](const QString& path) {
+         return stock::writeSpreadsheet(path, stock::spreadsheetTable(list, catalogue, u','));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    testsupport::SmallDisk disk;
+    DERADO7RE_NEED_SMALL_DISK(disk);
+    const QString name = QString::fromLatin1(c.file);
+    ASSERT_TRUE(disk.put(name, "an older file\r\n"));
+    disk.fill();
+    const QString error = c.write(disk.file(name));
+    EXPECT_TRUE(error.startsWith(stock::kExportFailedText)) << error.toStdString();
+    EXPECT_TRUE(error.contains(disk.file(name))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("недостаточно места на диске"))) << error.toStdString();
+    EXPECT_EQ(disk.read(name), QByteArray("an older file\r\n"));
+    EXPECT_EQ(disk.entries(), QStringList{name});
+    disk.release();
+    EXPECT_EQ(c.write(disk.file(name)), QString());
+    EXPECT_NE(disk.read(name), QByteArray("an older file\r\n"));
+    EXPECT_EQ(disk.entries(), QStringList{name});
+  }
 }
 
 // The request

@@ -4,8 +4,10 @@
 #include "stock/scale_uploads.h"
 #include "fiscal/devices.h"
 #include "shell/db.h"
+#include "shell/whole_file.h"
 #include "stock/network_scale_upload.h"
 #include "support/goods_rows.h"
+#include "support/small_disk.h"
 #include "support/test_database.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +18,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <functional>
 
 namespace {
 
@@ -167,6 +171,77 @@ TEST(DepartmentFileTest, PriceInKopecks) {
   EXPECT_EQ(lines[0].count(';'), 27);
   EXPECT_EQ(lines[1], QStringLiteral("98;57;1;Сыр;_;_;0;57;0;12550;0;0;0;0;0;0;;0;0;0;0;0;0;0;0;0;0;\r").toUtf8());
   EXPECT_EQ(result.message, QStringLiteral("Записано в  ") + QDir::toNativeSeparators(path));
+}
+
+// The scale files written over older ones on a full disk: the older file
+// stays byte for byte, nothing is left beside it, and the upload stops with
+// the file and the full disk named.
+TEST(ScaleFilesOnAFullDisk, KeepTheOlderFileAndSayTheDiskIsFull) {
+  QTemporaryDir program;
+  writeFile(program.filePath(QStringLiteral("Text1.dat")), "[=====]");
+  writeFile(program.filePath(QStringLiteral("lite1.dat")), "==|-----");
+  struct Case {
+    const char* file;
+    std::function<void(const QString& folder)> upload;
+  };
+  const Case cases[] = {
+      {"Products.csv",
+       [](const QString& folder) {
+         stock::writeNetworkProducts({cheese()}, QDir(folder).filePath(QStringLiteral("Products.csv")), u',');
+       }},
+      {"cas.csv",
+       [](const QString& folder) {
+         stock::writeDepartmentFile({cheese()}, QDir(folder).filePath(QStringLiteral("cas.csv")));
+       }},
+      {"products.dat",
+       [&](const QString& folder) {
+         stock::writeMemoryCard({cheese()}, folder, program.path(), QStringLiteral("ABC"), QDate(2026, 3, 9));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    testsupport::SmallDisk disk;
+    DERADO7RE_NEED_SMALL_DISK(disk);
+    const QString name = QString::fromLatin1(c.file);
+    ASSERT_TRUE(disk.put(name, "an older file\r\n"));
+    disk.fill();
+    try {
+      c.upload(disk.path());
+      ADD_FAILURE() << "a file not written was taken for written";
+    } catch (const stock::ScaleUploadError& error) {
+      EXPECT_TRUE(error.text().contains(disk.file(name))) << error.text().toStdString();
+      EXPECT_TRUE(error.text().contains(QStringLiteral("недостаточно места на диске"))) << error.text().toStdString();
+    }
+    EXPECT_EQ(disk.read(name), QByteArray("an older file\r\n"));
+    EXPECT_EQ(disk.entries(), QStringList{name});
+  }
+}
+
+// The program's files copied to the memory card: one that cannot be written
+// leaves the card's own file in place (it used to be removed first) and is
+// named in the warnings.
+TEST(MemoryCardTest, ACardFileNotWrittenKeepsTheCardsOwn) {
+  QTemporaryDir program;
+  QTemporaryDir card;
+  writeFile(program.filePath(QStringLiteral("Text1.dat")), "[=====]");
+  writeFile(program.filePath(QStringLiteral("lite1.dat")), "==|-----");
+  for (const char* f : {"keyboard.dat", "barcode.dat", "format.dat", "logo.dat"})
+    writeFile(program.filePath(QString::fromLatin1(f)), f);
+  writeFile(card.filePath(QStringLiteral("LOGO.DAT")), "the card's logo");
+  // products.dat, Text.dat and lite.dat go through; the copies to the card do not.
+  int writes = 0;
+  shell::setWholeFileFault(
+      [&](shell::WholeFileStep step) { return step == shell::WholeFileStep::Write && ++writes > 3 ? ENOSPC : 0; });
+  const stock::UploadResult result =
+      stock::writeMemoryCard({cheese()}, card.path(), program.path(), QStringLiteral("ABC"), QDate(2026, 3, 9));
+  shell::setWholeFileFault({});
+  EXPECT_EQ(readAll(card.filePath(QStringLiteral("LOGO.DAT"))), QByteArray("the card's logo"));
+  EXPECT_FALSE(QFile::exists(card.filePath(QStringLiteral("keyboard.dat"))));
+  EXPECT_EQ(QDir(card.path()).entryList(QDir::Files | QDir::Hidden),
+            QStringList({QStringLiteral("LOGO.DAT"), QStringLiteral("products.dat")}));
+  const QString warnings = result.warnings.join(u'\n');
+  EXPECT_TRUE(warnings.contains(card.filePath(QStringLiteral("LOGO.DAT")))) << warnings.toStdString();
+  EXPECT_TRUE(warnings.contains(QStringLiteral("недостаточно места на диске"))) << warnings.toStdString();
 }
 
 class NetworkScaleTest : public ::testing::Test {

@@ -3,6 +3,7 @@
 #include "shell/program_folder.h"
 #include "shell/shell_services.h"
 #include "support/goods_rows.h"
+#include "support/small_disk.h"
 #include "support/test_database.h"
 #include "turnover/document_rows.h"
 #include "turnover/ui/cursor_model.h"
@@ -11,7 +12,9 @@
 #include "turnover/ui/otchu.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -331,6 +334,87 @@ TEST_F(ReportWindows, ServicesWebPageIsUploadedOnlyOnceWritten) {
   QFile page(path);
   ASSERT_TRUE(page.open(QIODevice::ReadOnly));
   EXPECT_TRUE(page.readAll().contains("Стрижка"));
+}
+
+// Each export written over an older file on a full disk: the older file
+// stays byte for byte, nothing is left beside it, and the operator is told
+// the file and the full disk instead of "Выгружено".
+TEST_F(ReportWindows, ExportsOnAFullDiskKeepTheOlderFileAndSaySo) {
+  shell::Db& db = database.db();
+  db.exec(QStringLiteral("insert into TUSLUGA (FID, FDESCR, FGROUP, FCENA, FUD) values (11, 'Стрижка', 7, 300, 0)"));
+  db.exec(QStringLiteral("insert into TJUSLUGA (FID, FCLIENT, FDATE, FTIME, FSUM, FKO, FMAST) values (1, 0, ?, "
+                         "'09:00:00', 300, 1, 0)"),
+          {QDate::currentDate()});
+  db.commit();
+  QTemporaryDir home;
+  shell::setProgramFolder(home.path() + u'/');
+  QDir().mkpath(home.path() + QStringLiteral("/forms"));
+  for (const char* form : {"usluga1.lrf", "reestr.lrf"})
+    QFile::copy(QStringLiteral(DERADO7RE_FORMS_DIR "/") + QLatin1String(form),
+                home.path() + QStringLiteral("/forms/") + QLatin1String(form));
+
+  struct Case {
+    const char* name;
+    const char* file;
+    std::function<void(const QString& path)> save;  // the operator's steps up to the saved file
+  };
+  const Case cases[] = {
+      {"turnover grid CSV", "grid.csv",
+       [&](const QString& path) {
+         turnover::Tf_otch otch(environment, services);
+         otch.openFromMenu(5, QPoint(0, 0));
+         QTest::mouseClick(otch.SpeedButton5, Qt::LeftButton);
+         ASSERT_TRUE(otch.waitForReport());
+         otch.chooseSaveFile = [&](shell::TSaveDialog*) { return path; };
+         QTest::mouseClick(otch.SpeedButton3, Qt::LeftButton);
+       }},
+      {"register CSV", "reestr.csv",
+       [&](const QString& path) {
+         turnover::Tf_docs docs(environment, services);
+         docs.openFromMenu(5, QPoint(0, 0));
+         QTest::mouseClick(docs.SpeedButton2, Qt::LeftButton);
+         docs.DBGrid1->setCurrentIndex(docs.goodsModel()->index(0, 0));
+         QTest::mouseClick(docs.SpeedButton5, Qt::LeftButton);
+         docs.chooseSaveFile = [&](shell::TSaveDialog*) { return path; };
+         QTest::mouseClick(docs.SpeedButton7, Qt::LeftButton);
+         ASSERT_TRUE(docs.waitForExport());
+       }},
+      {"register web page", "reestr.htm",
+       [&](const QString& path) {
+         turnover::Tf_docs docs(environment, services);
+         docs.openFromMenu(5, QPoint(0, 0));
+         QTest::mouseClick(docs.SpeedButton2, Qt::LeftButton);
+         docs.chooseSaveFile = [&](shell::TSaveDialog*) { return path; };
+         docs.SpeedButton9Click();
+         ASSERT_TRUE(docs.waitForExport());
+       }},
+      {"services web page", "page.htm",
+       [&](const QString& path) {
+         turnover::Tf_otchu otchu(environment, services);
+         otchu.openFromMenu(QPoint(0, 0));
+         QTest::mouseClick(otchu.SpeedButton2, Qt::LeftButton);
+         ASSERT_TRUE(otchu.waitForReport());
+         otchu.askYesNo = [](const QString&, const QString&) { return true; };
+         otchu.Sendftp = [](const QString& name) { ADD_FAILURE() << "uploaded " << name.toStdString(); };
+         otchu.chooseSaveFile = [&](shell::TSaveDialog*) { return path; };
+         otchu.MenuItem1Click();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::SmallDisk disk;
+    DERADO7RE_NEED_SMALL_DISK(disk);
+    const QString name = QString::fromLatin1(c.file);
+    ASSERT_TRUE(disk.put(name, "an older file\r\n"));
+    disk.fill();
+    said.clear();
+    c.save(disk.file(name));
+    EXPECT_EQ(disk.read(name), QByteArray("an older file\r\n"));
+    EXPECT_EQ(disk.entries(), QStringList{name});
+    ASSERT_FALSE(said.isEmpty());
+    EXPECT_TRUE(said.last().contains(disk.file(name))) << said.join(u'\n').toStdString();
+    EXPECT_TRUE(said.last().contains(QStringLiteral("недостаточно места на диске"))) << said.join(u'\n').toStdString();
+  }
 }
 
 // "Услуги за период" lists the report's period and its fields say so: a

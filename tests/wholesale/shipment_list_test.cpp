@@ -5,6 +5,7 @@
 #include "receipt/receipt_document.h"
 #include "sale/sale_commands.h"
 #include "sale/sale_desk.h"
+#include "support/small_disk.h"
 #include "wholesale/shipment_handover.h"
 #include "wholesale/shipment_list.h"
 
@@ -301,6 +302,27 @@ TEST_F(ShipmentListTest, TheShipmentFileIsReadBackByTheSale) {
   const std::optional<QString> error = shipment::writeShipmentFile(folder.path() + QStringLiteral("/no/list.txo"), {});
   ASSERT_TRUE(error);
   EXPECT_TRUE(error->startsWith(QStringLiteral("Файл отгрузки")));
+}
+
+// The shipment list written over an older ".txo" on a full disk used to
+// leave an empty file and report success: the older list stays byte for
+// byte, nothing is left beside it, and the message says why.
+TEST_F(ShipmentListTest, TheShipmentFileOnAFullDiskKeepsTheOlderList) {
+  testsupport::SmallDisk disk;
+  DERADO7RE_NEED_SMALL_DISK(disk);
+  const QByteArray old = "6;1;3.75;\r\n";
+  ASSERT_TRUE(disk.put(QStringLiteral("list.txo"), old));
+  disk.fill();
+  list.vibor2(Currency::fromInt(2), 7);
+  const std::optional<QString> error = shipment::writeShipmentFile(disk.file(QStringLiteral("list.txo")), list.rows());
+  ASSERT_TRUE(error);
+  EXPECT_TRUE(error->contains(disk.file(QStringLiteral("list.txo")))) << error->toStdString();
+  EXPECT_TRUE(error->contains(QStringLiteral("недостаточно места на диске"))) << error->toStdString();
+  EXPECT_EQ(disk.read(QStringLiteral("list.txo")), old);
+  EXPECT_EQ(disk.entries(), QStringList{QStringLiteral("list.txo")});
+  disk.release();
+  ASSERT_FALSE(shipment::writeShipmentFile(disk.file(QStringLiteral("list.txo")), list.rows()));
+  EXPECT_EQ(disk.read(QStringLiteral("list.txo")), QByteArray("7;1;2;\r\n"));
 }
 
 TEST_F(ShipmentListTest, TheTransferStandsOnTheStoresWarehouseLeavingReserveOnesOut) {

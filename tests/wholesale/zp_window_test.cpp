@@ -3,6 +3,7 @@
 #include "reports/prepared_report.h"
 #include "reports/ui/report_output.h"
 #include "shell/program_folder.h"
+#include "support/small_disk.h"
 #include "support/typing.h"
 #include "wholesale/ui/zp.h"
 #include "wholesale/ui/zp2.h"
@@ -16,6 +17,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
+#include <functional>
 
 namespace wholesaletest {
 namespace {
@@ -192,6 +194,59 @@ TEST_F(ZpWindows, ListOpensExportsPrintsUploadsAndDeletes) {
   EXPECT_EQ(list.DBGrid2->model()->rowCount(), 0);
   EXPECT_FALSE(list.SpeedButton3->isEnabled());
   EXPECT_TRUE(list.requests().empty());
+}
+
+// The request's text file and the web page's copy in the exchange folder,
+// each written over an older file on a full disk: the older file stays byte
+// for byte, nothing is left beside it, nothing is uploaded, and the operator
+// is told the file and the full disk.
+TEST_F(ZpWindows, FilesOnAFullDiskKeepTheOlderOnesAndSaySo) {
+  std::vector<RequestRow> lines = loadAssortment(db(), {QString::fromLatin1(kSupplier), AssortmentOrder::ByCode,
+                                                        QStringLiteral("5"), kWarehouse, QDate::currentDate()});
+  ASSERT_EQ(lines.size(), 2u);
+  lines[0].order = QStringLiteral("2");
+  writeRequest(db(), lines, {QStringLiteral("5"), QString::fromLatin1(kSupplier), false}, QDateTime::currentDateTime());
+  Tf_zp2 list(recording(), services);
+  QString savePath;
+  QStringList sentNames;
+  list.chooseSaveFile = [&](shell::TSaveDialog*) { return savePath; };
+  list.askYesNo = [](const QString&, const QString&) { return true; };
+  list.Sendftp = [&](const QString& name) { sentNames << name; };
+  services.session.rights = 7;
+  ASSERT_TRUE(list.openFromMenu({0, 0}));
+  list.SpeedButton4Click();
+  list.DBGrid1DblClick();
+  ASSERT_FALSE(list.lines().empty());
+
+  struct Case {
+    const char* name;
+    const char* file;  // written on the full disk
+    bool exchange;     // the disk is the exchange folder; the page is saved elsewhere
+    std::function<void()> press;
+  };
+  const Case cases[] = {
+      {"request text file", "request.csv", false, [&] { list.SpeedButton3Click(); }},
+      {"web page in the exchange folder", "request.htm", true, [&] { list.SpeedButton11Click(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::SmallDisk disk;
+    DERADO7RE_NEED_SMALL_DISK(disk);
+    const QString name = QString::fromLatin1(c.file);
+    ASSERT_TRUE(disk.put(name, "an older file\r\n"));
+    disk.fill();
+    if (c.exchange) services.settings.changfolder = disk.path();
+    savePath = c.exchange ? folder.filePath(name) : disk.file(name);
+    said.clear();
+    sentNames.clear();
+    c.press();
+    EXPECT_EQ(disk.read(name), QByteArray("an older file\r\n"));
+    EXPECT_EQ(disk.entries(), QStringList{name});
+    EXPECT_TRUE(sentNames.isEmpty());
+    ASSERT_FALSE(said.isEmpty());
+    EXPECT_TRUE(said.last().contains(disk.file(name))) << said.join(u'\n').toStdString();
+    EXPECT_TRUE(said.last().contains(QStringLiteral("недостаточно места на диске"))) << said.join(u'\n').toStdString();
+  }
 }
 
 TEST_F(ZpWindows, ListTitlesSortAndTypingFindsTheRow) {

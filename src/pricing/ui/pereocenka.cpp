@@ -8,6 +8,7 @@
 #include "reports/ui/template_editor.h"
 #include "shell/db_error.h"
 #include "shell/program_folder.h"
+#include "shell/whole_file.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -371,13 +372,12 @@ void Tf_pereocenka::SpeedButton10Click() {
   QString path = hooks.chooseSaveFile();
   if (path.isEmpty()) return;
   if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".csv");
-  QFile file(path);
-  const QByteArray bytes = document_.toCsv();
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush()) {
-    say(QStringLiteral("Файл ") + path + QStringLiteral(" недоступен для записи! Открыт в другой программе (Excel)?"));
+  // An older file of that name stays whole unless the new one is on the disk.
+  if (const QString error = shell::writeWholeFile(path, document_.toCsv()); !error.isEmpty()) {
+    say(QStringLiteral("Файл ") + path +
+        QStringLiteral(" недоступен для записи! Открыт в другой программе (Excel)?\n") + error);
     return;
   }
-  file.close();
   say(QStringLiteral("Сохранено в ") + path);
 }
 

@@ -3,6 +3,7 @@
 #include "shell/db_error.h"
 #include "shell/logs.h"
 #include "shell/program_folder.h"
+#include "shell/whole_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -191,10 +192,9 @@ void Tf_obmen_z::Readcsv1(const QString& fileName) {
 }
 
 bool Tf_obmen_z::Savecsv1(const QString& fileName) {
-  QFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(writePurchaseCsv(rows())) < 0 ||
-      !file.flush()) {
-    inform(QStringLiteral("Файл %1 не записан: %2").arg(QDir::toNativeSeparators(fileName), file.errorString()));
+  // An older file of that name stays whole unless the new one is on the disk.
+  if (const QString error = shell::writeWholeFile(fileName, writePurchaseCsv(rows())); !error.isEmpty()) {
+    inform(error);
     return false;
   }
   return true;

@@ -1,5 +1,7 @@
 #include "reports/ui/office_writer.h"
 
+#include "shell/whole_file.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QTemporaryFile>
@@ -112,10 +114,18 @@ std::unique_ptr<QTextDocument> toTextDocument(const OfficeDocument& document) {
   return text;
 }
 
-bool writeOdt(const OfficeDocument& document, const QString& path) {
+bool writeOdt(const OfficeDocument& document, const QString& path, QString* error) {
   const std::unique_ptr<QTextDocument> text = toTextDocument(document);
-  QTextDocumentWriter writer(path, QByteArrayLiteral("odf"));
-  return writer.write(text.get());
+  // The zip goes through the whole-file writer: an older document of that
+  // name is replaced only by a complete one.
+  shell::WholeFile file(path);
+  bool written = file.open();
+  if (written) {
+    QTextDocumentWriter writer(&file, QByteArrayLiteral("odf"));
+    written = writer.write(text.get()) && file.commit();
+  }
+  if (!written && error) *error = file.failed() ? file.error() : QStringLiteral("Файл %1 не записан.").arg(path);
+  return written;
 }
 
 QString openInWordProcessor(const OfficeDocument& document, QString* path,
@@ -125,9 +135,9 @@ QString openInWordProcessor(const OfficeDocument& document, QString* path,
   if (!file.open()) return QStringLiteral("Couldn't create document");
   const QString name = file.fileName();
   file.close();
-  if (!writeOdt(document, name)) {
+  if (QString error; !writeOdt(document, name, &error)) {
     QFile::remove(name);
-    return QStringLiteral("Couldn't create document");
+    return QStringLiteral("Couldn't create document\n") + error;
   }
   if (path) *path = name;
   const QUrl url = QUrl::fromLocalFile(name);

@@ -16,13 +16,14 @@ namespace reports {
 // alignment, breaks and tables with their column widths and cells.
 std::unique_ptr<QTextDocument> toTextDocument(const OfficeDocument& document);
 
-// Writes the document as OpenDocument text; false when the file cannot be written.
-bool writeOdt(const OfficeDocument& document, const QString& path);
+// Writes the document as OpenDocument text, whole or not at all; false with
+// the message naming the file and the reason when it cannot be written.
+bool writeOdt(const OfficeDocument& document, const QString& path, QString* error = nullptr);
 
 // Writes the document to a new temporary .odt file and opens it with the
 // desktop's application (`open`, by default QDesktopServices::openUrl).
-// Empty on success; "Couldn't create document" when the file cannot be
-// written, "Couldn't get ServiceManager" when nothing opens it. The file
+// Empty on success; "Couldn't create document" and the reason when the file
+// cannot be written, "Couldn't get ServiceManager" when nothing opens it. The file
 // stays for the word processor; `path` gets its name.
 QString openInWordProcessor(const OfficeDocument& document, QString* path = nullptr,
                             const std::function<bool(const QUrl&)>& open = {});

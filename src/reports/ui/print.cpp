@@ -6,6 +6,7 @@
 #include "shell/program_folder.h"
 #include "shell/report_translation.h"
 #include "shell/shell_services.h"
+#include "shell/whole_file.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -13,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -394,9 +394,8 @@ void Tf_print::SpeedButton2Click() {
     }
     QString path = SaveDialog1->fileName();
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".htm");
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(exportHtml(prepared).toUtf8()) < 0 || !file.commit()) {
-      say(exportError);
+    if (const QString error = shell::writeWholeFile(path, exportHtml(prepared).toUtf8()); !error.isEmpty()) {
+      say(exportError + u'\n' + error);
       return;
     }
   } catch (...) {

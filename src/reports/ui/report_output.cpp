@@ -3,12 +3,12 @@
 #include "reports/report.h"
 #include "reports/ui/report_preview.h"
 #include "reports/ui/report_renderer.h"
+#include "shell/whole_file.h"
 
 #include <QPageRanges>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QSaveFile>
 
 namespace reports {
 
@@ -80,9 +80,10 @@ bool parsePageRange(const QString& range, int pageCount, QVector<int>* pages, QS
 
 bool exportPdf(const PreparedReport& report, const QString& path, QString* error) {
   if (report.pages.isEmpty()) return fail(error, noPagesText());
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly))
-    return fail(error, QStringLiteral("Не удалось создать файл %1: %2").arg(path, file.errorString()));
+  // The writer's pages go to a file that replaces an older one only when the
+  // whole document is on the disk.
+  shell::WholeFile file(path);
+  if (!file.open()) return fail(error, file.error());
   {
     QPdfWriter writer(&file);
     writer.setTitle(report.title);
@@ -90,7 +91,7 @@ bool exportPdf(const PreparedReport& report, const QString& path, QString* error
     writer.setPageLayout(pageLayoutOf(report.pages.first()));
     QPainter painter;
     if (!painter.begin(&writer)) {
-      file.cancelWriting();
+      file.cancel();
       return fail(error, QStringLiteral("Не удалось начать запись файла %1").arg(path));
     }
     for (qsizetype index = 0; index < report.pages.size(); ++index) {
@@ -102,8 +103,7 @@ bool exportPdf(const PreparedReport& report, const QString& path, QString* error
     }
     painter.end();
   }
-  if (!file.commit())
-    return fail(error, QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString()));
+  if (!file.commit()) return fail(error, file.error());
   return true;
 }
 
@@ -215,9 +215,7 @@ bool exportReport(const PreparedReport& report, ExportFormat format, const QStri
     text = exportText(report);
   }
   const QByteArray bytes = text.toUtf8();
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-    return fail(error, QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString()));
+  if (const QString failure = shell::writeWholeFile(path, bytes); !failure.isEmpty()) return fail(error, failure);
   return true;
 }
 

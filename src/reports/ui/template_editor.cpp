@@ -2,6 +2,7 @@
 
 #include "reports/report.h"
 #include "reports/ui/report_renderer.h"
+#include "shell/whole_file.h"
 
 #include <QCloseEvent>
 #include <QFontDatabase>
@@ -9,7 +10,6 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QSaveFile>
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -152,11 +152,9 @@ bool TemplateEditor::isModified() const { return Memo1->document()->isModified()
 
 bool TemplateEditor::save() {
   if (path_.isEmpty()) return false;
-  QSaveFile file(path_);
-  const QByteArray bytes = templateText().toUtf8();
-  // The old template stays whole unless the new one is written to the end.
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-    say(QStringLiteral("Не удалось сохранить шаблон %1: %2").arg(path_, file.errorString()));
+  // The old template stays whole unless the new one is on the disk to the end.
+  if (const QString error = shell::writeWholeFile(path_, templateText().toUtf8()); !error.isEmpty()) {
+    say(QStringLiteral("Не удалось сохранить шаблон %1.\n").arg(path_) + error);
     return false;
   }
   Memo1->document()->setModified(false);

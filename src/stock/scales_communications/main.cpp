@@ -8,11 +8,12 @@
 // goes on a log beside them. Exit code 0 when written, 1 for bad arguments,
 // 2 when the file cannot be read or the PLUs cannot be kept.
 
+#include "shell/whole_file.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QTextStream>
 
 int main(int argc, char* argv[]) {
@@ -42,10 +43,11 @@ int main(int argc, char* argv[]) {
     plus += line + "\n";
     ++count;
   }
-  QSaveFile kept(QDir(folder).filePath(QStringLiteral("scale%1.csv").arg(scale)));
-  if (!QDir().mkpath(folder) || !kept.open(QIODevice::WriteOnly) ||
-      kept.write(lines.value(0).trimmed() + "\n" + plus) < 0 || !kept.commit()) {
-    err << "cannot write " << kept.fileName() << "\n";
+  const QString kept = QDir(folder).filePath(QStringLiteral("scale%1.csv").arg(scale));
+  const QString error =
+      QDir().mkpath(folder) ? shell::writeWholeFile(kept, lines.value(0).trimmed() + "\n" + plus) : kept;
+  if (!error.isEmpty()) {
+    err << "cannot write " << kept << ": " << error << "\n";
     return 2;
   }
   QFile log(QDir(folder).filePath(QStringLiteral("received.log")));

@@ -7,6 +7,7 @@
 #include "reports/report.h"
 #include "shell/program_folder.h"
 #include "shell/shell_services.h"
+#include "shell/whole_file.h"
 
 #include <QButtonGroup>
 #include <QColor>
@@ -15,7 +16,6 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QSaveFile>
 #include <QSqlQuery>
 
 namespace turnover {
@@ -23,13 +23,6 @@ namespace turnover {
 using shell::Currency;
 
 namespace {
-
-// The whole file on disk before the operator is told it is there (the
-// message waits for its OK).
-bool writeWhole(const QString& path, const QByteArray& bytes) {
-  QSaveFile file(path);
-  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-}
 
 QString cell(const RegisterColumn& column, const QVariant& value) {
   if (value.isNull()) return {};
@@ -472,9 +465,10 @@ void Tf_docs::SpeedButton7Click() {
                             [this, path, html](const QByteArray& bytes) {
                               exportEnded();
                               SpeedButton9->setEnabled(html);
-                              if (!writeWhole(path, bytes)) {
+                              // The whole file on disk before the operator is told it is there.
+                              if (const QString error = shell::writeWholeFile(path, bytes); !error.isEmpty()) {
                                 SpeedButton7->setEnabled(true);
-                                say(services_.messages.mess(kPage, 6));
+                                say(services_.messages.mess(kPage, 6) + u'\n' + error);
                                 return;
                               }
                               say(services_.messages.mess(kPage, 5) + path);
@@ -497,8 +491,8 @@ void Tf_docs::SpeedButton9Click() {
   }
   withRegister([this, path](const reports::PreparedReport& prepared) {
     const QByteArray bytes = reports::exportHtml(prepared).toUtf8();
-    if (!writeWhole(path, bytes)) {
-      say(services_.messages.mess(kPage, 6));
+    if (const QString error = shell::writeWholeFile(path, bytes); !error.isEmpty()) {
+      say(services_.messages.mess(kPage, 6) + u'\n' + error);
       return;
     }
     say(services_.messages.mess(kPage, 5) + path);

@@ -4,6 +4,7 @@
 #include "catalog/warehouse_store.h"
 #include "shell/program_folder.h"
 #include "shell/shell_services.h"
+#include "shell/whole_file.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -488,12 +489,8 @@ void Tf_otch::SpeedButton3Click() {
   const QString path =
       chooseSaveFile ? chooseSaveFile(SaveDialog1) : (SaveDialog1->execute() ? SaveDialog1->fileName() : QString());
   if (path.isEmpty()) return;
-  QFile file(path);
-  const QByteArray bytes = gridCsv(grid_);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
-    say(QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString()));
-    return;
-  }
+  // An older file of that name stays whole unless the new one is on the disk.
+  if (const QString error = shell::writeWholeFile(path, gridCsv(grid_)); !error.isEmpty()) say(error);
 }
 
 void Tf_otch::SpeedButton4Click() {

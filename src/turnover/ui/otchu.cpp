@@ -3,6 +3,7 @@
 #include "reports/report.h"
 #include "shell/program_folder.h"
 #include "shell/shell_services.h"
+#include "shell/whole_file.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -278,13 +279,10 @@ void Tf_otchu::MenuItem1Click() {
   if (path.isEmpty()) return;
   reports::PreparedReport prepared;
   if (!prepare(&prepared)) return;
-  const QByteArray bytes = reports::exportHtml(prepared).toUtf8();
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
-    say(QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString()));
+  if (const QString error = shell::writeWholeFile(path, reports::exportHtml(prepared).toUtf8()); !error.isEmpty()) {
+    say(error);
     return;
   }
-  file.close();
   // Only a written page is reported and offered for upload.
   say(services_.messages.mess(kStockBalancePage, 12) + path);
   const bool send = askYesNo ? askYesNo(services_.messages.mess(kStockBalancePage, 13),

@@ -6,6 +6,7 @@
 #include "shell/db_error.h"
 #include "shell/program_folder.h"
 #include "shell/ui/placement.h"
+#include "shell/whole_file.h"
 #include "wholesale/ui/zp.h"
 #include "wholesale/ui/zp_grid_search.h"
 #include "wholesale/zp_form.h"
@@ -291,10 +292,10 @@ void Tf_zp2::SpeedButton3Click() {
   } catch (const shell::DbError& error) {
     return say(error.text());
   }
-  const QByteArray bytes = requestTextFile(services_.messages, header, lines_);
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-    say(QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString()));
+  // An older request of that name stays whole unless the new one is on the disk.
+  if (const QString error = shell::writeWholeFile(path, requestTextFile(services_.messages, header, lines_));
+      !error.isEmpty())
+    say(error);
 }
 
 void Tf_zp2::SpeedButton11Click() {
