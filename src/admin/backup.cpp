@@ -3,6 +3,7 @@
 #include "shell/drill_points.h"
 #include "shell/firebird_services.h"
 #include "shell/posting_unit.h"
+#include "shell/whole_file.h"
 #include "stock/balance_repair.h"
 
 #include <QDir>
@@ -121,20 +122,59 @@ QString archiveFolderProblem(const QString& folder) {
   return {};
 }
 
+QString backupTempPath(const QString& backupFile) { return backupFile + QLatin1String(kBackupTempSuffix); }
+
+bool isBackupFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  // The engine's backup begins with its header record (0) and the format
+  // attribute (2) of four bytes; the header's attributes end with a zero.
+  const QByteArray head = file.read(512);
+  if (head.size() < 8 || head[0] != 0 || head[1] != 2 || head[2] != 4) return false;
+  const quint32 format =
+      quint8(head[3]) | quint32(quint8(head[4])) << 8 | quint32(quint8(head[5])) << 16 | quint32(quint8(head[6])) << 24;
+  if (format == 0 || format > 100) return false;
+  for (qsizetype at = 7; at + 1 < head.size();) {
+    if (head[at] == 0) return file.size() > at + 1;  // the header is whole and data follows it
+    at += 2 + quint8(head[at + 1]);
+  }
+  return false;
+}
+
+QStringList removeBackupLeftovers(const QString& folder) {
+  QStringList removed;
+  if (folder.trimmed().isEmpty()) return removed;
+  const QDir dir(folder.trimmed());
+  const QString pattern = QStringLiteral("*.bak") + QLatin1String(kBackupTempSuffix);
+  for (const QString& name : dir.entryList({pattern}, QDir::Files | QDir::Hidden))
+    if (QFile::remove(dir.filePath(name))) removed << dir.filePath(name);
+  return removed;
+}
+
 void makeBackup(shell::Db& db, const QString& file, bool noGarbageCollection) {
   if (QFileInfo::exists(file))
     throw std::runtime_error(("файл резервной копии уже есть: " + QDir::toNativeSeparators(file)).toStdString());
+  // The service writes under a name no list of backups picks up; the backup
+  // gets its own name only once it is whole, so a stop leaves no short file
+  // that looks like a backup.
+  const QString temp = backupTempPath(file);
+  QFile::remove(temp);
   rollbackQuietly(db);
   try {
-    shell::FirebirdServices::backup(db.params(), file, {}, !noGarbageCollection);
+    shell::FirebirdServices::backup(db.params(), temp, {}, !noGarbageCollection);
   } catch (...) {
-    QFile::remove(file);
+    QFile::remove(temp);
     throw;
   }
-  if (QFileInfo(file).size() <= 0) {
-    QFile::remove(file);
+  shell::drillPoint("backup-temp-written");
+  if (!isBackupFile(temp)) {
+    QFile::remove(temp);
     throw std::runtime_error(("резервная копия не записана: " + QDir::toNativeSeparators(file)).toStdString());
   }
+  shell::drillPoint("backup-before-rename");
+  const QString renamed = shell::replaceWithWritten(temp, file);
+  if (!renamed.isEmpty()) throw std::runtime_error(renamed.toStdString());
+  shell::drillPoint("backup-renamed");
 }
 
 QString restoreTempPath(const QString& databasePath) { return databasePath + QStringLiteral(".restoring"); }
@@ -144,8 +184,25 @@ bool removeRestoreLeftover(const QString& databasePath) {
   return QFileInfo::exists(temp) && QFile::remove(temp);
 }
 
+void writeDatabaseNote(const shell::ConnectionParams& params, const QString& note) {
+  shell::Db copy;
+  copy.open(params);
+  QString quoted = note;
+  quoted.replace(u'\'', QStringLiteral("''"));
+  copy.exec(QStringLiteral("comment on database is '%1'").arg(quoted));
+  copy.commit();
+  copy.close();
+}
+
+QString readDatabaseNote(shell::Db& db) {
+  const QString note =
+      db.scalar(QStringLiteral("select cast(RDB$DESCRIPTION as varchar(4000)) from RDB$DATABASE")).toString();
+  db.commit();
+  return note;
+}
+
 SwapOutcome restoreOverLive(shell::Db& db, const QString& backupFile, const SchemaUpgradeOptions& upgradeOptions,
-                            SchemaUpgradeListener* upgrade) {
+                            SchemaUpgradeListener* upgrade, const QString& note) {
   SwapOutcome outcome;
   const shell::ConnectionParams live = db.params();
   shell::ConnectionParams temp = live;
@@ -157,6 +214,7 @@ SwapOutcome restoreOverLive(shell::Db& db, const QString& backupFile, const Sche
     shell::FirebirdServices::restore(temp, backupFile, true, std::ref(errors));
     if (!errors.lines.isEmpty()) throw std::runtime_error(errors.lines.join(u'\n').toStdString());
     outcome.version = checkRestoredCopy(temp);
+    if (!note.isEmpty() && outcome.version <= kSchemaVersion) writeDatabaseNote(temp, note);
   } catch (const std::exception& error) {
     QFile::remove(temp.databaseName);
     outcome.message = QStringLiteral("База данных не восстановлена из %1: %2\nРабочая база данных не изменена.")
@@ -211,6 +269,14 @@ SwapOutcome restoreOverLive(shell::Db& db, const QString& backupFile, const Sche
       shell::FirebirdServices::restore(live, backupFile, true);
     } catch (const shell::DbError& error) {
       swapError = error.text();
+    }
+    // Here the note follows the swap instead of travelling with it; the
+    // restore stands even when the note cannot be written.
+    if (swapError.isEmpty() && !note.isEmpty()) {
+      try {
+        writeDatabaseNote(live, note);
+      } catch (const std::exception&) {
+      }
     }
   }
   if (swapError.isEmpty()) shell::drillPoint("restore-swapped");
@@ -312,7 +378,7 @@ BackupOutcome runBackupCommand(shell::Db& db, const BackupSettings& settings, Ba
 
 BackupOutcome restoreFromFile(shell::Db& db, const QString& backupFile, const BackupSettings& settings,
                               const SchemaUpgradeOptions& upgradeOptions, SchemaUpgradeListener* upgrade,
-                              const QDateTime& now) {
+                              const QDateTime& now, const QString& note) {
   BackupOutcome outcome;
   QFile source(backupFile);
   if (!source.open(QIODevice::ReadOnly) || source.size() <= 0) {
@@ -337,7 +403,7 @@ BackupOutcome restoreFromFile(shell::Db& db, const QString& backupFile, const Ba
     return outcome;
   }
   outcome.backupFile = file;
-  const SwapOutcome swap = restoreOverLive(db, backupFile, upgradeOptions, upgrade);
+  const SwapOutcome swap = restoreOverLive(db, backupFile, upgradeOptions, upgrade, note);
   if (!swap.ok) {
     outcome.message = swap.message;
     return outcome;

@@ -65,9 +65,23 @@ void rollbackQuietly(shell::Db& db);
 // takes files, else the reason naming it.
 QString archiveFolderProblem(const QString& folder);
 
-// A backup of the live database into `file`, checked to exist and hold data.
-// Throws shell::DbError or std::runtime_error with the reason.
+// A backup of the live database into `file`. The engine writes it under
+// backupTempPath(file); only when the file it wrote reads as a whole backup
+// is it synced and renamed to `file` in one step, so no file under a backup's
+// name is ever short. Throws shell::DbError or std::runtime_error with the
+// reason; the temporary file is removed then.
 void makeBackup(shell::Db& db, const QString& file, bool noGarbageCollection);
+
+// The name a backup has while the engine writes it: no "*.bak" filter, list
+// of backups or file dialog takes it for a backup.
+inline constexpr char kBackupTempSuffix[] = ".incomplete";
+QString backupTempPath(const QString& backupFile);
+// Whether the file begins as the engine's backups begin (the header record
+// with the format and its attributes, whole) and holds data after it.
+bool isBackupFile(const QString& path);
+// Temporary backups a stop left in `folder` (the archive folder): removed at
+// start, before anything writes there. The files removed.
+QStringList removeBackupLeftovers(const QString& folder);
 
 // Opens the connection again after a swap or a failure; the reason when it cannot.
 QString reopen(shell::Db& db, const shell::ConnectionParams& params);
@@ -90,14 +104,21 @@ struct SwapOutcome {
   bool upgraded = false;  // it was older and has been brought up
 };
 
+// The database's own note (its description): a line of text that travels
+// with the file through backups and restores. write opens a connection of its
+// own; read reads on `db` and ends its transaction.
+void writeDatabaseNote(const shell::ConnectionParams& params, const QString& note);
+QString readDatabaseNote(shell::Db& db);
+
 // Restores `backupFile` into a temporary file beside the live database, opens
-// it and checks it (its schema version: a newer one is refused), and only then
-// replaces the live file with it by one rename. On a server the replacement
+// it and checks it (its schema version: a newer one is refused), writes `note`
+// into it when one is given, and only then replaces the live file with it by
+// one rename. On a server the replacement
 // waits for no other attachment; if there are others, nothing is replaced.
 // The connection is open again on every path; an older database is upgraded
 // through `upgrade` after the swap. Never throws.
 SwapOutcome restoreOverLive(shell::Db& db, const QString& backupFile, const SchemaUpgradeOptions& upgradeOptions,
-                            SchemaUpgradeListener* upgrade);
+                            SchemaUpgradeListener* upgrade, const QString& note = {});
 
 // Makes the known and the application's inactive indices active, each in a
 // transaction of its own; a missing index is skipped. The indices that failed.
@@ -111,9 +132,10 @@ BackupOutcome runBackupCommand(shell::Db& db, const BackupSettings& settings, Ba
                                const QDateTime& now = QDateTime::currentDateTime());
 
 // MyDbRestore: a backup of the live database first (a failure stops it), then
-// the restore of `backupFile` over it as restoreOverLive does. Never throws.
+// the restore of `backupFile` over it as restoreOverLive does (with `note`).
+// Never throws.
 BackupOutcome restoreFromFile(shell::Db& db, const QString& backupFile, const BackupSettings& settings,
                               const SchemaUpgradeOptions& upgradeOptions, SchemaUpgradeListener* upgrade,
-                              const QDateTime& now = QDateTime::currentDateTime());
+                              const QDateTime& now = QDateTime::currentDateTime(), const QString& note = {});
 
 }  // namespace admin

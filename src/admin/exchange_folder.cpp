@@ -42,6 +42,66 @@ bool keepUnder(const QString& live, const QString& kept) {
   return !error || QFile::copy(live, kept);
 }
 
+// "dd_MM_yy_HHmmss_<live name>", a count added when a stop left that name.
+QString keptName(const QString& live, const QDateTime& now) {
+  const QFileInfo liveFile(live);
+  const QString stamp = now.toString(QStringLiteral("dd_MM_yy_HHmmss_"));
+  QString kept = liveFile.dir().filePath(stamp + liveFile.fileName());
+  for (int n = 2; QFileInfo::exists(kept); ++n)
+    kept = liveFile.dir().filePath(stamp + QString::number(n) + u'_' + liveFile.fileName());
+  return kept;
+}
+
+// The received file as the note of the database it became names it: its
+// name, size and modification time, then when it was applied.
+QString receivedIdentity(const QFileInfo& file) {
+  return QStringLiteral("received|%1|%2|%3|")
+      .arg(file.fileName())
+      .arg(file.size())
+      .arg(file.lastModified().toMSecsSinceEpoch());
+}
+
+QString receivedNote(const QString& received, const QDateTime& now) {
+  return receivedIdentity(QFileInfo(received)) + now.toString(Qt::ISODate);
+}
+
+// When the live database became `received`; invalid when it never did.
+QDateTime appliedAt(shell::Db& db, const QString& received) {
+  QString note;
+  try {
+    note = readDatabaseNote(db);
+  } catch (const std::exception&) {
+    rollbackQuietly(db);
+    return {};
+  }
+  const QString identity = receivedIdentity(QFileInfo(received));
+  if (!note.startsWith(identity)) return {};
+  return QDateTime::fromString(note.mid(identity.size()), Qt::ISODate);
+}
+
+// The file moved aside in its folder under "<name>.<tag>_<stamp>", which the
+// dispatcher no longer finds; the new path, empty when it stays.
+QString moveAside(const QString& path, const QString& tag, const QDateTime& stamp) {
+  const QString base = path + u'.' + tag + u'_' + stamp.toString(QStringLiteral("yyyyMMdd_HHmmss"));
+  QString target = base;
+  for (int n = 2; QFileInfo::exists(target); ++n) target = base + u'_' + QString::number(n);
+  return renameFile(path, target) ? target : QString();
+}
+
+QString whereItWent(const QString& moved) {
+  return moved.isEmpty() ? QStringLiteral("Файл не удалось убрать из папки обмена: удалите его.")
+                         : QStringLiteral("Файл перемещён в %1.").arg(QDir::toNativeSeparators(moved));
+}
+
+// A received file that the live database already became: refused, moved aside.
+// `what` and `done` name the file and what became of it ("подключена").
+QString refuseApplied(const QString& received, const QDateTime& applied, const QString& what, const QString& done) {
+  const QString moved = moveAside(received, QStringLiteral("applied"), applied);
+  return QStringLiteral("%1 %2 уже %3 %4 в %5, повторно не применяется.\nРабочая база данных не изменена.\n%6")
+      .arg(what, QDir::toNativeSeparators(received), done, applied.toString(QStringLiteral("dd.MM.yyyy")),
+           applied.toString(QStringLiteral("HH:mm:ss")), whereItWent(moved));
+}
+
 }  // namespace
 
 SwapOutcome replaceWithReceived(shell::Db& db, const QString& received, const QDateTime& now,
@@ -57,6 +117,20 @@ SwapOutcome replaceWithReceived(shell::Db& db, const QString& received, const QD
                           .arg(shownReceived, why);
     return outcome;
   };
+  // A file that is not a database of this program, or of a newer one, would
+  // be refused again at every call: it is moved aside.
+  const auto refuseDamaged = [&](const QString& why) {
+    refuse(why);
+    outcome.message += u'\n' + whereItWent(moveAside(received, QStringLiteral("refused"), now));
+    return outcome;
+  };
+  // A stop between the swap and the removal of the file leaves it here; the
+  // note of the live database tells it was applied.
+  if (const QDateTime applied = appliedAt(db, received); applied.isValid()) {
+    outcome.message =
+        refuseApplied(received, applied, QStringLiteral("Полученная база данных"), QStringLiteral("подключена"));
+    return outcome;
+  }
   if (!shell::ConnectionParams::isEmbeddedHost(live.hostName) || !QFileInfo::exists(live.databaseName))
     return refuse(QStringLiteral("файл рабочей базы данных не на этом компьютере"));
   QFile::remove(temp.databaseName);
@@ -65,17 +139,25 @@ SwapOutcome replaceWithReceived(shell::Db& db, const QString& received, const QD
   try {
     outcome.version = checkRestoredCopy(temp);
   } catch (const std::exception& error) {
-    return refuse(reasonOf(error));
+    return refuseDamaged(reasonOf(error));
   }
   if (outcome.version > kSchemaVersion)
-    return refuse(QStringLiteral("она сделана более новой программой (версия базы %1, программа работает с версией %2)")
-                      .arg(outcome.version)
-                      .arg(kSchemaVersion));
+    return refuseDamaged(
+        QStringLiteral("она сделана более новой программой (версия базы %1, программа работает с версией %2)")
+            .arg(outcome.version)
+            .arg(kSchemaVersion));
+  // The record that the file was applied goes into the copy itself: the one
+  // rename below makes it live together with the data, so no stop can split them.
+  try {
+    writeDatabaseNote(temp, receivedNote(received, now));
+  } catch (const std::exception& error) {
+    return refuse(reasonOf(error));
+  }
+  shell::drillPoint("exchange-db-checked");
 
   rollbackQuietly(db);
   db.close();
-  const QFileInfo liveFile(live.databaseName);
-  const QString kept = liveFile.dir().filePath(now.toString(QStringLiteral("dd_MM_yy_HHmmss_")) + liveFile.fileName());
+  const QString kept = keptName(live.databaseName, now);
   if (!keepUnder(live.databaseName, kept)) {
     const QString reconnect = reopen(db, live);
     refuse(QStringLiteral("не удалось сохранить рабочую базу данных как %1").arg(QDir::toNativeSeparators(kept)));
@@ -123,6 +205,9 @@ ExchangeFileKind YaChangeDB(ExchangeFolderContext& context, const ExchangeFolder
   const auto tell = [&](const QString& text) {
     if (hooks.tell && !text.isEmpty()) hooks.tell(text);
   };
+  const auto replaced = [&] {
+    if (hooks.replaced) hooks.replaced();
+  };
   const QString name = QFileInfo(found.path).fileName();
   // A window that fails to open says why; the call is logged all the same.
   const auto open = [&](const std::function<void(const QString&)>& hook) {
@@ -139,6 +224,7 @@ ExchangeFileKind YaChangeDB(ExchangeFolderContext& context, const ExchangeFolder
           replaceWithReceived(context.db, found.path, context.now, context.upgradeOptions, context.upgrade);
       if (swap.ok) {
         log(QStringLiteral("Подменили файл БД"));
+        replaced();
       } else {
         log(QStringLiteral("Не подменили файл БД: ") + swap.message);
         tell(swap.message);
@@ -146,9 +232,21 @@ ExchangeFileKind YaChangeDB(ExchangeFolderContext& context, const ExchangeFolder
       break;
     }
     case ExchangeFileKind::Backup: {
+      // As with a received database: the restored copy carries the note that
+      // it came from this file, so a stop before the file's removal cannot
+      // have it restored twice.
+      if (const QDateTime applied = appliedAt(context.db, found.path); applied.isValid()) {
+        const QString message = refuseApplied(found.path, applied, QStringLiteral("Полученная резервная копия"),
+                                              QStringLiteral("восстановлена"));
+        log(QStringLiteral("Не восстановили БД из полученного файла-бэкапа: ") + message);
+        tell(message);
+        break;
+      }
       const BackupOutcome restore =
-          restoreFromFile(context.db, found.path, context.backup, context.upgradeOptions, context.upgrade, context.now);
+          restoreFromFile(context.db, found.path, context.backup, context.upgradeOptions, context.upgrade, context.now,
+                          receivedNote(found.path, context.now));
       if (restore.ok) {
+        shell::drillPoint("exchange-backup-restored");
         QFile::remove(found.path);
         log(QStringLiteral("Восстановили БД из полученного файла-бэкапа"));
       } else {
@@ -156,6 +254,7 @@ ExchangeFileKind YaChangeDB(ExchangeFolderContext& context, const ExchangeFolder
         log(QStringLiteral("Не восстановили БД из полученного файла-бэкапа: ") + restore.message);
         tell(restore.message);
       }
+      if (restore.replaced) replaced();
       break;
     }
     case ExchangeFileKind::Catalogue:

@@ -31,6 +31,14 @@ ExchangeFile findExchangeFile(const QString& folder, const QDate& today, int sto
 // older database is upgraded after the swap; when that or the reconnect
 // fails, the old file is put back. The connection is open again on every
 // path. Never throws.
+//
+// The copy carries the database's note naming the file (name, size,
+// modification time) and when it was applied, written before the rename, so
+// the swap and its record are one step: the same file found again (a stop
+// came before its removal) is refused, saying when it was applied, and moved
+// aside as "<name>.applied_<stamp>". A file that is no database of the
+// program, or is of a newer one, is moved aside as "<name>.refused_<stamp>".
+// The received backup is treated alike by YaChangeDB.
 SwapOutcome replaceWithReceived(shell::Db& db, const QString& received, const QDateTime& now,
                                 const SchemaUpgradeOptions& upgradeOptions, SchemaUpgradeListener* upgrade);
 
@@ -50,6 +58,7 @@ struct ExchangeFolderHooks {
   std::function<void(const QString& file)> openCatalogue;
   std::function<void(const QString& file)> openPurchase;
   std::function<void(const QString& text)> tell;  // a failed swap or restore
+  std::function<void()> replaced;                 // the live database is now another one
 };
 
 // YaChangeDB: one branch per call, in the order above. Returns the kind handled.

@@ -62,12 +62,8 @@ bool TForm1::wirePurchaseExchange(shell::FormBase* window) {
     context.log = &services().logs;
     context.upgrade = &upgrade;
     admin::ExchangeFolderHooks hooks;
-    // The swap and the restore tell only of a failure or a refusal.
-    bool told = false;
-    hooks.tell = [this, &told](const QString& text) {
-      told = true;
-      say(text);
-    };
+    hooks.tell = [this](const QString& text) { say(text); };
+    hooks.replaced = [this] { closeWindowsOverReplacedDatabase(); };
     hooks.openCatalogue = [this](const QString& file) {
       runHandler(QStringLiteral("m_s_nomClick"));
       if (auto* list = windows_.get<catalog::Tf_spr_nom>(); list && list->hooks.openCsvImport)
@@ -81,9 +77,7 @@ bool TForm1::wirePurchaseExchange(shell::FormBase* window) {
       if (auto* purchases = windows_.get<receipt::Tf_prichod>()) openPurchaseExchange(purchases->y());
       exchange->openWithFile(file);
     };
-    const admin::ExchangeFileKind kind = admin::YaChangeDB(context, hooks);
-    if ((kind == admin::ExchangeFileKind::Database || kind == admin::ExchangeFileKind::Backup) && !told)
-      closeWindowsOverReplacedDatabase();
+    admin::YaChangeDB(context, hooks);
   });
   return true;
 }

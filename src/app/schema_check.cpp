@@ -13,6 +13,9 @@ namespace app {
 QString TForm1::checkSchema(shell::Db& connection) {
   // A restore stopped before its swap leaves its temporary file beside the database.
   admin::removeRestoreLeftover(connection.params().databaseName);
+  // A backup stopped before its rename leaves its temporary file in the archive folder.
+  if (!services_.settings.ArchFolder.trimmed().isEmpty())
+    admin::removeBackupLeftovers(shell::resolveProgramPath(services_.settings.ArchFolder));
   admin::SchemaUpgradeOptions options;
   options.backupFolder = shell::programFolder() + QStringLiteral("backup");
   options.log = &services_.logs;

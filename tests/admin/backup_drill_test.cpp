@@ -3,10 +3,12 @@
 
 #include "backup_fixture.h"
 #include "shell/drill_points.h"
+#include "shell/firebird_services.h"
 #include "support/test_database.h"
 #include "trimming_fixture.h"
 
 #include <gtest/gtest.h>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -30,6 +32,36 @@ bool killedAt(const QStringList& arguments, const char* step, const char* progra
   return desk.exitStatus() == QProcess::CrashExit;
 }
 
+// What a stop may leave in the archive folder, once the start-up has cleaned
+// it: no temporary backup, and every file under a backup's name a whole
+// backup that restores into a database of the program. Empty when so.
+std::string archiveProblems(const QString& archive) {
+  admin::removeBackupLeftovers(archive);
+  std::string problems;
+  const QDir dir(archive);
+  for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) {
+    const QString path = dir.filePath(name);
+    if (!name.endsWith(QStringLiteral(".bak"), Qt::CaseInsensitive)) {
+      if (name.endsWith(QLatin1String(admin::kBackupTempSuffix))) problems += "left " + name.toStdString() + "; ";
+      continue;
+    }
+    if (!admin::isBackupFile(path)) {
+      problems += "not a backup: " + name.toStdString() + "; ";
+      continue;
+    }
+    QTemporaryDir restored;
+    shell::ConnectionParams params;
+    params.databaseName = restored.filePath("check.fdb");
+    try {
+      shell::FirebirdServices::restore(params, path, false);
+      admin::checkRestoredCopy(params);
+    } catch (const std::exception& error) {
+      problems += name.toStdString() + " does not restore: " + admin::reasonOf(error).toStdString() + "; ";
+    }
+  }
+  return problems;
+}
+
 namespace {
 
 TEST(StoppedBackupOrDeletion, LeavesTheOldOrTheNewDatabaseWhole) {
@@ -39,9 +71,10 @@ TEST(StoppedBackupOrDeletion, LeavesTheOldOrTheNewDatabaseWhole) {
     bool newer;  // the stop comes after the change is durable
   };
   const Case cases[] = {
-      {"repair-before-commit", "backup", false},         {"backup-written", "backup", true},
-      {"restore-temp-written", "backup", true},          {"restore-swapped", "backup", true},
-      {"deletion-before-commit", "delete-group", false},
+      {"repair-before-commit", "backup", false}, {"backup-temp-written", "backup", true},
+      {"backup-before-rename", "backup", true},  {"backup-renamed", "backup", true},
+      {"backup-written", "backup", true},        {"restore-temp-written", "backup", true},
+      {"restore-swapped", "backup", true},       {"deletion-before-commit", "delete-group", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.step);
@@ -64,6 +97,7 @@ TEST(StoppedBackupOrDeletion, LeavesTheOldOrTheNewDatabaseWhole) {
     // What the program does at its start, before the database opens.
     admin::removeRestoreLeftover(path);
     EXPECT_FALSE(QFileInfo::exists(admin::restoreTempPath(path)));
+    EXPECT_EQ(archiveProblems(archive.path()), "");
     shell::Db db;
     shell::ConnectionParams params;
     params.databaseName = path;

@@ -162,6 +162,48 @@ TEST(RestoreFromFile, ReplacesTheDatabaseOnlyWithAWholeBackupOfThisProgram) {
   EXPECT_TRUE(QFileInfo(restored.backupFile).size() > 0);
 }
 
+// A backup gets its name only whole; what is not a whole backup is told apart
+// by its start, and the start-up removes only the temporary backups a stop left.
+TEST(BackupFile, IsNamedOnlyWholeAndReadsBackAsABackup) {
+  testsupport::TestDatabase base;
+  QTemporaryDir archive;
+  const QString good = archive.filePath("good.bak");
+  admin::makeBackup(base.db(), good, false);
+  EXPECT_EQ(names(archive.path()), QStringList({"good.bak"}));
+  EXPECT_THROW(admin::makeBackup(base.db(), good, false), std::runtime_error);
+
+  QFile goodFile(good);
+  ASSERT_TRUE(goodFile.open(QIODevice::ReadOnly));
+  const QByteArray whole = goodFile.readAll();
+  QFile database(base.path());
+  ASSERT_TRUE(database.open(QIODevice::ReadOnly));
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    bool backup;
+  };
+  const Case cases[] = {
+      {"whole", whole, true},
+      {"empty", {}, false},
+      {"header cut short", whole.left(40), false},
+      {"text", "not a backup at all, only some words", false},
+      {"a database file", database.read(64 * 1024), false},
+  };
+  QTemporaryDir folder;
+  for (const Case& c : cases) {
+    QFile file(folder.filePath(QString::fromUtf8(c.name)));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(c.bytes);
+    file.close();
+    EXPECT_EQ(admin::isBackupFile(file.fileName()), c.backup) << c.name;
+  }
+
+  for (const char* name : {"a.bak.incomplete", "b.BAK.incomplete", "c.bak", "d.incomplete", "e.txt"})
+    touch(archive.filePath(name), QDateTime::currentDateTime());
+  EXPECT_EQ(admin::removeBackupLeftovers(archive.path()).size(), 2);
+  EXPECT_EQ(names(archive.path()), QStringList({"c.bak", "d.incomplete", "e.txt", "good.bak"}));
+}
+
 TEST(RestoreFromFile, RefusesABackupOfANewerSchema) {
   testsupport::TestDatabase base;
   shell::Db& db = base.db();

@@ -1,8 +1,10 @@
 // A desk without a screen for the exchange drills, stopped dead at each named step:
 //   exchange_drill catalogue --database D --file F     the catalogue file imported and committed
 //   exchange_drill purchase --database D --file F      the purchase file imported into a new receipt
-//   exchange_drill received --database D --file F      the received database put in place of D
-// Prints "done" or "failed <text>".
+//   exchange_drill received --database D --file F [--archive A] [--now T]
+//                                                      the exchange folder of F taken up by the dispatcher at T
+//                                                      (ISO): a received database or backup put in place of D
+// Prints "told <text>" for each message, then "done" or "failed <text>".
 #include "admin/exchange_folder.h"
 #include "catalog/catalog_import.h"
 #include "receipt/purchase_csv.h"
@@ -10,7 +12,9 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <cstdio>
 
 namespace {
@@ -31,7 +35,7 @@ QByteArray contents(const QString& path) {
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
   QCommandLineParser parser;
-  for (const char* name : {"database", "file"})
+  for (const char* name : {"database", "file", "archive", "now"})
     parser.addOption(QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("value")));
   parser.addPositionalArgument(QStringLiteral("command"), QString());
   parser.process(application);
@@ -59,8 +63,21 @@ int main(int argc, char** argv) {
       const receipt::PurchaseImport import = receipt::importPurchase(db, read.rows, options, document);
       if (!import.ok) return say("failed", import.message, 1);
     } else if (command == u"received") {
-      const admin::SwapOutcome swap = admin::replaceWithReceived(db, file, QDateTime::currentDateTime(), {}, nullptr);
-      if (!swap.ok) return say("failed", swap.message, 1);
+      admin::ExchangeFolderContext context{db};
+      context.folder = QFileInfo(file).absolutePath();
+      context.backup.archFolder = parser.value(QStringLiteral("archive"));
+      if (parser.isSet(QStringLiteral("now")))
+        context.now = QDateTime::fromString(parser.value(QStringLiteral("now")), Qt::ISODate);
+      admin::ExchangeFolderHooks hooks;
+      QStringList told;
+      hooks.tell = [&](const QString& text) {
+        told << text;
+        say("told", text, 0);
+      };
+      const admin::ExchangeFileKind kind = admin::YaChangeDB(context, hooks);
+      if (kind != admin::ExchangeFileKind::Database && kind != admin::ExchangeFileKind::Backup)
+        return say("failed", QStringLiteral("no received database"), 1);
+      if (!told.isEmpty()) return say("failed", told.join(u'\n'), 1);
     } else {
       return say("failed", QStringLiteral("no such command: ") + command, 2);
     }

@@ -1,8 +1,10 @@
 // The exchange folder dispatcher: the files it takes in their order, a received database checked before it replaces the
-// live one (and the old one put back), and the exchange imports stopped dead at each named step.
+// live one (and the old one put back), a received file applied once, and the exchange stopped dead at each named step.
 #include "admin/exchange_folder.h"
 
 #include "support/test_database.h"
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -13,6 +15,7 @@
 namespace admintest {
 // backup_drill_test.cpp
 bool killedAt(const QStringList& arguments, const char* step, const char* program);
+std::string archiveProblems(const QString& archive);
 }  // namespace admintest
 
 namespace exchangefoldertest {
@@ -120,11 +123,12 @@ TEST(ReceivedDatabase, ReplacesTheLiveOneOnlyWhenItIsSound) {
     const char* name;
     int version;  // 0: a damaged file
     bool replaced;
+    bool setAside = false;  // refused for good: moved out of the dispatcher's way
   };
   const Case cases[] = {
       {"sound", admin::kSchemaVersion, true},
-      {"damaged", 0, false},
-      {"newer program", admin::kSchemaVersion + 1, false},
+      {"damaged", 0, false, true},
+      {"newer program", admin::kSchemaVersion + 1, false, true},
       {"older, upgrade declined: the old one put back", admin::kSchemaVersion - 1, false},
   };
   for (const Case& c : cases) {
@@ -149,29 +153,95 @@ TEST(ReceivedDatabase, ReplacesTheLiveOneOnlyWhenItIsSound) {
     EXPECT_EQ(outcome.ok, c.replaced) << outcome.message.toStdString();
     ASSERT_TRUE(db.isConnected());
     EXPECT_EQ(marker(db), c.replaced ? QStringLiteral("new") : QStringLiteral("old"));
-    EXPECT_EQ(QFileInfo::exists(received), !c.replaced);
+    EXPECT_EQ(QFileInfo::exists(received), !c.replaced && !c.setAside);
     EXPECT_FALSE(QFileInfo::exists(admin::restoreTempPath(live)));
     if (c.replaced) {
       EXPECT_TRUE(QFileInfo::exists(home.filePath("05_03_24_100102_shop.fdb")));
     } else {
       EXPECT_FALSE(outcome.message.isEmpty());
     }
+    const QString refused = received + ".refused_20240305_100102";
+    EXPECT_EQ(QFileInfo::exists(refused), c.setAside);
+    if (c.setAside) {
+      EXPECT_TRUE(outcome.message.contains(QDir::toNativeSeparators(refused))) << outcome.message.toStdString();
+      EXPECT_EQ(admin::findExchangeFile(exchange.path(), QDate(2024, 3, 5), 1).kind, admin::ExchangeFileKind::None);
+    }
   }
 }
 
-TEST(StoppedExchange, LeavesTheOldOrTheNewDatabaseWholeAndTheFileInPlace) {
+void addWork(const QString& live) {
+  shell::Db db;
+  shell::ConnectionParams params;
+  params.databaseName = live;
+  db.open(params);
+  db.exec(QStringLiteral("insert into TNOMENKL (FID, FKOD, FDESCR) values (90001, '90001', 'work')"));
+  db.commit();
+}
+
+int work(shell::Db& db) {
+  const int rows = db.scalar(QStringLiteral("select count(*) from TNOMENKL where FID = 90001")).toInt();
+  db.commit();
+  return rows;
+}
+
+// The same received file found again once applied (as a stop before its
+// removal leaves it): refused with the time it was applied, the work done
+// since kept, the file moved aside. Both kinds of received file.
+TEST(ReceivedFile, IsAppliedOnlyOnce) {
+  for (const bool backup : {false, true}) {
+    SCOPED_TRACE(backup ? "backup" : "database");
+    QTemporaryDir home, exchange, archive, source;
+    const QString live = databaseWith(home.filePath("shop.fdb"), QStringLiteral("old"));
+    const QString received = exchange.filePath(backup ? "derado7re.bak" : "DERADO7RE.FDB");
+    {
+      testsupport::TestDatabase fresh(databaseWith(source.filePath("new.fdb"), QStringLiteral("new")));
+      if (backup) admin::makeBackup(fresh.db(), received, false);
+    }
+    if (!backup) databaseWith(received, QStringLiteral("new"));
+    // A second name of the same file: it comes back with its size and time.
+    const QString spare = source.filePath("spare");
+    ASSERT_EQ(::link(QFile::encodeName(received).constData(), QFile::encodeName(spare).constData()), 0);
+
+    shell::Db db;
+    shell::ConnectionParams params;
+    params.databaseName = live;
+    db.open(params);
+    admin::ExchangeFolderContext context{db};
+    context.folder = exchange.path();
+    context.backup.archFolder = archive.path();
+    context.now = QDateTime(QDate(2024, 3, 5), QTime(10, 1, 2));
+    QStringList told;
+    admin::ExchangeFolderHooks hooks;
+    hooks.tell = [&](const QString& text) { told << text; };
+    admin::YaChangeDB(context, hooks);
+    ASSERT_TRUE(told.isEmpty()) << told.join('\n').toStdString();
+    EXPECT_EQ(marker(db), "new");
+    EXPECT_FALSE(QFileInfo::exists(received));
+    db.exec(QStringLiteral("insert into TNOMENKL (FID, FKOD, FDESCR) values (90001, '90001', 'work')"));
+    db.commit();
+
+    ASSERT_TRUE(QFile::rename(spare, received));
+    context.now = context.now.addDays(1);
+    admin::YaChangeDB(context, hooks);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains("05.03.2024 в 10:01:02")) << told[0].toStdString();
+    const QString applied = received + ".applied_20240305_100102";
+    EXPECT_TRUE(told[0].contains(QDir::toNativeSeparators(applied))) << told[0].toStdString();
+    EXPECT_TRUE(QFileInfo::exists(applied));
+    EXPECT_EQ(work(db), 1);
+    EXPECT_EQ(admin::YaChangeDB(context, hooks), admin::ExchangeFileKind::None);
+  }
+}
+
+TEST(StoppedExchange, LeavesTheOldDatabaseWholeAndTheFileInPlace) {
   struct Case {
     const char* step;
     const char* command;
-    QByteArray file;  // the exchange file; empty: a received database
-    bool newer;
+    QByteArray file;
   };
   const Case cases[] = {
-      {"import-before-commit", "catalogue", "Бытовая химия;;;;;;;;;;;;;;;;0_15;\nМыло;;шт.;10;20;;;500;;;;;;;;;t;\n",
-       false},
-      {"purchase-goods-before-commit", "purchase", "Мыло;;;10;20;3\nКрем;;;1;2;1\n", false},
-      {"exchange-db-set-aside", "received", {}, false},
-      {"exchange-db-moved-in", "received", {}, true},
+      {"import-before-commit", "catalogue", "Бытовая химия;;;;;;;;;;;;;;;;0_15;\nМыло;;шт.;10;20;;;500;;;;;;;;;t;\n"},
+      {"purchase-goods-before-commit", "purchase", "Мыло;;;10;20;3\nКрем;;;1;2;1\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.step);
@@ -186,11 +256,8 @@ TEST(StoppedExchange, LeavesTheOldOrTheNewDatabaseWholeAndTheFileInPlace) {
       db.exec(QStringLiteral("insert into TPGROUP (FID, FKOD, FDESCR, FUD) values (7, '7', 'Группа', 0)"));
       db.commit();
     }
-    const QString file =
-        exchange.filePath(c.file.isEmpty() ? QStringLiteral("DERADO7RE.FDB") : QStringLiteral("in.csv"));
-    if (c.file.isEmpty()) {
-      databaseWith(file, QStringLiteral("new"));
-    } else {
+    const QString file = exchange.filePath(QStringLiteral("in.csv"));
+    {
       QFile out(file);
       ASSERT_TRUE(out.open(QIODevice::WriteOnly));
       out.write(c.file);
@@ -202,13 +269,89 @@ TEST(StoppedExchange, LeavesTheOldOrTheNewDatabaseWholeAndTheFileInPlace) {
     shell::ConnectionParams params;
     params.databaseName = live;
     db.open(params);
-    EXPECT_EQ(marker(db), c.newer ? QStringLiteral("new") : QStringLiteral("old"));
+    EXPECT_EQ(marker(db), QStringLiteral("old"));
     // Nothing of an import half there.
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from TNOMENKL where FDESCR in ('Мыло', 'Крем')")).toInt(), 0);
-    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from TPGROUP where FID in (7, 15)")).toInt(), c.newer ? 0 : 1);
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from TPGROUP where FID in (7, 15)")).toInt(), 1);
     db.commit();
     // The file is still where it came: the next call finds it again.
     EXPECT_TRUE(QFileInfo::exists(file));
+  }
+}
+
+// A desk stopped dead at each step of taking up a received database or
+// backup: the next call applies the file once when the stop came before the
+// swap, and refuses it, saying when it was applied, when it came after; the
+// work done in between is never lost to a second swap.
+TEST(StoppedReceivedFile, IsAppliedOnceWhateverTheStop) {
+  struct Case {
+    const char* step;
+    bool backup;
+    bool swapped;
+  };
+  const Case cases[] = {
+      {"exchange-db-checked", false, false}, {"exchange-db-set-aside", false, false},
+      {"exchange-db-moved-in", false, true}, {"backup-temp-written", true, false},
+      {"backup-renamed", true, false},       {"restore-temp-written", true, false},
+      {"restore-swapped", true, true},       {"exchange-backup-restored", true, true},
+  };
+  QTemporaryDir source;
+  const QString receivedBackup = source.filePath("new.bak");
+  {
+    testsupport::TestDatabase fresh(databaseWith(source.filePath("new.fdb"), QStringLiteral("new")));
+    admin::makeBackup(fresh.db(), receivedBackup, false);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step);
+    QTemporaryDir home, exchange, archive;
+    const QString live = databaseWith(home.filePath("shop.fdb"), QStringLiteral("old"));
+    const QString file = exchange.filePath(c.backup ? "derado7re.bak" : "DERADO7RE.FDB");
+    if (c.backup) {
+      ASSERT_TRUE(QFile::copy(receivedBackup, file));
+    } else {
+      databaseWith(file, QStringLiteral("new"));
+    }
+    ASSERT_TRUE(admintest::killedAt(
+        {"received", "--database", live, "--file", file, "--archive", archive.path(), "--now", "2024-03-05T10:01:02"},
+        c.step, EXCHANGE_DRILL));
+    // The start-up: the leftovers of the stop removed before the database opens.
+    admin::removeRestoreLeftover(live);
+    EXPECT_EQ(admintest::archiveProblems(archive.path()), "");
+    EXPECT_TRUE(QFileInfo::exists(file));
+    {
+      shell::Db db;
+      shell::ConnectionParams params;
+      params.databaseName = live;
+      db.open(params);
+      EXPECT_EQ(marker(db), c.swapped ? QStringLiteral("new") : QStringLiteral("old"));
+    }
+    addWork(live);
+
+    shell::Db db;
+    shell::ConnectionParams params;
+    params.databaseName = live;
+    db.open(params);
+    admin::ExchangeFolderContext context{db};
+    context.folder = exchange.path();
+    context.backup.archFolder = archive.path();
+    context.now = QDateTime(QDate(2024, 3, 5), QTime(11, 0));
+    QStringList told;
+    admin::ExchangeFolderHooks hooks;
+    hooks.tell = [&](const QString& text) { told << text; };
+    EXPECT_EQ(admin::YaChangeDB(context, hooks),
+              c.backup ? admin::ExchangeFileKind::Backup : admin::ExchangeFileKind::Database);
+    ASSERT_TRUE(db.isConnected());
+    EXPECT_EQ(marker(db), QStringLiteral("new"));
+    if (c.swapped) {
+      ASSERT_EQ(told.size(), 1);
+      EXPECT_TRUE(told[0].contains("05.03.2024 в 10:01:02")) << told[0].toStdString();
+      EXPECT_EQ(work(db), 1) << "the work done after the swap is kept";
+    } else {
+      EXPECT_TRUE(told.isEmpty()) << told.join('\n').toStdString();
+      EXPECT_EQ(work(db), 0) << "the file applied now";
+    }
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_EQ(admin::YaChangeDB(context, hooks), admin::ExchangeFileKind::None);
   }
 }
 
