@@ -84,7 +84,9 @@ QStringList copySettingsFiles(const QString& databaseFolder, const QString& arch
     if (found.isEmpty()) continue;
     const QString target = QDir(archFolder).filePath(u'_' + stamp + u'_' + name);
     if (QFileInfo::exists(target)) continue;
-    if (QFile::copy(source.filePath(found.first()), target)) copies << target;
+    // Whole or not at all: a copy cut short by a full disk would be taken
+    // for the settings when the shop restores them.
+    if (shell::copyWholeFile(source.filePath(found.first()), target).isEmpty()) copies << target;
   }
   return copies;
 }
@@ -181,7 +183,15 @@ QString restoreTempPath(const QString& databasePath) { return databasePath + QSt
 
 bool removeRestoreLeftover(const QString& databasePath) {
   const QString temp = restoreTempPath(databasePath);
-  return QFileInfo::exists(temp) && QFile::remove(temp);
+  bool removed = QFileInfo::exists(temp) && QFile::remove(temp);
+  // A received database stopped while it was being copied beside the live one.
+  const QFileInfo tempFile(temp);
+  const QDir folder = tempFile.dir();
+  for (const QString& part :
+       folder.entryList({u'.' + tempFile.fileName() + QStringLiteral(".*") + QLatin1String(shell::kWholeFileSuffix)},
+                        QDir::Files | QDir::Hidden))
+    removed = QFile::remove(folder.filePath(part)) || removed;
+  return removed;
 }
 
 void writeDatabaseNote(const shell::ConnectionParams& params, const QString& note) {

@@ -1,6 +1,7 @@
 #include "admin/exchange_folder.h"
 
 #include "shell/drill_points.h"
+#include "shell/whole_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,7 +40,7 @@ bool keepUnder(const QString& live, const QString& kept) {
   std::error_code error;
   std::filesystem::create_hard_link(QFile::encodeName(live).toStdString(), QFile::encodeName(kept).toStdString(),
                                     error);
-  return !error || QFile::copy(live, kept);
+  return !error || shell::copyWholeFile(live, kept).isEmpty();
 }
 
 // "dd_MM_yy_HHmmss_<live name>", a count added when a stop left that name.
@@ -134,7 +135,10 @@ SwapOutcome replaceWithReceived(shell::Db& db, const QString& received, const QD
   if (!shell::ConnectionParams::isEmbeddedHost(live.hostName) || !QFileInfo::exists(live.databaseName))
     return refuse(QStringLiteral("файл рабочей базы данных не на этом компьютере"));
   QFile::remove(temp.databaseName);
-  if (!QFile::copy(received, temp.databaseName)) return refuse(QStringLiteral("файл не скопирован"));
+  // A copy cut short (a full disk) is refused as such, not taken for a
+  // damaged received file.
+  if (const QString copied = shell::copyWholeFile(received, temp.databaseName); !copied.isEmpty())
+    return refuse(copied);
   QFile(temp.databaseName).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
   try {
     outcome.version = checkRestoredCopy(temp);

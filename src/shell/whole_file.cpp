@@ -127,6 +127,22 @@ QString writeWholeFile(const QString& path, const QByteArray& bytes) {
   return file.error();
 }
 
+QString copyWholeFile(const QString& source, const QString& path) {
+  QFile from(source);
+  if (!from.open(QIODevice::ReadOnly))
+    return QStringLiteral("Файл %1 не прочитан: %2").arg(shown(source), from.errorString());
+  WholeFile file(path);
+  if (!file.open()) return file.error();
+  QByteArray piece(kBufferSize, Qt::Uninitialized);
+  for (;;) {
+    const qint64 read = from.read(piece.data(), piece.size());
+    if (read < 0) return QStringLiteral("Файл %1 не прочитан: %2").arg(shown(source), from.errorString());
+    if (read == 0) break;
+    if (file.write(piece.constData(), read) != read) return file.error();
+  }
+  return file.commit() ? QString() : file.error();
+}
+
 WholeFile::WholeFile(QString path) : path_(std::move(path)) {}
 
 WholeFile::~WholeFile() {

@@ -73,6 +73,11 @@ class WholeFile : public QIODevice {
 // success, else the Russian message naming the file and the reason.
 QString writeWholeFile(const QString& path, const QByteArray& bytes);
 
+// Copies `source` as the whole content of `path` through WholeFile, read in
+// pieces so that a database-sized file needs no memory of its size: empty on
+// success, else the Russian message (an unreadable source is named as such).
+QString copyWholeFile(const QString& source, const QString& path);
+
 // For a library that writes a file by name itself (a spreadsheet writer): a
 // fresh name in the target's folder to write to, and afterwards the file
 // written there synced and renamed over the target. On failure the written

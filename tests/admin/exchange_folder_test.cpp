@@ -2,6 +2,7 @@
 // live one (and the old one put back), a received file applied once, and the exchange stopped dead at each named step.
 #include "admin/exchange_folder.h"
 
+#include "support/small_disk.h"
 #include "support/test_database.h"
 
 #include <unistd.h>
@@ -167,6 +168,33 @@ TEST(ReceivedDatabase, ReplacesTheLiveOneOnlyWhenItIsSound) {
       EXPECT_EQ(admin::findExchangeFile(exchange.path(), QDate(2024, 3, 5), 1).kind, admin::ExchangeFileKind::None);
     }
   }
+}
+
+// A disk too full for the copy beside the live database: the received file is
+// sound, so it stays where it is for another try, and no piece of the copy is left.
+TEST(ReceivedDatabase, ACopyCutShortByAFullDiskLeavesTheFileForAnotherTry) {
+  const qint64 size = QFileInfo(testsupport::templateDatabasePath()).size();
+  testsupport::SmallDisk disk(size + size / 2);
+  DERADO7RE_NEED_SMALL_DISK(disk);
+  QTemporaryDir exchange;
+  const QString live = databaseWith(disk.file("shop.fdb"), QStringLiteral("old"));
+  const QString received = databaseWith(exchange.filePath("DERADO7RE.FDB"), QStringLiteral("new"));
+  shell::Db db;
+  shell::ConnectionParams params;
+  params.databaseName = live;
+  db.open(params);
+  const admin::SwapOutcome outcome =
+      admin::replaceWithReceived(db, received, QDateTime(QDate(2024, 3, 5), QTime(10, 1, 2)), {}, nullptr);
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_TRUE(outcome.message.contains(QStringLiteral("недостаточно места на диске"))) << outcome.message.toStdString();
+  EXPECT_TRUE(QFileInfo::exists(received));
+  EXPECT_EQ(marker(db), QStringLiteral("old"));
+  db.close();
+  EXPECT_EQ(disk.entries(), QStringList{QStringLiteral("shop.fdb")});
+  // What a stop in the middle of the copy would leave, gone at the next start.
+  ASSERT_TRUE(disk.put(QStringLiteral(".shop.fdb.restoring.k3x.part"), "piece"));
+  admin::removeRestoreLeftover(live);
+  EXPECT_EQ(disk.entries(), QStringList{QStringLiteral("shop.fdb")});
 }
 
 void addWork(const QString& live) {
