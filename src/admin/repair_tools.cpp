@@ -3,10 +3,10 @@
 #include "catalog/barcode_store.h"
 #include "shell/posting_unit.h"
 #include "shell/shared_routines.h"
+#include "shell/whole_file.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 #include <QStringDecoder>
 
@@ -110,10 +110,9 @@ ServiceOutcome markUnposted(shell::Db& db, CheckedJournal journal, const QString
     for (const QString& number : numbers) db.execPrepared(update, {number});
     commitUnit(unit, beforeCommit);
   }
-  QSaveFile report(reportPath);
   const QByteArray text = numbers.isEmpty() ? QByteArray() : (numbers.join(QStringLiteral("\r\n")) + "\r\n").toUtf8();
-  if (!report.open(QIODevice::WriteOnly) || report.write(text) != text.size() || !report.commit())
-    return {true, QStringLiteral("Отметки сделаны, но файл %1 не записан.").arg(reportPath)};
+  if (const QString error = shell::writeWholeFile(reportPath, text); !error.isEmpty())
+    return {true, QStringLiteral("Отметки сделаны, но список документов не сохранён. ") + error};
   const QString what =
       journal == CheckedJournal::Sales ? QStringLiteral("Сбойные продажи") : QStringLiteral("Сбойные закупки");
   const QFileInfo info(reportPath);

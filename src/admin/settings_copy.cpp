@@ -1,10 +1,10 @@
 #include "admin/settings_copy.h"
 
 #include "shell/db_error.h"
+#include "shell/whole_file.h"
 
 #include <QFileInfo>
 #include <QList>
-#include <QSaveFile>
 #include <QSqlQuery>
 
 namespace admin {
@@ -119,11 +119,8 @@ SettingsCopyResult restoreSettingsFromTable(shell::Db& db, const QString& iniPat
     result.error = error.text();
     return result;
   }
-  QSaveFile file(iniPath);
-  if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-    result.error = QStringLiteral("Не удалось записать файл %1: %2").arg(iniPath, file.errorString());
-    return result;
-  }
+  result.error = shell::writeWholeFile(iniPath, text);
+  if (!result.error.isEmpty()) return result;
   result.ok = true;
   return result;
 }

@@ -1,9 +1,9 @@
 #include "admin/store_exchange.h"
 
 #include "catalog/catalog_csv.h"
+#include "shell/whole_file.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -134,12 +134,7 @@ QString writeTransferFile(const TransferBuffer& buffer, const QString& path) {
           .arg(row.value(documentColumn).toString().trimmed(), row.value(lineColumn).toString());
     bytes += encoded + "\r\n";
   }
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly))
-    return QStringLiteral("Файл %1 не создан: %2").arg(QFileInfo(path).absoluteFilePath(), file.errorString());
-  if (file.write(bytes) != bytes.size() || !file.commit())
-    return QStringLiteral("Файл %1 не записан: %2").arg(QFileInfo(path).absoluteFilePath(), file.errorString());
-  return {};
+  return shell::writeWholeFile(QFileInfo(path).absoluteFilePath(), bytes);
 }
 
 }  // namespace admin

@@ -5,9 +5,9 @@
 #include "shell/message_table.h"
 #include "shell/posting_unit.h"
 #include "shell/program_folder.h"
+#include "shell/whole_file.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <array>
 #include <utility>
@@ -229,17 +229,16 @@ UsersFileRead UsersFile::read() const {
 }
 
 UsersFileChange UsersFile::save(const std::vector<Line>& lines) const {
-  QSaveFile file(path_);
-  if (file.open(QIODevice::WriteOnly)) {
-    for (const Line& line : lines) {
-      file.write(line.bytes);
-      // A line found cut short stays so (it is always the last one): a line
-      // end added now would make it pass for a whole record.
-      if (line.terminated || &line != &lines.back()) file.write("\r\n");
-    }
-    if (file.commit()) return {true, {}};
+  QByteArray bytes;
+  for (const Line& line : lines) {
+    bytes += line.bytes;
+    // A line found cut short stays so (it is always the last one): a line
+    // end added now would make it pass for a whole record.
+    if (line.terminated || &line != &lines.back()) bytes += "\r\n";
   }
-  return {false, QStringLiteral("Не удалось записать файл паролей %1: %2").arg(path_, file.errorString())};
+  const QString error = shell::writeWholeFile(path_, bytes);
+  if (error.isEmpty()) return {true, {}};
+  return {false, QStringLiteral("Список пользователей не сохранён. ") + error};
 }
 
 UsersFileChange UsersFile::add(const NewUser& user, const shell::MessageTable& messages) {

@@ -108,9 +108,9 @@ class UsersFile {
 
   UsersFileRead read() const;
 
-  // The users window's commands. Each rewrites the whole file through a
-  // save file, so a failed write leaves the old file as it was; lines that
-  // cannot be read are carried over byte for byte.
+  // The users window's commands. Each rewrites the whole file through the
+  // program's one writer of whole files, so a failed write leaves the old
+  // file as it was; lines that cannot be read are carried over byte for byte.
   // A new user becomes the first line.
   UsersFileChange add(const NewUser& user, const shell::MessageTable& messages);
   // New password, full name and cashier number of `user` (found by login and role mark).

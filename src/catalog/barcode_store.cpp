@@ -5,13 +5,13 @@
 #include "shell/db_error.h"
 #include "shell/posting_unit.h"
 #include "shell/text_input.h"
+#include "shell/whole_file.h"
 
 #include <QDataStream>
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSqlQuery>
 #include <QTextStream>
 
@@ -58,8 +58,8 @@ QString withoutPadding(const QString& text) {
 // ---------------------------------------------------------------------------
 
 QString writeDatasetFile(const QString& path, const DatasetFile& data) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return QStringLiteral("Не удалось записать файл %1").arg(fileName(path));
+  shell::WholeFile file(path);
+  if (!file.open()) return file.error();
   QDataStream out(&file);
   out.setVersion(QDataStream::Qt_6_0);
   out << kDatasetMagic << kDatasetVersion << static_cast<quint32>(data.columns.size());
@@ -96,8 +96,8 @@ QString writeDatasetFile(const QString& path, const DatasetFile& data) {
       }
     }
   }
-  if (out.status() != QDataStream::Ok || !file.commit())
-    return QStringLiteral("Не удалось записать файл %1").arg(fileName(path));
+  // The stream writes only through the file: a refused write is the file's error.
+  if (!file.commit()) return file.error();
   return {};
 }
 
@@ -285,9 +285,8 @@ QStringList BarcodeStore::conflicts(const std::vector<BarcodeRow>& rows, const Q
 
 QString BarcodeStore::exportList(const QString& path) {
   const std::vector<BarcodeRow> rows = list({BarcodeListQuery::Filter::All, {}, BarcodeListQuery::Order::ByCode});
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-    return QStringLiteral("Не удалось записать файл %1").arg(fileName(path));
+  shell::WholeFile file(path);
+  if (!file.open()) return file.error();
   QTextStream out(&file);
   QString line;
   bool started = false;
@@ -305,7 +304,7 @@ QString BarcodeStore::exportList(const QString& path) {
   }
   out << line << ";\n";
   out.flush();
-  if (!file.commit()) return QStringLiteral("Не удалось записать файл %1").arg(fileName(path));
+  if (!file.commit()) return file.error();
   return {};
 }
 

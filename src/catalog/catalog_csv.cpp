@@ -4,11 +4,11 @@
 #include "shell/ini_file.h"
 #include "shell/logs.h"
 #include "shell/shell_services.h"
+#include "shell/whole_file.h"
 
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSqlQuery>
 #include <algorithm>
 #include <cmath>
@@ -108,30 +108,24 @@ QString goodsLine(const QSqlQuery& row, const QString& sep) {
   return fields.join(u';') + u';';
 }
 
-// The target is written through a save file: it is replaced only when every
-// line went out, so a failure never leaves a half catalogue for the importer.
+// The target is written whole, line by line as the rows come: it is replaced
+// only when every line went out, so a failure never leaves a half catalogue
+// for the importer.
 class CsvWriter {
  public:
   explicit CsvWriter(const QString& path) : file_(path) {}
 
-  bool open() { return file_.open(QIODevice::WriteOnly) || fail(); }
+  bool open() { return file_.open(); }
   bool writeLine(const QString& line) {
     const QByteArray bytes = encodeWindows1251(line) + "\r\n";
-    return file_.write(bytes) == bytes.size() || fail();
+    return file_.write(bytes) == bytes.size();
   }
-  bool commit() { return file_.commit() || fail(); }
-  void discard() { file_.cancelWriting(); }
-  QString error() const { return error_; }
+  bool commit() { return file_.commit(); }
+  void discard() { file_.cancel(); }
+  QString error() const { return file_.error(); }
 
  private:
-  bool fail() {
-    if (error_.isEmpty()) error_ = QStringLiteral("Файл %1 не записан: %2").arg(file_.fileName(), file_.errorString());
-    file_.cancelWriting();
-    return false;
-  }
-
-  QSaveFile file_;
-  QString error_;
+  shell::WholeFile file_;
 };
 
 QString separatorOf(const CatalogCsvOptions& options) {

@@ -1,9 +1,9 @@
 #include "catalog/goods_pictures.h"
 #include "shell/program_folder.h"
+#include "shell/whole_file.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace catalog {
 
@@ -51,12 +51,8 @@ PictureStoreResult storePicture(const QString& programFolder, const QString& cod
   }
   result.error = pictureLocationProblem(programFolder, path);
   if (!result.error.isEmpty()) return result;
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(jpegBytes) != jpegBytes.size() || !file.commit()) {
-    result.error =
-        QStringLiteral("Не удалось записать файл %1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
-    return result;
-  }
+  result.error = shell::writeWholeFile(path, jpegBytes);
+  if (!result.error.isEmpty()) return result;
   result.ok = true;
   result.path = path;
   return result;

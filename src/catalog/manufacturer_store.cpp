@@ -3,13 +3,12 @@
 #include "catalog/barcode_store.h"
 #include "shell/posting_unit.h"
 #include "shell/text_input.h"
+#include "shell/whole_file.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSqlQuery>
 #include <QStringConverter>
-#include <QTextStream>
 
 namespace catalog {
 
@@ -140,15 +139,9 @@ ManufacturerImportResult ManufacturerStore::importLines(const QStringList& lines
 }
 
 QString ManufacturerStore::writeListFile(const QString& path, const QStringList& lines) {
-  QSaveFile file(path);
-  if (file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-    QTextStream out(&file);
-    out.setEncoding(QStringConverter::Utf8);
-    for (const QString& line : lines) out << line << '\n';
-    out.flush();
-    if (file.commit()) return {};
-  }
-  return QStringLiteral("Не удалось записать файл %1").arg(QFileInfo(path).fileName());
+  QByteArray bytes;
+  for (const QString& line : lines) bytes += line.toUtf8() + '\n';
+  return shell::writeWholeFile(path, bytes);
 }
 
 QString ManufacturerStore::readListFile(const QString& path, QStringList& lines) {

@@ -1,12 +1,10 @@
 #include "fiscal/cash_shift.h"
 
 #include "shell/posting_unit.h"
+#include "shell/whole_file.h"
 
-#include <unistd.h>
 #include <QFile>
 #include <QLocale>
-#include <cerrno>
-#include <cstring>
 
 namespace fiscal {
 
@@ -149,32 +147,16 @@ ZFileResult writeZReportFile(const QString& path, const QStringList& lines, QStr
   QByteArray text;
   for (const QString& line : lines) text += line.toUtf8() + "\r\n";
   text += "\f\r\n";
-  const auto failed = [error](const QString& reason) {
-    if (error) *error = QStringLiteral("Z-отчёт в файл не записан: ") + reason;
-    return ZFileResult::Failed;
-  };
-  QFile file(path);
-  // NewOnly: a file made meanwhile by someone else is not replaced either.
-  if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+  // Written beside and renamed when whole and on the disk: neither a full disk
+  // nor a stop part-way leaves a part of the report standing as the report.
+  shell::WholeFile file(path);
+  if (file.open() && file.write(text) == text.size()) {
+    // A file made meanwhile by someone else is not replaced either.
     if (QFile::exists(path)) return ZFileResult::Exists;
-    return failed(file.errorString());
+    if (file.commit()) return ZFileResult::Written;
   }
-  // Written means on the disk: a full disk may only show at the flush, the
-  // sync or the close, and a part of the report must not stand as the report.
-  bool written = file.write(text) == text.size() && file.flush();
-  QString reason = file.errorString();
-  if (written && ::fsync(file.handle()) != 0) {
-    written = false;
-    reason = QString::fromLocal8Bit(std::strerror(errno));
-  }
-  file.close();
-  if (written && file.error() != QFileDevice::NoError) {
-    written = false;
-    reason = file.errorString();
-  }
-  if (written) return ZFileResult::Written;
-  file.remove();
-  return failed(reason);
+  if (error) *error = QStringLiteral("Z-отчёт в файл не записан: ") + file.error();
+  return ZFileResult::Failed;
 }
 
 std::vector<PeriodRow> periodList(shell::Db& db, CashDirection direction, const QDate& from, const QDate& to,

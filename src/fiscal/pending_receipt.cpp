@@ -1,11 +1,12 @@
 #include "fiscal/pending_receipt.h"
 
+#include "shell/whole_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace fiscal {
 
@@ -44,7 +45,7 @@ RegisterPosition newerPosition(DeviceObject& drv) {
 
 QString pendingReceiptPath(const Devices& devices) { return devices.filePath(QStringLiteral("pending_receipt.json")); }
 
-bool writePendingReceipt(const Devices& devices, const PendingReceipt& note) {
+QString writePendingReceipt(const Devices& devices, const PendingReceipt& note) {
   const QString path = pendingReceiptPath(devices);
   QDir().mkpath(QFileInfo(path).absolutePath());
   QJsonObject object{{QStringLiteral("kind"), note.kind},
@@ -53,10 +54,7 @@ bool writePendingReceipt(const Devices& devices, const PendingReceipt& note) {
                      {QStringLiteral("printed"), note.printed},
                      {QStringLiteral("fiscalNumber"), note.fiscalNumber}};
   if (note.documentsBefore) object.insert(QStringLiteral("documentsBefore"), *note.documentsBefore);
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  file.write(QJsonDocument(object).toJson(QJsonDocument::Compact));
-  return file.commit();
+  return shell::writeWholeFile(path, QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
 std::optional<PendingReceipt> readPendingReceipt(const Devices& devices) {

@@ -27,8 +27,8 @@ inline constexpr char kServicesReceipt[] = "services";
 // The note's file in the devices folder.
 QString pendingReceiptPath(const Devices& devices);
 // Writes the note whole (a new file renamed over the old one, flushed to the
-// disk); false when it could not be written.
-bool writePendingReceipt(const Devices& devices, const PendingReceipt& note);
+// disk); empty on success, else the message naming the file and the reason.
+QString writePendingReceipt(const Devices& devices, const PendingReceipt& note);
 // The note; none when there is no file. A damaged note reads as a note of an
 // unknown sale printed or not: the recovery then asks the operator to check.
 std::optional<PendingReceipt> readPendingReceipt(const Devices& devices);

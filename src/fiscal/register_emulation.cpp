@@ -1,6 +1,7 @@
 #include "fiscal/register_emulation.h"
 
 #include "fiscal/emulated_device.h"
+#include "shell/whole_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,7 +15,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -527,15 +527,12 @@ void RegisterEmulation::rewriteJournal() {
     bytes += QJsonDocument(QJsonObject{{QStringLiteral("note"), note}}).toJson(QJsonDocument::Compact) + '\n';
   if (!state_.payments.isEmpty())
     bytes += QJsonDocument(paymentsRecord(state_.payments)).toJson(QJsonDocument::Compact) + '\n';
-  const QString path = linesPath();
-  const QString fresh = path + QStringLiteral(".new");
-  QFile file(fresh);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush())
-    throw DeviceError(QStringLiteral("Файл чека ККМ %1 не записывается: %2").arg(fresh, file.errorString()));
-  file.close();
+  shell::WholeFile file(linesPath());
+  if (!file.open() || file.write(bytes) != bytes.size())
+    throw DeviceError(QStringLiteral("Чек ККМ не перенесён в журнал. ") + file.error());
+  // The journal open here is the one the rename replaces.
   closeJournal();
-  if (std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) != 0)
-    throw DeviceError(QStringLiteral("Файл чека ККМ %1 не записан: %2").arg(path, systemError()));
+  if (!file.commit()) throw DeviceError(QStringLiteral("Чек ККМ не перенесён в журнал. ") + file.error());
   linesBytes_ = bytes.size();
   journalSize_ = linesBytes_;
   journalLines_ = static_cast<int>(bytes.count('\n'));
@@ -543,15 +540,13 @@ void RegisterEmulation::rewriteJournal() {
 
 void RegisterEmulation::save() {
   const QString path = statePath();
-  // Written whole and put in place by one rename: a register never forgets
-  // half its counters. No sync to the disk: a real register keeps its own
-  // memory, and a sync a receipt would make the emulator the slowest part
-  // of a sale.
-  const QString fresh = path + QStringLiteral(".new");
-  QFile file(fresh);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+  // Written whole and put in place by one rename, through the program's one
+  // writer of whole files: a register never forgets half its counters, and a
+  // full disk is never taken for a save. Saved once a receipt, not per line.
+  shell::WholeFile file(path);
+  if (!file.open()) {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.open();
   }
   // The open receipt stays in its journal: the state says the receipt
   // before it is the last one opened.
@@ -562,12 +557,9 @@ void RegisterEmulation::save() {
     kept.insert(QStringLiteral("payments"), QJsonObject());
     kept.insert(QStringLiteral("receiptNotes"), QJsonArray());
   }
-  if (!file.isOpen() || file.write(QJsonDocument(kept).toJson()) < 0 || !file.flush())
-    throw DeviceError(QStringLiteral("Файл состояния ККМ %1 не записывается: %2").arg(fresh, file.errorString()));
-  file.close();
-  if (std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) != 0)
-    throw DeviceError(
-        QStringLiteral("Файл состояния ККМ %1 не записан: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+  const QByteArray bytes = QJsonDocument(kept).toJson();
+  if (!file.isOpen() || file.write(bytes) != bytes.size() || !file.commit())
+    throw DeviceError(QStringLiteral("Состояние ККМ не сохранено. ") + file.error());
   stateStamp_ = stampOf(path);
 }
 

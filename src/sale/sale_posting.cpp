@@ -95,13 +95,14 @@ void printFiscalReceipt(const PostingFrame& frame, Attempt& attempt) {
     fiscal::PendingReceipt note;
     note.number = attempt.sale.number;
     note.documentsBefore = fiscal::documentsBeforeReceipt(frame.fiscal);
-    attempt.noted = fiscal::writePendingReceipt(frame.fiscal.devices, note);
+    const QString noteError = fiscal::writePendingReceipt(frame.fiscal.devices, note);
+    attempt.noted = noteError.isEmpty();
     // The sale goes on: a note that could not be written only leaves a stop
     // during this receipt unexplained at the next start.
     if (!attempt.noted)
       frame.context.services.logs.WriteLog(
           shell::logTimeStamp(), QStringLiteral("Не записана отметка о печати чека продажи № ") + attempt.sale.number +
-                                     QStringLiteral(": ") + fiscal::pendingReceiptPath(frame.fiscal.devices));
+                                     QStringLiteral(": ") + noteError);
     shell::drillPoint("receipt-noted");
     try {
       const fiscal::SaleReceipt receipt = saleReceipt(frame, attempt);

@@ -140,11 +140,12 @@ void printReceipt(const Frame& frame, Attempt& attempt) {
   note.number = QString::number(attempt.number);
   note.amount = shortText(frame.amount);
   note.documentsBefore = fiscal::documentsBeforeReceipt(frame.fiscal);
-  attempt.noted = fiscal::writePendingReceipt(frame.fiscal.devices, note);
+  const QString noteError = fiscal::writePendingReceipt(frame.fiscal.devices, note);
+  attempt.noted = noteError.isEmpty();
   if (!attempt.noted)
-    frame.context.services.logs.WriteLog(shell::logTimeStamp(),
-                                         QStringLiteral("Не записана отметка о печати чека услуги № ") + note.number +
-                                             QStringLiteral(": ") + fiscal::pendingReceiptPath(frame.fiscal.devices));
+    frame.context.services.logs.WriteLog(
+        shell::logTimeStamp(),
+        QStringLiteral("Не записана отметка о печати чека услуги № ") + note.number + QStringLiteral(": ") + noteError);
   shell::drillPoint("receipt-noted");
   // A DeviceError passes to the posting, which takes everything back.
   const ReceiptOutcome outcome = printServiceReceipt(frame.fiscal, receiptOf(frame, attempt));

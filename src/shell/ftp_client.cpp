@@ -1,11 +1,11 @@
 #include "shell/ftp_client.h"
 
 #include "shell/ftp_upload.h"
+#include "shell/whole_file.h"
 
 #include <curl/curl.h>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUrl>
 #include <mutex>
 
@@ -26,8 +26,8 @@ void initialiseCurlOnce() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-size_t writeToSaveFile(char* data, size_t size, size_t count, void* target) {
-  auto* file = static_cast<QSaveFile*>(target);
+size_t writeToWholeFile(char* data, size_t size, size_t count, void* target) {
+  auto* file = static_cast<WholeFile*>(target);
   const qint64 bytes = static_cast<qint64>(size * count);
   return file->write(data, bytes) == bytes ? size * count : 0;
 }
@@ -117,9 +117,11 @@ bool FtpClient::logIn() {
 }
 
 bool FtpClient::retrieve(const QString& remoteName, const QString& localPath) {
-  QSaveFile file(localPath);
-  if (!file.open(QIODevice::WriteOnly)) {
-    error_ = QStringLiteral("Файл %1 недоступен для записи: %2").arg(localPath, file.errorString());
+  // The local file is replaced only by a whole download: a broken transfer or
+  // a full disk leaves the one there before.
+  WholeFile file(localPath);
+  if (!file.open()) {
+    error_ = file.error();
     return false;
   }
   reset();
@@ -127,17 +129,15 @@ bool FtpClient::retrieve(const QString& remoteName, const QString& localPath) {
   curl_easy_setopt(handle_->easy, CURLOPT_URL, url.constData());
   // Larger pieces: fewer calls into the file for a big backup.
   curl_easy_setopt(handle_->easy, CURLOPT_BUFFERSIZE, 512L * 1024L);
-  curl_easy_setopt(handle_->easy, CURLOPT_WRITEFUNCTION, writeToSaveFile);
+  curl_easy_setopt(handle_->easy, CURLOPT_WRITEFUNCTION, writeToWholeFile);
   curl_easy_setopt(handle_->easy, CURLOPT_WRITEDATA, &file);
-  if (!perform(QStringLiteral("Получение файла %1").arg(remoteName))) {
-    file.cancelWriting();
+  const bool received = perform(QStringLiteral("Получение файла %1").arg(remoteName));
+  // A write the disk refused stops the transfer; the file's reason is the one to tell.
+  if (file.failed() || (received && !file.commit())) {
+    error_ = file.error();
     return false;
   }
-  if (!file.commit()) {
-    error_ = QStringLiteral("Файл %1 не записан: %2").arg(localPath, file.errorString());
-    return false;
-  }
-  return true;
+  return received;
 }
 
 qint64 FtpClient::size(const QString& remoteName) {

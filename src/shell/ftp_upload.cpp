@@ -3,6 +3,7 @@
 #include "shell/message_table.h"
 #include "shell/program_folder.h"
 #include "shell/shared_routines.h"
+#include "shell/whole_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,17 +63,23 @@ bool writeLoginFile(QTemporaryFile& file, const FtpUpload& upload) {
   return written;
 }
 
-// The uploader's log may echo what the server was sent; the password never stays there.
-void scrubLog(const QString& path, const QString& password) {
-  if (password.isEmpty()) return;
+// The uploader's log may echo what the server was sent; the password never
+// stays there. The log is replaced whole; where that fails (a full disk) it is
+// removed rather than kept with the password. Empty, or what went wrong.
+QString scrubLog(const QString& path, const QString& password) {
+  if (password.isEmpty()) return {};
   QFile log(path);
-  if (!log.open(QIODevice::ReadOnly)) return;
+  if (!log.open(QIODevice::ReadOnly)) return {};
   QByteArray text = log.readAll();
   log.close();
   const QByteArray secret = password.toUtf8();
-  if (!text.contains(secret)) return;
+  if (!text.contains(secret)) return {};
   text.replace(secret, QByteArray(8, '*'));
-  if (log.open(QIODevice::WriteOnly | QIODevice::Truncate)) log.write(text);
+  const QString error = writeWholeFile(path, text);
+  if (error.isEmpty()) return {};
+  // Emptying needs no room on the disk where a removal is refused.
+  if (QFile::remove(path) || log.resize(0)) return error + QStringLiteral(" В нём был пароль, поэтому журнал удалён.");
+  return error + QStringLiteral(" В нём остался пароль: удалите журнал.");
 }
 
 }  // namespace
@@ -103,7 +110,7 @@ bool runFtpProgram(const QString& program, const FtpUpload& settings, FtpDialogs
     int exitCode = -1;
     done = RunProgramAndWait(program, args, 0, {}, &exitCode) && exitCode == 0;
   }
-  scrubLog(logPath, settings.password);
+  if (const QString error = scrubLog(logPath, settings.password); !error.isEmpty()) dialogs.tell(error);
   return done;
 }
 

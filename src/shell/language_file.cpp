@@ -1,11 +1,11 @@
 #include "shell/language_file.h"
 
 #include "shell/program_folder.h"
+#include "shell/whole_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <utility>
 
@@ -503,9 +503,11 @@ LanguageResult writeLanguageTemplate(const LanguageTarget& target, const Languag
     result.detail = QStringLiteral("%1: the folder cannot be created").arg(QDir::toNativeSeparators(path));
     return result;
   }
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(languageTemplateText(target, window)) < 0 || !file.commit()) {
-    result.detail = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
+  // Written whole or not at all: a cut template would stand as the operator's
+  // file, and the writer never replaces one.
+  if (const QString error = writeWholeFile(path, languageTemplateText(target, window)); !error.isEmpty()) {
+    result.message = QStringLiteral("Не удалось записать шаблон языка. ") + error;
+    result.detail = error;
     return result;
   }
   return {LanguageStatus::Done, QString(), QString()};

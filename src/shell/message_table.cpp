@@ -1,11 +1,11 @@
 #include "shell/message_table.h"
 
 #include "shell/program_folder.h"
+#include "shell/whole_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QtDebug>
 #include <algorithm>
@@ -248,12 +248,9 @@ bool MessageTable::saveFile(const QString& path, QString* error) const {
     bytes += "\r\n";
   }
   QDir().mkpath(target.absolutePath());
-  QSaveFile file(path);
-  if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) return true;
-  if (error) {
-    *error =
-        QStringLiteral("Не удалось записать файл \"%1\": %2.").arg(QDir::toNativeSeparators(path), file.errorString());
-  }
+  const QString failure = writeWholeFile(path, bytes);
+  if (failure.isEmpty()) return true;
+  if (error) *error = failure;
   return false;
 }
 

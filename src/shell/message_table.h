@@ -34,7 +34,7 @@ class MessageTable {
   // file and the line, and the file counts as refused until a later load of
   // it succeeds.
   bool loadFile(const QString& path, QString* error = nullptr);
-  // Writes every row and column through a save file: an old file survives a
+  // Writes every row and column whole (shell::WholeFile): an old file survives a
   // failed save. A refused file is never written over: it holds the shop's
   // texts, which the table never got; the save fails and says so.
   bool saveFile(const QString& path, QString* error = nullptr) const;

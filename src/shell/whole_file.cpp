@@ -63,8 +63,8 @@ int syncAndRename(const QString& temporary, const QString& path) {
 }
 
 QString notWritten(const QString& path, int code) {
-  return QStringLiteral("Файл %1 не записан: %2. Прежний файл не изменён.")
-      .arg(shown(path), fileErrorReason(code, path));
+  const QString text = QStringLiteral("Файл %1 не записан: %2.").arg(shown(path), fileErrorReason(code, path));
+  return QFileInfo::exists(path) ? text + QStringLiteral(" Прежний файл не изменён.") : text;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "admin/ui/service.h"
 #include "shell/program_folder.h"
 #include "support/program_folder.h"
+#include "support/small_disk.h"
 #include "support/test_database.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +94,32 @@ TEST_F(AuditWindows, ArchivingAsksFirstAndMovesTheLog) {
   EXPECT_TRUE(
       QFile::exists(folder.file(QStringLiteral("arch/") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) +
                                 QStringLiteral("_derado7re.log"))));
+}
+
+// Saving the lines over an earlier file on a disk with no room: the earlier
+// file stays byte for byte, nothing is left beside it, and the operator reads
+// the file's name and the full disk.
+TEST_F(AuditWindows, SavingTheLinesOnAFullDiskKeepsTheEarlierFileAndSaysSo) {
+  testsupport::SmallDisk disk;
+  DERADO7RE_NEED_SMALL_DISK(disk);
+  ASSERT_TRUE(disk.put(QStringLiteral("lines.txt"), "earlier\r\n"));
+  admin::LogfileDialogs dialogs;
+  dialogs.saveFile = [&](shell::TSaveDialog&) { return disk.file(QStringLiteral("lines.txt")); };
+  admin::Tf_logfile window(environment(), services, dialogs);
+  window.SpeedButton11Click();  // the instructions as lines to save
+  ASSERT_FALSE(window.filteredLines().isEmpty());
+  disk.fill();
+  window.SpeedButton7Click();
+  ASSERT_EQ(said.size(), 1);
+  EXPECT_TRUE(said[0].contains(disk.file(QStringLiteral("lines.txt")))) << said[0].toStdString();
+  EXPECT_TRUE(said[0].contains(QStringLiteral("недостаточно места на диске"))) << said[0].toStdString();
+  EXPECT_EQ(disk.read(QStringLiteral("lines.txt")), QByteArray("earlier\r\n"));
+  EXPECT_EQ(disk.entries(), QStringList{QStringLiteral("lines.txt")});
+  disk.release();
+  window.SpeedButton7Click();
+  EXPECT_EQ(said.size(), 1);
+  EXPECT_EQ(disk.read(QStringLiteral("lines.txt")),
+            (window.filteredLines().join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
 }
 
 TEST_F(AuditWindows, TheServiceChecksNeedAPeriodAndAFailedCommitLeavesTheRows) {

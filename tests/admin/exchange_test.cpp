@@ -10,6 +10,7 @@
 #include "shell/shell_services.h"
 #include "support/ftp_server.h"
 #include "support/goods_rows.h"
+#include "support/small_disk.h"
 #include "support/test_database.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +95,28 @@ TEST_F(FtpExchange, AFailedFetchLeavesTheLocalFileAndNoPartOfTheNewOne) {
     EXPECT_FALSE(error.contains(testsupport::FtpServer::password())) << c.name;
     EXPECT_EQ(QDir(local_.path()).entryList(QDir::Files), QStringList{"a.csv"}) << c.name;
   }
+}
+
+// A download onto a disk with no room: the local file stays byte for byte,
+// nothing is left beside it, the server keeps the file, and the reason is the
+// full disk, with the file's name.
+TEST_F(FtpExchange, AFetchOntoAFullDiskKeepsTheLocalFileAndSaysSo) {
+  testsupport::SmallDisk disk;
+  DERADO7RE_NEED_SMALL_DISK(disk);
+  const QByteArray fetched(200 * 1024, 'n');  // more than the writer holds before it writes
+  putFile(remote("a.csv"), fetched);
+  ASSERT_TRUE(disk.put("a.csv", "old"));
+  disk.fill();
+  QString error;
+  EXPECT_FALSE(admin::MyGetFTPFile(link_, "a.csv", disk.file("a.csv"), logs_, &error));
+  EXPECT_TRUE(error.contains(disk.file("a.csv"))) << error.toStdString();
+  EXPECT_TRUE(error.contains(QStringLiteral("недостаточно места на диске"))) << error.toStdString();
+  EXPECT_EQ(disk.read("a.csv"), "old");
+  EXPECT_EQ(disk.entries(), QStringList{"a.csv"});
+  EXPECT_EQ(fileBytes(remote("a.csv")), fetched);
+  disk.release();
+  EXPECT_TRUE(admin::MyGetFTPFile(link_, "a.csv", disk.file("a.csv"), logs_, &error)) << error.toStdString();
+  EXPECT_EQ(disk.read("a.csv"), fetched);
 }
 
 TEST_F(FtpExchange, AnUploadReplacesARemoteFileWholeAndAFailureKeepsTheEarlierOne) {
@@ -301,6 +324,22 @@ TEST_F(TransferFiles, ATextTheCodePageLacksStopsTheExportNamingTheLine) {
   EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
   // A missing folder names the file.
   EXPECT_TRUE(admin::writeTransferFile(admin::TransferBuffer{}, folder_.filePath("none/sp.csv")).contains("none"));
+}
+
+// Written over an earlier file of the same name on a disk with no room: the
+// earlier file stays byte for byte and the message names it and the full disk.
+TEST_F(TransferFiles, AFullDiskKeepsTheEarlierFileAndSaysSo) {
+  const admin::TransferBuffer buffer =
+      admin::selectTransferLines(db(), admin::TransferKind::Sales, {2024, 3, 1}, {2024, 3, 31}, 2);
+  testsupport::SmallDisk disk;
+  DERADO7RE_NEED_SMALL_DISK(disk);
+  ASSERT_TRUE(disk.put("sr2.csv", "earlier;\r\n"));
+  disk.fill();
+  const QString error = admin::writeTransferFile(buffer, disk.file("sr2.csv"));
+  EXPECT_TRUE(error.contains(disk.file("sr2.csv"))) << error.toStdString();
+  EXPECT_TRUE(error.contains(QStringLiteral("недостаточно места на диске"))) << error.toStdString();
+  EXPECT_EQ(disk.read("sr2.csv"), "earlier;\r\n");
+  EXPECT_EQ(disk.entries(), QStringList{"sr2.csv"});
 }
 
 TEST(TransferValue, NumbersInTheShortestFormWithADecimalComma) {

@@ -5,6 +5,7 @@
 #include "support/cash_rows.h"
 #include "support/goods_rows.h"
 #include "support/program_folder.h"
+#include "support/small_disk.h"
 #include "support/test_database.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +96,27 @@ TEST_F(SpecialService, AMarkingWithABadLineOrAFailureBeforeTheCommitChangesNothi
   db().rollback();
   EXPECT_EQ(states("TJPRICHOD"), "21|1; 22|1");
   EXPECT_FALSE(QFile::exists(report));
+}
+
+// The list of marked documents over an earlier one on a disk with no room:
+// the marks stand (they are committed), the earlier list stays byte for byte,
+// and the message says the list was not written, naming it and the full disk.
+TEST_F(SpecialService, AFullDiskKeepsTheEarlierListAndSaysSo) {
+  journal("TJRASCHOD", 12, kMarch5, 1);
+  db().commit();
+  testsupport::SmallDisk disk;
+  DERADO7RE_NEED_SMALL_DISK(disk);
+  ASSERT_TRUE(disk.put(QStringLiteral("spisok13.txt"), "7\r\n"));
+  disk.fill();
+  const admin::ServiceOutcome done =
+      admin::markUnposted(db(), admin::CheckedJournal::Sales, {QStringLiteral("12")}, disk.file("spisok13.txt"));
+  EXPECT_TRUE(done.ok);
+  EXPECT_TRUE(done.message.startsWith(QStringLiteral("Отметки сделаны, но"))) << done.message.toStdString();
+  EXPECT_TRUE(done.message.contains(disk.file("spisok13.txt"))) << done.message.toStdString();
+  EXPECT_TRUE(done.message.contains(QStringLiteral("недостаточно места на диске"))) << done.message.toStdString();
+  EXPECT_EQ(states("TJRASCHOD"), "12|0");
+  EXPECT_EQ(disk.read(QStringLiteral("spisok13.txt")), QByteArray("7\r\n"));
+  EXPECT_EQ(disk.entries(), QStringList{QStringLiteral("spisok13.txt")});
 }
 
 TEST_F(SpecialService, TheDayRangeReadsHeadersOrCashOutflows) {

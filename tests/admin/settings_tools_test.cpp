@@ -6,6 +6,7 @@
 #include "catalog/goods_record.h"
 #include "settings_fixture.h"
 #include "support/goods_rows.h"
+#include "support/small_disk.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -280,6 +281,28 @@ TEST_F(SettingsCopyTest, ABadRowOrAFolderThatCannotBeWrittenKeepsTheFile) {
   EXPECT_FALSE(result.ok);
   EXPECT_TRUE(result.error.contains(shell::kMainIniName)) << result.error.toStdString();
   EXPECT_EQ(iniBytes(), damaged);
+}
+
+// The write-back on a disk with no room: the file there stays byte for byte,
+// nothing is left beside it, and the error names the file and the full disk.
+TEST_F(SettingsCopyTest, AFullDiskKeepsTheFileAndSaysSo) {
+  ASSERT_TRUE(folder_.write(shell::kMainIniName, text_));
+  ASSERT_TRUE(copy().ok);
+  testsupport::SmallDisk disk;
+  DERADO7RE_NEED_SMALL_DISK(disk);
+  const QByteArray older = "[Archive]\r\nArchFolder=/srv/old\r\n";
+  ASSERT_TRUE(disk.put(shell::kMainIniName, older));
+  disk.fill();
+  admin::SettingsCopyResult result = admin::restoreSettingsFromTable(db_, disk.file(shell::kMainIniName));
+  EXPECT_FALSE(result.ok);
+  EXPECT_TRUE(result.error.contains(disk.file(shell::kMainIniName))) << result.error.toStdString();
+  EXPECT_TRUE(result.error.contains(QStringLiteral("недостаточно места на диске"))) << result.error.toStdString();
+  EXPECT_EQ(disk.read(shell::kMainIniName), older);
+  EXPECT_EQ(disk.entries(), QStringList{shell::kMainIniName});
+  disk.release();
+  result = admin::restoreSettingsFromTable(db_, disk.file(shell::kMainIniName));
+  EXPECT_TRUE(result.ok) << result.error.toStdString();
+  EXPECT_EQ(disk.read(shell::kMainIniName), text_);
 }
 
 class ServiceToolsTest : public SettingsFixture {

@@ -3,11 +3,13 @@
 #include "shell/crypt.h"
 #include "shell/message_table.h"
 #include "support/qt_printers.h"
+#include "support/small_disk.h"
 #include "support/test_database.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <ostream>
 
 using admin::NewUser;
@@ -342,6 +344,41 @@ TEST(UsersFileSave, UnwritableFolderIsReportedWithThePath) {
   const auto added = file.add({"a", "pw", 0, "", "1"}, messages());
   EXPECT_FALSE(added.ok);
   EXPECT_TRUE(added.message.contains(file.path())) << added.message.toStdString();
+}
+
+// Each command rewrites the file; on a disk with no room left the file of
+// every user stays as it was, nothing is left beside it, and the message
+// names the file and the full disk.
+TEST(UsersFileSave, AFullDiskKeepsTheUsersAndSaysSo) {
+  const QByteArray before = scrambled("a^1%A%1") + "\r\n" + scrambled("s|2%S%2") + "\r\n";
+  const struct {
+    const char* name;
+    std::function<admin::UsersFileChange(UsersFile&)> command;
+  } commands[] = {
+      {"add",
+       [](UsersFile& f) {
+         return f.add({"new", "pw1", 0, "", "1"}, messages());
+       }},
+      {"change", [](UsersFile& f) { return f.change(who("s", u'|'), "pw2", "S", "2", messages()); }},
+      {"remove", [](UsersFile& f) { return f.remove(who("s", u'|'), messages()); }},
+  };
+  for (const auto& c : commands) {
+    SCOPED_TRACE(c.name);
+    testsupport::SmallDisk disk;
+    DERADO7RE_NEED_SMALL_DISK(disk);
+    ASSERT_TRUE(disk.put(UsersFile::fileName(), before));
+    UsersFile file(disk.file(UsersFile::fileName()));
+    disk.fill();
+    const admin::UsersFileChange failed = c.command(file);
+    EXPECT_FALSE(failed.ok);
+    EXPECT_TRUE(failed.message.contains(file.path())) << failed.message.toStdString();
+    EXPECT_TRUE(failed.message.contains(QStringLiteral("недостаточно места на диске"))) << failed.message.toStdString();
+    EXPECT_EQ(disk.read(UsersFile::fileName()), before);
+    EXPECT_EQ(disk.entries(), QStringList{UsersFile::fileName()});
+    disk.release();
+    EXPECT_TRUE(c.command(file).ok);
+    EXPECT_NE(disk.read(UsersFile::fileName()), before);
+  }
 }
 
 TEST(UsersLogin, ChecksThePasswordExactly) {

@@ -1,6 +1,7 @@
 #include "shell/language_file.h"
 
 #include "shell/program_folder.h"
+#include "support/small_disk.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -245,6 +246,25 @@ TEST_F(LanguageApply, TemplateThatCannotBeWrittenFailsWithItsName) {
   const auto result = shell::writeLanguageTemplate(everyKind(), window("L"), path);
   EXPECT_EQ(result.status, LanguageStatus::Failed);
   EXPECT_TRUE(result.message.contains(QStringLiteral("zoveda_lang_x.lng")));
+}
+
+// A template cut short by a full disk would stand as the operator's file and
+// never be written again: none is left, nothing beside it, and the message
+// names the file and the full disk.
+TEST(LanguageTemplate, AFullDiskLeavesNoTemplateAndSaysSo) {
+  testsupport::SmallDisk disk;
+  DERADO7RE_NEED_SMALL_DISK(disk);
+  const QString path = disk.file(QStringLiteral("zoveda_lang_testform.lng"));
+  disk.fill();
+  const auto result = shell::writeLanguageTemplate(everyKind(), window("L"), path);
+  EXPECT_EQ(result.status, LanguageStatus::Failed);
+  EXPECT_TRUE(result.message.contains(path)) << result.message.toStdString();
+  EXPECT_TRUE(result.message.contains(QStringLiteral("недостаточно места на диске"))) << result.message.toStdString();
+  EXPECT_EQ(disk.entries(), QStringList());
+  disk.release();
+  ASSERT_EQ(shell::writeLanguageTemplate(everyKind(), window("L"), path).status, LanguageStatus::Done);
+  EXPECT_EQ(disk.read(QStringLiteral("zoveda_lang_testform.lng")),
+            shell::languageTemplateText(everyKind(), window("L")));
 }
 
 struct LineCase {

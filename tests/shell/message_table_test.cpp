@@ -1,6 +1,7 @@
 #include "shell/message_table.h"
 
 #include "shell/program_folder.h"
+#include "support/small_disk.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -290,6 +291,25 @@ TEST_F(MessageTableTest, FailedSaveNamesTheFile) {
   EXPECT_FALSE(design_.saveFile(file, &error));
   EXPECT_TRUE(error.contains(file)) << error.toStdString();
   EXPECT_TRUE(QFileInfo(file).isDir());
+}
+
+// Saved over the shop's file on a disk with no room: the file stays byte for
+// byte, nothing is left beside it, and the error names it and the full disk.
+TEST_F(MessageTableTest, AFullDiskKeepsTheFileAndSaysSo) {
+  testsupport::SmallDisk disk(4 * 1024 * 1024);
+  DERADO7RE_NEED_SMALL_DISK(disk);
+  const QByteArray shops = "0;mainform;\r\n1;\"Свой текст\";\r\n";
+  ASSERT_TRUE(disk.put(QStringLiteral("messages.csv"), shops));
+  disk.fill();
+  QString error;
+  EXPECT_FALSE(design_.saveFile(disk.file(QStringLiteral("messages.csv")), &error));
+  EXPECT_TRUE(error.contains(disk.file(QStringLiteral("messages.csv")))) << error.toStdString();
+  EXPECT_TRUE(error.contains(QStringLiteral("недостаточно места на диске"))) << error.toStdString();
+  EXPECT_EQ(disk.read(QStringLiteral("messages.csv")), shops);
+  EXPECT_EQ(disk.entries(), QStringList{QStringLiteral("messages.csv")});
+  disk.release();
+  EXPECT_TRUE(design_.saveFile(disk.file(QStringLiteral("messages.csv")), &error)) << error.toStdString();
+  EXPECT_TRUE(disk.read(QStringLiteral("messages.csv")).startsWith("0;mainform;"));
 }
 
 }  // namespace

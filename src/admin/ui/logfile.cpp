@@ -5,6 +5,7 @@
 #include "sale/ui/raschod.h"
 #include "shell/db_error.h"
 #include "shell/ui/dialog_texts.h"
+#include "shell/whole_file.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -12,7 +13,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPointer>
-#include <QSaveFile>
 #include <QThread>
 #include <QVBoxLayout>
 
@@ -265,11 +265,9 @@ void Tf_logfile::SpeedButton11Click() {
 void Tf_logfile::SpeedButton7Click() {
   const QString path = dialogs_.saveFile(*SaveDialog1);
   if (path.isEmpty()) return;
-  QSaveFile file(path);
   QByteArray text;
   for (const QString& line : filtered_->stringList()) text += line.toUtf8() + "\r\n";
-  if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-    say(QStringLiteral("Файл %1 не записан: %2").arg(path, file.errorString()));
+  if (const QString error = shell::writeWholeFile(path, text); !error.isEmpty()) say(error);
 }
 
 void Tf_logfile::archive(bool operationsLog) {

@@ -7,17 +7,16 @@
 #include "shell/text_input.h"
 #include "shell/ui/dialog_texts.h"
 #include "shell/ui/type_ahead_keys.h"
+#include "shell/whole_file.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
-#include <QSaveFile>
 #include <QStandardItemModel>
 
 namespace catalog {
@@ -284,10 +283,8 @@ void Tf_shkod::check() {
 void Tf_shkod::saveCheck() {
   const QString path = chooseFile_(true, QStringLiteral("Errors.txt"), QStringLiteral("Текстовые файлы (*.txt)"));
   if (path.isEmpty()) return;
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Text) || file.write(Memo1->toPlainText().toUtf8() + '\n') < 0 ||
-      !file.commit())
-    say(QStringLiteral("Не удалось записать файл %1").arg(QFileInfo(path).fileName()));
+  if (const QString error = shell::writeWholeFile(path, Memo1->toPlainText().toUtf8() + '\n'); !error.isEmpty())
+    say(error);
 }
 
 void Tf_shkod::exportCsv() {
