@@ -102,19 +102,15 @@ TEST_F(AuditWindows, ArchivingAsksFirstAndMovesTheLog) {
 TEST_F(AuditWindows, SavingTheLinesOnAFullDiskKeepsTheEarlierFileAndSaysSo) {
   testsupport::SmallDisk disk;
   DERADO7RE_NEED_SMALL_DISK(disk);
-  ASSERT_TRUE(disk.put(QStringLiteral("lines.txt"), "earlier\r\n"));
   admin::LogfileDialogs dialogs;
   dialogs.saveFile = [&](shell::TSaveDialog&) { return disk.file(QStringLiteral("lines.txt")); };
   admin::Tf_logfile window(environment(), services, dialogs);
   window.SpeedButton11Click();  // the instructions as lines to save
   ASSERT_FALSE(window.filteredLines().isEmpty());
-  disk.fill();
+  disk.fillHolding(QStringLiteral("lines.txt"));
   window.SpeedButton7Click();
   ASSERT_EQ(said.size(), 1);
-  EXPECT_TRUE(said[0].contains(disk.file(QStringLiteral("lines.txt")))) << said[0].toStdString();
-  EXPECT_TRUE(said[0].contains(QStringLiteral("недостаточно места на диске"))) << said[0].toStdString();
-  EXPECT_EQ(disk.read(QStringLiteral("lines.txt")), QByteArray("earlier\r\n"));
-  EXPECT_EQ(disk.entries(), QStringList{QStringLiteral("lines.txt")});
+  EXPECT_TRUE(disk.keptOlder(QStringLiteral("lines.txt"), said[0]));
   disk.release();
   window.SpeedButton7Click();
   EXPECT_EQ(said.size(), 1);

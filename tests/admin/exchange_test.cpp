@@ -105,14 +105,10 @@ TEST_F(FtpExchange, AFetchOntoAFullDiskKeepsTheLocalFileAndSaysSo) {
   DERADO7RE_NEED_SMALL_DISK(disk);
   const QByteArray fetched(200 * 1024, 'n');  // more than the writer holds before it writes
   putFile(remote("a.csv"), fetched);
-  ASSERT_TRUE(disk.put("a.csv", "old"));
-  disk.fill();
+  disk.fillHolding("a.csv");
   QString error;
   EXPECT_FALSE(admin::MyGetFTPFile(link_, "a.csv", disk.file("a.csv"), logs_, &error));
-  EXPECT_TRUE(error.contains(disk.file("a.csv"))) << error.toStdString();
-  EXPECT_TRUE(error.contains(QStringLiteral("недостаточно места на диске"))) << error.toStdString();
-  EXPECT_EQ(disk.read("a.csv"), "old");
-  EXPECT_EQ(disk.entries(), QStringList{"a.csv"});
+  EXPECT_TRUE(disk.keptOlder("a.csv", error));
   EXPECT_EQ(fileBytes(remote("a.csv")), fetched);
   disk.release();
   EXPECT_TRUE(admin::MyGetFTPFile(link_, "a.csv", disk.file("a.csv"), logs_, &error)) << error.toStdString();
@@ -333,13 +329,8 @@ TEST_F(TransferFiles, AFullDiskKeepsTheEarlierFileAndSaysSo) {
       admin::selectTransferLines(db(), admin::TransferKind::Sales, {2024, 3, 1}, {2024, 3, 31}, 2);
   testsupport::SmallDisk disk;
   DERADO7RE_NEED_SMALL_DISK(disk);
-  ASSERT_TRUE(disk.put("sr2.csv", "earlier;\r\n"));
-  disk.fill();
-  const QString error = admin::writeTransferFile(buffer, disk.file("sr2.csv"));
-  EXPECT_TRUE(error.contains(disk.file("sr2.csv"))) << error.toStdString();
-  EXPECT_TRUE(error.contains(QStringLiteral("недостаточно места на диске"))) << error.toStdString();
-  EXPECT_EQ(disk.read("sr2.csv"), "earlier;\r\n");
-  EXPECT_EQ(disk.entries(), QStringList{"sr2.csv"});
+  disk.fillHolding("sr2.csv");
+  EXPECT_TRUE(disk.keptOlder("sr2.csv", admin::writeTransferFile(buffer, disk.file("sr2.csv"))));
 }
 
 TEST(TransferValue, NumbersInTheShortestFormWithADecimalComma) {

@@ -106,17 +106,13 @@ TEST_F(SpecialService, AFullDiskKeepsTheEarlierListAndSaysSo) {
   db().commit();
   testsupport::SmallDisk disk;
   DERADO7RE_NEED_SMALL_DISK(disk);
-  ASSERT_TRUE(disk.put(QStringLiteral("spisok13.txt"), "7\r\n"));
-  disk.fill();
+  disk.fillHolding(QStringLiteral("spisok13.txt"));
   const admin::ServiceOutcome done =
       admin::markUnposted(db(), admin::CheckedJournal::Sales, {QStringLiteral("12")}, disk.file("spisok13.txt"));
   EXPECT_TRUE(done.ok);
   EXPECT_TRUE(done.message.startsWith(QStringLiteral("Отметки сделаны, но"))) << done.message.toStdString();
-  EXPECT_TRUE(done.message.contains(disk.file("spisok13.txt"))) << done.message.toStdString();
-  EXPECT_TRUE(done.message.contains(QStringLiteral("недостаточно места на диске"))) << done.message.toStdString();
+  EXPECT_TRUE(disk.keptOlder(QStringLiteral("spisok13.txt"), done.message));
   EXPECT_EQ(states("TJRASCHOD"), "12|0");
-  EXPECT_EQ(disk.read(QStringLiteral("spisok13.txt")), QByteArray("7\r\n"));
-  EXPECT_EQ(disk.entries(), QStringList{QStringLiteral("spisok13.txt")});
 }
 
 TEST_F(SpecialService, TheDayRangeReadsHeadersOrCashOutflows) {

@@ -291,14 +291,10 @@ TEST_F(SettingsCopyTest, AFullDiskKeepsTheFileAndSaysSo) {
   testsupport::SmallDisk disk;
   DERADO7RE_NEED_SMALL_DISK(disk);
   const QByteArray older = "[Archive]\r\nArchFolder=/srv/old\r\n";
-  ASSERT_TRUE(disk.put(shell::kMainIniName, older));
-  disk.fill();
+  disk.fillHolding(shell::kMainIniName, older);
   admin::SettingsCopyResult result = admin::restoreSettingsFromTable(db_, disk.file(shell::kMainIniName));
   EXPECT_FALSE(result.ok);
-  EXPECT_TRUE(result.error.contains(disk.file(shell::kMainIniName))) << result.error.toStdString();
-  EXPECT_TRUE(result.error.contains(QStringLiteral("недостаточно места на диске"))) << result.error.toStdString();
-  EXPECT_EQ(disk.read(shell::kMainIniName), older);
-  EXPECT_EQ(disk.entries(), QStringList{shell::kMainIniName});
+  EXPECT_TRUE(disk.keptOlder(shell::kMainIniName, result.error, older));
   disk.release();
   result = admin::restoreSettingsFromTable(db_, disk.file(shell::kMainIniName));
   EXPECT_TRUE(result.ok) << result.error.toStdString();

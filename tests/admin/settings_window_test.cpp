@@ -343,18 +343,14 @@ TEST_F(SettingsWindowTest, AFullDiskKeepsTheSettingsFileAndTheWindow) {
   DERADO7RE_NEED_SMALL_DISK(disk);
   Tf_sys& window = open();
   const QByteArray before = iniBytes();
-  ASSERT_TRUE(disk.put(shell::kMainIniName, before));
+  disk.fillHolding(shell::kMainIniName, before);
   shell::setProgramFolder(disk.path());
-  disk.fill();
   window.show();
   field<QLineEdit>("Edit32")->setText(QString(300, u'a'));  // something to write
   window.SpeedButton4Click();
   ASSERT_EQ(messages_.size(), 1);
-  EXPECT_TRUE(messages_[0].contains(shell::kMainIniName)) << messages_[0].toStdString();
-  EXPECT_TRUE(messages_[0].contains(QStringLiteral("недостаточно места на диске"))) << messages_[0].toStdString();
+  EXPECT_TRUE(disk.keptOlder(shell::kMainIniName, messages_[0], before));
   EXPECT_TRUE(window.isVisible());
-  EXPECT_EQ(disk.read(shell::kMainIniName), before);
-  EXPECT_EQ(disk.entries(), QStringList{shell::kMainIniName});
 }
 
 TEST_F(SettingsWindowTest, NotConnectedFillsTheRestAndSays) {

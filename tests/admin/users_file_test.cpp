@@ -366,15 +366,11 @@ TEST(UsersFileSave, AFullDiskKeepsTheUsersAndSaysSo) {
     SCOPED_TRACE(c.name);
     testsupport::SmallDisk disk;
     DERADO7RE_NEED_SMALL_DISK(disk);
-    ASSERT_TRUE(disk.put(UsersFile::fileName(), before));
+    disk.fillHolding(UsersFile::fileName(), before);
     UsersFile file(disk.file(UsersFile::fileName()));
-    disk.fill();
     const admin::UsersFileChange failed = c.command(file);
     EXPECT_FALSE(failed.ok);
-    EXPECT_TRUE(failed.message.contains(file.path())) << failed.message.toStdString();
-    EXPECT_TRUE(failed.message.contains(QStringLiteral("недостаточно места на диске"))) << failed.message.toStdString();
-    EXPECT_EQ(disk.read(UsersFile::fileName()), before);
-    EXPECT_EQ(disk.entries(), QStringList{UsersFile::fileName()});
+    EXPECT_TRUE(disk.keptOlder(UsersFile::fileName(), failed.message, before));
     disk.release();
     EXPECT_TRUE(c.command(file).ok);
     EXPECT_NE(disk.read(UsersFile::fileName()), before);

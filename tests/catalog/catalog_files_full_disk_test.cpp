@@ -105,27 +105,27 @@ TEST_P(CatalogFileOnAFullDisk, KeepsTheEarlierFileAndSaysSo) {
   const QString path = disk.file(name);
   const QString folder = QFileInfo(path).absolutePath();
   ASSERT_TRUE(QDir().mkpath(folder));
-  const QByteArray earlier = "earlier file\r\n";
-  ASSERT_TRUE(disk.put(name, earlier));
   // What lies in the target's folder besides the target: a writer's leftovers.
+  // keptOlder() looks in the disk's own folder only, and the pictures lie
+  // one below it.
   const auto leftovers = [&] {
     QStringList names = disk.entries();
     if (name.contains(u'/')) names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
     names.removeAll(QFileInfo(path).fileName());
     return names;
   };
-  disk.fill();
+  disk.fillHolding(name);
 
   const QString error = c.write(files, disk, path);
   EXPECT_TRUE(error.contains(QDir::toNativeSeparators(path))) << error.toStdString();
   EXPECT_TRUE(error.contains(QStringLiteral("недостаточно места на диске"))) << error.toStdString();
-  EXPECT_EQ(disk.read(name), earlier);
+  EXPECT_EQ(disk.read(name), testsupport::SmallDisk::kOlderFile);
   EXPECT_EQ(leftovers(), QStringList());
 
   disk.release();
   const QString written = c.write(files, disk, path);
   EXPECT_TRUE(written.isEmpty()) << written.toStdString();
-  EXPECT_NE(disk.read(name), earlier);
+  EXPECT_NE(disk.read(name), testsupport::SmallDisk::kOlderFile);
   EXPECT_EQ(leftovers(), QStringList());
 }
 

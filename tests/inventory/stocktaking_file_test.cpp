@@ -41,14 +41,10 @@ TEST(StocktakingExchangeFile, AFullDiskKeepsTheOlderFile) {
   testsupport::SmallDisk disk;
   DERADO7RE_NEED_SMALL_DISK(disk);
   const QByteArray old = "1;5;Чай;10;12.5;2.5;99.99;1249.88;249.98;60.1234;601.23;\r\n";
-  ASSERT_TRUE(disk.put(QStringLiteral("ревизия.csv"), old));
-  disk.fill();
+  disk.fillHolding(QStringLiteral("ревизия.csv"), old);
   const QString error = stock::writeExchangeFile(disk.file(QStringLiteral("ревизия.csv")), sampleLines());
   EXPECT_TRUE(error.startsWith(stock::kBadParametersText)) << error.toStdString();
-  EXPECT_TRUE(error.contains(disk.file(QStringLiteral("ревизия.csv")))) << error.toStdString();
-  EXPECT_TRUE(error.contains(QStringLiteral("недостаточно места на диске"))) << error.toStdString();
-  EXPECT_EQ(disk.read(QStringLiteral("ревизия.csv")), old);
-  EXPECT_EQ(disk.entries(), QStringList{QStringLiteral("ревизия.csv")});
+  EXPECT_TRUE(disk.keptOlder(QStringLiteral("ревизия.csv"), error, old));
   disk.release();
   EXPECT_EQ(stock::writeExchangeFile(disk.file(QStringLiteral("ревизия.csv")), sampleLines()), QString());
   EXPECT_EQ(disk.read(QStringLiteral("ревизия.csv")), stock::exchangeFileText(sampleLines()));

@@ -83,16 +83,12 @@ TEST_F(RepricingWindow, ACsvSavedOnAFullDiskKeepsTheOlderFile) {
   window.openFromMenu(7, QPoint(0, 0));
   window.AddStroka(QStringLiteral("5"), QStringLiteral("Чай чёрный"), QStringLiteral("120"), QStringLiteral("130"));
   ASSERT_EQ(gridRows(), 1);
-  ASSERT_TRUE(disk.put(QStringLiteral("prices.csv"), "an older file\r\n"));
-  disk.fill();
+  disk.fillHolding(QStringLiteral("prices.csv"));
   window.hooks.chooseSaveFile = [&] { return disk.file(QStringLiteral("prices.csv")); };
   said.clear();
   window.SpeedButton10Click();
   ASSERT_EQ(said.size(), 1);
-  EXPECT_TRUE(said[0].contains(disk.file(QStringLiteral("prices.csv")))) << said[0].toStdString();
-  EXPECT_TRUE(said[0].contains(QStringLiteral("недостаточно места на диске"))) << said[0].toStdString();
-  EXPECT_EQ(disk.read(QStringLiteral("prices.csv")), QByteArray("an older file\r\n"));
-  EXPECT_EQ(disk.entries(), QStringList{QStringLiteral("prices.csv")});
+  EXPECT_TRUE(disk.keptOlder(QStringLiteral("prices.csv"), said[0]));
 }
 
 TEST_F(RepricingWindow, PostsTheTypedPricesAndThenOffersTheAct) {

@@ -95,16 +95,12 @@ TEST_F(ObmenZ, ASaveOnAFullDiskKeepsTheOlderFile) {
   DERADO7RE_NEED_SMALL_DISK(disk);
   window.Readcsv1(write(QStringLiteral("in.csv"), "Мыло;;;1;2;3\nКрем;;;1.5;2;1\n"));
   ASSERT_EQ(window.StringGrid1->rowCount(), 2);
-  ASSERT_TRUE(disk.put(QStringLiteral("out.csv"), "Старое;;;1;1;1\r\n"));
-  disk.fill();
+  disk.fillHolding(QStringLiteral("out.csv"));
   window.hooks.chooseFile = [&](bool) { return disk.file(QStringLiteral("out.csv")); };
   messages.clear();
   window.SpeedButton4Click();
   ASSERT_EQ(messages.size(), 1);
-  EXPECT_TRUE(messages[0].contains(disk.file(QStringLiteral("out.csv")))) << messages[0].toStdString();
-  EXPECT_TRUE(messages[0].contains(QStringLiteral("недостаточно места на диске"))) << messages[0].toStdString();
-  EXPECT_EQ(disk.read(QStringLiteral("out.csv")), QStringLiteral("Старое;;;1;1;1\r\n").toUtf8());
-  EXPECT_EQ(disk.entries(), QStringList{QStringLiteral("out.csv")});
+  EXPECT_TRUE(disk.keptOlder(QStringLiteral("out.csv"), messages[0]));
 }
 
 TEST_F(ObmenZ, AReadErrorNamesTheFileAndLine) {

@@ -700,15 +700,11 @@ TEST_F(PrintWindow, HtmlExportOnAFullDiskKeepsTheOlderPage) {
   DERADO7RE_NEED_SMALL_DISK(disk);
   window->SQL_nom.open(QStringLiteral("select * from TNOMENKL order by FID"));
   ASSERT_TRUE(load(QStringLiteral("fr_nomenkl"), services.settings.fnomenkl));
-  ASSERT_TRUE(disk.put(QStringLiteral("goods.htm"), "<html>older</html>"));
-  disk.fill();
+  disk.fillHolding(QStringLiteral("goods.htm"));
   chosenFile = disk.file(QStringLiteral("goods.htm"));
   window->SpeedButton2Click();
   ASSERT_EQ(messages.size(), 1);
-  EXPECT_TRUE(messages[0].contains(chosenFile)) << messages[0].toStdString();
-  EXPECT_TRUE(messages[0].contains(QStringLiteral("недостаточно места на диске"))) << messages[0].toStdString();
-  EXPECT_EQ(disk.read(QStringLiteral("goods.htm")), QByteArray("<html>older</html>"));
-  EXPECT_EQ(disk.entries(), QStringList{QStringLiteral("goods.htm")});
+  EXPECT_TRUE(disk.keptOlder(QStringLiteral("goods.htm"), messages[0]));
 }
 
 TEST_F(PrintWindow, GoodsReceiptPrintsWithoutPreviewThroughTmpFrp) {

@@ -8,7 +8,6 @@
 #include "support/small_disk.h"
 
 #include <gtest/gtest.h>
-#include <QDir>
 #include <functional>
 
 namespace {
@@ -83,20 +82,13 @@ TEST_P(ReportFileOnAFullDisk, KeepsTheOlderFileAndSaysTheDiskIsFull) {
   testsupport::SmallDisk disk;
   DERADO7RE_NEED_SMALL_DISK(disk);
   const QString name = QString::fromLatin1(c.file);
-  const QByteArray old = "an older file\r\n";
-  ASSERT_TRUE(disk.put(name, old));
-  disk.fill();
-
-  const QString error = c.write(disk.file(name));
-  EXPECT_TRUE(error.contains(QDir::toNativeSeparators(disk.file(name)))) << error.toStdString();
-  EXPECT_TRUE(error.contains(QStringLiteral("недостаточно места на диске"))) << error.toStdString();
-  EXPECT_EQ(disk.read(name), old);
-  EXPECT_EQ(disk.entries(), QStringList{name});
+  disk.fillHolding(name);
+  EXPECT_TRUE(disk.keptOlder(name, c.write(disk.file(name))));
 
   disk.release();
   const QString again = c.write(disk.file(name));
   EXPECT_TRUE(again.isEmpty()) << again.toStdString();
-  EXPECT_NE(disk.read(name), old);
+  EXPECT_NE(disk.read(name), testsupport::SmallDisk::kOlderFile);
   EXPECT_FALSE(disk.read(name).isEmpty());
   EXPECT_EQ(disk.entries(), QStringList{name});
 }

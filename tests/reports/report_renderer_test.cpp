@@ -570,19 +570,15 @@ TEST_F(TemplateEditor, ASaveOnAFullDiskKeepsTheTemplateOnTheDisk) {
   testsupport::SmallDisk disk;
   DERADO7RE_NEED_SMALL_DISK(disk);
   const QByteArray old = fromU8("Чек v1\nстрока\n").toUtf8();
-  ASSERT_TRUE(disk.put(QStringLiteral("chek.lrf"), old));
+  disk.fillHolding(QStringLiteral("chek.lrf"), old);
   ASSERT_TRUE(editor->openTemplate(disk.file(QStringLiteral("chek.lrf")), fakePrepare));
   editor->setTemplateText(fromU8("Чек v2\n") + QString(4000, u'x'));
-  disk.fill();
   QSignalSpy saved(editor.get(), &reports::TemplateEditor::templateSaved);
   EXPECT_FALSE(editor->save());
   EXPECT_EQ(saved.count(), 0);
   EXPECT_TRUE(editor->isModified());
-  EXPECT_EQ(disk.read(QStringLiteral("chek.lrf")), old);
-  EXPECT_EQ(disk.entries(), QStringList{QStringLiteral("chek.lrf")});
   ASSERT_EQ(messages.size(), 1);
-  EXPECT_TRUE(messages[0].contains(disk.file(QStringLiteral("chek.lrf")))) << messages[0].toStdString();
-  EXPECT_TRUE(messages[0].contains(fromU8("недостаточно места на диске"))) << messages[0].toStdString();
+  EXPECT_TRUE(disk.keptOlder(QStringLiteral("chek.lrf"), messages[0], old));
 }
 
 TEST_F(TemplateEditor, AMissingFileIsNotOpened) {

@@ -43,8 +43,7 @@ TEST(FtpLog, ThePasswordLeavesTheLogEvenOnAFullDisk) {
   EXPECT_EQ(disk.read(QStringLiteral("ftp.log")), QByteArray("PASS ********\r\n230 Logged in\r\n"));
   EXPECT_EQ(roomy.told, QStringList{messages.mainform(1)});
 
-  ASSERT_TRUE(disk.put(QStringLiteral("ftp.log"), echoed));
-  disk.fill();
+  disk.fillHolding(QStringLiteral("ftp.log"), echoed);
   Answers full;
   EXPECT_EQ(shell::Sendftp(QStringLiteral("report.htm"), upload, messages, full), shell::FtpOutcome::Delivered);
   ASSERT_EQ(full.told.size(), 2);

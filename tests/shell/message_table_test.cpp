@@ -299,14 +299,10 @@ TEST_F(MessageTableTest, AFullDiskKeepsTheFileAndSaysSo) {
   testsupport::SmallDisk disk(4 * 1024 * 1024);
   DERADO7RE_NEED_SMALL_DISK(disk);
   const QByteArray shops = "0;mainform;\r\n1;\"Свой текст\";\r\n";
-  ASSERT_TRUE(disk.put(QStringLiteral("messages.csv"), shops));
-  disk.fill();
+  disk.fillHolding(QStringLiteral("messages.csv"), shops);
   QString error;
   EXPECT_FALSE(design_.saveFile(disk.file(QStringLiteral("messages.csv")), &error));
-  EXPECT_TRUE(error.contains(disk.file(QStringLiteral("messages.csv")))) << error.toStdString();
-  EXPECT_TRUE(error.contains(QStringLiteral("недостаточно места на диске"))) << error.toStdString();
-  EXPECT_EQ(disk.read(QStringLiteral("messages.csv")), shops);
-  EXPECT_EQ(disk.entries(), QStringList{QStringLiteral("messages.csv")});
+  EXPECT_TRUE(disk.keptOlder(QStringLiteral("messages.csv"), error, shops));
   disk.release();
   EXPECT_TRUE(design_.saveFile(disk.file(QStringLiteral("messages.csv")), &error)) << error.toStdString();
   EXPECT_TRUE(disk.read(QStringLiteral("messages.csv")).startsWith("0;mainform;"));

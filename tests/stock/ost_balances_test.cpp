@@ -308,17 +308,13 @@ TEST_F(BalanceExports, ExportsOnAFullDiskKeepTheOlderFile) {
     testsupport::SmallDisk disk;
     DERADO7RE_NEED_SMALL_DISK(disk);
     const QString name = QString::fromLatin1(c.file);
-    ASSERT_TRUE(disk.put(name, "an older file\r\n"));
-    disk.fill();
+    disk.fillHolding(name);
     const QString error = c.write(disk.file(name));
     EXPECT_TRUE(error.startsWith(stock::kExportFailedText)) << error.toStdString();
-    EXPECT_TRUE(error.contains(disk.file(name))) << error.toStdString();
-    EXPECT_TRUE(error.contains(QStringLiteral("недостаточно места на диске"))) << error.toStdString();
-    EXPECT_EQ(disk.read(name), QByteArray("an older file\r\n"));
-    EXPECT_EQ(disk.entries(), QStringList{name});
+    EXPECT_TRUE(disk.keptOlder(name, error));
     disk.release();
     EXPECT_EQ(c.write(disk.file(name)), QString());
-    EXPECT_NE(disk.read(name), QByteArray("an older file\r\n"));
+    EXPECT_NE(disk.read(name), testsupport::SmallDisk::kOlderFile);
     EXPECT_EQ(disk.entries(), QStringList{name});
   }
 }

@@ -203,17 +203,15 @@ TEST(ScaleFilesOnAFullDisk, KeepTheOlderFileAndSayTheDiskIsFull) {
     testsupport::SmallDisk disk;
     DERADO7RE_NEED_SMALL_DISK(disk);
     const QString name = QString::fromLatin1(c.file);
-    ASSERT_TRUE(disk.put(name, "an older file\r\n"));
-    disk.fill();
+    disk.fillHolding(name);
+    QString said;
     try {
       c.upload(disk.path());
       ADD_FAILURE() << "a file not written was taken for written";
     } catch (const stock::ScaleUploadError& error) {
-      EXPECT_TRUE(error.text().contains(disk.file(name))) << error.text().toStdString();
-      EXPECT_TRUE(error.text().contains(QStringLiteral("недостаточно места на диске"))) << error.text().toStdString();
+      said = error.text();
     }
-    EXPECT_EQ(disk.read(name), QByteArray("an older file\r\n"));
-    EXPECT_EQ(disk.entries(), QStringList{name});
+    EXPECT_TRUE(disk.keptOlder(name, said));
   }
 }
 

@@ -56,6 +56,26 @@ void SmallDisk::fill() const {
 
 void SmallDisk::release() const { QFile::remove(file(kBallast)); }
 
+void SmallDisk::fillHolding(const QString& name, const QByteArray& older) const {
+  put(name, older);
+  fill();
+}
+
+::testing::AssertionResult SmallDisk::keptOlder(const QString& name, const QString& message,
+                                                const QByteArray& older) const {
+  const QString shownPath = QDir::toNativeSeparators(file(name));
+  if (!message.contains(shownPath))
+    return ::testing::AssertionFailure() << "the message does not name " << shownPath.toStdString() << ": "
+                                         << message.toStdString();
+  if (!message.contains(QStringLiteral("недостаточно места на диске")))
+    return ::testing::AssertionFailure() << "the message does not say the disk is full: " << message.toStdString();
+  if (read(name) != older)
+    return ::testing::AssertionFailure() << "the older file became: " << read(name).left(200).toStdString();
+  if (entries() != QStringList{name})
+    return ::testing::AssertionFailure() << "beside it: " << entries().join(u' ').toStdString();
+  return ::testing::AssertionSuccess();
+}
+
 QStringList SmallDisk::entries() const {
   QStringList names = QDir(path_).entryList(QDir::Files | QDir::Hidden | QDir::System);
   names.removeAll(kBallast);

@@ -1,6 +1,7 @@
 // SmallDisk: a tiny file system mounted for one test, to fill it and see what a full disk does to a writer.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -31,6 +32,19 @@ class SmallDisk {
   void release() const;
   // The names in the folder, hidden ones too (a writer's leftovers).
   QStringList entries() const;
+
+  // An older file `name` put on the disk, then the disk filled: the stage
+  // of every full-disk test of a writer. A put that fails is not reported
+  // here; the older bytes then miss in keptOlder().
+  void fillHolding(const QString& name, const QByteArray& older = kOlderFile) const;
+  // What a writer refused by the full disk must leave: `message` names the
+  // file and the full disk, the older file is there byte for byte, and no
+  // piece of the new one lies beside it. Only the disk's own folder is
+  // looked in, so `name` is a file there, not below a subfolder.
+  ::testing::AssertionResult keptOlder(const QString& name, const QString& message,
+                                       const QByteArray& older = kOlderFile) const;
+
+  static inline const QByteArray kOlderFile = QByteArrayLiteral("an older file\r\n");
 
  private:
   QTemporaryDir dir_;

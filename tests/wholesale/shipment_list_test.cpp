@@ -311,15 +311,11 @@ TEST_F(ShipmentListTest, TheShipmentFileOnAFullDiskKeepsTheOlderList) {
   testsupport::SmallDisk disk;
   DERADO7RE_NEED_SMALL_DISK(disk);
   const QByteArray old = "6;1;3.75;\r\n";
-  ASSERT_TRUE(disk.put(QStringLiteral("list.txo"), old));
-  disk.fill();
+  disk.fillHolding(QStringLiteral("list.txo"), old);
   list.vibor2(Currency::fromInt(2), 7);
   const std::optional<QString> error = shipment::writeShipmentFile(disk.file(QStringLiteral("list.txo")), list.rows());
   ASSERT_TRUE(error);
-  EXPECT_TRUE(error->contains(disk.file(QStringLiteral("list.txo")))) << error->toStdString();
-  EXPECT_TRUE(error->contains(QStringLiteral("недостаточно места на диске"))) << error->toStdString();
-  EXPECT_EQ(disk.read(QStringLiteral("list.txo")), old);
-  EXPECT_EQ(disk.entries(), QStringList{QStringLiteral("list.txo")});
+  EXPECT_TRUE(disk.keptOlder(QStringLiteral("list.txo"), *error, old));
   disk.release();
   ASSERT_FALSE(shipment::writeShipmentFile(disk.file(QStringLiteral("list.txo")), list.rows()));
   EXPECT_EQ(disk.read(QStringLiteral("list.txo")), QByteArray("7;1;2;\r\n"));

@@ -233,19 +233,15 @@ TEST_F(ZpWindows, FilesOnAFullDiskKeepTheOlderOnesAndSaySo) {
     testsupport::SmallDisk disk;
     DERADO7RE_NEED_SMALL_DISK(disk);
     const QString name = QString::fromLatin1(c.file);
-    ASSERT_TRUE(disk.put(name, "an older file\r\n"));
-    disk.fill();
+    disk.fillHolding(name);
     if (c.exchange) services.settings.changfolder = disk.path();
     savePath = c.exchange ? folder.filePath(name) : disk.file(name);
     said.clear();
     sentNames.clear();
     c.press();
-    EXPECT_EQ(disk.read(name), QByteArray("an older file\r\n"));
-    EXPECT_EQ(disk.entries(), QStringList{name});
     EXPECT_TRUE(sentNames.isEmpty());
     ASSERT_FALSE(said.isEmpty());
-    EXPECT_TRUE(said.last().contains(disk.file(name))) << said.join(u'\n').toStdString();
-    EXPECT_TRUE(said.last().contains(QStringLiteral("недостаточно места на диске"))) << said.join(u'\n').toStdString();
+    EXPECT_TRUE(disk.keptOlder(name, said.last())) << said.join(u'\n').toStdString();
   }
 }
 
