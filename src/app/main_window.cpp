@@ -273,7 +273,22 @@ void TForm1::setHandler(const QString& handler, std::function<void()> command) {
   handlers_.insert(handler, std::move(command));
 }
 
+bool TForm1::mayRun(const QString& handler) {
+  const MenuEntry* door = doorOf(handler);
+  if (!door || !menu_) return true;
+  // The item's own state, as the log-in's rights table left it: the backup
+  // stays open to a seller whose "Сервис" is closed, as its item is.
+  const MenuState& state = menu_->state();
+  const MenuItemState& item = state.at(door->name);
+  if (item.enabled && item.visible) return true;
+  // A door the menu shows closed is told; one it hides is not there at all.
+  if (item.visible && (door->isGroup() || state.at(door->group).visible))
+    say(QStringLiteral("Нет доступа к команде «%1».").arg(door->caption.trimmed()));
+  return false;
+}
+
 void TForm1::runHandler(const QString& handler) {
+  if (!mayRun(handler)) return;
   const auto found = handlers_.constFind(handler);
   if (found != handlers_.constEnd() && *found) (*found)();
 }
@@ -331,8 +346,8 @@ void TForm1::ListDoRaschodKeyDown(QKeyEvent* event) {
   } else if (key == Qt::Key_F10) {
     MenuItem12Click();
   } else {
-    // Hot keys bypass the menu: they run the command whatever its item's
-    // state. A Ctrl row first; a plain key works with Ctrl held as well.
+    // A key runs its command only where the menu would (runHandler asks the
+    // rights). A Ctrl row first; a plain key works with Ctrl held as well.
     const auto& keys = startListKeys();
     auto row =
         std::find_if(keys.begin(), keys.end(), [&](const StartListKey& k) { return k.ctrl && ctrl && k.key == key; });

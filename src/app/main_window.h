@@ -112,6 +112,12 @@ class TForm1 : public shell::FormBase {
   void setHandler(const QString& handler, std::function<void()> command);
   bool hasHandler(const QString& handler) const { return handlers_.contains(handler); }
   void runHandler(const QString& handler);
+  // Whether the command may run for the user now: the menu row it stands
+  // for (doorOf) is enabled and shown. A refusal is told when the row is shown.
+  bool mayRun(const QString& handler);
+  // The log-in window's success: the user's name shown, the windows' change
+  // commands and the menu set to the session's rights.
+  void afterLogIn();
 
   // Declares a further component of the main window (its menu items are
   // declared by the main menu this way).
@@ -197,7 +203,6 @@ class TForm1 : public shell::FormBase {
   void vbs_TimerTimer();
   void passGoodsNameLists();
   void refreshMenu();
-  void afterLogIn();
   void wireLogIn(shell::FormBase* window);
   void wireGoodsCard();
   void wireGoodsList();

@@ -1,5 +1,6 @@
 #include "app/menu_table.h"
 
+#include <QHash>
 #include <Qt>
 #include <stdexcept>
 
@@ -224,6 +225,23 @@ const std::vector<MenuEntry>& menuTable() {
 const MenuEntry* menuEntry(QStringView name) {
   const int index = indexOf(name);
   return index < 0 ? nullptr : &menuTable()[static_cast<std::size_t>(index)];
+}
+
+const MenuEntry* doorOf(QStringView handler) {
+  static const QHash<QString, const MenuEntry*> doors = [] {
+    QHash<QString, const MenuEntry*> found;
+    // Items before groups: a group shares its handler only with its own item.
+    for (bool groups : {false, true})
+      for (const MenuEntry& entry : menuTable())
+        if (entry.isGroup() == groups && !entry.handler.isEmpty() && entry.designVisible &&
+            !found.contains(entry.handler))
+          found.insert(entry.handler, &entry);
+    const MenuEntry* system = menuEntry(u"m_system");
+    for (const char* command : {"YaChangeDB", "btn_getftpfileClick", "btn_getmyftpfileClick"})
+      found.insert(QString::fromLatin1(command), system);
+    return found;
+  }();
+  return doors.value(handler.toString(), nullptr);
 }
 
 const QStringList& notYetWiredHandlers() {

@@ -50,6 +50,16 @@ const std::vector<MenuEntry>& menuTable();
 // The row of that component; nullptr when the menu has none.
 const MenuEntry* menuEntry(QStringView name);
 
+// The menu row a command stands for, by its handler name, wherever the
+// command comes from: the menu, a hot key, the start list, a tool button or
+// another window by name. The command runs only while that row itself is
+// enabled and shown for the user. nullptr for a command no row gates: the main
+// window's own (timers, labels, refreshes) and those of items hidden by
+// design, which other windows run by name (the register's X and Z reports).
+// The commands of the settings window's tools that the start list reaches
+// (the FTP downloads) and the received database stand for "Система".
+const MenuEntry* doorOf(QStringView handler);
+
 // The commands whose windows are not built yet. Their items exist and follow
 // the rights table, but stay disabled while their handler is listed here; the
 // start list's keys and the windows that name such a command run nothing.

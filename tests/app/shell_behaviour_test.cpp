@@ -1,5 +1,7 @@
+#include "app/main_menu.h"
 #include "app/main_window.h"
 #include "app/second_copy.h"
+#include "shell/main_commands.h"
 #include "shell/posting_unit.h"
 #include "shell/program_folder.h"
 #include "support/program_folder.h"
@@ -23,13 +25,23 @@ class MainWindowBehaviour : public testing::Test {
     ASSERT_TRUE(folder.write(QStringLiteral("Derado7RE.ini"), ini));
     form = std::make_unique<app::TForm1>(db, [this](const QString& text) { messages << text; });
     form->setSecondCopy(secondCopy);
-    for (const char* handler : {"openLogInFromStartList", "m_oper_rClick", "m_oper_pClick", "MenuItem4Click",
-                                "m_jrn_rClick", "m_otch_ostClick", "m_backupClick", "m_kassaClick", "YaChangeDB",
-                                "m_vipClick", "MenuItem31Click", "m_operuslClick", "hidePleaseWait"})
+    for (const char* handler :
+         {"openLogInFromStartList", "m_oper_rClick", "m_oper_pClick", "MenuItem4Click", "m_jrn_rClick",
+          "m_otch_ostClick", "m_backupClick", "m_kassaClick", "YaChangeDB", "m_vipClick", "MenuItem31Click",
+          "m_operuslClick", "hidePleaseWait", "btn_getftpfileClick", "btn_getmyftpfileClick"})
       form->setHandler(QString::fromLatin1(handler), [this, handler] { ran << QString::fromLatin1(handler); });
     form->show();
     form->FormCreate();
     messages.clear();
+  }
+
+  // As the log-in window leaves it: the session, then the menu's rights.
+  void logIn(int rights) {
+    form->session().user_name = QStringLiteral("Иванов");
+    form->session().rights = rights;
+    form->afterLogIn();
+    messages.clear();
+    ran.clear();
   }
 
   void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -59,33 +71,76 @@ struct HotKey {
   int key;
   Qt::KeyboardModifiers modifiers;
   const char* handler;  // nullptr: nothing runs
+  bool seller;          // runs for a seller (rights 1) too
 };
 void PrintTo(const HotKey& k, std::ostream* os) { *os << std::hex << k.key << " " << k.modifiers.toInt(); }
 
 class MainWindowHotKeys : public MainWindowBehaviour, public testing::WithParamInterface<HotKey> {};
 
-// After log-in the keys run their commands whatever the menu and the rights say.
-TEST_P(MainWindowHotKeys, RunTheirCommandAfterLogIn) {
-  start();
-  form->session().user_name = QStringLiteral("Иванов-Продавец");
-  form->session().rights = 1;
-  press(GetParam().key, GetParam().modifiers);
-  EXPECT_EQ(ran, GetParam().handler ? QStringList{QString::fromLatin1(GetParam().handler)} : QStringList{});
+// A key runs its command only where the menu item it stands for is open to
+// the user: an administrator gets every one, a seller is refused the back
+// office (receipts, balances, the received database, the FTP downloads) with
+// a word, and keeps the sale, the journal, the shipment list and the backup.
+TEST_P(MainWindowHotKeys, RunTheirCommandOnlyWhereTheRightsOpenIt) {
+  const HotKey& k = GetParam();
+  start("[Archive]\r\nya_db_change=1\r\n");
+  const QStringList runs = k.handler ? QStringList{QString::fromLatin1(k.handler)} : QStringList{};
+  logIn(7);
+  press(k.key, k.modifiers);
+  EXPECT_EQ(ran, runs);
+  logIn(1);
+  press(k.key, k.modifiers);
+  EXPECT_EQ(ran, k.seller ? runs : QStringList{});
+  if (k.handler && !k.seller) {
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Нет доступа к команде «"))) << messages[0].toStdString();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, MainWindowHotKeys,
-                         testing::Values(HotKey{Qt::Key_F2, Qt::NoModifier, "m_oper_rClick"},
-                                         HotKey{Qt::Key_Z, Qt::ControlModifier, "m_oper_rClick"},
-                                         HotKey{Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, "m_oper_rClick"},
-                                         HotKey{Qt::Key_Z, Qt::NoModifier, nullptr},
-                                         HotKey{Qt::Key_Asterisk, Qt::KeypadModifier, "m_oper_rClick"},
-                                         HotKey{Qt::Key_F3, Qt::ShiftModifier, "m_oper_pClick"},
-                                         HotKey{Qt::Key_F1, Qt::NoModifier, "MenuItem4Click"},
-                                         HotKey{Qt::Key_J, Qt::ControlModifier, "m_jrn_rClick"},
-                                         HotKey{Qt::Key_O, Qt::ControlModifier, "m_otch_ostClick"},
-                                         HotKey{Qt::Key_Home, Qt::NoModifier, "m_backupClick"},
-                                         HotKey{Qt::Key_Insert, Qt::NoModifier, "m_kassaClick"},
-                                         HotKey{Qt::Key_PageDown, Qt::NoModifier, "YaChangeDB"}));
+                         testing::Values(HotKey{Qt::Key_F2, Qt::NoModifier, "m_oper_rClick", true},
+                                         HotKey{Qt::Key_Z, Qt::ControlModifier, "m_oper_rClick", true},
+                                         HotKey{Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, "m_oper_rClick",
+                                                true},
+                                         HotKey{Qt::Key_Z, Qt::NoModifier, nullptr, true},
+                                         HotKey{Qt::Key_Asterisk, Qt::KeypadModifier, "m_oper_rClick", true},
+                                         HotKey{Qt::Key_F3, Qt::NoModifier, "m_oper_pClick", false},
+                                         HotKey{Qt::Key_F3, Qt::ShiftModifier, "m_oper_pClick", false},
+                                         HotKey{Qt::Key_F1, Qt::NoModifier, "MenuItem4Click", false},
+                                         HotKey{Qt::Key_F4, Qt::NoModifier, "MenuItem31Click", true},
+                                         HotKey{Qt::Key_J, Qt::ControlModifier, "m_jrn_rClick", true},
+                                         HotKey{Qt::Key_O, Qt::ControlModifier, "m_otch_ostClick", false},
+                                         HotKey{Qt::Key_Home, Qt::NoModifier, "m_backupClick", true},
+                                         HotKey{Qt::Key_Insert, Qt::NoModifier, "m_kassaClick", true},
+                                         HotKey{Qt::Key_PageDown, Qt::NoModifier, "YaChangeDB", false},
+                                         HotKey{Qt::Key_PageUp, Qt::NoModifier, "btn_getftpfileClick", false},
+                                         HotKey{Qt::Key_End, Qt::NoModifier, "btn_getmyftpfileClick", false}));
+
+// Every command a key of the start list, a menu item or another window sends
+// by name, at every rights level: it runs exactly when its menu item is open
+// to the user, and a command no item stands for always runs.
+TEST_F(MainWindowBehaviour, EveryCommandByNameFollowsItsMenuItemAtEveryLevel) {
+  start();
+  QStringList commands = shell::commands::sentByName();
+  for (const app::StartListKey& key : app::startListKeys()) commands << key.handler;
+  for (const app::MenuEntry& entry : app::menuTable())
+    if (!entry.handler.isEmpty()) commands << entry.handler;
+  commands.removeDuplicates();
+  for (const QString& command : commands) form->setHandler(command, [this, command] { ran << command; });
+  for (int rights : {1, 2, 3, 4, 5, 6, 7, 10, 11, 12}) {
+    logIn(rights);
+    for (const QString& command : commands) {
+      SCOPED_TRACE(QStringLiteral("%1 at rights %2").arg(command).arg(rights).toStdString());
+      ran.clear();
+      form->runHandler(command);
+      // The item's own state as the log-in's rights table left it.
+      const app::MenuEntry* door = app::doorOf(command);
+      const bool open =
+          !door || (form->menu()->state().at(door->name).enabled && form->menu()->state().at(door->name).visible);
+      EXPECT_EQ(ran, open ? QStringList{command} : QStringList{});
+    }
+  }
+}
 
 TEST_F(MainWindowBehaviour, PageDownDoesNothingWithoutRemoteUpdate) {
   start("[Archive]\r\nya_db_change=0\r\n");

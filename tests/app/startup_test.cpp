@@ -190,6 +190,10 @@ TEST_F(Startup, ADatabaseSwappedInClosesTheOpenWindows) {
                            "[DB]\r\nHostName=localhost\r\n[Archive]\r\nya_db_change=1\r\nyafolder=" +
                                exchange.path().toUtf8() + "\r\nArchFolder=" + archive.path().toUtf8() + "\r\n"));
   start();
+  // An administrator: the received database is closed to lower levels.
+  form->session().user_name = QStringLiteral("admin");
+  form->session().rights = 7;
+  form->afterLogIn();
   QWidget* warehouses = form->windows().find(QStringLiteral("Tf_sklad"));
   ASSERT_NE(warehouses, nullptr);
   const QString received = exchange.filePath(QStringLiteral("derado7re.fdb"));
