@@ -320,6 +320,9 @@ TEST_F(LoginTest, UsersPasswordTakesLatinLettersAndDigitsOnly) {
   QTest::keyClick(form.Edit2, Qt::Key_Insert, Qt::ShiftModifier);
   EXPECT_EQ(form.Edit2->text(), "aZ9");
   EXPECT_EQ(messages_, QStringList(5, mess(37, 1)));
+  // Typed unseen, as the new password of a user is.
+  EXPECT_EQ(form.Edit2->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(form.Edit3->echoMode(), QLineEdit::Password);
 }
 
 // Regression: Backspace was refused as a character that is no Latin letter or

@@ -206,8 +206,14 @@ TEST_F(SettingsWindowTest, PasswordPlaceholderAndQuestionButton) {
   settings.DBpasswd = QStringLiteral("masterkey");
   Tf_sys& window = open(settings);
   EXPECT_EQ(text("Edit24"), admin::kHiddenPasswordText);
+  // Passwords echo hidden; "?" is the one way to read the database's.
+  EXPECT_EQ(field<QLineEdit>("Edit24")->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(field<QLineEdit>("Edit49")->echoMode(), QLineEdit::Password);
   window.Button3Click();
   EXPECT_EQ(text("Edit24"), QStringLiteral("masterkey"));
+  EXPECT_EQ(field<QLineEdit>("Edit24")->echoMode(), QLineEdit::Normal);
+  window.sys_init();
+  EXPECT_EQ(field<QLineEdit>("Edit24")->echoMode(), QLineEdit::Password);
 }
 
 TEST_F(SettingsWindowTest, FirmAndWarehouseLookupsWriteBackByCallerCode) {

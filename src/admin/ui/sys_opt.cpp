@@ -308,7 +308,9 @@ void Tf_sys::buildDatabaseTab() {
   grid->addWidget(new QLabel(QStringLiteral("IP (или имя) хоста (сервера)")), line, 0);
   grid->addWidget(add<shell::TEdit>(QStringLiteral("Edit13")), line++, 1);
   grid->addWidget(new QLabel(QStringLiteral("Пароль к базе данных (SYSDBA)")), line, 0);
-  grid->addWidget(add<shell::TEdit>(QStringLiteral("Edit24")), line, 1);
+  auto* password = add<shell::TEdit>(QStringLiteral("Edit24"));
+  password->setEchoMode(QLineEdit::Password);
+  grid->addWidget(password, line, 1);
   {
     auto* layout = new QHBoxLayout;
     layout->addWidget(add<shell::TButton>(QStringLiteral("Button3"), QStringLiteral("?")));
@@ -464,6 +466,7 @@ void Tf_sys::buildFtpTab() {
     grid->addWidget(new QLabel(s(label)), line, 0);
     grid->addWidget(add<shell::TEdit>(QString::fromLatin1(name)), line++, 1);
   }
+  component<shell::TEdit>(u"Edit49")->setEchoMode(QLineEdit::Password);
   component<shell::TEdit>(u"Edit50")->setText(QStringLiteral("public_html"));
   grid->addWidget(add<shell::TSpeedButton>(QStringLiteral("SpeedButton43"), QStringLiteral("...")), line - 1, 2);
   grid->addWidget(add<shell::TButton>(QStringLiteral("Button9"), QStringLiteral("?")), line++, 0);

@@ -95,6 +95,8 @@ void Tf_sys::sys_init() {
   inputs.cashierPassword = services_.settingsWindow.E_pass_kas;
   OpenDialog3->setInitialDir(shell::programFolder() + QStringLiteral("forms"));
   for (const Assignment& step : fillSteps(services_.settings, inputs)) applyStep(step);
+  // The database password is hidden again until "?" shows it.
+  component<QLineEdit>(u"Edit24")->setEchoMode(QLineEdit::Password);
   lookups_ = SettingsForm();
   lookups_.value.insert(QStringLiteral("SpinEdit3"), component<QSpinBox>(u"SpinEdit3")->value());
   lookups_.noteFilled(services_.settings);
@@ -431,7 +433,12 @@ void Tf_sys::pick(const QString& trigger) {
   publish();
 }
 
-void Tf_sys::Button3Click() { component<QLineEdit>(u"Edit24")->setText(services_.settings.DBpasswd); }
+// "?": the one way to read the database password on the screen.
+void Tf_sys::Button3Click() {
+  auto* password = component<QLineEdit>(u"Edit24");
+  password->setText(services_.settings.DBpasswd);
+  password->setEchoMode(QLineEdit::Normal);
+}
 
 void Tf_sys::listSounds() {
   FileListBox1->clear();

@@ -89,6 +89,9 @@ Tf_users::Tf_users(const shell::FormEnvironment& environment, shell::ShellServic
   for (QWidget* widget : std::initializer_list<QWidget*>{Label10, GroupBox1, GroupBox2, GroupBox3})
     layout->addWidget(widget);
 
+  // Passwords are typed unseen.
+  Edit2->setEchoMode(QLineEdit::Password);
+  Edit3->setEchoMode(QLineEdit::Password);
   // The filter is only worth something when nothing can bypass it.
   Edit2->setContextMenuPolicy(Qt::NoContextMenu);
   Edit2->setAcceptDrops(false);
