@@ -50,6 +50,7 @@ TForm1::TForm1(shell::Db& db, shell::MessageSink messages, QWidget* parent)
   setWindowTitle(QStringLiteral("Derado7RE"));
   setWindowFlag(Qt::Tool, false);
   services_.checkDatabase = [this](shell::Db& connection) { return checkSchema(connection); };
+  services_.mayRun = [this](const QString& handler) { return mayRun(handler); };
   // A log that stops taking lines is told once, after the work at hand: a
   // sale in the middle of its posting is not stopped for it.
   shell::setLogFailureSink([this](const QString& text) { QTimer::singleShot(0, this, [this, text] { say(text); }); });

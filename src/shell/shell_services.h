@@ -42,6 +42,13 @@ class ShellServices {
   // database (the schema's version and its upgrade): a text refuses the
   // database, the connection is closed and the text reported as its error.
   std::function<QString(Db& db)> checkDatabase;
+  // The rights at every door: whether the main window's command of that
+  // handler name ("m_oper_pClick") may run for the user now, as its menu
+  // item is open or closed; a refusal has been told when it returns false.
+  // A window that opens back-office work by itself asks it first. Unset (a
+  // window tested alone), everything may run.
+  std::function<bool(const QString& handler)> mayRun;
+  bool allowed(const QString& handler) const { return !mayRun || mayRun(handler); }
 
   // Initial, up to the language step: the folder "lang" is created, every
   // key is read, the connection is set up from [DB] and the own firm looked
