@@ -143,7 +143,7 @@ QString copyWholeFile(const QString& source, const QString& path) {
   return file.commit() ? QString() : file.error();
 }
 
-WholeFile::WholeFile(QString path) : path_(std::move(path)) {}
+WholeFile::WholeFile(QString path) : path_(std::move(path)), target_(path_) {}
 
 WholeFile::~WholeFile() {
   if (!committed_) cancel();
@@ -159,14 +159,17 @@ bool WholeFile::open(OpenMode) {
   if (fd_ >= 0) return true;
   error_.clear();
   committed_ = false;
-  if (QFileInfo(path_).isDir()) return fail(EISDIR);
+  // A link is kept: the file it points to is the one replaced.
+  const QFileInfo named(path_);
+  target_ = named.isSymLink() && named.exists() ? named.canonicalFilePath() : path_;
+  if (QFileInfo(target_).isDir()) return fail(EISDIR);
   if (int code = injected(WholeFileStep::Create)) return fail(code);
   // New files get the usual permissions; a replaced file keeps its own.
   mode_t mode = 0666;
   struct stat old {};
-  const bool replacing = ::stat(nativeName(path_).constData(), &old) == 0;
+  const bool replacing = ::stat(nativeName(target_).constData(), &old) == 0;
   for (int attempt = 0; fd_ < 0; ++attempt) {
-    temporary_ = temporaryNameBeside(path_);
+    temporary_ = temporaryNameBeside(target_);
     fd_ = ::open(nativeName(temporary_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd_ < 0 && (errno != EEXIST || attempt > 8)) {
       const int code = errno;
@@ -250,7 +253,7 @@ bool WholeFile::commit() {
   if (!failed()) {
     if (int code = injected(WholeFileStep::Rename)) {
       fail(code);
-    } else if (::rename(nativeName(temporary_).constData(), nativeName(path_).constData()) != 0) {
+    } else if (::rename(nativeName(temporary_).constData(), nativeName(target_).constData()) != 0) {
       fail(errno);
     }
   }
@@ -258,7 +261,7 @@ bool WholeFile::commit() {
     cancel();
     return false;
   }
-  syncFolder(path_);
+  syncFolder(target_);
   committed_ = true;
   temporary_.clear();
   QIODevice::close();

@@ -61,6 +61,7 @@ class WholeFile : public QIODevice {
   void closeDescriptor();
 
   QString path_;
+  QString target_;  // path_, or the file a link there points to
   QString temporary_;
   QString error_;
   QByteArray buffer_;

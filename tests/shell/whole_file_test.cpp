@@ -55,6 +55,19 @@ TEST(WholeFile, ReplacesTheFileAndKeepsItsPermissions) {
   EXPECT_EQ(namesIn(dir.path()), QStringList{QStringLiteral("a.txt")});
 }
 
+// A settings file kept elsewhere behind a link stays behind it.
+TEST(WholeFile, ALinkIsKeptAndItsFileReplaced) {
+  QTemporaryDir dir;
+  const QString real = dir.filePath(QStringLiteral("shared.ini"));
+  const QString link = dir.filePath(QStringLiteral("Derado7RE.ini"));
+  ASSERT_TRUE(shell::writeWholeFile(real, "old").isEmpty());
+  ASSERT_TRUE(QFile::link(real, link));
+  ASSERT_TRUE(shell::writeWholeFile(link, "new").isEmpty());
+  EXPECT_TRUE(QFileInfo(link).isSymLink());
+  EXPECT_EQ(readAll(real), QByteArray("new"));
+  EXPECT_EQ(namesIn(dir.path()), (QStringList{QStringLiteral("Derado7RE.ini"), QStringLiteral("shared.ini")}));
+}
+
 TEST(WholeFile, AFileNeverCommittedLeavesNothing) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("a.txt"));
