@@ -23,7 +23,7 @@ namespace fiscal {
 
 namespace {
 
-QJsonValue money(Currency c) { return c.toString(); }
+QJsonValue jsonMoney(Currency c) { return c.toString(); }
 
 QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
@@ -156,9 +156,9 @@ class Fields {
 QJsonObject toJson(const RegisterLine& l) {
   QJsonObject line;
   line.insert(QStringLiteral("name"), l.name);
-  line.insert(QStringLiteral("price"), money(l.price));
-  line.insert(QStringLiteral("quantity"), money(l.quantity));
-  line.insert(QStringLiteral("sum"), money(l.sum));
+  line.insert(QStringLiteral("price"), jsonMoney(l.price));
+  line.insert(QStringLiteral("quantity"), jsonMoney(l.quantity));
+  line.insert(QStringLiteral("sum"), jsonMoney(l.sum));
   line.insert(QStringLiteral("department"), l.department);
   line.insert(QStringLiteral("tax"), l.tax);
   line.insert(QStringLiteral("marking"), QString::fromLatin1(l.marking.toBase64()));
@@ -187,19 +187,19 @@ QJsonObject toJson(const RegisterState& s) {
   o.insert(QStringLiteral("receiptId"), s.receiptId);
   QJsonObject payments;
   for (auto it = s.payments.cbegin(); it != s.payments.cend(); ++it)
-    payments.insert(QString::number(it.key()), money(it.value()));
+    payments.insert(QString::number(it.key()), jsonMoney(it.value()));
   o.insert(QStringLiteral("payments"), payments);
   o.insert(QStringLiteral("receiptNotes"), QJsonArray::fromStringList(s.receiptNotes));
   o.insert(QStringLiteral("receiptNumber"), s.receiptNumber);
   o.insert(QStringLiteral("documentNumber"), s.documentNumber);
-  o.insert(QStringLiteral("salesCash"), money(s.salesCash));
-  o.insert(QStringLiteral("salesCard"), money(s.salesCard));
-  o.insert(QStringLiteral("returnsCash"), money(s.returnsCash));
-  o.insert(QStringLiteral("returnsCard"), money(s.returnsCard));
+  o.insert(QStringLiteral("salesCash"), jsonMoney(s.salesCash));
+  o.insert(QStringLiteral("salesCard"), jsonMoney(s.salesCard));
+  o.insert(QStringLiteral("returnsCash"), jsonMoney(s.returnsCash));
+  o.insert(QStringLiteral("returnsCard"), jsonMoney(s.returnsCard));
   o.insert(QStringLiteral("salesCount"), s.salesCount);
   o.insert(QStringLiteral("returnsCount"), s.returnsCount);
-  o.insert(QStringLiteral("cashInDrawer"), money(s.cashInDrawer));
-  o.insert(QStringLiteral("grandTotal"), money(s.grandTotal));
+  o.insert(QStringLiteral("cashInDrawer"), jsonMoney(s.cashInDrawer));
+  o.insert(QStringLiteral("grandTotal"), jsonMoney(s.grandTotal));
   o.insert(QStringLiteral("drawerOpenings"), s.drawerOpenings);
   return o;
 }
@@ -208,7 +208,7 @@ QJsonObject toJson(const RegisterState& s) {
 QJsonObject paymentsRecord(const QMap<int, Currency>& payments) {
   QJsonObject paid;
   for (auto it = payments.cbegin(); it != payments.cend(); ++it)
-    paid.insert(QString::number(it.key()), money(it.value()));
+    paid.insert(QString::number(it.key()), jsonMoney(it.value()));
   return QJsonObject{{QStringLiteral("payments"), paid}};
 }
 
@@ -657,7 +657,7 @@ void RegisterEmulation::addNote(const QString& note) {
 RegisterRefusal RegisterEmulation::addPayment(int kind, Currency amount) {
   if (!state_.receiptOpen) return RegisterRefusal::ReceiptClosed;
   if (amount < Currency()) return RegisterRefusal::BadAmount;
-  appendRecord(QJsonObject{{QStringLiteral("pay"), kind}, {QStringLiteral("amount"), money(amount)}});
+  appendRecord(QJsonObject{{QStringLiteral("pay"), kind}, {QStringLiteral("amount"), jsonMoney(amount)}});
   state_.payments[kind] += amount;
   return RegisterRefusal::None;
 }

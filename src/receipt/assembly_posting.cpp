@@ -7,6 +7,7 @@
 #include "receipt/assembly_saving.h"
 #include "shell/db.h"
 #include "shell/drill_points.h"
+#include "shell/posted_elsewhere.h"
 #include "stock/ledger_rows.h"
 
 namespace receipt {
@@ -63,7 +64,8 @@ void writePosting(PostingState& state, PostingAttempt& attempt) {
     if (!elsewhere.isEmpty()) return attempt.fail(elsewhere);
     lockMovedRows(db, number, {warehouse}, false);
   } catch (const shell::DbError& error) {
-    return attempt.fail(context.mess(6), &error);
+    // Another desk's claim of the same row: a new transaction (the retry) sees what it made of it.
+    return attempt.fail(error.isUpdateConflict() ? shell::postingElsewhereText(number) : context.mess(6), &error);
   }
 
   std::vector<stock::LedgerRow> rows;

@@ -6,6 +6,7 @@
 #include "receipt/receipt_saving.h"
 #include "shell/db.h"
 #include "shell/drill_points.h"
+#include "shell/posted_elsewhere.h"
 
 namespace receipt {
 
@@ -47,7 +48,11 @@ void writePosting(PostingStep& step, PostingAttempt& attempt) {
     attempt.fail(refused.text());
     return;
   } catch (const SaveStepFailed& failed) {
-    attempt.fail(failed.message(), &failed.error());
+    // Another desk changed the stored document meanwhile: a new transaction
+    // (the retry) sees whether it posted it.
+    attempt.fail(
+        failed.error().isUpdateConflict() ? shell::postingElsewhereText(document.ed_num.trimmed()) : failed.message(),
+        &failed.error());
     return;
   }
   shell::drillPoint("receipt-saved");
@@ -71,7 +76,9 @@ void writePosting(PostingStep& step, PostingAttempt& attempt) {
       return;
     }
   } catch (const shell::DbError& error) {
-    attempt.fail(context.mess(6), &error);
+    // Another desk's claim of the same rows: its posting is under way or has
+    // just committed; a new transaction (the retry) sees which.
+    attempt.fail(error.isUpdateConflict() ? shell::postingElsewhereText(step.number) : context.mess(6), &error);
     return;
   }
 

@@ -5,6 +5,7 @@
 #include "receipt/receipt_saving.h"
 #include "sale/sale_posting.h"
 #include "shell/drill_points.h"
+#include "shell/posted_elsewhere.h"
 #include "shell/posting_unit.h"
 
 #include <map>
@@ -72,7 +73,9 @@ void writePosting(const PostingFrame& frame, PostingAttempt& attempt) {
       return;
     }
   } catch (const shell::DbError& error) {
-    attempt.fail(context.mess(6), &error);
+    // Another desk's claim of the same row: its posting is under way or has
+    // just committed; a new transaction (the retry) sees which.
+    attempt.fail(error.isUpdateConflict() ? shell::postingElsewhereText(frame.number) : context.mess(6), &error);
     return;
   }
 
@@ -163,10 +166,69 @@ void followUp(const ReceiptContext& context, ReceiptDocument& document, const Po
   document.ed_post = document.vleValue(VleFirmName);
 }
 
+// The journal row of the stored receipt `number` as this transaction sees
+// it: its key and its posted mark; a key of 0 when there is none.
+struct JournalRow {
+  qint64 key = 0;
+  std::optional<int> posted;
+};
+
+JournalRow journalRow(shell::Db& db, const QString& number) {
+  QSqlQuery query =
+      db.exec(QStringLiteral("select first 1 FID, FREG1 from TJPRICHOD where FNUMDOC = ? order by FID"), {number});
+  JournalRow row;
+  if (shell::Db::next(query)) {
+    row.key = query.value(0).toLongLong();
+    if (!query.value(1).isNull()) row.posted = query.value(1).toInt();
+  }
+  return row;
+}
+
+// After a failed save of the stored receipt `number` whose journal row was
+// `before`: the text saying that another desk posted it or is posting it,
+// empty when no other desk was in the way. A save replaces the journal row,
+// so a row of another key means another desk saved it meanwhile (its
+// posting follows at once); the save's update conflict ended the
+// transaction, so the row read now is the other desk's.
+QString postedElsewhereAfterFailedSave(shell::Db& db, const QString& number, const JournalRow& before) {
+  if (before.key == 0) return {};  // no journal row was seen: nothing to compare with
+  try {
+    const JournalRow now = journalRow(db, number);
+    const bool replaced = now.key != before.key;
+    const shell::ElsewhereState found = shell::elsewhereState(now.key == 0 ? std::nullopt : now.posted);
+    if (found == shell::ElsewhereState::Unposted && !replaced) return {};
+    return shell::elsewhereText(found, number);
+  } catch (const shell::DbError&) {
+    return {};  // the save's own failure is all there is to tell
+  }
+}
+
 }  // namespace
 
 bool saveForPosting(const ReceiptContext& context, ReceiptDocument& document, PostingResult& result) {
-  const SaveOutcome saved = document.doc_saved ? ReSavePrichod(context, document) : SavePrichod(context, document);
+  const bool stored = document.doc_saved;
+  const QString number = document.ed_num.trimmed();
+  JournalRow before;
+  if (stored) {
+    try {
+      before = journalRow(context.db(), number);
+    } catch (const shell::DbError&) {
+      // The save meets the same failure and tells it.
+    }
+  }
+  // The save of a stored document waits with its messages: when it failed
+  // on another desk's work, the operator is told what that desk made of it.
+  QStringList told;
+  const ReceiptContext quiet{context.services, [&told](const QString& text) { told << text; }, context.ask};
+  const SaveOutcome saved = stored ? ReSavePrichod(quiet, document) : SavePrichod(context, document);
+  if (saved.status == SaveStatus::Failed && stored) {
+    if (const QString elsewhere = postedElsewhereAfterFailedSave(context.db(), number, before); !elsewhere.isEmpty()) {
+      context.tell(elsewhere);
+      result.reason = elsewhere;
+      return false;
+    }
+  }
+  for (const QString& text : told) context.tell(text);
   if (saved.status != SaveStatus::Saved) {
     result.reason = saved.detail;
     if (saved.status == SaveStatus::Failed) {

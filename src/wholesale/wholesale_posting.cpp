@@ -1,6 +1,7 @@
 #include "wholesale/wholesale_posting.h"
 
 #include "shell/drill_points.h"
+#include "shell/posted_elsewhere.h"
 #include "shell/posting_unit.h"
 #include "stock/ledger_rows.h"
 #include "wholesale/wholesale_saving.h"
@@ -100,11 +101,19 @@ void writePosting(const sale::SaleContext& context, const WholesaleDocument& doc
         db.exec(QStringLiteral("update TJOPT set ") + sets + QStringLiteral(" where FID = ? and FREG1 = 0 and FUD = 0"),
                 {document.opt_doc_id})
             .numRowsAffected();
-    if (marked == 0)
-      attempt.fail(
-          QStringLiteral("документ № %1 уже проведён или удалён на другом рабочем месте").arg(document.opt_doc_id));
+    if (marked == 0) {
+      const QVariant posted = db.scalar(QStringLiteral("select FREG1 from TJOPT where FID = ?"), {document.opt_doc_id});
+      const QString number = QString::number(document.opt_doc_id);
+      attempt.fail(posted.isValid() && posted.toInt() == 1
+                       ? shell::postedElsewhereText(number)
+                       : shell::elsewhereText(shell::ElsewhereState::Deleted, number));
+    }
   } catch (const shell::DbError& error) {
-    attempt.fail(context.mess(44, 2), &error);
+    // Another desk's claim of the same row: its posting is under way or has
+    // just committed; a new transaction (the retry) sees which.
+    attempt.fail(error.isUpdateConflict() ? shell::postingElsewhereText(QString::number(document.opt_doc_id))
+                                          : context.mess(44, 2),
+                 &error);
     return;
   }
   shell::drillPoint("opt-journal-marked");
@@ -165,6 +174,30 @@ QString optSummaryLogLine(const QString& kindText, qint64 key, const QString& us
          QString::number(key) + QStringLiteral("-operator-") + user;
 }
 
+namespace {
+
+// After a failed save that was to replace the stored document `replaced`:
+// the text saying that another desk posted it or is posting it, empty when
+// no other desk was in the way. An update conflict with that desk ended
+// the save's transaction, so the row read now shows its work; any other
+// failure took the save back in the same transaction, which still sees the
+// row unchanged.
+QString replacedElsewhereText(shell::Db& db, qint64 replaced) {
+  try {
+    QSqlQuery row = db.exec(QStringLiteral("select FREG1, FUD from TJOPT where FID = ?"), {replaced});
+    const QString number = QString::number(replaced);
+    if (!shell::Db::next(row)) return shell::elsewhereText(shell::ElsewhereState::Deleted, number);
+    if (row.value(0).toInt() == 1) return shell::postedElsewhereText(number);
+    // Replaced by another desk's save, whose posting follows it at once.
+    if (row.value(1).toInt() != 0) return shell::postingElsewhereText(number);
+    return {};
+  } catch (const shell::DbError&) {
+    return {};  // the save's own failure is all there is to tell
+  }
+}
+
+}  // namespace
+
 PostingResult ProvedRaschod_opt(const sale::SaleContext& context, WholesaleDocument& document) {
   PostingResult result;
   document.post_errors.clear();
@@ -187,7 +220,22 @@ PostingResult ProvedRaschod_opt(const sale::SaleContext& context, WholesaleDocum
     return result;
   };
 
-  const SaveStatus saved = Save_Raschod_opt(context, document);
+  // The save of a stored document waits with its messages: when it failed
+  // on another desk's work, the operator is told what that desk made of it.
+  const qint64 replaced = document.replacedKey();
+  QStringList told;
+  const sale::SaleContext quiet{context.services, [&told](const QString& text) { told << text; }, context.ask,
+                                context.askBox};
+  const SaveStatus saved = Save_Raschod_opt(replaced ? quiet : context, document);
+  if (saved == SaveStatus::Failed && replaced) {
+    if (const QString elsewhere = replacedElsewhereText(context.db(), replaced); !elsewhere.isEmpty()) {
+      document.post_errors.clear();
+      result.status = PostingStatus::Failed;
+      context.tell(elsewhere);
+      return result;
+    }
+  }
+  for (const QString& text : told) context.tell(text);
   if (saved == SaveStatus::Refused) return result;
   if (saved == SaveStatus::Failed) return failed(document.post_errors);
   shell::drillPoint("opt-saved");

@@ -1,0 +1,340 @@
+// Two desks on one Firebird server post the same saved document at once (a purchase, a posting, a wholesale
+// shipment): one posts it, its rows are written once, and the other desk is told that another workplace posted it
+// (or is posting it), never a bare journal failure. Each race is made deterministic: the second desk runs inside the
+// first one's open posting unit, or holds a transaction begun before the first desk's posting.
+#include "receipt/posting_document.h"
+#include "receipt/posting_posting.h"
+#include "receipt/posting_saving.h"
+#include "receipt/receipt_document.h"
+#include "receipt/receipt_posting.h"
+#include "receipt/receipt_saving.h"
+#include "sale/sale_context.h"
+#include "shell/shell_services.h"
+#include "support/firebird_server.h"
+#include "support/goods_rows.h"
+#include "support/program_folder.h"
+#include "support/test_database.h"
+#include "wholesale/wholesale_document.h"
+#include "wholesale/wholesale_opening.h"
+#include "wholesale/wholesale_posting.h"
+#include "wholesale/wholesale_saving.h"
+#include "wholesale/wholesale_totals.h"
+
+#include <gtest/gtest.h>
+#include <QSqlQuery>
+#include <functional>
+#include <memory>
+
+namespace receipttest {
+namespace {
+
+using shell::Currency;
+
+// A desk of one kind on its own connection, holding one saved document in
+// its window, with the messages it was told.
+class Desk {
+ public:
+  explicit Desk(const shell::ConnectionParams& params) {
+    db.open(params);
+    services = std::make_unique<shell::ShellServices>(db);
+    services->logs = shell::Logs(home.path());
+    services->session.user_name = QStringLiteral("Кладовщик");
+    services->session.rights = 7;
+    services->settings.commit_it = true;
+    services->settings.nowar = true;
+  }
+  virtual ~Desk() = default;
+
+  // A new document of goods 5 and 6 saved unposted: its number, empty when it did not save.
+  virtual QString saveNew() = 0;
+  // The saved document opened in the window; its reading begins the desk's transaction.
+  virtual void open(const QString& number) = 0;
+  // The post command on the open document; `meanwhile` runs once inside the
+  // posting unit when the kind has a point there, else after the posting.
+  virtual bool post(const std::function<void()>& meanwhile = {}) = 0;
+  // The bare failure of the kind's journal write, never the loser's message.
+  virtual QString journalFailure() const = 0;
+
+  shell::Db db;
+  std::unique_ptr<shell::ShellServices> services;
+  testsupport::TemporaryProgramFolder home{false};
+  QStringList told;
+};
+
+// What the receipt windows share: the context and the lines read back.
+class ReceiptDesk : public Desk {
+ public:
+  explicit ReceiptDesk(const shell::ConnectionParams& params)
+      : Desk(params),
+        context(
+            *services, [this](const QString& text) { told << text; },
+            [](const receipt::ReceiptQuestion& q) { return !q.text.isEmpty(); }) {}
+
+  QString journalFailure() const override { return context.mess(6); }
+
+ protected:
+  static void addLine(receipt::ReceiptDocument& document, int goods, const QString& quantity, const QString& purchase,
+                      const QString& retail) {
+    const int row = document.appendLine();
+    const auto product = [&](const QString& price) {
+      return document.amountText(Currency::parse(quantity)->multiplied(*Currency::parse(price)).rounded(2));
+    };
+    document.setCell(row, receipt::ColGoods, QString::number(goods));
+    document.setCell(row, receipt::ColName, QStringLiteral("Товар %1").arg(goods));
+    document.setCell(row, receipt::ColUnit, QStringLiteral("шт."));
+    document.setCell(row, receipt::ColQuantity, quantity);
+    document.setCell(row, receipt::ColPurchasePrice, purchase);
+    document.setCell(row, receipt::ColRetailPrice, retail);
+    document.setCell(row, receipt::ColPurchaseSum, product(purchase));
+    document.setCell(row, receipt::ColRetailSum, product(retail));
+    document.setCell(row, receipt::ColPackages, QStringLiteral("1"));
+    document.setCell(row, receipt::ColPackSize, QStringLiteral("1"));
+  }
+  void readLines(receipt::ReceiptDocument& document, const QString& number) {
+    document.ed_num = number;
+    document.doc_saved = true;
+    QSqlQuery lines = db.exec(
+        QStringLiteral("select FTOVAR, FKOL, FCENAZ, FCENAR from TDDPRICHOD where FNUMDOC = ? order by FID"), {number});
+    const auto amount = [&](int column) { return Currency::fromVariant(lines.value(column)).toString(); };
+    while (shell::Db::next(lines)) addLine(document, lines.value(0).toInt(), amount(1), amount(2), amount(3));
+  }
+  receipt::PostingHooks hooksWith(const std::function<void()>& meanwhile, bool& once) {
+    receipt::PostingHooks hooks;
+    if (meanwhile)
+      hooks.processEvents = [&once, meanwhile] {
+        if (once) return;
+        once = true;
+        meanwhile();
+      };
+    return hooks;
+  }
+
+  receipt::ReceiptContext context;
+};
+
+// The purchase window: its save commits first, then the posting unit claims the journal row.
+class PurchaseDesk : public ReceiptDesk {
+ public:
+  explicit PurchaseDesk(const shell::ConnectionParams& params) : ReceiptDesk(params) {
+    services->settings.velokass = true;
+    services->settings.avt_cena = QStringLiteral("1");
+  }
+
+  QString saveNew() override {
+    document = header();
+    addLine(document, 5, QStringLiteral("2"), QStringLiteral("61"), QStringLiteral("101"));
+    addLine(document, 6, QStringLiteral("2"), QStringLiteral("61"), QStringLiteral("101"));
+    if (receipt::SavePrichod(context, document).status != receipt::SaveStatus::Saved) return {};
+    return document.ed_num;
+  }
+  void open(const QString& number) override {
+    document = header();
+    readLines(document, number);
+  }
+  bool post(const std::function<void()>& meanwhile) override {
+    bool once = false;
+    return receipt::ProvedPrichod(context, document, hooksWith(meanwhile, once)).status ==
+           receipt::PostingStatus::Posted;
+  }
+
+ private:
+  static receipt::ReceiptDocument header() {
+    receipt::ReceiptDocument document;
+    document.setVle(receipt::VleFirmCode, QStringLiteral("Firm1"), QStringLiteral("1"));
+    document.setVle(receipt::VleFirmName, QStringLiteral("Namefirm1"), QStringLiteral("Моя фирма"));
+    document.setVle(receipt::VleSupplierCode, QStringLiteral("Postav"), QStringLiteral("17"));
+    document.setVle(receipt::VleSupplierName, QStringLiteral("Namepostav"), QStringLiteral("Поставщик"));
+    document.ed_firm = QStringLiteral("Моя фирма");
+    document.ed_post = QStringLiteral("Поставщик");
+    document.ed_date = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    return document;
+  }
+
+  receipt::ReceiptDocument document;
+};
+
+// The posting window (оприходование): its save and claim share one posting unit.
+class PostingDesk : public ReceiptDesk {
+ public:
+  using ReceiptDesk::ReceiptDesk;
+
+  QString saveNew() override {
+    document = header();
+    addLine(document, 5, QStringLiteral("2"), QStringLiteral("60"), QStringLiteral("100"));
+    addLine(document, 6, QStringLiteral("2"), QStringLiteral("150"), QStringLiteral("250"));
+    if (receipt::SavePostingDocument(context, document).status != receipt::SaveStatus::Saved) return {};
+    return document.ed_num;
+  }
+  void open(const QString& number) override {
+    document = header();
+    readLines(document, number);
+  }
+  bool post(const std::function<void()>& meanwhile) override {
+    bool once = false;
+    return receipt::ProvedPrichod(context, document, hooksWith(meanwhile, once)).status ==
+           receipt::PostingStatus::Posted;
+  }
+
+ private:
+  static receipt::PostingDocument header() {
+    receipt::PostingDocument document;
+    document.setVle(receipt::VleFirmCode, QStringLiteral("Firm1"), QStringLiteral("1"));
+    document.setVle(receipt::VleFirmName, QStringLiteral("Namefirm1"), QStringLiteral("Моя фирма"));
+    document.setVle(receipt::VleWarehouseKey, QStringLiteral("sklad1"), QStringLiteral("0"));
+    document.setVle(receipt::VleWarehouseName, QStringLiteral("Namesklad1"), QStringLiteral("Основной склад"));
+    document.ed_firm = QStringLiteral("Моя фирма");
+    document.ed_sklad = QStringLiteral("Основной склад");
+    document.ed_osn = QStringLiteral("Оприходование");
+    document.ed_date = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    return document;
+  }
+
+  receipt::PostingDocument document;
+};
+
+// The wholesale window: its save replaces the stored document by a new one
+// and commits, then the posting claims the new journal row. It has no point
+// inside the posting for the other desk: that desk posts after it.
+class WholesaleDesk : public Desk {
+ public:
+  explicit WholesaleDesk(const shell::ConnectionParams& params)
+      : Desk(params),
+        context{*services, [this](const QString& text) { told << text; }, [](const QString&) { return true; }} {
+    shell::Settings& s = services->settings;
+    s.firm = QStringLiteral("1");
+    s.sklad = QStringLiteral("0");
+    s.okrug = 2;
+  }
+
+  QString saveNew() override {
+    fill();
+    if (wholesale::Save_Raschod_opt(context, document) != wholesale::SaveStatus::Saved) return {};
+    return QString::number(document.opt_doc_id);
+  }
+  void open(const QString& number) override {
+    fill();
+    document.opt_doc_id = number.toLongLong();
+    document.opt_saved = true;
+    db.scalar(QStringLiteral("select FREG1 from TJOPT where FID = ?"), {number});
+  }
+  bool post(const std::function<void()>& meanwhile) override {
+    const bool posted = wholesale::ProvedRaschod_opt(context, document).status == wholesale::PostingStatus::Posted;
+    if (meanwhile) meanwhile();
+    return posted;
+  }
+  QString journalFailure() const override { return context.mess(44, 2); }
+
+ private:
+  void fill() {
+    document = wholesale::WholesaleDocument();
+    wholesale::openNewDocument(context, document);
+    document.clientId = 3;
+    document.clientName = QStringLiteral("ООО Опт");
+    for (const int goods : {5, 6}) {
+      const int row = document.appendLine();
+      document.setCell(row, wholesale::ColGoods, QString::number(goods));
+      document.setCell(row, wholesale::ColName, QStringLiteral("Товар %1").arg(goods));
+      document.setCell(row, wholesale::ColQuantity, QStringLiteral("2"));
+      document.setCell(row, wholesale::ColPrice, QStringLiteral("100"));
+      wholesale::OnCalcDS(db, document, row);
+    }
+  }
+
+  sale::SaleContext context;
+  wholesale::WholesaleDocument document;
+};
+
+struct RaceCase {
+  const char* name;
+  std::function<std::unique_ptr<Desk>(const shell::ConnectionParams&)> desk;
+  const char* postedJournal;  // counts the posted journal rows of the kind
+  int cashOrders;             // the cash orders one posting writes
+  // The losing desk opened the document before the other desk's posting
+  // began (its transaction is older than that desk's save), or opens it
+  // only while that posting stands open.
+  bool openedFirst;
+};
+
+void PrintTo(const RaceCase& c, std::ostream* os) { *os << c.name; }
+
+template <class Kind>
+std::unique_ptr<Desk> deskOf(const shell::ConnectionParams& params) {
+  return std::make_unique<Kind>(params);
+}
+
+class TwoDeskRace : public testing::TestWithParam<RaceCase> {};
+
+int scalarInt(shell::Db& db, const QString& sql, const QVariantList& values = {}) {
+  return db.scalar(sql, values).toInt();
+}
+
+TEST_P(TwoDeskRace, OneDeskPostsAndTheOtherIsToldAnotherWorkplacePostedIt) {
+  const RaceCase& c = GetParam();
+  testsupport::FirebirdServer server;
+  ASSERT_TRUE(server.start()) << server.error().toStdString();
+  const QString path = server.copyDatabase(QStringLiteral("shop.fdb"), testsupport::templateDatabasePath());
+  shell::Db db;
+  db.open(server.params(path));
+  testsupport::addGoods(db, testsupport::GoodsRow(5, QStringLiteral("Чай чёрный"), 100).withCost(60));
+  testsupport::addGoods(db, testsupport::GoodsRow(6, QStringLiteral("Кофе"), 250).withCost(150));
+  testsupport::addFirm(db, 17, QStringLiteral("17"), QStringLiteral("Поставщик"), 0, 1);
+  testsupport::addLedgerRow(db, 5, 0, 1, 1000);
+  testsupport::addLedgerRow(db, 6, 0, 1, 1000);
+  db.exec(QStringLiteral("insert into TCLIOPT (FID, FSHORTNAME, FUD) values (3, 'ООО Опт', 0)"));
+  db.commit();
+  const int ledgerBefore = scalarInt(db, QStringLiteral("select count(*) from TOSTATOK"));
+  db.rollback();
+
+  const std::unique_ptr<Desk> a = c.desk(server.params(path));
+  const std::unique_ptr<Desk> b = c.desk(server.params(path));
+  const QString number = a->saveNew();
+  ASSERT_FALSE(number.isEmpty()) << a->told.join(u'\n').toStdString();
+  a->told.clear();
+
+  if (c.openedFirst) b->open(number);
+  a->open(number);
+  bool postedByB = false;
+  const bool postedByA = a->post([&] {
+    if (!c.openedFirst) b->open(number);
+    postedByB = b->post();
+  });
+
+  ASSERT_NE(postedByA, postedByB) << "A: " << a->told.join(u'|').toStdString()
+                                  << "\nB: " << b->told.join(u'|').toStdString();
+  Desk& loser = postedByA ? *b : *a;
+  const auto toldElsewhere = [&] {
+    const std::string said = loser.told.join(u'|').toStdString();
+    EXPECT_FALSE(loser.told.isEmpty());
+    for (const QString& text : loser.told) EXPECT_FALSE(text.startsWith(loser.journalFailure())) << said;
+    EXPECT_TRUE(loser.told.join(u'|').contains(QStringLiteral("на другом рабочем месте"))) << said;
+  };
+  toldElsewhere();
+
+  // Repeated, the command sees the posted document and says so.
+  loser.told.clear();
+  EXPECT_FALSE(loser.post());
+  toldElsewhere();
+  EXPECT_TRUE(loser.told.join(u'|').contains(QStringLiteral("уже проведён"))) << loser.told.join(u'|').toStdString();
+
+  // Written once: one posted journal row, one ledger row per line, one cash order at most.
+  EXPECT_EQ(scalarInt(db, QString::fromLatin1(c.postedJournal)), 1);
+  EXPECT_EQ(scalarInt(db, QStringLiteral("select count(*) from TOSTATOK")), ledgerBefore + 2);
+  EXPECT_EQ(scalarInt(db, QStringLiteral("select count(*) from TKASSAR")), c.cashOrders);
+}
+
+const char kReceiptJournal[] = "select count(*) from TJPRICHOD where FREG1 = 1";
+const char kWholesaleJournal[] = "select count(*) from TJOPT where FREG1 = 1";
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, TwoDeskRace,
+    testing::Values(RaceCase{"PurchaseOpenedBeforeTheOtherSave", deskOf<PurchaseDesk>, kReceiptJournal, 1, true},
+                    RaceCase{"PurchaseOpenedDuringTheOtherPosting", deskOf<PurchaseDesk>, kReceiptJournal, 1, false},
+                    RaceCase{"PostingOpenedBeforeTheOtherSave", deskOf<PostingDesk>, kReceiptJournal, 0, true},
+                    RaceCase{"PostingOpenedDuringTheOtherPosting", deskOf<PostingDesk>, kReceiptJournal, 0, false},
+                    RaceCase{"WholesaleOpenedBeforeTheOtherPosting", deskOf<WholesaleDesk>, kWholesaleJournal, 0, true},
+                    RaceCase{"WholesaleOpenedAfterTheOtherPosting", deskOf<WholesaleDesk>, kWholesaleJournal, 0,
+                             false}),
+    [](const testing::TestParamInfo<RaceCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace receipttest
