@@ -70,6 +70,9 @@ void Tf_prichod::SpeedButton4Click() {
 }
 
 void Tf_prichod::SpeedButton9Click() {
+  // Paying cash out stays with those the menu gives "Касса (Расход)", also
+  // from a write-off a seller was allowed to open.
+  if (!services_.allowed(QStringLiteral("m_oper_krClick"))) return;
   fiscal::Tf_kassa_r* outflow = neighbours_.outflowOrder ? neighbours_.outflowOrder() : nullptr;
   fiscal::CashOrderState* state = neighbours_.cashOrders ? neighbours_.cashOrders() : nullptr;
   if (!document_.doc_saved) {
@@ -104,6 +107,9 @@ void Tf_prichod::SpeedButton12Click() {
 }
 
 void Tf_prichod::SpeedButton11Click() {
+  // The exchange reads purchases in and rewrites barcodes: the purchase
+  // receipt's own, not a write-off's a seller was allowed to open.
+  if (!services_.allowed(QStringLiteral("m_oper_pClick"))) return;
   if (neighbours_.openExchange) neighbours_.openExchange(y());
 }
 

@@ -42,6 +42,8 @@ void Tf_opt::pickForRepricing(qint64 id) {
 }
 
 void Tf_opt::SpeedButton13Click() {
+  // New prices are the menu's "Переоценка", whoever may enter wholesale documents.
+  if (!services_.allowed(QStringLiteral("MenuItem5Click"))) return;
   repricing_.basis = Edit7->text();
   postRepricing(context_, repricing_);
 }

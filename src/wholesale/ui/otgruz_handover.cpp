@@ -60,6 +60,8 @@ bool Tf_otgruz::SpeedButton3Click() {
 }
 
 bool Tf_otgruz::SpeedButton4Click() {
+  // A new purchase receipt is the back office's: only where the menu opens it.
+  if (!services_.allowed(QStringLiteral("m_oper_pClick"))) return false;
   receipt::Tf_prichod* purchases = neighbours_.receiptWindow ? neighbours_.receiptWindow() : nullptr;
   if (!purchases) return false;
   const std::optional<std::vector<HandoverLine>> lines = checked();
@@ -77,6 +79,8 @@ bool Tf_otgruz::SpeedButton4Click() {
 }
 
 bool Tf_otgruz::SpeedButton6Click() {
+  // A transfer likewise, as the menu's "Оприходование/Перемещение".
+  if (!services_.allowed(QStringLiteral("MenuItem25Click"))) return false;
   receipt::Tf_oprichod* posting = neighbours_.postingWindow ? neighbours_.postingWindow() : nullptr;
   if (!posting) return false;
   const std::optional<std::vector<HandoverLine>> lines = checked();
