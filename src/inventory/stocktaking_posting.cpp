@@ -1,6 +1,7 @@
 #include "inventory/stocktaking_posting.h"
 
 #include "shell/drill_points.h"
+#include "shell/posted_elsewhere.h"
 #include "shell/posting_unit.h"
 
 #include <QSet>
@@ -25,7 +26,8 @@ QString headerStateText(shell::Db& db, qint64 number) {
   const QVariant state = db.scalar(QStringLiteral("select coalesce(FREG, 0) from TINV where FID = ?"), {number});
   if (!state.isValid())
     return QStringLiteral("Ревизия № %1 не найдена в базе: её удалили с другого рабочего места.").arg(number);
-  if (state.toInt() != 0) return kPostedBeforeText;
+  // Unposted when this window took it: another desk posted it meanwhile.
+  if (state.toInt() != 0) return kPostedBeforeText + u'\n' + shell::postedElsewhereText(QString::number(number));
   return {};
 }
 

@@ -3,6 +3,7 @@
 #include "sale/sale_posting.h"
 #include "shell/db_error.h"
 #include "shell/drill_points.h"
+#include "shell/posted_elsewhere.h"
 #include "shell/posting_unit.h"
 #include "shell/shared_routines.h"
 #include "stock/ledger_rows.h"
@@ -249,9 +250,10 @@ RepricingResult postRepricing(const sale::SaleContext& context, RepricingDocumen
     }
     if (end == AttemptEnd::Refused) return refuse(attempt.refusal);
     if (end == AttemptEnd::PostedBefore) {
+      // The list was unposted when this window took it: another desk posted it meanwhile.
       document.markPosted();
       result.status = RepricingStatus::PostedBefore;
-      context.tell(QStringLiteral("Проведено ранее!"));
+      context.tell(QStringLiteral("Проведено ранее!\n") + shell::postedElsewhereText(QString::number(stored.key)));
       return result;
     }
     // A conflict ended the transaction (the posting unit saw to it): a new

@@ -2,6 +2,7 @@
 // modes, failures taken back whole, and a stocktaking another desk posted first.
 #include "inventory/stocktaking_posting.h"
 #include "inventory/stocktaking_fixture.h"
+#include "shell/posted_elsewhere.h"
 #include "support/balance_chains.h"
 
 #include <gtest/gtest.h>
@@ -279,11 +280,14 @@ TEST_F(StocktakingFixture, AStocktakingPostedMeanwhileByAnotherDeskAnswersPosted
   ASSERT_EQ(stock::ProvedInv(context, document), stock::StocktakingOutcome::Done);
   db().commit();
 
+  // Posted before, and where: on the other workplace.
+  const QString postedElsewhere =
+      stock::kPostedBeforeText + u'\n' + shell::postedElsewhereText(QString::number(number));
   EXPECT_EQ(stock::ProvedInv(stale, staleDocument), stock::StocktakingOutcome::Refused);
-  EXPECT_EQ(staleSaid.last(), stock::kPostedBeforeText);
+  EXPECT_EQ(staleSaid.last(), postedElsewhere);
   staleSaid.clear();
   EXPECT_EQ(stock::SaveInv(stale, staleDocument), stock::StocktakingOutcome::Refused);
-  EXPECT_EQ(staleSaid.last(), stock::kPostedBeforeText);
+  EXPECT_EQ(staleSaid.last(), postedElsewhere);
   EXPECT_FALSE(staleServices.session.inv_posted);
   staleDb.close();
 

@@ -1,6 +1,7 @@
 // Posting a repricing list: the log, the prices and the ledger rows, the refusals, a failure at each step, conflicts.
 #include "pricing_fixture.h"
 #include "shell/db_error.h"
+#include "shell/posted_elsewhere.h"
 
 namespace pricingtest {
 namespace {
@@ -167,7 +168,8 @@ TEST_F(RepricingPosting, AStaleWindowOfAnotherDeskDoesNotPostTheListAgain) {
   stale.setHeader(document.header());
   const stock::RepricingResult result = stock::postRepricing(otherDesk, stale, header);
   EXPECT_EQ(result.status, RepricingStatus::PostedBefore);
-  EXPECT_EQ(otherSaid, QStringList{QStringLiteral("Проведено ранее!")});
+  EXPECT_EQ(otherSaid, QStringList{QStringLiteral("Проведено ранее!\n") +
+                                   shell::postedElsewhereText(QString::number(document.header()))});
   EXPECT_TRUE(stale.posted());
   other.close();
 
