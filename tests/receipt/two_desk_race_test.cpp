@@ -112,59 +112,13 @@ class ReceiptDesk : public Desk {
   receipt::ReceiptContext context;
 };
 
-// The purchase window: its save commits first, then the posting unit claims the journal row.
-class PurchaseDesk : public ReceiptDesk {
- public:
-  explicit PurchaseDesk(const shell::ConnectionParams& params) : ReceiptDesk(params) {
-    services->settings.velokass = true;
-    services->settings.avt_cena = QStringLiteral("1");
-  }
-
-  QString saveNew() override {
-    document = header();
-    addLine(document, 5, QStringLiteral("2"), QStringLiteral("61"), QStringLiteral("101"));
-    addLine(document, 6, QStringLiteral("2"), QStringLiteral("61"), QStringLiteral("101"));
-    if (receipt::SavePrichod(context, document).status != receipt::SaveStatus::Saved) return {};
-    return document.ed_num;
-  }
-  void open(const QString& number) override {
-    document = header();
-    readLines(document, number);
-  }
-  bool post(const std::function<void()>& meanwhile) override {
-    bool once = false;
-    return receipt::ProvedPrichod(context, document, hooksWith(meanwhile, once)).status ==
-           receipt::PostingStatus::Posted;
-  }
-
- private:
-  static receipt::ReceiptDocument header() {
-    receipt::ReceiptDocument document;
-    document.setVle(receipt::VleFirmCode, QStringLiteral("Firm1"), QStringLiteral("1"));
-    document.setVle(receipt::VleFirmName, QStringLiteral("Namefirm1"), QStringLiteral("Моя фирма"));
-    document.setVle(receipt::VleSupplierCode, QStringLiteral("Postav"), QStringLiteral("17"));
-    document.setVle(receipt::VleSupplierName, QStringLiteral("Namepostav"), QStringLiteral("Поставщик"));
-    document.ed_firm = QStringLiteral("Моя фирма");
-    document.ed_post = QStringLiteral("Поставщик");
-    document.ed_date = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
-    return document;
-  }
-
-  receipt::ReceiptDocument document;
-};
-
-// The posting window (оприходование): its save and claim share one posting unit.
-class PostingDesk : public ReceiptDesk {
+// A receipt-type window over its document: a stored one read back, and its
+// posting with the other desk's work done at the point the posting lets events through.
+template <class Document>
+class DocumentDesk : public ReceiptDesk {
  public:
   using ReceiptDesk::ReceiptDesk;
 
-  QString saveNew() override {
-    document = header();
-    addLine(document, 5, QStringLiteral("2"), QStringLiteral("60"), QStringLiteral("100"));
-    addLine(document, 6, QStringLiteral("2"), QStringLiteral("150"), QStringLiteral("250"));
-    if (receipt::SavePostingDocument(context, document).status != receipt::SaveStatus::Saved) return {};
-    return document.ed_num;
-  }
   void open(const QString& number) override {
     document = header();
     readLines(document, number);
@@ -175,21 +129,70 @@ class PostingDesk : public ReceiptDesk {
            receipt::PostingStatus::Posted;
   }
 
- private:
-  static receipt::PostingDocument header() {
-    receipt::PostingDocument document;
+ protected:
+  virtual Document header() const = 0;
+  // A new document of two lines, saved by `save`; its number, empty when refused.
+  template <class Save>
+  QString saveTwoLines(Save save, const QString& purchase, const QString& retail, const QString& secondPurchase,
+                       const QString& secondRetail) {
+    document = header();
+    addLine(document, 5, QStringLiteral("2"), purchase, retail);
+    addLine(document, 6, QStringLiteral("2"), secondPurchase, secondRetail);
+    if (save(context, document, {}).status != receipt::SaveStatus::Saved) return {};
+    return document.ed_num;
+  }
+  static void setFirm(receipt::ReceiptDocument& document) {
     document.setVle(receipt::VleFirmCode, QStringLiteral("Firm1"), QStringLiteral("1"));
     document.setVle(receipt::VleFirmName, QStringLiteral("Namefirm1"), QStringLiteral("Моя фирма"));
-    document.setVle(receipt::VleWarehouseKey, QStringLiteral("sklad1"), QStringLiteral("0"));
-    document.setVle(receipt::VleWarehouseName, QStringLiteral("Namesklad1"), QStringLiteral("Основной склад"));
     document.ed_firm = QStringLiteral("Моя фирма");
-    document.ed_sklad = QStringLiteral("Основной склад");
-    document.ed_osn = QStringLiteral("Оприходование");
     document.ed_date = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
-    return document;
   }
 
-  receipt::PostingDocument document;
+  Document document;
+};
+
+// The purchase window: its save commits first, then the posting unit claims the journal row.
+class PurchaseDesk : public DocumentDesk<receipt::ReceiptDocument> {
+ public:
+  explicit PurchaseDesk(const shell::ConnectionParams& params) : DocumentDesk(params) {
+    services->settings.velokass = true;
+    services->settings.avt_cena = QStringLiteral("1");
+  }
+  QString saveNew() override {
+    return saveTwoLines(receipt::SavePrichod, QStringLiteral("61"), QStringLiteral("101"), QStringLiteral("61"),
+                        QStringLiteral("101"));
+  }
+
+ private:
+  receipt::ReceiptDocument header() const override {
+    receipt::ReceiptDocument document;
+    setFirm(document);
+    document.setVle(receipt::VleSupplierCode, QStringLiteral("Postav"), QStringLiteral("17"));
+    document.setVle(receipt::VleSupplierName, QStringLiteral("Namepostav"), QStringLiteral("Поставщик"));
+    document.ed_post = QStringLiteral("Поставщик");
+    return document;
+  }
+};
+
+// The posting window (оприходование): its save and claim share one posting unit.
+class PostingDesk : public DocumentDesk<receipt::PostingDocument> {
+ public:
+  using DocumentDesk::DocumentDesk;
+  QString saveNew() override {
+    return saveTwoLines(receipt::SavePostingDocument, QStringLiteral("60"), QStringLiteral("100"),
+                        QStringLiteral("150"), QStringLiteral("250"));
+  }
+
+ private:
+  receipt::PostingDocument header() const override {
+    receipt::PostingDocument document;
+    setFirm(document);
+    document.setVle(receipt::VleWarehouseKey, QStringLiteral("sklad1"), QStringLiteral("0"));
+    document.setVle(receipt::VleWarehouseName, QStringLiteral("Namesklad1"), QStringLiteral("Основной склад"));
+    document.ed_sklad = QStringLiteral("Основной склад");
+    document.ed_osn = QStringLiteral("Оприходование");
+    return document;
+  }
 };
 
 // The wholesale window: its save replaces the stored document by a new one
