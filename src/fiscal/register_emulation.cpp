@@ -528,6 +528,7 @@ void RegisterEmulation::rewriteJournal() {
   if (!state_.payments.isEmpty())
     bytes += QJsonDocument(paymentsRecord(state_.payments)).toJson(QJsonDocument::Compact) + '\n';
   shell::WholeFile file(linesPath());
+  file.setSynced(false);  // as the state below
   if (!file.open() || file.write(bytes) != bytes.size())
     throw DeviceError(QStringLiteral("Чек ККМ не перенесён в журнал. ") + file.error());
   // The journal open here is the one the rename replaces.
@@ -543,7 +544,10 @@ void RegisterEmulation::save() {
   // Written whole and put in place by one rename, through the program's one
   // writer of whole files: a register never forgets half its counters, and a
   // full disk is never taken for a save. Saved once a receipt, not per line.
+  // No sync to the disk: a real register keeps its own memory, and a sync a
+  // receipt would make the emulator the slowest part of a sale.
   shell::WholeFile file(path);
+  file.setSynced(false);
   if (!file.open()) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     file.open();

@@ -236,7 +236,7 @@ bool WholeFile::commit() {
     return false;
   }
   if (!failed()) flushBuffer();
-  if (!failed()) {
+  if (!failed() && synced_) {
     if (int code = injected(WholeFileStep::Sync)) {
       fail(code);
     } else if (::fsync(fd_) != 0 && !syncUnsupported(errno)) {
@@ -261,7 +261,7 @@ bool WholeFile::commit() {
     cancel();
     return false;
   }
-  syncFolder(target_);
+  if (synced_) syncFolder(target_);
   committed_ = true;
   temporary_.clear();
   QIODevice::close();

@@ -39,6 +39,12 @@ class WholeFile : public QIODevice {
   bool commit();
   // Drops what was written; the target is not touched.
   void cancel();
+  // Without the syncs: every write and the close are still checked and the
+  // rename still makes the file whole or leaves the old one, so a kill
+  // cannot split it; only a power cut may lose the newest file. For the
+  // register emulator's state, written at every receipt, where a sync would
+  // make the emulator the slowest part of a sale.
+  void setSynced(bool synced) { synced_ = synced; }
 
   const QString& path() const { return path_; }
   // The temporary file while it is open.
@@ -68,6 +74,7 @@ class WholeFile : public QIODevice {
   qint64 written_ = 0;  // the file's length with the buffer
   int fd_ = -1;
   bool committed_ = false;
+  bool synced_ = true;
 };
 
 // Writes `bytes` as the whole content of `path` through WholeFile: empty on

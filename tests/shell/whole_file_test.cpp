@@ -117,6 +117,32 @@ TEST(WholeFile, AFailureAtAnyStepLeavesTheOldFile) {
   }
 }
 
+// Unsynced (the register emulator's state): no sync is asked for, yet a
+// failed write still leaves the old file and says so.
+TEST(WholeFile, UnsyncedSkipsOnlyTheSyncs) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("kkm.state.json"));
+  ASSERT_TRUE(shell::writeWholeFile(path, "old").isEmpty());
+  QList<WholeFileStep> steps;
+  int failAt = -1;  // the Write step to fail, none when negative
+  FaultScope fault([&](WholeFileStep step) {
+    steps << step;
+    return step == WholeFileStep::Write && failAt-- == 0 ? ENOSPC : 0;
+  });
+  const auto write = [&](const QByteArray& bytes) {
+    WholeFile file(path);
+    file.setSynced(false);
+    return file.open() && file.write(bytes) == bytes.size() && file.commit();
+  };
+  EXPECT_TRUE(write("new"));
+  EXPECT_FALSE(steps.contains(WholeFileStep::Sync));
+  EXPECT_EQ(readAll(path), QByteArray("new"));
+  failAt = 0;
+  EXPECT_FALSE(write("newer"));
+  EXPECT_EQ(readAll(path), QByteArray("new"));
+  EXPECT_EQ(namesIn(dir.path()), QStringList{QStringLiteral("kkm.state.json")});
+}
+
 // A library that writes by name (the spreadsheet writer) hands its file over.
 TEST(WholeFile, AFileWrittenByNameReplacesTheTargetOrGoes) {
   QTemporaryDir dir;
