@@ -103,9 +103,7 @@ class Declining : public admin::SchemaUpgradeListener {
 QString databaseWith(const QString& path, const QString& marker, int version = admin::kSchemaVersion) {
   EXPECT_TRUE(testsupport::copyTemplateDatabase(path));
   shell::Db db;
-  shell::ConnectionParams params;
-  params.databaseName = path;
-  db.open(params);
+  testsupport::openFile(db, path);
   db.exec(QStringLiteral("insert into TNOMENKL (FID, FKOD, FDESCR) values (90000, '90000', ?)"), {marker});
   db.exec(QStringLiteral("update TDB_VERSION set FVERSION = ?"), {version});
   db.commit();
@@ -145,9 +143,7 @@ TEST(ReceivedDatabase, ReplacesTheLiveOneOnlyWhenItIsSound) {
       databaseWith(received, QStringLiteral("new"), c.version);
     }
     shell::Db db;
-    shell::ConnectionParams params;
-    params.databaseName = live;
-    db.open(params);
+    testsupport::openFile(db, live);
     Declining upgrade;
     const admin::SwapOutcome outcome =
         admin::replaceWithReceived(db, received, QDateTime(QDate(2024, 3, 5), QTime(10, 1, 2)), {}, &upgrade);
@@ -180,9 +176,7 @@ TEST(ReceivedDatabase, ACopyCutShortByAFullDiskLeavesTheFileForAnotherTry) {
   const QString live = databaseWith(disk.file("shop.fdb"), QStringLiteral("old"));
   const QString received = databaseWith(exchange.filePath("DERADO7RE.FDB"), QStringLiteral("new"));
   shell::Db db;
-  shell::ConnectionParams params;
-  params.databaseName = live;
-  db.open(params);
+  testsupport::openFile(db, live);
   const admin::SwapOutcome outcome =
       admin::replaceWithReceived(db, received, QDateTime(QDate(2024, 3, 5), QTime(10, 1, 2)), {}, nullptr);
   EXPECT_FALSE(outcome.ok);
@@ -199,9 +193,7 @@ TEST(ReceivedDatabase, ACopyCutShortByAFullDiskLeavesTheFileForAnotherTry) {
 
 void addWork(const QString& live) {
   shell::Db db;
-  shell::ConnectionParams params;
-  params.databaseName = live;
-  db.open(params);
+  testsupport::openFile(db, live);
   db.exec(QStringLiteral("insert into TNOMENKL (FID, FKOD, FDESCR) values (90001, '90001', 'work')"));
   db.commit();
 }
@@ -231,9 +223,7 @@ TEST(ReceivedFile, IsAppliedOnlyOnce) {
     ASSERT_EQ(::link(QFile::encodeName(received).constData(), QFile::encodeName(spare).constData()), 0);
 
     shell::Db db;
-    shell::ConnectionParams params;
-    params.databaseName = live;
-    db.open(params);
+    testsupport::openFile(db, live);
     admin::ExchangeFolderContext context{db};
     context.folder = exchange.path();
     context.backup.archFolder = archive.path();
@@ -278,9 +268,7 @@ TEST(StoppedExchange, LeavesTheOldDatabaseWholeAndTheFileInPlace) {
     {
       // The purchase's goods get group 7.
       shell::Db db;
-      shell::ConnectionParams params;
-      params.databaseName = live;
-      db.open(params);
+      testsupport::openFile(db, live);
       db.exec(QStringLiteral("insert into TPGROUP (FID, FKOD, FDESCR, FUD) values (7, '7', 'Группа', 0)"));
       db.commit();
     }
@@ -294,9 +282,7 @@ TEST(StoppedExchange, LeavesTheOldDatabaseWholeAndTheFileInPlace) {
                                     EXCHANGE_DRILL));
     admin::removeRestoreLeftover(live);
     shell::Db db;
-    shell::ConnectionParams params;
-    params.databaseName = live;
-    db.open(params);
+    testsupport::openFile(db, live);
     EXPECT_EQ(marker(db), QStringLiteral("old"));
     // Nothing of an import half there.
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from TNOMENKL where FDESCR in ('Мыло', 'Крем')")).toInt(), 0);
@@ -348,17 +334,13 @@ TEST(StoppedReceivedFile, IsAppliedOnceWhateverTheStop) {
     EXPECT_TRUE(QFileInfo::exists(file));
     {
       shell::Db db;
-      shell::ConnectionParams params;
-      params.databaseName = live;
-      db.open(params);
+      testsupport::openFile(db, live);
       EXPECT_EQ(marker(db), c.swapped ? QStringLiteral("new") : QStringLiteral("old"));
     }
     addWork(live);
 
     shell::Db db;
-    shell::ConnectionParams params;
-    params.databaseName = live;
-    db.open(params);
+    testsupport::openFile(db, live);
     admin::ExchangeFolderContext context{db};
     context.folder = exchange.path();
     context.backup.archFolder = archive.path();

@@ -213,9 +213,7 @@ TEST_F(Startup, ADatabaseSwappedInClosesTheOpenWindows) {
   ASSERT_TRUE(testsupport::copyTemplateDatabase(received));
   {
     shell::Db other;
-    shell::ConnectionParams params;
-    params.databaseName = received;
-    other.open(params);
+    testsupport::openFile(other, received);
     other.exec(QStringLiteral("insert into TSKLAD (FID, FKOD, FDESCR, FMOL) values (77, '77', 'Получен', '')"));
     other.commit();
   }

@@ -46,4 +46,10 @@ std::string queryRows(shell::Db& db, const QString& sql, const QVariantList& val
   return all.join(QStringLiteral("; ")).toStdString();
 }
 
+void openFile(shell::Db& db, const QString& path) {
+  shell::ConnectionParams params;
+  params.databaseName = path;
+  db.open(params);
+}
+
 }  // namespace testsupport

@@ -15,6 +15,9 @@ QString templateDatabasePath();
 // A writable copy of the template at `path`; false when it cannot be made.
 bool copyTemplateDatabase(const QString& path);
 
+// Opens the database file at `path` on the embedded engine, as a desk would.
+void openFile(shell::Db& db, const QString& path);
+
 // The rows of a query as "a|b|c", rows joined by "; ", NULL as "null",
 // texts trimmed: what a test compares a table's state with.
 std::string queryRows(shell::Db& db, const QString& sql, const QVariantList& values = {});
