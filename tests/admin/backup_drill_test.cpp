@@ -14,6 +14,8 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include <iostream>
+
 namespace admintest {
 
 // Runs a drill desk until it ends; true when it was stopped dead. The exchange drills use it too.
@@ -27,9 +29,13 @@ bool killedAt(const QStringList& arguments, const char* step, const char* progra
   if (!desk.waitForFinished(120000)) {
     desk.kill();
     desk.waitForFinished();
+    ADD_FAILURE() << "the desk did not end in two minutes: " << desk.readAll().toStdString();
     return false;
   }
-  return desk.exitStatus() == QProcess::CrashExit;
+  if (desk.exitStatus() == QProcess::CrashExit) return true;
+  // Said so that a desk which ended before the step shows why.
+  std::cerr << "the desk ended before " << step << ": " << desk.readAll().toStdString() << '\n';
+  return false;
 }
 
 // What a stop may leave in the archive folder, once the start-up has cleaned
