@@ -303,6 +303,36 @@ std::vector<stock::LedgerRow> balanceRows(const TrimInput& input, const std::vec
   return rows;
 }
 
+// The cash book keeps one running balance, the newest row's by key. The
+// rows up to the cut are folded into one opening row that takes the key and
+// the balance of the newest of them, dated at the cut: the rows that stay
+// keep their balances and their order, and the next cash document goes on
+// from the same balance as before the cut. Read before the rows go; written
+// after them.
+struct CashOpening {
+  qint64 key = 0;
+  QVariant balance;
+  QString firm;
+  int warehouse = 0;
+};
+
+std::optional<CashOpening> cashOpeningAt(shell::Db& db, const QDate& cut) {
+  QSqlQuery newest = db.exec(
+      QStringLiteral("select first 1 FID, FITOGO, FFIRM, FSCLAD from TKASSA where FDATE <= ? order by FID desc"),
+      {cut});
+  if (!shell::Db::next(newest)) return std::nullopt;
+  return CashOpening{newest.value(0).toLongLong(), newest.value(1), newest.value(2).toString(),
+                     newest.value(3).toInt()};
+}
+
+void writeCashOpening(shell::Db& db, const TrimInput& input, const CashOpening& opening) {
+  db.exec(QStringLiteral("insert into TKASSA (FID, FDOCSCLAD, FNUMDOC, FITOGO, FSUMDOC, FDATE, FTIME, FFIRM, FSCLAD, "
+                         "FAVTOR, FUD, FFIO, FOBOROT) values (?, 0, ' ', ?, ?, ?, ?, ?, ?, ?, 0, ?, ?)"),
+          {opening.key, opening.balance, opening.balance, input.cut, input.runTime, opening.firm, opening.warehouse,
+           input.user.left(80), (input.basis + QStringLiteral(" ") + dateText(input.cut)).left(250),
+           QStringLiteral("Остаток")});
+}
+
 QString countLine(const QString& what, qint64 rows) { return QStringLiteral("%1: %2").arg(what).arg(rows); }
 
 }  // namespace
@@ -438,12 +468,17 @@ TrimOutcome trimDatabase(shell::Db& db, const TrimInput& input, TrimListener* li
         {"TKASSAP", nullptr, "Удалено приходных кассовых ордеров"},
         {"TKASSAR", nullptr, "Удалено расходных кассовых ордеров"},
     };
+    const std::optional<CashOpening> cashOpening = cashOpeningAt(db, input.cut);
     for (const Dated& d : dated) {
       qint64 lineRows = 0;
       const qint64 headers = deleteDated(db, QString::fromLatin1(d.table), input, listener,
                                          d.lines ? QString::fromLatin1(d.lines) : QString(), &lineRows);
       outcome.counts << countLine(QString::fromUtf8(d.what), headers);
       if (d.lines) outcome.counts << countLine(QStringLiteral("  их строк"), lineRows);
+    }
+    if (cashOpening) {
+      writeCashOpening(db, input, *cashOpening);
+      outcome.counts << countLine(QStringLiteral("Строк остатка кассы"), 1);
     }
     shell::drillPoint("trim-documents-deleted");
 

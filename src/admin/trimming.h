@@ -75,7 +75,8 @@ QString trimStepText(TrimStep step);
 // rows dated up to the cut becomes a posted technical stocktaking and one
 // opening ledger row per line, keyed below every ledger row that stays; the
 // ledger rows, journals, documents with their lines, cash rows and
-// stocktakings dated up to the cut are removed; the kept balances are built
+// stocktakings dated up to the cut are removed, the cash rows folded into one
+// opening row that carries the book's balance on; the kept balances are built
 // again. A refused check changes nothing; any failure takes the whole cut
 // back. Never throws.
 TrimOutcome trimDatabase(shell::Db& db, const TrimInput& input, TrimListener* listener = nullptr);

@@ -2,6 +2,7 @@
 #include "admin/backup.h"
 
 #include "backup_fixture.h"
+#include "fiscal/cash_book.h"
 #include "shell/drill_points.h"
 #include "shell/firebird_services.h"
 #include "support/test_database.h"
@@ -166,6 +167,8 @@ TEST(StoppedTrimming, LeavesTheDatabaseUntouchedOrTrimmedWhole) {
     params.password = QStringLiteral("quartzfog");
     db.open(params);
     EXPECT_EQ(everything(db), c.trimmed ? trimmed : untouched);
+    // Cut or not, the cash book goes on from the same balance.
+    EXPECT_EQ(fiscal::cashBalance(db), shell::Currency::fromInt(125));
     EXPECT_EQ(ledgerBreak(db), "");
     const std::string kept = keptRows(db), months = monthRows(db);
     EXPECT_EQ(kept, rebuiltKeptRows(db));

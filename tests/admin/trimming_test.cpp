@@ -2,6 +2,7 @@
 #include "admin/trimming.h"
 
 #include "backup_fixture.h"
+#include "fiscal/cash_book.h"
 #include "stock/ledger_rows.h"
 #include "support/cash_rows.h"
 #include "support/goods_rows.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <utility>
+#include <vector>
 
 namespace admintest {
 namespace {
@@ -53,8 +55,11 @@ TEST(Trimming, KeepsEachWarehousesStockAndRemovesOnlyWhatLiesUpToTheCut) {
   std::vector<std::string> before;
   for (int warehouse : {1, 2})
     for (const QDate& date : dates) before.push_back(stockAt(db, warehouse, date));
-  const std::string cashAfter =
-      queryRows(db, QStringLiteral("select FID, FITOGO from TKASSA where FDATE > ? order by FID"), {kCut});
+  // The cash rows that stay, and the newest one up to the cut, whose key and balance the opening row takes.
+  const std::string cashAfter = queryRows(db,
+                                          QStringLiteral("select FID, FITOGO from TKASSA where FDATE > ? or FID = "
+                                                         "(select max(FID) from TKASSA where FDATE <= ?) order by FID"),
+                                          {kCut, kCut});
   db.commit();
 
   Counter listener;
@@ -134,6 +139,53 @@ TEST(Trimming, NoStockAtTheCutWritesNoBalanceButRemovesTheDocuments) {
   EXPECT_EQ(queryRows(db, QStringLiteral("select FTOVAR, FITOGO from TOSTATOK")), "1|3");
   db.commit();
   expectBalancesWhole(db);
+}
+
+// The cash rows up to the cut fold into one opening row: the balance goes on
+// as before, whether rows stay after the cut or none does, and through a
+// second cut.
+TEST(Trimming, KeepsTheCashBalanceAtEveryCut) {
+  struct Case {
+    const char* name;
+    std::vector<QDate> cuts;
+  };
+  const Case cases[] = {
+      {"cash rows stay after the cut", {kCut}},
+      {"the cut on the last cash row's day", {kAfter}},
+      {"the cut after every cash row", {kAfter.addDays(20)}},
+      {"two cuts", {kCut, kAfter.addDays(20)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::TestDatabase base;
+    shell::Db& db = base.db();
+    addTwoWarehouses(db);
+    testsupport::addCash(db, fiscal::CashDirection::Receipt, Currency::fromInt(30), kEarly);
+    const Currency balance = fiscal::cashBalance(db);
+    ASSERT_EQ(balance, Currency::fromInt(155));
+    for (const QDate& cut : c.cuts) {
+      const std::string later =
+          queryRows(db, QStringLiteral("select FID, FITOGO from TKASSA where FDATE > ? order by FID"), {cut});
+      db.commit();
+      const admin::TrimOutcome outcome = admin::trimDatabase(db, trimInput(cut));
+      ASSERT_TRUE(outcome.ok()) << outcome.message.toStdString();
+      EXPECT_EQ(queryRows(db, QStringLiteral("select FID, FITOGO from TKASSA where FDATE > ? order by FID"), {cut}),
+                later);
+      EXPECT_EQ(
+          queryRows(db, QStringLiteral("select FDATE, FSUMDOC, FOBOROT, FFIO, FAVTOR from TKASSA where FDATE <= ?"),
+                    {cut}),
+          queryRows(
+              db,
+              QStringLiteral("select cast(? as date), FITOGO, 'Остаток', cast(? as varchar(250)), 'admin' from TKASSA "
+                             "where FID = (select max(FID) from TKASSA where FDATE <= ?)"),
+              {cut, QStringLiteral("Срез БД ") + cut.toString(QStringLiteral("dd.MM.yyyy")), cut}));
+      EXPECT_EQ(fiscal::cashBalance(db), balance);
+      db.commit();
+    }
+    testsupport::addCash(db, fiscal::CashDirection::Receipt, Currency::fromInt(10), kToday);
+    EXPECT_EQ(fiscal::cashBalance(db), Currency::fromInt(165));
+    db.commit();
+  }
 }
 
 // Each refusal or failure leaves every row as it was, with its reason.
