@@ -1,4 +1,5 @@
 // The services windows' place in the main window: their openers, the client-list refresh and their neighbours.
+#include "admin/ui/info.h"
 #include "app/main_window.h"
 #include "catalog/ui/kontr.h"
 #include "catalog/ui/newpost.h"
@@ -49,6 +50,12 @@ void TForm1::wireServices(shell::FormBase* window) {
     setHandler(QStringLiteral("MenuItem15Click"),
                [this, catalogue] { catalogue->openFromMenu(pos(), session().rights); });
   } else if (auto* card = qobject_cast<services::Tf_e_uslg*>(window)) {
+    card->showCodeList = [this] {
+      auto* codes = windows_.get<admin::Tf_info>();
+      if (!codes) return;
+      codes->move(x(), y() + height());
+      codes->showCodeList();
+    };
     card->saved = [this] {
       if (auto* catalogue = windows_.get<services::Tf_usluga>()) catalogue->refreshServices();
       if (auto* sale = windows_.get<services::Tf_operusl>()) sale->refreshCatalogue();

@@ -78,8 +78,9 @@ WrittenCash writeCashDocument(shell::Db& db, const CashDocument& d) {
                    booked.toVariant(), d.date, d.time, d.firmCode, d.warehouse, author, d.counterpartyCode, typed,
                    d.directionWord});
 
-  if (d.card)
-    db.execPrepared(QStringLiteral("update %1 set fbeznal = 1 where fid = ?").arg(orderTable), {written.orderKey});
+  if (d.card || d.cashMarked)
+    db.execPrepared(QStringLiteral("update %1 set fbeznal = ? where fid = ?").arg(orderTable),
+                    {d.card ? 1 : 0, written.orderKey});
   unit.commit(shell::PostingUnit::CommitMode::CommitRetaining);
   return written;
 }

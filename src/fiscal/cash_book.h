@@ -38,6 +38,7 @@ struct CashDocument {
   QString typedName;            // FFIO: as typed; written with one blank after it
   QString directionWord;        // FOBOROT: the message table's "Приход" or "Расход" of the writer
   bool card = false;            // FBEZNAL 1 on the order row after it is written
+  bool cashMarked = false;      // FBEZNAL 0 for a cash payment too (else left empty)
   bool negativeInBook = false;  // a sale return books its amount negated
   bool blankNumber = false;     // the outflow window writes a single blank as the order's number
   PaidDocument paid = PaidDocument::None;

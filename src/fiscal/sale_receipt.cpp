@@ -42,6 +42,18 @@ QString headingLine(FiscalContext& context, const SaleReceipt& receipt) {
 
 // ------------------------------------------------------------ first family, format 1.05
 
+// The cashier's name as tag 1021, as the cash-order receipts send it: the
+// register knows no names of its own, and the paper's cashier line and the
+// fiscal document take it from here. Its result is not looked at: a register
+// without the tag prints the name of its own table.
+void sendCashierName(DeviceObject& drv, const SaleReceipt& receipt) {
+  if (receipt.cashier.trimmed().isEmpty()) return;
+  drv.set(QStringLiteral("TagNumber"), 1021);
+  drv.set(QStringLiteral("TagType"), 7);
+  drv.set(QStringLiteral("TagValueStr"), receipt.cashier.trimmed());
+  drv.call(QStringLiteral("FNSendTag"));
+}
+
 // The items, the payment and the close of an open first-family receipt. A
 // refused item raises its description; a refused close is told and answers 0.
 int firstFamily105Items(FiscalContext& context, DeviceObject& drv, const SaleReceipt& receipt) {
@@ -73,15 +85,7 @@ int firstFamily105Items(FiscalContext& context, DeviceObject& drv, const SaleRec
       drv.call(QStringLiteral("FNSendItemBarcode"));
     }
   }
-  // The cashier's name as tag 1021, as the cash-order receipts send it: the
-  // register knows no names of its own, and the paper's cashier line and the
-  // fiscal document take it from here.
-  if (!receipt.cashier.trimmed().isEmpty()) {
-    drv.set(QStringLiteral("TagNumber"), 1021);
-    drv.set(QStringLiteral("TagType"), 7);
-    drv.set(QStringLiteral("TagValueStr"), receipt.cashier.trimmed());
-    drv.call(QStringLiteral("FNSendTag"));
-  }
+  sendCashierName(drv, receipt);
 
   // A card pays a return back to the card, as it paid the sale.
   drv.set(QStringLiteral("Summ1"), money(receipt.ChBx_beznal ? Currency() : total));
@@ -338,6 +342,7 @@ bool firstFamilyOlder(FiscalContext& context, const SaleReceipt& receipt) {
   print(discountLine);
   print(QStringLiteral("==== СПАСИБО ЗА ПОКУПКУ ======"));
   drv->set(QStringLiteral("StringForPrinting"), QString());
+  sendCashierName(*drv, receipt);
   if (!done(QStringLiteral("CloseCheck"))) return refused();
   drv->call(QStringLiteral("Disconnect"));
   return true;

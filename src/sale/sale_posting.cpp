@@ -77,6 +77,8 @@ fiscal::SaleReceipt saleReceipt(const PostingFrame& frame, const Attempt& attemp
   receipt.firmName = frame.document.firmName();
   receipt.firmInn = frame.firmInn;
   receipt.cashier = frame.context.services.session.cashierFullName;
+  receipt.Edit3 = frame.request.paid;
+  receipt.Edit4 = frame.request.change;
   return receipt;
 }
 

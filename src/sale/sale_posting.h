@@ -37,6 +37,8 @@ struct ClientCardDiscount {
 struct PostingRequest {
   PostingHooks hooks;
   std::optional<ClientCardDiscount> clientCard;
+  QString paid;    // the amount received as the window shows it, for the receipt's paper
+  QString change;  // the change as the window shows it
 };
 
 enum class PostingStatus {

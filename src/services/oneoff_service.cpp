@@ -89,6 +89,7 @@ OneOffResult postOneOffService(const sale::SaleContext& context, fiscal::FiscalC
   cash.typedName = input.person.trimmed();
   cash.directionWord = context.mess(6, 3);
   cash.card = input.card;
+  cash.cashMarked = true;
   const bool fresh = !db.inTransaction();
   try {
     cash.firmName =

@@ -18,6 +18,10 @@ std::vector<ListRow> read(shell::Db& db, const QString& sql, const QVariantList&
 
 }  // namespace
 
+bool isCashClientName(const QString& name) { return name.contains(QStringLiteral("налич"), Qt::CaseInsensitive); }
+
+bool isCardClientName(const QString& name) { return name.contains(QStringLiteral("безнал"), Qt::CaseInsensitive); }
+
 void addPage(QString& sql, QVariantList& values, Page page) {
   if (page.count <= 0 && page.first <= 0) return;
   sql += QStringLiteral(" rows ? to ?");

@@ -26,6 +26,11 @@ struct Page {
 // Appends Firebird's ROWS m TO n (counted from 1) for the page; no page, no clause.
 void addPage(QString& sql, QVariantList& values, Page page);
 
+// The generic clients by their names, whatever the letter case: "налич" in a
+// name pays cash, "безнал" by card (a name with both pays by card).
+bool isCashClientName(const QString& name);
+bool isCardClientName(const QString& name);
+
 // "Счет", "Ф.И.О. прим.", "FSKIDKA" of the cards not deleted, by name.
 std::vector<ListRow> clientRows(shell::Db& db, Page page = {});
 // Short name and code of every firm, by short name.

@@ -240,6 +240,33 @@ TEST_F(SaleWindow, TheRegistersReceiptNamesTheCashier) {
       << paper.toStdString();
 }
 
+// The administrator sells on either receipt format of the first register
+// family: the paper names the cashier, and the older receipt says what was
+// paid and the change.
+TEST_F(SaleWindow, TheAdministratorsReceiptNamesTheCashierAndTheMoneyPaid) {
+  services.settings.checkfr = true;
+  services.settings.fr_type = 0;
+  services.settingsWindow.E_pass_kas = QStringLiteral("30");
+  services.session.smena_open = true;
+  services.session.cashierFullName = QStringLiteral("Иванов И.И.");
+  for (const bool format105 : {false, true}) {
+    SCOPED_TRACE(format105 ? "1.05" : "older");
+    services.settings.checkformat = format105;
+    folder.write(QStringLiteral("devices/register1.paper.txt"), {});
+    window.openNewSale();
+    scan(kCoffee);
+    window.Edit3->setText(QStringLiteral("300"));
+    QTest::keyClick(window.Edit3, Qt::Key_Return);
+    press(Qt::Key_F5);
+    const QString paper = QString::fromUtf8(folder.read(QStringLiteral("devices/register1.paper.txt")));
+    EXPECT_TRUE(paper.contains(QRegularExpression(QStringLiteral("КАССИР +Иванов И.И.\n")))) << paper.toStdString();
+    if (!format105) {
+      EXPECT_TRUE(paper.contains(QStringLiteral("Внесено = 300 | Сдача = 50"))) << paper.toStdString();
+    }
+  }
+  EXPECT_EQ(count(QStringLiteral("TJRASCHOD"), QStringLiteral("FREG1 = 1")), 2) << told.join(u'|').toStdString();
+}
+
 TEST_F(SaleWindow, ALineOfQuantityZeroStopsThePostingAndKeepsTheLines) {
   services.settings.avtras = true;
   scan(kTea);

@@ -44,6 +44,13 @@ TEST_F(OneOffServiceTest, PostsOneReceiptOrderAndBookRowWithAOneLineReceipt) {
   EXPECT_TRUE(
       operationsLog().contains(QStringLiteral("--- USL = ") + result.number + QStringLiteral(",Стрижка,150.5,2")));
   EXPECT_EQ(count(QStringLiteral("tjusluga")), 0);
+
+  // Paid in cash, the order says so: 0, not empty.
+  const services::OneOffResult cash = services::postOneOffService(desk, context, typed());
+  ASSERT_EQ(cash.status, OneOffStatus::Posted) << cash.message.toStdString();
+  EXPECT_EQ(rows(QStringLiteral("select coalesce(cast(fbeznal as varchar(4)), 'empty') from tkassap where fid = ?"),
+                 {cash.number.toInt()}),
+            "0");
 }
 
 TEST_F(OneOffServiceTest, RefusesBadFieldsBeforeAnyWrite) {

@@ -1,5 +1,6 @@
 // The service sale and one-off service windows as an operator drives them, and what lands in the database.
 #include "service_fixture.h"
+#include "services/service_lists.h"
 
 #include "services/ui/ntusl.h"
 #include "services/ui/operusl.h"
@@ -113,6 +114,25 @@ TEST_F(ServiceWindowTest, ClientNamesChooseThePaymentAndTheCalculatorShowsTheCha
   window.Edit3->setText(QStringLiteral("12345678"));
   testsupport::typeText(window.Edit3, QStringLiteral("9"));
   EXPECT_EQ(window.Edit3->text(), QStringLiteral("0"));
+}
+
+// The generic clients are known by their names in any letter case.
+TEST_F(ServiceWindowTest, TheCashAndCardClientsWhateverTheCaseOfTheirNames) {
+  db().exec(QStringLiteral("update tvip set fshortname = 'Наличные' where fid = 3"));
+  db().exec(QStringLiteral("update tvip set fshortname = 'БЕЗНАЛИЧНЫЙ РАСЧЕТ' where fid = 4"));
+  db().commit();
+  window.openFromMenu(QPoint(10, 10), 5);
+  for (const auto& [key, card] : {std::pair{3, false}, std::pair{4, true}}) {
+    window.DBGrid1->setCurrentIndex(window.clientModel()->index(window.clientModel()->rowOfKey(key), 1));
+    window.DBGrid1Click();
+    EXPECT_EQ(window.ChBx_beznal->isChecked(), card) << key;
+    EXPECT_FALSE(window.ChBx_abonement->isChecked()) << key;
+  }
+  for (const char* name : {"наличные", "Наличные", "НАЛИЧ."})
+    EXPECT_TRUE(services::isCashClientName(QString::fromUtf8(name)));
+  for (const char* name : {"безнал", "Безнал.", "БЕЗНАЛИЧНЫЙ"})
+    EXPECT_TRUE(services::isCardClientName(QString::fromUtf8(name)));
+  EXPECT_FALSE(services::isCashClientName(QStringLiteral("Иванова Анна")));
 }
 
 TEST_F(ServiceWindowTest, TypingInTheListsFindsByNameAndATitleSorts) {

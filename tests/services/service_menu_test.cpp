@@ -1,7 +1,9 @@
 // The main window's two service commands: shown with uslg, wired to their windows, and the client-list refresh
 // the client cards and cash orders send.
+#include "admin/ui/info.h"
 #include "app/main_menu.h"
 #include "app/main_window.h"
+#include "services/ui/e_uslg.h"
 #include "services/ui/ntusl.h"
 #include "services/ui/operusl.h"
 #include "services/ui/rows_model.h"
@@ -47,6 +49,16 @@ TEST(ServiceMenu, UslgShowsTheCommandsThatOpenTheServiceWindows) {
   EXPECT_TRUE(messages.join(u'\n').contains(QStringLiteral("Не найден файл с вариантами услуг-")))
       << messages.join(u'\n').toStdString();
   EXPECT_EQ(oneOff->e_pokup->text(), QStringLiteral("Розничный покупатель"));
+
+  // The service card's list of codes: "alcj.txt" of the program folder in the short-texts window.
+  ASSERT_TRUE(folder.write(QStringLiteral("alcj.txt"), QStringLiteral("01 Стрижка\n02 Укладка\n").toUtf8()));
+  auto* card = form->windows().get<services::Tf_e_uslg>();
+  auto* codes = form->windows().get<admin::Tf_info>();
+  ASSERT_TRUE(card && codes);
+  card->SpeedButton9->click();
+  EXPECT_TRUE(codes->isVisible());
+  EXPECT_TRUE(codes->Memo1->toPlainText().contains(QStringLiteral("02 Укладка")))
+      << codes->Memo1->toPlainText().toStdString();
 }
 
 }  // namespace

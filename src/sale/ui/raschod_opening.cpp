@@ -245,6 +245,8 @@ PostingResult Tf_raschod::ProvedRaschod() {
         *print, services_,
         {[this] { return Edit3->text(); }, [this] { return Edit4->text(); }, desk_->document.decimalSeparator});
   if (desk_->state.card) request.clientCard = ClientCardDiscount{desk_->state.card->fid, desk_->state.card->raised};
+  request.paid = Edit3->text();
+  request.change = Edit4->text();
   fiscal::FiscalContext fiscal = fiscalContext();
   const QString sum = e_sum_r->text();  // the save empties the lines it comes from
   const PostingResult result = sale::ProvedRaschod(context_, fiscal, document, request);

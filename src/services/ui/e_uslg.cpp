@@ -50,6 +50,7 @@ Tf_e_uslg::Tf_e_uslg(const shell::FormEnvironment& environment, shell::ShellServ
   SpeedButton6 = add<shell::TSpeedButton>(QStringLiteral("SpeedButton6"), QStringLiteral("Изменить запись в БД"));
   SpeedButton6->hide();
   SpeedButton5 = add<shell::TSpeedButton>(QStringLiteral("SpeedButton5"), QStringLiteral("Закрыть"));
+  SpeedButton9 = add<shell::TSpeedButton>(QStringLiteral("SpeedButton9"), QStringLiteral("Показать список кодов"));
   for (shell::TDBGrid* grid : {DBGrid1, DBGrid2}) {
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -82,6 +83,7 @@ Tf_e_uslg::Tf_e_uslg(const shell::FormEnvironment& environment, shell::ShellServ
   buttons->addWidget(BitBtn1);
   buttons->addWidget(SpeedButton6);
   buttons->addStretch();
+  buttons->addWidget(SpeedButton9);
   buttons->addWidget(SpeedButton5);
   grid->addLayout(buttons, row, 0, 1, 3);
   resize(620, 640);
@@ -93,6 +95,7 @@ Tf_e_uslg::Tf_e_uslg(const shell::FormEnvironment& environment, shell::ShellServ
   connect(SpeedButton6, &QToolButton::clicked, this, [this] { SpeedButton6Click(); });
   connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
   connect(SpeedButton5, &QToolButton::clicked, this, [this] { close(); });
+  connect(SpeedButton9, &QToolButton::clicked, this, [this] { SpeedButton9Click(); });
   connect(SpinEdit1, &QSpinBox::editingFinished, this, [this] { SpinEdit1EditingDone(); });
   connect(DBGrid2->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& i) {
     DBEdit1->setText(i.isValid() ? firms_->rowAt(i.row()).cells.value(0).toString() : QString());
@@ -233,6 +236,10 @@ void Tf_e_uslg::SpeedButton6Click() { save(CardMode::Edit); }
 void Tf_e_uslg::SpeedButton1Click() {
   const QString barcode = serviceBarcode(Label1->text());
   if (!barcode.isEmpty()) Edit8->setText(barcode);
+}
+
+void Tf_e_uslg::SpeedButton9Click() {
+  if (showCodeList) showCodeList();
 }
 
 void Tf_e_uslg::SpinEdit1EditingDone() {

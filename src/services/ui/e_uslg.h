@@ -38,9 +38,12 @@ class Tf_e_uslg : public shell::FormBase {
   shell::TBitBtn* BitBtn1 = nullptr;
   shell::TSpeedButton* SpeedButton6 = nullptr;
   shell::TSpeedButton* SpeedButton5 = nullptr;
+  shell::TSpeedButton* SpeedButton9 = nullptr;  // "Показать список кодов"
 
   // Called after every save: the open services lists read again.
   std::function<void()> saved;
+  // The list of codes "alcj.txt" in the short-texts window under the main window.
+  std::function<void()> showCodeList;
 
   // A new card (every field empty, price and discount "0"), a copy of the
   // service (a new code) or the service itself.
@@ -51,6 +54,7 @@ class Tf_e_uslg : public shell::FormBase {
   void BitBtn1Click();       // saves a new service
   void SpeedButton6Click();  // saves the changed service
   void SpeedButton1Click();  // the barcode
+  void SpeedButton9Click();  // the list of codes
   void SpinEdit1EditingDone();
   bool isEditMode() const { return BitBtn1->isHidden(); }
   int currentGroup() const;

@@ -31,8 +31,8 @@ class ClientNameDelegate : public QStyledItemDelegate {
   using QStyledItemDelegate::QStyledItemDelegate;
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const QString name = index.data().toString();
-    const bool cash = name.contains(QStringLiteral("налич"));
-    const bool card = name.contains(QStringLiteral("безнал"));
+    const bool cash = isCashClientName(name);
+    const bool card = isCardClientName(name);
     if (!cash && !card) return QStyledItemDelegate::paint(painter, option, index);
     painter->save();
     painter->fillRect(option.rect, card ? QColor(128, 128, 0) : QColor(0, 128, 0));
@@ -387,12 +387,12 @@ void Tf_operusl::DBGrid1Click() {
   ChBx_beznal->setChecked(false);
   colourLines(kAccountLines);
   applyTariffFilter();
-  if (client->name.contains(QStringLiteral("налич"))) {
+  if (isCashClientName(client->name)) {
     ChBx_beznal->setChecked(false);
     ChBx_abonement->setChecked(false);
     colourLines(kCashLines);
   }
-  if (client->name.contains(QStringLiteral("безнал"))) {
+  if (isCardClientName(client->name)) {
     ChBx_beznal->setChecked(true);
     ChBx_abonement->setChecked(false);
     colourLines(kCardLines);
