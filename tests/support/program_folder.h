@@ -26,6 +26,22 @@ class TemporaryProgramFolder {
  private:
   QTemporaryDir dir_;
   QString path_;
+  QString previous_;
+};
+
+// The program folder of a whole test program: a temporary folder that sees
+// the program's own files beside the tests (forms, languages, manuals,
+// texts) through links, so that what a test writes there (logs, settings,
+// archives) never lands beside the real program. The test mains make one.
+class ScratchProgramFolder {
+ public:
+  ScratchProgramFolder();
+  ~ScratchProgramFolder();
+  ScratchProgramFolder(const ScratchProgramFolder&) = delete;
+  ScratchProgramFolder& operator=(const ScratchProgramFolder&) = delete;
+
+ private:
+  QTemporaryDir dir_;
 };
 
 }  // namespace testsupport

@@ -1,5 +1,7 @@
 #include "shell/leak_suppressions.h"
 
+#include "support/program_folder.h"
+
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QLocale>
@@ -8,5 +10,6 @@ int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
   QLocale::setDefault(QLocale::c());
   testing::InitGoogleTest(&argc, argv);
+  const testsupport::ScratchProgramFolder folder;
   return RUN_ALL_TESTS();
 }

@@ -1,5 +1,7 @@
 #include "shell/leak_suppressions.h"
 
+#include "support/program_folder.h"
+
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QLocale>
@@ -9,5 +11,6 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QLocale::setDefault(QLocale::c());
   testing::InitGoogleTest(&argc, argv);
+  const testsupport::ScratchProgramFolder folder;
   return RUN_ALL_TESTS();
 }
