@@ -1,6 +1,6 @@
 // Times the exchange imports: a catalogue file of new groups and goods into an empty catalogue beside the raw prepared
-// inserts of the same rows, and a purchase file into a receipt on a copy of the shop beside the raw look-ups and
-// inserts of its goods.
+// inserts of the same rows (with each side's rise in peak memory and the database it leaves), and a purchase file into
+// a receipt on a copy of the shop beside the raw look-ups and inserts of its goods.
 #include "bench/bench_timing.h"
 #include "bench/shop_data.h"
 #include "catalog/catalog_import.h"
@@ -9,7 +9,10 @@
 #include "support/test_database.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 
@@ -22,33 +25,39 @@ constexpr double kCeiling = 15.0;
 constexpr qint64 kFirstCode = 1'000'000;
 constexpr qint64 kFirstGroup = 900'000;
 
-std::vector<QStringList> catalogueRows(int groups, int goods) {
-  std::vector<QStringList> rows;
-  rows.reserve(static_cast<std::size_t>(groups + goods));
-  const int perGroup = goods / groups;
-  for (int g = 1; g <= groups; ++g) {
-    QStringList group(catalog::kImportColumns);
-    group[0] = QStringLiteral("Группа %1").arg(g);
-    group[16] = QStringLiteral("0_%1").arg(kFirstGroup + g);
-    rows.push_back(group);
-    for (int i = 0; i < perGroup; ++i) {
-      const qint64 code = kFirstCode + static_cast<qint64>(g - 1) * perGroup + i;
-      QStringList item(catalog::kImportColumns);
-      item[0] = QStringLiteral("Товар из файла %1").arg(code);
-      item[2] = QStringLiteral("шт.");
-      item[3] = QStringLiteral("10.5");
-      item[4] = QStringLiteral("15");
-      item[5] = QString::number(4'700'000'000'000LL + code);
-      item[7] = QString::number(code);
-      item[16] = QStringLiteral("t");
-      rows.push_back(item);
-    }
-  }
-  return rows;
+// Line `index` of the catalogue file: a group line every `perGroup` goods lines, the rest goods new to the empty
+// catalogue. Made on the fly, so that neither side holds the file's rows.
+struct CatalogueLine {
+  bool group = false;
+  qint64 key = 0;
+  QString name;
+};
+
+CatalogueLine catalogueLine(qint64 index, int perGroup) {
+  const qint64 groupNumber = index / (perGroup + 1);
+  const qint64 place = index % (perGroup + 1);
+  if (place == 0) return {true, kFirstGroup + groupNumber + 1, QStringLiteral("Группа %1").arg(groupNumber + 1)};
+  const qint64 code = kFirstCode + groupNumber * perGroup + place - 1;
+  return {false, code, QStringLiteral("Товар из файла %1").arg(code)};
 }
 
-// The same rows through the same statements, without the reading of the file's layout.
-void rawCatalogue(shell::Db& db, const std::vector<QStringList>& rows) {
+// The file as the other store's export writes it (UTF-8 chosen), written a line at a time.
+void writeCatalogueFile(const QString& path, qint64 lines, int perGroup) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return;
+  for (qint64 i = 0; i < lines; ++i) {
+    const CatalogueLine line = catalogueLine(i, perGroup);
+    QString text =
+        line.group
+            ? line.name + QStringLiteral(";;Ед.изм. ;Цена з.;Цена р.;;;;;;;;;;;;0_%1;").arg(line.key)
+            : line.name +
+                  QStringLiteral(";;шт.;10.5;15;%1;;%2;;;;;;;;;t;").arg(4'700'000'000'000LL + line.key).arg(line.key);
+    file.write(text.toUtf8() + "\r\n");
+  }
+}
+
+// The same rows through a plain prepared insert of the same columns in the same unit, without the file.
+void rawCatalogue(shell::Db& db, qint64 lines, int perGroup) {
   const QString groupSql = QStringLiteral(
       "insert into TPGROUP (FID, FKOD, FDESCR, FUD, FSKLAD, FIZM, F1C, FPARENT) values (?, ?, ?, 0, ?, ?, '_', ?)");
   const QString goodsSql = QStringLiteral(
@@ -56,17 +65,36 @@ void rawCatalogue(shell::Db& db, const std::vector<QStringList>& rows) {
       "FSTRANA, FSKIDKA, FMINOST, FCOMMENT, FDATAV, FSKLAD, FUD) "
       "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ' ', ?, 0)");
   qint64 group = 0;
-  for (const QStringList& row : rows) {
-    if (row[16] != u"t") {
-      group = row[16].mid(2).toLongLong();
-      db.execPrepared(groupSql, {group, QString::number(group), row[0], 1, QStringLiteral("шт."), 0});
+  for (qint64 i = 0; i < lines; ++i) {
+    const CatalogueLine line = catalogueLine(i, perGroup);
+    if (line.group) {
+      group = line.key;
+      db.execPrepared(groupSql, {group, QString::number(group), line.name, 1, QStringLiteral("Ед.из"), 0});
       continue;
     }
-    const qint64 code = row[7].toLongLong();
     db.execPrepared(goodsSql,
-                    {code, row[7], group, row[0], QStringLiteral(" "), row[2], 10.5, 15.0, 1.0, row[5],
-                     QStringLiteral("_"), QStringLiteral("_"), QStringLiteral("_"), 0.0, 0.0, QStringLiteral("_"), 1});
+                    {line.key, QString::number(line.key), group, line.name, QStringLiteral(" "), QStringLiteral("шт."),
+                     10.5, 15.0, 1.0, QString::number(4'700'000'000'000LL + line.key), QStringLiteral("_"),
+                     QStringLiteral("_"), QStringLiteral("_"), 0.0, 0.0, QStringLiteral("_"), 1});
   }
+}
+
+// A figure of /proc/self/status in KiB.
+long long statusKib(const char* field) {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith(field)) return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
+  return 0;
+}
+
+// The peak resident memory is set back to the present one, so that each side's peak is its own; the process holds
+// the engine's cache and the earlier side's freed pages besides, so each side is read as its rise above the memory
+// it started with.
+long long startPeak() {
+  QFile clear(QStringLiteral("/proc/self/clear_refs"));
+  if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+  return statusKib("VmRSS:");
 }
 
 // Half the lines name goods of the shop (by name and barcode), half new goods.
@@ -138,52 +166,73 @@ class EmptyCatalogue {
     database_.db().open(database_.params());
   }
   shell::Db& db() { return database_.db(); }
+  QString path() const { return database_.path(); }
+  shell::ConnectionParams params() const { return database_.params(); }
 
  private:
   testsupport::TestDatabase database_;
 };
 
-// The catalogue file into the empty catalogue beside the raw inserts, each round of each side on a fresh database
-// of its own (a rolled-back round leaves its rows for the garbage collector), the sides taking turns so that a busy
-// spell of the machine falls on both; true when within the ceiling.
+// The catalogue file into the empty catalogue beside the raw inserts, each side on a fresh database of its own and
+// committed, with its time, its rise in peak memory and the database file it leaves; true when within the ceiling.
+// DERADO7RE_CSV_LINES sets the file's length (a million lines by hand; the test run takes what CI affords).
 bool catalogueFigures(bool full) {
-  const int groups = full ? benchdata::kGroups : 20;
-  const int goods = full ? benchdata::kGoods : 2'000;
-  const std::vector<QStringList> rows = catalogueRows(groups, goods);
-  const int rounds = full ? 2 : 3;
-  const auto timed = [](const std::function<void(shell::Db&)>& work) {
-    EmptyCatalogue empty;
-    return undone(
-        empty.db(), [&] { work(empty.db()); }, 1);
+  const qint64 lines = qEnvironmentVariableIsSet("DERADO7RE_CSV_LINES")
+                           ? qEnvironmentVariable("DERADO7RE_CSV_LINES").toLongLong()
+                           : (full ? 200'000 : 20'000);
+  const int perGroup = 100;
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("catalogue.csv"));
+  writeCatalogueFile(path, lines, perGroup);
+  const qint64 fileBytes = QFileInfo(path).size();
+
+  struct Side {
+    long long us = 0, peakKib = 0;
+    qint64 databaseBytes = 0;
   };
-  int progressCalls = 0;
-  const auto progress = [&](int done, int total) {
-    ++progressCalls;
-    if (full && done % 20'000 == 0) {
-      std::printf("  import: %d of %d rows\n", done, total);
-      std::fflush(stdout);
-    }
-  };
+  qint64 progressCalls = 0;
   catalog::CatalogImport import;
-  std::vector<long long> rawTimes, importTimes;
-  for (int round = 0; round < rounds; ++round) {
-    rawTimes.push_back(timed([&](shell::Db& db) { rawCatalogue(db, rows); }));
-    importTimes.push_back(timed([&](shell::Db& db) { import = catalog::importCatalogRows(db, rows, 1, progress); }));
-    if (full)
-      std::printf("  round %d: raw inserts %.1f s, import %.1f s\n", round + 1, rawTimes.back() / 1e6,
-                  importTimes.back() / 1e6);
-  }
-  // The quickest round of each side: the one the machine disturbed least.
-  const long long rawUs = *std::min_element(rawTimes.begin(), rawTimes.end());
-  const long long us = *std::min_element(importTimes.begin(), importTimes.end());
-  const bool whole = import.ok && import.goodsAdded == goods && import.groupsAdded == groups && progressCalls > 1;
-  const double ratio = benchtiming::ratio(us, rawUs);
-  std::printf(
-      "catalogue file, %d goods in %d groups into an empty catalogue: %.1f ms, raw inserts %.1f ms, %.2fx "
-      "(progress told %d times)%s\n",
-      goods, groups, us / 1000.0, rawUs / 1000.0, ratio, progressCalls, whole ? "" : " ERROR");
-  std::fflush(stdout);
-  return whole && ratio <= kCeiling;
+  const auto measure = [&](bool viaFile) {
+    Side side;
+    EmptyCatalogue empty;
+    shell::Db& db = empty.db();
+    const long long before = startPeak();
+    side.us = benchtiming::medianMicros(
+        [&] {
+      shell::PostingUnit unit(db);
+      if (viaFile) {
+            import = catalog::importCatalogFile(db, path, catalog::CsvEncoding::Utf8, 1, [&](qint64 done, qint64 total) {
+              ++progressCalls;
+            if (full && done % 100'000 == 0) std::printf("  import: %lld of %lld lines\n", done, total);
+            return true;
+      });
+      if (import.ok) catalog::commitCatalogImport(db, unit, import);
+          } else {
+      rawCatalogue(db, lines, perGroup);
+      unit.commit();
+          }
+        },
+        1);
+  side.peakKib = statusKib("VmHWM:") - before;
+  db.close();
+  side.databaseBytes = QFileInfo(empty.path()).size();
+  db.open(empty.params());
+  return side;
+};
+const Side raw = measure(false);
+const Side file = measure(true);
+const qint64 goods = lines - (lines + perGroup) / (perGroup + 1);
+const bool whole = import.ok && import.goodsAdded == goods && progressCalls > 1;
+const double ratio = benchtiming::ratio(file.us, raw.us);
+std::printf(
+    "catalogue file of %lld lines (%.1f MiB, %lld goods): import %.1f s, raw inserts %.1f s, %.2fx; peak memory "
+    "above the start: import %.1f MiB, raw inserts %.1f MiB; database left: import %.1f MiB, raw inserts %.1f MiB "
+    "(progress told %lld times)%s%s\n",
+    lines, fileBytes / 1048576.0, goods, file.us / 1e6, raw.us / 1e6, ratio, file.peakKib / 1024.0,
+    raw.peakKib / 1024.0, file.databaseBytes / 1048576.0, raw.databaseBytes / 1048576.0, progressCalls,
+    whole ? "" : " ERROR ", whole ? "" : import.message.toUtf8().constData());
+std::fflush(stdout);
+return whole && ratio <= kCeiling;
 }
 
 // The purchase file into a receipt on the copy of the shop beside the raw look-ups and inserts; true when within

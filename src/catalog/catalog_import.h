@@ -20,17 +20,26 @@ inline constexpr int kImportColumns = 17;
 enum class CsvEncoding { Utf8, Ansi };
 
 // The file as the preview grid shows it: one row of 17 cells per line, a
-// missing unit made "шт.", price cells (3 and 4) kept to their digits, ","
-// and ".". `error` names the file and line that could not be read; then
-// `rows` is empty and nothing may be imported from the file.
+// missing unit made "шт.". `error` names the file and line that could not be
+// read; then `rows` is empty and nothing may be imported from the file.
 struct CatalogFileRead {
   std::vector<QStringList> rows;
   QString error;
+  qint64 lines = 0;  // lines of the whole file, also those not kept in `rows`
 };
 
-// Fields are the texts each followed by ";" (text after a line's last ";" is
-// ignored). A line with more than 17 fields is an error.
+// One line as its 17 cells. Fields are the texts each followed by ";" (text
+// after a line's last ";" is ignored). An empty list and the reason in `why`
+// for a line that is refused: text not in the chosen encoding, more than 17
+// fields, a control character in the name, or on a goods line a price that is
+// not a plain non-negative decimal number (blank means 0).
+QStringList parseCatalogLine(const QByteArray& line, CsvEncoding encoding, QString* why);
+
 CatalogFileRead readCatalogCsv(const QByteArray& bytes, CsvEncoding encoding, const QString& fileName);
+// The same for a file on disk, read as a stream: every line checked, only the
+// first `keptRows` rows kept for the preview. A file over importFileLimits()
+// is refused before it is read.
+CatalogFileRead readCatalogFile(const QString& path, CsvEncoding encoding, int keptRows);
 
 // What the import did. Rows only ever go in whole: on an error nothing of
 // the file is left in the unit.
@@ -41,6 +50,7 @@ struct CatalogImport {
   int goodsAdded = 0;
   qint64 highestGroup = 0;  // the highest group id and goods code of the
   qint64 highestCode = 0;   // file, rows already there included
+  bool cancelled = false;   // the operator stopped it; nothing may be committed
 };
 
 // Adds the groups ("{parent}_{id}" in column 16) and goods ("t") whose keys
@@ -50,6 +60,15 @@ struct CatalogImport {
 // back. `progress` (may be empty) is told the rows done.
 CatalogImport importCatalogRows(shell::Db& db, const std::vector<QStringList>& rows, int warehouse,
                                 const std::function<void(int done, int total)>& progress = {});
+
+// The same straight from the file, line by line, so that memory does not grow
+// with the file: every line is checked again as readCatalogFile checks it.
+// `progress` (may be empty) is told the lines done of the file's lines every
+// thousand lines; when it answers false the import stops, cancelled, and the
+// caller rolls its unit back.
+using ImportProgress = std::function<bool(qint64 done, qint64 total)>;
+CatalogImport importCatalogFile(shell::Db& db, const QString& path, CsvEncoding encoding, int warehouse,
+                                const ImportProgress& progress = {});
 
 // Each generator raised to the file's highest value when below it. Generators
 // are outside any transaction: call it before the commit, so that a failed

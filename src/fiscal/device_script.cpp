@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <QThread>
 
 namespace fiscal {
 
@@ -21,6 +22,11 @@ void DeviceScript::clear() {
   paperOut_ = false;
   shiftExpired_ = false;
   weight_.reset();
+  receiptDelayMs_ = 0;
+}
+
+void DeviceScript::printReceipt() const {
+  if (receiptDelayMs_ > 0) QThread::msleep(static_cast<unsigned long>(receiptDelayMs_));
 }
 
 void DeviceScript::parse(const QString& text, const QString& fileName, const MemberCheck& known) {
@@ -41,6 +47,11 @@ void DeviceScript::parse(const QString& text, const QString& fileName, const Mem
       paperOut_ = true;
     } else if (verb == u"shift" && words.size() == 2 && words[1].toLower() == u"expire") {
       shiftExpired_ = true;
+    } else if (verb == u"receipt" && words.size() == 3 && words[1].toLower() == u"delay") {
+      bool ok = false;
+      receiptDelayMs_ = words[2].toInt(&ok);
+      if (!ok || receiptDelayMs_ < 0 || receiptDelayMs_ > 600000)
+        badLine(fileName, lineNumber, QStringLiteral("время печати чека не число миллисекунд: ") + words[2]);
     } else if (verb == u"weight") {
       // Without a value: the scale answers nothing.
       weight_ = line.mid(words[0].size()).trimmed();

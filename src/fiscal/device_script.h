@@ -27,6 +27,8 @@ struct ScriptedFailure {
 //   shift expire     an open shift counts as older than 24 hours
 //   weight [<text>]  what the scales answer (a number, or "E..." for the
 //                    third module's error answer; nothing without a text)
+//   receipt delay <ms>  a register takes that long to print each receipt
+//                    it closes, as a real one does
 //
 // Members are matched whatever their case.
 class DeviceScript {
@@ -46,6 +48,9 @@ class DeviceScript {
   bool paperOut() const { return paperOut_; }
   bool shiftExpired() const { return shiftExpired_; }
   const std::optional<QString>& weight() const { return weight_; }
+  int receiptDelayMs() const { return receiptDelayMs_; }
+  // The time the script gives a receipt's printing, spent here.
+  void printReceipt() const;
 
  private:
   struct Rule {
@@ -58,6 +63,7 @@ class DeviceScript {
   bool paperOut_ = false;
   bool shiftExpired_ = false;
   std::optional<QString> weight_;
+  int receiptDelayMs_ = 0;
 };
 
 }  // namespace fiscal

@@ -684,6 +684,7 @@ RegisterRefusal RegisterEmulation::closeReceipt() {
   for (auto it = state_.payments.cbegin(); it != state_.payments.cend(); ++it)
     if (it.key() != Cash) other += it.value();
   if (cash + other < total) return RegisterRefusal::PaymentShort;
+  devices_.script().printReceipt();
   // Change is given from the cash; a card never pays more than the total.
   const Currency card = std::min(other, total);
   const Currency cashKept = total - card;

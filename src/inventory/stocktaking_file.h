@@ -12,14 +12,20 @@ namespace stock {
 
 inline const QString kBadParametersText = QStringLiteral("Не корректно заданы параметры !");
 
-// One text line of the file: 11 fields, each ended by ";", CRLF.
-QByteArray exchangeFileLine(const StocktakingLine& line);
+// A goods name as an exchange file carries it, one line of its fields for
+// any reader: trimmed, every run of line breaks and other control
+// characters but the tab one blank, and each ";" a "_".
+QString exchangeName(const QString& name);
+
+// One text line of the file: 11 fields, each ended by ";", CRLF; numbers in
+// plain decimal notation with `decimalSeparator`.
+QByteArray exchangeFileLine(const StocktakingLine& line, QChar decimalSeparator);
 // The whole file: UTF-8 without a byte-order mark.
-QByteArray exchangeFileText(const std::vector<StocktakingLine>& lines);
+QByteArray exchangeFileText(const std::vector<StocktakingLine>& lines, QChar decimalSeparator);
 
 // Writes the lines to `path` (replacing it); empty on success, else the
 // Russian message naming the file.
-QString writeExchangeFile(const QString& path, const std::vector<StocktakingLine>& lines);
+QString writeExchangeFile(const QString& path, const std::vector<StocktakingLine>& lines, QChar decimalSeparator);
 
 struct ExchangeFileRead {
   std::vector<StocktakingLine> lines;  // ids left 0; the caller gives them
@@ -27,12 +33,13 @@ struct ExchangeFileRead {
 };
 
 // Reads the file's text (`name` names it in messages). Blank text lines are
-// skipped; a field is the text before the next ";" (a field with none reads
-// empty), so the balance report's last field without ";" reads empty. Fields
-// 1 and 2 must be integers (else kBadParametersText with the file and line);
-// an empty field 4 to 11 is 0, one that is no number, negative where a
-// quantity or price cannot be, or beyond the money limit refuses the file
-// with the file, line and field named. On any error no line is returned.
+// skipped; a field is the text before the next ";", and the 11th may also
+// end the line (the balance report writes it so). Every line must hold all
+// 11 fields: fields 1 and 2 integers, a name without control characters
+// (the tab aside), fields 4 to 11 numbers with a point or a comma, not
+// negative where a quantity or price cannot be, within the money limit.
+// The first bad line refuses the file with the file, line and field named
+// (kBadParametersText first); on any error no line is returned.
 ExchangeFileRead parseExchangeFile(const QByteArray& text, const QString& name);
 ExchangeFileRead readExchangeFile(const QString& path);
 

@@ -33,6 +33,7 @@ struct CatalogueGoods {
 // Refuses with its message; nothing has been written.
 struct Refusal {
   QString text;
+  int line = 0;  // the line at fault, 1 for the first; 0 for none
 };
 
 std::vector<CheckedLine> checkLines(const sale::SaleContext& context, const RepricingDocument& document) {
@@ -45,7 +46,7 @@ std::vector<CheckedLine> checkLines(const sale::SaleContext& context, const Repr
     if (line.code.isEmpty() || line.code == u"0") continue;
     bool whole = false;
     line.goods = line.code.toInt(&whole);
-    if (!whole) throw Refusal{badFigures + QStringLiteral(" (строка %1)").arg(line.gridRow)};
+    if (!whole) throw Refusal{badFigures + QStringLiteral(" (строка %1)").arg(line.gridRow), line.gridRow};
     for (const auto& [column, price] :
          {std::pair{RepricingRetail, &line.retail}, std::pair{RepricingPurchase, &line.purchase}}) {
       QString text = document.cell(index, column).trimmed();
@@ -56,8 +57,8 @@ std::vector<CheckedLine> checkLines(const sale::SaleContext& context, const Repr
         // Letters or nothing at all: the list's own message; a number out of
         // range says which.
         if (!shell::Currency::parse(text).has_value() && !reason.contains(QStringLiteral("больше допустимого")))
-          throw Refusal{badFigures + QStringLiteral(" (строка %1)").arg(line.gridRow)};
-        throw Refusal{QStringLiteral("Строка %1: ").arg(line.gridRow) + reason};
+          throw Refusal{badFigures + QStringLiteral(" (строка %1)").arg(line.gridRow), line.gridRow};
+        throw Refusal{QStringLiteral("Строка %1: ").arg(line.gridRow) + reason, line.gridRow};
       }
       *price = *value;
     }
@@ -213,6 +214,7 @@ RepricingResult postRepricing(const sale::SaleContext& context, RepricingDocumen
   try {
     lines = checkLines(context, document);
   } catch (const Refusal& refusal) {
+    result.line = refusal.line;
     return refuse(refusal.text);
   }
   if (header.basis.size() > kBasisWidth)

@@ -38,6 +38,7 @@ struct RepricingResult {
   RepricingStatus status = RepricingStatus::Nothing;
   int rows = 0;      // TPCN rows written
   int attempts = 0;  // transactions needed (2 after one update conflict)
+  int line = 0;      // Refused for a line: that line, 1 for the first; 0 otherwise
   // The prices the posted goods had before it, for the act.
   QHash<int, OldPrices> oldPrices;
 };

@@ -52,6 +52,7 @@ void writePosting(PostingState& state, PostingAttempt& attempt) {
   try {
     state.written = writeAssembly(context, saving);
   } catch (const SaveRefused& refused) {
+    if (refused.row() > 0) document.currentRow = refused.row();
     return attempt.fail(refused.text());
   } catch (const SaveStepFailed& failed) {
     return attempt.fail(failed.message(), &failed.error());
@@ -195,6 +196,15 @@ PostingResult sborka2(const ReceiptContext& context, AssemblyDocument& document,
   if (document.ed_sklad.trimmed().isEmpty() || document.ed_firm.trimmed().isEmpty() ||
       document.warehouseId().isEmpty() || document.firmCode().isEmpty()) {
     context.tell(context.mess(20));
+    return result;
+  }
+
+  if (const int row = zeroQuantityLine(document); row > 0) {
+    // Refused before the unit: nothing is saved, no card and no row written.
+    document.currentRow = row;
+    result.reason =
+        zeroQuantityText(row, document.cell(row, assembly::ColGoods), document.cell(row, assembly::ColName));
+    context.tell(result.reason);
     return result;
   }
 

@@ -35,7 +35,8 @@ PostingResult SpeedButton3Click(const ReceiptContext& context, AssemblyDocument&
                                 const AssemblyPostingHooks& hooks = {});
 
 // sborka2 and sborka as one posting unit. Two confirmations first (13/22 with
-// 13/23, then 13/7 with 13/14); no warehouse or firm: 13/20. Then in the
+// 13/23, then 13/7 with 13/14); no warehouse or firm: 13/20; a component
+// line of quantity 0: refused naming it, nothing written. Then in the
 // unit: the document saved (its stored rows replaced only while unposted),
 // its journal row marked posted only while FREG1 = 0 (else another desk's
 // text and nothing), stop_ost by each goods item's summed quantity (13/63),

@@ -85,6 +85,16 @@ void replaceStored(shell::Db& db, qint64 key, const QString& number, const Recei
 
 }  // namespace
 
+int zeroQuantityLine(const AssemblyDocument& document) {
+  for (int row = 1; row < document.rowCount(); ++row) {
+    QString text = document.cell(row, assembly::ColQuantity).trimmed();
+    text.replace(u',', u'.');
+    const std::optional<Currency> quantity = text.isEmpty() ? Currency() : Currency::parse(text);
+    if (quantity && quantity->isZero()) return row;
+  }
+  return 0;
+}
+
 QString assemblyHeaderAuditLine(const AssemblyDocument& document, const QString& number, const QDateTime& moment) {
   return moment.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")) + QStringLiteral(" ---") +
          QStringLiteral("-Zsaved=-skl-") + document.warehouseId() + QStringLiteral("-nd-") + number +
@@ -101,7 +111,13 @@ QString assemblyLineAuditLine(const AssemblyDocument& document, int row) {
 WrittenReceipt writeAssembly(const ReceiptContext& context, AssemblyDocument& document) {
   shell::Db& db = context.db();
   std::vector<AssemblyStoredLine> lines;
-  for (int row = 1; row < document.rowCount(); ++row) lines.push_back(storedAssemblyLine(document, row));
+  for (int row = 1; row < document.rowCount(); ++row) {
+    try {
+      lines.push_back(storedAssemblyLine(document, row));
+    } catch (const SaveRefused& refused) {
+      throw SaveRefused(refused.text(), row);
+    }
+  }
   QVariant date = QDate::currentDate();
   if (!document.ed_date.trimmed().isEmpty()) {
     date = shell::sqlDate(document.ed_date);
@@ -199,6 +215,8 @@ SaveOutcome saveAssembly(const ReceiptContext& context, AssemblyDocument& docume
     document.doc_saved = true;
   } catch (const SaveRefused& refused) {
     failure = refused.text();
+    // The operator is put on the line to mend.
+    if (refused.row() > 0) document.currentRow = outcome.row = refused.row();
   } catch (const SaveStepFailed& failed) {
     failure = failed.message() + QStringLiteral(": ") + failed.error().text();
     outcome.status = SaveStatus::Failed;

@@ -28,6 +28,10 @@ QString assemblyLineAuditLine(const AssemblyDocument& document, int row);
 // Commits nothing; throws SaveRefused or SaveStepFailed (13/9, 13/10, 13/6).
 WrittenReceipt writeAssembly(const ReceiptContext& context, AssemblyDocument& document);
 
+// The first component line with nothing to move (zeroQuantityLine of the
+// receipt, on the assembly's quantity column); 0 when none.
+int zeroQuantityLine(const AssemblyDocument& document);
+
 // SavePrichod(0) of the assembly window: writeAssembly in a posting unit of
 // its own, committed (commit_it: hard, after `hidePicker`; else retaining);
 // then doc_saved, ed_num and doc_number are set and `hideWindow` runs. A

@@ -45,6 +45,7 @@ void writePosting(PostingStep& step, PostingAttempt& attempt) {
     step.number = writeReceipt(context, document, postingShape(document)).number;
   } catch (const SaveRefused& refused) {
     step.refused = true;
+    if (refused.row() > 0) document.currentRow = refused.row();
     attempt.fail(refused.text());
     return;
   } catch (const SaveStepFailed& failed) {
@@ -171,6 +172,7 @@ PostingResult ProvedPrichod(const ReceiptContext& context, PostingDocument& docu
     context.tell(problem);
     return result;
   }
+  if (refuseZeroQuantity(context, document, result)) return result;
   preparePostingLines(document, context.settings().upak);
 
   const DocumentState before(document);

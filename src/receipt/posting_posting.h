@@ -21,7 +21,8 @@ std::vector<stock::LedgerRow> postingLedgerRows(shell::Db& db, const QString& nu
 
 // ProvedPrichod of the posting window: confirms (13/7), refuses a posted
 // document (13/21), a missing arrival warehouse or own firm (13/20), a
-// transfer without its outflow warehouse or into it; then in one posting
+// transfer without its outflow warehouse or into it, a line of quantity 0
+// (nothing written); then in one posting
 // unit saves the document, marks its journal rows posted (only while
 // unposted: else another desk posted it), checks a transfer's stock in
 // the outflow warehouse (stop_ost; one goods item's lines summed; 13/63),

@@ -1,10 +1,12 @@
 #include "receipt/purchase_csv.h"
 
+#include "catalog/import_file.h"
 #include "receipt/receipt_lines.h"
 #include "shell/drill_points.h"
 #include "shell/posting_unit.h"
 #include "shell/shared_routines.h"
 
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <array>
 
@@ -82,12 +84,36 @@ const QStringList& purchaseCsvTitles() {
   return titles;
 }
 
+namespace {
+
+// One line as its cells padded to twelve, or an empty list and the reason.
+QStringList parsePurchaseLine(const QByteArray& line, QString* why) {
+  const QString text = QString::fromUtf8(line);
+  if (text.contains(QChar::ReplacementCharacter)) {
+    *why = QStringLiteral("текст не в UTF-8");
+    return {};
+  }
+  QStringList fields = text.split(u';');
+  if (fields.size() > PurchaseFieldCount) {
+    *why = QStringLiteral("%1 полей, а их не больше %2").arg(fields.size()).arg(PurchaseFieldCount);
+    return {};
+  }
+  if (const QString bad = catalog::nameRefusal(fields[PfName]); !bad.isEmpty()) {
+    *why = bad;
+    return {};
+  }
+  for (QString& field : fields) field.replace(u'^', u';');
+  return padded(fields);
+}
+
+QString readRefusal(const QString& mess6, const QString& fileName, qint64 line, const QString& why) {
+  return QStringLiteral("%1\nФайл %2, строка %3: %4").arg(mess6, fileName).arg(line).arg(why);
+}
+
+}  // namespace
+
 PurchaseCsvRead readPurchaseCsv(const QByteArray& bytes, const QString& fileName, const QString& mess6) {
   PurchaseCsvRead read;
-  const auto refuse = [&](int line, const QString& why) {
-    read.error = QStringLiteral("%1\nФайл %2, строка %3: %4").arg(mess6, fileName).arg(line).arg(why);
-    return read;
-  };
   if (bytes.trimmed().isEmpty()) {
     read.error = QStringLiteral("%1\nФайл %2 пуст.").arg(mess6, fileName);
     return read;
@@ -98,13 +124,44 @@ PurchaseCsvRead readPurchaseCsv(const QByteArray& bytes, const QString& fileName
   for (QByteArray line : lines) {
     ++number;
     if (line.endsWith('\r')) line.chop(1);
-    const QString text = QString::fromUtf8(line);
-    if (text.contains(QChar::ReplacementCharacter)) return refuse(number, QStringLiteral("текст не в UTF-8"));
-    QStringList fields = text.split(u';');
-    if (fields.size() > PurchaseFieldCount)
-      return refuse(number, QStringLiteral("%1 полей, а их не больше %2").arg(fields.size()).arg(PurchaseFieldCount));
-    for (QString& field : fields) field.replace(u'^', u';');
-    read.rows.push_back(padded(fields));
+    QString why;
+    QStringList row = parsePurchaseLine(line, &why);
+    if (row.isEmpty()) {
+      read.error = readRefusal(mess6, fileName, number, why);
+      return read;
+    }
+    read.rows.push_back(std::move(row));
+  }
+  return read;
+}
+
+PurchaseCsvRead readPurchaseFile(const QString& path, const QString& mess6) {
+  PurchaseCsvRead read;
+  const QString fileName = QFileInfo(path).fileName();
+  if (const QString refusal = catalog::importFileRefusal(path, fileName); !refusal.isEmpty()) {
+    read.error = refusal;
+    return read;
+  }
+  catalog::ImportLineReader reader(path);
+  if (!reader.open()) {
+    read.error = QStringLiteral("Файл %1 не открывается: %2").arg(fileName, reader.errorString());
+    return read;
+  }
+  bool blank = true;
+  QByteArray line;
+  while (reader.next(line)) {
+    if (blank && !line.trimmed().isEmpty()) blank = false;
+    QString why;
+    QStringList row = parsePurchaseLine(line, &why);
+    if (row.isEmpty()) {
+      read.error = readRefusal(mess6, fileName, reader.lineNumber(), why);
+      return read;
+    }
+    read.rows.push_back(std::move(row));
+  }
+  if (blank) {
+    read.rows.clear();
+    read.error = QStringLiteral("%1\nФайл %2 пуст.").arg(mess6, fileName);
   }
   return read;
 }
@@ -114,9 +171,18 @@ QByteArray writePurchaseCsv(const PurchaseRows& rows) {
   for (const QStringList& row : rows) {
     QStringList cells;
     for (int field = 0; field < PurchaseFieldCount; ++field) {
-      // A ";" inside a cell would split it on reading: it travels as "^".
-      QString cell = trimmedCell(row, field);
-      cells << cell.replace(u';', u'^');
+      // A ";" inside a cell would split it on reading: it travels as "^";
+      // a line break (or another control character) would split the
+      // record, so each run of them is one blank.
+      QString cell;
+      for (QChar c : trimmedCell(row, field)) {
+        if (c.category() == QChar::Other_Control && c != u'\t') {
+          if (!cell.endsWith(u' ')) cell += u' ';
+        } else {
+          cell += c == u';' ? u'^' : c;
+        }
+      }
+      cells << cell;
     }
     out += cells.join(u';').toUtf8();
     out += '\n';
@@ -244,6 +310,8 @@ PurchaseImport importPurchase(shell::Db& db, PurchaseRows& rows, const PurchaseI
     f.purchaseSum = *purchaseSum;
     f.retailSum = *retailSum;
     if (trimmedCell(row, PfName).isEmpty()) return stop(line, QStringLiteral(" Не задано наименование."));
+    // The grid may hold what no file reading checked.
+    if (const QString bad = catalog::nameRefusal(row[PfName]); !bad.isEmpty()) return stop(line, u' ' + bad + u'.');
     struct Width {
       int field, width;
     };
@@ -265,6 +333,13 @@ PurchaseImport importPurchase(shell::Db& db, PurchaseRows& rows, const PurchaseI
         "insert into TNOMENKL (FID, FKOD, FGROUP, FDESCR, FSHKOD, FSROK, FIZM, FCENAZ, FCENAR, FKOLUP, FIZGOT, "
         "FSTRANA, FDATAV, FCENAO, FSHKOD2, FSKLAD, FUD) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)");
     for (std::size_t index = 0; index < rows.size(); ++index) {
+      if (options.progress && index % 1000 == 0 && !options.progress(qint64(index), qint64(rows.size()))) {
+        unit.rollback();
+        result.goodsCreated = 0;
+        result.cancelled = true;
+        result.message = QStringLiteral("Загрузка в закупку прервана: ничего не записано, закупка не изменилась.");
+        return result;
+      }
       const QStringList& row = rows[index];
       const RowFigures& f = figures[index];
       std::optional<RowGoods> found = findGoods(db, row, options);
@@ -288,9 +363,10 @@ PurchaseImport importPurchase(shell::Db& db, PurchaseRows& rows, const PurchaseI
         found = RowGoods{key, trimmedCell(row, PfName), unitName, series.trimmed(), f.packSize};
         ++result.goodsCreated;
       } else if (f.makerPriceGiven) {
-        // The maker's price goes to the item the row names, not to every item of its name.
-        db.execPrepared(QStringLiteral("update TNOMENKL set FCENAO = ? where FID = ?"),
-                        {f.makerPrice.toVariant(), found->key});
+        // The maker's price goes to the item the row names, not to every item of its name; a price it already has
+        // is not written again, which would leave a back version of the row for nothing.
+        db.execPrepared(QStringLiteral("update TNOMENKL set FCENAO = ? where FID = ? and FCENAO is distinct from ?"),
+                        {f.makerPrice.toVariant(), found->key, f.makerPrice.toVariant()});
       }
       goods.push_back(*found);
     }
@@ -326,9 +402,12 @@ PurchaseImport importPurchase(shell::Db& db, PurchaseRows& rows, const PurchaseI
     document.setCell(line, ColPackages,
                      wholePacks ? f.quantity.divided(g.packSize).rounded(0).toString() : QStringLiteral("1"));
     document.setCell(line, ColQuantity, amountWith(f.quantity, sep));
-    document.setCell(line, ColPurchasePrice, row[PfPurchasePrice].trimmed());
+    // The prices as the receipt's own amounts, not as the file spelled them.
+    // A price left blank in the file stays blank, as before.
+    document.setCell(line, ColPurchasePrice,
+                     f.purchaseGiven || f.retailGiven ? amountWith(f.purchase, sep) : QString());
     if (!f.purchase.isZero()) document.setCell(line, ColMarkup, QString::number(markupPercent(f.purchase, f.retail)));
-    document.setCell(line, ColRetailPrice, row[PfRetailPrice].trimmed());
+    document.setCell(line, ColRetailPrice, f.retailGiven ? amountWith(f.retail, sep) : QString());
     document.setCell(line, ColPurchaseSum, amountWith(f.purchaseSum, sep));
     document.setCell(line, ColRetailSum, amountWith(f.retailSum, sep));
     document.setCell(line, ColBarcode, row[PfBarcode]);

@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -43,12 +44,17 @@ struct PurchaseCsvRead {
 };
 
 // Readcsv1: UTF-8 lines of up to twelve fields split at ";", "^" read as
-// ";". A line of more fields, or not UTF-8, stops the reading. `mess6` is
-// the message that an error begins with.
+// ";". A line of more fields, not UTF-8, or with a control character other
+// than the tab in its name stops the reading. `mess6` is the message that an
+// error begins with.
 PurchaseCsvRead readPurchaseCsv(const QByteArray& bytes, const QString& fileName, const QString& mess6);
+// The same for a file on disk, read line by line; a file over
+// catalog::importFileLimits() is refused before a line is read.
+PurchaseCsvRead readPurchaseFile(const QString& path, const QString& mess6);
 
 // Savecsv1: each row's twelve cells trimmed, a ";" inside a cell written
-// "^", joined by ";", one line per row.
+// "^", a run of line breaks or other control characters but the tab one
+// blank, joined by ";", one line per row.
 QByteArray writePurchaseCsv(const PurchaseRows& rows);
 
 // "Выгрузить из закупки" for a receipt being edited: its lines with their
@@ -71,12 +77,16 @@ struct PurchaseImportOptions {
   QChar delimiter = u'.';    // mydelimitter
   std::optional<int> group;  // for goods the import creates
   QString mess1;             // 33/1, after the line's number
+  // Told the goods pass's progress (rows done of all) every thousand rows;
+  // false stops the import with nothing written.
+  std::function<bool(qint64 done, qint64 total)> progress;
 };
 
 struct PurchaseImport {
   bool ok = false;
   QString message;          // why nothing was imported; empty when ok
   bool needsGroup = false;  // some goods are missing and no group was given
+  bool cancelled = false;   // stopped through `progress`
   int goodsCreated = 0;
   int linesWritten = 0;
 };

@@ -80,6 +80,7 @@ PostingResult sborka2(const ReceiptContext& context, ReceiptDocument& document, 
     context.tell(context.mess(20));
     return result;
   }
+  if (refuseZeroQuantity(context, document, result)) return result;
   document.cbx_s_p = Assembly;
   if (!saveForPosting(context, document, result)) return result;
   const QString number = result.number;

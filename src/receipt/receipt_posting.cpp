@@ -8,6 +8,7 @@
 #include "shell/posted_elsewhere.h"
 #include "shell/posting_unit.h"
 
+#include <algorithm>
 #include <map>
 
 namespace receipt {
@@ -242,6 +243,15 @@ bool saveForPosting(const ReceiptContext& context, ReceiptDocument& document, Po
   return true;
 }
 
+bool refuseZeroQuantity(const ReceiptContext& context, ReceiptDocument& document, PostingResult& result) {
+  const int row = zeroQuantityLine(document);
+  if (row == 0) return false;
+  document.currentRow = row;
+  result.reason = zeroQuantityText(row, document.cell(row, ColGoods), document.cell(row, ColName));
+  context.tell(result.reason);
+  return true;
+}
+
 void PostingAttempt::fail(const QString& text, const shell::DbError* error) {
   reason += (reason.isEmpty() ? QString() : QStringLiteral(" ")) + text;
   if (error && error->isUpdateConflict()) conflict = true;
@@ -280,14 +290,21 @@ PostingRun runPosting(const ReceiptContext& context, const PostingHooks& hooks,
 }
 
 void lockMovedRows(shell::Db& db, const QString& number, const std::vector<int>& warehouses, bool cash) {
-  if (cash) db.execPrepared(QStringLiteral("update tkassa_lock set fcount = fcount where fid = 1"));
+  // The order every posting takes its locks in: kept balances by warehouse
+  // and goods, then the cash book. A sale holding a balance and waiting for
+  // the book would otherwise wait in a circle with a receipt holding the book.
   std::vector<int> goods;
   QSqlQuery query = db.exec(QStringLiteral("select distinct FTOVAR from TDDPRICHOD where FNUMDOC = ?"), {number});
   while (shell::Db::next(query)) goods.push_back(query.value(0).toInt());
-  for (int warehouse : warehouses)
+  std::sort(goods.begin(), goods.end());
+  std::vector<int> byWarehouse = warehouses;
+  std::sort(byWarehouse.begin(), byWarehouse.end());
+  byWarehouse.erase(std::unique(byWarehouse.begin(), byWarehouse.end()), byWarehouse.end());
+  for (int warehouse : byWarehouse)
     for (int item : goods)
       db.execPrepared(QStringLiteral("update TOSTATOK_LAST set FID = FID where FSCLAD = ? and FTOVAR = ?"),
                       {warehouse, item});
+  if (cash) db.execPrepared(QStringLiteral("update tkassa_lock set fcount = fcount where fid = 1"));
 }
 
 QString markJournalPosted(shell::Db& db, const QString& number) {
@@ -379,6 +396,8 @@ PostingResult ProvedPrichod(const ReceiptContext& context, ReceiptDocument& docu
       return result;
     }
   }
+
+  if (refuseZeroQuantity(context, document, result)) return result;
 
   if (!saveForPosting(context, document, result)) return result;
 

@@ -90,9 +90,15 @@ QString markJournalPosted(shell::Db& db, const QString& number);
 // the stock check refused.
 void tellFailure(const ReceiptContext& context, const PostingRun& run, PostingResult& result);
 
+// A line with nothing to move (zeroQuantityLine) refuses the posting before
+// anything is saved or written: told naming the line and its goods, the
+// line made the current one, the reason in `result`. True when refused.
+bool refuseZeroQuantity(const ReceiptContext& context, ReceiptDocument& document, PostingResult& result);
+
 // ProvedPrichod: confirms (13/7), refuses a posted document (13/21), a
 // missing counterparty or own firm (13/20), a transfer without a
-// destination or into its own warehouse; saves and commits the document
+// destination or into its own warehouse, a line of quantity 0 (nothing
+// saved or written); saves and commits the document
 // (a receipt typed by hand is never lost to a failed posting); then in one
 // posting unit marks its journal row posted (only while unposted: else
 // another desk posted it), checks the stock (stop_ost, kinds other than a

@@ -118,6 +118,20 @@ StoredLine storedLine(const ReceiptDocument& document, int row, bool quantityLen
   return line;
 }
 
+int zeroQuantityLine(const ReceiptDocument& document) {
+  for (int row = 1; row < document.rowCount(); ++row) {
+    const QString text = document.cell(row, ColQuantity).trimmed();
+    const std::optional<Currency> quantity = text.isEmpty() ? Currency() : Currency::parse(text);
+    if (quantity && quantity->isZero()) return row;
+  }
+  return 0;
+}
+
+QString zeroQuantityText(int row, const QString& goods, const QString& name) {
+  return lineText(row) + QStringLiteral("нулевое количество не проводится (товар ") + goods.trimmed() +
+         QStringLiteral(" «") + name.trimmed() + QStringLiteral("»)");
+}
+
 QString headerAuditLine(const ReceiptDocument& document, const QString& number, const QDateTime& moment) {
   return moment.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")) + QStringLiteral(" ---") +
          QStringLiteral("-Zsaved=-skl-") + QString::number(document.warehouse) + QStringLiteral("-nd-") + number +
@@ -166,12 +180,16 @@ WrittenReceipt writeReceipt(const ReceiptContext& context, ReceiptDocument& docu
   std::vector<StoredLine> lines;
   Currency purchaseTotal, retailTotal;
   for (int row = 1; row < document.rowCount(); ++row) {
-    lines.push_back(storedLine(document, row, shape.quantityLengthChecked));
+    try {
+      lines.push_back(storedLine(document, row, shape.quantityLengthChecked));
+    } catch (const SaveRefused& refused) {
+      throw SaveRefused(refused.text(), row);
+    }
     const std::optional<Currency> purchase = purchaseTotal.checkedSum(lines.back().purchaseSum);
     const std::optional<Currency> retail = retailTotal.checkedSum(lines.back().retailSum);
     if (!purchase || !retail)
-      throw SaveRefused(lineText(row) + QStringLiteral("сумма документа больше допустимого ") +
-                        Currency::limit().toString());
+      throw SaveRefused(
+          lineText(row) + QStringLiteral("сумма документа больше допустимого ") + Currency::limit().toString(), row);
     purchaseTotal = *purchase;
     retailTotal = *retail;
   }
@@ -283,6 +301,8 @@ SaveOutcome save(const ReceiptContext& context, ReceiptDocument& document, const
     document.ed_num = written.number;
     document.doc_saved = true;
   } catch (const SaveRefused& refused) {
+    // The operator is put on the line to mend.
+    if (refused.row() > 0) document.currentRow = outcome.row = refused.row();
     return refuse(refused.text(), SaveStatus::Refused);
   } catch (const SaveStepFailed& failed) {
     // Another desk changed the stored document after this transaction

@@ -27,14 +27,18 @@ inline constexpr int FAVTOR = 40;
 inline constexpr int quantityText = 6;  // longer quantity texts are refused
 }  // namespace receipt_width
 
-// A document the save will not store as it stands; text() is the operator's message.
+// A document the save will not store as it stands; text() is the operator's message,
+// row() the grid line at fault (0 when the refusal is the whole document's).
 class SaveRefused : public std::runtime_error {
  public:
-  explicit SaveRefused(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
+  explicit SaveRefused(const QString& text, int row = 0)
+      : std::runtime_error(text.toStdString()), text_(text), row_(row) {}
   const QString& text() const { return text_; }
+  int row() const { return row_; }
 
  private:
   QString text_;
+  int row_ = 0;
 };
 
 // One grid line read for storing: every figure checked.
@@ -55,6 +59,17 @@ struct StoredLine {
 // `quantityLengthChecked` off: the posting document stores any quantity text
 // that reads as a number.
 StoredLine storedLine(const ReceiptDocument& document, int row, bool quantityLengthChecked = true);
+
+// The first line with nothing to move: its quantity blank or a number that
+// is zero to four places (a text that is no number is the save's to refuse).
+// 0 when every line moves something. The posting refuses such a line before
+// anything is written: a line of 0 would post and still rewrite its goods'
+// prices.
+int zeroQuantityLine(const ReceiptDocument& document);
+// The refusal of line `row` of goods `goods` named `name`, for any document
+// of the receipt family: "Строка N: нулевое количество не проводится (товар
+// K «name»)".
+QString zeroQuantityText(int row, const QString& goods, const QString& name);
 
 // The operations-log lines the audit restore reads back: the header
 // "DD.MM.YYYY hh:mm:ss ----Zsaved=-skl-<warehouse>-nd-<number>-post-<code>-OSN-<basis>-sum-<ed_itog_z>"
@@ -117,6 +132,7 @@ enum class SaveStatus {
 struct SaveOutcome {
   SaveStatus status = SaveStatus::Refused;
   QString detail;  // the message shown
+  int row = 0;     // the line a refusal names, made the document's current line; 0 for none
 };
 
 // The plain save (the save button): writeReceipt in a posting unit of its

@@ -36,6 +36,16 @@ TransferRead readTransferLines(const QByteArray& bytes, const QString& fileName)
       read.lines.clear();
       return read;
     }
+    // A control character (a NUL cuts the name where it is stored) is a
+    // damaged line; the tab is a blank like any other.
+    for (int position = 1; position <= kTransferFields; ++position)
+      for (QChar c : fields.at(position - 1))
+        if (c.category() == QChar::Other_Control && c != u'\t') {
+          read.error = fieldError(fileName, number, position,
+                                  QStringLiteral("управляющий знак (код %1) в тексте").arg(c.unicode()));
+          read.lines.clear();
+          return read;
+        }
     // A ";" inside a value travels as "^".
     for (QString& field : fields) field = field.trimmed().replace(u'^', u';');
     const auto field = [&fields](int position) { return fields.at(position - 1); };
@@ -49,9 +59,14 @@ TransferRead readTransferLines(const QByteArray& bytes, const QString& fileName)
     }
     for (int position : {7, 9, 10, 11, 12, 13, 14}) {
       const QString value = field(position);
+      // The quantity, the prices and the sums always stand in a receipt
+      // line; only the pack size and the packages may be left unset.
+      const bool mayBeEmpty = position == 9 || position == 14;
       const std::optional<Currency> amount = value.isEmpty() ? Currency() : Currency::parse(value);
       QString problem;
-      if (!amount)
+      if (value.isEmpty() && !mayBeEmpty)
+        problem = QStringLiteral("пустое поле, а нужно число");
+      else if (!amount)
         problem = QStringLiteral("«%1» — не число").arg(value);
       else if (!amount->withinLimit())
         problem = QStringLiteral("%1 больше допустимого %2").arg(value, Currency::limit().toString());

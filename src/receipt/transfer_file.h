@@ -35,9 +35,10 @@ struct TransferRead {
 };
 
 // Reads the file's bytes: each text line must hold 18 fields each followed
-// by ";" (text after the 18th is ignored), a goods key that is a whole
-// number, and figures that are numbers, not negative, within
-// shell::Currency::limit(). The first bad line gives the error and no line.
+// by ";" (text after the 18th is ignored), no control character but the
+// tab, a goods key that is a whole number, and figures that are numbers,
+// not negative, within shell::Currency::limit(); only the pack size and the
+// packages may be empty. The first bad line gives the error and no line.
 TransferRead readTransferLines(const QByteArray& bytes, const QString& fileName);
 
 // MenuItem2Click after the questions: only into a new, empty receipt

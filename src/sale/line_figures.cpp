@@ -71,9 +71,10 @@ QString lineFiguresProblem(const SaleDocument& document, int row, Currency quant
   return problem.isEmpty() ? problem : problem + u'.';
 }
 
-QString documentFiguresProblem(const SaleDocument& document) {
+QString documentFiguresProblem(const SaleDocument& document, int* faultyRow) {
   static const int kFigures[] = {ColQuantity, ColPrice, ColSum, ColCost, ColCostSum, ColDiscount};
   for (int row = 1; row < document.rowCount(); ++row) {
+    if (faultyRow) *faultyRow = row;
     for (int column : kFigures) {
       QString text = document.cell(row, column).trimmed();
       if (text.isEmpty()) continue;
@@ -88,6 +89,7 @@ QString documentFiguresProblem(const SaleDocument& document) {
         !quantity.checkedProduct(document.amount(row, ColCost), 2))
       return QStringLiteral("Строка %1: ").arg(row) + beyondLimit(QStringLiteral("сумма строки")) + u'.';
   }
+  if (faultyRow) *faultyRow = 0;
   const QString problem = totalsProblem(document, totalsWithout(document, 0));
   return problem.isEmpty() ? problem : problem + u'.';
 }

@@ -18,7 +18,8 @@ QString lineFiguresProblem(const SaleDocument& document, int row, Currency quant
 // Why the document's figures cannot be stored: a number cell of a line that
 // does not read as a number (a blank cell is 0), is negative, or is beyond
 // the limit, a quantity times a price beyond it, or totals beyond it. Names
-// the line and the column. Empty when every figure is sound.
-QString documentFiguresProblem(const SaleDocument& document);
+// the line and the column; `row`, when given, receives that line (0 for the
+// totals). Empty when every figure is sound.
+QString documentFiguresProblem(const SaleDocument& document, int* row = nullptr);
 
 }  // namespace sale

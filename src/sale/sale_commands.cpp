@@ -140,7 +140,20 @@ std::vector<ShipmentLine> readShipmentList(shell::Db& db, const QString& path) {
     const QString line = QString::fromUtf8(bytes);
     if (line.contains(QChar::ReplacementCharacter)) throw LoadRefused(refusal(path, number, "текст не в UTF-8"));
     if (line.trimmed().isEmpty()) continue;
-    const QStringList parts = values(line, 3);
+    // Key, packs and quantity, each ended by ";" (the quantity may end the
+    // line instead); a line cut short or with a field left empty is a
+    // damaged file, never a line of 0.
+    QStringList parts = line.split(u';');
+    if (parts.size() < 3)
+      throw LoadRefused(refusal(path, number, QStringLiteral("полей %1 из 3, строка оборвана").arg(parts.size())));
+    parts = parts.mid(0, 3);
+    for (QString& part : parts) part = part.trimmed();
+    static const char* const kFieldNames[] = {"код товара", "упаковки", "количество"};
+    for (int field = 0; field < 3; ++field)
+      if (parts.at(field).isEmpty())
+        throw LoadRefused(
+            refusal(path, number,
+                    QStringLiteral("поле %1 (%2) пустое").arg(field + 1).arg(QString::fromUtf8(kFieldNames[field]))));
     const std::optional<int> goods = catalog::parseGoodsKey(parts.at(0));
     if (!goods) throw LoadRefused(refusal(path, number, QStringLiteral("код товара \"%1\" не число").arg(parts.at(0))));
     const std::optional<catalog::GoodsRecord>& record = goodsRow(*goods);
@@ -167,7 +180,8 @@ void appendShipmentLines(SaleDesk& desk, const std::vector<ShipmentLine>& lines)
     document.setCell(row, ColNumber, QString::number(document.rowCount() - 1));
     document.setCell(row, ColGoods, QString::number(line.goods));
     document.setCell(row, ColPacks, line.packs);
-    document.setCell(row, ColQuantity, line.quantity);
+    // The list's "3.75" or "3,75" as the sale's own lines show it.
+    document.setAmount(row, ColQuantity, shell::StrtocurrMy(line.quantity));
     const std::optional<catalog::GoodsRecord> goods = line.record ? line.record : desk.adder.goodsRow(line.goods);
     if (goods) {
       document.setCell(row, ColName, goods->FDESCR.trimmed());

@@ -32,7 +32,8 @@ inline constexpr int kMaxLoadedLines = 20'000;
 inline constexpr qint64 kMaxLoadedBytes = 16 * 1024 * 1024;
 
 // One line of a shipment list (".txo"): goods key, packs, quantity, each
-// ended by ";"; a value without its ";" is empty.
+// ended by ";" (the quantity may end the line instead), the quantity with
+// a comma or a point.
 struct ShipmentLine {
   int goods = 0;
   QString packs;
@@ -40,7 +41,8 @@ struct ShipmentLine {
   std::optional<catalog::GoodsRecord> record;  // the goods row as the reading found it
 };
 // Reads the whole file first: a file beyond the limits above, or a line
-// whose goods key is no number or names no goods, whose packs or quantity
+// cut short or with an empty field, whose goods key is no number or names
+// no goods, whose packs or quantity
 // is no number, negative or beyond Currency::limit(), or whose sums at the
 // catalogue's prices leave the limit, refuses the file, naming the line.
 std::vector<ShipmentLine> readShipmentList(shell::Db& db, const QString& path);

@@ -9,6 +9,7 @@
 #include "shell/posting_unit.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 
 namespace sale {
 
@@ -46,11 +47,28 @@ struct Attempt {
   bool noted = false;    // the pending-receipt note was written
   QString fiscalNumber;
   QString commitError;  // the database refused the commit
+  QString busy;         // what the other workstation held: goods, or the cash book
 
-  void fail(const QString& reason, const shell::DbError* error = nullptr) {
+  void fail(const QString& reason, const shell::DbError* error = nullptr, const QString& what = QString()) {
     post_error += u' ' + reason + u';';
-    if (error && error->isUpdateConflict()) conflict = true;
+    if (error && error->isUpdateConflict()) {
+      conflict = true;
+      if (busy.isEmpty()) busy = what;
+    }
   }
+  // The receipt of an earlier transaction of this posting carried over.
+  void keepReceipt(const Attempt& earlier) {
+    printed = earlier.printed;
+    noted = earlier.noted;
+    fiscalNumber = earlier.fiscalNumber;
+  }
+};
+
+// How the receipt goes with a transaction of the posting.
+enum class Pass {
+  Whole,  // the receipt (if any) printed inside the transaction, before its commit
+  Trial,  // every row written and taken back: nothing refused them, no receipt yet
+  Final,  // the receipt printed before the transaction: its rows, its number, the commit
 };
 
 // The number the register gave the receipt just printed: the newer driver
@@ -82,6 +100,69 @@ fiscal::SaleReceipt saleReceipt(const PostingFrame& frame, const Attempt& attemp
   return receipt;
 }
 
+// The receipt on the register. Runs outside the posting's transaction where
+// it can: no lock that other desks wait for is held while the register works.
+void printOnRegister(const PostingFrame& frame, Attempt& attempt) {
+  const QString failed = QStringLiteral("Ошибка печати чека ККМ");
+  // The note outlives the program: stopped dead from here to the commit,
+  // the next start finds which sale's receipt was under way.
+  fiscal::PendingReceipt note;
+  note.number = attempt.sale.number;
+  note.documentsBefore = fiscal::documentsBeforeReceipt(frame.fiscal);
+  const QString noteError = fiscal::writePendingReceipt(frame.fiscal.devices, note);
+  attempt.noted = noteError.isEmpty();
+  // The sale goes on: a note that could not be written only leaves a stop
+  // during this receipt unexplained at the next start.
+  if (!attempt.noted)
+    frame.context.services.logs.WriteLog(
+        shell::logTimeStamp(), QStringLiteral("Не записана отметка о печати чека продажи № ") + attempt.sale.number +
+                                   QStringLiteral(": ") + noteError);
+  shell::drillPoint("receipt-noted");
+  try {
+    const fiscal::SaleReceipt receipt = saleReceipt(frame, attempt);
+    if (frame.settings().checkformat) {
+      attempt.printed = fiscal::PrintFR105(frame.fiscal, receipt) == 1;
+      if (!attempt.printed) attempt.post_error = failed;
+    } else {
+      // The older format posts the sale whether or not its receipt printed
+      // (the cashier has been told); only a printed one is marked so.
+      attempt.printed = fiscal::PrintFR(frame.fiscal, receipt);
+    }
+  } catch (const std::exception& error) {
+    // Whatever the driver raised, the posting must not stand half-done in
+    // the transaction: it is rolled back like a refused receipt.
+    attempt.post_error = failed + QStringLiteral(": ") + QString::fromUtf8(error.what());
+  }
+  // A failure may come after the register closed the receipt (its answer
+  // lost on the way back): where the register tells its count, a count
+  // moved past the note's says the receipt is on paper, and the sale
+  // posts with it rather than print a second one.
+  if (!attempt.printed && note.documentsBefore) {
+    const std::optional<int> documents = fiscal::registerDocumentCount(frame.fiscal);
+    if (documents && *documents > *note.documentsBefore) {
+      attempt.printed = true;
+      attempt.post_error.clear();
+      frame.context.tell(QStringLiteral("ККМ сообщила об ошибке, но чек закрыла: продажа проводится с этим чеком."));
+    }
+  }
+  if (!attempt.printed) return;
+  attempt.fiscalNumber = printedReceiptNumber(frame.fiscal);
+  note.printed = true;
+  note.fiscalNumber = attempt.fiscalNumber;
+  if (attempt.noted) fiscal::writePendingReceipt(frame.fiscal.devices, note);
+  shell::drillPoint("receipt-printed");
+}
+
+// The journal row keeps the receipt's number, in the posting's transaction.
+void writeReceiptNumber(const PostingFrame& frame, Attempt& attempt) {
+  try {
+    frame.db().exec(QStringLiteral("update TJRASCHOD set FNUMFR = ? where FNUMDOC = ?"),
+                    {attempt.fiscalNumber, attempt.sale.number});
+  } catch (const shell::DbError& error) {
+    attempt.fail(frame.context.mess(44, 5), &error);
+  }
+}
+
 // The fiscal receipt, the last step before the commit. A document whose
 // receipt was printed by an earlier posting that did not commit gets none.
 void printFiscalReceipt(const PostingFrame& frame, Attempt& attempt) {
@@ -91,61 +172,10 @@ void printFiscalReceipt(const PostingFrame& frame, Attempt& attempt) {
     frame.context.tell(QStringLiteral("Чек ККМ по этой продаже уже напечатан (") + frame.printedBefore +
                        QStringLiteral("). Повторно чек не печатается."));
   } else {
-    const QString failed = QStringLiteral("Ошибка печати чека ККМ");
-    // The note outlives the program: stopped dead from here to the commit,
-    // the next start finds which sale's receipt was under way.
-    fiscal::PendingReceipt note;
-    note.number = attempt.sale.number;
-    note.documentsBefore = fiscal::documentsBeforeReceipt(frame.fiscal);
-    const QString noteError = fiscal::writePendingReceipt(frame.fiscal.devices, note);
-    attempt.noted = noteError.isEmpty();
-    // The sale goes on: a note that could not be written only leaves a stop
-    // during this receipt unexplained at the next start.
-    if (!attempt.noted)
-      frame.context.services.logs.WriteLog(
-          shell::logTimeStamp(), QStringLiteral("Не записана отметка о печати чека продажи № ") + attempt.sale.number +
-                                     QStringLiteral(": ") + noteError);
-    shell::drillPoint("receipt-noted");
-    try {
-      const fiscal::SaleReceipt receipt = saleReceipt(frame, attempt);
-      if (frame.settings().checkformat) {
-        attempt.printed = fiscal::PrintFR105(frame.fiscal, receipt) == 1;
-        if (!attempt.printed) attempt.post_error = failed;
-      } else {
-        // The older format posts the sale whether or not its receipt printed
-        // (the cashier has been told); only a printed one is marked so.
-        attempt.printed = fiscal::PrintFR(frame.fiscal, receipt);
-      }
-    } catch (const std::exception& error) {
-      // Whatever the driver raised, the posting must not stand half-done in
-      // the transaction: it is rolled back like a refused receipt.
-      attempt.post_error = failed + QStringLiteral(": ") + QString::fromUtf8(error.what());
-    }
-    // A failure may come after the register closed the receipt (its answer
-    // lost on the way back): where the register tells its count, a count
-    // moved past the note's says the receipt is on paper, and the sale
-    // posts with it rather than print a second one.
-    if (!attempt.printed && note.documentsBefore) {
-      const std::optional<int> documents = fiscal::registerDocumentCount(frame.fiscal);
-      if (documents && *documents > *note.documentsBefore) {
-        attempt.printed = true;
-        attempt.post_error.clear();
-        frame.context.tell(QStringLiteral("ККМ сообщила об ошибке, но чек закрыла: продажа проводится с этим чеком."));
-      }
-    }
+    printOnRegister(frame, attempt);
     if (!attempt.printed) return;
-    attempt.fiscalNumber = printedReceiptNumber(frame.fiscal);
-    note.printed = true;
-    note.fiscalNumber = attempt.fiscalNumber;
-    if (attempt.noted) fiscal::writePendingReceipt(frame.fiscal.devices, note);
-    shell::drillPoint("receipt-printed");
   }
-  try {
-    frame.db().exec(QStringLiteral("update TJRASCHOD set FNUMFR = ? where FNUMDOC = ?"),
-                    {attempt.fiscalNumber, attempt.sale.number});
-  } catch (const shell::DbError& error) {
-    attempt.fail(frame.context.mess(44, 5), &error);
-  }
+  writeReceiptNumber(frame, attempt);
 }
 
 // The journal row's flags: posted, a return's kind, and the print queue
@@ -165,7 +195,7 @@ void markJournal(const PostingFrame& frame, const Attempt& attempt) {
 }
 
 // Every row of the posting in the open unit; the reasons collect in the attempt.
-void writePosting(const PostingFrame& frame, Attempt& attempt) {
+void writePosting(const PostingFrame& frame, Attempt& attempt, Pass pass) {
   const SaleContext& context = frame.context;
   const SaleDocument& document = frame.document;
   shell::Db& db = frame.db();
@@ -183,10 +213,14 @@ void writePosting(const PostingFrame& frame, Attempt& attempt) {
     attempt.lines = receiptLines(db, attempt.sale.number, context.settings().l_strfr);
     shell::drillPoint("ledger-written");
   } catch (const stock::LedgerRowFailed& failed) {
-    attempt.fail(context.mess(44, 3) + u' ' + failed.goods(), &failed.error());
+    attempt.fail(context.mess(44, 3) + u' ' + failed.goods(), &failed.error(),
+                 QStringLiteral("товар ") + failed.goods());
   } catch (const shell::DbError& error) {
-    attempt.fail(context.mess(44, 3), &error);
+    attempt.fail(context.mess(44, 3), &error, QStringLiteral("те же товары"));
   }
+  // Another desk has these goods: going on would only take (and wait for)
+  // the cash book too, and blame it.
+  if (attempt.conflict) return;
 
   if (!document.ChkBx_avans) {
     try {
@@ -198,7 +232,8 @@ void writePosting(const PostingFrame& frame, Attempt& attempt) {
         db.exec(QStringLiteral("update TJRASCHOD set FDOCKASS = 0 where FNUMDOC = ?"), {attempt.sale.number});
       }
     } catch (const shell::DbError& error) {
-      attempt.fail(context.settings().avtokass ? context.mess(44, 4) : journalReason, &error);
+      attempt.fail(context.settings().avtokass ? context.mess(44, 4) : journalReason, &error,
+                   QStringLiteral("деньги кассы"));
     }
     shell::drillPoint("cash-written");
   }
@@ -224,27 +259,44 @@ void writePosting(const PostingFrame& frame, Attempt& attempt) {
     }
   }
 
-  printFiscalReceipt(frame, attempt);
+  switch (pass) {
+    case Pass::Whole:
+      printFiscalReceipt(frame, attempt);
+      break;
+    case Pass::Trial:
+      break;
+    case Pass::Final:
+      if (attempt.printed) writeReceiptNumber(frame, attempt);
+      break;
+  }
 }
 
-enum class AttemptEnd { Committed, RolledBack, CommitFailed };
+enum class AttemptEnd { Committed, RolledBack, CommitFailed, TrialPassed };
 
-// Why a posting gave up after its transactions each met another desk's update.
-QString otherDeskPostingText(int attempts) {
+// Why a posting gave up after its transactions each met another desk's
+// update; `busy` names what that desk held, when known.
+QString otherDeskPostingText(const QString& busy, int attempts) {
   return QStringLiteral(
-             "Другое рабочее место в это же время проводило те же товары или деньги кассы: продажа не проведена "
-             "(попыток: %1). Она сохранена в журнале непроведённой; проведите её ещё раз.")
+             "Другое рабочее место в это же время проводило %1: продажа не проведена (попыток: %2). Она сохранена "
+             "в журнале непроведённой; проведите её ещё раз.")
+      .arg(busy.isEmpty() ? QStringLiteral("те же товары или деньги кассы") : busy)
       .arg(attempts);
 }
 
-AttemptEnd postOnce(const PostingFrame& frame, Attempt& attempt) {
+AttemptEnd postOnce(const PostingFrame& frame, Attempt& attempt, Pass pass) {
   try {
     shell::PostingUnit unit(frame.db());
     // Whatever waits in the window system runs now, inside the unit, so it
     // cannot commit half of this posting.
     if (frame.fiscal.hooks.processEvents) frame.fiscal.hooks.processEvents();
-    writePosting(frame, attempt);
+    writePosting(frame, attempt, pass);
     if (!attempt.post_error.isEmpty()) return AttemptEnd::RolledBack;
+    if (pass == Pass::Trial) {
+      // The whole transaction goes (the posting began it): its locks are
+      // released before the register works.
+      frame.db().rollback();
+      return AttemptEnd::TrialPassed;
+    }
     shell::drillPoint("before-commit");
     try {
       // Retaining, so that the windows' open lists stay open; with
@@ -434,11 +486,38 @@ PostingResult ProvedRaschod(const SaleContext& context, fiscal::FiscalContext& f
     }
   }
 
+  // A receipt still to print goes between two transactions: the first writes
+  // every row and takes them back (whatever the database refuses is refused
+  // before the paper), the second writes them again with the receipt's
+  // number and commits. No lock that other desks wait for is held while the
+  // register prints. A posting inside a transaction it did not begin keeps
+  // the receipt inside its one transaction.
+  const bool printApart = fresh && frame.printsReceipt() && frame.printedBefore.isEmpty();
+  bool receiptDone = false;
+  QElapsedTimer waited;
+  waited.start();
   Attempt attempt;
   for (int round = 1;; ++round) {
     result.attempts = round;
+    const Attempt earlier = attempt;
     attempt = Attempt();
-    const AttemptEnd end = postOnce(frame, attempt);
+    if (receiptDone) attempt.keepReceipt(earlier);
+    AttemptEnd end = AttemptEnd::RolledBack;
+    if (printApart && !receiptDone) {
+      end = postOnce(frame, attempt, Pass::Trial);
+      if (end == AttemptEnd::TrialPassed) {
+        receiptDone = true;
+        printOnRegister(frame, attempt);
+        if (!attempt.printed && !attempt.post_error.isEmpty()) {
+          // Nothing reached the paper, and nothing was written.
+          if (attempt.noted) fiscal::clearPendingReceipt(frame.fiscal.devices);
+          return failed(attempt.post_error);
+        }
+        end = postOnce(frame, attempt, Pass::Final);
+      }
+    } else {
+      end = postOnce(frame, attempt, printApart ? Pass::Final : Pass::Whole);
+    }
     if (end == AttemptEnd::Committed) break;
     // The posting began the transaction, so ending it loses nothing else;
     // a new one sees the other workstation's rows.
@@ -450,7 +529,11 @@ PostingResult ProvedRaschod(const SaleContext& context, fiscal::FiscalContext& f
       }
     }
     // A conflict ended the transaction already (the posting unit saw to it).
-    if (end == AttemptEnd::RolledBack && attempt.conflict && fresh && round < kPostingAttempts && !attempt.printed) {
+    // Another desk's posting ended just now (a conflict comes when it
+    // commits): the next transaction sees its rows. A receipt printed apart
+    // is not printed again.
+    const bool waitOn = round < kPostingAttempts || waited.elapsed() < kPostingPatienceMs;
+    if (end == AttemptEnd::RolledBack && attempt.conflict && fresh && waitOn && (!attempt.printed || printApart)) {
       shell::pauseBeforeRetry(round);
       continue;
     }
@@ -468,7 +551,7 @@ PostingResult ProvedRaschod(const SaleContext& context, fiscal::FiscalContext& f
     // Nothing reached the paper: the note goes with the posting.
     if (attempt.noted) fiscal::clearPendingReceipt(frame.fiscal.devices);
     if (end == AttemptEnd::CommitFailed) return failed(QStringLiteral(" Ошибка записи проведения в БД;"));
-    if (attempt.conflict) return failed(attempt.post_error + u' ' + otherDeskPostingText(round));
+    if (attempt.conflict) return failed(attempt.post_error + u' ' + otherDeskPostingText(attempt.busy, round));
     return failed(attempt.post_error);
   }
   shell::drillPoint("committed");

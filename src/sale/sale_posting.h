@@ -56,9 +56,13 @@ struct PostingResult {
   int attempts = 0;                             // transactions the posting needed (2 after one update conflict)
 };
 
-// Transactions a posting tries when other workstations post the same goods
-// or cash at the same moment (each conflict is met before the receipt).
+// A posting that meets other workstations posting the same goods or cash
+// at the same moment tries again in a new transaction: at least
+// kPostingAttempts transactions, and more while kPostingPatienceMs has not
+// passed since its first began (each conflict comes as the other desk
+// commits, so the queue moves; only a desk that never lets go stops it).
 inline constexpr int kPostingAttempts = 5;
+inline constexpr qint64 kPostingPatienceMs = 5000;
 
 // FNUMFR of a sale whose receipt the first family printed: its driver does
 // not tell the receipt's number.
@@ -81,11 +85,14 @@ QString saleSummaryLogLine(const QString& kindText, const QString& number, const
 // document), then in one posting unit writes the ledger rows, the cash
 // order and its book row with the links and the card mark, the journal
 // flags, the client card's discount total and, last, the fiscal receipt;
-// then commits (commit_it: a full commit, else commit retaining). Any
+// then commits (commit_it: a full commit, else commit retaining). A fresh
+// receipt is printed between a transaction that writes the rows and takes
+// them back and the one that writes them for good, so that no other desk
+// waits for this desk's register. Any
 // failure, the fiscal one included, takes the whole unit back and shows
 // "Не проведено ошибка - " with the reasons; the document stays saved and
 // unposted. An update conflict with another workstation is retried in a new
-// transaction, up to kPostingAttempts transactions in all. A receipt printed before a failed commit is kept in the
+// transaction (see kPostingAttempts). A receipt printed before a failed commit is kept in the
 // journal row's FNUMFR, and posting that document again prints none. The
 // goods receipt, the text receipt and the operations-log line follow a
 // successful commit only.

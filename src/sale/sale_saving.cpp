@@ -47,7 +47,8 @@ LineGoods lineGoods(const SaleDocument& document, int row) {
         QStringLiteral("Строка %1: код товара \"%2\" не помещается в документ (нужно целое число от 0 до %3)")
             .arg(row)
             .arg(text)
-            .arg(std::numeric_limits<int>::max()));
+            .arg(std::numeric_limits<int>::max()),
+        row);
   return {key, text};
 }
 
@@ -116,7 +117,9 @@ WrittenSale writeSaleDocument(const SaleContext& context, const SaleDocument& do
   shell::Db& db = context.db();
 
   // Everything that can be refused is checked before the first key is read.
-  if (const QString problem = documentFiguresProblem(document); !problem.isEmpty()) throw SaveRefused(problem);
+  int faultyRow = 0;
+  if (const QString problem = documentFiguresProblem(document, &faultyRow); !problem.isEmpty())
+    throw SaveRefused(problem, faultyRow);
   std::vector<LineGoods> goods;
   for (int row = 1; row < document.rowCount(); ++row) goods.push_back(lineGoods(document, row));
   bool warehouseOk = false;
@@ -249,6 +252,8 @@ SaveOutcome saveSale(const SaleContext& context, SaleDocument& document) {
     document.sale_discount_total = written.discount;
     document.saved = true;
   } catch (const SaveRefused& refused) {
+    // The operator is put on the line to mend.
+    if (refused.row() > 0) document.currentRow = outcome.row = refused.row();
     return refuse(refused.text());
   } catch (const shell::DbError& error) {
     // Another desk changed the replaced row after this transaction began:

@@ -27,11 +27,14 @@ inline constexpr int FIRM = 12;  // FFIRM, FPFIRM
 // not fit FKOD, an unreadable date, no warehouse); what() is the operator's text.
 class SaveRefused : public std::runtime_error {
  public:
-  explicit SaveRefused(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
+  explicit SaveRefused(const QString& text, int row = 0)
+      : std::runtime_error(text.toStdString()), text_(text), row_(row) {}
   const QString& text() const { return text_; }
+  int row() const { return row_; }  // the line at fault; 0 when the refusal is the whole document's
 
  private:
   QString text_;
+  int row_ = 0;
 };
 
 // A line of an unposted document holding goods that are also in this sale.
@@ -83,6 +86,7 @@ enum class SaveStatus {
 struct SaveOutcome {
   SaveStatus status = SaveStatus::Refused;
   QString detail;  // for Failed: the refusal or the database's text
+  int row = 0;     // the line a refusal names, made the document's current line; 0 for none
 };
 
 // Save_Raschod: refuses what cannot be saved, warns about goods held by

@@ -50,6 +50,10 @@ Checked check(const QString& priceText, const QString& quantityText) {
     c.problem = QStringLiteral("Сумма услуги равна 0: укажите цену");
     return c;
   }
+  if (*amount < Currency::fromUnits(Currency::kScale / 100)) {
+    c.problem = QStringLiteral("Сумма услуги %1 меньше копейки: укажите цену").arg(amount->toString());
+    return c;
+  }
   c.amount = *amount;
   return c;
 }

@@ -34,9 +34,9 @@ struct OneOffResult {
 };
 
 // BitBtn1Click: refuses a quantity that is no whole number above 0, a price
-// that is no number or an amount of 0 before anything is written; then in
-// one posting unit the cash receipt order and its book row (FDOCSCLAD 0,
-// FSCLAD 0) and the receipt; commits retaining and logs " USL = ". A
+// that is no number or an amount under a kopeck (0 included) before anything
+// is written; then in one posting unit the cash receipt order and its book
+// row (FDOCSCLAD 0, FSCLAD 0) and the receipt; commits retaining and logs " USL = ". A
 // database or driver error takes it all back and is shown; a register that
 // refuses the receipt leaves the rows posted with the receipt cancelled.
 OneOffResult postOneOffService(const sale::SaleContext& context, fiscal::FiscalContext& fiscal,

@@ -44,6 +44,8 @@ struct Attempt {
   QString error;
 };
 
+constexpr Currency kKopeck = Currency::fromUnits(Currency::kScale / 100);
+
 QString shortText(Currency amount) { return amount.toString(); }
 
 QString shortOf(const QString& text, QChar separator) {
@@ -229,6 +231,11 @@ ServicePostingResult postServiceSale(const sale::SaleContext& context, fiscal::F
   const std::optional<Currency> amount =
       shell::readAmount(shortOf(input.amountText.trimmed(), s.mydelimitter), shell::AmountRule::NotNegative, &reason);
   if (!amount) return refuse(QStringLiteral("Сумма к оплате: ") + reason);
+  // The cash book and the prepaid account move by it: nothing, or less than
+  // a kopeck, is no payment to post.
+  if (*amount < kKopeck)
+    return refuse(
+        QStringLiteral("Сумма к оплате %1: нужна сумма не меньше 0.01, услуга не проводится").arg(amount->toString()));
   if (input.client == 0) return refuse(QStringLiteral("Не выбран клиент"));
 
   const bool fresh = !db.inTransaction();

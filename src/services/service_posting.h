@@ -45,7 +45,8 @@ QString servicePostingLogLine(const std::vector<ServiceLine>& lines, int master,
 
 // SpeedButton3Click without the window: asks (unless nowar), refuses with
 // its message before any write (no lines, an amount that is no number or
-// below 0, a prepaid account short of the amount), then in one posting unit
+// below one kopeck, 0 included, a prepaid account short of the amount), then
+// in one posting unit
 // writes the header, the lines with the number and the master, the cash
 // rows unless the account pays, FSKIDKAM, the account (debited only while
 // it covers the amount, credited by a return) and the receipt; commits

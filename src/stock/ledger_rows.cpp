@@ -1,11 +1,29 @@
 #include "stock/ledger_rows.h"
 
+#include <algorithm>
+#include <numeric>
+
 namespace stock {
 
 namespace {
 
+// Each row's insert locks its pair's kept balance (the trigger writes
+// TOSTATOK_LAST) until the transaction ends. Taken in the rows' own order,
+// two desks selling the same two goods in opposite order would hold one each
+// and wait for the other until the server's deadlock timeout. Every posting
+// goes through here, so one order for all of them: by warehouse, then goods,
+// rows of one pair in their given order.
+std::vector<std::size_t> lockOrder(const std::vector<LedgerRow>& rows) {
+  std::vector<std::size_t> order(rows.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&rows](std::size_t a, std::size_t b) {
+    if (rows[a].warehouse != rows[b].warehouse) return rows[a].warehouse < rows[b].warehouse;
+    return rows[a].goods < rows[b].goods;
+  });
+  return order;
+}
+
 void insertRows(shell::Db& db, const std::vector<LedgerRow>& rows, qint64 firstKey) {
-  qint64 key = firstKey - 1;
   const QString insert = QStringLiteral(
       "insert into TOSTATOK (FID, FSUMZS, FSUMRS, FCENAR, FCENAZ, FNUMDOC, FNS, FDATE, FTIME, FTOVAR, FCODEDOC, "
       "FSCLAD, FPFIRM, FKODOB, FKOL, FUP, FCENAO, FSUMOS) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
@@ -13,14 +31,17 @@ void insertRows(shell::Db& db, const std::vector<LedgerRow>& rows, qint64 firstK
   const auto optionalAmount = [](const std::optional<Currency>& value) {
     return value ? value->toVariant() : QVariant(QMetaType::fromType<double>());
   };
-  for (std::size_t i = 0; i < rows.size(); ++i) {
+  // The keys stay in the rows' given order (the document's line order); only
+  // the order of the inserts follows the lock order. Rows of one pair keep
+  // their order in both, so each chains from the one before it.
+  for (const std::size_t i : lockOrder(rows)) {
     const LedgerRow& row = rows[i];
     try {
-      db.execPrepared(insert, {++key, row.purchaseSum.toVariant(), row.retailSum.toVariant(),
-                               row.retailPrice.toVariant(), row.purchasePrice.toVariant(), row.number, row.line,
-                               row.date, row.time, row.goods, static_cast<int>(row.document), row.warehouse,
-                               row.firmCode, static_cast<int>(row.direction), row.quantity.toVariant(), row.packages,
-                               optionalAmount(row.wholesalePrice), optionalAmount(row.wholesaleSum)});
+      db.execPrepared(insert, {firstKey + static_cast<qint64>(i), row.purchaseSum.toVariant(),
+                               row.retailSum.toVariant(), row.retailPrice.toVariant(), row.purchasePrice.toVariant(),
+                               row.number, row.line, row.date, row.time, row.goods, static_cast<int>(row.document),
+                               row.warehouse, row.firmCode, static_cast<int>(row.direction), row.quantity.toVariant(),
+                               row.packages, optionalAmount(row.wholesalePrice), optionalAmount(row.wholesaleSum)});
     } catch (const shell::DbError& error) {
       throw LedgerRowFailed(i, QString::number(row.goods), error);
     }

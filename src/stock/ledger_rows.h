@@ -67,14 +67,16 @@ class LedgerRowFailed : public std::runtime_error {
   shell::DbError error_;
 };
 
-// Inserts the rows in their order, the keys taken from GEN_TOSTATOK_ID in
-// one step, with a statement prepared once. Nothing else inserts ledger
+// Inserts the rows, the keys taken from GEN_TOSTATOK_ID in one step and
+// given in the rows' order, with a statement prepared once. The inserts run
+// by warehouse and goods (the kept balances' lock order, the same for every
+// posting, so that two desks never wait for each other in a circle). Nothing else inserts ledger
 // rows. Commits nothing: the caller's posting unit decides. Throws
 // LedgerRowFailed, or shell::DbError when no key could be taken.
 void writeLedgerRows(shell::Db& db, const std::vector<LedgerRow>& rows);
 
 // As writeLedgerRows, but under the keys firstKey, firstKey + 1, ... in the
-// rows' order, the generator untouched: opening balances placed below the
+// rows' order (inserted in the lock order too), the generator untouched: opening balances placed below the
 // rows that follow them. The caller knows the keys are free.
 void writeLedgerRowsAt(shell::Db& db, const std::vector<LedgerRow>& rows, qint64 firstKey);
 

@@ -73,15 +73,15 @@ QByteArray exchangeFileText(const BalanceList& list, const Catalogue& catalogue,
     const auto found = catalogue.constFind(row.goods);
     const CatalogueFacts& facts = found == catalogue.constEnd() ? kNoFacts : *found;
     const Currency purchase = row.cost.isZero() ? row.price : row.cost;
-    const QStringList fields{row.name,
-                             facts.barcode,
+    const QStringList fields{exchangeName(row.name),
+                             exchangeName(facts.barcode),
                              QStringLiteral(" "),
                              numberText(purchase, decimalSeparator),
                              numberText(row.price, decimalSeparator),
                              numberText(row.balance, decimalSeparator),
                              numberText(facts.packSize, decimalSeparator),
                              QStringLiteral(" "),
-                             facts.country};
+                             exchangeName(facts.country)};
     const QByteArray line = (fields.join(u';') + u';').toUtf8() + "\r\n";
     if (line == previous) continue;
     text += line;
@@ -90,27 +90,31 @@ QByteArray exchangeFileText(const BalanceList& list, const Catalogue& catalogue,
   return text;
 }
 
-QString writeStocktakingFile(const QString& path, const BalanceList& list) {
-  std::vector<StocktakingLine> lines;
-  lines.reserve(static_cast<size_t>(list.size()));
+QByteArray stocktakingFileText(const BalanceList& list, QChar decimalSeparator) {
+  QByteArray text;
   for (int i = 0; i < list.size(); ++i) {
     const BalanceRow& row = list.at(i);
-    StocktakingLine line;
-    line.ns = i + 1;
-    line.goods = row.goods;
-    line.name = row.name;
-    line.book = row.balance;
     // A count cannot be below zero: a negative book balance is counted as
     // nothing, and the difference says so.
-    line.counted = row.balance < Currency() ? Currency() : row.balance;
-    line.difference = line.counted - line.book;
-    line.retailPrice = row.price;
-    line.retailSum = value2(row.price, row.balance);
-    line.purchasePrice = row.cost;
-    line.purchaseSum = value2(row.cost, row.balance);
-    lines.push_back(line);
+    const Currency counted = row.balance < Currency() ? Currency() : row.balance;
+    const QStringList fields{QString::number(i + 1),
+                             QString::number(row.goods),
+                             exchangeName(row.name),
+                             numberText(row.balance, decimalSeparator),
+                             numberText(counted, decimalSeparator),
+                             numberText(counted - row.balance, decimalSeparator),
+                             numberText(row.price, decimalSeparator),
+                             amountText(value2(row.price, row.balance), decimalSeparator),
+                             QStringLiteral("0"),
+                             numberText(row.cost, decimalSeparator),
+                             amountText(value2(row.cost, row.balance), decimalSeparator)};
+    text += fields.join(u';').toUtf8() + "\r\n";
   }
-  return writeExchangeFile(path, lines);
+  return text;
+}
+
+QString writeStocktakingFile(const QString& path, const BalanceList& list, QChar decimalSeparator) {
+  return writeWholeFile(path, stocktakingFileText(list, decimalSeparator));
 }
 
 std::vector<QStringList> spreadsheetTable(const BalanceList& list, const Catalogue& catalogue, QChar decimalSeparator) {

@@ -32,11 +32,14 @@ Catalogue readCatalogue(shell::Db& db, const BalanceList& list);
 
 // The exchange file: nine fields, each ended by ";", CR LF; a line equal to
 // the one before it is not written again. UTF-8 without a byte-order mark.
+// Texts are carried as stock::exchangeName gives them, one record a line.
 QByteArray exchangeFileText(const BalanceList& list, const Catalogue& catalogue, QChar decimalSeparator);
 
-// The stocktaking file through the stocktaking exchange writer, numbered
-// from 1 in the list's order. Empty on success, else the message.
-QString writeStocktakingFile(const QString& path, const BalanceList& list);
+// The stocktaking file: eleven fields separated by ";", none after the
+// last, CR LF, numbered from 1 in the list's order, read back by the
+// stocktaking window. Empty on success, else the message.
+QByteArray stocktakingFileText(const BalanceList& list, QChar decimalSeparator);
+QString writeStocktakingFile(const QString& path, const BalanceList& list, QChar decimalSeparator);
 
 // The spreadsheet table: the header row and one row per row shown, 11 columns.
 std::vector<QStringList> spreadsheetTable(const BalanceList& list, const Catalogue& catalogue, QChar decimalSeparator);

@@ -71,11 +71,11 @@ void fillReceiptLines(receipt::ReceiptDocument& document, const std::vector<Hand
   }
 }
 
-QByteArray shipmentFileBytes(const std::vector<ShipmentRow>& rows) {
+QByteArray shipmentFileBytes(const std::vector<ShipmentRow>& rows, QChar decimalSeparator) {
   QByteArray bytes;
   for (const ShipmentRow& row : rows)
-    bytes += (QString::number(row.goods) + u';' + QString::number(row.packs) + u';' + row.quantity.toString() +
-              QStringLiteral(";\r\n"))
+    bytes += (QString::number(row.goods) + u';' + QString::number(row.packs) + u';' +
+              row.quantity.toString().replace(u'.', decimalSeparator) + QStringLiteral(";\r\n"))
                  .toUtf8();
   return bytes;
 }
@@ -99,9 +99,10 @@ QString transferArrivalProfile(shell::Db& db, bool msklad, const QString& sklad)
   return first;
 }
 
-std::optional<QString> writeShipmentFile(const QString& path, const std::vector<ShipmentRow>& rows) {
+std::optional<QString> writeShipmentFile(const QString& path, const std::vector<ShipmentRow>& rows,
+                                         QChar decimalSeparator) {
   // An older list of that name stays whole unless the new one is on the disk.
-  if (const QString error = shell::writeWholeFile(path, shipmentFileBytes(rows)); !error.isEmpty())
+  if (const QString error = shell::writeWholeFile(path, shipmentFileBytes(rows, decimalSeparator)); !error.isEmpty())
     return QStringLiteral("Файл отгрузки не записан.\n") + error;
   return std::nullopt;
 }

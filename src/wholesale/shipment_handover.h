@@ -60,9 +60,12 @@ void fillReceiptLines(receipt::ReceiptDocument& document, const std::vector<Hand
 QString transferArrivalProfile(shell::Db& db, bool msklad, const QString& sklad);
 
 // The shipment list file: one "key;packs;quantity;" line a row, CR LF ended,
-// written under a temporary name and renamed at the end, so a failure leaves
-// any earlier file whole. The error text on failure, none on success.
-std::optional<QString> writeShipmentFile(const QString& path, const std::vector<ShipmentRow>& rows);
-QByteArray shipmentFileBytes(const std::vector<ShipmentRow>& rows);
+// the quantity with at most four decimals and `decimalSeparator` (the
+// system's: "123;3;3,75;"), written under a temporary name and renamed at
+// the end, so a failure leaves any earlier file whole. The error text on
+// failure, none on success.
+std::optional<QString> writeShipmentFile(const QString& path, const std::vector<ShipmentRow>& rows,
+                                         QChar decimalSeparator);
+QByteArray shipmentFileBytes(const std::vector<ShipmentRow>& rows, QChar decimalSeparator);
 
 }  // namespace shipment

@@ -315,7 +315,8 @@ PostingResult postButton(const sale::SaleContext& context, WholesaleDocument& do
   for (int row = 1; row < document.rowCount(); ++row) {
     const QString quantity = document.cell(row, ColQuantity).trimmed();
     if (quantity.isEmpty() || quantity == u"0") {
-      context.tell(context.mess(3, 42));
+      document.currentRow = row;
+      context.tell(zeroQuantityText(context, document, row));
       return {};
     }
   }

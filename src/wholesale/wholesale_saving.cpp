@@ -30,17 +30,23 @@ QString lineText(int row, const QString& what) { return QStringLiteral("Стро
 
 }  // namespace
 
-QString documentProblem(const sale::SaleContext& context, const WholesaleDocument& document) {
+QString zeroQuantityText(const sale::SaleContext& context, const WholesaleDocument& document, int row) {
+  return lineText(row, context.mess(3, 42)) + QStringLiteral(" (товар ") + document.cell(row, ColGoods).trimmed() +
+         QStringLiteral(" «") + document.cell(row, ColName).trimmed() + QStringLiteral("»)");
+}
+
+QString documentProblem(const sale::SaleContext& context, const WholesaleDocument& document, int* line) {
   const int k = std::clamp(document.SpinEdit1, 0, 4);
   Currency total;
   for (int row = 1; row < document.rowCount(); ++row) {
+    if (line) *line = row;
     const QString goods = document.cell(row, ColGoods).trimmed();
     if (!catalog::parseGoodsKey(goods) || goods.size() > opt_width::FKOD)
       return lineText(row, QStringLiteral("код товара «%1» не является кодом").arg(goods));
     const QString quantityText = document.cell(row, ColQuantity).trimmed();
     const std::optional<Currency> q = figure(document, row, ColQuantity);
     if (!q) return lineText(row, QStringLiteral("количество «%1» не число").arg(quantityText));
-    if (q->isZero()) return context.mess(3, 42);
+    if (q->isZero()) return zeroQuantityText(context, document, row);
     if (*q < Currency())
       return lineText(row, QStringLiteral("отрицательное количество (возврат задаётся видом документа)"));
     const std::optional<Currency> p = figure(document, row, ColPrice);
@@ -58,9 +64,13 @@ QString documentProblem(const sale::SaleContext& context, const WholesaleDocumen
     const std::optional<Currency> sum = q->checkedProduct(*p, k);
     if (!q->withinLimit() || !p->withinLimit() || !sum) return lineText(row, QStringLiteral("сумма больше допустимой"));
     const std::optional<Currency> next = total.checkedSum(*sum);
-    if (!next || !next->withinLimit()) return QStringLiteral("Сумма документа больше допустимой");
+    if (!next || !next->withinLimit()) {
+      if (line) *line = 0;
+      return QStringLiteral("Сумма документа больше допустимой");
+    }
     total = *next;
   }
+  if (line) *line = 0;
   return {};
 }
 
@@ -121,7 +131,11 @@ SaveStatus Save_Raschod_opt(const sale::SaleContext& context, WholesaleDocument&
   };
   if (document.opt_posted) return refuse(context.mess(3, 17));
   if (document.isEmpty()) return refuse(context.mess(3, 35));
-  if (const QString problem = documentProblem(context, document); !problem.isEmpty()) return refuse(problem);
+  int badLine = 0;
+  if (const QString problem = documentProblem(context, document, &badLine); !problem.isEmpty()) {
+    if (badLine > 0) document.currentRow = badLine;
+    return refuse(problem);
+  }
   if (!document.clientId) return refuse(context.mess(3, 16));
   bool warehouseOk = false;
   document.warehouseKey().toInt(&warehouseOk);

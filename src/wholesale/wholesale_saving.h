@@ -21,10 +21,15 @@ inline constexpr int FAVTOR = 60;
 
 // Why the lines cannot be written as they stand, naming the line: a goods
 // key that is no key, a quantity or wholesale price that is blank, zero,
-// negative or no number (a zero or blank quantity is "Нулевое количество не
-// проводится!"), a retail or purchase price that is negative or no number,
-// or a sum beyond what the program holds. Empty when every line is sound.
-QString documentProblem(const sale::SaleContext& context, const WholesaleDocument& document);
+// negative or no number (a zero or blank quantity is zeroQuantityText), a
+// retail or purchase price that is negative or no number, or a sum beyond
+// what the program holds. Empty when every line is sound; `line`, when
+// given, takes the refused line's number (0 for the document's total).
+QString documentProblem(const sale::SaleContext& context, const WholesaleDocument& document, int* line = nullptr);
+
+// The refusal of line `row` with nothing to ship: "Строка N: Нулевое
+// количество не проводится! (товар K «name»)".
+QString zeroQuantityText(const sale::SaleContext& context, const WholesaleDocument& document, int row);
 
 // saveraschod_opt1: the lines ("-" + key), then the journal row (FREG1 0,
 // FFIRM the own firm's TFIRM.FID). Commits nothing. Returns the new key.
@@ -41,7 +46,7 @@ enum class SaveStatus {
 // the written, unposted document this save replaces marked deleted (FUD 1;
 // refused when another desk posted or deleted it meanwhile), the lines and
 // the journal row, committed. On failure nothing is stored, the
-// lines stay and post_errors says why.
+// lines stay, post_errors says why and a refused line is the current one.
 SaveStatus Save_Raschod_opt(const sale::SaleContext& context, WholesaleDocument& document);
 
 // SpeedButton6Click without its window part: the save, then "Сохранение без

@@ -1,6 +1,7 @@
 // The catalogue CSV import: the reading rules, the rows added, the generators, and the files refused whole.
 #include "catalog/catalog_import.h"
 #include "catalog/catalog_csv.h"
+#include "catalog/import_file.h"
 #include "catalog/ui/obmen.h"
 #include "shell/posting_unit.h"
 #include "shell/shell_services.h"
@@ -64,13 +65,14 @@ class CatalogImport : public testing::Test {
   std::string rows(const char* sql) { return testsupport::queryRows(db(), sql); }
 
   testsupport::TestDatabase database_;
+  QTemporaryDir folder_;
 };
 
 TEST_F(CatalogImport, AddsNewGroupsAndGoodsUnderTheNearestGroupLine) {
   db().exec("insert into TPGROUP (FID, FKOD, FDESCR, FUD) values (15, '15', 'Есть', 0)");
   db().exec("insert into TNOMENKL (FID, FKOD, FDESCR, FGROUP) values (12, '12', 'Было', 15)");
   const catalog::CatalogImport result =
-      run(group("Чай", "0_15") + goods("Зелёный", "11", "1 234,50 руб", "12.5") + goods("Новое имя", "12") +
+      run(group("Чай", "0_15") + goods("Зелёный", "11", " 1234,50 ", "12.5") + goods("Новое имя", "12") +
           group("Кофе", "15_16") + goods("Арабика", "13", "", "", "кг") + goods("Арабика ещё", "13"));
   ASSERT_TRUE(result.ok) << result.message.toStdString();
   EXPECT_EQ(result.groupsAdded, 1);
@@ -103,7 +105,6 @@ TEST_F(CatalogImport, ABadLineRefusesTheWholeFileNamingTheLine) {
       {"code too large", good + goods("Два", "99999999999"), "3-Ошибка в строке"},
       {"goods before a group", goods("Два", "22") + good, "1-Ошибка в строке"},
       {"group key", good + group("Г2", "20"), "3-Ошибка в строке"},
-      {"price no number", good + goods("Два", "22", "1,2,3"), "3-Ошибка в строке"},
       {"name too long", good + goods(QString(421, u'я'), "22"), "3-Ошибка в строке"},
   };
   for (const Case& c : cases) {
@@ -117,7 +118,7 @@ TEST_F(CatalogImport, ABadLineRefusesTheWholeFileNamingTheLine) {
 }
 
 TEST(CatalogCsvRead, ReadsFieldsByTheirSemicolonsAndNamesABadLine) {
-  const QByteArray ansi = group("Чай", "0_15") + goods("Пуэр", "11", "1 234,50 руб", "-12.5");
+  const QByteArray ansi = group("Чай", "0_15") + goods("Пуэр", "11", "1234,50", "12.5");
   catalog::CatalogFileRead read = catalog::readCatalogCsv(ansi, CsvEncoding::Ansi, "nom.csv");
   ASSERT_EQ(read.error, "");
   ASSERT_EQ(read.rows.size(), 2U);
@@ -153,6 +154,124 @@ TEST(CatalogCsvRead, ReadsFieldsByTheirSemicolonsAndNamesABadLine) {
   EXPECT_EQ(catalog::todaysCatalogFileName(QDate(2025, 2, 1), 12), "01_02_25_12_nom.csv");
 }
 
+// Names and prices are what they say: a control character in a name or a price that is not a plain non-negative
+// decimal refuses the file at its line, before anything is imported; the tab and blanks around a price pass.
+TEST_F(CatalogImport, HostileNamesAndPricesRefuseTheFileAtTheirLine) {
+  struct Case {
+    const char* name;
+    QString goodsName, purchase, retail;
+    const char* refusal;  // a part of the message; empty when the file is taken
+    const char* stored;   // FDESCR|FCENAZ|FCENAR when taken
+  };
+  const Case cases[] = {
+      {"NUL in the name", QStringLiteral("Ч") + QChar(0) + QStringLiteral("ай"), "1", "2", "управляющий символ (код 0)",
+       ""},
+      {"bell in the name", QStringLiteral("Чай\x07"), "1", "2", "управляющий символ (код 7)", ""},
+      {"escape in the name", QStringLiteral("\x1b[31mЧай"), "1", "2", "управляющий символ (код 27)", ""},
+      {"tab in the name", QStringLiteral("Чай\tзелёный"), "1", "2", "", "Чай\tзелёный|1|2"},
+      {"minus", QStringLiteral("Чай"), "-100", "2", "«-100»", ""},
+      {"exponent", QStringLiteral("Чай"), "1", "1e309", "«1e309»", ""},
+      {"three groups", QStringLiteral("Чай"), "1,2,3", "2", "«1,2,3»", ""},
+      {"two points", QStringLiteral("Чай"), "1", "12.5.1", "«12.5.1»", ""},
+      {"blanks inside", QStringLiteral("Чай"), "1 234", "2", "«1 234»", ""},
+      {"currency after", QStringLiteral("Чай"), "12 руб", "2", "«12 руб»", ""},
+      {"blank prices", QStringLiteral("Чай"), "", " ", "", "Чай|0|0"},
+      {"blanks around, comma", QStringLiteral("Чай"), " 7,50 ", "8.", "", "Чай|7.5|8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A group line carries the column titles in the price columns, as the export writes it.
+    QStringList titles(17);
+    titles[0] = QStringLiteral("Г");
+    titles[3] = QStringLiteral("Цена з.");
+    titles[4] = QStringLiteral("Цена р.");
+    titles[16] = QStringLiteral("0_20");
+    const QByteArray bytes =
+        line(titles, CsvEncoding::Utf8) +
+        line({QStringLiteral("Первый"), {}, {}, {}, {}, {}, {}, "21", {}, {}, {}, {}, {}, {}, {}, {}, "t"},
+             CsvEncoding::Utf8) +
+        line({c.goodsName, {}, {}, c.purchase, c.retail, {}, {}, "22", {}, {}, {}, {}, {}, {}, {}, {}, "t"},
+             CsvEncoding::Utf8);
+    const catalog::CatalogFileRead read = catalog::readCatalogCsv(bytes, CsvEncoding::Utf8, "nom.csv");
+    const QString file = folder_.filePath("nom.csv");
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    out.close();
+    shell::PostingUnit unit(db());
+    const catalog::CatalogImport result = catalog::importCatalogFile(db(), file, CsvEncoding::Utf8, 3);
+    if (*c.refusal) {
+      unit.rollback();
+      for (const QString& message : {read.error, result.message}) {
+        EXPECT_TRUE(message.startsWith(QStringLiteral("Файл nom.csv, строка 3: "))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QString::fromUtf8(c.refusal))) << message.toStdString();
+      }
+      EXPECT_TRUE(read.rows.empty());
+      EXPECT_FALSE(result.ok);
+    } else {
+      ASSERT_EQ(read.error, "");
+      ASSERT_TRUE(result.ok) << result.message.toStdString();
+      unit.commit();
+      EXPECT_EQ(rows("select trim(fdescr), fcenaz, fcenar from tnomenkl where fid = 22"), c.stored);
+    }
+    db().exec("delete from tnomenkl");
+    db().exec("delete from tpgroup");
+    db().commit();
+  }
+}
+
+// Rows built in memory and never read from a file are held to the same names.
+TEST_F(CatalogImport, ANulInARowsNameStopsTheImport) {
+  QStringList groupRow(17), goodsRow(17);
+  groupRow[0] = QStringLiteral("Г");
+  groupRow[16] = QStringLiteral("0_20");
+  goodsRow[0] = QStringLiteral("Ч") + QChar(0) + QStringLiteral("ай");
+  goodsRow[7] = QStringLiteral("21");
+  goodsRow[16] = QStringLiteral("t");
+  shell::PostingUnit unit(db());
+  const catalog::CatalogImport result = catalog::importCatalogRows(db(), {groupRow, goodsRow}, 3);
+  EXPECT_FALSE(result.ok);
+  EXPECT_TRUE(result.message.startsWith(QStringLiteral("2-Ошибка в строке"))) << result.message.toStdString();
+}
+
+// A file over what a shop imports is refused before a line is read or a row written; the limits are lowered here
+// so that a small file stands for a big one.
+TEST_F(CatalogImport, AFileBeyondTheLimitsIsRefusedUpFront) {
+  const QString file = folder_.filePath("big.csv");
+  QFile out(file);
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  QByteArray bytes = group("Г", "0_20");
+  for (int i = 1; i <= 9; ++i) bytes += goods(QStringLiteral("Товар %1").arg(i), QString::number(100 + i));
+  out.write(bytes);
+  out.close();
+  const catalog::ImportFileLimits saved = catalog::importFileLimits();
+  struct Case {
+    const char* name;
+    catalog::ImportFileLimits limits;
+  };
+  for (const Case& c : {Case{"lines", {saved.maxBytes, 9}}, Case{"bytes", {bytes.size() - 1, saved.maxLines}}}) {
+    SCOPED_TRACE(c.name);
+    catalog::importFileLimits() = c.limits;
+    const catalog::CatalogFileRead read = catalog::readCatalogFile(file, CsvEncoding::Ansi, 1000);
+    shell::PostingUnit unit(db());
+    const catalog::CatalogImport result = catalog::importCatalogFile(db(), file, CsvEncoding::Ansi, 3);
+    unit.commit();
+    catalog::importFileLimits() = saved;
+    for (const QString& message : {read.error, result.message})
+      EXPECT_TRUE(message.startsWith(QStringLiteral("Файл big.csv слишком велик для загрузки")))
+          << message.toStdString();
+    EXPECT_TRUE(read.rows.empty());
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(rows("select count(*) from tpgroup"), "0");
+  }
+  // Exactly at the limits it is taken.
+  catalog::importFileLimits() = {bytes.size(), 10};
+  const catalog::CatalogFileRead read = catalog::readCatalogFile(file, CsvEncoding::Ansi, 1000);
+  catalog::importFileLimits() = saved;
+  EXPECT_EQ(read.error, "");
+  EXPECT_EQ(read.lines, 10);
+}
+
 class ObmenWindow : public CatalogImport {
  protected:
   void SetUp() override {
@@ -167,7 +286,6 @@ class ObmenWindow : public CatalogImport {
   }
   shell::ShellServices services_{db()};
   catalog::Tf_obmen window_{{}, services_};
-  QTemporaryDir folder_;
   QString today_;
   QStringList told_;
 };
@@ -208,6 +326,41 @@ TEST_F(ObmenWindow, ABadFileLeavesTheImportOff) {
   EXPECT_FALSE(window_.SpeedButton9->isEnabled());
   ASSERT_EQ(told_.size(), 1);
   EXPECT_TRUE(told_[0].startsWith(QStringLiteral("Файл bad.csv, строка 2")));
+}
+
+// A file of many lines: the preview holds its head only, the import takes every line, and a cancel halfway leaves
+// nothing in the database and nothing to commit.
+TEST_F(ObmenWindow, ALongFileIsPreviewedByItsHeadImportedWholeOrCancelledToNothing) {
+  const QString big = folder_.filePath("big.csv");
+  QFile file(big);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(group("Чай", "0_15"));
+  for (int i = 1; i <= 2'500; ++i) file.write(goods(QStringLiteral("Товар %1").arg(i), QString::number(1000 + i)));
+  file.close();
+  window_.MyLoadStringGrid(big);
+  EXPECT_EQ(window_.StringGrid1->rowCount(), catalog::Tf_obmen::kPreviewRows);
+  ASSERT_TRUE(window_.SpeedButton9->isEnabled()) << told_.join(u'|').toStdString();
+
+  std::vector<qint64> told;
+  window_.hooks.importProgress = [&](qint64 done, qint64 total) {
+    EXPECT_EQ(total, 2'501);
+    told.push_back(done);
+    return done < 2'000;
+  };
+  window_.SpeedButton9->click();
+  EXPECT_GE(told.size(), 2U);
+  EXPECT_FALSE(window_.hasPendingRows());
+  EXPECT_FALSE(window_.SpeedButton4->isEnabled());
+  EXPECT_TRUE(told_.last().startsWith(QStringLiteral("Загрузка прервана"))) << told_.last().toStdString();
+  db().commit();
+  EXPECT_EQ(rows("select count(*) from tnomenkl"), "0");
+
+  window_.hooks.importProgress = {};
+  window_.SpeedButton9->click();
+  ASSERT_TRUE(window_.SpeedButton4->isEnabled()) << told_.last().toStdString();
+  window_.SpeedButton4->click();
+  db().commit();
+  EXPECT_EQ(rows("select count(*), min(fid), max(fid) from tnomenkl"), "2500|1001|3500");
 }
 
 }  // namespace

@@ -148,16 +148,18 @@ TEST_F(InventWindow, ExchangeFileThroughTheWindowAndARefusedOneLoadsNothing) {
   window->SpeedButton5Click();
   window->document().lines[0].counted = money("7.5");
   chosenFile = folder.file(QStringLiteral("count"));
+  services.settings.mydelimitter = u',';  // the regional separator
   window->SpeedButton2Click();
   EXPECT_EQ(said.last(), QStringLiteral("Выгружено в ") + chosenFile + QStringLiteral(".CSV"));
   const QByteArray written = folder.read(QStringLiteral("count.CSV"));
+  EXPECT_TRUE(written.contains(";7,5;")) << written.toStdString();
 
   window->document().clear();
   chosenFile += QStringLiteral(".CSV");
   window->SpeedButton12Click();
   ASSERT_EQ(window->linesModel()->rowCount(), 3);
   EXPECT_EQ(window->document().lines[0].counted, money("7.5"));
-  EXPECT_EQ(stock::exchangeFileText(window->document().lines), written);
+  EXPECT_EQ(stock::exchangeFileText(window->document().lines, u','), written);
 
   ASSERT_TRUE(folder.write(QStringLiteral("bad.csv"), "1;5;Tea;1;1;0;1;1;0;1;1;\r\nx;6;Coffee;1;1;0;1;1;0;1;1;\r\n"));
   chosenFile = folder.file(QStringLiteral("bad.csv"));

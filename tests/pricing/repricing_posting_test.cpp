@@ -68,6 +68,7 @@ struct RefusalCase {
   const char* retail;
   const char* purchase;
   const char* message;  // the start of what the operator is told
+  int line = 0;         // the line the refusal puts the grid on
 };
 
 class RepricingRefusal : public RepricingPosting, public testing::WithParamInterface<RefusalCase> {};
@@ -76,7 +77,9 @@ TEST_P(RepricingRefusal, TellsWhyAndWritesNothing) {
   const RefusalCase& c = GetParam();
   document.appendLine(QStringLiteral("6"), QStringLiteral("Сахар"), QStringLiteral("55"), QStringLiteral("33"));
   document.appendLine(QString::fromUtf8(c.code), QString(), QString::fromUtf8(c.retail), QString::fromUtf8(c.purchase));
-  EXPECT_EQ(post().status, RepricingStatus::Refused);
+  const stock::RepricingResult result = post();
+  EXPECT_EQ(result.status, RepricingStatus::Refused);
+  EXPECT_EQ(result.line, c.line);
   ASSERT_EQ(said.size(), 1);
   EXPECT_TRUE(said.last().startsWith(QString::fromUtf8(c.message))) << said.last().toStdString();
   EXPECT_FALSE(document.posted());
@@ -86,12 +89,12 @@ TEST_P(RepricingRefusal, TellsWhyAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, RepricingRefusal,
     testing::Values(
-        RefusalCase{"LetterInAPrice", "5", "12a", "1", "В коде или в цене присутствуют посторонние символы"},
-        RefusalCase{"EmptyPrice", "5", "10", "", "В коде или в цене присутствуют посторонние символы"},
-        RefusalCase{"CodeNotANumber", "5x", "10", "1", "В коде или в цене присутствуют посторонние символы"},
-        RefusalCase{"NegativePrice", "5", "-1", "1", "Строка 2: «-1»: отрицательное число не принимается"},
-        RefusalCase{"PriceBeyondTheLimit", "5", "100000000000", "1", "Строка 2: «100000000000» больше допустимого"},
-        RefusalCase{"FifthDecimal", "5", "1.00001", "1", "Строка 2: «1.00001»: больше четырёх знаков"},
+        RefusalCase{"LetterInAPrice", "5", "12a", "1", "В коде или в цене присутствуют посторонние символы", 2},
+        RefusalCase{"EmptyPrice", "5", "10", "", "В коде или в цене присутствуют посторонние символы", 2},
+        RefusalCase{"CodeNotANumber", "5x", "10", "1", "В коде или в цене присутствуют посторонние символы", 2},
+        RefusalCase{"NegativePrice", "5", "-1", "1", "Строка 2: «-1»: отрицательное число не принимается", 2},
+        RefusalCase{"PriceBeyondTheLimit", "5", "100000000000", "1", "Строка 2: «100000000000» больше допустимого", 2},
+        RefusalCase{"FifthDecimal", "5", "1.00001", "1", "Строка 2: «1.00001»: больше четырёх знаков", 2},
         RefusalCase{"UnknownGoods", "99", "10", "1", "Нет товаров с кодами: 99."},
         RefusalCase{"DeletedGoods", "8", "10", "1", "Нет товаров с кодами: 8."}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });

@@ -70,6 +70,24 @@ TEST_F(AssemblyPosting, ABadBoxAnswerIsAskedAgain) {
   EXPECT_EQ(rows(QStringLiteral("select FGROUP from TNOMENKL where FID = 17")), "4");
 }
 
+TEST_F(AssemblyPosting, AComponentOfQuantityZeroIsRefusedWithItsLineAndNothingIsWritten) {
+  component(kTea, QStringLiteral("1"));
+  const std::string before = written();
+  for (const QString& zero : {QStringLiteral("0"), QStringLiteral("0,00"), QString()}) {
+    SCOPED_TRACE(zero.toStdString());
+    assembly.setCell(2, receipt::assembly::ColQuantity, zero);
+    answers = {QStringLiteral("Набор"), QStringLiteral("2"), QStringLiteral("1")};
+    said.clear();
+    EXPECT_EQ(post().status, PostingStatus::NotStarted);
+    EXPECT_EQ(said, QStringList{QStringLiteral("Строка 2: нулевое количество не проводится (товар 8 «Лента»)")});
+    EXPECT_EQ(assembly.currentRow, 2);
+    EXPECT_TRUE(prompts.isEmpty());
+    EXPECT_EQ(written(), before);
+    EXPECT_FALSE(assembly.doc_posted);
+    EXPECT_FALSE(assembly.doc_saved);
+  }
+}
+
 TEST_F(AssemblyPosting, NothingStaysWhenAStepFails) {
   struct Case {
     const char* what;

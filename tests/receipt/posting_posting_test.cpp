@@ -155,6 +155,43 @@ TEST_F(PostingPosting, RefusedBeforeAnythingIsWritten) {
   EXPECT_EQ(everything(), before);
 }
 
+TEST_F(PostingPosting, ALineOfQuantityZeroIsRefusedWithItsLineAndNothingIsWritten) {
+  services.settings.avt_cena = QStringLiteral("1");
+  struct Case {
+    const char* name;
+    bool transfer;
+    QString quantity;
+  };
+  const std::vector<Case> cases = {
+      {"posting of 0", false, QStringLiteral("0")},
+      {"posting of nothing typed", false, QString()},
+      {"transfer of 0.00", true, QStringLiteral("0.00")},
+  };
+  const auto type = [this](bool transfer, const QString& coffee) {
+    if (transfer)
+      transferHeader();
+    else
+      postingHeader();
+    addPostingLine(kTea, QStringLiteral("2"));
+    addPostingLine(kCoffee, coffee, QStringLiteral("151"), QStringLiteral("251"));
+    addPostingLine(kTea, QStringLiteral("1"));
+  };
+  const std::string before = everything();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    type(c.transfer, c.quantity);
+    said.clear();
+    EXPECT_EQ(post().status, PostingStatus::NotStarted);
+    EXPECT_EQ(said, QStringList{QStringLiteral("Строка 2: нулевое количество не проводится (товар 6 «Кофе»)")});
+    EXPECT_EQ(posting.currentRow, 2);
+    EXPECT_FALSE(posting.doc_posted);
+    EXPECT_EQ(everything(), before);
+  }
+  type(false, QStringLiteral("1"));
+  ASSERT_EQ(post().status, PostingStatus::Posted) << said.join(u'|').toStdString();
+  EXPECT_EQ(rows(QStringLiteral("select FCENAZ, FCENAR from TNOMENKL where FID = 6")), "151|251");
+}
+
 TEST_F(PostingPosting, FailureAtEachStepLeavesTheDatabaseAsBefore) {
   services.settings.avt_cena = QStringLiteral("1");
   services.settings.upak = true;

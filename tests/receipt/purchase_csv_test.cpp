@@ -2,8 +2,12 @@
 // and the import into a receipt in each mode, with bad rows refused whole.
 
 #include "receipt/purchase_csv.h"
+#include "catalog/import_file.h"
 #include "receipt_fixture.h"
 #include "support/goods_rows.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace receipttest {
 namespace {
@@ -43,6 +47,14 @@ TEST(PurchaseCsvRead, SplitsFieldsAndRefusesBadLinesNamingThem) {
       {"thirteen fields stop at the line", "a;b\na;b;c;d;e;f;g;h;i;j;k;l;m\nc", 1, {"a", "b"}, "строка 2: 13 полей"},
       {"windows-1251 is not UTF-8", "ok\n\xd7\xe0\xe9;1\n", 1, {"ok"}, "строка 2: текст не в UTF-8"},
       {"empty file", "\n", 0, {}, "z.csv пуст"},
+      // A NUL cut the name short on its way into the database: the goods came out named "Ч".
+      {"NUL in a name",
+       QByteArray("ok\n\xd0\xa7\0\xd0\xb0\xd0\xb9;1\n", 16),
+       1,
+       {"ok"},
+       "строка 2: наименование «Ч?ай» содержит недопустимый управляющий символ (код 0)"},
+      {"escape in a name", "ok\n\x1b[0m;1\n", 1, {"ok"}, "строка 2: наименование «?[0m»"},
+      {"tab in a name", "Чай\tзелёный;1\n", 1, {"Чай\tзелёный", "1"}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -74,6 +86,20 @@ TEST(PurchaseCsvWrite, RoundTripKeepsSemicolonsAndTrimsCells) {
   EXPECT_EQ(read.rows[0][2], QStringLiteral("серия;2"));
   // "^" in a cell comes back as ";": the writer does not tell it apart.
   EXPECT_EQ(read.rows[0][11], QStringLiteral("A;1"));
+}
+
+// A line break in a name split the record in two for any reader: each run
+// of breaks is one blank, and the record stays one line of twelve fields.
+TEST(PurchaseCsvWrite, ALineBreakInACellKeepsTheRecordOnOneLine) {
+  const PurchaseRows rows = {line(QStringLiteral("Крем\r\nдля рук"), QStringLiteral("46001"), QStringLiteral("10.5"),
+                                  QStringLiteral("20"), QStringLiteral("3"), {}, {}, {}, QStringLiteral("серия\n2"))};
+  const QByteArray bytes = receipt::writePurchaseCsv(rows);
+  EXPECT_EQ(bytes.count('\n'), 1) << bytes.toStdString();
+  EXPECT_TRUE(bytes.startsWith("Крем для рук;46001;серия 2;10.5;")) << bytes.toStdString();
+  const receipt::PurchaseCsvRead read = receipt::readPurchaseCsv(bytes, QStringLiteral("z.csv"), kMess6);
+  ASSERT_TRUE(read.error.isEmpty());
+  ASSERT_EQ(read.rows.size(), 1u);
+  EXPECT_EQ(read.rows[0][0], QStringLiteral("Крем для рук"));
 }
 
 class PurchaseCsv : public ReceiptFixture {
@@ -149,11 +175,12 @@ TEST_F(PurchaseCsv, ImportByNameCreatesMissingGoodsOnceAndFillsTheLines) {
   EXPECT_EQ(rows(QStringLiteral("select FID, trim(FKOD), FGROUP, trim(FSHKOD), trim(FIZM), FCENAZ, FCENAR, FKOLUP, "
                                 "trim(FSHKOD2), FSKLAD from TNOMENKL where FID >= 100")),
             "100|100|7|123|шт.|0|59.9|10|_|0");
-  // The empty purchase price takes the retail price; the markup is then 0.
+  // The empty purchase price takes the retail price; the markup is then 0. The receipt shows the prices as its own
+  // amounts, not as the file spelled them.
   EXPECT_EQ(lastRows[0][3], QStringLiteral("59,90"));
   EXPECT_EQ(document.rowCount(), 3);
   EXPECT_EQ(document.lines()[0].cells,
-            (std::array<QString, receipt::ColumnCount>{"1", "100", "Мыло", "шт.", "2", "24", "59,90", "0", "59,90",
+            (std::array<QString, receipt::ColumnCount>{"1", "100", "Мыло", "шт.", "2", "24", "59,9", "0", "59,9",
                                                        "1437,6", "1437,6", "", "10", "", ""}));
   const receipt::ReceiptLine& tea = document.lines()[1];
   EXPECT_EQ(tea[receipt::ColGoods], QString::number(kTea));
@@ -207,6 +234,12 @@ TEST_F(PurchaseCsv, BadRowsAreRefusedWholeNamingTheLine) {
       {"beyond the limit", line("Мыло", {}, "1", "2", "99999999999999"), "Кол-во: «99999999999999» больше допустимого"},
       {"sum beyond the limit", line("Мыло", {}, "1", "99999999999", "99999999999"), "Сумма строки больше допустимого"},
       {"maker's price", line("Мыло", {}, "1", "2", "3", {}, {}, {}, {}, "abc"), "Цена произв: «abc» не число"},
+      {"minus", line("Мыло", {}, "-100", "2", "1"), "Цена з.: «-100»: отрицательное"},
+      {"exponent", line("Мыло", {}, "1", "1e309", "1"), "Цена р.: «1e309» не число"},
+      {"three groups", line("Мыло", {}, "1,2,3", "2", "1"), "Цена з.: «1,2,3» не число"},
+      {"two points", line("Мыло", {}, "1", "12.5.1", "1"), "Цена р.: «12.5.1» не число"},
+      {"NUL in the name", line(QStringLiteral("Ч") + QChar(0) + QStringLiteral("ай"), {}, "1", "2", "1"),
+       "управляющий символ (код 0)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -218,10 +251,57 @@ TEST_F(PurchaseCsv, BadRowsAreRefusedWholeNamingTheLine) {
     ASSERT_EQ(document.rowCount(), 2);
     EXPECT_EQ(document.lines()[0][receipt::ColGoods], QString::number(kCoffee));
   }
-  // "12.50" with the point as the delimiter stays as written.
+  // Prices read as amounts: "12.50" shows as the receipt's 12.5, blanks around " 7,50 " are no fault.
   options.delimiter = u'.';
-  ASSERT_TRUE(import({good}).ok);
-  EXPECT_EQ(document.lines()[0][receipt::ColRetailPrice], QStringLiteral("12.50"));
+  ASSERT_TRUE(import({good, line("Мыло", {}, " 7,50 ", "120.00", "2")}).ok);
+  EXPECT_EQ(document.lines()[0][receipt::ColRetailPrice], QStringLiteral("12.5"));
+  EXPECT_EQ(document.lines()[1][receipt::ColPurchasePrice], QStringLiteral("7.5"));
+  EXPECT_EQ(document.lines()[1][receipt::ColRetailPrice], QStringLiteral("120"));
+  EXPECT_EQ(document.lines()[1][receipt::ColPurchaseSum], QStringLiteral("15"));
+}
+
+// A cancel during the goods pass takes back every goods item made and leaves the receipt as it was.
+TEST_F(PurchaseCsv, ACancelledImportWritesNothing) {
+  addLine(kCoffee, QStringLiteral("1"), QStringLiteral("150"), QStringLiteral("250"));
+  options.match = receipt::GoodsMatch::Name;
+  PurchaseRows file;
+  for (int i = 0; i < 1'500; ++i)
+    file.push_back(line(QStringLiteral("Новинка %1").arg(i), QString::number(4'800'000'000'000LL + i), "1", "2", "1"));
+  std::vector<qint64> told;
+  options.progress = [&](qint64 done, qint64 total) {
+    EXPECT_EQ(total, 1'500);
+    told.push_back(done);
+    return done < 1'000;
+  };
+  const receipt::PurchaseImport result = import(file);
+  EXPECT_FALSE(result.ok);
+  EXPECT_TRUE(result.cancelled);
+  EXPECT_EQ(told, (std::vector<qint64>{0, 1'000}));
+  EXPECT_TRUE(result.message.contains(QStringLiteral("ничего не записано"))) << result.message.toStdString();
+  db().commit();
+  EXPECT_EQ(count(QStringLiteral("TNOMENKL"), QStringLiteral("FID >= 100")), 0);
+  ASSERT_EQ(document.rowCount(), 2);
+  EXPECT_EQ(document.lines()[0][receipt::ColGoods], QString::number(kCoffee));
+}
+
+// A file beyond what a shop imports is refused before a line is read (the limit lowered to stand for a big file).
+TEST(PurchaseCsvRead, AFileBeyondTheLimitIsRefusedUpFront) {
+  QTemporaryDir folder;
+  const QString path = folder.filePath("z.csv");
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("a;1\nb;2\nc;3\n");
+  file.close();
+  const catalog::ImportFileLimits saved = catalog::importFileLimits();
+  catalog::importFileLimits().maxLines = 2;
+  const receipt::PurchaseCsvRead refused = receipt::readPurchaseFile(path, kMess6);
+  catalog::importFileLimits() = saved;
+  EXPECT_TRUE(refused.rows.empty());
+  EXPECT_TRUE(refused.error.startsWith(QStringLiteral("Файл z.csv слишком велик для загрузки")))
+      << refused.error.toStdString();
+  const receipt::PurchaseCsvRead read = receipt::readPurchaseFile(path, kMess6);
+  EXPECT_EQ(read.error, "");
+  EXPECT_EQ(read.rows.size(), 3U);
 }
 
 TEST_F(PurchaseCsv, MissingGoodsWithoutAGroupAskForOneAndWriteNothing) {

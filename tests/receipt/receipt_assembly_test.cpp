@@ -79,6 +79,18 @@ TEST_F(ReceiptAssembly, ComponentsGoOutAndTheProductComesIntoTheReceiptsWarehous
   EXPECT_TRUE(document.doc_posted);
 }
 
+TEST_F(ReceiptAssembly, AComponentOfQuantityZeroIsRefusedBeforeTheSave) {
+  document.setCell(2, receipt::ColQuantity, QStringLiteral("0"));
+  answers = {QStringLiteral("Набор"), QStringLiteral("1")};
+  const std::string before = written();
+  EXPECT_EQ(assemble().status, PostingStatus::NotStarted);
+  EXPECT_EQ(said, QStringList{QStringLiteral("Строка 2: нулевое количество не проводится (товар 6 «Товар»)")});
+  EXPECT_EQ(document.currentRow, 2);
+  EXPECT_TRUE(prompts.isEmpty());
+  EXPECT_EQ(count(QStringLiteral("TDPRICHOD")), 0);
+  EXPECT_EQ(written(), before);
+}
+
 TEST_F(ReceiptAssembly, NothingOfTheAssemblyStaysWhenItStops) {
   struct Case {
     const char* what;

@@ -218,6 +218,49 @@ TEST_F(ReceiptPosting, RefusalsWriteNothing) {
   }
 }
 
+TEST_F(ReceiptPosting, ALineOfQuantityZeroIsRefusedWithItsLineAndNothingIsWritten) {
+  services.settings.velokass = true;
+  services.settings.avt_cena = QStringLiteral("1");
+  struct Case {
+    const char* what;
+    int kind;
+    QString quantity;
+  };
+  const std::vector<Case> cases = {
+      {"purchase of 0", receipt::Purchase, QStringLiteral("0")},
+      {"purchase of nothing typed", receipt::Purchase, QString()},
+      {"purchase below the fourth place", receipt::Purchase, QStringLiteral("0.00004")},
+      {"write-off of 0,000", receipt::WriteOff, QStringLiteral("0,000")},
+      {"transfer of 0", receipt::Transfer, QStringLiteral("0")},
+  };
+  const std::string before = postingRows();
+  const auto type = [this](int kind, const QString& coffee) {
+    document = receipt::ReceiptDocument();
+    purchaseHeader();
+    addLine(kCoffee, coffee, QStringLiteral("151"), QStringLiteral("251"));
+    addLine(kTea, QStringLiteral("1"), QStringLiteral("61"), QStringLiteral("101"));
+    document.cbx_s_p = kind;
+    if (kind == receipt::Transfer) document.destinationWarehouse = kShopWarehouse;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    type(c.kind, c.quantity);
+    said.clear();
+    EXPECT_EQ(post().status, PostingStatus::NotStarted);
+    EXPECT_EQ(said, QStringList{QStringLiteral("Строка 1: нулевое количество не проводится (товар 6 «Товар»)")});
+    EXPECT_EQ(document.currentRow, 1);
+    EXPECT_FALSE(document.doc_posted);
+    EXPECT_FALSE(document.doc_saved);
+    EXPECT_EQ(count(QStringLiteral("TDPRICHOD")), 0);
+    EXPECT_EQ(postingRows(), before);
+  }
+  // A quantity on the line: the purchase posts and its prices reach the cards.
+  type(receipt::Purchase, QStringLiteral("1"));
+  ASSERT_EQ(post().status, PostingStatus::Posted) << said.join(u'\n').toStdString();
+  EXPECT_EQ(rows(QStringLiteral("select FID, FCENAZ, FCENAR from TNOMENKL where FID in (5, 6) order by FID")),
+            "5|61|101; 6|151|251");
+}
+
 TEST_F(ReceiptPosting, FailureAtEachStepLeavesTheSavedDocumentUnposted) {
   services.settings.velokass = true;
   services.settings.avt_cena = QStringLiteral("1");

@@ -134,8 +134,12 @@ TEST_F(ReceiptSaving, BadLinesAreRefusedNamingTheLineAndNothingIsWritten) {
     addLine(kTea, QStringLiteral("1"), QStringLiteral("60"), QStringLiteral("100"));
     addLine(kCoffee, QStringLiteral("1"), QStringLiteral("150"), QStringLiteral("250"));
     document.setCell(2, c.column, QString::fromUtf8(c.text));
+    document.currentRow = 1;
     const receipt::SaveOutcome outcome = save();
     EXPECT_EQ(outcome.status, SaveStatus::Refused) << c.text;
+    // The refusing line becomes the current one.
+    EXPECT_EQ(outcome.row, 2) << c.text;
+    EXPECT_EQ(document.currentRow, 2) << c.text;
     EXPECT_TRUE(outcome.detail.contains(QString::fromUtf8(c.message))) << outcome.detail.toStdString();
     EXPECT_EQ(said, QStringList{outcome.detail});
     EXPECT_FALSE(document.doc_saved);

@@ -109,6 +109,17 @@ TEST_F(TransferFile, ABadLineLoadsNothingAndNamesFileLineAndField) {
       {fileLine(QStringLiteral("5"), QStringLiteral("Чай"), QStringLiteral("2"), QStringLiteral("1"),
                 QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("100000000000")),
        "строка 2, поле 13: 100000000000 больше допустимого"},
+      // Read as 0, an empty quantity or price loaded a line of nothing.
+      {fileLine(QStringLiteral("5"), QStringLiteral("Чай"), QString(), QStringLiteral("1"), QStringLiteral("1"),
+                QStringLiteral("2"), QStringLiteral("2")),
+       "строка 2, поле 7: пустое поле, а нужно число"},
+      {fileLine(QStringLiteral("5"), QStringLiteral("Чай"), QStringLiteral("2"), QStringLiteral("1"),
+                QStringLiteral(" "), QStringLiteral("2"), QStringLiteral("2")),
+       "строка 2, поле 11: пустое поле"},
+      // A NUL cut the name where it was stored.
+      {fileLine(QStringLiteral("5"), QStringLiteral("Ч\u0000ай"), QStringLiteral("2"), QStringLiteral("1"),
+                QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("2")),
+       "строка 2, поле 6: управляющий знак (код 0)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

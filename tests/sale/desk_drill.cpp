@@ -2,6 +2,7 @@
 // server, with the emulated register of its own folder; and runs the start-up check of a posting cut short.
 //
 //   desk_drill post    --home F --database D [--host H --password P] [--sales N] [--goods 5,6] [--register R]
+//                      [--lines L] [--popular K] [--seconds S] [--wait-for FILE]
 //   desk_drill recover --home F --database D ...
 //   desk_drill repost  --home F --database D ... --number NUMBER
 //   desk_drill defer   --home F --database D ...
@@ -13,11 +14,17 @@
 //   desk_drill delete-group --home F --database D ... --archive A --number GROUP
 //
 // R is "newer" (the second family's newer driver, the default), "first" or "none". It prints one line per result:
-// "posted <number> <receipt> <attempts>", "failed <status> <reasons>", "recovered <outcome> <number>",
+// "posted <number> <receipt> <attempts> <ms>", "failed <status> <reasons>", "recovered <outcome> <number>",
 // "saved <number>", "refused <state>", "printed <passes>", "cash <order> <tries>", "service <status> <number>",
 // "recovered-service <posted> <number>", and "told <text>" for every
 // message. With --wait-for FILE the desk says "waiting" at its step and goes on once FILE exists: the test holds
 // two desks there to make them meet.
+//
+// post: sale i has L lines (1 by default; "3-5" a number between), the goods taken in turn from the list from its
+// i-th on, or with --popular K at random: three lines in ten from the list's first K, the rest from the others; each
+// line quantity 1 at 50; with --seconds the desk sells until that time has passed (N sales at most, without a limit
+// when
+// --sales is not given), and a posting's <ms> is its time from the press to the end.
 //
 // reopen: the seller's journal lists the sale unposted (listed) or the sale is already open for editing (loaded)
 // when the desk stops; then, unless --keep-transaction, the desk's transaction ends as another window's commit
@@ -43,10 +50,13 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QThread>
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -81,19 +91,25 @@ struct Desk {
     if (kind != u"none") saletest::useEmulatedRegister(services, devices, state, kind != u"first");
   }
 
-  void report(const sale::PostingResult& result) {
+  void report(const sale::PostingResult& result, qint64 ms = 0) {
     if (result.status == sale::PostingStatus::Posted)
-      out(QStringLiteral("posted %1 %2 %3")
+      out(QStringLiteral("posted %1 %2 %3 %4")
               .arg(result.last_posted_number.trimmed(),
                    result.fiscalNumber.isEmpty() ? QStringLiteral("-") : result.fiscalNumber)
-              .arg(result.attempts));
+              .arg(result.attempts)
+              .arg(ms));
     else
       out(QStringLiteral("failed %1").arg(static_cast<int>(result.status)));
   }
 
-  // One line of `goods`, quantity 1 at 50.
-  void fill(sale::SaleDocument& document, const QString& goods) {
+  // One line of each of `goods`, quantity 1 at 50.
+  void fill(sale::SaleDocument& document, const QStringList& goods) {
     saletest::setRetailHeader(document, services.settings.osnprod);
+    for (const QString& item : goods) addLine(document, item);
+  }
+  void fill(sale::SaleDocument& document, const QString& goods) { fill(document, QStringList{goods}); }
+
+  void addLine(sale::SaleDocument& document, const QString& goods) {
     const int row = document.appendLine();
     document.setCell(row, sale::ColGoods, goods);
     document.setCell(row, sale::ColName, QStringLiteral("Товар ") + goods);
@@ -107,17 +123,22 @@ struct Desk {
 
   // The sale posted; a refused posting is posted again from its saved
   // document, as the seller presses the button again.
-  bool sell(const QString& goods) {
+  bool sell(const QStringList& goods) {
     sale::SaleDocument document;
     fill(document, goods);
+    QElapsedTimer press;
+    press.start();
     const sale::PostingResult result = sale::ProvedRaschod(context, fiscal, document);
-    report(result);
+    report(result, press.elapsed());
     if (result.status == sale::PostingStatus::Posted) return true;
     // Refused: the sale waits saved in the journal, and the seller posts it
     // from there. Each refused press saves it again under a new number, the
     // one the journal lists next.
     QString number = document.documentNumber();
-    for (int press = 1; press <= 5 && result.status == sale::PostingStatus::Failed; ++press)
+    // A receipt printed for a sale left unposted is not printed again.
+    const bool refused =
+        result.status == sale::PostingStatus::Failed || result.status == sale::PostingStatus::PrintedNotPosted;
+    for (int press = 1; press <= 5 && refused; ++press)
       if (repost(number)) return true;
     return false;
   }
@@ -286,7 +307,7 @@ int main(int argc, char** argv) {
   QCommandLineParser parser;
   parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("post, recover or repost"));
   for (const char* name : {"home", "database", "host", "password", "sales", "goods", "register", "number", "stage",
-                           "wait-for", "orders", "archive"})
+                           "wait-for", "orders", "archive", "lines", "seconds", "popular"})
     parser.addOption(QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("value")));
   parser.addOption(QCommandLineOption(QStringLiteral("keep-transaction")));
   parser.process(application);
@@ -343,9 +364,35 @@ int main(int argc, char** argv) {
     }
     const QStringList goods = parser.isSet(QStringLiteral("goods")) ? parser.value(QStringLiteral("goods")).split(u',')
                                                                     : QStringList{QStringLiteral("5")};
-    const int sales = parser.isSet(QStringLiteral("sales")) ? parser.value(QStringLiteral("sales")).toInt() : 1;
+    const qint64 seconds = parser.value(QStringLiteral("seconds")).toLongLong();
+    const int sales = parser.isSet(QStringLiteral("sales")) ? parser.value(QStringLiteral("sales")).toInt()
+                      : seconds > 0                         ? std::numeric_limits<int>::max()
+                                                            : 1;
+    // "3-5": each sale takes a number of lines between the two.
+    const QStringList lineRange = parser.value(QStringLiteral("lines")).split(u'-');
+    const int fewestLines = std::max(1, lineRange.value(0).toInt());
+    const int mostLines = std::max(fewestLines, lineRange.value(1).toInt());
+    const int popular = std::clamp(parser.value(QStringLiteral("popular")).toInt(), 0, int(goods.size()) - 1);
+    QRandomGenerator* random = QRandomGenerator::global();
+    if (!waitFor.isEmpty() && !Desk::waitForGo(waitFor)) return 4;
+    QElapsedTimer running;
+    running.start();
     bool all = true;
-    for (int i = 0; i < sales; ++i) all = desk.sell(goods.at(i % goods.size())) && all;
+    for (int i = 0; i < sales && (seconds <= 0 || running.elapsed() < seconds * 1000); ++i) {
+      QStringList sold;
+      const int lines = fewestLines + int(random->bounded(mostLines - fewestLines + 1));
+      for (int line = 0; line < lines; ++line) {
+        if (popular == 0) {
+          sold << goods.at((i + line) % goods.size());
+        } else if (random->bounded(10) < 3) {
+          // Three lines in ten from the goods every desk sells.
+          sold << goods.at(random->bounded(popular));
+        } else {
+          sold << goods.at(popular + random->bounded(int(goods.size()) - popular));
+        }
+      }
+      all = desk.sell(sold) && all;
+    }
     return all ? 0 : 1;
   } catch (const shell::DbError& error) {
     out(QStringLiteral("failed ") + error.text());

@@ -63,7 +63,8 @@ class DeskFigures : public ScanFixture {
 
 // A hostile text at each road; true where the road refuses it. The dialog
 // and the grid take quantities above 0, the direct price takes 0 and up,
-// and a shipment list keeps an empty or zero quantity as the list has it.
+// and a shipment list keeps a zero quantity as the list has it (an empty
+// one is a damaged line).
 struct HostileCase {
   const char* name;
   const char* text;
@@ -140,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                     HostileCase{"Letters", "abc", true, true, true}, HostileCase{"Negative", "-5", true, true, true},
                     HostileCase{"Zero", "0", true, false, false},
                     HostileCase{"UnderTheFourthDecimal", "0.00001", true, true, true},
-                    HostileCase{"Exponent", "1e15", true, true, true}, HostileCase{"Blank", " ", true, true, false},
+                    HostileCase{"Exponent", "1e15", true, true, true}, HostileCase{"Blank", " ", true, true, true},
                     HostileCase{"NotANumber", "NaN", true, true, true},
                     HostileCase{"Infinity", "inf", true, true, true},
                     HostileCase{"TooManyDecimals", "1,123456", true, true, true},

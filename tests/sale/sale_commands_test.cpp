@@ -41,20 +41,24 @@ TEST_F(SaleCommands, ShipmentListLinesJoinTheSaleFromTheCatalogue) {
   desk.document.setCell(1, sale::ColQuantity, QStringLiteral("1"));
   desk.document.setCell(1, sale::ColPrice, QStringLiteral("100"));
   desk.recalculate(1);
-  const QString path = file(QStringLiteral("list.txo"), "15;2;3.5;\r\n6;1;2\n");
+  desk.document.decimalSeparator = u',';
+  // The form written until now (a point) and the list file's own (the
+  // system's comma), the last ";" left off: both read, both shown with the
+  // sale's separator.
+  const QString path = file(QStringLiteral("list.txo"), "15;2;3.5;\r\n6;1;2,25\n");
   sale::appendShipmentLines(desk, sale::readShipmentList(db(), path));
   ASSERT_EQ(desk.document.rowCount(), 4);
   EXPECT_EQ(cell(2, sale::ColNumber), QStringLiteral("2"));
   EXPECT_EQ(cell(2, sale::ColGoods), QStringLiteral("15"));
   EXPECT_EQ(cell(2, sale::ColName), QStringLiteral("Сок яблочный"));
   EXPECT_EQ(cell(2, sale::ColPacks), QStringLiteral("2"));
-  EXPECT_EQ(cell(2, sale::ColQuantity), QStringLiteral("3.5"));
+  EXPECT_EQ(cell(2, sale::ColQuantity), QStringLiteral("3,5"));
   EXPECT_EQ(cell(2, sale::ColSum), QStringLiteral("280"));
   EXPECT_EQ(cell(2, sale::ColCostSum), QStringLiteral("175"));
   EXPECT_EQ(cell(2, sale::ColWarehouse), QStringLiteral("2"));
-  // The last value without its ";" comes out empty.
-  EXPECT_EQ(cell(3, sale::ColQuantity), QString());
-  EXPECT_EQ(desk.state.totals->e_sum_r, QStringLiteral("380"));
+  EXPECT_EQ(cell(3, sale::ColQuantity), QStringLiteral("2,25"));
+  EXPECT_EQ(cell(3, sale::ColSum), QStringLiteral("562,5"));
+  EXPECT_EQ(desk.state.totals->e_sum_r, QStringLiteral("942,5"));
 }
 
 TEST_F(SaleCommands, ADamagedFileIsRefusedWholeNamingItsLine) {
@@ -69,6 +73,11 @@ TEST_F(SaleCommands, ADamagedFileIsRefusedWholeNamingItsLine) {
       {"letters.txo", "15;1;2;\r\nabc;1;2;\r\n", false, "строка 2"},
       {"gone.txo", "15;1;2;\r\n999;1;2;\r\n", false, "строка 2"},
       {"quantity.txo", "15;1;два;\r\n", false, "строка 1"},
+      // Cut short or left empty, a line was read as a quantity of 0.
+      {"cut.txo", "15;1;2;\r\n15;1\r\n6;1;2;\r\n", false, "строка 2: полей 2 из 3"},
+      {"key-only.txo", "15;1;2;\r\n15\r\n", false, "строка 2: полей 1 из 3"},
+      {"no-quantity.txo", "15;1;2;\r\n6;1;;\r\n15;1;2;\r\n", false, "строка 2: поле 3 (количество) пустое"},
+      {"no-packs.txo", "15; ;2;\r\n", false, "строка 1: поле 2 (упаковки) пустое"},
       {"sr1-short.csv", storeGood + "1;15;x;\r\n", true, "строка 2"},
       {"sr1-price.csv", "1;15;x;л;1;2;abc;160;50;100;;77;0;0;0;9;;15;0;0;;\r\n", true, "строка 1"},
   };

@@ -4,6 +4,7 @@
 
 #include "fiscal/cash_book.h"
 #include "sale/sale_saving.h"
+#include "support/balance_chains.h"
 
 #include <functional>
 #include <memory>
@@ -424,6 +425,7 @@ struct ConflictCase {
   const char* name;
   // What the other workstation writes and commits while this posting's transaction is open.
   std::function<void(shell::Db&)> write;
+  const char* busy;  // what the refusal says the other workstation held
 };
 
 class PostingConflicts : public PostingFixture, public testing::WithParamInterface<ConflictCase> {};
@@ -460,6 +462,26 @@ TEST_P(PostingConflicts, IsRetriedOnceInANewTransaction) {
             money(cash ? "98" : "97"));
 }
 
+// The other workstation commits again and again, more often than the
+// posting's fixed number of attempts: each commit lets the queue move, so
+// the posting goes on trying and posts once the other desk is done.
+TEST_P(PostingConflicts, WaitsOutMoreConflictsThanItsAttemptsAndPosts) {
+  std::unique_ptr<shell::Db> other = secondDesk();
+  int calls = 0;
+  fiscalContext.hooks.processEvents = [&] {
+    if (calls++ > sale::kPostingAttempts) return;
+    GetParam().write(*other);
+    other->commit();
+  };
+  oneLine();
+  const sale::PostingResult result = post();
+  ASSERT_EQ(result.status, PostingStatus::Posted) << said.join(u'\n').toStdString();
+  EXPECT_EQ(result.attempts, sale::kPostingAttempts + 2);
+  EXPECT_EQ(count(QStringLiteral("TOSTATOK"), QStringLiteral("FNUMDOC = ?"), {result.last_posted_number}), 1);
+  EXPECT_EQ(count(QStringLiteral("TKASSAP"), QStringLiteral("FDOCSCLAD = ?"), {result.last_posted_number.toInt()}), 1);
+  EXPECT_EQ(testsupport::brokenChains(db()), "");
+}
+
 TEST_P(PostingConflicts, AtEveryAttemptRollsTheWholePostingBack) {
   std::unique_ptr<shell::Db> other = secondDesk();
   fiscalContext.hooks.processEvents = [&] {
@@ -469,8 +491,15 @@ TEST_P(PostingConflicts, AtEveryAttemptRollsTheWholePostingBack) {
   oneLine();
   const sale::PostingResult result = post();
   EXPECT_EQ(result.status, PostingStatus::Failed);
-  EXPECT_EQ(result.attempts, sale::kPostingAttempts);
+  EXPECT_GE(result.attempts, sale::kPostingAttempts);
   EXPECT_TRUE(said.last().startsWith(QStringLiteral("Не проведено ошибка - "))) << said.last().toStdString();
+  // The refusal names what the other desk held, and only that.
+  EXPECT_TRUE(said.last().contains(QStringLiteral("в это же время проводило ") + QString::fromUtf8(GetParam().busy) +
+                                   QStringLiteral(": продажа не проведена")))
+      << said.last().toStdString();
+  if (std::string(GetParam().name) != "CashLock") {
+    EXPECT_FALSE(said.last().contains(context.mess(44, 4))) << said.last().toStdString();
+  }
   const QString number = document.documentNumber();
   EXPECT_EQ(journal(QStringLiteral("FREG1"), number), 0);
   EXPECT_EQ(count(QStringLiteral("TOSTATOK"), QStringLiteral("FNUMDOC = ?"), {number}), 0);
@@ -478,8 +507,8 @@ TEST_P(PostingConflicts, AtEveryAttemptRollsTheWholePostingBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OtherWorkstation, PostingConflicts,
-                         testing::Values(ConflictCase{"CashLock", otherCash},
-                                         ConflictCase{"LedgerKeptRow", otherLedger}),
+                         testing::Values(ConflictCase{"CashLock", otherCash, "деньги кассы"},
+                                         ConflictCase{"LedgerKeptRow", otherLedger, "товар 5"}),
                          [](const testing::TestParamInfo<ConflictCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -338,8 +338,12 @@ TEST_F(SaleSaving, GoodsKeysThatDoNotFitTheCodeColumnAreRefusedBeforeAnyWrite) {
     document.post_error.clear();
     addLine(QStringLiteral("5"), QStringLiteral("Чай"), QStringLiteral("1"), QStringLiteral("100"));
     addLine(QString::fromUtf8(key), QStringLiteral("Чужой"), QStringLiteral("1"), QStringLiteral("10"));
+    document.currentRow = 1;
     const sale::SaveOutcome outcome = sale::saveSale(context, document);
     EXPECT_EQ(outcome.status, SaveStatus::Failed);
+    // The refusing line becomes the current one.
+    EXPECT_EQ(outcome.row, 2);
+    EXPECT_EQ(document.currentRow, 2);
     const QString text =
         QStringLiteral("Строка 2: код товара \"%1\" не помещается в документ (нужно целое число от 0 до 2147483647)")
             .arg(QString::fromUtf8(key));

@@ -163,6 +163,62 @@ TEST(TwoDesksOnAServer, PostTheSameGoodsAtOnceAndEveryBalanceChains) {
             2 * kSales);
 }
 
+// Two desks sell the same two goods, each sale both of them, one desk in the
+// other's order of lines. The server looks for a deadlock only after five
+// minutes here, so desks that waited for each other in a circle would still
+// be waiting when the test gives up on them.
+TEST(TwoDesksOnAServer, SellTheSameGoodsInOppositeOrderWithoutWaitingForEachOther) {
+  testsupport::FirebirdServer server;
+  server.setDeadlockTimeout(300);
+  ASSERT_TRUE(server.start()) << server.error().toStdString();
+  const QString path = server.copyDatabase(QStringLiteral("shop.fdb"), testsupport::templateDatabasePath());
+  shell::Db db;
+  db.open(server.params(path));
+  prepareShop(db);
+
+  constexpr int kSales = 15;
+  testsupport::TemporaryProgramFolder first(false), second(false);
+  const QString flag = first.path() + QStringLiteral("go");
+  const auto sell = [&](const testsupport::TemporaryProgramFolder& home, const QString& goods) {
+    return startDesk(QStringList{QStringLiteral("post"), QStringLiteral("--sales"), QString::number(kSales),
+                                 QStringLiteral("--lines"), QStringLiteral("2"), QStringLiteral("--goods"), goods,
+                                 QStringLiteral("--wait-for"), flag} +
+                     onServer(server, path, home));
+  };
+  QProcess* a = sell(first, QStringLiteral("5,6"));
+  QProcess* b = sell(second, QStringLiteral("6,5"));
+  const bool bothWaiting = waiting(a) && waiting(b);
+  go(flag);
+  const DeskRun runA = finish(a, 120000);
+  const DeskRun runB = finish(b, 120000);
+  ASSERT_TRUE(bothWaiting) << runA.text() << "\n-----\n" << runB.text();
+  ASSERT_EQ(runA.status, QProcess::NormalExit) << runA.text() << "\n-----\n" << runB.text();
+  ASSERT_EQ(runB.status, QProcess::NormalExit) << runB.text() << "\n-----\n" << runA.text();
+  EXPECT_EQ(runA.code, 0) << runA.text();
+  EXPECT_EQ(runB.code, 0) << runB.text();
+  // Posted at the first press: a desk that met the other one waited for it.
+  EXPECT_EQ(runA.count(QStringLiteral("posted ")) + runB.count(QStringLiteral("posted ")), 2 * kSales)
+      << runA.text() << "\n-----\n"
+      << runB.text();
+  EXPECT_EQ(runA.count(QStringLiteral("failed")) + runB.count(QStringLiteral("failed")), 0)
+      << runA.text() << "\n-----\n"
+      << runB.text();
+
+  db.rollback();
+  EXPECT_EQ(brokenChains(db), "");
+  for (const int goods : {5, 6})
+    EXPECT_EQ(
+        scalarInt(db, QStringLiteral("select FITOGO from TOSTATOK_LAST where FTOVAR = ? and FSCLAD = 0"), {goods}),
+        1000 - 2 * kSales);
+  // Each sale's lines keep their numbers and order in the ledger's keys.
+  EXPECT_EQ(scalarInt(db, QStringLiteral("select count(*) from TOSTATOK a join TOSTATOK b on b.FNUMDOC = a.FNUMDOC "
+                                         "and b.FNS > a.FNS where a.FNUMDOC <> '' and b.FID < a.FID")),
+            0);
+  EXPECT_EQ(scalarInt(db, QStringLiteral("select first 1 FITOGO from TKASSA order by FID desc")),
+            1000 + 2 * kSales * 100);
+  EXPECT_EQ(receiptsOf(first) + receiptsOf(second), 2 * kSales);
+}
+
 // Desk B's journal lists a saved sale as unposted; desk A posts it from its
 // own journal; then B opens it or, already holding it open, posts it. The
 // sale is posted once: B is told that another desk has it.

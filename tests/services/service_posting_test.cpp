@@ -131,6 +131,25 @@ TEST_F(ServicePostingTest, RefusalsWriteNothing) {
       {"not a number", [](auto& in) { in.amountText = QStringLiteral("12x"); }, "Сумма к оплате"},
       {"empty", [](auto& in) { in.amountText.clear(); }, "Сумма к оплате"},
       {"below zero", [](auto& in) { in.amountText = QStringLiteral("-1"); }, "Сумма к оплате"},
+      // The cash book and the prepaid account move by whole kopecks or not at all.
+      {"zero", [](auto& in) { in.amountText = QStringLiteral("0"); },
+       "Сумма к оплате 0: нужна сумма не меньше 0.01, услуга не проводится"},
+      {"a tenth of a kopeck in cash", [](auto& in) { in.amountText = QStringLiteral("0.001"); },
+       "Сумма к оплате 0.001: нужна сумма не меньше 0.01"},
+      {"a tenth of a kopeck from the account",
+       [](auto& in) {
+         in.client = 2;
+         in.payment.subscription = true;
+         in.amountText = QStringLiteral("0.001");
+       },
+       "Сумма к оплате 0.001: нужна сумма не меньше 0.01"},
+      {"a tenth of a kopeck back to the account",
+       [](auto& in) {
+         in.client = 2;
+         in.payment = {true, true, false};
+         in.amountText = QStringLiteral("0.0010");
+       },
+       "Сумма к оплате 0.001: нужна сумма не меньше 0.01"},
       {"short account",
        [](auto& in) {
          in.client = 2;

@@ -230,19 +230,59 @@ TEST_F(BalanceExports, ExchangeFileBytes) {
 TEST_F(BalanceExports, StocktakingFileReadsBack) {
   BalanceList list = select();
   list.setHideZero(true);
-  ASSERT_TRUE(stock::writeStocktakingFile(file("inv.csv"), list).isEmpty());
+  // Eleven fields, none after the last, the regional comma: 3 × 10.555 =
+  // 31.665 gives 31,66, the half to the even kopeck.
+  ASSERT_TRUE(stock::writeStocktakingFile(file("inv.csv"), list, u',').isEmpty());
   QFile written(file("inv.csv"));
   ASSERT_TRUE(written.open(QIODevice::ReadOnly));
   const QList<QByteArray> lines = written.readAll().split('\n');
-  EXPECT_EQ(lines[0], QStringLiteral("1;12;Без группы;3;3;0;10.555;31.66;0;1;3;\r").toUtf8());
-  EXPECT_EQ(lines[1], QStringLiteral("2;14;Минус;-2;0;2;7;-14;0;4;-8;\r").toUtf8());
+  EXPECT_EQ(lines[0], QStringLiteral("1;12;Без группы;3;3;0;10,555;31,66;0;1;3\r").toUtf8());
+  EXPECT_EQ(lines[1], QStringLiteral("2;14;Минус;-2;0;2;7;-14;0;4;-8\r").toUtf8());
 
   const stock::ExchangeFileRead read = stock::readExchangeFile(file("inv.csv"));
   ASSERT_TRUE(read.error.isEmpty()) << read.error.toStdString();
   ASSERT_EQ(read.lines.size(), 4u);
   EXPECT_EQ(read.lines[3].goods, 10);
   EXPECT_EQ(read.lines[3].retailSum, money("884"));
+  EXPECT_EQ(read.lines[3].purchaseSum, money("560"));  // the last field, without its ";"
   EXPECT_EQ(read.lines[2].retailSum, money("26.39"));
+  EXPECT_EQ(read.lines[2].book, money("2.5"));
+}
+
+// Read by any ";" reader, a name with ";" or a line break split the record
+// and pushed the rest of it a column right: each stays one field of one line.
+TEST_F(BalanceExports, NamesStayOneFieldOfOneRecord) {
+  struct Case {
+    const char* name;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"Кофе; молотый", "Кофе_ молотый"},
+      {"Чай\r\nзелёный", "Чай зелёный"},
+      {"Сок \"Добрый\"\n;\n1 л", "Сок \"Добрый\" _ 1 л"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BalanceRow row;
+    row.goods = 10;
+    row.name = QString::fromUtf8(c.name);
+    row.price = money("2");
+    row.cost = money("1");
+    row.balance = money("3");
+    const BalanceList list({row}, BalanceKind::All);
+    const QString name = QString::fromUtf8(c.written);
+
+    const QByteArray exchange = stock::exchangeFileText(list, {}, u',');
+    EXPECT_EQ(exchange, (name + QStringLiteral(";; ;1;2;3;0; ;;\r\n")).toUtf8());
+
+    const QByteArray stocktaking = stock::stocktakingFileText(list, u',');
+    EXPECT_EQ(stocktaking, (QStringLiteral("1;10;") + name + QStringLiteral(";3;3;0;2;6;0;1;3\r\n")).toUtf8());
+    const stock::ExchangeFileRead read = stock::parseExchangeFile(stocktaking, QStringLiteral("inv.csv"));
+    ASSERT_EQ(read.error, QString());
+    ASSERT_EQ(read.lines.size(), 1u);
+    EXPECT_EQ(read.lines[0].name, name);
+    EXPECT_EQ(read.lines[0].purchaseSum, money("3"));
+  }
 }
 
 TEST_F(BalanceExports, SpreadsheetCellsAndXlsx) {
@@ -297,7 +337,7 @@ TEST_F(BalanceExports, ExportsOnAFullDiskKeepTheOlderFile) {
        [&](const QString& path) {
          return stock::writeWholeFile(path, stock::exchangeFileText(list, catalogue, u','));
        }},
-      {"inv.csv", [&](const QString& path) { return stock::writeStocktakingFile(path, list); }},
+      {"inv.csv", [&](const QString& path) { return stock::writeStocktakingFile(path, list, u','); }},
       {"balances.xlsx",
        [&](const QString& path) {
          return stock::writeSpreadsheet(path, stock::spreadsheetTable(list, catalogue, u','));

@@ -21,9 +21,12 @@ QProcess* startDesk(const QString& program, const QStringList& arguments, const 
   return process;
 }
 
-DeskRun finish(QProcess* process) {
+DeskRun finish(QProcess* process, int msecs) {
   DeskRun run;
-  process->waitForFinished(300000);
+  if (!process->waitForFinished(msecs) && process->state() != QProcess::NotRunning) {
+    process->kill();
+    process->waitForFinished(10000);
+  }
   run.status = process->exitStatus();
   run.code = process->exitCode();
   run.lines = QString::fromUtf8(process->readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);

@@ -21,7 +21,9 @@ struct DeskRun {
 // (DERADO7RE_KILL_AT), none when empty. Its errors go to the test's own.
 QProcess* startDesk(const QString& program, const QStringList& arguments, const QString& killAt = QString());
 
-// Waits for the process (five minutes at most), reads its output and deletes it.
-DeskRun finish(QProcess* process);
+// Waits for the process (five minutes, or `msecs`, at most), reads its
+// output and deletes it; one still running then is killed and reports a
+// crash.
+DeskRun finish(QProcess* process, int msecs = 300000);
 
 }  // namespace testsupport

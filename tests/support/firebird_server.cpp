@@ -150,21 +150,24 @@ bool FirebirdServer::configure() {
   const QString engine = engineFolder();
   port_ = freePort();
   const QString security = root + QStringLiteral("/security3.fdb");
-  const QByteArray conf = QStringLiteral(
-                              "RemoteServicePort = %1\n"
-                              "RemoteBindAddress = 127.0.0.1\n"
-                              "ServerMode = Super\n"
-                              "SecurityDatabase = %2\n"
-                              "AuthServer = Srp\n"
-                              "UserManager = Srp\n"
-                              "WireCrypt = Enabled\n"
-                              "UdfAccess = None\n"
-                              "DatabaseAccess = Restrict %3\n"
-                              "IpcName = derado7re_%1\n"
-                              "RemotePipeName = derado7re_%1\n")
-                              .arg(port_)
-                              .arg(security, root + QStringLiteral("/data"))
-                              .toUtf8();
+  const QByteArray conf =
+      QStringLiteral(
+          "RemoteServicePort = %1\n"
+          "RemoteBindAddress = 127.0.0.1\n"
+          "ServerMode = Super\n"
+          "SecurityDatabase = %2\n"
+          "AuthServer = Srp\n"
+          "UserManager = Srp\n"
+          "WireCrypt = Enabled\n"
+          "UdfAccess = None\n"
+          "DatabaseAccess = Restrict %3\n"
+          "IpcName = derado7re_%1\n"
+          "RemotePipeName = derado7re_%1\n")
+          .arg(port_)
+          .arg(security, root + QStringLiteral("/data"))
+          .toUtf8() +
+      (deadlockTimeout_ > 0 ? QByteArray("DeadlockTimeout = ") + QByteArray::number(deadlockTimeout_) + '\n'
+                            : QByteArray());
   QFile::copy(engine + QStringLiteral("/plugins.conf"), root + QStringLiteral("/plugins.conf"));
   if (!writeFile(root + QStringLiteral("/firebird.conf"), conf) ||
       !writeFile(root + QStringLiteral("/databases.conf"), QByteArray())) {

@@ -24,6 +24,10 @@ class FirebirdServer {
   // Starts it; false with `error()` when this machine cannot (no server
   // binary, a configuration refused, no answer within the time).
   bool start();
+  // Before start(): how long a transaction waits for a row before the server
+  // looks for a deadlock (its DeadlockTimeout; 10 s unless set). A test that
+  // must see no deadlock sets it far above its own time.
+  void setDeadlockTimeout(int seconds) { deadlockTimeout_ = seconds; }
   void stop();
   bool running() const;
   const QString& error() const { return error_; }
@@ -52,6 +56,7 @@ class FirebirdServer {
   QTemporaryDir root_;
   std::unique_ptr<QProcess> process_;
   int port_ = 0;
+  int deadlockTimeout_ = 0;
   QString error_;
 };
 

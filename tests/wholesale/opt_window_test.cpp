@@ -5,9 +5,11 @@
 #include "wholesale/ui/opt.h"
 #include "wholesale/ui/opt_lines_model.h"
 #include "wholesale/wholesale_keys.h"
+#include "wholesale/wholesale_saving.h"
 #include "wholesale_fixture.h"
 
 #include <QComboBox>
+#include <QTableView>
 #include <QTest>
 
 namespace wholesaletest {
@@ -78,6 +80,66 @@ TEST_F(OptWindow, DigitsAndEnterAddALineAndTheKeypadPlusPosts) {
   EXPECT_EQ(said.last(), QStringLiteral("Проведено по складу"));
   EXPECT_EQ(window.e_numdoc->text(), QString::number(window.document().opt_doc_id));
   EXPECT_EQ(count(QStringLiteral("TOSTATOK"), QStringLiteral("FCODEDOC = 5 and FKODOB = 2")), 2);
+}
+
+// A refused save or posting keeps every typed line and puts the operator on
+// the line to mend; only a written document gives way to a new one.
+TEST_F(OptWindow, ARefusedSaveKeepsTheLinesOnTheRefusingLine) {
+  services.settings.avtras = true;
+  addGoods(testsupport::GoodsRow(8, QStringLiteral("Соль"), 30), 0);  // no wholesale price
+  db().commit();
+  struct Case {
+    const char* name;
+    std::function<void()> press;
+  };
+  const auto clickLine = [this](int line) {
+    QTableView* grid = window.StringGrid2;
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(window.linesModel()->index(line, ColName)).center());
+  };
+  const Case cases[] = {
+      {"Отложить", [this] { QTest::mouseClick(window.SpeedButton6, Qt::LeftButton); }},
+      {"Провести", [this] { QTest::mouseClick(window.SpeedButton3, Qt::LeftButton); }},
+      {"F5", [this] { press(Qt::Key_F5); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    window.openNewDocument();
+    for (const char* code : {"5", "8", "6"}) {
+      type(QString::fromLatin1(code));
+      press(Qt::Key_Return);
+    }
+    ASSERT_EQ(window.document().rowCount(), 4);
+    clickLine(0);
+    said.clear();
+    handlers.clear();
+    c.press();
+    EXPECT_TRUE(said.contains(QStringLiteral("Строка 2: нулевая оптовая цена"))) << said.join(u'\n').toStdString();
+    EXPECT_EQ(handlers, QStringList());
+    ASSERT_EQ(window.linesModel()->rowCount(), 3);
+    EXPECT_EQ(window.document().cell(2, ColGoods), QStringLiteral("8"));
+    EXPECT_EQ(window.StringGrid2->currentIndex().row(), 1);
+    EXPECT_FALSE(window.document().opt_saved);
+    EXPECT_EQ(count(QStringLiteral("TJOPT")), 0);
+    EXPECT_EQ(count(QStringLiteral("TDDRASCHOD")), 0);
+  }
+
+  // A blank quantity stops the posting on its own line.
+  window.document().setCell(3, ColQuantity, QString());
+  clickLine(0);
+  said.clear();
+  press(Qt::Key_F5);
+  EXPECT_EQ(said, QStringList{wholesale::zeroQuantityText(context, window.document(), 3)});
+  EXPECT_EQ(window.StringGrid2->currentIndex().row(), 2);
+  EXPECT_EQ(window.linesModel()->rowCount(), 3);
+
+  // Mended, the save goes through and the next document follows.
+  window.document().removeLine(3);
+  window.document().removeLine(2);
+  said.clear();
+  QTest::mouseClick(window.SpeedButton6, Qt::LeftButton);
+  EXPECT_EQ(handlers, QStringList{QStringLiteral("Menu_optClick")}) << said.join(u'\n').toStdString();
+  EXPECT_EQ(count(QStringLiteral("TJOPT"), QStringLiteral("FREG1 = 0")), 1);
 }
 
 TEST_F(OptWindow, EntryKeysDoWhatTheirTableSays) {

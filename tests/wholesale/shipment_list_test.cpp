@@ -282,24 +282,26 @@ TEST_F(ShipmentListTest, TheShipmentFileIsReadBackByTheSale) {
   list.vibor2(amount("3.75"), 6);
   list.vibor2(Currency::fromInt(1), 7);
   list.vibor2(Currency::fromInt(1), 7);
-  EXPECT_EQ(shipment::shipmentFileBytes(list.rows()), QByteArray("6;1;3.75;\r\n7;2;2;\r\n"));
-  EXPECT_EQ(shipment::shipmentFileBytes({}), QByteArray());
+  // The quantity with the system's separator, as the list file's layout gives it.
+  EXPECT_EQ(shipment::shipmentFileBytes(list.rows(), u','), QByteArray("6;1;3,75;\r\n7;2;2;\r\n"));
+  EXPECT_EQ(shipment::shipmentFileBytes({}, u','), QByteArray());
 
   QTemporaryDir folder;
   const QString path = folder.path() + QStringLiteral("/list.txo");
-  ASSERT_FALSE(shipment::writeShipmentFile(path, list.rows()));
+  ASSERT_FALSE(shipment::writeShipmentFile(path, list.rows(), u','));
   const std::vector<sale::ShipmentLine> read = sale::readShipmentList(db(), path);
   ASSERT_EQ(read.size(), 2u);
   EXPECT_EQ(read[0].goods, 6);
-  EXPECT_EQ(read[0].quantity, QStringLiteral("3.75"));
+  EXPECT_EQ(read[0].quantity, QStringLiteral("3,75"));
   EXPECT_EQ(read[1].packs, QStringLiteral("2"));
   // Written anew, nothing of the earlier file left.
-  ASSERT_FALSE(shipment::writeShipmentFile(path, {}));
+  ASSERT_FALSE(shipment::writeShipmentFile(path, {}, u','));
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.size(), 0);
   // A folder that is not there: the error, no file.
-  const std::optional<QString> error = shipment::writeShipmentFile(folder.path() + QStringLiteral("/no/list.txo"), {});
+  const std::optional<QString> error =
+      shipment::writeShipmentFile(folder.path() + QStringLiteral("/no/list.txo"), {}, u',');
   ASSERT_TRUE(error);
   EXPECT_TRUE(error->startsWith(QStringLiteral("Файл отгрузки")));
 }
@@ -313,11 +315,12 @@ TEST_F(ShipmentListTest, TheShipmentFileOnAFullDiskKeepsTheOlderList) {
   const QByteArray old = "6;1;3.75;\r\n";
   disk.fillHolding(QStringLiteral("list.txo"), old);
   list.vibor2(Currency::fromInt(2), 7);
-  const std::optional<QString> error = shipment::writeShipmentFile(disk.file(QStringLiteral("list.txo")), list.rows());
+  const std::optional<QString> error =
+      shipment::writeShipmentFile(disk.file(QStringLiteral("list.txo")), list.rows(), u',');
   ASSERT_TRUE(error);
   EXPECT_TRUE(disk.keptOlder(QStringLiteral("list.txo"), *error, old));
   disk.release();
-  ASSERT_FALSE(shipment::writeShipmentFile(disk.file(QStringLiteral("list.txo")), list.rows()));
+  ASSERT_FALSE(shipment::writeShipmentFile(disk.file(QStringLiteral("list.txo")), list.rows(), u','));
   EXPECT_EQ(disk.read(QStringLiteral("list.txo")), QByteArray("7;1;2;\r\n"));
 }
 

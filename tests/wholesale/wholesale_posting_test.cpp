@@ -77,7 +77,7 @@ TEST_F(WholesalePostingTest, BadDocumentsAreRefusedAndNothingIsWritten) {
   };
   const Case cases[] = {
       {"zero quantity", [](WholesaleDocument& d) { d.setCell(1, ColQuantity, QStringLiteral("0")); },
-       context.mess(3, 42)},
+       QStringLiteral("Строка 1: ") + context.mess(3, 42) + QStringLiteral(" (товар 5 «Чай чёрный»)")},
       {"negative quantity", [](WholesaleDocument& d) { d.setCell(2, ColQuantity, QStringLiteral("-1")); },
        QStringLiteral("Строка 2: отрицательное количество (возврат задаётся видом документа)")},
       {"unreadable quantity", [](WholesaleDocument& d) { d.setCell(1, ColQuantity, QStringLiteral("1x")); },
@@ -103,6 +103,29 @@ TEST_F(WholesalePostingTest, BadDocumentsAreRefusedAndNothingIsWritten) {
   }
   EXPECT_EQ(count(QStringLiteral("TJOPT")), 0);
   EXPECT_EQ(count(QStringLiteral("TDDRASCHOD")), 0);
+}
+
+TEST_F(WholesalePostingTest, ALineOfQuantityZeroIsRefusedWithItsLineAndNothingIsWritten) {
+  addLine(5, QStringLiteral("1"));
+  const QString refusal = QStringLiteral("Строка 2: ") + context.mess(3, 42) + QStringLiteral(" (товар 6 «Сахар»)");
+  // The button's own check sees "0" and a blank; the save's sees every zero.
+  for (const QString& zero : {QStringLiteral("0"), QString(), QStringLiteral("0.000"), QStringLiteral("0,0")}) {
+    SCOPED_TRACE(zero.toStdString());
+    document.setCell(2, ColQuantity, zero);
+    document.currentRow = 3;
+    said.clear();
+    EXPECT_EQ(postButton(context, document).status, PostingStatus::NotStarted);
+    ASSERT_FALSE(said.isEmpty());
+    EXPECT_EQ(said.last(), refusal);
+    EXPECT_EQ(document.currentRow, 2);
+    EXPECT_FALSE(document.opt_posted);
+  }
+  EXPECT_EQ(count(QStringLiteral("TJOPT")), 0);
+  EXPECT_EQ(count(QStringLiteral("TDDRASCHOD")), 0);
+  EXPECT_EQ(count(QStringLiteral("TOSTATOK"), QStringLiteral("FCODEDOC = 5")), 0);
+  document.setCell(2, ColQuantity, QStringLiteral("1"));
+  ASSERT_EQ(postButton(context, document).status, PostingStatus::Posted) << said.join(u'\n').toStdString();
+  EXPECT_EQ(count(QStringLiteral("TOSTATOK"), QStringLiteral("FCODEDOC = 5")), 3);
 }
 
 TEST_F(WholesalePostingTest, AFailureAtEachStepLeavesTheDocumentUnposted) {

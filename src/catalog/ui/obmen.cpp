@@ -93,7 +93,7 @@ void Tf_obmen::inform(const QString& text) {
 
 void Tf_obmen::openFromGoodsList(const QPoint& topLeft) {
   StringGrid1->setRowCount(0);
-  rows_.clear();
+  fileName_.clear();
   SpeedButton9->setEnabled(false);
   move(topLeft);
   show();
@@ -115,30 +115,29 @@ void Tf_obmen::MyLoadStringGrid2(const QString& fileName) {
 
 void Tf_obmen::MyLoadStringGrid(const QString& fileName) {
   StringGrid1->setRowCount(0);
-  rows_.clear();
+  fileName_.clear();
+  lines_ = 0;
   SpeedButton9->setEnabled(false);
-  QFile file(fileName);
-  if (!file.open(QIODevice::ReadOnly)) {
-    inform(QStringLiteral("Файл %1 не открывается: %2").arg(QDir::toNativeSeparators(fileName), file.errorString()));
-    return;
-  }
-  const CatalogFileRead read =
-      readCatalogCsv(file.readAll(), RadioGroup1->itemIndex() == 0 ? CsvEncoding::Utf8 : CsvEncoding::Ansi,
-                     QFileInfo(fileName).fileName());
+  encoding_ = RadioGroup1->itemIndex() == 0 ? CsvEncoding::Utf8 : CsvEncoding::Ansi;
+  // The whole file is checked line by line, but only its head is kept for the preview: a shop's catalogue of a
+  // million lines would not fit in memory as grid cells.
+  const CatalogFileRead read = readCatalogFile(fileName, encoding_, kPreviewRows);
   if (!read.error.isEmpty()) {
     inform(read.error);
     return;
   }
-  rows_ = read.rows;
   fileName_ = QFileInfo(fileName).absoluteFilePath();
+  lines_ = read.lines;
   StringGrid1->setUpdatesEnabled(false);
-  StringGrid1->setRowCount(static_cast<int>(rows_.size()));
-  for (int row = 0; row < static_cast<int>(rows_.size()); ++row)
+  StringGrid1->setRowCount(static_cast<int>(read.rows.size()));
+  for (int row = 0; row < static_cast<int>(read.rows.size()); ++row)
     for (int column = 0; column < kImportColumns; ++column)
-      StringGrid1->setItem(row, column, new QTableWidgetItem(rows_[static_cast<std::size_t>(row)].value(column)));
+      StringGrid1->setItem(row, column, new QTableWidgetItem(read.rows[static_cast<std::size_t>(row)].value(column)));
   StringGrid1->setUpdatesEnabled(true);
   SpeedButton9->setEnabled(true);
-  inform(QStringLiteral("Загружен csv файл"));
+  inform(read.lines > kPreviewRows
+             ? QStringLiteral("Загружен csv файл (строк: %1, показаны первые %2)").arg(read.lines).arg(kPreviewRows)
+             : QStringLiteral("Загружен csv файл"));
 }
 
 void Tf_obmen::dropPending() {
@@ -163,21 +162,24 @@ void Tf_obmen::showGoods() {
 }
 
 void Tf_obmen::SpeedButton9Click() {
-  if (rows_.empty()) return;
+  if (fileName_.isEmpty()) return;
   // A second import starts over: what the first left pending goes.
   dropPending();
   const int warehouse = hooks.goodsListWarehouse ? hooks.goodsListWarehouse() : services_.settings.sklad.toInt();
-  QProgressDialog progress(QStringLiteral("Загрузка номенклатуры…"), QString(), 0, static_cast<int>(rows_.size()),
-                           this);
+  QProgressDialog progress(QStringLiteral("Загрузка номенклатуры… Отмена не оставит в базе ничего из файла."),
+                           QStringLiteral("Отмена"), 0, 1000, this);
   progress.setWindowModality(Qt::WindowModal);
   progress.setMinimumDuration(500);
   try {
     importDb_ = std::make_unique<shell::Db>();
     importDb_->open(services_.db().params());
     unit_ = std::make_unique<shell::PostingUnit>(*importDb_);
-    import_ = importCatalogRows(*importDb_, rows_, warehouse, [&progress](int done, int) {
-      progress.setValue(done);
+    // The file is read again as it is imported, a line at a time.
+    import_ = importCatalogFile(*importDb_, fileName_, encoding_, warehouse, [&](qint64 done, qint64 total) {
+      if (hooks.importProgress && !hooks.importProgress(done, total)) progress.cancel();
+      progress.setValue(total > 0 ? static_cast<int>(done * 1000 / total) : 0);
       QApplication::processEvents();
+      return !progress.wasCanceled();
     });
   } catch (const shell::DbError& error) {
     dropPending();

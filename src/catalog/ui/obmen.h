@@ -26,6 +26,8 @@ struct ObmenHooks {
   std::function<void()> refreshGoodsList;   // the menu's "Товары"
   std::function<QString()> chooseFile;      // OpenDialog2; empty when cancelled
   std::function<void(const QString& text)> inform;
+  // Told the import's progress (lines done of the file's lines); false stops it as the cancel button does.
+  std::function<bool(qint64 done, qint64 total)> importProgress;
 };
 
 class Tf_obmen : public shell::FormBase {
@@ -57,6 +59,8 @@ class Tf_obmen : public shell::FormBase {
   void SpeedButton4Click();
 
   bool hasPendingRows() const { return unit_ != nullptr; }
+  // The preview shows at most this many lines of the file; the import takes them all.
+  static constexpr int kPreviewRows = 1000;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -67,8 +71,9 @@ class Tf_obmen : public shell::FormBase {
   void inform(const QString& text);
 
   shell::ShellServices& services_;
-  std::vector<QStringList> rows_;
-  QString fileName_;
+  QString fileName_;  // the file read whole without a fault; empty until then
+  CsvEncoding encoding_ = CsvEncoding::Ansi;
+  qint64 lines_ = 0;
   std::unique_ptr<shell::Db> importDb_;
   std::unique_ptr<shell::PostingUnit> unit_;
   CatalogImport import_;

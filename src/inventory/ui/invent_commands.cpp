@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QTableView>
 
 namespace stock {
@@ -21,6 +22,11 @@ namespace {
 // The title of the window's own report, whatever its template says.
 const QString kSummaryTitle = QStringLiteral("Накладная");
 const QString kSummaryTemplate = QStringLiteral("forms\\ost_invent.lrf");
+
+// The regional decimal separator, unless the settings name the program's own.
+QChar decimalSeparator(const shell::Settings& settings) {
+  return settings.mydelimitter.isNull() ? QLocale().decimalPoint().front() : settings.mydelimitter;
+}
 
 // The lines as the report's SQL_invs reads them.
 reports::DataSource linesSource(const StocktakingDocument& document) {
@@ -176,7 +182,7 @@ void Tf_invent::SpeedButton2Click() {
   }
   if (path.isEmpty()) return;
   if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".CSV");
-  const QString error = writeExchangeFile(path, document_.lines);
+  const QString error = writeExchangeFile(path, document_.lines, decimalSeparator(services_.settings));
   tell(error.isEmpty() ? QStringLiteral("Выгружено в ") + path : error);
 }
 

@@ -293,6 +293,8 @@ void Tf_pereocenka::SpeedButton3Click() {
     case RepricingStatus::Failed:
     case RepricingStatus::Refused:
       setPrintButtons(false);
+      // The grid keeps the list, on the line the refusal named.
+      if (result.line > 0) StringGrid1->setCurrentIndex(model_->index(result.line - 1, RepricingCode));
       break;
     case RepricingStatus::Nothing:
     case RepricingStatus::PostedBefore:

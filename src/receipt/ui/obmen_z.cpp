@@ -5,6 +5,7 @@
 #include "shell/program_folder.h"
 #include "shell/whole_file.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -12,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QProgressDialog>
 #include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QTableWidget>
@@ -175,14 +177,8 @@ void Tf_obmen_z::setRows(const PurchaseRows& rows) {
 
 void Tf_obmen_z::Readcsv1(const QString& fileName) {
   clearGrid();
-  QFile file(fileName);
-  if (!file.open(QIODevice::ReadOnly)) {
-    StringGrid1->setRowCount(0);
-    inform(QStringLiteral("Файл %1 не открывается: %2").arg(QDir::toNativeSeparators(fileName), file.errorString()));
-    return;
-  }
-  const PurchaseCsvRead read =
-      readPurchaseCsv(file.readAll(), QFileInfo(fileName).fileName(), services_.messages.mess(33, 6));
+  // Read a line at a time; a file beyond what a shop imports is refused before a line is read.
+  const PurchaseCsvRead read = readPurchaseFile(fileName, services_.messages.mess(33, 6));
   setRows(read.rows);
   if (!read.error.isEmpty()) {
     inform(read.error);
@@ -250,7 +246,18 @@ void Tf_obmen_z::SpeedButton3Click() {
   options.group = chosenGroup();
   options.mess1 = services_.messages.mess(33, 1);
   const QString fileRead = fileName_;
+  QProgressDialog progress(QStringLiteral("Загрузка в закупку… Отмена не оставит в базе и в закупке ничего из файла."),
+                           QStringLiteral("Отмена"), 0, 1000, this);
+  progress.setWindowModality(Qt::WindowModal);
+  progress.setMinimumDuration(500);
+  options.progress = [&](qint64 done, qint64 total) {
+    if (hooks.importProgress && !hooks.importProgress(done, total)) progress.cancel();
+    progress.setValue(total > 0 ? static_cast<int>(done * 1000 / total) : 0);
+    QCoreApplication::processEvents();
+    return !progress.wasCanceled();
+  };
   const PurchaseImport result = importPurchase(services_.db(), grid, options, *document);
+  progress.reset();
   if (!result.ok) {
     if (result.needsGroup) {
       // The dispatcher opens the window without the group list.

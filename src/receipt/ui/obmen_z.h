@@ -22,6 +22,8 @@ struct ObmenZHooks {
   std::function<void()> showReceipt;             // FormClose: Tf_prichod to the front
   std::function<QString(bool save)> chooseFile;  // OpenDialog2 / SaveDialog1; empty when cancelled
   std::function<void(const QString& text)> inform;
+  // Told the import's progress (rows done of all); false stops it as the cancel button does.
+  std::function<bool(qint64 done, qint64 total)> importProgress;
 };
 
 class Tf_obmen_z : public shell::FormBase {

@@ -261,6 +261,8 @@ class Tf_prichod : public shell::FormBase {
   void openPicker(std::optional<int> group);
   void restartScanner();
   void postDocument();
+  // After a refused save or posting: the grid on the line the refusal named.
+  void showRefusingLine();
   void showStoredWarehouse(int warehouse);
   void showLineClick(const LineClick& click);
   bool editorKeyPress(QObject* editor, const QKeyEvent* key);

@@ -26,7 +26,10 @@ void Tf_prichod::SpeedButton6Click() {
   const bool stored = document_.doc_saved;
   const SaveOutcome outcome = stored ? ReSavePrichod(context_, document_) : SavePrichod(context_, document_);
   showDocument();
-  if (outcome.status != SaveStatus::Saved) return;
+  if (outcome.status != SaveStatus::Saved) {
+    showRefusingLine();
+    return;
+  }
   if (!stored) tell(context_.mess(8));
   hide();
   if (QWidget* main = neighbours_.mainWindow ? neighbours_.mainWindow() : nullptr) main->activateWindow();
@@ -88,8 +91,14 @@ void Tf_prichod::postDocument() {
     result = ProvedPrichod(context_, document_, hooks);
   }
   showDocument();
+  if (!document_.doc_posted) showRefusingLine();
   if (neighbours_.hideAfterPosting) neighbours_.hideAfterPosting();
   if (isVisible() && !document_.doc_posted) Edit2->setFocus();
+}
+
+void Tf_prichod::showRefusingLine() {
+  if (document_.currentRow >= 1 && document_.currentRow < document_.rowCount())
+    StringGrid2->selectRow(document_.currentRow - 1);
 }
 
 }  // namespace receipt

@@ -110,7 +110,7 @@ void Tf_ost::MenuItem12Click() {
   SaveDialog1->setInitialDir(services_.settings.changfolder);
   const QString path = pickFile(SaveDialog1);
   if (path.isEmpty()) return;
-  const QString error = writeStocktakingFile(path, SQLot_ost_->list());
+  const QString error = writeStocktakingFile(path, SQLot_ost_->list(), separator());
   inform(error.isEmpty() ? kExportedText + path : error);
 }
 

@@ -157,12 +157,15 @@ void Tf_opt::SpeedButton5Click() {
 }
 
 void Tf_opt::SpeedButton6Click() {
+  SaveStatus status = SaveStatus::Failed;
   try {
-    deferDocument(context_, document_);
+    status = deferDocument(context_, document_);
   } catch (const shell::DbError& error) {
     tell(error.text());
   }
-  if (services_.settings.avtras && neighbours_.runHandler) {
+  // A refused or failed save leaves the document as typed, on the line to mend;
+  // only a written one gives way to a new document.
+  if (status == SaveStatus::Saved && services_.settings.avtras && neighbours_.runHandler) {
     document_.clearLines();
     neighbours_.runHandler(QStringLiteral("Menu_optClick"));
   }

@@ -6,6 +6,8 @@
 #include "shell/db.h"
 #include "wholesale/ui/otgruz.h"
 
+#include <QLocale>
+
 namespace shipment {
 
 namespace {
@@ -124,7 +126,7 @@ bool Tf_otgruz::SpeedButton5Click() {
 }
 
 bool Tf_otgruz::writeFile(const QString& path) {
-  if (const std::optional<QString> error = writeShipmentFile(path, list_->rows())) {
+  if (const std::optional<QString> error = writeShipmentFile(path, list_->rows(), QLocale().decimalPoint().front())) {
     tell(*error);
     return false;
   }
