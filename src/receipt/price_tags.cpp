@@ -76,6 +76,13 @@ QString placeholders(int count) {
   return marks.join(QLatin1Char(','));
 }
 
+QString withoutTrailingBlanks(QString text) {
+  qsizetype size = text.size();
+  while (size > 0 && text[size - 1] == QLatin1Char(' ')) --size;
+  text.truncate(size);
+  return text;
+}
+
 }  // namespace
 
 PriceParts splitPrice(double price, QChar decimalPoint) {
@@ -120,7 +127,7 @@ QStringList documentItems(shell::Db& db, const QString& number, DocumentOpener o
                                        "where ") +
                             live + QStringLiteral(" and b.FNUMDOC = ? order by a.FID"),
                         {number});
-  while (shell::Db::next(q)) items << selectionItem(q.value(0).toString().trimmed(), q.value(1).toString());
+  while (shell::Db::next(q)) items << selectionItem(q.value(0).toString().trimmed(), q.value(1).toString().trimmed());
   return items;
 }
 
@@ -130,7 +137,7 @@ QStringList nameItems(shell::Db& db, const QString& prefix) {
   // STARTING WITH: "%" and "_" typed in the name are letters, not patterns.
   QSqlQuery q = db.exec(
       QStringLiteral("select FKOD, FDESCR from TNOMENKL where FDESCR starting with ? order by FDESCR"), {prefix});
-  while (shell::Db::next(q)) items << selectionItem(q.value(0).toString().trimmed(), q.value(1).toString());
+  while (shell::Db::next(q)) items << selectionItem(q.value(0).toString().trimmed(), q.value(1).toString().trimmed());
   return items;
 }
 
@@ -145,16 +152,24 @@ QStringList codeItems(shell::Db& db, const QString& code) {
 
 QStringList barcodeItems(shell::Db& db, const QString& barcode) {
   if (barcode.isEmpty() || barcode.size() > kBarcodeLength) return {};
-  QSqlQuery q = db.exec(QStringLiteral("select first 1 FKOD, FDESCR from TNOMENKL where FSHKOD = ?"), {barcode});
-  if (shell::Db::next(q)) return {selectionItem(q.value(0).toString().trimmed(), q.value(1).toString())};
-  const QVariant owner = db.scalar(QStringLiteral("select first 1 FKOD from TSHKOD where FSHKOD = ?"), {barcode});
-  if (!owner.isValid()) return {};
-  bool ok = false;
-  const int key = owner.toString().trimmed().toInt(&ok);
-  if (!ok) return {};
-  QSqlQuery goods = db.exec(QStringLiteral("select FKOD, FDESCR from TNOMENKL where FID = ?"), {key});
-  if (!shell::Db::next(goods)) return {};
-  return {selectionItem(goods.value(0).toString().trimmed(), goods.value(1).toString())};
+  // Deleted goods get no tags: a code they still hold is passed over, as
+  // the sale's barcode look-up passes it over.
+  QSqlQuery q =
+      db.exec(QStringLiteral("select first 1 FKOD, FDESCR from TNOMENKL where FSHKOD = ? and FUD <> 1"), {barcode});
+  if (shell::Db::next(q)) return {selectionItem(q.value(0).toString().trimmed(), q.value(1).toString().trimmed())};
+  QList<int> owners;
+  QSqlQuery codes = db.exec(QStringLiteral("select FKOD from TSHKOD where FSHKOD = ? order by FID"), {barcode});
+  while (shell::Db::next(codes)) {
+    bool ok = false;
+    const int key = codes.value(0).toString().trimmed().toInt(&ok);
+    if (ok) owners << key;
+  }
+  for (const int key : owners) {
+    QSqlQuery goods = db.exec(QStringLiteral("select FKOD, FDESCR from TNOMENKL where FID = ? and FUD <> 1"), {key});
+    if (shell::Db::next(goods))
+      return {selectionItem(goods.value(0).toString().trimmed(), goods.value(1).toString().trimmed())};
+  }
+  return {};
 }
 
 QString ScanBuffer::feed(QChar character) {
@@ -360,7 +375,9 @@ PriceTagRow PriceTagList::goodsRow(const QSqlQuery& q, bool assortment, const QS
   const auto put = [&](int column, QVariant value) { values[count++] = {column, std::move(value)}; };
   for (GoodsColumn column : {GFid, GKod, GGroup, GIzm, GKolup, GStrana, GComment, GCenar, GCenaz})
     put(slot[column], q.value(column));
-  put(slot[GDescr], q.value(GDescr).toString().replace(QLatin1Char('_'), QLatin1Char(' ')));
+  // The name without the blanks that pad the stored column: a tag centres
+  // or wraps the name it prints.
+  put(slot[GDescr], withoutTrailingBlanks(q.value(GDescr).toString().replace(QLatin1Char('_'), QLatin1Char(' '))));
   put(slot[GIzgot], q.value(GIzgot).toString().trimmed());
   put(slot[GShkod], barcode ? *barcode : q.value(GShkod).toString());
   put(slot[GShkod2], barcode ? *barcode : q.value(GShkod2).toString().trimmed());

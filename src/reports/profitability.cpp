@@ -28,9 +28,9 @@ QString movementFilterTail(const ProfitFilter& filter, QVariantList* values) {
     tail += QStringLiteral(" and b.FPFIRM = ?");
     *values << filter.firm.trimmed();
   }
-  if (filter.warehouse != 0) {
+  if (filter.warehouse) {
     tail += QStringLiteral(" and b.FSKLAD = ?");
-    *values << filter.warehouse;
+    *values << *filter.warehouse;
   }
   return tail;
 }

@@ -32,8 +32,10 @@ std::vector<ProfitGoods> profitGoodsList(shell::Db& db, const catalog::GoodsList
 // The documents read: the period, and the own firm and warehouse when chosen.
 struct ProfitFilter {
   Period period;
-  QString firm;       // FPFIRM; empty reads every firm
-  int warehouse = 0;  // FSKLAD of the journal; 0 reads every warehouse
+  QString firm;  // FPFIRM; empty reads every firm
+  // FSKLAD of the journal; none reads every warehouse. Key 0 is a warehouse
+  // like any other (the only one of a new database).
+  std::optional<int> warehouse{};
   // FGROUP of the goods: a group's list reads its own lines, not the whole
   // period's; none reads every goods item.
   std::optional<int> group{};

@@ -144,10 +144,10 @@ bool LineAdder::confirmRepeat(int row, Routine routine) {
   return true;
 }
 
-AddResult LineAdder::raiseLine(int row, Currency qty) {
+AddResult LineAdder::raiseLine(int row, Currency qty, Raise raise) {
+  const bool byQuantity = raise == Raise::ByQuantity || measuredUnit(document.cell(row, ColUnit));
   const std::optional<Currency> raised =
-      document.amount(row, ColQuantity)
-          .checkedSum(measuredUnit(document.cell(row, ColUnit)) ? qty : Currency::fromInt(1));
+      document.amount(row, ColQuantity).checkedSum(byQuantity ? qty : Currency::fromInt(1));
   if (!raised || !figuresFit(row, *raised, document.amount(row, ColPrice))) return {AddOutcome::Refused, row};
   const Currency quantity = *raised;
   if (context.settings().upak) document.setAmount(row, ColPacks, document.amount(row, ColPacks) + Currency::fromInt(1));
@@ -317,7 +317,9 @@ AddResult LineAdder::vibor_ex(Currency qty, const QString& id, const QString& pr
   }
   if (const int row = matchingLine(QString::number(goods->FID))) {
     if (!confirmRepeat(row, Routine::Ex)) return {AddOutcome::Unchanged, row};
-    return raiseLine(row, qty);
+    // The log gives each line's whole quantity: two logged lines of the
+    // same goods make one line of both quantities, not the first plus one.
+    return raiseLine(row, qty, Raise::ByQuantity);
   }
   if (!checksBeforeNewLine(*goods, Routine::Ex)) return {AddOutcome::Refused, 0};
   QString reason;

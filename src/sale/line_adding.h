@@ -152,7 +152,10 @@ class LineAdder {
   std::optional<catalog::GoodsRecord> liveGoods(const QString& id, std::optional<int>* key);
   int matchingLine(const QString& id) const;
   bool confirmRepeat(int row, Routine routine);
-  AddResult raiseLine(int row, Currency qty);
+  // A scan raises a line of pieces by one and a measured one by qty; a
+  // rebuilt sale raises every line by the quantity its log gives.
+  enum class Raise { ByScan, ByQuantity };
+  AddResult raiseLine(int row, Currency qty, Raise raise = Raise::ByScan);
   bool checksBeforeNewLine(const catalog::GoodsRecord& goods, Routine routine);
   int newLine(const catalog::GoodsRecord& goods);
   QString askMarking();

@@ -2,7 +2,6 @@
 
 #include <ibase.h>
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QStringList>
 #include <QThread>
 
@@ -62,44 +61,39 @@ class ServiceSession {
     ISC_STATUS_ARRAY status{};
     if (isc_service_start(status, &handle_, nullptr, static_cast<unsigned short>(request.size()), request.constData()))
       throw DbError(what, {}, statusText(status));
-    // Read the verbose output line by line until the service has finished.
-    const char query[] = {isc_info_svc_line};
+    // The verbose output is read to its end, line by line: a service whose
+    // output is not read stops and waits for its reader. An empty answer
+    // comes while the service is busy (a loaded machine) as well as after
+    // its end, so it only ends the reading once the service has said it has
+    // stopped and the lines it left are read. The output also ends a moment
+    // before the action does: a restore brings the new database on line
+    // after its last line, and a connection made in that moment found it
+    // shut down.
+    const char lineQuery[] = {isc_info_svc_line};
+    const char runningQuery[] = {isc_info_svc_running};
     char buffer[8192];
+    bool stopped = false;
     for (;;) {
-      if (isc_service_query(status, &handle_, nullptr, 0, nullptr, sizeof query, query, sizeof buffer, buffer))
+      if (isc_service_query(status, &handle_, nullptr, 0, nullptr, sizeof lineQuery, lineQuery, sizeof buffer, buffer))
         throw DbError(what, {}, statusText(status));
-      if (buffer[0] != isc_info_svc_line) break;
-      const int length = isc_vax_integer(buffer + 1, 2);
-      if (length == 0) break;
-      if (progress) progress(QString::fromUtf8(buffer + 3, length));
+      const int length = buffer[0] == isc_info_svc_line ? isc_vax_integer(buffer + 1, 2) : 0;
+      if (length > 0) {
+        if (progress) progress(QString::fromUtf8(buffer + 3, length));
+        continue;
+      }
+      if (stopped) break;
+      if (isc_service_query(status, &handle_, nullptr, 0, nullptr, sizeof runningQuery, runningQuery, sizeof buffer,
+                            buffer))
+        throw DbError(what, {}, statusText(status));
+      stopped = buffer[0] != isc_info_svc_running || isc_vax_integer(buffer + 1, 4) == 0;
+      if (!stopped) QThread::msleep(2);
     }
     // A failed action leaves its error for the next query of the session.
-    const char check[] = {isc_info_svc_line};
-    if (isc_service_query(status, &handle_, nullptr, 0, nullptr, sizeof check, check, sizeof buffer, buffer))
+    if (isc_service_query(status, &handle_, nullptr, 0, nullptr, sizeof lineQuery, lineQuery, sizeof buffer, buffer))
       throw DbError(what, {}, statusText(status));
-    waitUntilStopped(what);
   }
 
  private:
-  // The output ends a moment before the action does: a restore brings the
-  // new database on line after its last line, and a connection made in that
-  // moment found the database shut down. Asked until it has stopped.
-  void waitUntilStopped(const QString& what) {
-    const char query[] = {isc_info_svc_running};
-    char buffer[16];
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < kLongestStopMs) {
-      ISC_STATUS_ARRAY status{};
-      if (isc_service_query(status, &handle_, nullptr, 0, nullptr, sizeof query, query, sizeof buffer, buffer))
-        throw DbError(what, {}, statusText(status));
-      if (buffer[0] != isc_info_svc_running || isc_vax_integer(buffer + 1, 4) == 0) return;
-      QThread::msleep(2);
-    }
-  }
-
-  static constexpr qint64 kLongestStopMs = 60'000;
-
   isc_svc_handle handle_ = 0;
 };
 

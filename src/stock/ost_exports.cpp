@@ -12,7 +12,9 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QSqlQuery>
+#include <array>
 #include <cerrno>
+#include <optional>
 
 namespace stock {
 
@@ -23,6 +25,22 @@ const CatalogueFacts kNoFacts;
 // Price × balance to the kopeck, halves to the even one, from the exact product.
 Currency value2(Currency price, Currency balance) {
   return price.checkedProduct(balance, 2, shell::Rounding::HalfEven).value_or(Currency());
+}
+
+// The sheet's columns that hold numbers (the price, the tax rate, the
+// balance), each with the format it is shown in: a spreadsheet sums and
+// sorts them. Barcodes, articles, names, flags and the goods code stay
+// text, so no leading zero or long code turns into a number.
+struct NumberColumn {
+  int column;
+  const char* format;  // none: the sheet's general format
+};
+constexpr NumberColumn kNumberColumns[] = {{3, "0.00#"}, {7, "0"}, {10, nullptr}};
+
+// A number column's text as the sheet's number; none when it is not one.
+std::optional<double> sheetNumber(const QString& text) {
+  const std::optional<Currency> value = Currency::parse(text);
+  return value ? std::optional<double>(value->toDouble()) : std::nullopt;
 }
 
 }  // namespace
@@ -154,11 +172,29 @@ QString writeSpreadsheet(const QString& path, const std::vector<QStringList>& ta
   bool done = workbook != nullptr;
   lxw_worksheet* sheet = done ? workbook_add_worksheet(workbook, "Export") : nullptr;
   done = done && sheet != nullptr;
+  std::array<std::optional<lxw_format*>, 16> numberFormats{};
+  for (const NumberColumn& number : kNumberColumns) {
+    lxw_format* format = nullptr;
+    if (done && number.format) {
+      format = workbook_add_format(workbook);
+      done = format != nullptr;
+      if (done) format_set_num_format(format, number.format);
+    }
+    numberFormats.at(static_cast<size_t>(number.column)) = format;
+  }
   for (size_t r = 0; done && r < table.size(); ++r)
     for (int c = 0; done && c < table[r].size(); ++c) {
-      if (table[r][c].isEmpty()) continue;
-      done = worksheet_write_string(sheet, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c),
-                                    table[r][c].toUtf8().constData(), nullptr) == LXW_NO_ERROR;
+      const QString& text = table[r][c];
+      if (text.isEmpty()) continue;
+      const auto row = static_cast<lxw_row_t>(r);
+      const auto column = static_cast<lxw_col_t>(c);
+      // The title row is text in every column.
+      const std::optional<lxw_format*> format = r > 0 && static_cast<size_t>(c) < numberFormats.size()
+                                                    ? numberFormats.at(static_cast<size_t>(c))
+                                                    : std::nullopt;
+      const std::optional<double> number = format ? sheetNumber(text) : std::nullopt;
+      done = (number ? worksheet_write_number(sheet, row, column, *number, *format)
+                     : worksheet_write_string(sheet, row, column, text.toUtf8().constData(), nullptr)) == LXW_NO_ERROR;
     }
   if (workbook) done = workbook_close(workbook) == LXW_NO_ERROR && done;
   if (!done) {

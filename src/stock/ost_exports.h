@@ -43,8 +43,10 @@ QString writeStocktakingFile(const QString& path, const BalanceList& list, QChar
 
 // The spreadsheet table: the header row and one row per row shown, 11 columns.
 std::vector<QStringList> spreadsheetTable(const BalanceList& list, const Catalogue& catalogue, QChar decimalSeparator);
-// The table as an .xlsx, sheet "Export", every cell text. Empty on success,
-// else the message; the file is replaced only when the whole sheet is written.
+// The table as an .xlsx, sheet "Export": the price, the tax rate and the
+// balance below the title row as numbers in their columns' formats, every
+// other cell text. Empty on success, else the message; the file is replaced
+// only when the whole sheet is written.
 QString writeSpreadsheet(const QString& path, const std::vector<QStringList>& table);
 
 // A text file replaced whole or not at all. Empty on success, else the message.

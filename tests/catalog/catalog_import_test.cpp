@@ -3,6 +3,7 @@
 #include "catalog/catalog_csv.h"
 #include "catalog/import_file.h"
 #include "catalog/ui/obmen.h"
+#include "catalog/ui/spr_nom.h"
 #include "shell/posting_unit.h"
 #include "shell/shell_services.h"
 #include "support/test_database.h"
@@ -311,6 +312,23 @@ TEST_F(ObmenWindow, RowsWaitUnseenUntilCommittedAndCloseDropsThem) {
   EXPECT_EQ(told_.last(), services_.messages.mess(33, 2));
   EXPECT_FALSE(QFile::exists(today_));
   EXPECT_GE(db().scalar("select gen_id(GEN_TNOMENKL_ID, 0) from rdb$database").toInt(), 11);
+}
+
+// The goods list open beside the import shows the imported group once the
+// import is committed, without being closed and opened again.
+TEST_F(ObmenWindow, TheOpenGoodsListShowsTheImportedGroup) {
+  services_.settings.sklad = QStringLiteral("4");
+  catalog::Tf_spr_nom list({}, services_);
+  list.openFromMenu(7, QPoint(0, 0));
+  ASSERT_LT(list.groups().rowOfFid(15), 0);
+  window_.hooks.refreshGoodsList = [&] { list.openFromMenu(7, QPoint(0, 0)); };
+  window_.MyLoadStringGrid2(today_);
+  window_.SpeedButton9->click();
+  ASSERT_TRUE(window_.SpeedButton4->isEnabled()) << told_.join(u'|').toStdString();
+  window_.SpeedButton4->click();
+  EXPECT_GE(list.groups().rowOfFid(15), 0);
+  EXPECT_EQ(told_.last(), services_.messages.mess(33, 2));
+  list.close();
 }
 
 // The window and its close button stay on a 1280-pixel screen.

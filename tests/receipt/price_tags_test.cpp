@@ -137,8 +137,12 @@ TEST_F(PriceTags, SelectionLoadersListTheirGoods) {
   };
   const Case cases[] = {
       {"group", pricetags::groupItems(db(), 3), {"6  Кофе", "8  Старый", "5  Чай_черный"}},
-      {"receipt", pricetags::documentItems(db(), "77", pricetags::DocumentOpener::Receipt), {"5", "5", "6", "8"}},
-      {"posting", pricetags::documentItems(db(), "77", pricetags::DocumentOpener::Posting), {"5", "5", "6"}},
+      {"receipt",
+       pricetags::documentItems(db(), "77", pricetags::DocumentOpener::Receipt),
+       {"5  Чай_черный", "5  Чай_черный", "6  Кофе", "8  Старый"}},
+      {"posting",
+       pricetags::documentItems(db(), "77", pricetags::DocumentOpener::Posting),
+       {"5  Чай_черный", "5  Чай_черный", "6  Кофе"}},
       {"quote in number", pricetags::documentItems(db(), "77' or ''='", pricetags::DocumentOpener::Selection), {}},
       {"short quote in number", pricetags::documentItems(db(), "7'7", pricetags::DocumentOpener::Selection), {}},
       {"number longer than any",
@@ -149,19 +153,27 @@ TEST_F(PriceTags, SelectionLoadersListTheirGoods) {
       {"name pattern is text", pricetags::nameItems(db(), QStringLiteral("%")), {}},
       {"code", pricetags::codeItems(db(), QStringLiteral(" 6 ")), {"6  Кофе"}},
       {"code with letters", pricetags::codeItems(db(), QStringLiteral("6x")), {}},
-      {"main barcode", pricetags::barcodeItems(db(), QStringLiteral("4600000000028")), {"5"}},
-      {"extra barcode", pricetags::barcodeItems(db(), QStringLiteral("2000000000022")), {"6"}},
-      {"extra with a quote", pricetags::barcodeItems(db(), QStringLiteral("it's")), {"5"}},
+      {"main barcode", pricetags::barcodeItems(db(), QStringLiteral("4600000000028")), {"5  Чай_черный"}},
+      {"extra barcode", pricetags::barcodeItems(db(), QStringLiteral("2000000000022")), {"6  Кофе"}},
+      {"extra with a quote", pricetags::barcodeItems(db(), QStringLiteral("it's")), {"5  Чай_черный"}},
       {"unknown", pricetags::barcodeItems(db(), QStringLiteral("999'9")), {}},
   };
-  for (const Case& c : cases) {
-    QStringList got;
-    for (const QString& item : c.items) {
-      // Document loaders give names as stored: compare the keys there.
-      got << (c.expected.value(0).contains(QLatin1Char(' ')) ? item.trimmed() : item.section(QLatin1Char(' '), 0, 0));
-    }
-    EXPECT_EQ(got, c.expected) << c.what;
-  }
+  // Every loader gives the names without the blanks that pad the stored column.
+  for (const Case& c : cases) EXPECT_EQ(c.items, c.expected) << c.what;
+}
+
+// Deleted goods get no tag by a barcode they still hold, main or extra; a
+// code they share with live goods finds the live ones.
+TEST_F(PriceTags, BarcodeLookUpPassesOverDeletedGoods) {
+  testsupport::addGoods(db(), GoodsRow(9, QStringLiteral("Снятый"), 10).withBarcode(QStringLiteral("4600000000035")));
+  db().exec(QStringLiteral("update TNOMENKL set FUD = 1 where FID = 9"));
+  db().exec(QStringLiteral("insert into TSHKOD (FID, FKOD, FSHKOD) values (10, '9', '2000000000046')"));
+  db().exec(QStringLiteral("insert into TSHKOD (FID, FKOD, FSHKOD) values (11, '9', '2000000000053')"));
+  db().exec(QStringLiteral("insert into TSHKOD (FID, FKOD, FSHKOD) values (12, '6', '2000000000053')"));
+  db().exec(QStringLiteral("insert into TSHKOD (FID, FKOD, FSHKOD) values (13, '6', '4600000000035')"));
+  EXPECT_EQ(pricetags::barcodeItems(db(), QStringLiteral("2000000000046")), QStringList());
+  EXPECT_EQ(pricetags::barcodeItems(db(), QStringLiteral("2000000000053")), QStringList{QStringLiteral("6  Кофе")});
+  EXPECT_EQ(pricetags::barcodeItems(db(), QStringLiteral("4600000000035")), QStringList{QStringLiteral("6  Кофе")});
 }
 
 TEST_F(PriceTags, CheckedGoodsBecomeOneRowEach) {
@@ -171,7 +183,7 @@ TEST_F(PriceTags, CheckedGoodsBecomeOneRowEach) {
   EXPECT_FALSE(result.failed);
   EXPECT_EQ(result.messages, QStringList{QStringLiteral("!!! Price = 0 ?!!! - Сахар 50%")});
   const auto& tea = list.rows()[0];
-  EXPECT_EQ(tea.name().trimmed(), QStringLiteral("Чай черный"));
+  EXPECT_EQ(tea.name(), QStringLiteral("Чай черный"));  // without the column's padding
   EXPECT_EQ(tea.value("FDATAV").toString(), QStringLiteral("125"));
   EXPECT_EQ(tea.value("FSROK").toString(), QStringLiteral("50"));
   EXPECT_EQ(tea.value("FSHKOD").toString().trimmed(), QStringLiteral("4600000000028"));

@@ -341,7 +341,7 @@ TEST_F(PurchaseReports, ProfitRowsOverPostedPurchasesAndSales) {
   turnovertest::addSale(db(), sale(9, 10, 0, 1, kDay.addDays(7)));
   turnovertest::addReceipt(db(), sale(1, 10, 1));
 
-  const reports::ProfitFilter filter{kPeriod, QString(), 0};
+  const reports::ProfitFilter filter{kPeriod, QString(), std::nullopt};
   const reports::GoodsMovement one = reports::goodsMovement(db(), 7, filter);
   const reports::ProfitRow row = reports::profitRow(goods, one);
   // Sr 52, Sz 30, price × Qs 50.
@@ -361,7 +361,7 @@ TEST_F(PurchaseReports, ProfitRowsOverPostedPurchasesAndSales) {
     d.lines[0].goods = 8;
     return d;
   }());
-  const auto group = reports::goodsMovements(db(), {kPeriod, QString(), 0, 3});
+  const auto group = reports::goodsMovements(db(), {kPeriod, QString(), std::nullopt, 3});
   EXPECT_EQ(group.keys(), QList<int>{7});
   EXPECT_EQ(reports::profitRow(goods, group.value(7)).cells, row.cells);
   catalog::GoodsListQuery groupList;
@@ -375,11 +375,37 @@ TEST_F(PurchaseReports, ProfitRowsOverPostedPurchasesAndSales) {
   EXPECT_EQ(none.cells[6], QStringLiteral("0"));
   // Another warehouse or firm reads nothing.
   EXPECT_FALSE(reports::goodsMovement(db(), 7, {kPeriod, QString(), 2}).sold.has_value());
-  EXPECT_FALSE(reports::goodsMovement(db(), 7, {kPeriod, QStringLiteral("F9"), 0}).bought.has_value());
+  EXPECT_FALSE(reports::goodsMovement(db(), 7, {kPeriod, QStringLiteral("F9"), std::nullopt}).bought.has_value());
   EXPECT_TRUE(reports::goodsMovement(db(), 7, {kPeriod, QStringLiteral("F1"), 1}).bought.has_value());
 
   EXPECT_EQ(reports::profitCsvLines({{QStringLiteral("a;b"), QStringLiteral("c")}}),
             QStringList{QStringLiteral("\"a;b\";c")});
+}
+
+// Warehouse 0 is the only warehouse of a new database: chosen, it reads its
+// own documents, not every warehouse's.
+TEST_F(PurchaseReports, ProfitOfWarehouseZeroReadsThatWarehouseAlone) {
+  auto sale = [](int warehouse, double quantity) {
+    DocumentRow d;
+    d.date = kDay;
+    d.warehouse = warehouse;
+    d.lines = {LineRow{7, quantity, 6, 10, 0, QStringLiteral("X7")}};
+    return d;
+  };
+  turnovertest::addSale(db(), sale(0, 2));
+  turnovertest::addSale(db(), sale(1, 5));
+  turnovertest::addReceipt(db(), sale(1, 9));
+  struct Case {
+    std::optional<int> warehouse;
+    std::optional<double> sold;
+    std::optional<double> bought;
+  };
+  for (const Case& c : {Case{0, 2, std::nullopt}, Case{1, 5, 9}, Case{std::nullopt, 7, 9}}) {
+    const reports::GoodsMovement m = reports::goodsMovement(db(), 7, {kPeriod, QString(), c.warehouse});
+    EXPECT_EQ(m.sold, c.sold) << c.warehouse.value_or(-1);
+    EXPECT_EQ(m.bought, c.bought) << c.warehouse.value_or(-1);
+    EXPECT_EQ(reports::goodsMovements(db(), {kPeriod, QString(), c.warehouse}).value(7).sold, c.sold);
+  }
 }
 
 TEST_F(PurchaseReports, ProfitGoodsListKeepsThePickersOrder) {

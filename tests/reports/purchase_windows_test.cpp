@@ -231,6 +231,40 @@ TEST_F(PurchaseWindows, RepricingBothWaysAndItsPrint) {
   EXPECT_EQ(window.Label3->text(), QStringLiteral("0-0=0"));
 }
 
+TEST_F(PurchaseWindows, ProfitabilityOpensWithItsTitlesAndReadsWarehouseZeroAlone) {
+  shell::Db& db = database.db();
+  for (const int warehouse : {0, 1}) {
+    DocumentRow sale = purchaseDocument(kPurchaseDay, 12, 0, QStringLiteral("P1"), 1);
+    sale.warehouse = warehouse;
+    sale.lines[0].quantity = warehouse == 0 ? 2 : 5;
+    turnovertest::addSale(db, sale);
+  }
+  db.commit();
+  services.session.rights = 5;
+  services.settings.sklad = QStringLiteral("0");
+  reports::Tf_pribyl window(environment, services);
+  window.openFromMenu(QPoint(0, 0));
+  const QStringList titles{QStringLiteral("Товар"),
+                           QStringLiteral("код"),
+                           QStringLiteral("Цена з. "),
+                           QStringLiteral("Цена р."),
+                           QStringLiteral("Закуплено(кол=сумм)"),
+                           QStringLiteral("Продано (кол=сумм)"),
+                           QStringLiteral("Полученная прибыль"),
+                           QStringLiteral("Ожидаемая прибыль"),
+                           QStringLiteral("Недобор"),
+                           QStringLiteral("Списано"),
+                           QString(),
+                           QString()};
+  for (int c = 0; c < titles.size(); ++c) EXPECT_EQ(window.cellText(0, c), titles[c]) << c;
+  window.DateEdit1->setDate(kPurchaseDay);
+  window.DateEdit2->setDate(kPurchaseDay);
+  window.setFirm(QStringLiteral("F1"));  // the documents' own firm
+  window.Stroka(1);
+  ASSERT_EQ(window.rowsWritten(), 1);
+  EXPECT_EQ(window.cellText(1, 5), QStringLiteral("2=30"));  // warehouse 0's sale alone
+}
+
 TEST_F(PurchaseWindows, ProfitabilityRowsFromThePickerGrowPastTheFirstFifty) {
   shell::Db& db = database.db();
   for (int g = 2; g <= 61; ++g)

@@ -45,5 +45,17 @@ TEST_F(ScanFixture, SalesOfOneAndThreeLinesAndAReturnComeBackIntoOneSale) {
   EXPECT_TRUE(logged.items.back().isReturn);
 }
 
+// Goods logged in two sales come back as one line holding both quantities.
+TEST_F(ScanFixture, GoodsLoggedTwiceComeBackWithBothQuantities) {
+  services.settings.nomess = true;
+  const admin::LoggedSale logged =
+      admin::readLoggedSale({postedLine({{5, "3", "90"}}, false), postedLine({{5, "2", "90"}}, false)});
+  ASSERT_TRUE(logged.error.isEmpty()) << logged.error.toStdString();
+  for (const admin::LoggedSaleItem& item : logged.items) adder.vibor_ex(item.quantity, item.goodsKey, item.price);
+  ASSERT_EQ(document.rowCount(), 2);
+  EXPECT_EQ(document.cell(1, sale::ColQuantity), QStringLiteral("5"));
+  EXPECT_EQ(document.cell(1, sale::ColSum), QStringLiteral("450"));
+}
+
 }  // namespace
 }  // namespace saletest

@@ -211,10 +211,11 @@ TEST_F(ScanFixture, ViborExKeepsTheGivenPriceAndRaisesARepeatedLine) {
   adder.vibor_ex(Currency::fromInt(2), QStringLiteral("5"), QStringLiteral("90"));
   EXPECT_EQ(document.cell(1, ColPrice), QStringLiteral("90"));
   EXPECT_EQ(document.cell(1, ColSum), QStringLiteral("180"));
-  // pieces grow by one, weighed goods by the quantity given
+  // A rebuilt sale's line grows by the logged quantity, pieces and weighed goods alike.
   EXPECT_EQ(adder.vibor_ex(Currency::fromInt(2), QStringLiteral("5"), QStringLiteral("90")).outcome,
             AddOutcome::Raised);
-  EXPECT_EQ(document.cell(1, ColQuantity), QStringLiteral("3"));
+  EXPECT_EQ(document.cell(1, ColQuantity), QStringLiteral("4"));
+  EXPECT_EQ(document.cell(1, ColSum), QStringLiteral("360"));
   adder.vibor_ex(Currency::fromUnits(2500), QStringLiteral("10"), QStringLiteral("480"));
   adder.vibor_ex(Currency::fromUnits(2500), QStringLiteral("10"), QStringLiteral("480"));
   EXPECT_EQ(document.cell(2, ColQuantity), QStringLiteral("0.5"));

@@ -12,12 +12,15 @@
 
 #include <gtest/gtest.h>
 #include <QBuffer>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QImage>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <optional>
 
 namespace saletest {
@@ -165,9 +168,12 @@ class CustomerDisplay : public testing::Test {
   int backToSale = 0;
 };
 
+const QRect kPrimary(0, 0, 1280, 1024);
+const QList<QRect> kTwoScreens{kPrimary, QRect(1280, 0, 1024, 768)};
+
 TEST_F(CustomerDisplay, LaysOutRightOfThePrimaryScreenEmptiedAndShown) {
   pokup.showSale(document(2), QStringLiteral("99"));
-  pokup.layOut(settings, 1280);
+  pokup.layOut(settings, kPrimary, kTwoScreens);
 
   EXPECT_EQ(pokup.pos(), QPoint(1280, 0));
   EXPECT_EQ(pokup.size(), QSize(1024, 700));
@@ -181,6 +187,47 @@ TEST_F(CustomerDisplay, LaysOutRightOfThePrimaryScreenEmptiedAndShown) {
   EXPECT_TRUE(pokup.e_sum_r->text().isEmpty());
   EXPECT_TRUE(pokup.isVisible());
   EXPECT_EQ(backToSale, 1);
+}
+
+// The display opens on the monitor right of the primary screen; a desk
+// without one shows it inside the screens it has.
+TEST(CustomerDisplayPlace, OpensOnAScreenTheDeskHas) {
+  struct Case {
+    const char* desk;
+    QRect primary;
+    QList<QRect> screens;
+    QSize size;
+    QPoint expected;
+  };
+  const Case cases[] = {
+      {"second monitor on the right", kPrimary, kTwoScreens, {800, 600}, {1280, 0}},
+      {"second monitor lower on the right", kPrimary, {kPrimary, QRect(1280, 0, 800, 600)}, {800, 600}, {1280, 0}},
+      {"second monitor on the left", kPrimary, {QRect(-1024, 0, 1024, 768), kPrimary}, {800, 600}, {-1024, 0}},
+      {"second monitor above", kPrimary, {kPrimary, QRect(0, -768, 1024, 768)}, {800, 600}, {0, -768}},
+      {"one screen", kPrimary, {kPrimary}, {800, 600}, {480, 0}},
+      {"one screen narrower than the display", QRect(0, 0, 640, 480), {QRect(0, 0, 640, 480)}, {800, 600}, {0, 0}},
+      {"one screen not at the origin", QRect(100, 50, 1280, 1024), {QRect(100, 50, 1280, 1024)}, {800, 600}, {580, 50}},
+  };
+  for (const Case& c : cases) {
+    const QPoint at = sale::customerDisplayOrigin(c.primary, c.screens, c.size);
+    EXPECT_EQ(at, c.expected) << c.desk;
+    EXPECT_TRUE(std::any_of(c.screens.cbegin(), c.screens.cend(), [&](const QRect& screen) {
+      return screen.contains(at);
+    })) << c.desk;
+  }
+}
+
+// The sale window's own call reads the desk's screens: the offscreen desk has one.
+TEST_F(CustomerDisplay, OnADeskWithOneScreenOpensWithinIt) {
+  ASSERT_EQ(QGuiApplication::screens().size(), 1);
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  settings.w_pokup = std::min(400, screen.width());
+  settings.h_pokup = std::min(300, screen.height());
+  pokup.layOut(settings);
+  const QRect shown = pokup.frameGeometry();
+  EXPECT_TRUE(screen.contains(shown)) << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height()
+                                      << " on " << screen.width() << "x" << screen.height();
+  EXPECT_TRUE(pokup.isVisible());
 }
 
 struct PictureCase {
@@ -198,7 +245,7 @@ TEST_P(CustomerPicture, IsShownWhenReadableAndNeverStopsTheSale) {
   if (c.file) {
     ASSERT_TRUE(folder.write(QStringLiteral("reklama.png"), *c.file));
   }
-  pokup.layOut(settings, 1280);
+  pokup.layOut(settings, kPrimary, kTwoScreens);
   EXPECT_EQ(pokup.Image1->hasPicture(), c.shown);
   EXPECT_TRUE(pokup.isVisible());
   EXPECT_EQ(backToSale, 1);

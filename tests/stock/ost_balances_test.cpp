@@ -15,8 +15,10 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <functional>
 
 namespace {
@@ -285,6 +287,34 @@ TEST_F(BalanceExports, NamesStayOneFieldOfOneRecord) {
   }
 }
 
+// A sheet's cell as a reader sees it: a number (<v> without a type) or a
+// text (inline or shared string), with its style index.
+struct SheetCell {
+  bool number = false;
+  QString value;
+  QString style;
+};
+
+QHash<QString, SheetCell> sheetCells(const QString& xml) {
+  QHash<QString, SheetCell> cells;
+  QXmlStreamReader reader(xml);
+  QString ref;
+  while (!reader.atEnd()) {
+    reader.readNext();
+    if (!reader.isStartElement()) continue;
+    if (reader.name() == u"c") {
+      ref = reader.attributes().value(QStringLiteral("r")).toString();
+      const QString type = reader.attributes().value(QStringLiteral("t")).toString();
+      SheetCell& cell = cells[ref];
+      cell.number = type.isEmpty() || type == u"n";
+      cell.style = reader.attributes().value(QStringLiteral("s")).toString();
+    } else if (reader.name() == u"v" || reader.name() == u"t") {
+      cells[ref].value = reader.readElementText();
+    }
+  }
+  return cells;
+}
+
 TEST_F(BalanceExports, SpreadsheetCellsAndXlsx) {
   shell::Db& db = base.db();
   db.exec(QStringLiteral("insert into TSHKOD (FID, FKOD, FSHKOD) values (1, '10', '11')"));
@@ -311,10 +341,29 @@ TEST_F(BalanceExports, SpreadsheetCellsAndXlsx) {
     return QString::fromUtf8(process.readAllStandardOutput());
   };
   EXPECT_TRUE(unzip("xl/workbook.xml").contains(QStringLiteral("name=\"Export\"")));
-  const QString cells = unzip("xl/worksheets/sheet1.xml");
-  for (const char* text : {"Штрихкод", "Налоговая ставка", "4601,11,12", "Чай зелёный", "2,5"})
-    EXPECT_TRUE(cells.contains(QString::fromUtf8(text))) << text;
-  EXPECT_TRUE(cells.contains(QStringLiteral("<c r=\"K6\" t=\"inlineStr\"><is><t>8</t></is></c>")));
+  // Prices, the tax rate and balances are numbers a spreadsheet sums; codes
+  // and names stay text, the title row too.
+  const QHash<QString, SheetCell> cells = sheetCells(unzip("xl/worksheets/sheet1.xml"));
+  struct Expected {
+    const char* cell;
+    bool number;
+    const char* value;
+  };
+  const Expected expected[] = {
+      {"A1", false, "Штрихкод"},   {"D1", false, "Цена"},   {"K1", false, ""},
+      {"A6", false, "4601,11,12"}, {"B6", false, "ART-10"}, {"C6", false, "Чай зелёный"},
+      {"D6", true, "110.5"},       {"H6", true, "0"},       {"I6", false, "10"},
+      {"K6", true, "8"},           {"D5", true, "10.555"},  {"E5", false, "1"},
+      {"K5", true, "2.5"},         {"J3", false, "1"},      {"A5", false, "21"},
+  };
+  for (const Expected& e : expected) {
+    const SheetCell cell = cells.value(QString::fromLatin1(e.cell));
+    EXPECT_EQ(cell.number, e.number) << e.cell;
+    EXPECT_EQ(cell.value, QString::fromUtf8(e.value)) << e.cell;
+  }
+  // The price column shows its kopecks.
+  EXPECT_FALSE(cells.value(QStringLiteral("D6")).style.isEmpty());
+  EXPECT_TRUE(unzip("xl/styles.xml").contains(QStringLiteral("formatCode=\"0.00#\"")));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary left";
 
   const QString failed = stock::writeSpreadsheet(dir.filePath(QStringLiteral("no/such.xlsx")), table);

@@ -7,6 +7,9 @@
 #include "wholesale_fixture.h"
 
 #include <QAbstractItemModel>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QStyle>
 #include <QTableView>
 
 namespace wholesaletest {
@@ -69,6 +72,24 @@ TEST_F(OptJournalWindow, ListsTheSumsAndOpensAPostedShipment) {
   EXPECT_TRUE(window.document().opt_posted);
   EXPECT_EQ(window.linesModel()->rowCount(), 2);
   EXPECT_EQ(window.e_sum_opt->text(), QStringLiteral("440"));
+}
+
+// Every title of the journal reads whole, the last one too, before and after a listing.
+TEST_F(OptJournalWindow, JournalTitlesReadWhole) {
+  window.resize(900, 600);
+  window.show();
+  QHeaderView* header = window.DBGrid4->horizontalHeader();
+  const QFontMetrics metrics(header->font());
+  const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+  for (const bool listed : {false, true}) {
+    if (listed) list(0);
+    for (int column = 0; column < window.journalModel()->columnCount(); ++column) {
+      if (window.DBGrid4->isColumnHidden(column)) continue;
+      const QString title = window.journalModel()->headerData(column, Qt::Horizontal).toString();
+      EXPECT_GE(window.DBGrid4->columnWidth(column), metrics.horizontalAdvance(title) + margins)
+          << title.toStdString() << (listed ? " listed" : " at start");
+    }
+  }
 }
 
 TEST_F(OptJournalWindow, RepricingPostsPickedRowsAndRefusesABadPrice) {

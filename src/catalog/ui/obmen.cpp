@@ -213,6 +213,18 @@ void Tf_obmen::SpeedButton4Click() {
   const QString today = shell::withSlash(shell::dialogStartFolder(services_.settings.yafolder)) +
                         todaysCatalogFileName(QDate::currentDate(), services_.settings.id_mag);
   if (QFileInfo(today).absoluteFilePath() == fileName_) QFile::remove(today);
+  // The import wrote through its own connection: the program's transaction
+  // still reads the snapshot it began with, so the goods list reopened in it
+  // would miss the new groups and goods. It ends here when nothing of a
+  // posting is pending in it.
+  shell::Db& db = services_.db();
+  if (db.inTransaction() && db.openPostingUnits() == 0) {
+    try {
+      db.commit();
+    } catch (const shell::DbError& error) {
+      inform(error.text());
+    }
+  }
   if (hooks.refreshGoodsList) hooks.refreshGoodsList();
   services_.logs.WriteLog(shell::logTimeStamp(), QStringLiteral("Загружено изменение номенклатуры"));
   inform(services_.messages.mess(33, 2));

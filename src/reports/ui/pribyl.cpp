@@ -145,7 +145,15 @@ void Tf_pribyl::openFromMenu(QPoint mainTopLeft) {
   DateEdit2->setDate(QDate::currentDate());
   move(mainTopLeft + QPoint(0, 35));
   setFirm(services_.settings.firm);
-  setWarehouse(services_.settings.sklad.trimmed().toInt());
+  // An unset warehouse reads every warehouse; key 0 is the first one itself.
+  bool numbered = false;
+  const int sklad = services_.settings.sklad.trimmed().toInt(&numbered);
+  if (numbered) {
+    setWarehouse(sklad);
+  } else {
+    warehouse_.reset();
+    DBEdit2->clear();
+  }
   services_.session.goodsPickerMode = 2;
   show();
   raise();

@@ -95,7 +95,7 @@ class Tf_pribyl : public shell::FormBase {
   int nextRow_ = 0;
   shell::Currency totals_[3];
   QString firm_;
-  int warehouse_ = 0;
+  std::optional<int> warehouse_;
   catalog::PostCallers::Registration caller_;
 };
 

@@ -4,9 +4,12 @@
 #include "sale/ui/desk_window_parts.h"
 #include "shell/program_folder.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QScreen>
 #include <QTableWidget>
+#include <algorithm>
 #include <array>
 
 namespace sale {
@@ -81,16 +84,37 @@ void Tf_pokup::arrange(int width, int height) {
   Panel1->setGeometry(0, height - Panel1->height(), partWidth, Panel1->height());
 }
 
-void Tf_pokup::layOut(const shell::Settings& settings) { layOut(settings, primaryScreenWidth()); }
+QPoint customerDisplayOrigin(const QRect& primary, const QList<QRect>& screens, const QSize& size) {
+  const QPoint beside(primary.x() + primary.width(), primary.y());
+  const QRect* other = nullptr;
+  for (const QRect& screen : screens) {
+    if (screen == primary) continue;
+    if (screen.contains(beside)) return beside;
+    if (!other) other = &screen;
+  }
+  if (other) return other->topLeft();
+  return {std::max(primary.left(), primary.x() + primary.width() - size.width()), primary.top()};
+}
 
-void Tf_pokup::layOut(const shell::Settings& settings, int screenWidth) {
-  move(screenWidth, 0);
+void Tf_pokup::layOut(const shell::Settings& settings) {
+  const QScreen* primary = QGuiApplication::primaryScreen();
+  QList<QRect> screens;
+  for (const QScreen* screen : QGuiApplication::screens()) screens << screen->geometry();
+  layOut(settings, primary ? primary->geometry() : QRect(), screens);
+}
+
+void Tf_pokup::layOut(const shell::Settings& settings, const QRect& primary, const QList<QRect>& screens) {
   resize(settings.w_pokup, settings.h_pokup);
   arrange(settings.w_pokup, settings.h_pokup);
+  move(customerDisplayOrigin(primary, screens, frameGeometry().size()));
   StringGrid2->setRowCount(0);
   StringGrid2->verticalHeader()->setDefaultSectionSize(settings.sefont1 + 5);
   e_sum_r->clear();
   show();
+  // The window's frame is known once it is shown: on one screen its right
+  // edge is placed with it.
+  if (const QPoint framed = customerDisplayOrigin(primary, screens, frameGeometry().size()); framed != pos())
+    move(framed);
   Image1->load(shell::resolveProgramPath(settings.freclama));
   if (backToSale) backToSale();
 }
