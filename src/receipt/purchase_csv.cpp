@@ -135,11 +135,21 @@ PurchaseCsvRead readPurchaseCsv(const QByteArray& bytes, const QString& fileName
   return read;
 }
 
-PurchaseCsvRead readPurchaseFile(const QString& path, const QString& mess6) {
+PurchaseCsvRead readPurchaseFile(const QString& path, const QString& mess6, qint64 maxLines) {
   PurchaseCsvRead read;
   const QString fileName = QFileInfo(path).fileName();
-  if (const QString refusal = catalog::importFileRefusal(path, fileName); !refusal.isEmpty()) {
+  qint64 lines = 0;
+  if (const QString refusal = catalog::importFileRefusal(path, fileName, &lines); !refusal.isEmpty()) {
     read.error = refusal;
+    return read;
+  }
+  if (lines > maxLines) {
+    read.error = QStringLiteral(
+                     "Файл %1 слишком велик для загрузки в закупку: %2 строк, одна закупка принимает не "
+                     "больше %3. Ничего не загружено.")
+                     .arg(fileName)
+                     .arg(lines)
+                     .arg(maxLines);
     return read;
   }
   catalog::ImportLineReader reader(path);

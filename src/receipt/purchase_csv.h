@@ -49,8 +49,11 @@ struct PurchaseCsvRead {
 // error begins with.
 PurchaseCsvRead readPurchaseCsv(const QByteArray& bytes, const QString& fileName, const QString& mess6);
 // The same for a file on disk, read line by line; a file over
-// catalog::importFileLimits() is refused before a line is read.
-PurchaseCsvRead readPurchaseFile(const QString& path, const QString& mess6);
+// catalog::importFileLimits(), or of more lines than one purchase receipt
+// holds (`maxLines`), is refused before a line is read: every line stays in
+// the window and the receipt, so their number bounds the memory.
+inline constexpr qint64 kPurchaseFileMaxLines = 50'000;
+PurchaseCsvRead readPurchaseFile(const QString& path, const QString& mess6, qint64 maxLines = kPurchaseFileMaxLines);
 
 // Savecsv1: each row's twelve cells trimmed, a ";" inside a cell written
 // "^", a run of line breaks or other control characters but the tab one

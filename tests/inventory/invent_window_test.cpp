@@ -132,6 +132,23 @@ TEST_F(InventWindow, FillScanTypeWeighAndPost) {
   EXPECT_EQ(said, QStringList{stock::kPostedBeforeText});
 }
 
+// A count beyond the limit refuses the save: the lines stay as typed and
+// the operator is put on the refused one.
+TEST_F(InventWindow, ARefusedSaveKeepsTheLinesOnTheRefusedOne) {
+  window->SpeedButton5Click();
+  ASSERT_EQ(window->linesModel()->rowCount(), 3);
+  const int coffeeRow = window->document().findGoods(kCoffee);
+  window->document().lines[static_cast<std::size_t>(coffeeRow)].counted = money("100000");
+  window->DBGrid1->setCurrentIndex(window->linesModel()->index((coffeeRow + 1) % 3, stock::ColName));
+  said.clear();
+  window->SpeedButton6Click();
+  EXPECT_FALSE(said.isEmpty());
+  EXPECT_TRUE(said.join(u'|').contains(stock::kNotSavedText)) << said.join(u'|').toStdString();
+  EXPECT_EQ(window->linesModel()->rowCount(), 3);
+  EXPECT_EQ(window->DBGrid1->currentIndex().row(), coffeeRow);
+  EXPECT_EQ(rows(QStringLiteral("select count(*) from TINV")), "0");
+}
+
 TEST_F(InventWindow, SummaryPrintsTheLinesInTheWindow) {
   window->SpeedButton5Click();
   reports::PreparedReport prepared;

@@ -302,6 +302,11 @@ TEST(PurchaseCsvRead, AFileBeyondTheLimitIsRefusedUpFront) {
   const receipt::PurchaseCsvRead read = receipt::readPurchaseFile(path, kMess6);
   EXPECT_EQ(read.error, "");
   EXPECT_EQ(read.rows.size(), 3U);
+  // More lines than one receipt takes.
+  const receipt::PurchaseCsvRead tooLong = receipt::readPurchaseFile(path, kMess6, 2);
+  EXPECT_TRUE(tooLong.rows.empty());
+  EXPECT_TRUE(tooLong.error.contains(QStringLiteral("одна закупка принимает не больше 2")))
+      << tooLong.error.toStdString();
 }
 
 TEST_F(PurchaseCsv, MissingGoodsWithoutAGroupAskForOneAndWriteNothing) {

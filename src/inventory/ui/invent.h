@@ -145,7 +145,8 @@ class Tf_invent : public shell::FormBase {
   void buildLayout();
   void showHeader();
   void showTotals(bool visible);
-  void editsMade();  // saving and posting wait for "Итого" again
+  void editsMade();            // saving and posting wait for "Итого" again
+  void selectLineOverLimit();  // after a refused save or posting
   void addGroups();
   std::optional<std::vector<int>> groupFilter() const;
   void counted(const CountOutcome& outcome, const QString& code);

@@ -99,10 +99,11 @@ void Tf_invent::SpeedButton4Click() {
 }
 
 void Tf_invent::SpeedButton6Click() {
-  SaveInv(context(), document_);
+  const StocktakingOutcome outcome = SaveInv(context(), document_);
   model_->valuesChanged();
   showHeader();
   editsMade();
+  if (outcome == StocktakingOutcome::Refused) selectLineOverLimit();
 }
 
 void Tf_invent::SpeedButton3Click() {
@@ -113,6 +114,13 @@ void Tf_invent::SpeedButton3Click() {
   model_->valuesChanged();
   showHeader();
   editsMade();
+  if (outcome == StocktakingOutcome::Refused) selectLineOverLimit();
+}
+
+void Tf_invent::selectLineOverLimit() {
+  // A refusal for a count beyond the limit: the operator is put on that line.
+  const int over = document_.firstLineOverLimit();
+  if (over >= 0) DBGrid1->setCurrentIndex(model_->index(over, ColCounted));
 }
 
 void Tf_invent::SpeedButton10Click() {
