@@ -1,5 +1,7 @@
 #include "fiscal/first_family_driver.h"
 
+#include "fiscal/driver_answers.h"
+
 namespace fiscal {
 
 namespace {
@@ -101,68 +103,27 @@ FirstFamilyDriver::FirstFamilyDriver(Devices& devices, const QString& progId)
 }
 
 int FirstFamilyDriver::codeOf(RegisterRefusal refusal) {
-  switch (refusal) {
-    case RegisterRefusal::None:
-      return 0;
-    case RegisterRefusal::NoLink:
-      return kNoLink;
-    case RegisterRefusal::WrongPassword:
-      return kWrongPassword;
-    case RegisterRefusal::ShiftExpired:
-      return kShiftExpired;
-    case RegisterRefusal::ShiftClosed:
-      return kShiftClosed;
-    case RegisterRefusal::ShiftAlreadyOpen:
-      return kShiftAlreadyOpen;
-    case RegisterRefusal::ReceiptOpen:
-      return kReceiptOpen;
-    case RegisterRefusal::ReceiptClosed:
-      return kReceiptClosed;
-    case RegisterRefusal::EmptyReceipt:
-      return kEmptyReceipt;
-    case RegisterRefusal::PaymentShort:
-      return kPaymentShort;
-    case RegisterRefusal::NoPaper:
-      return kNoPaper;
-    case RegisterRefusal::WrongKind:
-      return kWrongMode;
-    case RegisterRefusal::BadAmount:
-      return kBadAmount;
-  }
-  return kNoLink;
+  // The code for each refusal, in the order RegisterRefusal declares them.
+  return resultCodeOf({0, kNoLink, kWrongPassword, kShiftExpired, kShiftClosed, kShiftAlreadyOpen, kReceiptOpen,
+                       kReceiptClosed, kEmptyReceipt, kPaymentShort, kNoPaper, kWrongMode, kBadAmount},
+                      refusal);
 }
 
 QString FirstFamilyDriver::textOf(int code) {
-  switch (code) {
-    case 0:
-      return QStringLiteral("Ошибок нет");
-    case kNoLink:
-      return QStringLiteral("Нет связи");
-    case kShiftClosed:
-      return QStringLiteral("Смена закрыта - операция невозможна");
-    case kBadAmount:
-      return QStringLiteral("Неверная цена, количество или сумма позиции");
-    case kPaymentShort:
-      return QStringLiteral("Сумма всех видов оплаты меньше итога чека");
-    case kReceiptOpen:
-      return QStringLiteral("Открыт чек - операция невозможна");
-    case kShiftExpired:
-      return QStringLiteral("Смена превысила 24 часа");
-    case kWrongPassword:
-      return QStringLiteral("Неверный пароль");
-    case kReceiptClosed:
-      return QStringLiteral("Чек закрыт - операция невозможна");
-    case kShiftAlreadyOpen:
-      return QStringLiteral("Смена открыта - операция невозможна");
-    case kNoPaper:
-      return QStringLiteral("Нет чековой ленты");
-    case kEmptyReceipt:
-      return QStringLiteral("В чеке нет позиций - операция невозможна");
-    case kWrongMode:
-      return QStringLiteral("Команда не поддерживается в данном режиме");
-    default:
-      return QStringLiteral("Ошибка устройства %1").arg(code);
-  }
+  return resultTextOf({{0, u"Ошибок нет"},
+                       {kNoLink, u"Нет связи"},
+                       {kShiftClosed, u"Смена закрыта - операция невозможна"},
+                       {kBadAmount, u"Неверная цена, количество или сумма позиции"},
+                       {kPaymentShort, u"Сумма всех видов оплаты меньше итога чека"},
+                       {kReceiptOpen, u"Открыт чек - операция невозможна"},
+                       {kShiftExpired, u"Смена превысила 24 часа"},
+                       {kWrongPassword, u"Неверный пароль"},
+                       {kReceiptClosed, u"Чек закрыт - операция невозможна"},
+                       {kShiftAlreadyOpen, u"Смена открыта - операция невозможна"},
+                       {kNoPaper, u"Нет чековой ленты"},
+                       {kEmptyReceipt, u"В чеке нет позиций - операция невозможна"},
+                       {kWrongMode, u"Команда не поддерживается в данном режиме"}},
+                      code);
 }
 
 QVariant FirstFamilyDriver::readProperty(const QString& name) {

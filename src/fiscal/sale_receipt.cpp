@@ -9,9 +9,9 @@ namespace {
 
 using shell::Currency;
 
-const QString kShiftNotOpen = QStringLiteral("Не открыта кассовая смена на ККМ.");
+const QString kSaleShiftNotOpen = QStringLiteral("Не открыта кассовая смена на ККМ.");
 const QString kNoErrors = QStringLiteral("Ошибок нет");
-const QString kPrintError = QStringLiteral("Ошибка печати чека.");
+const QString kSalePrintError = QStringLiteral("Ошибка печати чека.");
 
 QVariant money(Currency amount) { return amount.toDouble(); }
 
@@ -26,7 +26,7 @@ void hidePaperWarning(FiscalContext& context) {
 // Cancels what a failed receipt left open on the register, so that the next
 // receipt does not carry its lines; a register that cannot even do this has
 // already given its reason.
-void cancelQuietly(DeviceObject& driver, const QString& member) {
+void cancelOnRegisterQuietly(DeviceObject& driver, const QString& member) {
   try {
     driver.call(member);
   } catch (const std::exception&) {
@@ -95,7 +95,7 @@ int firstFamily105Items(FiscalContext& context, DeviceObject& drv, const SaleRec
   drv.set(QStringLiteral("TaxType"), s.num_sno);
   const int code = drv.call(QStringLiteral("FNCloseCheckEx")).toInt();
   if (code == 0) return 1;
-  cancelQuietly(drv, QStringLiteral("CancelCheck"));
+  cancelOnRegisterQuietly(drv, QStringLiteral("CancelCheck"));
   context.tell(QStringLiteral("Ошибка печати чека-") + QString::number(code) +
                QStringLiteral(". Сбросьте состояние ККМ через тест-драйвер. "));
   return 0;
@@ -113,7 +113,7 @@ int firstFamily105(FiscalContext& context, const SaleReceipt& receipt) {
   try {
     return firstFamily105Items(context, *drv, receipt);
   } catch (const std::exception&) {
-    cancelQuietly(*drv, QStringLiteral("CancelCheck"));
+    cancelOnRegisterQuietly(*drv, QStringLiteral("CancelCheck"));
     throw;
   }
 }
@@ -266,15 +266,15 @@ int newerDriver105(FiscalContext& context, const SaleReceipt& receipt) {
       context.session().smena_open = true;
     } else {
       context.tell(error + QStringLiteral(" или неверный код маркировки"));
-      cancelQuietly(*object, QStringLiteral("cancelReceipt"));
+      cancelOnRegisterQuietly(*object, QStringLiteral("cancelReceipt"));
     }
     drv.call("checkDocumentClosed");
   } catch (const NewerDriverSteps::Refused& refused) {
     context.tell(refused.reason);
-    cancelQuietly(*object, QStringLiteral("cancelReceipt"));
+    cancelOnRegisterQuietly(*object, QStringLiteral("cancelReceipt"));
   } catch (const std::exception&) {
-    cancelQuietly(*object, QStringLiteral("cancelReceipt"));
-    cancelQuietly(*object, QStringLiteral("close"));
+    cancelOnRegisterQuietly(*object, QStringLiteral("cancelReceipt"));
+    cancelOnRegisterQuietly(*object, QStringLiteral("close"));
     throw;
   }
   drv.call("close");
@@ -297,9 +297,9 @@ bool firstFamilyOlder(FiscalContext& context, const SaleReceipt& receipt) {
   };
   const auto done = [&](const QString& member) { return drv->call(member).toInt() == 0; };
   const auto refused = [&] {
-    cancelQuietly(*drv, QStringLiteral("CancelCheck"));
+    cancelOnRegisterQuietly(*drv, QStringLiteral("CancelCheck"));
     drv->call(QStringLiteral("Disconnect"));
-    context.tell(kPrintError);
+    context.tell(kSalePrintError);
     return false;
   };
   drv->set(QStringLiteral("Password"), passwordNumber(context.registerSettings().E_pass_kas));
@@ -356,9 +356,9 @@ bool olderDriver(FiscalContext& context, const SaleReceipt& receipt) {
   };
   const auto done = [&](const QString& member) { return drv->call(member).toInt() == 0; };
   const auto refused = [&] {
-    cancelQuietly(*drv, QStringLiteral("CancelCheck"));
+    cancelOnRegisterQuietly(*drv, QStringLiteral("CancelCheck"));
     drv->set(QStringLiteral("DeviceEnabled"), 0);
-    context.tell(kPrintError);
+    context.tell(kSalePrintError);
     return false;
   };
   drv->set(QStringLiteral("ApplicationHandle"),
@@ -395,7 +395,7 @@ int PrintFR105(FiscalContext& context, const SaleReceipt& receipt) {
     if (context.session().smena_open)
       result = firstFamily105(context, receipt);
     else
-      context.tell(kShiftNotOpen);
+      context.tell(kSaleShiftNotOpen);
   }
   // The newer driver opens a closed shift itself with the receipt.
   if (s.fr_type == 1 && s.atol_10) result = newerDriver105(context, receipt);
@@ -405,7 +405,7 @@ int PrintFR105(FiscalContext& context, const SaleReceipt& receipt) {
 bool PrintFR(FiscalContext& context, const SaleReceipt& receipt) {
   if (!context.state.printfr_flag) return false;
   if (!context.session().smena_open) {
-    context.tell(kShiftNotOpen);
+    context.tell(kSaleShiftNotOpen);
     return false;
   }
   const shell::Settings& s = context.settings();

@@ -1,5 +1,7 @@
 #include "fiscal/second_family_drivers.h"
 
+#include "fiscal/driver_answers.h"
+
 #include <QStringList>
 
 namespace fiscal {
@@ -21,67 +23,18 @@ constexpr int kShiftAlreadyOpen = -3823;
 constexpr int kPaymentShort = -3835;
 
 int olderCode(RegisterRefusal refusal) {
-  switch (refusal) {
-    case RegisterRefusal::None:
-      return 0;
-    case RegisterRefusal::NoLink:
-      return kNoLink;
-    case RegisterRefusal::WrongPassword:
-      return kWrongPassword;
-    case RegisterRefusal::ShiftExpired:
-      return kShiftExpired;
-    case RegisterRefusal::ShiftClosed:
-      return kShiftClosed;
-    case RegisterRefusal::ShiftAlreadyOpen:
-      return kShiftAlreadyOpen;
-    case RegisterRefusal::ReceiptOpen:
-      return kReceiptOpen;
-    case RegisterRefusal::ReceiptClosed:
-      return kReceiptClosed;
-    case RegisterRefusal::EmptyReceipt:
-      return kEmptyReceipt;
-    case RegisterRefusal::PaymentShort:
-      return kPaymentShort;
-    case RegisterRefusal::NoPaper:
-      return kNoPaper;
-    case RegisterRefusal::WrongKind:
-      return kWrongMode;
-    case RegisterRefusal::BadAmount:
-      return kBadAmount;
-  }
-  return kNoLink;
+  // The code for each refusal, in the order RegisterRefusal declares them.
+  return resultCodeOf({0, kNoLink, kWrongPassword, kShiftExpired, kShiftClosed, kShiftAlreadyOpen, kReceiptOpen,
+                       kReceiptClosed, kEmptyReceipt, kPaymentShort, kNoPaper, kWrongMode, kBadAmount},
+                      refusal);
 }
 
 QString newerText(RegisterRefusal refusal) {
-  switch (refusal) {
-    case RegisterRefusal::None:
-      return QStringLiteral("Ошибок нет");
-    case RegisterRefusal::NoLink:
-      return QStringLiteral("Нет связи с ККТ");
-    case RegisterRefusal::WrongPassword:
-      return QStringLiteral("Неверный пароль");
-    case RegisterRefusal::ShiftExpired:
-      return QStringLiteral("Смена превысила 24 часа");
-    case RegisterRefusal::ShiftClosed:
-      return QStringLiteral("Смена закрыта - операция невозможна");
-    case RegisterRefusal::ShiftAlreadyOpen:
-      return QStringLiteral("Смена уже открыта");
-    case RegisterRefusal::ReceiptOpen:
-      return QStringLiteral("Чек уже открыт");
-    case RegisterRefusal::ReceiptClosed:
-      return QStringLiteral("Чек закрыт - операция невозможна");
-    case RegisterRefusal::EmptyReceipt:
-      return QStringLiteral("Пустой чек");
-    case RegisterRefusal::PaymentShort:
-      return QStringLiteral("Вносимая сумма меньше суммы чека");
-    case RegisterRefusal::NoPaper:
-      return QStringLiteral("Нет бумаги");
-    case RegisterRefusal::WrongKind:
-      return QStringLiteral("Неверный тип чека");
-    case RegisterRefusal::BadAmount:
-      return QStringLiteral("Неверная цена, количество или сумма позиции");
-  }
-  return QString();
+  return refusalTextOf({u"Ошибок нет", u"Нет связи с ККТ", u"Неверный пароль", u"Смена превысила 24 часа",
+                        u"Смена закрыта - операция невозможна", u"Смена уже открыта", u"Чек уже открыт",
+                        u"Чек закрыт - операция невозможна", u"Пустой чек", u"Вносимая сумма меньше суммы чека",
+                        u"Нет бумаги", u"Неверный тип чека", u"Неверная цена, количество или сумма позиции"},
+                       refusal);
 }
 
 bool cashierPassword(int password) { return password >= 1 && password <= 30; }
@@ -102,38 +55,21 @@ SecondFamilyOlderDriver::SecondFamilyOlderDriver(Devices& devices, const QString
 }
 
 QString SecondFamilyOlderDriver::textOf(int code) {
-  switch (code) {
-    case 0:
-      return QStringLiteral("Ошибок нет");
-    case kNoLink:
-      return QStringLiteral("Нет связи");
-    case kNotEnabled:
-      return QStringLiteral("Устройство не включено");
-    case kWrongPassword:
-      return QStringLiteral("Неверный пароль");
-    case kWrongMode:
-      return QStringLiteral("Неверный режим");
-    case kBadAmount:
-      return QStringLiteral("Неверная цена, количество или сумма позиции");
-    case kNoPaper:
-      return QStringLiteral("Нет бумаги");
-    case kReceiptOpen:
-      return QStringLiteral("Чек уже открыт");
-    case kReceiptClosed:
-      return QStringLiteral("Чек не открыт");
-    case kEmptyReceipt:
-      return QStringLiteral("Пустой чек");
-    case kShiftClosed:
-      return QStringLiteral("Смена закрыта");
-    case kShiftExpired:
-      return QStringLiteral("Смена превысила 24 часа");
-    case kShiftAlreadyOpen:
-      return QStringLiteral("Смена уже открыта");
-    case kPaymentShort:
-      return QStringLiteral("Вносимая сумма меньше суммы чека");
-    default:
-      return QStringLiteral("Ошибка устройства %1").arg(code);
-  }
+  return resultTextOf({{0, u"Ошибок нет"},
+                       {kNoLink, u"Нет связи"},
+                       {kNotEnabled, u"Устройство не включено"},
+                       {kWrongPassword, u"Неверный пароль"},
+                       {kWrongMode, u"Неверный режим"},
+                       {kBadAmount, u"Неверная цена, количество или сумма позиции"},
+                       {kNoPaper, u"Нет бумаги"},
+                       {kReceiptOpen, u"Чек уже открыт"},
+                       {kReceiptClosed, u"Чек не открыт"},
+                       {kEmptyReceipt, u"Пустой чек"},
+                       {kShiftClosed, u"Смена закрыта"},
+                       {kShiftExpired, u"Смена превысила 24 часа"},
+                       {kShiftAlreadyOpen, u"Смена уже открыта"},
+                       {kPaymentShort, u"Вносимая сумма меньше суммы чека"}},
+                      code);
 }
 
 QVariant SecondFamilyOlderDriver::readProperty(const QString& name) {

@@ -2,12 +2,16 @@
 
 #include "catalog/ui/kontr.h"
 #include "catalog/ui/newpost.h"
+#include "reports/ui/print.h"
 #include "shell/db_error.h"
+#include "shell/program_folder.h"
 #include "shell/shell_services.h"
 #include "shell/ui/placement.h"
 
 #include <QCloseEvent>
+#include <QGridLayout>
 #include <QMouseEvent>
+#include <QStyle>
 
 namespace fiscal {
 
@@ -24,8 +28,72 @@ CashOrderForm::CashOrderForm(const shell::FormEnvironment& environment, shell::S
 
 CashOrderForm::~CashOrderForm() = default;
 
-void CashOrderForm::bindControls(const Controls& controls, int firmCode, int counterpartyCode) {
-  controls_ = controls;
+void CashOrderForm::addOrderHead(const QString& title, const QString& typedNameHint) {
+  Label2 = add<shell::TLabel>(QStringLiteral("Label2"), title);
+  DBEdit4 = add<shell::TDBEdit>(QStringLiteral("DBEdit4"));
+  DBEdit5 = add<shell::TDBEdit>(QStringLiteral("DBEdit5"));
+  DBEdit6 = add<shell::TDBEdit>(QStringLiteral("DBEdit6"));
+  SpeedButton1 = add<shell::TSpeedButton>(QStringLiteral("SpeedButton1"), QStringLiteral("Наша фирма"));
+  DBEdit1 = add<shell::TDBEdit>(QStringLiteral("DBEdit1"));
+  DBEdit2 = add<shell::TDBEdit>(QStringLiteral("DBEdit2"));
+  Edit1 = add<shell::TEdit>(QStringLiteral("Edit1"));
+  Edit2 = add<shell::TEdit>(QStringLiteral("Edit2"));
+  Label1 = add<shell::TLabel>(QStringLiteral("Label1"), QStringLiteral("Сумма"));
+  DBEdit3 = add<shell::TDBEdit>(QStringLiteral("DBEdit3"));
+  SpeedButton4 = add<shell::TSpeedButton>(QStringLiteral("SpeedButton4"), QStringLiteral("Провести"));
+
+  DBEdit1->setHint(QStringLiteral("Подбор по щелчку"));
+  DBEdit2->setHint(QStringLiteral("Подбор по  щелчку"));
+  Edit1->setHint(QStringLiteral("Номер операции по складу"));
+  Edit2->setHint(typedNameHint);
+  for (shell::TSpeedButton* button : {SpeedButton1, SpeedButton4}) button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  connect(SpeedButton1, &QAbstractButton::clicked, this, &CashOrderForm::SpeedButton1Click);
+}
+
+void CashOrderForm::addOrderFoot() {
+  Label3 = add<shell::TLabel>(QStringLiteral("Label3"), QStringLiteral("Инф."));
+  DBText1 = add<QLabel>(QStringLiteral("DBText1"));
+  SpeedButton7 = add<shell::TSpeedButton>(QStringLiteral("SpeedButton7"));
+  SpeedButton7->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+  connect(SpeedButton7, &QAbstractButton::clicked, this, &QWidget::close);
+}
+
+QGridLayout* CashOrderForm::layOutOrderHead() {
+  auto* layout = new QGridLayout(this);
+  layout->addWidget(Label2, 0, 0);
+  layout->addWidget(DBEdit4, 0, 1);
+  layout->addWidget(DBEdit5, 0, 2);
+  layout->addWidget(DBEdit6, 0, 3);
+  layout->addWidget(SpeedButton1, 1, 0);
+  layout->addWidget(DBEdit1, 1, 1, 1, 3);
+  layout->addWidget(DBEdit2, 2, 1, 1, 3);
+  layout->addWidget(Edit1, 3, 1);
+  layout->addWidget(Edit2, 3, 2, 1, 2);
+  layout->addWidget(Label1, 4, 0);
+  layout->addWidget(DBEdit3, 4, 1);
+  layout->addWidget(SpeedButton4, 4, 2);
+  return layout;
+}
+
+void CashOrderForm::layOutOrderFoot(QGridLayout& layout, int row) {
+  layout.addWidget(Label3, row, 0);
+  layout.addWidget(DBText1, row, 1, 1, 2);
+  layout.addWidget(SpeedButton7, row, 3, Qt::AlignRight);
+}
+
+void CashOrderForm::bindControls(bool showsAuthor, std::vector<QAbstractButton*> printButtons, int firmCode,
+                                 int counterpartyCode) {
+  controls_ = {.number = DBEdit4,
+               .date = DBEdit5,
+               .time = DBEdit6,
+               .firm = DBEdit1,
+               .counterparty = DBEdit2,
+               .document = Edit1,
+               .typedName = Edit2,
+               .amount = DBEdit3,
+               .post = SpeedButton4,
+               .author = showsAuthor ? DBText1 : nullptr,
+               .printButtons = std::move(printButtons)};
   firmCode_ = firmCode;
   counterpartyCode_ = counterpartyCode;
   for (QLineEdit* shown : {controls_.number, controls_.date, controls_.time, controls_.firm, controls_.counterparty}) {
@@ -61,6 +129,28 @@ void CashOrderForm::bindControls(const Controls& controls, int firmCode, int cou
                                                                 },
                                                             .afterClose = bringBack},
                                                            window);
+}
+
+void CashOrderForm::printOrder(const QString& orderTable, const QString& templateFile,
+                               const std::function<void(reports::Tf_print& print)>& prepare) {
+  if (!order_.posted) return;
+  reports::Tf_print* print = neighbours_.print ? neighbours_.print() : nullptr;
+  if (!print) return;
+  const QPoint main = neighbours_.mainTopLeft ? neighbours_.mainTopLeft() : pos();
+  print->move(main.x(), main.y() + shell::kPrintOffset);
+  try {
+    print->SQL_kassa.open(QStringLiteral("select * from ") + orderTable + QStringLiteral(" where FID = ?"),
+                          {order_.orderKey});
+    print->SQL_firm1.open(QStringLiteral("select * from TFIRM where FOBJECT = ?"), {order_.firm.code});
+    print->SQL_firm2.open(QStringLiteral("select * from TFIRM where FOBJECT = ?"), {order_.counterparty.code});
+  } catch (const shell::DbError& error) {
+    say(error.text());
+    return;
+  }
+  prepare(*print);
+  print->loadDocument(QStringLiteral("fr_kassa"), shell::resolveProgramPath(templateFile), 3);
+  print->show();
+  print->raise();
 }
 
 QDateTime CashOrderForm::now() const { return neighbours_.now ? neighbours_.now() : QDateTime::currentDateTime(); }

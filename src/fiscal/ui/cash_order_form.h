@@ -4,6 +4,7 @@
 #include "catalog/picker_callers.h"
 #include "fiscal/cash_orders.h"
 #include "fiscal/fiscal_context.h"
+#include "shell/ui/components.h"
 #include "shell/ui/form_base.h"
 
 #include <QAbstractButton>
@@ -15,6 +16,8 @@
 #include <functional>
 #include <optional>
 #include <vector>
+
+class QGridLayout;
 
 namespace catalog {
 class Tf_post;
@@ -43,13 +46,32 @@ struct CashOrderNeighbours {
   std::function<QDateTime()> now;  // empty: the computer's clock
 };
 
-// The common part of Tf_kassa_p and Tf_kassa_r. Each window declares its own
-// components and hands the shared ones here with bindControls().
+// The common part of Tf_kassa_p and Tf_kassa_r: the components both show,
+// under the names both give them, and the order behind them. Each window
+// adds its own components between the head and the foot.
 class CashOrderForm : public shell::FormBase {
   Q_OBJECT
 
  public:
   ~CashOrderForm() override;
+
+  // ---- The shared components, in design order ---------------------------
+  shell::TLabel* Label2 = nullptr;              // the order's title and number
+  shell::TDBEdit* DBEdit4 = nullptr;            // the number
+  shell::TDBEdit* DBEdit5 = nullptr;            // FDATE
+  shell::TDBEdit* DBEdit6 = nullptr;            // FTIME
+  shell::TSpeedButton* SpeedButton1 = nullptr;  // "Наша фирма"
+  shell::TDBEdit* DBEdit1 = nullptr;            // our firm
+  shell::TDBEdit* DBEdit2 = nullptr;            // the client or counterparty
+  shell::TEdit* Edit1 = nullptr;                // the linked document's key
+  shell::TEdit* Edit2 = nullptr;                // FFIO
+  shell::TLabel* Label1 = nullptr;              // "Сумма"
+  shell::TDBEdit* DBEdit3 = nullptr;            // the amount
+  shell::TSpeedButton* SpeedButton4 = nullptr;  // "Провести"
+  // ... the window's own components, then the foot:
+  shell::TLabel* Label3 = nullptr;              // "Инф."
+  QLabel* DBText1 = nullptr;                    // the operator of the order, where the window shows it
+  shell::TSpeedButton* SpeedButton7 = nullptr;  // closes the window
 
   // CreateNewDoc: starts an order entered by hand, at amount 0, unless one
   // is started. True when it started one.
@@ -83,6 +105,33 @@ class CashOrderForm : public shell::FormBase {
   void closed();
 
  protected:
+  CashOrderForm(const shell::FormEnvironment& environment, shell::ShellServices& services, CashOrderState& state,
+                CashDirection direction, QWidget* parent);
+  // The head's components (Label2 to SpeedButton4) with `title` in Label2
+  // and `typedNameHint` on Edit2; the foot's (Label3, DBText1, SpeedButton7).
+  void addOrderHead(const QString& title, const QString& typedNameHint);
+  void addOrderFoot();
+  // The window's grid with the head in its first five rows; the foot on `row`.
+  QGridLayout* layOutOrderHead();
+  void layOutOrderFoot(QGridLayout& layout, int row);
+  // The last step of a window's constructor before created(): whether
+  // DBText1 shows the operator, the buttons a post enables, the picker
+  // codes of the firm and the counterparty fields.
+  void bindControls(bool showsAuthor, std::vector<QAbstractButton*> printButtons, int firmCode, int counterpartyCode);
+  // The paper print of the posted order through the print window: the row
+  // of `orderTable`, both firms, the hooks `prepare` sets, the template file.
+  void printOrder(const QString& orderTable, const QString& templateFile,
+                  const std::function<void(reports::Tf_print& print)>& prepare);
+
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+  shell::ShellServices& services_;
+  CashOrderState& state_;
+  CashOrderNeighbours neighbours_;
+  CashOrder order_;
+
+ private:
   struct Controls {
     QLineEdit* number = nullptr;                 // DBEdit4
     QLineEdit* date = nullptr;                   // DBEdit5
@@ -97,21 +146,6 @@ class CashOrderForm : public shell::FormBase {
     std::vector<QAbstractButton*> printButtons;  // enabled by a post
   };
 
-  CashOrderForm(const shell::FormEnvironment& environment, shell::ShellServices& services, CashOrderState& state,
-                CashDirection direction, QWidget* parent);
-  // The last step of a window's constructor before created(): the shared
-  // controls, the picker codes of the firm and the counterparty fields.
-  void bindControls(const Controls& controls, int firmCode, int counterpartyCode);
-
-  bool eventFilter(QObject* watched, QEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
-
-  shell::ShellServices& services_;
-  CashOrderState& state_;
-  CashOrderNeighbours neighbours_;
-  CashOrder order_;
-
- private:
   void showOrder();
   void setFirm(const Counterparty& firm);
   void setCounterparty(const Counterparty& counterparty);

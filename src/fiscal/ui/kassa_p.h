@@ -16,27 +16,13 @@ class Tf_kassa_p : public CashOrderForm {
              QWidget* parent = nullptr);
   ~Tf_kassa_p() override;
 
-  shell::TLabel* Label2 = nullptr;              // "Приходный ордер №"
-  shell::TDBEdit* DBEdit4 = nullptr;            // FNUMDOC
-  shell::TDBEdit* DBEdit5 = nullptr;            // FDATE
-  shell::TDBEdit* DBEdit6 = nullptr;            // FTIME
-  shell::TSpeedButton* SpeedButton1 = nullptr;  // "Наша фирма"
-  shell::TDBEdit* DBEdit1 = nullptr;            // our firm
-  shell::TDBEdit* DBEdit2 = nullptr;            // the client
-  shell::TEdit* Edit1 = nullptr;                // the linked sale's key
-  shell::TEdit* Edit2 = nullptr;                // the person paying (FFIO)
-  shell::TLabel* Label1 = nullptr;              // "Сумма"
-  shell::TDBEdit* DBEdit3 = nullptr;            // the amount
-  shell::TSpeedButton* SpeedButton4 = nullptr;  // "Провести"
+  // Its own components, between CashOrderForm's head (Label2 to SpeedButton4) and foot.
   shell::TRadioGroup* rg2 = nullptr;            // "Принтер" / "ККМ"
   shell::TSpeedButton* SpeedButton5 = nullptr;  // "Печать ордера"
   shell::TGroupBox* GroupBox1 = nullptr;
   shell::TRadioGroup* rg1 = nullptr;            // "Товар" / "Услуга"
   shell::TCheckBox* chbx_beznal = nullptr;      // "безнал"
   shell::TSpeedButton* SpeedButton6 = nullptr;  // "Чек ККМ"
-  shell::TLabel* Label3 = nullptr;              // "Инф."
-  QLabel* DBText1 = nullptr;                    // the operator of the order
-  shell::TSpeedButton* SpeedButton7 = nullptr;  // closes the window
 
   // "Печать ордера": through the print window with the template of forder_p,
   // only with "Принтер" chosen.

@@ -16,22 +16,8 @@ class Tf_kassa_r : public CashOrderForm {
              QWidget* parent = nullptr);
   ~Tf_kassa_r() override;
 
-  shell::TLabel* Label2 = nullptr;              // "Расходный ордер №"
-  shell::TDBEdit* DBEdit4 = nullptr;            // FID
-  shell::TDBEdit* DBEdit5 = nullptr;            // FDATE
-  shell::TDBEdit* DBEdit6 = nullptr;            // FTIME
-  shell::TSpeedButton* SpeedButton1 = nullptr;  // "Наша фирма"
-  shell::TDBEdit* DBEdit1 = nullptr;            // our firm
-  shell::TDBEdit* DBEdit2 = nullptr;            // the counterparty
-  shell::TEdit* Edit1 = nullptr;                // the paid document's key
-  shell::TEdit* Edit2 = nullptr;                // "Доп.инфа" (FFIO)
-  shell::TLabel* Label1 = nullptr;              // "Сумма"
-  shell::TDBEdit* DBEdit3 = nullptr;            // the amount
-  shell::TSpeedButton* SpeedButton4 = nullptr;  // "Провести"
+  // Its own components, between CashOrderForm's head (Label2 to SpeedButton4) and foot.
   shell::TSpeedButton* SpeedButton5 = nullptr;  // "Печать"
-  shell::TLabel* Label3 = nullptr;              // "Инф."
-  QLabel* DBText1 = nullptr;                    // the operator of the order
-  shell::TSpeedButton* SpeedButton7 = nullptr;  // closes the window
 
   // "Печать": through the print window with the template of forder_r.
   void SpeedButton5Click();

@@ -13,7 +13,7 @@
 #include "shell/db.h"
 #include "shell/db_error.h"
 #include "shell/shell_services.h"
-#include "shell/ui/dialog_texts.h"
+#include "shell/ui/journal_grid.h"
 #include "shell/ui/placement.h"
 #include "shell/ui/type_ahead_keys.h"
 
@@ -21,11 +21,8 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
 #include <QStyle>
@@ -98,20 +95,11 @@ Tf_jp::Tf_jp(const shell::FormEnvironment& environment, shell::ShellServices& se
   buildLayout();
 
   SQL_jp_ = new ReceiptJournalModel(services_.db(), this);
-  DBGrid1->setModel(SQL_jp_);
-  DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  DBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
-  DBGrid1->verticalHeader()->hide();
-  DBGrid1->horizontalHeader()->setSectionsClickable(true);
-  DBGrid1->horizontalHeader()->setStretchLastSection(true);
+  shell::setUpJournalGrid(*DBGrid1, SQL_jp_, popm_, *this,
+                          {.open = [this] { DBGrid1DblClick(); },
+                           .sortBy = [this](int column) { DBGrid1TitleClick(column); },
+                           .currentRowChanged = [this] { showSupplier(); }});
   DBGrid1->setItemDelegateForColumn(kReceiptStatusColumn, new ReceiptMarkDelegate(DBGrid1));
-  DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-  DBGrid1->installEventFilter(this);
-  connect(DBGrid1, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& at) { popm_->popup(DBGrid1->viewport()->mapToGlobal(at)); });
-  connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { DBGrid1DblClick(); });
-  connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &Tf_jp::DBGrid1TitleClick);
-  connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { showSupplier(); });
   connect(SQL_jp_, &ReceiptJournalModel::fetchFailed, this, [this](const QString& error) { inform(error); });
 
   connect(SpeedButton8, &QAbstractButton::clicked, this, &Tf_jp::SpeedButton8Click);
@@ -330,25 +318,14 @@ void Tf_jp::showSupplier() {
   }
 }
 
-int Tf_jp::currentRow() const {
-  const QModelIndex current = DBGrid1->currentIndex();
-  return current.isValid() && current.row() < SQL_jp_->rowCount() ? current.row() : -1;
-}
+int Tf_jp::currentRow() const { return shell::journalCurrentRow(*DBGrid1); }
 
 void Tf_jp::selectRow(int row) {
-  if (row < 0 || row >= SQL_jp_->rowCount()) return;
-  const int column = DBGrid1->currentIndex().isValid() ? DBGrid1->currentIndex().column() : 0;
-  const QModelIndex index = SQL_jp_->index(row, column);
-  DBGrid1->setCurrentIndex(index);
-  DBGrid1->scrollTo(index);
-  showSupplier();
+  if (shell::selectJournalRow(*DBGrid1, row)) showSupplier();
 }
 
 bool Tf_jp::question(const QString& caption, const QString& text, bool okCancel) {
-  if (ask) return ask(caption, text);
-  if (!okCancel) return shell::askYesNo(this, caption, text) == shell::Answer::Yes;
-  return QMessageBox::question(this, caption, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) ==
-         QMessageBox::Ok;
+  return shell::askJournalQuestion(this, ask, caption, text, okCancel);
 }
 
 void Tf_jp::inform(const QString& text) {
@@ -458,38 +435,17 @@ void Tf_jp::DBGrid1TitleClick(int column) {
 
 void Tf_jp::DBGrid1KeyPress(const QString& text, bool escape) {
   if (SQL_jp_->rowCount() == 0) return;
-  QString& search = services_.session.typeAheadText;
-  if (escape) {
-    search.clear();
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
-    return;
-  }
   const int column = DBGrid1->currentIndex().isValid() ? DBGrid1->currentIndex().column() : 0;
-  const QString field = receiptJournalFields().value(column);
-  if (field == QStringLiteral("FDATE") || field == QStringLiteral("FTIME")) return;
-  for (const QChar c : text) {
-    if ((field == QStringLiteral("FSUMR") || field == QStringLiteral("FSUMZ")) && !c.isDigit() && c != u',') return;
-    if (field == QStringLiteral("FDOCKASS") && !c.isDigit()) return;
+  try {
+    shell::journalTypeAhead(*DBGrid1, services_.session.typeAheadText, text, escape,
+                            receiptJournalFields().value(column), [this, column](QString typed) {
+                              // The grid shows sums with a point; the typed comma means it.
+                              typed.replace(u',', u'.');
+                              return SQL_jp_->locate(column, typed);
+                            });
+  } catch (const shell::DbError& error) {
+    inform(error.text());
   }
-  search = (search + text).trimmed();
-  if (!search.isEmpty()) {
-    try {
-      // The grid shows sums with a point; the typed comma means it.
-      QString typed = search;
-      typed.replace(u',', u'.');
-      if (const std::optional<int> row = SQL_jp_->locate(column, typed)) {
-        const QModelIndex index = SQL_jp_->index(*row, column);
-        DBGrid1->setCurrentIndex(index);
-        DBGrid1->scrollTo(index);
-      }
-    } catch (const shell::DbError& error) {
-      inform(error.text());
-      return;
-    }
-  }
-  DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-  DBGrid1->selectionModel()->select(DBGrid1->currentIndex(),
-                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void Tf_jp::DBEdit6Click() {

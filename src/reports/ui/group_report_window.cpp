@@ -4,6 +4,8 @@
 #include "catalog/ui/newpost.h"
 #include "catalog/ui/sklads.h"
 #include "catalog/warehouse_store.h"
+#include "reports/picked_names.h"
+#include "reports/ui/report_pickers.h"
 #include "shell/shell_services.h"
 
 #include <QCloseEvent>
@@ -166,10 +168,7 @@ void GroupReportWindow::openFromMenu(QPoint mainTopLeft) {
 
 void GroupReportWindow::setFirm(const QString& code) {
   try {
-    DBEdit3->setText(services_.db()
-                         .scalar(QStringLiteral("select FSHORTNAME from TFIRM where FOBJECT = ?"), {code})
-                         .toString()
-                         .trimmed());
+    DBEdit3->setText(pickedFirmName(services_.db(), code).value_or(QString()));
   } catch (const shell::DbError& error) {
     say(error.text());
   }
@@ -179,8 +178,7 @@ void GroupReportWindow::setWarehouse(int key) {
   warehouse_ = key;
   warehouseName_.clear();
   try {
-    warehouseName_ =
-        services_.db().scalar(QStringLiteral("select FDESCR from TSKLAD where FID = ?"), {key}).toString().trimmed();
+    warehouseName_ = pickedWarehouseName(services_.db(), key).value_or(QString());
   } catch (const shell::DbError& error) {
     say(error.text());
   }
@@ -251,15 +249,11 @@ void GroupReportWindow::SpeedButton7Click() {
 }
 
 void GroupReportWindow::DBEdit2Click() {
-  if (!services_.settings.msklad) return;
-  if (catalog::Tf_sklad* picker = warehousePicker ? warehousePicker() : nullptr)
-    picker->showForCaller(warehouseCaller_, this);
+  if (services_.settings.msklad) showWarehousePicker(warehousePicker, warehouseCaller_, *this);
 }
 
 void GroupReportWindow::DBEdit3Click() {
-  if (!services_.settings.msklad) return;
-  if (catalog::Tf_post* picker = firmPicker ? firmPicker() : nullptr)
-    picker->showFor(firmCaller_, pos(), windowClassName());
+  if (services_.settings.msklad) showFirmPicker(firmPicker, firmCaller_, *this);
 }
 
 void GroupReportWindow::balanceLine() {
@@ -320,16 +314,9 @@ QString GroupReportWindow::shown(double value) {
 }
 
 bool GroupReportWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::MouseButtonPress) {
-    if (watched == DBEdit2) {
-      DBEdit2Click();
-      return true;
-    }
-    if (watched == DBEdit3) {
-      DBEdit3Click();
-      return true;
-    }
-  }
+  if (pickerFieldPressed(watched, event,
+                         {{DBEdit2, [this] { DBEdit2Click(); }}, {DBEdit3, [this] { DBEdit3Click(); }}}))
+    return true;
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (watched == DBGrid2 && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {

@@ -7,6 +7,8 @@
 #include "pricing/ui/podbor3.h"
 #include "reports/group_report.h"
 #include "reports/period_report.h"
+#include "reports/picked_names.h"
+#include "reports/ui/report_pickers.h"
 #include "shell/db_error.h"
 #include "shell/shell_services.h"
 
@@ -164,10 +166,7 @@ void Tf_pribyl::setFirm(const QString& code) {
   firm_ = code.trimmed();
   DBEdit3->clear();
   try {
-    DBEdit3->setText(services_.db()
-                         .scalar(QStringLiteral("select first 1 FSHORTNAME from TFIRM where FOBJECT = ?"), {firm_})
-                         .toString()
-                         .trimmed());
+    DBEdit3->setText(pickedFirmName(services_.db(), firm_).value_or(QString()));
   } catch (const shell::DbError& error) {
     say(error.text());
   }
@@ -177,37 +176,25 @@ void Tf_pribyl::setWarehouse(int key) {
   warehouse_ = key;
   DBEdit2->clear();
   try {
-    DBEdit2->setText(
-        services_.db().scalar(QStringLiteral("select FDESCR from TSKLAD where FID = ?"), {key}).toString().trimmed());
+    DBEdit2->setText(pickedWarehouseName(services_.db(), key).value_or(QString()));
   } catch (const shell::DbError& error) {
     say(error.text());
   }
 }
 
 bool Tf_pribyl::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::MouseButtonPress) {
-    if (watched == DBEdit2) {
-      DBEdit2Click();
-      return true;
-    }
-    if (watched == DBEdit3) {
-      DBEdit3Click();
-      return true;
-    }
-  }
+  if (pickerFieldPressed(watched, event,
+                         {{DBEdit2, [this] { DBEdit2Click(); }}, {DBEdit3, [this] { DBEdit3Click(); }}}))
+    return true;
   return FormBase::eventFilter(watched, event);
 }
 
 void Tf_pribyl::DBEdit2Click() {
-  if (!services_.settings.msklad) return;
-  if (catalog::Tf_sklad* picker = warehousePicker ? warehousePicker() : nullptr)
-    picker->showForCaller(kProfitWarehouseCaller, this);
+  if (services_.settings.msklad) showWarehousePicker(warehousePicker, kProfitWarehouseCaller, *this);
 }
 
 void Tf_pribyl::DBEdit3Click() {
-  if (!services_.settings.msklad) return;
-  if (catalog::Tf_post* picker = firmPicker ? firmPicker() : nullptr)
-    picker->showFor(kProfitFirmCaller, pos(), windowClassName());
+  if (services_.settings.msklad) showFirmPicker(firmPicker, kProfitFirmCaller, *this);
 }
 
 void Tf_pribyl::SpeedButton1Click() {

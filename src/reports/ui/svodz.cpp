@@ -5,7 +5,9 @@
 #include "catalog/warehouse_store.h"
 #include "reports/group_report.h"
 #include "reports/period_report.h"
+#include "reports/picked_names.h"
 #include "reports/prepared_report.h"
+#include "reports/ui/report_pickers.h"
 #include "reports/ui/template_editor.h"
 #include "reports/ui/template_print.h"
 #include "shell/db_error.h"
@@ -178,10 +180,9 @@ void Tf_svodz::setWarehouse(int key) {
   warehouseName_.clear();
   DBEdit1->clear();
   try {
-    const QVariant name = services_.db().scalar(QStringLiteral("select FDESCR from TSKLAD where FID = ?"), {key});
-    if (name.isValid() && !name.isNull()) {
+    if (const std::optional<QString> name = pickedWarehouseName(services_.db(), key)) {
       warehouse_ = key;
-      warehouseName_ = name.toString().trimmed();
+      warehouseName_ = *name;
       DBEdit1->setText(warehouseName_);
     }
   } catch (const shell::DbError& error) {
@@ -193,39 +194,24 @@ void Tf_svodz::setSupplier(const QString& code) {
   supplier_ = code.trimmed();
   DBEdit2->clear();
   try {
-    DBEdit2->setText(services_.db()
-                         .scalar(QStringLiteral("select first 1 FSHORTNAME from TFIRM where FOBJECT = ?"), {supplier_})
-                         .toString()
-                         .trimmed());
+    DBEdit2->setText(pickedFirmName(services_.db(), supplier_).value_or(QString()));
   } catch (const shell::DbError& error) {
     say(error.text());
   }
 }
 
 bool Tf_svodz::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::MouseButtonPress) {
-    if (watched == DBEdit1) {
-      DBEdit1Click();
-      return true;
-    }
-    if (watched == DBEdit2) {
-      DBEdit2Click();
-      return true;
-    }
-  }
+  if (pickerFieldPressed(watched, event,
+                         {{DBEdit1, [this] { DBEdit1Click(); }}, {DBEdit2, [this] { DBEdit2Click(); }}}))
+    return true;
   return FormBase::eventFilter(watched, event);
 }
 
 void Tf_svodz::DBEdit1Click() {
-  if (!services_.settings.msklad) return;
-  if (catalog::Tf_sklad* picker = warehousePicker ? warehousePicker() : nullptr)
-    picker->showForCaller(kProcurementWarehouseCaller, this);
+  if (services_.settings.msklad) showWarehousePicker(warehousePicker, kProcurementWarehouseCaller, *this);
 }
 
-void Tf_svodz::DBEdit2Click() {
-  if (catalog::Tf_post* picker = supplierPicker ? supplierPicker() : nullptr)
-    picker->showFor(kProcurementSupplierCaller, pos(), windowClassName());
-}
+void Tf_svodz::DBEdit2Click() { showFirmPicker(supplierPicker, kProcurementSupplierCaller, *this); }
 
 void Tf_svodz::SpeedButton2Click() {
   if (!warehouse_) return;

@@ -4,6 +4,8 @@
 #include "catalog/ui/sklads.h"
 #include "catalog/warehouse_store.h"
 #include "reports/period_report.h"
+#include "reports/picked_names.h"
+#include "reports/ui/report_pickers.h"
 #include "shell/db_error.h"
 #include "shell/shell_services.h"
 
@@ -223,10 +225,8 @@ void Tf_vzaim::setCounterparty(const QString& code) {
   counterparty_ = {};
   DBEdit1->clear();
   try {
-    const QVariant name = services_.db().scalar(
-        QStringLiteral("select first 1 FSHORTNAME from TFIRM where FOBJECT = ?"), {code.trimmed()});
-    if (name.isValid() && !name.isNull()) {
-      counterparty_ = {code.trimmed(), name.toString().trimmed()};
+    if (const std::optional<QString> name = pickedFirmName(services_.db(), code.trimmed())) {
+      counterparty_ = {code.trimmed(), *name};
       DBEdit1->setText(counterparty_.name);
     }
   } catch (const shell::DbError& error) {
@@ -238,8 +238,7 @@ void Tf_vzaim::setWarehouse(int key) {
   warehouse_ = key;
   warehouseName_.clear();
   try {
-    warehouseName_ =
-        services_.db().scalar(QStringLiteral("select FDESCR from TSKLAD where FID = ?"), {key}).toString().trimmed();
+    warehouseName_ = pickedWarehouseName(services_.db(), key).value_or(QString());
   } catch (const shell::DbError& error) {
     say(error.text());
   }
@@ -247,28 +246,15 @@ void Tf_vzaim::setWarehouse(int key) {
 }
 
 bool Tf_vzaim::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::MouseButtonPress) {
-    if (watched == DBEdit1) {
-      DBEdit1Click();
-      return true;
-    }
-    if (watched == DBEdit2) {
-      DBEdit2Click();
-      return true;
-    }
-  }
+  if (pickerFieldPressed(watched, event,
+                         {{DBEdit1, [this] { DBEdit1Click(); }}, {DBEdit2, [this] { DBEdit2Click(); }}}))
+    return true;
   return FormBase::eventFilter(watched, event);
 }
 
-void Tf_vzaim::DBEdit1Click() {
-  if (catalog::Tf_post* picker = counterpartyPicker ? counterpartyPicker() : nullptr)
-    picker->showFor(kSettlementCounterpartyCaller, pos(), windowClassName());
-}
+void Tf_vzaim::DBEdit1Click() { showFirmPicker(counterpartyPicker, kSettlementCounterpartyCaller, *this); }
 
-void Tf_vzaim::DBEdit2Click() {
-  if (catalog::Tf_sklad* picker = warehousePicker ? warehousePicker() : nullptr)
-    picker->showForCaller(kSettlementWarehouseCaller, this);
-}
+void Tf_vzaim::DBEdit2Click() { showWarehousePicker(warehousePicker, kSettlementWarehouseCaller, *this); }
 
 void Tf_vzaim::RadioGroup1Click() { Button1->setEnabled(false); }
 

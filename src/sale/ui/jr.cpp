@@ -9,7 +9,7 @@
 #include "shell/background_reader.h"
 #include "shell/db_error.h"
 #include "shell/shell_services.h"
-#include "shell/ui/dialog_texts.h"
+#include "shell/ui/journal_grid.h"
 #include "shell/ui/placement.h"
 #include "shell/ui/type_ahead_keys.h"
 
@@ -17,11 +17,8 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
@@ -86,12 +83,10 @@ Tf_jr::Tf_jr(const shell::FormEnvironment& environment, shell::ShellServices& se
   buildLayout();
 
   SQL_jr_ = new SalesJournalModel(services_.db(), this);
-  DBGrid1->setModel(SQL_jr_);
-  DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  DBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
-  DBGrid1->verticalHeader()->hide();
-  DBGrid1->horizontalHeader()->setSectionsClickable(true);
-  DBGrid1->horizontalHeader()->setStretchLastSection(true);
+  shell::setUpJournalGrid(*DBGrid1, SQL_jr_, popm_, *this,
+                          {.open = [this] { DBGrid1DblClick(); },
+                           .sortBy = [this](int column) { DBGrid1TitleClick(column); },
+                           .currentRowChanged = [this] { showClient(); }});
   // The design's widths, the date and time at least as wide as their text in
   // this font.
   const int dateWidth = DBGrid1->fontMetrics().horizontalAdvance(QStringLiteral("00.00.00000")) + 8;
@@ -100,13 +95,6 @@ Tf_jr::Tf_jr(const shell::FormEnvironment& environment, shell::ShellServices& se
         column, column == 1 || column == 2 ? std::max(kColumnWidths[column], dateWidth) : kColumnWidths[column]);
   DBGrid1->setItemDelegateForColumn(static_cast<int>(salesJournalFields().indexOf(QStringLiteral("FREG1"))),
                                     new PostingMarkDelegate(services_.messages, DBGrid1));
-  DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-  DBGrid1->installEventFilter(this);
-  connect(DBGrid1, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& at) { popm_->popup(DBGrid1->viewport()->mapToGlobal(at)); });
-  connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { DBGrid1DblClick(); });
-  connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &Tf_jr::DBGrid1TitleClick);
-  connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { showClient(); });
   connect(DBGrid1->verticalScrollBar(), &QScrollBar::valueChanged, this, &Tf_jr::gridScrolled);
   connect(SQL_jr_, &SalesJournalModel::rowsShifted, this, [this](int delta) {
     QScrollBar* bar = DBGrid1->verticalScrollBar();
@@ -384,25 +372,14 @@ void Tf_jr::showClient() {
   DBEdit5->setText(row < 0 ? QString() : SQL_jr_->value(row, QStringLiteral("SHORTNAME")).toString().trimmed());
 }
 
-int Tf_jr::currentRow() const {
-  const QModelIndex current = DBGrid1->currentIndex();
-  return current.isValid() && current.row() < SQL_jr_->rowCount() ? current.row() : -1;
-}
+int Tf_jr::currentRow() const { return shell::journalCurrentRow(*DBGrid1); }
 
 void Tf_jr::selectRow(int row) {
-  if (row < 0 || row >= SQL_jr_->rowCount()) return;
-  const int column = DBGrid1->currentIndex().isValid() ? DBGrid1->currentIndex().column() : 0;
-  const QModelIndex index = SQL_jr_->index(row, column);
-  DBGrid1->setCurrentIndex(index);
-  DBGrid1->scrollTo(index);
-  showClient();
+  if (shell::selectJournalRow(*DBGrid1, row)) showClient();
 }
 
 bool Tf_jr::question(const QString& caption, const QString& text, bool okCancel) {
-  if (ask) return ask(caption, text);
-  if (!okCancel) return shell::askYesNo(this, caption, text) == shell::Answer::Yes;
-  return QMessageBox::question(this, caption, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) ==
-         QMessageBox::Ok;
+  return shell::askJournalQuestion(this, ask, caption, text, okCancel);
 }
 
 void Tf_jr::UdalRaschod() {
@@ -517,37 +494,14 @@ void Tf_jr::DBGrid1TitleClick(int column) {
 
 void Tf_jr::DBGrid1KeyPress(const QString& text, bool escape) {
   if (SQL_jr_->rowCount() == 0) return;
-  QString& search = services_.session.typeAheadText;
-  if (escape) {
-    search.clear();
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
-    return;
-  }
   const int column = DBGrid1->currentIndex().isValid() ? DBGrid1->currentIndex().column() : 0;
   const QString field = SQL_jr_->fieldAt(column);
-  if (field == QStringLiteral("FDATE") || field == QStringLiteral("FTIME")) return;
-  // Sums take digits and the decimal comma, the cash desk digits only.
-  for (const QChar c : text) {
-    if ((field == QStringLiteral("FSUMR") || field == QStringLiteral("FSUMZ")) && !c.isDigit() && c != u',') return;
-    if (field == QStringLiteral("FDOCKASS") && !c.isDigit()) return;
+  try {
+    shell::journalTypeAhead(*DBGrid1, services_.session.typeAheadText, text, escape, field,
+                            [this, &field](const QString& search) { return SQL_jr_->locate(field, search); });
+  } catch (const shell::DbError& error) {
+    say(error.text());
   }
-  search = (search + text).trimmed();
-  if (!search.isEmpty()) {
-    try {
-      if (const std::optional<int> row = SQL_jr_->locate(field, search)) {
-        const QModelIndex index = SQL_jr_->index(*row, column);
-        DBGrid1->setCurrentIndex(index);
-        DBGrid1->scrollTo(index);
-      }
-    } catch (const shell::DbError& error) {
-      say(error.text());
-      return;
-    }
-  }
-  // The whole row shows, the searched column stays current for the next key.
-  DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-  DBGrid1->selectionModel()->select(DBGrid1->currentIndex(),
-                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 bool Tf_jr::DBGrid1KeyDown(int key, Qt::KeyboardModifiers modifiers) {
