@@ -56,7 +56,7 @@ struct EntryCode {
 };
 EntryCode entryCode(const QString& buffer, bool article);
 
-// The hot keys of Edit2.
+// The hot keys of Edit2 (the posting window's table: entryKeys).
 enum class EntryCommand {
   Search,       // Ctrl+F: the goods search list, caller 5
   Help,         // F1: the hot-key help
@@ -67,6 +67,7 @@ enum class EntryCommand {
   Picker,       // F8: the goods picker
   Clear,        // Esc, Delete: empty the code
   BasisDialog,  // Ctrl+Enter: the basis dialog
+  Supplier,     // Ctrl+F3 in the purchase receipt: the supplier picker
 };
 struct EntryKey {
   int key = 0;  // Qt::Key

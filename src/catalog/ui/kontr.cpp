@@ -229,6 +229,9 @@ void Tf_post::DBGrid1Choose() {
   if (caller->afterClose) caller->afterClose();
 }
 
+// Out of line: QPointer needs the dialog's whole class.
+void Tf_post::setNewPostDialog(Tf_newpost* dialog) { newpost_ = dialog; }
+
 void Tf_post::MenuItem1Click() {
   if (newpost_) newpost_->showAs(Tf_newpost::Mode::Buyer, pos());
 }

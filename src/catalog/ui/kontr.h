@@ -62,7 +62,7 @@ class Tf_post : public shell::FormBase {
   void MenuItem2Click();
 
   // The new-counterparty dialog that the pop-up entries open.
-  void setNewPostDialog(Tf_newpost* dialog) { newpost_ = dialog; }
+  void setNewPostDialog(Tf_newpost* dialog);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

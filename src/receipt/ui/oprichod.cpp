@@ -50,6 +50,7 @@ Tf_oprichod::Tf_oprichod(const shell::FormEnvironment& environment, shell::Shell
   setWindowTitle(QStringLiteral("Оприходывание/Перемещение"));
   document_.decimalSeparator = QLocale().decimalPoint().front();
   buildComponents();
+  routeEntryLine();
   buildLayout();
   connectHandlers();
   registerPickers();

@@ -6,6 +6,7 @@
 #include "receipt/posting_lines.h"
 #include "receipt/receipt_context.h"
 #include "receipt/receipt_posting.h"
+#include "receipt/ui/entry_line.h"
 #include "shell/ui/form_base.h"
 
 #include <QDateTime>
@@ -171,7 +172,7 @@ class Tf_oprichod : public shell::FormBase {
   void StringGrid2Click();
   bool Edit2KeyDown(int key, Qt::KeyboardModifiers modifiers);
   void Edit2UTF8KeyPress(const QString& character);
-  const QString& codeBuffer() const { return code_buffer_; }
+  const QString& codeBuffer() const { return entry_.code(); }
   bool from_picker = false;
 
   // The document's state shown again after a core routine changed it.
@@ -202,8 +203,6 @@ class Tf_oprichod : public shell::FormBase {
   void showTotals(const PostingTotals& totals);
   bool editorKeyPress(QObject* editor, const QKeyEvent* key);
   void editorLeft(QObject* editor);
-  LineEditors editors() const;
-  void showEditors(const LineEditors& editors);
   int selectedRow() const;
   void warnOtherWarehouse(int goods, bool reserveChecked);
   PostingHooks postingHooks();
@@ -217,7 +216,9 @@ class Tf_oprichod : public shell::FormBase {
   QStandardItemModel* savedLines_ = nullptr;
   catalog::PostCallers::Registration firmCaller_;
   void fillSavedLines(const QString& orderField);
-  QString code_buffer_;
+  EntryLine entry_{document_};
+  LineEditorFields fields_;
+  void routeEntryLine();
   QString gridSearch_;
   QString arrivalProfile_;  // FMOL of the arrival warehouse last chosen
   bool leavingByScanner_ = false;

@@ -5,6 +5,7 @@
 #include "receipt/posting_saved.h"
 #include "receipt/receipt_codes.h"
 #include "receipt/receipt_line_adding.h"
+#include "receipt/ui/entry_line.h"
 #include "receipt/ui/posting_lines_model.h"
 #include "receipt/ui/vvod.h"
 #include "shell/db.h"
@@ -16,15 +17,18 @@
 
 namespace receipt {
 
-namespace {
-
-void paintEntryBase(QWidget* widget, const QColor& colour) {
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::Base, colour);
-  widget->setPalette(palette);
+void Tf_oprichod::routeEntryLine() {
+  EntryLineRoutes routes = commonEntryRoutes(this, neighbours_);
+  routes.enter = [this] { dispatchCode(); };
+  routes.scanner = [this] {
+    if (neighbours_.restartScanner) neighbours_.restartScanner();
+  };
+  routes.basis = [this] {
+    if (neighbours_.showBasisDialog) neighbours_.showBasisDialog(true);
+  };
+  entry_.attach(Edit2, entryKeys(), std::move(routes));
+  fields_ = {ed_kol, ed_cenaz, ed_proz, ed_cenar, ed_sum};
 }
-
-}  // namespace
 
 bool Tf_oprichod::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonPress) {
@@ -37,11 +41,8 @@ bool Tf_oprichod::eventFilter(QObject* watched, QEvent* event) {
     if (neighbours_.showBasisDialog) neighbours_.showBasisDialog(true);
     return true;
   }
-  if (event->type() == QEvent::FocusIn && watched == Edit2) {
-    paintEntryBase(Edit2, QColor(0x00, 0x80, 0x80));  // teal while codes go in
-  } else if (event->type() == QEvent::FocusOut && watched == Edit2) {
-    paintEntryBase(Edit2, palette().color(QPalette::Button));
-    Edit2->clear();
+  if (watched == Edit2) {
+    entry_.focusChanged(event, palette().color(QPalette::Button));
   } else if (event->type() == QEvent::FocusOut) {
     editorLeft(watched);
   }
@@ -49,13 +50,7 @@ bool Tf_oprichod::eventFilter(QObject* watched, QEvent* event) {
   const auto* key = static_cast<QKeyEvent*>(event);
   if (watched == Edit2) {
     if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) return false;
-    if (Edit2KeyDown(key->key(), key->modifiers())) return true;
-    if (shell::isEnterKey(key->key()))
-      Edit2UTF8KeyPress(QStringLiteral("\r"));
-    else if (key->key() == Qt::Key_Backspace)
-      Edit2UTF8KeyPress(QStringLiteral("\b"));
-    else if (!key->text().isEmpty() && key->text().front().isPrint())
-      Edit2UTF8KeyPress(key->text());
+    entry_.key(key->key(), key->modifiers(), key->text());
     return true;
   }
   if (watched == DBGrid1 && key->key() == Qt::Key_Delete) {
@@ -74,8 +69,7 @@ bool Tf_oprichod::eventFilter(QObject* watched, QEvent* event) {
   if (key->text() == QStringLiteral("!")) {
     const bool held = document_.save_error;
     document_.save_error = true;
-    Edit2->clear();
-    code_buffer_.clear();
+    entry_.clear();
     Edit2->setFocus();
     document_.save_error = held;
     return true;
@@ -88,68 +82,13 @@ bool Tf_oprichod::eventFilter(QObject* watched, QEvent* event) {
   return FormBase::eventFilter(watched, event);
 }
 
-bool Tf_oprichod::Edit2KeyDown(int key, Qt::KeyboardModifiers modifiers) {
-  const bool control = (modifiers & ~Qt::KeypadModifier) == Qt::ControlModifier;
-  if ((modifiers & ~Qt::KeypadModifier) != Qt::NoModifier && !control) return false;
-  const std::optional<EntryCommand> command = entryCommand(key, control);
-  if (!command) return false;
-  switch (*command) {
-    case EntryCommand::Search:
-      if (neighbours_.openSearch) neighbours_.openSearch();
-      break;
-    case EntryCommand::Help:
-      if (neighbours_.showKeysHelp) neighbours_.showKeysHelp();
-      Edit2->setFocus();
-      break;
-    case EntryCommand::Close:
-      code_buffer_.clear();
-      Edit2->clear();
-      hide();
-      break;
-    case EntryCommand::Scanner:
-      if (neighbours_.restartScanner) neighbours_.restartScanner();
-      break;
-    case EntryCommand::Post:
-      SpeedButton3Click();
-      break;
-    case EntryCommand::Picture: {
-      const int row = document_.currentRow > 0 ? document_.currentRow : document_.rowCount() - 1;
-      const QString goods = row > 0 ? document_.cell(row, ColGoods).trimmed() : QString();
-      if (!goods.isEmpty() && neighbours_.showPicture) neighbours_.showPicture(goods);
-      break;
-    }
-    case EntryCommand::Picker:
-      SpeedButton5Click();
-      break;
-    case EntryCommand::Clear:
-      code_buffer_.clear();
-      Edit2->clear();
-      break;
-    case EntryCommand::BasisDialog:
-      if (neighbours_.showBasisDialog) neighbours_.showBasisDialog(true);
-      break;
-  }
-  return true;
-}
+bool Tf_oprichod::Edit2KeyDown(int key, Qt::KeyboardModifiers modifiers) { return entry_.hotKey(key, modifiers); }
 
-void Tf_oprichod::Edit2UTF8KeyPress(const QString& character) {
-  if (character == QStringLiteral("\r")) {
-    dispatchCode();
-  } else if (character == QStringLiteral("\b")) {
-    code_buffer_.clear();
-    Edit2->clear();
-  } else {
-    code_buffer_ += character;
-    Edit2->insert(character);
-  }
-}
+void Tf_oprichod::Edit2UTF8KeyPress(const QString& character) { entry_.type(character); }
 
 void Tf_oprichod::dispatchCode() {
   from_picker = false;
-  // Emptied first: the next code starts afresh whatever this one does.
-  const EntryCode entry = entryCode(code_buffer_, CheckBox1->isChecked());
-  code_buffer_.clear();
-  Edit2->clear();
+  const EntryCode entry = entryCode(entry_.take(), CheckBox1->isChecked());
   try {
     switch (entry.route) {
       case EntryRoute::Barcode:
@@ -280,32 +219,17 @@ void Tf_oprichod::StringGrid2Click() {
   if (document_.isEmpty()) return;
   int row = document_.currentRow;
   if (row <= 0 || row >= document_.rowCount()) row = document_.rowCount() - 1;
-  LineEditors values = editors();
+  LineEditors values = fields_.values();
   try {
     showTotals(receipt::StringGrid2Click(context_, document_, row, values));
-    showEditors(values);
+    fields_.show(values);
   } catch (const shell::DbError& error) {
     tell(error.text());
   }
   StringGrid2->selectRow(row - 1);
 }
 
-LineEditors Tf_oprichod::editors() const {
-  return {ed_kol->text(), ed_cenaz->text(), ed_proz->text(), ed_cenar->text(), ed_sum->text()};
-}
-
-void Tf_oprichod::showEditors(const LineEditors& editors) {
-  ed_kol->setText(editors.ed_kol);
-  ed_cenaz->setText(editors.ed_cenaz);
-  ed_proz->setText(editors.ed_proz);
-  ed_cenar->setText(editors.ed_cenar);
-  ed_sum->setText(editors.ed_sum);
-}
-
-int Tf_oprichod::selectedRow() const {
-  if (const QModelIndex current = StringGrid2->currentIndex(); current.isValid()) return current.row() + 1;
-  return document_.currentRow;
-}
+int Tf_oprichod::selectedRow() const { return selectedLine(StringGrid2, document_); }
 
 // Enter moves along the editors, computing on the way; typed characters go
 // through Klava (figures) or Klava2 (whole numbers).
@@ -317,14 +241,14 @@ bool Tf_oprichod::editorKeyPress(QObject* editor, const QKeyEvent* key) {
   const bool figure = editor == ed_kol || editor == ed_cenaz || editor == ed_cenar || editor == ed_sum;
   if (!field || !(whole || figure)) return false;
   if (shell::isEnterKey(key->key())) {
-    LineEditors values = editors();
+    LineEditors values = fields_.values();
     if (editor == ed_kol) {
       ed_cenaz->setFocus();
     } else if (editor == ed_cenaz) {
-      if (sumFromPrice(values, document_.decimalSeparator)) showEditors(values);
+      if (sumFromPrice(values, document_.decimalSeparator)) fields_.show(values);
       ed_proz->setFocus();
     } else if (editor == ed_sum) {
-      if (priceFromSum(values, document_.decimalSeparator)) showEditors(values);
+      if (priceFromSum(values, document_.decimalSeparator)) fields_.show(values);
       ed_cenaz->setFocus();
     } else if (editor == ed_proz) {
       ed_cenar->setFocus();
@@ -333,7 +257,7 @@ bool Tf_oprichod::editorKeyPress(QObject* editor, const QKeyEvent* key) {
     } else if (editor == Edit1 && !document_.doc_posted && !Edit1->text().trimmed().isEmpty()) {
       try {
         if (packagesEntered(context_, document_, selectedRow(), Edit1->text(), values)) {
-          showEditors(values);
+          fields_.show(values);
           Itogo();
         }
       } catch (const shell::DbError&) {
@@ -342,30 +266,14 @@ bool Tf_oprichod::editorKeyPress(QObject* editor, const QKeyEvent* key) {
     }
     return true;
   }
-  if (key->text().isEmpty() || !key->text().front().isPrint()) return false;
-  QString filtered;
-  for (const QChar c : key->text()) filtered += whole ? Klava2(c) : Klava(c);
-  if (filtered == key->text()) return false;
-  field->insert(filtered);
-  return true;
+  return filterEditorText(field, key->text(), [whole](QChar c) { return whole ? Klava2(c) : Klava(c); });
 }
 
 void Tf_oprichod::editorLeft(QObject* editor) {
   if (document_.isEmpty() || document_.save_error) return;
-  LineEditors values = editors();
   const int row = selectedRow();
-  bool changed = false;
-  if (editor == ed_kol)
-    changed = quantityLeft(context_, document_, row, values);
-  else if (editor == ed_cenaz)
-    changed = purchasePriceLeft(context_, document_, row, values);
-  else if (editor == ed_cenar)
-    changed = retailPriceLeft(context_, document_, row, values);
-  else if (editor == ed_proz)
-    changed = postingMarkupLeft(context_, document_, row, values);
-  if (!changed) return;
-  showEditors(values);
-  Itogo();
+  const auto markup = [&](LineEditors& values) { return postingMarkupLeft(context_, document_, row, values); };
+  if (fields_.left(editor, context_, document_, row, markup)) Itogo();
 }
 
 }  // namespace receipt

@@ -68,6 +68,7 @@ Tf_prichod::Tf_prichod(const shell::FormEnvironment& environment, shell::ShellSe
   setWindowTitle(QStringLiteral("Закупка/Списание"));
   document_.decimalSeparator = QLocale().decimalPoint().front();
   buildComponents();
+  routeEntryLine();
   buildLayout();
   connectHandlers();
   registerPickers();

@@ -8,11 +8,11 @@
 #include "receipt/receipt_editors.h"
 #include "receipt/receipt_lines.h"
 #include "receipt/receipt_opening.h"
+#include "receipt/ui/entry_line.h"
 #include "shell/ui/form_base.h"
 
 #include <QDateTime>
 #include <QRect>
-#include <deque>
 #include <functional>
 #include <optional>
 
@@ -201,12 +201,11 @@ class Tf_prichod : public shell::FormBase {
   void showDocument();
 
   // ---- The entry line ----------------------------------------------------
-  // Keys are queued and handled one at a time, so a key that arrives while a
-  // code is still being looked up waits its turn.
+  // Keys are queued and handled one at a time (EntryLine).
   void entryKey(int key, Qt::KeyboardModifiers modifiers, const QString& text);
   bool Edit2KeyDown(int key, Qt::KeyboardModifiers modifiers);
   void Edit2UTF8KeyPress(const QString& character);
-  const QString& codeBuffer() const { return code_buffer_; }
+  const QString& codeBuffer() const { return entry_.code(); }
   // The line call-backs: goods `id` added through the quantity dialog, or
   // with its quantity and prices given (the audit restore).
   void vibor_n(const QString& id) { vibor_n(id, nullptr); }
@@ -249,14 +248,9 @@ class Tf_prichod : public shell::FormBase {
   ReceiptLinesModel* model_ = nullptr;
   std::vector<ReceiptWarehouse> warehouses_;
   catalog::PostCallers::Registration supplierCaller_;
-  struct PendingKey {
-    int key;
-    Qt::KeyboardModifiers modifiers;
-    QString text;
-  };
-  std::deque<PendingKey> pendingKeys_;
-  bool routing_ = false;
-  QString code_buffer_;
+  EntryLine entry_{document_};
+  LineEditorFields fields_;
+  void routeEntryLine();
   void dispatchCode();
   void openPicker(std::optional<int> group);
   void restartScanner();
@@ -267,8 +261,6 @@ class Tf_prichod : public shell::FormBase {
   void showLineClick(const LineClick& click);
   bool editorKeyPress(QObject* editor, const QKeyEvent* key);
   void editorLeft(QObject* editor);
-  LineEditors editors() const;
-  void showEditors(const LineEditors& editors);
   int selectedRow() const;
 };
 

@@ -4,6 +4,7 @@
 #include "fiscal/device_services.h"
 #include "receipt/receipt_codes.h"
 #include "receipt/receipt_line_adding.h"
+#include "receipt/ui/entry_line.h"
 #include "receipt/ui/receipt_lines_model.h"
 #include "receipt/ui/vvod.h"
 #include "sale/ui/vibor.h"
@@ -18,99 +19,33 @@ namespace receipt {
 
 namespace {
 
-// The entry line's hot keys.
-enum class PrichodKeyCommand { Search, Help, Hide, Supplier, Post, Picture, Picker, Basis, Clear, RestartScanner };
-
-struct EntryHotKey {
-  int key;
-  Qt::KeyboardModifiers modifiers;  // exactly these (the keypad flag aside)
-  PrichodKeyCommand command;
-};
-
-const EntryHotKey kEntryHotKeys[] = {
-    {Qt::Key_F, Qt::ControlModifier, PrichodKeyCommand::Search},
-    {Qt::Key_F1, Qt::NoModifier, PrichodKeyCommand::Help},
-    {Qt::Key_F2, Qt::NoModifier, PrichodKeyCommand::Hide},
-    {Qt::Key_F3, Qt::ControlModifier, PrichodKeyCommand::Supplier},
-    {Qt::Key_F3, Qt::NoModifier, PrichodKeyCommand::RestartScanner},
-    {Qt::Key_B, Qt::ControlModifier, PrichodKeyCommand::RestartScanner},
-    {Qt::Key_F5, Qt::NoModifier, PrichodKeyCommand::Post},
-    {Qt::Key_F7, Qt::NoModifier, PrichodKeyCommand::Picture},
-    {Qt::Key_F8, Qt::NoModifier, PrichodKeyCommand::Picker},
-    {Qt::Key_Return, Qt::ControlModifier, PrichodKeyCommand::Basis},
-    {Qt::Key_Enter, Qt::ControlModifier, PrichodKeyCommand::Basis},
-    {Qt::Key_Delete, Qt::NoModifier, PrichodKeyCommand::Clear},
-    {Qt::Key_Escape, Qt::NoModifier, PrichodKeyCommand::Clear},
-};
+// The entry line's hot keys: the posting window's, and Ctrl+F3 for the supplier.
+std::vector<EntryKey> prichodEntryKeys() {
+  std::vector<EntryKey> keys = entryKeys();
+  keys.push_back({Qt::Key_F3, true, EntryCommand::Supplier});
+  return keys;
+}
 
 }  // namespace
 
-void Tf_prichod::entryKey(int key, Qt::KeyboardModifiers modifiers, const QString& text) {
-  pendingKeys_.push_back({key, modifiers, text});
-  if (routing_) return;
-  routing_ = true;
-  while (!pendingKeys_.empty()) {
-    const PendingKey next = pendingKeys_.front();
-    pendingKeys_.pop_front();
-    if (Edit2KeyDown(next.key, next.modifiers)) continue;
-    if (shell::isEnterKey(next.key))
-      Edit2UTF8KeyPress(QStringLiteral("\r"));
-    else if (next.key == Qt::Key_Backspace)
-      Edit2UTF8KeyPress(QStringLiteral("\b"));
-    else if (!next.text.isEmpty() && next.text.front().isPrint())
-      Edit2UTF8KeyPress(next.text);
-  }
-  routing_ = false;
+void Tf_prichod::routeEntryLine() {
+  EntryLineRoutes routes = commonEntryRoutes(this, neighbours_);
+  routes.enter = [this] { dispatchCode(); };
+  routes.collects = collectsCodeCharacter;
+  routes.supplier = [this] { ed_postClick(); };
+  routes.scanner = [this] { restartScanner(); };
+  routes.basis = [this] {
+    if (neighbours_.showBasisDialog) neighbours_.showBasisDialog(false);
+  };
+  entry_.attach(Edit2, prichodEntryKeys(), std::move(routes));
+  fields_ = {ed_kol, ed_cenaz, ed_proz, ed_cenar, ed_sum};
 }
 
-bool Tf_prichod::Edit2KeyDown(int key, Qt::KeyboardModifiers modifiers) {
-  const Qt::KeyboardModifiers held = modifiers & ~Qt::KeypadModifier;
-  for (const EntryHotKey& hotKey : kEntryHotKeys) {
-    if (hotKey.key != key || hotKey.modifiers != held) continue;
-    switch (hotKey.command) {
-      case PrichodKeyCommand::Search:
-        if (neighbours_.openSearch) neighbours_.openSearch();
-        break;
-      case PrichodKeyCommand::Help:
-        if (neighbours_.showKeysHelp) neighbours_.showKeysHelp();
-        Edit2->setFocus();
-        break;
-      case PrichodKeyCommand::Hide:
-        code_buffer_.clear();
-        Edit2->clear();
-        hide();
-        break;
-      case PrichodKeyCommand::Supplier:
-        ed_postClick();
-        break;
-      case PrichodKeyCommand::Post:
-        SpeedButton3Click();
-        break;
-      case PrichodKeyCommand::Picture: {
-        // The current line's goods: the stored view has no other source in a new receipt.
-        const int row = document_.currentRow > 0 ? document_.currentRow : document_.rowCount() - 1;
-        const QString goods = row > 0 ? document_.cell(row, ColGoods).trimmed() : QString();
-        if (!goods.isEmpty() && neighbours_.showPicture) neighbours_.showPicture(goods);
-        break;
-      }
-      case PrichodKeyCommand::Picker:
-        SpeedButton5Click();
-        break;
-      case PrichodKeyCommand::RestartScanner:
-        restartScanner();
-        break;
-      case PrichodKeyCommand::Basis:
-        if (neighbours_.showBasisDialog) neighbours_.showBasisDialog(false);
-        break;
-      case PrichodKeyCommand::Clear:
-        code_buffer_.clear();
-        Edit2->clear();
-        break;
-    }
-    return true;
-  }
-  return false;
+void Tf_prichod::entryKey(int key, Qt::KeyboardModifiers modifiers, const QString& text) {
+  entry_.key(key, modifiers, text);
 }
+
+bool Tf_prichod::Edit2KeyDown(int key, Qt::KeyboardModifiers modifiers) { return entry_.hotKey(key, modifiers); }
 
 // The scanner types into Edit2 as a keyboard; its port is only marked as
 // read again, for a device layer that reads one.
@@ -127,27 +62,11 @@ void Tf_prichod::restartScanner() {
   }
 }
 
-void Tf_prichod::Edit2UTF8KeyPress(const QString& character) {
-  if (character == QStringLiteral("\r")) {
-    dispatchCode();
-  } else if (character == QStringLiteral("\b")) {
-    code_buffer_.clear();
-    Edit2->clear();
-  } else {
-    for (const QChar c : character) {
-      if (!collectsCodeCharacter(c)) continue;
-      code_buffer_ += c;
-      Edit2->insert(QString(c));
-    }
-  }
-}
+void Tf_prichod::Edit2UTF8KeyPress(const QString& character) { entry_.type(character); }
 
 void Tf_prichod::dispatchCode() {
   from_picker = false;
-  // Emptied first: the next code starts afresh whatever this one does.
-  const QString code = code_buffer_;
-  code_buffer_.clear();
-  Edit2->clear();
+  const QString code = entry_.take();
   const bool article = CheckBox1->isChecked();
   if (article) CheckBox1->setChecked(false);
   if (beforeCodeLookup) beforeCodeLookup(code);
@@ -294,22 +213,7 @@ void Tf_prichod::MenuItem1Click() {
 
 namespace receipt {
 
-LineEditors Tf_prichod::editors() const {
-  return {ed_kol->text(), ed_cenaz->text(), ed_proz->text(), ed_cenar->text(), ed_sum->text()};
-}
-
-void Tf_prichod::showEditors(const LineEditors& editors) {
-  ed_kol->setText(editors.ed_kol);
-  ed_cenaz->setText(editors.ed_cenaz);
-  ed_proz->setText(editors.ed_proz);
-  ed_cenar->setText(editors.ed_cenar);
-  ed_sum->setText(editors.ed_sum);
-}
-
-int Tf_prichod::selectedRow() const {
-  if (const QModelIndex current = StringGrid2->currentIndex(); current.isValid()) return current.row() + 1;
-  return document_.currentRow;
-}
+int Tf_prichod::selectedRow() const { return selectedLine(StringGrid2, document_); }
 
 // Enter moves along the editors, computing on the way; typed characters go
 // through the editors' key filter.
@@ -321,22 +225,22 @@ bool Tf_prichod::editorKeyPress(QObject* editor, const QKeyEvent* key) {
                        editor == ed_sum || editor == Edit1;
   if (!field || !numeric) return false;
   if (shell::isEnterKey(key->key())) {
-    LineEditors values = editors();
+    LineEditors values = fields_.values();
     if (editor == ed_kol) {
       ed_cenaz->setFocus();
     } else if (editor == ed_cenaz) {
       if (sumFromPrice(values, document_.decimalSeparator)) {
-        showEditors(values);
+        fields_.show(values);
         ed_proz->setFocus();
       }
     } else if (editor == ed_sum) {
       if (priceFromSum(values, document_.decimalSeparator)) {
-        showEditors(values);
+        fields_.show(values);
         ed_cenaz->setFocus();
       }
     } else if (editor == ed_proz) {
       if (markupEntered(context_, document_, selectedRow(), values, services_.settings.proc_nak)) {
-        showEditors(values);
+        fields_.show(values);
         Itogo();
       }
       ed_cenar->setFocus();
@@ -345,7 +249,7 @@ bool Tf_prichod::editorKeyPress(QObject* editor, const QKeyEvent* key) {
     } else if (editor == Edit1) {
       try {
         if (packagesEntered(context_, document_, selectedRow(), Edit1->text(), values)) {
-          showEditors(values);
+          fields_.show(values);
           Itogo();
         }
       } catch (const shell::DbError& error) {
@@ -354,31 +258,17 @@ bool Tf_prichod::editorKeyPress(QObject* editor, const QKeyEvent* key) {
     }
     return true;
   }
-  if (key->text().isEmpty() || !key->text().front().isPrint()) return false;
-  QString filtered;
-  for (const QChar c : key->text()) filtered += editorKey(c, document_.decimalSeparator);
-  if (filtered == key->text()) return false;
-  field->insert(filtered);
-  return true;
+  return filterEditorText(field, key->text(), [this](QChar c) { return editorKey(c, document_.decimalSeparator); });
 }
 
 void Tf_prichod::editorLeft(QObject* editor) {
   if (document_.isEmpty() || document_.save_error || document_.doc_posted) return;
-  LineEditors values = editors();
   const int row = selectedRow();
-  bool changed = false;
-  if (editor == ed_kol)
-    changed = quantityLeft(context_, document_, row, values);
-  else if (editor == ed_cenaz)
-    changed = purchasePriceLeft(context_, document_, row, values);
-  else if (editor == ed_cenar)
-    changed = retailPriceLeft(context_, document_, row, values);
-  else if (editor == ed_proz)
-    // The percent the editor holds now, not before its last key.
-    changed = markupEntered(context_, document_, row, values, services_.settings.proc_nak);
-  if (!changed) return;
-  showEditors(values);
-  Itogo();
+  // The percent the editor holds now, not before its last key.
+  const auto markup = [&](LineEditors& values) {
+    return markupEntered(context_, document_, row, values, services_.settings.proc_nak);
+  };
+  if (fields_.left(editor, context_, document_, row, markup)) Itogo();
 }
 
 }  // namespace receipt

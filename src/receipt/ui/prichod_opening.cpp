@@ -205,12 +205,8 @@ bool Tf_prichod::eventFilter(QObject* watched, QEvent* event) {
     if (neighbours_.showBasisDialog) neighbours_.showBasisDialog(true);
     return true;
   }
-  if (event->type() == QEvent::FocusIn && watched == Edit2) {
-    paintBase(Edit2, QColor(0x00, 0x80, 0x80));  // teal while codes go in
-  } else if (event->type() == QEvent::FocusOut && watched == Edit2) {
-    // The text goes; the collected code stays for the next keys.
-    paintBase(Edit2, palette().color(QPalette::Button));
-    Edit2->clear();
+  if (watched == Edit2) {
+    entry_.focusChanged(event, palette().color(QPalette::Button));
   } else if (event->type() == QEvent::FocusOut) {
     editorLeft(watched);
   }

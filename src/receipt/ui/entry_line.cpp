@@ -1,0 +1,170 @@
+// The entry line and the line editors of the receipt-type document windows.
+#include "receipt/ui/entry_line.h"
+
+#include "shell/ui/placement.h"
+
+#include <QEvent>
+#include <QLineEdit>
+#include <QPalette>
+#include <QTableView>
+#include <algorithm>
+
+namespace receipt {
+
+void EntryLine::attach(QLineEdit* edit, std::vector<EntryKey> keys, EntryLineRoutes routes) {
+  edit_ = edit;
+  keys_ = std::move(keys);
+  routes_ = std::move(routes);
+}
+
+void EntryLine::key(int key, Qt::KeyboardModifiers modifiers, const QString& text) {
+  pending_.push_back({key, modifiers, text});
+  if (routing_) return;
+  routing_ = true;
+  while (!pending_.empty()) {
+    const PendingKey next = pending_.front();
+    pending_.pop_front();
+    if (hotKey(next.key, next.modifiers)) continue;
+    if (shell::isEnterKey(next.key))
+      type(QStringLiteral("\r"));
+    else if (next.key == Qt::Key_Backspace)
+      type(QStringLiteral("\b"));
+    else if (!next.text.isEmpty() && next.text.front().isPrint())
+      type(next.text);
+  }
+  routing_ = false;
+}
+
+bool EntryLine::hotKey(int key, Qt::KeyboardModifiers modifiers) {
+  const Qt::KeyboardModifiers held = modifiers & ~Qt::KeypadModifier;
+  const bool control = held == Qt::ControlModifier;
+  if (held != Qt::NoModifier && !control) return false;
+  const auto entry =
+      std::find_if(keys_.begin(), keys_.end(), [&](const EntryKey& k) { return k.key == key && k.control == control; });
+  if (entry == keys_.end()) return false;
+  const auto run = [](const std::function<void()>& route) {
+    if (route) route();
+  };
+  switch (entry->command) {
+    case EntryCommand::Search:
+      run(routes_.search);
+      break;
+    case EntryCommand::Help:
+      run(routes_.help);
+      edit_->setFocus();
+      break;
+    case EntryCommand::Close:
+      clear();
+      run(routes_.hide);
+      break;
+    case EntryCommand::Supplier:
+      run(routes_.supplier);
+      break;
+    case EntryCommand::Scanner:
+      run(routes_.scanner);
+      break;
+    case EntryCommand::Post:
+      run(routes_.post);
+      break;
+    case EntryCommand::Picture: {
+      // The current line's goods: the stored view has no other source in a new document.
+      const int row = document_.currentRow > 0 ? document_.currentRow : document_.rowCount() - 1;
+      const QString goods = row > 0 ? document_.cell(row, ColGoods).trimmed() : QString();
+      if (!goods.isEmpty() && routes_.picture) routes_.picture(goods);
+      break;
+    }
+    case EntryCommand::Picker:
+      run(routes_.picker);
+      break;
+    case EntryCommand::Clear:
+      clear();
+      break;
+    case EntryCommand::BasisDialog:
+      run(routes_.basis);
+      break;
+  }
+  return true;
+}
+
+void EntryLine::type(const QString& character) {
+  if (character == QStringLiteral("\r")) {
+    if (routes_.enter) routes_.enter();
+  } else if (character == QStringLiteral("\b")) {
+    clear();
+  } else {
+    for (const QChar c : character) {
+      if (routes_.collects && !routes_.collects(c)) continue;
+      code_ += c;
+      edit_->insert(QString(c));
+    }
+  }
+}
+
+QString EntryLine::take() {
+  const QString code = code_;
+  clear();
+  return code;
+}
+
+void EntryLine::clear() {
+  code_.clear();
+  edit_->clear();
+}
+
+void EntryLine::focusChanged(const QEvent* event, const QColor& left) {
+  const auto paint = [this](const QColor& colour) {
+    QPalette palette = edit_->palette();
+    palette.setColor(QPalette::Base, colour);
+    edit_->setPalette(palette);
+  };
+  if (event->type() == QEvent::FocusIn) {
+    paint(QColor(0x00, 0x80, 0x80));
+  } else if (event->type() == QEvent::FocusOut) {
+    paint(left);
+    edit_->clear();
+  }
+}
+
+LineEditors LineEditorFields::values() const {
+  return {ed_kol->text(), ed_cenaz->text(), ed_proz->text(), ed_cenar->text(), ed_sum->text()};
+}
+
+void LineEditorFields::show(const LineEditors& editors) const {
+  ed_kol->setText(editors.ed_kol);
+  ed_cenaz->setText(editors.ed_cenaz);
+  ed_proz->setText(editors.ed_proz);
+  ed_cenar->setText(editors.ed_cenar);
+  ed_sum->setText(editors.ed_sum);
+}
+
+bool LineEditorFields::left(QObject* editor, const ReceiptContext& context, ReceiptDocument& document, int row,
+                            const std::function<bool(LineEditors&)>& markupLeft) const {
+  LineEditors editors = values();
+  bool changed = false;
+  if (editor == ed_kol)
+    changed = quantityLeft(context, document, row, editors);
+  else if (editor == ed_cenaz)
+    changed = purchasePriceLeft(context, document, row, editors);
+  else if (editor == ed_cenar)
+    changed = retailPriceLeft(context, document, row, editors);
+  else if (editor == ed_proz)
+    changed = markupLeft(editors);
+  if (changed) show(editors);
+  return changed;
+}
+
+int selectedLine(const QTableView* grid, const ReceiptDocument& document) {
+  if (const QModelIndex current = grid->currentIndex(); current.isValid()) return current.row() + 1;
+  return document.currentRow;
+}
+
+bool filterEditorText(QLineEdit* field, const QString& text, const std::function<QChar(QChar)>& filter) {
+  if (text.isEmpty() || !text.front().isPrint()) return false;
+  QString filtered;
+  for (const QChar c : text) filtered += filter(c);
+  if (filtered == text) return false;
+  field->insert(filtered);
+  return true;
+}
+
+}  // namespace receipt

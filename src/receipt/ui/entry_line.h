@@ -1,0 +1,118 @@
+// EntryLine and LineEditorFields: the entry line (Edit2) and the line editors the receipt-type document windows share.
+#pragma once
+
+#include "receipt/posting_lines.h"
+#include "receipt/receipt_editors.h"
+
+#include <QString>
+#include <Qt>
+#include <deque>
+#include <functional>
+#include <vector>
+
+class QColor;
+class QEvent;
+class QLineEdit;
+class QObject;
+class QTableView;
+
+namespace receipt {
+
+// Where the entry line's keys lead in a window; an empty route does nothing.
+struct EntryLineRoutes {
+  std::function<void()> enter;                        // Enter: the collected code dispatched
+  std::function<bool(QChar)> collects;                // the typed characters that join the code; empty: every one
+  std::function<void()> search;                       // the goods search list
+  std::function<void()> help;                         // the hot-key help
+  std::function<void()> hide;                         // the window hidden
+  std::function<void()> supplier;                     // the supplier picker
+  std::function<void()> scanner;                      // the scanner's port read again
+  std::function<void()> post;                         // "Провести"
+  std::function<void()> picker;                       // the goods picker
+  std::function<void()> basis;                        // the basis dialog
+  std::function<void(const QString& goods)> picture;  // the current line's goods shown
+};
+
+// The routes a window takes from its own commands and from neighbours of the
+// usual names (openSearch, showKeysHelp, showPicture); the window adds the rest.
+template <class Window, class Neighbours>
+EntryLineRoutes commonEntryRoutes(Window* window, const Neighbours& neighbours) {
+  EntryLineRoutes routes;
+  routes.search = [&neighbours] {
+    if (neighbours.openSearch) neighbours.openSearch();
+  };
+  routes.help = [&neighbours] {
+    if (neighbours.showKeysHelp) neighbours.showKeysHelp();
+  };
+  routes.hide = [window] { window->hide(); };
+  routes.post = [window] { window->SpeedButton3Click(); };
+  routes.picker = [window] { window->SpeedButton5Click(); };
+  routes.picture = [&neighbours](const QString& goods) {
+    if (neighbours.showPicture) neighbours.showPicture(goods);
+  };
+  return routes;
+}
+
+// The code typed or scanned into Edit2, and Edit2's keys. Keys are queued and
+// handled one at a time, so a key that arrives while a code is still being
+// looked up waits its turn.
+class EntryLine {
+ public:
+  explicit EntryLine(const ReceiptDocument& document) : document_(document) {}
+
+  void attach(QLineEdit* edit, std::vector<EntryKey> keys, EntryLineRoutes routes);
+
+  void key(int key, Qt::KeyboardModifiers modifiers, const QString& text);
+  // A key of the window's table run; false when the key is none of them.
+  bool hotKey(int key, Qt::KeyboardModifiers modifiers);
+  // "\r" dispatches the code, "\b" empties it, other characters are collected.
+  void type(const QString& character);
+
+  const QString& code() const { return code_; }
+  // The code handed out and emptied with the line: the next code starts afresh.
+  QString take();
+  void clear();  // the code and the line
+  // Edit2 teal while codes go in; left, it takes `left` and loses its text
+  // (the collected code stays for the next keys).
+  void focusChanged(const QEvent* event, const QColor& left);
+
+ private:
+  struct PendingKey {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    QString text;
+  };
+  const ReceiptDocument& document_;
+  QLineEdit* edit_ = nullptr;
+  std::vector<EntryKey> keys_;
+  EntryLineRoutes routes_;
+  std::deque<PendingKey> pending_;
+  bool routing_ = false;
+  QString code_;
+};
+
+// The line editors under the entry line: quantity, purchase price, markup,
+// retail price and purchase sum.
+struct LineEditorFields {
+  QLineEdit* ed_kol = nullptr;
+  QLineEdit* ed_cenaz = nullptr;
+  QLineEdit* ed_proz = nullptr;
+  QLineEdit* ed_cenar = nullptr;
+  QLineEdit* ed_sum = nullptr;
+
+  LineEditors values() const;
+  void show(const LineEditors& editors) const;
+  // The editor left writes into line `row` by its rule; `markupLeft` is the
+  // window's rule for the markup. True when the line changed (shown then).
+  bool left(QObject* editor, const ReceiptContext& context, ReceiptDocument& document, int row,
+            const std::function<bool(LineEditors&)>& markupLeft) const;
+};
+
+// The grid's current line (1-based), else the document's.
+int selectedLine(const QTableView* grid, const ReceiptDocument& document);
+
+// A typed text through an editor's key filter: false when it passes as it
+// is, else the filtered text goes into `field` instead.
+bool filterEditorText(QLineEdit* field, const QString& text, const std::function<QChar(QChar)>& filter);
+
+}  // namespace receipt
