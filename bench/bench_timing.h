@@ -1,6 +1,7 @@
 // Timing helpers shared by the benchmarks: the median of a few rounds, a ratio.
 #pragma once
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QtGlobal>
 #include <algorithm>
@@ -34,5 +35,26 @@ inline long long medianMicros(const std::function<void()>& work, int rounds = 5)
 }
 
 inline double ratio(long long part, long long whole) { return whole > 0 ? static_cast<double>(part) / whole : 0.0; }
+
+// The median and the worst of a figure's ratios over several random targets.
+struct Spread {
+  double median = 0;
+  double worst = 0;
+};
+
+inline Spread spread(std::vector<double> ratios) {
+  if (ratios.empty()) return {};
+  std::sort(ratios.begin(), ratios.end());
+  const size_t mid = ratios.size() / 2;
+  const double median = ratios.size() % 2 == 1 ? ratios[mid] : (ratios[mid - 1] + ratios[mid]) / 2;
+  return {median, ratios.back()};
+}
+
+// The seed of a run's random targets: DERADO7RE_BENCH_SEED repeats a run's targets; the benchmarks print it.
+inline quint32 targetSeed() {
+  bool given = false;
+  const quint32 seed = qEnvironmentVariable("DERADO7RE_BENCH_SEED").toUInt(&given);
+  return given ? seed : static_cast<quint32>(QDateTime::currentMSecsSinceEpoch());
+}
 
 }  // namespace benchtiming

@@ -1,4 +1,5 @@
-// Times the sales journal listing a month of 100,000 sales beside a plain read of the same rows.
+// Times the sales journal listing a month of 100,000 sales, each figure beside the plain statement that reads the same
+// rows (the same page, the same sums, the same row found).
 #include "bench/bench_timing.h"
 #include "bench/connection_kinds.h"
 #include "bench/shop_data.h"
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QSqlQuery>
 #include <algorithm>
 #include <cstdio>
@@ -58,8 +60,36 @@ void readAll(QSqlQuery&& query) {
 }
 
 void report(const char* what, long long us, const char* raw, long long rawUs) {
-  std::printf("%-52s %8lld us  | raw %-40s %8lld us  ratio %5.2f\n", what, us, raw, rawUs,
+  std::printf("%-52s %8lld us  | raw %-44s %8lld us  ratio %5.2f\n", what, us, raw, rawUs,
               benchtiming::ratio(us, rawUs));
+}
+
+// The plain statements of the journal's rows: the grid's columns of the journal rows of a period joined to their
+// headers, the listed ones (a selling firm, not warehouse 1100, not deleted).
+const QString kPlainColumns = QStringLiteral(
+    "a.FNUMDOC, a.FDATE, a.FTIME, a.FSUMZ, a.FSUMR, a.FDOCKASS, a.FREG1, a.FNUMFR, a.FREG2, a.FREG3, a.FBEZNAL, "
+    "b.FOSN, (select first 1 FSHORTNAME from TFIRM where FOBJECT = b.FFIRM)");
+const QString kPlainRows = QStringLiteral(
+    " from TJRASCHOD a join TDRASCHOD b on a.FNUMDOC = b.FNUMDOC where a.FDATE between ? and ? and a.FPFIRM <> '' "
+    "and a.FSKLAD <> 1100 and a.FUD <> 1");
+
+// The first page newest first, through the index of date and key, descending.
+QString plainFirstPage() {
+  return QStringLiteral("select first 100 ") + kPlainColumns + kPlainRows +
+         QStringLiteral(" order by a.FDATE desc, a.FID desc");
+}
+
+// The totals as sums: the posted sales and returns, their card parts, and the lines' discounts.
+void plainTotals(shell::Db& db, const QDate& from, const QDate& to) {
+  readAll(db.exec(QStringLiteral("select sum(iif(a.FREG2 = 0, a.FSUMR, null)), sum(iif(a.FREG2 = 1, a.FSUMR, null)), "
+                                 "sum(iif(a.FREG2 = 0 and a.FBEZNAL = 1, a.FSUMR, 0)), "
+                                 "sum(iif(a.FREG2 = 1 and a.FBEZNAL = 1, a.FSUMR, 0)) from TJRASCHOD a where a.FDATE "
+                                 "between ? and ? and a.FPFIRM <> '' and a.FSKLAD <> 1100 and a.FUD <> 1 and "
+                                 "a.FREG1 = 1"),
+                  {from, to}));
+  readAll(db.exec(QStringLiteral("select sum(a.FSKIDKAD) from TDDRASCHOD a join TDRASCHOD b on a.FNUMDOC = b.FNUMDOC "
+                                 "where b.FDATE between ? and ?"),
+                  {from, to}));
 }
 
 bool measure(benchdata::ShopRun& run) {
@@ -87,18 +117,39 @@ bool measure(benchdata::ShopRun& run) {
   std::printf("generated %d sales (%d in %s) in %lld ms\n", kEarlierSales + kMonthSales, kMonthSales,
               qPrintable(monthStart.toString(QStringLiteral("MM.yyyy"))), generation.elapsed());
 
-  // The raw read of the same rows: the month's documents with their headers,
-  // every row fetched, as a listing that reads the whole period would.
-  int rawRows = 0;
-  const long long rawUs = benchtiming::medianMicros([&] {
-    QSqlQuery query =
-        db.exec(QStringLiteral("select a.*, b.*, (select fshortname from tfirm where fobject = b.ffirm) as shortname "
-                               "from TJRASCHOD a join TDRASCHOD b on a.FNUMDOC = b.FNUMDOC "
-                               "where a.FDATE between ? and ? and a.FUD <> 1"),
-                {monthStart, monthEnd});
-    rawRows = 0;
-    while (query.next()) ++rawRows;
+  std::printf(
+      "raw side: plain statements over the same rows and columns (journal rows joined to their headers): the first "
+      "page of 100 by the index of date and key descending, the next page below the last row read through the same "
+      "index, the totals as sums, the type-ahead's row as the first matching row by the cash desk's index, each sort's "
+      "first page by its column's index\n");
+  int rawRows = db.scalar(QStringLiteral("select count(*)") + kPlainRows, {monthStart, monthEnd}).toInt();
+  const long long rawFirstUs = benchtiming::medianMicros([&] {
+    readAll(db.exec(plainFirstPage(), {monthStart, monthEnd}));
   });
+  const long long rawTotalsUs = benchtiming::medianMicros([&] { plainTotals(db, monthStart, monthEnd); });
+  const long long rawBeforeUs = benchtiming::medianMicros([&] {
+    readAll(db.exec(plainFirstPage(), {monthStart.addMonths(-1), monthStart.addDays(-1)}));
+  });
+  // Nine pages down from the first, each below the last row read, as the list scrolls.
+  std::vector<long long> rawPages;
+  {
+    QVariantList last;
+    QSqlQuery first = db.exec(QStringLiteral("select first 100 a.FDATE, a.FID") + kPlainRows +
+                                  QStringLiteral(" order by a.FDATE desc, a.FID desc"),
+                              {monthStart, monthEnd});
+    while (first.next()) last = {first.value(0), first.value(0), first.value(1)};
+    for (int page = 0; page < 9; ++page) {
+      QElapsedTimer timer;
+      timer.start();
+      QSqlQuery next = db.exec(QStringLiteral("select first 100 a.FDATE, a.FID, ") + kPlainColumns + kPlainRows +
+                                   QStringLiteral(" and a.FDATE <= ? and (a.FDATE < ? or a.FID < ?) order by a.FDATE "
+                                                  "desc, a.FID desc"),
+                               QVariantList{monthStart, monthEnd} + last);
+      while (next.next()) last = {next.value(0), next.value(0), next.value(1)};
+      rawPages.push_back(timer.nsecsElapsed() / 1000);
+    }
+  }
+  const long long rawPageUs = benchtiming::median(rawPages);
 
   shell::ShellServices services(db);
   services.session.rights = 7;
@@ -140,20 +191,43 @@ bool measure(benchdata::ShopRun& run) {
   // Scrolling down the month, page by page.
   const long long pageUs = benchtiming::medianMicros([&] { journal.list()->fetchNext(); }, 9);
   journal.SpeedButton8Click();
-  // Type-ahead on "Касса" (the cash desk number, here the key) to a row far down.
-  int far = kEarlierSales + 1000;
-  const long long typeAheadUs = benchtiming::medianMicros([&] {
-    services.session.typeAheadText.clear();
-    journal.DBGrid1->setCurrentIndex(journal.list()->index(0, 5));
-    journal.DBGrid1KeyPress(QString::number(far += 7), false);
-  });
+  // Type-ahead on "Касса" (the cash desk number, here the key) to random rows of the month, each beside the first
+  // matching row read by the cash desk's index.
+  const quint32 seed = benchtiming::targetSeed();
+  QRandomGenerator random(seed);
+  std::vector<long long> typeAheads;
+  std::vector<long long> rawTypeAheads;
+  std::vector<double> typeAheadRatios;
+  for (int target = 0; target < 7; ++target) {
+    const int key = kEarlierSales + 1 + random.bounded(kMonthSales);
+    const long long us = benchtiming::medianMicros(
+        [&] {
+          services.session.typeAheadText.clear();
+          journal.DBGrid1->setCurrentIndex(journal.list()->index(0, 5));
+          journal.DBGrid1KeyPress(QString::number(key), false);
+        },
+        1);
+    const long long rawUs = benchtiming::medianMicros(
+        [&] {
+          readAll(db.exec(
+              QStringLiteral("select first 1 ") + kPlainColumns + kPlainRows + QStringLiteral(" and a.FDOCKASS = ?"),
+              {monthStart, monthEnd, key}));
+        },
+        1);
+    typeAheads.push_back(us);
+    rawTypeAheads.push_back(rawUs);
+    typeAheadRatios.push_back(benchtiming::ratio(us, rawUs));
+    journal.SpeedButton8Click();
+  }
+  const long long typeAheadUs = benchtiming::median(typeAheads);
+  const benchtiming::Spread typeAheadSpread = benchtiming::spread(typeAheadRatios);
   const long long sortUs = benchtiming::medianMicros([&] { journal.DBGrid1TitleClick(4); });  // "Сумма (розн)"
   journal.SpeedButton8Click();
   journal.waitForTotals();
 
   // Each title click on the month: its first page against the same page
-  // read raw through the same index (the header's reason, which no index
-  // orders, sorted the same way).
+  // read by a plain statement through the column's index (the header's
+  // reason, which no index orders, sorted).
   struct Click {
     QString title;
     long long listUs;
@@ -164,12 +238,11 @@ bool measure(benchdata::ShopRun& run) {
   for (int column = 0; column < static_cast<int>(sale::salesJournalFields().size()); ++column) {
     sale::SalesJournalRequest sorted = month;
     sorted.sortField = sale::salesJournalFields()[column];
-    const sale::SalesJournalSource source = sale::salesJournalSource(sorted);
-    const shell::CursorSource keys = sale::salesJournalCursor(db, sorted, source);
-    const QString page = QStringLiteral("select ") + source.cursor.columns.join(u',') + QStringLiteral(" from ") +
-                         keys.table + QStringLiteral(" where (") + keys.conditions.join(QStringLiteral(") and (")) +
-                         QStringLiteral(") order by ") + keys.order + QStringLiteral(" asc, a.FID asc rows 100");
-    const long long pageUs = benchtiming::medianMicros([&] { readAll(db.exec(page, keys.values)); });
+    const QString field = sale::salesJournalFields()[column];
+    const QString page = QStringLiteral("select first 100 ") + kPlainColumns + kPlainRows +
+                         QStringLiteral(" order by %1%2, a.FID")
+                             .arg(field == QStringLiteral("FOSN") ? QStringLiteral("b.") : QStringLiteral("a."), field);
+    const long long pageUs = benchtiming::medianMicros([&] { readAll(db.exec(page, {monthStart, monthEnd})); });
     std::vector<long long> times;
     for (int round = 0; round < 5; ++round) {
       journal.SpeedButton8Click();
@@ -185,14 +258,18 @@ bool measure(benchdata::ShopRun& run) {
   journal.SpeedButton8Click();
   journal.waitForTotals();
 
-  report("opening the month (\"Показать\", the list shown)", openUs, "the month's rows read whole", rawUs);
-  report("  with the totals shown too", withTotalsUs, "the month's rows read whole", rawUs);
-  report("  the totals alone", totalsUs, "the month's rows read whole", rawUs);
-  report("the month before (100,000 newer keys above)", olderUs, "the month's rows read whole", rawUs);
-  report("the next page scrolling down", pageUs, "the month's rows read whole", rawUs);
-  report("type-ahead to a far row", typeAheadUs, "the month's rows read whole", rawUs);
-  report("sorted by \"Сумма (розн)\"", sortUs, "the month's rows read whole", rawUs);
-  std::printf("title clicks on the month, 5 each (raw: the first 100 rows with their headers through the index):\n");
+  const long long rawSortUs = clicks[4].rawUs;
+  report("opening the month (\"Показать\", the list shown)", openUs, "the first page by date and key", rawFirstUs);
+  report("  with the totals shown too", withTotalsUs, "the first page and the totals' sums", rawFirstUs + rawTotalsUs);
+  report("  the totals alone", totalsUs, "the totals' sums", rawTotalsUs);
+  report("the month before (100,000 newer keys above)", olderUs, "its first page by date and key", rawBeforeUs);
+  report("the next page scrolling down", pageUs, "the page below the last row read", rawPageUs);
+  report("type-ahead to a random row, median of 7", typeAheadUs, "its row by the cash desk's index, median",
+         benchtiming::median(rawTypeAheads));
+  std::printf("  type-ahead beside its raw row, 7 random rows (seed %u): ratio median %5.2f, worst %5.2f\n", seed,
+              typeAheadSpread.median, typeAheadSpread.worst);
+  report("sorted by \"Сумма (розн)\"", sortUs, "the first page by its index", rawSortUs);
+  std::printf("title clicks on the month, 5 each (raw: the first 100 rows with their headers by a plain statement):\n");
   for (const Click& c : clicks)
     std::printf("  %-20s p50 %8lld us max %8lld us | raw %6lld us | ratio p50 %6.2f max %6.2f\n", qPrintable(c.title),
                 c.listUs, c.worstUs, c.rawUs, benchtiming::ratio(c.listUs, c.rawUs),
@@ -205,7 +282,8 @@ bool measure(benchdata::ShopRun& run) {
       qPrintable(journal.E_skidki->text()));
   const bool ok = rawRows == kMonthSales && journal.list()->rowCount() > 0 && olderFirst == kEarlierSales &&
                   openUs < kCeilingMicros && withTotalsUs < kTotalsCeilingMicros && olderUs < kCeilingMicros &&
-                  typeAheadUs < kCeilingMicros && sortUs < kSortCeilingMicros;
+                  *std::max_element(typeAheads.begin(), typeAheads.end()) < kCeilingMicros &&
+                  sortUs < kSortCeilingMicros;
   return ok;
 }
 

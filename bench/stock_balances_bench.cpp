@@ -1,6 +1,7 @@
-// Times the stock balances list on the shop database: one warehouse's selection today and a year back beside
-// SP_GETOSTATOK_A fetched whole, the totals and a sort on the rows held beside that raw read, the memory the held
-// list takes, and the spreadsheet and the exchange file of 80,000 rows beside the catalogue reads they need.
+// Times the stock balances list on the shop database: one warehouse's selection at random warehouses and dates beside
+// the plain read of the same rows and columns fetched whole, the totals and a sort on the rows held beside that raw
+// read, the memory the held list takes, and the spreadsheet and the exchange file of 80,000 rows beside the catalogue
+// reads they need.
 #include "bench/bench_timing.h"
 #include "bench/shop_data.h"
 #include "stock/ost_balances.h"
@@ -9,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -91,41 +93,71 @@ int main(int argc, char** argv) {
     std::printf("stock balances list, %d goods, %d ledger rows, %d warehouses\n", benchdata::kGoods,
                 benchdata::kLedgerRows, benchdata::kWarehouses);
     const int rounds = benchtiming::rounds(5, 1);
-    const QString raw = QStringLiteral("select * from SP_GETOSTATOK_A('1', 1, ?)");
+    // The list's columns for one warehouse on a date, read plainly: each goods item's newest ledger row dated up to
+    // the date (max(FID) grouped by goods over the warehouse's ledger rows up to the date, read by its key), its
+    // catalogue row and its group's name; fetched whole, in no order.
+    const QString raw = QStringLiteral(
+        "select T.FTOVAR, N.FKOD, N.FDESCR, T.FUP, T.FCENAZ, T.FCENAR, T.FITOGO, T.FITOGO * T.FCENAZ, "
+        "T.FITOGO * T.FCENAR, T.FDATE, N.FGROUP, G.FDESCR, N.FSHKOD2, T.FSCLAD "
+        "from (select max(FID) as FID from TOSTATOK where FSCLAD = ? and FDATE <= ? group by FTOVAR) L "
+        "join TOSTATOK T on T.FID = L.FID left join TNOMENKL N on N.FID = T.FTOVAR "
+        "left join TPGROUP G on G.FID = N.FGROUP");
+    const quint32 seed = benchtiming::targetSeed();
+    std::printf(
+        "raw side: the same columns read plainly, each goods item's newest ledger row up to the date by max(FID) "
+        "grouped by goods over the warehouse's ledger rows, with its catalogue row and group name, in no order; "
+        "random warehouses and dates over two years, seed %u\n",
+        seed);
+    QRandomGenerator random(seed);
     bool ok = true;
+    std::vector<double> ratios;
+    long long rawRead = 0;
+    // One untimed read of the ledger's and the catalogue's rows first: their pages come from the disk once, and the
+    // engine's page cache is full before the first list is held.
+    db.scalar(QStringLiteral("select count(*) from TOSTATOK"));
+    db.scalar(QStringLiteral("select count(*) from TNOMENKL"));
+    db.scalar(QStringLiteral("select count(*) from TOSTATOK_LAST"));
+    // The first target's list is held for the totals, sorts and files; the process's growth while it is selected the
+    // first time is the memory it takes.
     stock::BalanceList held;
-    for (const QDate& date : {QDate::currentDate(), QDate::currentDate().addYears(-1)}) {
-      const stock::BalanceSelection selection{QStringLiteral("1"), 1, date, std::nullopt, false};
-      // One untimed read first: the copy's pages come from the disk once, for
-      // whichever of the two is timed first.
-      fetchAll(db, raw, {date});
+    double heldMiB = -1;
+    for (int target = 0; target < benchtiming::rounds(7, 2); ++target) {
+      const int warehouse = random.bounded(1, benchdata::kWarehouses + 1);
+      const QDate date = QDate::currentDate().addDays(-random.bounded(benchdata::kLedgerDays));
+      const stock::BalanceSelection selection{QStringLiteral("1"), warehouse, date, std::nullopt, false};
       stock::BalanceList list;
       int rawRows = 0;
-      const Paired selected = paired([&] { list = stock::selectBalances(db, selection); },
-                                     [&] { rawRows = fetchAll(db, raw, {date}); }, rounds);
-      const long long rawRead = selected.rawUs;
-      print(date == QDate::currentDate() ? "selection, warehouse 1, today" : "selection, warehouse 1, a year back",
-            selected.us, list.heldRows(), rawRead, selected.ratio);
+      const Paired selected = paired(
+          [&] {
+            const double before = residentMiB();
+            list = stock::selectBalances(db, selection);
+            if (heldMiB < 0) heldMiB = residentMiB() - before;
+          },
+          [&] {
+            rawRows = fetchAll(db, raw, {warehouse, date});
+          },
+          rounds);
+      rawRead = std::max(rawRead, selected.rawUs);
+      print(qPrintable(QStringLiteral("selection, warehouse %1, %2").arg(warehouse).arg(date.toString(Qt::ISODate))),
+            selected.us, list.heldRows(), selected.rawUs, selected.ratio);
+      ratios.push_back(selected.ratio);
       ok = ok && list.heldRows() == rawRows && selected.us < 60'000'000;
-      if (date == QDate::currentDate()) {
-        held = std::move(list);
-        const long long totals = medianMicros([&] { held.totals(); }, rounds);
-        print("totals on the rows held", totals, held.size(), rawRead);
-        const long long sorted = medianMicros(
-            [&] {
-              held.sortBy(stock::BalanceColumn::Balance);
-              held.sortBy(stock::BalanceColumn::Name);
-            },
-            rounds);
-        print("two sorts on the rows held", sorted / 2, held.size(), rawRead);
-      }
+      if (target == 0) held = std::move(list);
     }
-    {
-      const double before = residentMiB();
-      stock::BalanceList again = stock::selectBalances(
-          db, stock::BalanceSelection{QStringLiteral("1"), 1, QDate::currentDate(), std::nullopt, false});
-      std::printf("  %-48s %8.1f MiB for %d rows\n", "the full list held", residentMiB() - before, again.heldRows());
-    }
+    const benchtiming::Spread selections = benchtiming::spread(ratios);
+    std::printf("  %-48s median %5.2f, worst %5.2f over %zu targets\n", "selection / plain read", selections.median,
+                selections.worst, ratios.size());
+    std::printf("  %-48s %8.1f MiB for %d rows\n", "the first target's list held", heldMiB, held.heldRows());
+    // Beside the slowest plain read of the targets.
+    const long long totals = medianMicros([&] { held.totals(); }, rounds);
+    print("totals on the rows held", totals, held.size(), rawRead);
+    const long long sorted = medianMicros(
+        [&] {
+          held.sortBy(stock::BalanceColumn::Balance);
+          held.sortBy(stock::BalanceColumn::Name);
+        },
+        rounds);
+    print("two sorts on the rows held", sorted / 2, held.size(), rawRead);
 
     // 80,000 rows of the list, as a shop exports them.
     std::vector<stock::BalanceRow> rows;

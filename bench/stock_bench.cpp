@@ -1,5 +1,6 @@
-// Times stock on a date from the kept balances on the shop database, counted in the engine and fetched by the
-// program, each beside the raw read of the same kept rows; the ledger insert trigger's cost per insert against
+// Times stock on a date from the kept balances on the shop database at random warehouses and dates, counted in the
+// engine and fetched by the program, each beside the plain grouped read of the ledger rows up to the date and beside
+// counting the warehouse's ledger rows; the ledger insert trigger's cost per insert against
 // the trigger before the kept balances; and the catalogue reload with and without the goods' names carried into
 // the kept rows; on the same database in the same run.
 #include "bench/bench_timing.h"
@@ -11,6 +12,7 @@
 #include <QDate>
 #include <QDir>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -42,48 +44,106 @@ int fetchAll(shell::Db& db, const QString& sql, const QVariantList& values = {})
   return rows;
 }
 
-// The columns SP_GETOSTATOK_A and _O give, read straight from the kept rows and the catalogue.
-const char* const kRawColumns =
-    "K.FID, K.FNUMDOC, K.FDATE, K.FTIME, K.FTOVAR, K.FKOL, K.FUP, K.FCENAZ, K.FCENAR, K.FITOGO * K.FCENAZ AS FSUMZS, "
-    "K.FITOGO * K.FCENAR AS FSUMRS, K.FNS, K.FSCLAD, K.FPFIRM, K.FKODOB, K.FITOGO, N.FDESCR, N.FGROUP, N.FSHKOD2, "
-    "N.FKOD";
-
 void print(const char* what, long long us, int rows, long long rawUs) {
-  std::printf("  %-52s %8.3f s %7d rows; raw %8.3f s; ratio %5.2f\n", what, us / 1e6, rows, rawUs / 1e6,
+  std::printf("  %-62s %8.3f s %7d rows; raw %8.3f s; ratio %5.2f\n", what, us / 1e6, rows, rawUs / 1e6,
               ratio(us, rawUs));
   std::fflush(stdout);
 }
 
-// One procedure call both ways: counted and summed in the engine (what the procedure itself costs) and fetched
-// through Qt, each beside the raw read of as many kept rows. Returns the engine's time.
-long long timeCall(shell::Db& db, const char* what, const QString& call, const QVariantList& values,
-                   const QString& rawWhere) {
-  int rows = 0;
-  const long long engine = medianMicros(
-      [&] {
-        QSqlQuery q = db.exec(QStringLiteral("select count(*), sum(FSUMRS) from ") + call, values);
-        shell::Db::next(q);
-        rows = q.value(0).toInt();
-      },
-      benchtiming::rounds(5, 1));
-  const QString raw = QStringLiteral(
-                          "select first %1 %2 from TOSTATOK_LAST K left join TNOMENKL N on N.FID = "
-                          "K.FTOVAR %3 order by K.FSCLAD, K.FTOVAR")
-                          .arg(rows)
-                          .arg(QLatin1String(kRawColumns), rawWhere);
-  const long long rawEngine = medianMicros(
-      [&] {
-        QSqlQuery q = db.exec(QStringLiteral("select count(*), sum(FSUMRS) from (") + raw + u')');
-        shell::Db::next(q);
-      },
-      benchtiming::rounds(5, 1));
-  print((QByteArray("in the engine: ") + what).constData(), engine, rows, rawEngine);
-  int fetched = 0;
-  const long long program = medianMicros(
-      [&] { fetched = fetchAll(db, QStringLiteral("select * from ") + call, values); }, benchtiming::rounds(3, 1));
-  const long long rawProgram = medianMicros([&] { fetchAll(db, raw); }, benchtiming::rounds(3, 1));
-  print((QByteArray("fetched:       ") + what).constData(), program, fetched, rawProgram);
-  return engine;
+// The plain read of stock on a date: each goods item's newest ledger row dated up to the date (of one warehouse
+// when `oneWarehouse`, else of each warehouse), found by a grouped read of the ledger rows and read by its key.
+// `columns` are of that row T, and of the catalogue row N when `catalogue` (as the program's side shows them).
+QString plainStock(bool oneWarehouse, const QString& columns, bool catalogue) {
+  return QStringLiteral(
+             "select %1 from (select max(FID) as FID from TOSTATOK where %2 FDATE <= ? group by %3) L "
+             "join TOSTATOK T on T.FID = L.FID%4")
+      .arg(columns, oneWarehouse ? QStringLiteral("FSCLAD = ? and") : QString(),
+           oneWarehouse ? QStringLiteral("FTOVAR") : QStringLiteral("FSCLAD, FTOVAR"),
+           catalogue ? QStringLiteral(" left join TNOMENKL N on N.FID = T.FTOVAR") : QString());
+}
+
+// Every column the procedures give.
+const char* const kPlainColumns =
+    "T.FID, T.FNUMDOC, T.FDATE, T.FTIME, T.FTOVAR, T.FKOL, T.FUP, T.FCENAZ, T.FCENAR, T.FITOGO * T.FCENAZ, "
+    "T.FITOGO * T.FCENAR, T.FNS, T.FSCLAD, T.FPFIRM, T.FKODOB, T.FITOGO, N.FDESCR, N.FGROUP, N.FSHKOD2, N.FKOD";
+
+// One target: a warehouse (0: the procedure of every warehouse) and a date.
+struct Target {
+  int warehouse = 0;
+  QDate date;
+};
+
+// Each target's ratios: counted in the engine beside the plain grouped read and beside counting the ledger rows,
+// fetched through Qt beside the plain read with the catalogue's columns.
+struct Ratios {
+  std::vector<double> grouped;
+  std::vector<double> counted;
+  std::vector<double> fetched;
+  long long worstUs = 0;
+};
+
+void printSpread(const char* what, const std::vector<double>& ratios) {
+  if (ratios.empty()) return;
+  const benchtiming::Spread s = benchtiming::spread(ratios);
+  std::printf("    %-58s median %5.2f, worst %5.2f over %zu targets\n", what, s.median, s.worst, ratios.size());
+}
+
+// The procedure on each target both ways: counted and summed in the engine (what the procedure itself costs) and,
+// for the first `fetchedTargets`, fetched through Qt; each beside the plain reads of the same rows. Returns false
+// when a target's rows differ from the plain read's.
+bool timeTargets(shell::Db& db, const std::vector<Target>& targets, int fetchedTargets, Ratios& out) {
+  bool same = true;
+  int index = 0;
+  for (const Target& t : targets) {
+    const bool one = t.warehouse > 0;
+    const QString call = one ? QStringLiteral("SP_GETOSTATOK_A('1', ?, ?)") : QStringLiteral("SP_GETOSTATOK_O(?)");
+    const QVariantList values = one ? QVariantList{t.warehouse, t.date} : QVariantList{t.date};
+    const QVariantList goalValues = one ? QVariantList{t.warehouse} : QVariantList{};
+    int rows = 0;
+    int plainRows = 0;
+    const int rounds = benchtiming::rounds(3, 1);
+    const long long engine = medianMicros(
+        [&] {
+          QSqlQuery q = db.exec(QStringLiteral("select count(*), sum(FSUMRS) from ") + call, values);
+          shell::Db::next(q);
+          rows = q.value(0).toInt();
+        },
+        rounds);
+    const long long grouped = medianMicros(
+        [&] {
+          QSqlQuery q = db.exec(plainStock(one, QStringLiteral("count(*), sum(T.FITOGO * T.FCENAR)"), false), values);
+          shell::Db::next(q);
+          plainRows = q.value(0).toInt();
+        },
+        rounds);
+    const long long counted = medianMicros(
+        [&] {
+          QSqlQuery q = db.exec(one ? QStringLiteral("select count(*) from TOSTATOK where FSCLAD = ?")
+                                    : QStringLiteral("select count(*) from TOSTATOK"),
+                                goalValues);
+          shell::Db::next(q);
+        },
+        rounds);
+    std::printf("  %s on %s: %d rows (plain read %d)\n",
+                one ? qPrintable(QStringLiteral("warehouse %1").arg(t.warehouse)) : "every warehouse",
+                qPrintable(t.date.toString(Qt::ISODate)), rows, plainRows);
+    print("    in the engine, beside the plain grouped read", engine, rows, grouped);
+    print("    in the engine, beside counting the ledger rows", engine, rows, counted);
+    out.grouped.push_back(ratio(engine, grouped));
+    out.counted.push_back(ratio(engine, counted));
+    out.worstUs = std::max(out.worstUs, engine);
+    same = same && rows == plainRows;
+    if (index++ < fetchedTargets) {
+      int fetched = 0;
+      const long long program =
+          medianMicros([&] { fetched = fetchAll(db, QStringLiteral("select * from ") + call, values); }, rounds);
+      const long long raw =
+          medianMicros([&] { fetchAll(db, plainStock(one, QLatin1String(kPlainColumns), true), values); }, rounds);
+      print("    fetched, beside the plain read with the catalogue's columns", program, fetched, raw);
+      out.fetched.push_back(ratio(program, raw));
+    }
+  }
+  return same;
 }
 
 // The insert trigger as it was before the kept balances: the running balance only.
@@ -210,16 +270,39 @@ int main(int argc, char** argv) {
     }
     std::printf("stock on a date, %d goods, %d ledger rows, page cache %s\n", benchdata::kGoods, benchdata::kLedgerRows,
                 qPrintable(db.scalar(QStringLiteral("select MON$PAGE_BUFFERS from MON$DATABASE")).toString()));
+    // Random targets over the ledger's two years: warehouses and dates for one warehouse's procedure, dates for
+    // every warehouse's.
+    const quint32 seed = benchtiming::targetSeed();
+    QRandomGenerator random(seed);
     const QDate today = QDate::currentDate();
-    const QDate yearBack = today.addYears(-1);
-    const QString one = QStringLiteral("where K.FSCLAD = 1");
-    const long long aToday =
-        timeCall(db, "SP_GETOSTATOK_A warehouse 1, today", QStringLiteral("SP_GETOSTATOK_A('1', 1, ?)"), {today}, one);
-    const long long aYear = timeCall(db, "SP_GETOSTATOK_A warehouse 1, a year back",
-                                     QStringLiteral("SP_GETOSTATOK_A('1', 1, ?)"), {yearBack}, one);
-    const long long oToday = timeCall(db, "SP_GETOSTATOK_O, today", QStringLiteral("SP_GETOSTATOK_O(?)"), {today}, {});
-    const long long oYear =
-        timeCall(db, "SP_GETOSTATOK_O, a year back", QStringLiteral("SP_GETOSTATOK_O(?)"), {yearBack}, {});
+    const auto date = [&] { return today.addDays(-random.bounded(benchdata::kLedgerDays)); };
+    std::vector<Target> one;
+    for (int i = 0; i < benchtiming::rounds(8, 3); ++i)
+      one.push_back({random.bounded(1, benchdata::kWarehouses + 1), date()});
+    std::vector<Target> every;
+    for (int i = 0; i < benchtiming::rounds(4, 1); ++i) every.push_back({0, date()});
+    std::printf(
+        "raw side: the newest ledger row of each goods item dated up to the date, by max(FID) grouped by goods (and "
+        "warehouse) over the ledger's rows up to the date, read by its key (with the catalogue's columns only where "
+        "the rows are fetched); and the count of the warehouse's (every) ledger rows; targets seed %u\n",
+        seed);
+    // One untimed read of every ledger and kept row first: the copy's pages come from the disk once, before the
+    // first target, whichever side it times first.
+    db.scalar(QStringLiteral("select count(*) from TOSTATOK"));
+    db.scalar(QStringLiteral("select count(*) from TOSTATOK_LAST"));
+    Ratios a;
+    Ratios o;
+    bool same = timeTargets(db, one, benchtiming::rounds(8, 1), a);
+    same = timeTargets(db, every, benchtiming::rounds(4, 0), o) && same;
+    std::printf("  SP_GETOSTATOK_A, one warehouse:\n");
+    printSpread("in the engine / plain grouped read", a.grouped);
+    printSpread("in the engine / counting the warehouse's ledger rows", a.counted);
+    printSpread("fetched / plain read with the catalogue's columns", a.fetched);
+    std::printf("  SP_GETOSTATOK_O, every warehouse:\n");
+    printSpread("in the engine / plain grouped read", o.grouped);
+    printSpread("in the engine / counting the ledger rows", o.counted);
+    printSpread("fetched / plain read with the catalogue's columns", o.fetched);
+    if (!same) std::printf("  FAILED: a procedure's rows differ in number from the plain read's\n");
 
     QSqlQuery ddl(db.connection());
     if (!ddl.exec(QString::fromLatin1(kOldTrigger))) throw std::runtime_error(ddl.lastError().text().toStdString());
@@ -229,10 +312,10 @@ int main(int argc, char** argv) {
     // Last: its rounds with the trigger inactive leave the kept names behind the catalogue.
     compareReloads(db, shop.folder(), benchtiming::rounds(10'000, 2'000));
 
-    // Ceilings at more than ten times the measured times (about 0.25 s and 1.1 s
-    // for one warehouse, 0.7 s and 3 s for all): a failure means something
-    // broke, not a slow machine.
-    const bool ok = aToday < 15000000 && aYear < 15000000 && oToday < 60000000 && oYear < 60000000;
+    // Ceilings at more than ten times the measured times (about 1.1 s for one
+    // warehouse, 3 s for all at the worst): a failure means something broke,
+    // not a slow machine.
+    const bool ok = same && a.worstUs < 15000000 && o.worstUs < 60000000;
     return ok ? 0 : 1;
   } catch (const shell::DbError& error) {
     std::fprintf(stderr, "stock_bench: %s\n", qPrintable(error.text()));

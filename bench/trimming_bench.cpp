@@ -1,12 +1,11 @@
-// Times the database cut one year back beside the raw work of the same run: the deletes by date, the raw insert of
-// the same balance rows and stock::rebuildKeptBalances on a second copy; then the backup and restore of the trimmed
-// database beside gbak -b + gbak -c. Checks that progress reaches the window at every step and at least every
-// progressEvery rows. The default run cuts a small generated database of two years; DERADO7RE_FULL_BENCH=1 cuts a
-// copy of the shop database (2,500,000 ledger rows over two years).
+// Times the database cut one year back beside the raw work of the same run, plain statements on a second copy: the
+// deletes by date, the insert of the same balance rows and the kept rows written by grouped inserts; then the backup
+// and restore of the trimmed database beside gbak -b + gbak -c. Checks that progress reaches the window at every step
+// and at least every progressEvery rows. The default run cuts a small generated database of two years;
+// DERADO7RE_FULL_BENCH=1 cuts a copy of the shop database (2,500,000 ledger rows over two years).
 #include "admin/trimming.h"
 #include "bench/bench_timing.h"
 #include "bench/shop_data.h"
-#include "stock/kept_balances.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -162,6 +161,10 @@ int main(int argc, char** argv) {
     program.db().commit();
     std::printf("trimming_bench: %s, %lld ledger rows, cut at %s (%d pairs re-dated to the cut)\n",
                 full ? "the shop" : "a small shop", ledgerRows, qPrintable(cut.toString(Qt::ISODate)), aligned);
+    std::printf(
+        "raw side: plain statements on a second copy: deletes by date, the same balance rows inserted one by one, "
+        "the kept rows deleted and written by two grouped inserts (newest row per pair with its catalogue columns; "
+        "highest key per pair and month); gbak -b + gbak -c for the backup\n");
 
     admin::TrimInput input = admin::trimInputTexts(shell::MessageTable());
     input.cut = cut;
@@ -223,11 +226,28 @@ int main(int argc, char** argv) {
                            "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             row);
       rawInserts = part.nsecsElapsed() / 1000;
-      stock::rebuildKeptBalances(db);
+      // The kept rows written anew by plain grouped statements: each pair's newest ledger row with its goods'
+      // catalogue columns, and each pair's highest key of every month.
+      db.exec(QStringLiteral("delete from TOSTATOK_MONTH"));
+      db.exec(QStringLiteral("delete from TOSTATOK_LAST"));
+      db.exec(QStringLiteral(
+          "insert into TOSTATOK_LAST (FSCLAD, FTOVAR, FID, FNUMDOC, FDATE, FTIME, FKOL, FUP, FCENAZ, FCENAR, FSUMZS, "
+          "FSUMRS, FNS, FPFIRM, FKODOB, FITOGO, FCODEDOC, FMONTH, FDESCR, FGROUP, FSHKOD2, FKOD) "
+          "select T.FSCLAD, T.FTOVAR, T.FID, T.FNUMDOC, T.FDATE, T.FTIME, T.FKOL, T.FUP, T.FCENAZ, T.FCENAR, "
+          "T.FSUMZS, T.FSUMRS, T.FNS, T.FPFIRM, T.FKODOB, T.FITOGO, T.FCODEDOC, "
+          "dateadd(1 - extract(day from L.LASTDATE) day to L.LASTDATE), N.FDESCR, N.FGROUP, N.FSHKOD2, N.FKOD "
+          "from (select max(FID) as FID, max(FDATE) as LASTDATE from TOSTATOK where FSCLAD is not null and FTOVAR is "
+          "not null group by FSCLAD, FTOVAR) L "
+          "join TOSTATOK T on T.FID = L.FID left join TNOMENKL N on N.FID = T.FTOVAR"));
+      db.exec(QStringLiteral(
+          "insert into TOSTATOK_MONTH (FSCLAD, FTOVAR, FMONTH, FID) select FSCLAD, FTOVAR, "
+          "dateadd(1 - extract(day from FDATE) day to FDATE), max(FID) from TOSTATOK where FSCLAD is not "
+          "null and FTOVAR is not null and FDATE is not null group by 1, 2, 3"));
+      db.commit();
     });
-    std::printf("  raw: deletes %.2f s, inserts %.2f s, kept rebuild %.2f s\n", rawDeletes / 1e6, rawInserts / 1e6,
+    std::printf("  raw: deletes %.2f s, inserts %.2f s, kept rows %.2f s\n", rawDeletes / 1e6, rawInserts / 1e6,
                 (rawWork - rawDeletes - rawInserts) / 1e6);
-    print("the cut", trimmed, rawWork, "raw deletes + raw insert + kept rebuild", kCeiling, ok);
+    print("the cut", trimmed, rawWork, "raw deletes + raw insert + kept rows", kCeiling, ok);
     std::printf("  the cut beside the raw work: %.2f (aim 1.5)\n", ratio(trimmed, rawWork));
 
     QTemporaryDir archive;

@@ -11,9 +11,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QSqlQuery>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -27,6 +30,52 @@ long long rows(QSqlQuery&& query) {
   long long n = 0;
   while (query.next()) ++n;
   return n;
+}
+
+// The sums the grid shows, read plainly: each journal's posted documents summed by column and kind, and the sale
+// lines' discounts by column; with a group, the lines of the group's goods joined to their journals, by the goods'
+// indexes (the optimiser would otherwise walk the period's journal and test each line's goods). A month column
+// covers its whole month, as the grid's does.
+void plainGrid(shell::Db& db, const reports::Period& period, const turnover::GridFilter& filter) {
+  const bool months = filter.unit == turnover::ColumnUnit::Months;
+  QDate from = period.from;
+  QDate to = period.to;
+  if (months) {
+    from = QDate(from.year(), from.month(), 1);
+    to = QDate(to.year(), to.month(), 1).addMonths(1).addDays(-1);
+  }
+  const QString key = months ? QStringLiteral("extract(year from b.FDATE) * 100 + extract(month from b.FDATE)")
+                             : QStringLiteral("b.FDATE");
+  const QString warehouse = filter.byWarehouse ? QStringLiteral(" and b.FSKLAD = ?") : QString();
+  QVariantList values = filter.byGroup ? QVariantList{filter.group, from, to} : QVariantList{from, to};
+  if (filter.byWarehouse) values << filter.warehouse;
+  for (bool receipts : {true, false}) {
+    const QString journal = receipts ? QStringLiteral("TJPRICHOD") : QStringLiteral("TJRASCHOD");
+    const QString kinds = receipts ? QStringLiteral("(0, 1, 3)") : QStringLiteral("(0, 1)");
+    QString sql;
+    if (!filter.byGroup)
+      sql = QStringLiteral(
+                "select %1, b.FREG2, sum(b.%2) from %3 b where b.FDATE between ? and ? and b.FREG1 = 1 "
+                "and b.FREG2 in %4%5 group by 1, 2")
+                .arg(key, receipts ? QStringLiteral("FSUMZ") : QStringLiteral("FSUMR"), journal, kinds, warehouse);
+    else
+      sql = QStringLiteral(
+                "select %1, b.FREG2, sum(a.%2)%3 from TNOMENKL c join %4 a on a.FTOVAR = c.FID join %5 b "
+                "on b.FNUMDOC = a.FNUMDOC where c.FGROUP = ? and b.FDATE between ? and ? and b.FREG1 = 1 "
+                "and b.FREG2 in %6%7 group by 1, 2 plan sort (join (c index (IDX_TNOMENKL_GROUP_ID), a index "
+                "(IDX_%4_TOVAR), b index (IDX_%5_NUMDOC)))")
+                .arg(key, receipts ? QStringLiteral("FSUMZS") : QStringLiteral("FSUMRS"),
+                     receipts ? QString() : QStringLiteral(", sum(iif(b.FUD <> 1 and b.FREG2 = 0, a.FSKIDKAD, 0))"),
+                     receipts ? QStringLiteral("TDDPRICHOD") : QStringLiteral("TDDRASCHOD"), journal, kinds, warehouse);
+    rows(db.exec(sql, values));
+  }
+  if (filter.byGroup) return;
+  rows(
+      db.exec(QStringLiteral("select %1, sum(a.FSKIDKAD) from TJRASCHOD b join TDDRASCHOD a on a.FNUMDOC = "
+                             "b.FNUMDOC where b.FDATE between ? and ? and b.FREG1 = 1 and b.FUD <> 1 and b.FREG2 = 0%2 "
+                             "group by 1")
+                  .arg(key, warehouse),
+              values));
 }
 
 struct Line {
@@ -58,27 +107,13 @@ int main(int argc, char** argv) {
               receipts, days, generation.elapsed());
 
   std::vector<Line> lines;
-  // The raw reads: every journal row of the period, and every line with the
-  // group filter's goods.
+  // The period totals' raw reads: every journal row of the period, and every sale line's discount.
   const long long rawJournals = benchtiming::medianMicros(
       [&] {
         rows(db.exec(QStringLiteral("select FDATE, FREG2, FSUMZ from TJPRICHOD where FDATE between ? and ?"),
                      {period.from, period.to}));
         rows(db.exec(QStringLiteral("select FDATE, FREG2, FSUMR from TJRASCHOD where FDATE between ? and ?"),
                      {period.from, period.to}));
-      },
-      3);
-  const int group = db.scalar(QStringLiteral("select first 1 FGROUP from TNOMENKL where FGROUP > 0")).toInt();
-  const long long rawLines = benchtiming::medianMicros(
-      [&] {
-        rows(db.exec(QStringLiteral("select b.FDATE, a.FSUMZS from TDDPRICHOD a join TJPRICHOD b on a.FNUMDOC = "
-                                    "b.FNUMDOC where b.FDATE between ? and ? and a.FTOVAR in (select c.FID from "
-                                    "TNOMENKL c where c.FGROUP = ?)"),
-                     {period.from, period.to, group}));
-        rows(db.exec(QStringLiteral("select b.FDATE, a.FSUMRS, a.FSKIDKAD from TDDRASCHOD a join TJRASCHOD b on "
-                                    "a.FNUMDOC = b.FNUMDOC where b.FDATE between ? and ? and a.FTOVAR in (select c.FID "
-                                    "from TNOMENKL c where c.FGROUP = ?)"),
-                     {period.from, period.to, group}));
       },
       3);
   const long long rawDiscounts = benchtiming::medianMicros(
@@ -88,21 +123,56 @@ int main(int argc, char** argv) {
                      {period.from, period.to}));
       },
       3);
+  // The grid at random targets (a warehouse, a group of goods) for each of its eight kinds, beside the plain
+  // grouped reads of the sums it shows.
+  const quint32 seed = benchtiming::targetSeed();
+  QRandomGenerator random(seed);
+  std::printf(
+      "grid's raw side: the sums it shows by plain grouped reads (each journal's sums by column and kind, the sale "
+      "lines' discounts by column; with a group, the group's goods joined to their lines and journals by the goods' "
+      "indexes); random "
+      "warehouses and groups, seed %u\n",
+      seed);
+  const auto randomGroup = [&] {
+    return db
+        .scalar(QStringLiteral("select FGROUP from TNOMENKL where FID = ?"), {random.bounded(1, benchdata::kGoods + 1)})
+        .toInt();
+  };
   int statements = 0;
   for (bool byGroup : {false, true})
     for (bool byWarehouse : {true, false})
       for (turnover::ColumnUnit unit : {turnover::ColumnUnit::Days, turnover::ColumnUnit::Months}) {
-        turnover::GridFilter filter;
-        filter.byWarehouse = byWarehouse;
-        filter.warehouse = 1;
-        filter.byGroup = byGroup;
-        filter.group = group;
-        filter.unit = unit;
-        const long long us =
-            benchtiming::medianMicros([&] { statements = turnover::turnoverGrid(db, period, filter).statements; }, 3);
-        lines.push_back({turnover::gridRoutineName(filter), us,
-                         byGroup ? QStringLiteral("the period's lines of the group") : QStringLiteral("journals+lines"),
-                         byGroup ? rawLines : rawJournals + rawDiscounts, kGridRatio});
+        std::vector<double> ratios;
+        std::pair<long long, long long> worst{0, 0};
+        std::vector<long long> times;
+        std::vector<long long> rawTimes;
+        for (int target = 0; target < benchtiming::rounds(5, 2); ++target) {
+          turnover::GridFilter filter;
+          filter.byWarehouse = byWarehouse;
+          filter.warehouse = random.bounded(1, benchdata::kWarehouses + 1);
+          filter.byGroup = byGroup;
+          filter.group = randomGroup();
+          filter.unit = unit;
+          const int timesEach = benchtiming::rounds(3, 1);
+          const long long us = benchtiming::medianMicros(
+              [&] { statements = turnover::turnoverGrid(db, period, filter).statements; }, timesEach);
+          const long long rawUs = benchtiming::medianMicros([&] { plainGrid(db, period, filter); }, timesEach);
+          times.push_back(us);
+          rawTimes.push_back(rawUs);
+          ratios.push_back(benchtiming::ratio(us, rawUs));
+          if (ratios.back() >= benchtiming::ratio(worst.first, worst.second)) worst = {us, rawUs};
+        }
+        turnover::GridFilter named;
+        named.byWarehouse = byWarehouse;
+        named.byGroup = byGroup;
+        named.unit = unit;
+        const benchtiming::Spread spread = benchtiming::spread(ratios);
+        std::printf("%-48s median %9lld us, raw %9lld us | ratio median %5.2f worst %5.2f over %zu targets\n",
+                    qPrintable(turnover::gridRoutineName(named)), benchtiming::median(times),
+                    benchtiming::median(rawTimes), spread.median, spread.worst, ratios.size());
+        // The worst target held to the ceiling.
+        lines.push_back({turnover::gridRoutineName(named) + QStringLiteral(", worst target"), worst.first,
+                         QStringLiteral("its plain grouped reads"), worst.second, kGridRatio});
       }
   std::printf("grid statements per run: %d (any number of days)\n", statements);
 
@@ -117,15 +187,19 @@ int main(int argc, char** argv) {
   balance.period = period;
   balance.warehouse = 1;
   balance.firmCode = QStringLiteral("1");
+  // Each goods item's newest ledger row of the warehouse dated up to the day, by a plain grouped read.
   const long long rawStock = benchtiming::medianMicros(
       [&] {
         for (const QDate& day : {period.from.addDays(-1), period.to})
-          rows(db.exec(QStringLiteral("select FITOGO, FCENAR from SP_GETOSTATOK_A('1', 1, ?)"), {day}));
+          rows(db.exec(QStringLiteral("select T.FITOGO, T.FCENAR from (select max(FID) as FID from TOSTATOK where "
+                                      "FSCLAD = 1 and FDATE <= ? group by FTOVAR) L join TOSTATOK T on T.FID = L.FID"),
+                       {day}));
       },
-      3);
-  lines.push_back({QStringLiteral("reference balance, messages answered at once"),
-                   benchtiming::medianMicros([&] { turnover::referenceBalance(db, balance); }, 3),
-                   QStringLiteral("two stock procedure reads"), rawStock, kBalanceRatio});
+      benchtiming::rounds(3, 1));
+  lines.push_back(
+      {QStringLiteral("reference balance, messages answered at once"),
+       benchtiming::medianMicros([&] { turnover::referenceBalance(db, balance); }, benchtiming::rounds(3, 1)),
+       QStringLiteral("two plain grouped ledger reads"), rawStock, kBalanceRatio});
 
   turnover::RegisterRequest reg;
   reg.period = {period.to.addDays(-30), period.to};
