@@ -14,44 +14,10 @@ const QStringList& AssemblyDocument::columnTitles() {
   return titles;
 }
 
-QString AssemblyDocument::cell(int row, int column) const {
-  if (column < 0 || column >= assembly::ColumnCount) return {};
-  if (row == 0) return columnTitles().at(column);
-  if (row < 1 || row >= rowCount()) return {};
-  return lines_[static_cast<size_t>(row - 1)].cells[static_cast<size_t>(column)];
-}
-
-void AssemblyDocument::setCell(int row, int column, const QString& text) {
-  if (row < 1 || row >= rowCount() || column < 0 || column >= assembly::ColumnCount) return;
-  lines_[static_cast<size_t>(row - 1)].cells[static_cast<size_t>(column)] = text;
-}
-
-int AssemblyDocument::appendLine() {
-  lines_.emplace_back();
-  return rowCount() - 1;
-}
-
-void AssemblyDocument::removeLine(int row) {
-  if (row < 1 || row >= rowCount()) return;
-  lines_.erase(lines_.begin() + (row - 1));
-  if (currentRow >= rowCount()) currentRow = rowCount() - 1;
-}
-
-void AssemblyDocument::clearLines() {
-  lines_.clear();
-  currentRow = 0;
-}
-
 Currency AssemblyDocument::amount(int row, int column) const {
   QString text = cell(row, column).trimmed();
   text.replace(u',', u'.');
   return Currency::parse(text).value_or(Currency());
-}
-
-QString AssemblyDocument::amountText(Currency value) const {
-  QString text = value.toString();
-  if (decimalSeparator != u'.') text.replace(u'.', decimalSeparator);
-  return text;
 }
 
 QString AssemblyDocument::vleValue(int row) const {

@@ -2,12 +2,10 @@
 #pragma once
 
 #include "shell/currency.h"
+#include "shell/line_grid.h"
 
-#include <QChar>
 #include <QString>
 #include <QStringList>
-#include <array>
-#include <vector>
 
 namespace receipt {
 
@@ -47,31 +45,19 @@ enum VleRow : int {
 
 using shell::Currency;
 
-struct AssemblyLine {
-  std::array<QString, assembly::ColumnCount> cells;
-};
+using AssemblyLine = shell::GridLine<assembly::ColumnCount>;
 
 // The assembly on the window. The window binds its grid and header controls
 // to it and calls the core routines (lines, totals, saving, posting) on it.
-class AssemblyDocument {
+class AssemblyDocument : public shell::LineGrid<AssemblyDocument, AssemblyLine> {
  public:
   AssemblyDocument();
 
   static const QStringList& columnTitles();
 
-  // StringGrid2: row 0 is the title row, lines are rows 1..rowCount()-1.
-  int rowCount() const { return static_cast<int>(lines_.size()) + 1; }
-  bool isEmpty() const { return lines_.empty(); }
-  QString cell(int row, int column) const;  // titles for row 0; empty outside
-  void setCell(int row, int column, const QString& text);
-  int appendLine();
-  void removeLine(int row);
-  void clearLines();
-
-  // A cell's amount as the totals read it: blank or not a number gives 0.
+  // A cell's amount as the assembly's totals read it: a comma read as the
+  // point; blank or not a number gives 0.
   Currency amount(int row, int column) const;
-  // At most four decimals, trailing zeros dropped, the system's separator.
-  QString amountText(Currency value) const;
 
   QString vleValue(int row) const;  // trimmed value part
   void setVle(int row, const QString& name, const QString& value);
@@ -94,7 +80,6 @@ class AssemblyDocument {
   QString ed_sklad;                         // the warehouse's name shown
   QString ed_itog_z, ed_itog_r, ed_itog_o;  // purchase, retail and wholesale totals as Itogo leaves them
   int SpinEdit1 = 0;                        // decimals of the totals, 0..2
-  int currentRow = 0;                       // the grid's selected row (0 none)
 
   // Document state: the assembly window's own, not the receipt window's.
   bool doc_saved = false;    // its rows exist under ed_num
@@ -103,11 +88,6 @@ class AssemblyDocument {
   qint64 doc_number = 0;     // key of the header last saved
   int doc_row = 0;           // the line being added
   int product = 0;           // the product of the last posting
-
-  QChar decimalSeparator = u'.';
-
- private:
-  std::vector<AssemblyLine> lines_;
 };
 
 }  // namespace receipt

@@ -26,42 +26,6 @@ const QStringList& ReceiptDocument::columnTitles() {
   return titles;
 }
 
-QString ReceiptDocument::cell(int row, int column) const {
-  if (column < 0 || column >= ColumnCount) return {};
-  if (row == 0) return columnTitles().at(column);
-  if (row < 1 || row >= rowCount()) return {};
-  return lines_.at(static_cast<size_t>(row - 1))[column];
-}
-
-void ReceiptDocument::setCell(int row, int column, const QString& text) {
-  if (column < 0 || column >= ColumnCount || row < 1 || row >= rowCount()) return;
-  lines_.at(static_cast<size_t>(row - 1))[column] = text;
-}
-
-int ReceiptDocument::appendLine() {
-  lines_.emplace_back();
-  return rowCount() - 1;
-}
-
-void ReceiptDocument::removeLine(int row) {
-  if (row < 1 || row >= rowCount()) return;
-  lines_.erase(lines_.begin() + (row - 1));
-  if (currentRow >= rowCount()) currentRow = rowCount() - 1;
-}
-
-void ReceiptDocument::clearLines() {
-  lines_.clear();
-  currentRow = 0;
-}
-
-Currency ReceiptDocument::amount(int row, int column) const { return shell::StrtocurrMy(cell(row, column).trimmed()); }
-
-QString ReceiptDocument::amountText(Currency value) const {
-  QString text = value.toString();
-  if (decimalSeparator != u'.') text.replace(u'.', decimalSeparator);
-  return text;
-}
-
 QString ReceiptDocument::vleValue(int row) const {
   if (row < 0 || row >= VLE.size()) return {};
   return shell::GetValNameP(VLE.at(row)).trimmed();

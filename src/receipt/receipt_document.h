@@ -2,13 +2,11 @@
 #pragma once
 
 #include "shell/currency.h"
+#include "shell/line_grid.h"
 
-#include <QChar>
 #include <QString>
 #include <QStringList>
-#include <array>
 #include <optional>
-#include <vector>
 
 namespace receipt {
 
@@ -50,34 +48,15 @@ enum VleRow : int {
 // The kind selector cbx_s_p; its index is the journal's FREG2.
 enum Kind : int { Purchase = 0, WriteOff = 1, Assembly = 2, Return = 3, Transfer = 4 };
 
-struct ReceiptLine {
-  std::array<QString, ColumnCount> cells;
-  QString& operator[](int column) { return cells.at(static_cast<size_t>(column)); }
-  const QString& operator[](int column) const { return cells.at(static_cast<size_t>(column)); }
-};
+using ReceiptLine = shell::GridLine<ColumnCount>;
 
 // The receipt on the window. The window binds its grid and header controls
 // to it and calls the core routines (lines, totals, saving, posting) on it.
-class ReceiptDocument {
+class ReceiptDocument : public shell::LineGrid<ReceiptDocument, ReceiptLine> {
  public:
   ReceiptDocument();
 
   static const QStringList& columnTitles();
-
-  // StringGrid2: row 0 is the title row, lines are rows 1..rowCount()-1.
-  int rowCount() const { return static_cast<int>(lines_.size()) + 1; }
-  bool isEmpty() const { return lines_.empty(); }
-  QString cell(int row, int column) const;  // titles for row 0; empty outside
-  void setCell(int row, int column, const QString& text);
-  int appendLine();
-  void removeLine(int row);
-  void clearLines();
-  const std::vector<ReceiptLine>& lines() const { return lines_; }
-
-  // A cell's amount as the totals read it: blank or not a number gives 0.
-  Currency amount(int row, int column) const;
-  // At most four decimals, trailing zeros dropped, the system's separator.
-  QString amountText(Currency value) const;
 
   QString vleValue(int row) const;  // trimmed value part
   void setVle(int row, const QString& name, const QString& value);
@@ -102,18 +81,12 @@ class ReceiptDocument {
   int warehouse = 0;                        // DBLookupComboBox1: the receipt's warehouse
   std::optional<int> destinationWarehouse;  // Tf_sclad_in's choice for a transfer
   int SpinEdit1 = 2;                        // decimals of the retail total, 0..2
-  int currentRow = 0;                       // the grid's selected row (0 none)
   QString scannedCode;                      // the code just scanned into Edit2
 
   // Document state.
   bool doc_saved = false;   // its rows exist under ed_num
   bool doc_posted = false;  // posted: read-only
   bool save_error = false;  // a step of the last save or posting failed
-
-  QChar decimalSeparator = u'.';
-
- private:
-  std::vector<ReceiptLine> lines_;
 };
 
 }  // namespace receipt

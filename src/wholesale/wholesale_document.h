@@ -2,14 +2,13 @@
 // state flags.
 #pragma once
 
+#include "sale/vle_list.h"
 #include "shell/currency.h"
+#include "shell/line_grid.h"
 
-#include <QChar>
 #include <QString>
 #include <QStringList>
-#include <array>
 #include <optional>
-#include <vector>
 
 namespace wholesale {
 
@@ -34,22 +33,11 @@ enum Column : int {
   ColumnCount = 14
 };
 
-// The rows of the hidden list VLE the document reads; each row is "name=value".
-enum VleRow : int {
-  VleFirmCode = 0,
-  VleFirmName = 1,
-  VleWarehouseKey = 2,
-  VleWarehouseName = 3,
-  VleBuyerCode = 8,
-  VleBuyerName = 9,
-  VleRowCount = 10
-};
+// The rows of the hidden list VLE are the sale's.
+using sale::VleRow;
+using enum sale::VleRow;
 
-struct WholesaleLine {
-  std::array<QString, ColumnCount> cells;
-  QString& operator[](int column) { return cells.at(static_cast<size_t>(column)); }
-  const QString& operator[](int column) const { return cells.at(static_cast<size_t>(column)); }
-};
+using WholesaleLine = shell::GridLine<ColumnCount>;
 
 // What Itogo shows.
 struct WholesaleTotals {
@@ -65,37 +53,11 @@ struct WholesaleCard {
   Currency discount;
 };
 
-class WholesaleDocument {
+class WholesaleDocument : public shell::LineGrid<WholesaleDocument, WholesaleLine>, public sale::VleList {
  public:
-  WholesaleDocument();
-
   static const QStringList& columnTitles();
   // The columns simpletable hides.
   static const QList<int>& simpleTableHidden();
-
-  // Row 0 is the title row; lines are rows 1..rowCount()-1.
-  int rowCount() const { return static_cast<int>(lines_.size()) + 1; }
-  bool isEmpty() const { return lines_.empty(); }
-  QString cell(int row, int column) const;
-  void setCell(int row, int column, const QString& text);
-  int appendLine();
-  void removeLine(int row);
-  void clearLines();
-  const std::vector<WholesaleLine>& lines() const { return lines_; }
-
-  // A cell's amount: trimmed; blank or not a number gives 0.
-  Currency amount(int row, int column) const;
-  QString amountText(Currency value) const;
-  void setAmount(int row, int column, Currency value) { setCell(row, column, amountText(value)); }
-
-  QStringList VLE;
-  QString vleValue(int row) const;
-  void setVle(int row, const QString& name, const QString& value);
-  QString firmCode() const { return vleValue(VleFirmCode).trimmed(); }
-  QString firmName() const { return vleValue(VleFirmName); }
-  QString warehouseKey() const { return vleValue(VleWarehouseKey).trimmed(); }
-  QString warehouseName() const { return vleValue(VleWarehouseName); }
-  QString buyerCode() const { return vleValue(VleBuyerCode).trimmed(); }
 
   // Header.
   int CBx_v_p = 0;  // 0 shipment, 1 return
@@ -109,8 +71,6 @@ class WholesaleDocument {
   QString e_date;  // "dd.MM.yyyy"; empty is the database's date
   QString e_time;
   int SpinEdit1 = 2;  // decimals of the line sums (okrug)
-  int currentRow = 0;
-  QChar decimalSeparator = u'.';
 
   // The state every page reads.
   bool opt_posted = false;
@@ -129,9 +89,6 @@ class WholesaleDocument {
   // SpeedButton5Click: no lines, no number, basis "Отгрузка", not saved or
   // posted; the header stays.
   void newDocumentButton();
-
- private:
-  std::vector<WholesaleLine> lines_;
 };
 
 }  // namespace wholesale
