@@ -8,7 +8,6 @@
 #include "receipt/podbor_lists.h"
 #include "receipt/ui/podbor_group_grid.h"
 #include "shell/db_error.h"
-#include "shell/model_search.h"
 #include "shell/shell_services.h"
 
 #include <QCloseEvent>
@@ -92,6 +91,9 @@ Tf_podbor3::Tf_podbor3(const shell::FormEnvironment& environment, shell::ShellSe
 
   goods_ = new catalog::GoodsListModel(services_.db(), columns, this);
   groups_ = new catalog::GroupListModel(services_.db(), this);
+  core_.emplace(catalog::GoodsPickerCore::Parts{DBGrid1, DBGrid2, groups_,
+                                                [this]() -> catalog::GoodsListModel& { return *goods_; },
+                                                [this](const QString& text) { say(text); }, kCodeColumn});
   layOut();
   connectHandlers();
   created();
@@ -100,16 +102,8 @@ Tf_podbor3::Tf_podbor3(const shell::FormEnvironment& environment, shell::ShellSe
 Tf_podbor3::~Tf_podbor3() = default;
 
 void Tf_podbor3::layOut() {
-  for (shell::TDBGrid* grid : {DBGrid1, DBGrid2}) {
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setSelectionBehavior(QAbstractItemView::SelectItems);
-    grid->verticalHeader()->setVisible(false);
-    grid->verticalHeader()->setDefaultSectionSize(22);
-    grid->horizontalHeader()->setSectionsClickable(true);
-    grid->installEventFilter(this);
-    grid->viewport()->installEventFilter(this);
-  }
+  core_->setUpGrids(this, 22);
+  for (shell::TDBGrid* grid : {DBGrid1, DBGrid2}) grid->horizontalHeader()->setSectionsClickable(true);
   DBGrid1->setModel(goods_);
   const int widths[] = {39, 64, 65, 300, 56};
   for (int c = 0; c < goods_->columnCount(); ++c) DBGrid1->setColumnWidth(c, widths[c]);
@@ -204,7 +198,7 @@ void Tf_podbor3::connectHandlers() {
   connect(DBGrid2, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
     if (index.isValid()) DBGrid2CellClick(index.row());
   });
-  connect(goods_, &catalog::GoodsListModel::fetchFailed, this, [this](const QString& error) { say(error); });
+  core_->followPaging(this, {goods_});
 }
 
 QString& Tf_podbor3::searchText() { return services_.session.typeAheadText; }
@@ -299,23 +293,11 @@ int Tf_podbor3::currentGoodsKey() const {
   return index.isValid() && index.row() < goods_->rowCount() ? goods_->fid(index.row()) : 0;
 }
 
-int Tf_podbor3::currentGroupFid() const {
-  const QModelIndex index = DBGrid2->currentIndex();
-  return index.isValid() && index.row() < groups_->rowCount() ? groups_->row(index.row()).fid : 0;
-}
+int Tf_podbor3::currentGroupFid() const { return core_->currentGroupFid(); }
 
-void Tf_podbor3::selectGoodsRow(int row, int column) {
-  if (row < 0 || row >= goods_->rowCount()) return;
-  if (column < 0) column = DBGrid1->currentIndex().isValid() ? DBGrid1->currentIndex().column() : kCodeColumn;
-  DBGrid1->setCurrentIndex(goods_->index(row, column));
-  DBGrid1->scrollTo(goods_->index(row, column));
-}
+void Tf_podbor3::selectGoodsRow(int row, int column) { core_->selectGoodsRow(row, column); }
 
-void Tf_podbor3::selectGroupRow(int row) {
-  if (row < 0 || row >= groups_->rowCount()) return;
-  DBGrid2->setCurrentIndex(groups_->index(row, 1));
-  DBGrid2->scrollTo(groups_->index(row, 1));
-}
+void Tf_podbor3::selectGroupRow(int row) { core_->selectGroupRow(row, false); }
 
 void Tf_podbor3::DBGrid2CellClick(int row) {
   if (row < 0 || row >= groups_->rowCount()) return;
@@ -517,23 +499,14 @@ void Tf_podbor3::DBGrid1KeyPress(const QString& typed) {
   const int column = index.isValid() ? index.column() : kCodeColumn;
   const QString field = goods_->columnField(column);
   if (field == QLatin1String("FSROK")) return;
-  try {
-    if (const std::optional<int> fid = receipt::typeAhead(services_.db(), goods_->query(), field, text)) {
-      const int row = goods_->jumpTo(*fid);
-      if (row >= 0) selectGoodsRow(row, column);
-    }
-  } catch (const shell::DbError&) {
-    // A search that fails leaves the list where it is.
-  }
+  core_->seekTyped([&] { return receipt::typeAhead(services_.db(), goods_->query(), field, text); }, column);
 }
 
 void Tf_podbor3::DBGrid2KeyPress(const QString& typed) {
   QString& text = searchText();
   text += typed;
   DBGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);
-  if (!groups_->isOpen() || text.isEmpty()) return;
-  const int row = shell::findRowStartingWith(*groups_, 1, text);
-  if (row >= 0) selectGroupRow(row);
+  core_->seekGroup(text, 1);
 }
 
 bool Tf_podbor3::goodsGridKey(QKeyEvent* event) {
@@ -559,11 +532,10 @@ bool Tf_podbor3::goodsGridKey(QKeyEvent* event) {
     case Qt::Key_F4:
       m_editClick();
       return true;
-    case Qt::Key_Down: {
-      const QModelIndex index = DBGrid1->currentIndex();
-      if (index.isValid() && index.row() == goods_->rowCount() - 1 && !goods_->atEnd()) goods_->fetchMore();
+    case Qt::Key_Down:
+    case Qt::Key_Up:
+      core_->readOnAtEdge(key);
       return false;
-    }
     case Qt::Key_Escape:
     case Qt::Key_Backspace:
       clearGoodsSearch();

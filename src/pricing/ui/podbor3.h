@@ -2,6 +2,7 @@
 #pragma once
 
 #include "catalog/goods_list_model.h"
+#include "catalog/ui/goods_picker_core.h"
 #include "pricing/repricing_batch.h"
 #include "shell/ui/form_base.h"
 
@@ -142,6 +143,7 @@ class Tf_podbor3 : public shell::FormBase {
   std::vector<BatchItem> batch_;
   int warehouse_ = 0;
   Purpose purpose_ = Purpose::Repricing;
+  std::optional<catalog::GoodsPickerCore> core_;
 };
 
 // "Подбор " of the profitability analysis: the same picker under a window name of

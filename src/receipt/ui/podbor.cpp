@@ -5,7 +5,6 @@
 #include "receipt/ui/podbor_group_grid.h"
 #include "shell/db_error.h"
 #include "shell/message_table.h"
-#include "shell/model_search.h"
 #include "shell/shell_services.h"
 
 #include <QCloseEvent>
@@ -14,9 +13,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
-#include <QScrollBar>
 #include <QStyle>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace receipt {
@@ -74,6 +71,9 @@ GoodsPicker::GoodsPicker(PickerDocument document, const shell::FormEnvironment& 
   catalogue_ = new catalog::GoodsListModel(services_.db(), columns, this);
   stock_ = new catalog::GoodsListModel(services_.db(), columns, this);
   groups_ = new catalog::GroupListModel(services_.db(), this);
+  core_.emplace(catalog::GoodsPickerCore::Parts{DBGrid1, DBGrid2, groups_,
+                                                [this]() -> catalog::GoodsListModel& { return shown(); },
+                                                [this](const QString& text) { say(text); }, kCodeColumn});
   layOut();
   connectHandlers();
 }
@@ -100,17 +100,11 @@ void GoodsPicker::layOut() {
   font.setPixelSize(13);
   font.setBold(true);
   setFont(font);
+  core_->setUpGrids(this, 22);
   for (shell::TDBGrid* grid : {DBGrid1, DBGrid2}) {
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setSelectionBehavior(QAbstractItemView::SelectItems);
-    grid->verticalHeader()->setVisible(false);
-    grid->verticalHeader()->setDefaultSectionSize(22);
     QPalette colours = grid->palette();
     colours.setColor(QPalette::Base, QColor(0xC6, 0xD1, 0xC5));
     grid->setPalette(colours);
-    grid->installEventFilter(this);
-    grid->viewport()->installEventFilter(this);
   }
   Edit1->installEventFilter(this);
   QPalette money = Edit1->palette();
@@ -191,15 +185,7 @@ void GoodsPicker::connectHandlers() {
   connect(DBGrid2, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
     if (index.isValid()) DBGrid2CellClick(index.row());
   });
-  connect(DBGrid1->verticalScrollBar(), &QScrollBar::valueChanged, this, &GoodsPicker::goodsScrolled);
-  for (catalog::GoodsListModel* list : {catalogue_, stock_}) {
-    connect(list, &catalog::GoodsListModel::rowsShifted, this, [this, list](int delta) {
-      if (&shown() != list) return;
-      QScrollBar* bar = DBGrid1->verticalScrollBar();
-      bar->setValue(bar->value() + delta);
-    });
-    connect(list, &catalog::GoodsListModel::fetchFailed, this, [this](const QString& error) { say(error); });
-  }
+  core_->followPaging(this, {catalogue_, stock_});
 }
 
 QString& GoodsPicker::searchText() { return services_.session.typeAheadText; }
@@ -295,59 +281,20 @@ void GoodsPicker::fitColumns(bool always) {
   if (always || kind_.fitAlways || services_.settings.avtsize) DBGrid1->resizeColumnsToContents();
 }
 
-int GoodsPicker::currentGoodsRow() const {
-  const QModelIndex index = DBGrid1->currentIndex();
-  return index.isValid() ? index.row() : -1;
-}
+int GoodsPicker::currentGoodsRow() const { return core_->currentGoodsRow(); }
 
 int GoodsPicker::currentGoodsKey() const {
   const int row = currentGoodsRow();
   return row < 0 ? 0 : (stockView_ ? stock_ : catalogue_)->fid(row);
 }
 
-int GoodsPicker::currentGroupFid() const {
-  const QModelIndex index = DBGrid2->currentIndex();
-  return index.isValid() && index.row() < groups_->rowCount() ? groups_->row(index.row()).fid : 0;
-}
+int GoodsPicker::currentGroupFid() const { return core_->currentGroupFid(); }
 
-void GoodsPicker::selectGoodsRow(int row, int column) {
-  if (row < 0 || row >= shown().rowCount()) return;
-  if (column < 0) column = DBGrid1->currentIndex().isValid() ? DBGrid1->currentIndex().column() : kCodeColumn;
-  DBGrid1->setCurrentIndex(shown().index(row, column));
-  DBGrid1->scrollTo(shown().index(row, column));
-}
+void GoodsPicker::selectGoodsRow(int row, int column) { core_->selectGoodsRow(row, column); }
 
-void GoodsPicker::selectGroupRow(int row) {
-  if (row < 0 || row >= groups_->rowCount()) return;
-  const int column = DBGrid2->currentIndex().isValid() ? DBGrid2->currentIndex().column() : 1;
-  DBGrid2->setCurrentIndex(groups_->index(row, column));
-  DBGrid2->scrollTo(groups_->index(row, column));
-}
+void GoodsPicker::selectGroupRow(int row) { core_->selectGroupRow(row); }
 
-bool GoodsPicker::moveToGoods(int fid) {
-  int row = -1;
-  try {
-    row = shown().jumpTo(fid);
-  } catch (const shell::DbError& error) {
-    say(error.text());
-    return false;
-  }
-  if (row < 0) return false;
-  selectGoodsRow(row);
-  return true;
-}
-
-void GoodsPicker::goodsScrolled(int value) {
-  if (value != 0 || shown().atStart()) return;
-  QTimer::singleShot(0, this, [this] {
-    if (DBGrid1->verticalScrollBar()->value() != 0 || shown().atStart() || !shown().isOpen()) return;
-    try {
-      shown().fetchPrevious();
-    } catch (const shell::DbError& error) {
-      say(error.text());
-    }
-  });
-}
+bool GoodsPicker::moveToGoods(int fid) { return core_->moveToGoods(fid); }
 
 // ---- list commands --------------------------------------------------------------------------
 

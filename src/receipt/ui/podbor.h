@@ -2,6 +2,7 @@
 #pragma once
 
 #include "catalog/goods_list_model.h"
+#include "catalog/ui/goods_picker_core.h"
 #include "receipt/podbor_lists.h"
 #include "shell/ui/form_base.h"
 
@@ -147,7 +148,6 @@ class GoodsPicker : public shell::FormBase {
   bool goodsGridKey(QKeyEvent* event);
   bool groupGridKey(QKeyEvent* event);
   bool edit1Key(QKeyEvent* event);
-  void goodsScrolled(int value);
   void handOver(int key, bool fromPicker);
   QString supplierCode() const;
   QString& searchText();
@@ -163,6 +163,7 @@ class GoodsPicker : public shell::FormBase {
   QMenu* popm_ = nullptr;
   PickerNeighbours neighbours_;
   bool stockView_ = false;
+  std::optional<catalog::GoodsPickerCore> core_;
 };
 
 // "Подбор при закупке", beside the receipt window.

@@ -4,7 +4,6 @@
 #include "sale/sale_picker.h"
 #include "shell/db_error.h"
 #include "shell/message_table.h"
-#include "shell/model_search.h"
 #include "shell/shell_services.h"
 #include "shell/ui/placement.h"
 
@@ -34,14 +33,8 @@ void GoodsPicker::DBGrid1KeyPress(const QString& typed) {
   QString& text = searchText();
   text = sale::pickerSearchAppend(text, typed);
   setWindowTitle(text + QLatin1Char(' ') + services_.messages.mess(kMainformPage, kTypeAheadHint));
-  try {
-    if (const std::optional<int> fid = typeAhead(services_.db(), shown().query(), field, text)) {
-      const int row = shown().jumpTo(*fid);
-      if (row >= 0) selectGoodsRow(row, index.isValid() ? index.column() : kCodeColumn);
-    }
-  } catch (const shell::DbError&) {
-    // A search that fails leaves the list where it is.
-  }
+  core_->seekTyped([&] { return typeAhead(services_.db(), shown().query(), field, text); },
+                   index.isValid() ? index.column() : kCodeColumn);
   if (kind_.rowFeedback) DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
 }
 
@@ -49,10 +42,8 @@ void GoodsPicker::DBGrid2KeyPress(const QString& typed) {
   QString& text = searchText();
   text += typed;
   if (kind_.rowFeedback) DBGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);
-  if (!groups_->isOpen() || text.isEmpty()) return;
   const QModelIndex index = DBGrid2->currentIndex();
-  const int row = shell::findRowStartingWith(*groups_, index.isValid() ? index.column() : 1, text);
-  if (row >= 0) selectGroupRow(row);
+  core_->seekGroup(text, index.isValid() ? index.column() : 1);
 }
 
 // ---- the barcode field ----------------------------------------------------------------------------
@@ -133,16 +124,8 @@ bool GoodsPicker::goodsGridKey(QKeyEvent* event) {
       MenuItem2Click();
       return true;
     case Qt::Key_Down:
-      if (currentGoodsRow() == shown().rowCount() - 1 && !shown().atEnd()) shown().fetchMore();
-      return false;
     case Qt::Key_Up:
-      if (currentGoodsRow() == 0 && !shown().atStart()) {
-        try {
-          shown().fetchPrevious();
-        } catch (const shell::DbError& error) {
-          say(error.text());
-        }
-      }
+      core_->readOnAtEdge(key);
       return false;
     case Qt::Key_Escape:
     case Qt::Key_Backspace:

@@ -5,7 +5,6 @@
 #include "sale/sale_picker.h"
 #include "shell/db_error.h"
 #include "shell/message_table.h"
-#include "shell/model_search.h"
 #include "shell/shell_services.h"
 #include "shell/ui/placement.h"
 
@@ -14,9 +13,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QScrollBar>
 #include <QStyle>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace sale {
@@ -76,6 +73,9 @@ Tf_podbor2::Tf_podbor2(const shell::FormEnvironment& environment, shell::ShellSe
   stock_ = new catalog::GoodsListModel(services_.db(), pickerColumns(), this);
   groups_ = new catalog::GroupListModel(services_.db(), this);
   codeField_ = kFkod;
+  core_.emplace(catalog::GoodsPickerCore::Parts{DBGrid1, DBGrid2, groups_,
+                                                [this]() -> catalog::GoodsListModel& { return shown(); },
+                                                [this](const QString& text) { say(text); }, kPickerCodeColumn});
   layOut();
   connectHandlers();
   created();
@@ -84,15 +84,7 @@ Tf_podbor2::Tf_podbor2(const shell::FormEnvironment& environment, shell::ShellSe
 Tf_podbor2::~Tf_podbor2() = default;
 
 void Tf_podbor2::layOut() {
-  for (shell::TDBGrid* grid : {DBGrid1, DBGrid2}) {
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setSelectionBehavior(QAbstractItemView::SelectItems);
-    grid->verticalHeader()->setVisible(false);
-    grid->verticalHeader()->setDefaultSectionSize(24);
-    grid->installEventFilter(this);
-    grid->viewport()->installEventFilter(this);
-  }
+  core_->setUpGrids(this, 24);
   DBGrid2->setModel(groups_);
   bindGoodsGrid(*catalogue_);
   DBGrid1->horizontalHeader()->setSectionsClickable(true);
@@ -141,15 +133,7 @@ void Tf_podbor2::connectHandlers() {
   connect(DBGrid2, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
     if (index.isValid()) DBGrid2CellClick(index.row());
   });
-  connect(DBGrid1->verticalScrollBar(), &QScrollBar::valueChanged, this, &Tf_podbor2::goodsScrolled);
-  for (catalog::GoodsListModel* list : {catalogue_, stock_}) {
-    connect(list, &catalog::GoodsListModel::rowsShifted, this, [this, list](int delta) {
-      if (&shown() != list) return;
-      QScrollBar* bar = DBGrid1->verticalScrollBar();
-      bar->setValue(bar->value() + delta);
-    });
-    connect(list, &catalog::GoodsListModel::fetchFailed, this, [this](const QString& error) { say(error); });
-  }
+  core_->followPaging(this, {catalogue_, stock_});
 }
 
 QString& Tf_podbor2::searchText() { return services_.session.typeAheadText; }
@@ -245,58 +229,17 @@ void Tf_podbor2::bindGoodsGrid(catalog::GoodsListModel& list) {
 
 void Tf_podbor2::fitColumns() { DBGrid1->resizeColumnsToContents(); }
 
-int Tf_podbor2::currentGoodsRow() const {
-  const QModelIndex index = DBGrid1->currentIndex();
-  return index.isValid() ? index.row() : -1;
-}
+int Tf_podbor2::currentGoodsRow() const { return core_->currentGoodsRow(); }
 
 int Tf_podbor2::currentGoodsKey() const { return (stockView_ ? stock_ : catalogue_)->fid(currentGoodsRow()); }
 
-int Tf_podbor2::currentGroupFid() const {
-  const QModelIndex index = DBGrid2->currentIndex();
-  return index.isValid() && index.row() < groups_->rowCount() ? groups_->row(index.row()).fid : 0;
-}
+int Tf_podbor2::currentGroupFid() const { return core_->currentGroupFid(); }
 
-void Tf_podbor2::selectGoodsRow(int row) {
-  if (row < 0 || row >= shown().rowCount()) return;
-  const int column = DBGrid1->currentIndex().isValid() ? DBGrid1->currentIndex().column() : kPickerCodeColumn;
-  DBGrid1->setCurrentIndex(shown().index(row, column));
-  DBGrid1->scrollTo(shown().index(row, column));
-}
+void Tf_podbor2::selectGoodsRow(int row) { core_->selectGoodsRow(row); }
 
-void Tf_podbor2::selectGroupRow(int row) {
-  if (row < 0 || row >= groups_->rowCount()) return;
-  const int column = DBGrid2->currentIndex().isValid() ? DBGrid2->currentIndex().column() : 1;
-  DBGrid2->setCurrentIndex(groups_->index(row, column));
-  DBGrid2->scrollTo(groups_->index(row, column));
-}
+void Tf_podbor2::selectGroupRow(int row) { core_->selectGroupRow(row); }
 
-bool Tf_podbor2::moveToGoods(int fid) {
-  int row = -1;
-  try {
-    row = shown().jumpTo(fid);
-  } catch (const shell::DbError& error) {
-    say(error.text());
-    return false;
-  }
-  if (row < 0) return false;
-  selectGoodsRow(row);
-  return true;
-}
-
-// The grid reached the top of the rows held: the page before them comes in.
-void Tf_podbor2::goodsScrolled(int value) {
-  if (value != 0 || shown().atStart()) return;
-  // Once the model's change that moved the bar is over.
-  QTimer::singleShot(0, this, [this] {
-    if (DBGrid1->verticalScrollBar()->value() != 0 || shown().atStart() || !shown().isOpen()) return;
-    try {
-      shown().fetchPrevious();
-    } catch (const shell::DbError& error) {
-      say(error.text());
-    }
-  });
-}
+bool Tf_podbor2::moveToGoods(int fid) { return core_->moveToGoods(fid); }
 
 // ---- the goods -----------------------------------------------------------------------
 
@@ -465,21 +408,16 @@ void Tf_podbor2::DBGrid1KeyPress(const QString& typed) {
   text = pickerSearchAppend(text, typed);
   setWindowTitle((stockView_ ? QStringLiteral("Ключевая строка=") : QStringLiteral("Ключевая строка= ")) + text +
                  QLatin1Char(' ') + services_.messages.mess(kMainformPage, kTypeAheadHint));
-  try {
-    if (const std::optional<int> fid = pickerTypeAhead(services_.db(), shown().query(), field, text)) moveToGoods(*fid);
-  } catch (const shell::DbError&) {
-    // A search that fails leaves the list where it is.
-  }
+  core_->seekTyped([&] { return pickerTypeAhead(services_.db(), shown().query(), field, text); },
+                   index.isValid() ? index.column() : kPickerCodeColumn);
 }
 
 void Tf_podbor2::DBGrid2KeyPress(const QString& typed) {
   QString& text = searchText();
   text += typed;
   DBGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);
-  if (!groups_->isOpen() || text.isEmpty()) return;
   const QModelIndex index = DBGrid2->currentIndex();
-  const int row = shell::findRowStartingWith(*groups_, index.isValid() ? index.column() : 1, text);
-  if (row >= 0) selectGroupRow(row);
+  core_->seekGroup(text, index.isValid() ? index.column() : 1);
 }
 
 // ---- keys and mouse ---------------------------------------------------------------------------
@@ -523,16 +461,8 @@ bool Tf_podbor2::goodsGridKey(QKeyEvent* event) {
       resetCaption();
       return false;
     case Qt::Key_Down:
-      if (currentGoodsRow() == shown().rowCount() - 1 && !shown().atEnd()) shown().fetchMore();
-      return false;
     case Qt::Key_Up:
-      if (currentGoodsRow() == 0 && !shown().atStart()) {
-        try {
-          shown().fetchPrevious();
-        } catch (const shell::DbError& error) {
-          say(error.text());
-        }
-      }
+      core_->readOnAtEdge(key);
       return false;
     case Qt::Key_Escape:
     case Qt::Key_Backspace:

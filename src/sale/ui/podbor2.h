@@ -2,6 +2,7 @@
 #pragma once
 
 #include "catalog/goods_list_model.h"
+#include "catalog/ui/goods_picker_core.h"
 #include "shell/ui/form_base.h"
 
 #include <QPointer>
@@ -140,7 +141,6 @@ class Tf_podbor2 : public shell::FormBase {
   void resetCaption();
   bool goodsGridKey(QKeyEvent* event);
   bool groupGridKey(QKeyEvent* event);
-  void goodsScrolled(int value);
   void focusOtherGrid(QWidget* from);
   QString& searchText();
 
@@ -152,6 +152,7 @@ class Tf_podbor2 : public shell::FormBase {
   QString codeField_;
   bool stockView_ = false;
   QMetaObject::Connection columnWatch_;
+  std::optional<catalog::GoodsPickerCore> core_;
 };
 
 }  // namespace sale

@@ -3,7 +3,6 @@
 #include "sale/sale_picker.h"
 #include "shell/db_error.h"
 #include "shell/message_table.h"
-#include "shell/model_search.h"
 #include "shell/shell_services.h"
 #include "shell/ui/lines_grid.h"
 #include "shell/ui/placement.h"
@@ -13,9 +12,7 @@
 #include <QIdentityProxyModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QScrollBar>
 #include <QStyle>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace wholesale {
@@ -82,6 +79,9 @@ Tf_Podbor_opt::Tf_Podbor_opt(const shell::FormEnvironment& environment, shell::S
   groups_ = new catalog::GroupListModel(services_.db(), this);
   marks_ = new PickedMarks(this);
   marks_->setSourceModel(catalogue_);
+  core_.emplace(catalog::GoodsPickerCore::Parts{DBGrid2, DBGrid3, groups_,
+                                                [this]() -> catalog::GoodsListModel& { return shown(); },
+                                                [this](const QString& text) { say(text); }, kOptPickerNameColumn});
   layOut();
   connectHandlers();
   created();
@@ -91,14 +91,9 @@ Tf_Podbor_opt::~Tf_Podbor_opt() = default;
 
 void Tf_Podbor_opt::layOut() {
   rg_opt->setItemIndex(0);
+  core_->setUpGrids(this, 22);
   for (shell::TDBGrid* grid : {DBGrid2, DBGrid3}) {
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->verticalHeader()->setVisible(false);
-    grid->verticalHeader()->setDefaultSectionSize(22);
     grid->horizontalHeader()->setSectionsClickable(true);
-    grid->installEventFilter(this);
-    grid->viewport()->installEventFilter(this);
     // A group's stock shows a new page of goods at each click: its texts
     // laid out once each, not two and three times per cell, and the grid
     // lines filled cell by cell rather than stroked across the grid.
@@ -106,6 +101,7 @@ void Tf_Podbor_opt::layOut() {
     grid->setShowGrid(false);
   }
   DBGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);
+  DBGrid3->setSelectionBehavior(QAbstractItemView::SelectRows);
   DBGrid2->setModel(marks_);
   static const int widths[] = {45, 60, 300, 45, 60, 60};
   for (int c = 0; c < marks_->columnCount(); ++c) DBGrid2->setColumnWidth(c, widths[c]);
@@ -146,26 +142,7 @@ void Tf_Podbor_opt::connectHandlers() {
   connect(DBGrid3, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
     if (index.isValid()) DBGrid3CellClick(index.row());
   });
-  // A page read on at the top keeps the shown rows where they were.
-  connect(DBGrid2->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-    if (value != 0 || shown().atStart()) return;
-    QTimer::singleShot(0, this, [this] {
-      if (DBGrid2->verticalScrollBar()->value() != 0 || shown().atStart() || !shown().isOpen()) return;
-      try {
-        shown().fetchPrevious();
-      } catch (const shell::DbError& error) {
-        say(error.text());
-      }
-    });
-  });
-  for (catalog::GoodsListModel* list : {catalogue_, stock_}) {
-    connect(list, &catalog::GoodsListModel::rowsShifted, this, [this, list](int delta) {
-      if (&shown() != list) return;
-      QScrollBar* bar = DBGrid2->verticalScrollBar();
-      bar->setValue(bar->value() + delta);
-    });
-    connect(list, &catalog::GoodsListModel::fetchFailed, this, [this](const QString& error) { say(error); });
-  }
+  core_->followPaging(this, {catalogue_, stock_});
 }
 
 QString& Tf_Podbor_opt::searchText() { return services_.session.typeAheadText; }
@@ -226,10 +203,7 @@ void Tf_Podbor_opt::bindGoodsGrid(catalog::GoodsListModel& list) {
   if (marks_->rowCount() > 0) selectGoodsRow(0, column);
 }
 
-int Tf_Podbor_opt::currentGoodsRow() const {
-  const QModelIndex index = DBGrid2->currentIndex();
-  return index.isValid() ? index.row() : -1;
-}
+int Tf_Podbor_opt::currentGoodsRow() const { return core_->currentGoodsRow(); }
 
 int Tf_Podbor_opt::currentGoodsKey() const {
   const int row = currentGoodsRow();
@@ -244,18 +218,10 @@ int Tf_Podbor_opt::currentGroupRow() const {
   return index.isValid() && index.row() < groups_->rowCount() ? index.row() : -1;
 }
 
-void Tf_Podbor_opt::selectGoodsRow(int row, int column) {
-  if (row < 0 || row >= marks_->rowCount()) return;
-  if (column < 0) column = DBGrid2->currentIndex().isValid() ? DBGrid2->currentIndex().column() : kOptPickerNameColumn;
-  DBGrid2->setCurrentIndex(marks_->index(row, column));
-  DBGrid2->scrollTo(marks_->index(row, column));
-}
+// The grid shows the marks over the list: the same rows.
+void Tf_Podbor_opt::selectGoodsRow(int row, int column) { core_->selectGoodsRow(row, column); }
 
-void Tf_Podbor_opt::selectGroupRow(int row) {
-  if (row < 0 || row >= groups_->rowCount()) return;
-  DBGrid3->setCurrentIndex(groups_->index(row, 1));
-  DBGrid3->scrollTo(groups_->index(row, 1));
-}
+void Tf_Podbor_opt::selectGroupRow(int row) { core_->selectGroupRow(row, false); }
 
 void Tf_Podbor_opt::DBGrid3Enter(int row) {
   if (row < 0 || row >= groups_->rowCount()) return;
@@ -354,14 +320,7 @@ void Tf_Podbor_opt::DBGrid2KeyPress(const QString& typed) {
   QString& text = searchText();
   text = catalog::typeAheadAppend(text, typed);
   setWindowTitle(text + QLatin1Char(' ') + services_.messages.mess(kOptPickerMainformPage, kOptPickerSearchHint));
-  try {
-    if (const std::optional<int> fid = optPickerTypeAhead(services_.db(), shown().query(), field, text)) {
-      const int row = shown().jumpTo(*fid);
-      if (row >= 0) selectGoodsRow(row, column);
-    }
-  } catch (const shell::DbError&) {
-    // A search that fails leaves the list where it is.
-  }
+  core_->seekTyped([&] { return optPickerTypeAhead(services_.db(), shown().query(), field, text); }, column);
   DBGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);
 }
 
@@ -385,20 +344,10 @@ bool Tf_Podbor_opt::goodsKey(QKeyEvent* event) {
       showPicture();
       return true;
     case Qt::Key_Down:
-      // The grid never moves past the list's last row.
-      if (currentGoodsRow() == shown().rowCount() - 1) {
-        if (shown().atEnd()) return true;
-        shown().fetchMore();
-      }
-      return false;
     case Qt::Key_Up:
-      if (currentGoodsRow() == 0 && !shown().atStart()) {
-        try {
-          shown().fetchPrevious();
-        } catch (const shell::DbError& error) {
-          say(error.text());
-        }
-      }
+      // The grid never moves past the list's last row.
+      if (key == Qt::Key_Down && currentGoodsRow() == shown().rowCount() - 1 && shown().atEnd()) return true;
+      core_->readOnAtEdge(key);
       return false;
     case Qt::Key_Escape:
     case Qt::Key_Backspace:

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "catalog/goods_list_model.h"
+#include "catalog/ui/goods_picker_core.h"
 #include "shell/ui/form_base.h"
 #include "wholesale/opt_picker.h"
 
@@ -102,6 +103,7 @@ class Tf_Podbor_opt : public shell::FormBase {
   catalog::GroupListModel* groups_ = nullptr;     // SQL_grp
   PickedMarks* marks_ = nullptr;                  // DataSource1, with the "V" marks
   bool stockView_ = false;
+  std::optional<catalog::GoodsPickerCore> core_;
 };
 
 }  // namespace wholesale
