@@ -3,28 +3,14 @@
 
 #include "receipt/assembly_document.h"
 
-#include <QAbstractTableModel>
+#include "shell/ui/grid_lines_model.h"
 
 namespace receipt {
 
-// Rows are the document's lines (its title row is the header); the row count
-// is that of the last refresh, so the view hears of every line added or removed.
-class AssemblyLinesModel : public QAbstractTableModel {
-  Q_OBJECT
-
+// Every column of the document's lines, under the document's titles.
+class AssemblyLinesModel : public shell::GridLinesModel<AssemblyLine> {
  public:
   explicit AssemblyLinesModel(AssemblyDocument& document, QObject* parent = nullptr);
-
-  int rowCount(const QModelIndex& parent = {}) const override;
-  int columnCount(const QModelIndex& parent = {}) const override;
-  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-
-  void refresh();
-
- private:
-  AssemblyDocument& document_;
-  int shownRows_ = 0;
 };
 
 }  // namespace receipt
