@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace sale {
 
@@ -141,6 +142,35 @@ QString shownText(const QString& field) {
   if (field == QStringLiteral("FNUMDOC") || field == QStringLiteral("FNUMFR") || field == QStringLiteral("FOSN"))
     return QStringLiteral("trim(%1)").arg(column);
   return QStringLiteral("cast(%1 as varchar(20))").arg(column);
+}
+
+// The values of a whole-number column whose text, as the grid shows it,
+// begins with `text`: for 12 the value 12, then 120 to 129, 1200 to 1299 and
+// on within `lowest` to `highest`; for -12 the same below zero. Empty when no
+// value's text can begin so (a leading zero, a sign inside, a letter).
+std::vector<std::pair<qint64, qint64>> prefixRanges(const QString& text, qint64 lowest, qint64 highest) {
+  const bool negative = text.startsWith(u'-');
+  const QString digits = negative ? text.mid(1) : text;
+  if (digits.isEmpty())
+    return negative && lowest < 0 ? std::vector<std::pair<qint64, qint64>>{{lowest, -1}}
+                                  : std::vector<std::pair<qint64, qint64>>{};
+  for (const QChar c : digits)
+    if (c < u'0' || c > u'9') return {};
+  if (digits.front() == u'0') {
+    if (digits.size() == 1 && !negative && lowest <= 0 && highest >= 0) return {{0, 0}};
+    return {};
+  }
+  if (digits.size() > 18) return {};
+  const qint64 limit = negative ? -lowest : highest;  // the largest magnitude
+  std::vector<std::pair<qint64, qint64>> ranges;
+  for (qint64 low = digits.toLongLong(), high = low; low <= limit;) {
+    const qint64 top = std::min(high, limit);
+    ranges.push_back(negative ? std::pair{-top, -low} : std::pair{low, top});
+    if (low > limit / 10) break;
+    low *= 10;
+    high = high * 10 + 9;
+  }
+  return ranges;
 }
 
 }  // namespace
@@ -330,6 +360,47 @@ shell::CursorSource salesJournalCursor(shell::Db& db, const SalesJournalRequest&
   return rows;
 }
 
+namespace {
+
+// The dates a listing keeps to: the period, or none for every date.
+std::optional<std::pair<QDate, QDate>> periodOf(const SalesJournalRequest& request) {
+  switch (listingOf(request)) {
+    case SalesJournalListing::Period:
+      return std::pair{dateOf(request.from), dateOf(request.to)};
+    case SalesJournalListing::Seller:
+      if (request.from.trimmed().isEmpty()) return std::nullopt;
+      return std::pair{dateOf(request.from), dateOf(request.to)};
+    case SalesJournalListing::Unposted:
+      break;
+  }
+  return std::nullopt;
+}
+
+// The highest journal key dated in a period (null when none is): the highest
+// key of each date, the first entry of the descending (FDATE, FID) index
+// there, date by date from the last one down; one probe of the index a date,
+// all on the server. The bound below a date is the day before it: a strict
+// "<" would pass over every entry of that date first. ": X" with a blank: the
+// driver would take ":X" for a named marker. The plan is named: left alone,
+// Firebird also gathers the rest of the period by the date's own index at
+// every probe.
+#define ORDER_DESC "plan (TJRASCHOD order IDX_TJRASCHOD_DATE_ID_DESC) order by FDATE desc, FID desc "
+const QString kPeriodTopKey = QStringLiteral(
+    "execute block (F date = ?, T date = ?) returns (TOP integer) as "
+    "declare D date; declare K integer; begin TOP = null; D = null; "
+    "select first 1 FDATE, FID from TJRASCHOD where FDATE between : F and : T " ORDER_DESC
+    "into : D, : K; "
+    "while (D is not null) do begin "
+    "  if (TOP is null or K > TOP) then TOP = K; "
+    "  K = null; "
+    "  select first 1 FDATE, FID from TJRASCHOD where FDATE between : F and : D - 1 " ORDER_DESC
+    "  into : D, : K; "
+    "  if (K is null) then D = null; "
+    "end suspend; end");
+#undef ORDER_DESC
+
+}  // namespace
+
 SalesJournalModel::SalesJournalModel(shell::Db& db, QObject* parent) : QAbstractTableModel(parent), db_(db) {}
 
 void SalesJournalModel::open(const SalesJournalRequest& request) {
@@ -342,16 +413,25 @@ void SalesJournalModel::open(const SalesJournalRequest& request) {
     if (source_.descending) {
       const QVariant lowest = db_.scalar(QStringLiteral("select min(FID) from TJRASCHOD"));
       lowestKey_ = lowest.toLongLong();
-      // Keys come from the generator; one saved past it is found above.
-      highestKey_ = std::max(db_.generatorValue(QStringLiteral("GEN_TJRASCHOD_ID")), lowestKey_);
-      constexpr qint64 kLastKey = std::numeric_limits<qint32>::max();
-      for (qint64 step = 1; highestKey_ < kLastKey; step *= 2) {
-        const QVariant above =
-            db_.scalar(QStringLiteral("select min(FID) from TJRASCHOD where FID > ?"), {highestKey_});
-        if (!above.isValid() || above.isNull()) break;
-        highestKey_ = std::min(kLastKey, above.toLongLong() + step);
+      bool anyRow = lowest.isValid() && !lowest.isNull();
+      if (const std::optional<std::pair<QDate, QDate>> period = periodOf(request)) {
+        // The listing's rows are all dated in the period: none lies above its
+        // highest key, however many newer keys the journal holds.
+        const QVariant top = db_.scalarPrepared(kPeriodTopKey, {period->first, period->second});
+        anyRow = anyRow && top.isValid() && !top.isNull();
+        highestKey_ = std::max(top.toLongLong(), lowestKey_);
+      } else {
+        // Keys come from the generator; one saved past it is found above.
+        highestKey_ = std::max(db_.generatorValue(QStringLiteral("GEN_TJRASCHOD_ID")), lowestKey_);
+        constexpr qint64 kLastKey = std::numeric_limits<qint32>::max();
+        for (qint64 step = 1; highestKey_ < kLastKey; step *= 2) {
+          const QVariant above =
+              db_.scalar(QStringLiteral("select min(FID) from TJRASCHOD where FID > ?"), {highestKey_});
+          if (!above.isValid() || above.isNull()) break;
+          highestKey_ = std::min(kLastKey, above.toLongLong() + step);
+        }
       }
-      if (lowest.isValid() && !lowest.isNull()) page = keysDown(std::nullopt, kPage);
+      if (anyRow) page = keysDown(std::nullopt, kPage);
     } else {
       page = withRows(cursor_->first(kPage));
     }
@@ -545,6 +625,24 @@ std::optional<int> SalesJournalModel::locate(const QString& field, const QString
   Filter probe;
   probe.conditions = source.conditions;
   probe.values = source.values;
+  if (field == QStringLiteral("FDOCKASS")) {
+    // The cash desk's number is nearly one a sale: the rows whose number can
+    // begin with the text come by its index, few, where the text alone would
+    // check every row of the listing. The newest-first listing sorts those
+    // few by key, so the period is checked on them ("+ 0") rather than
+    // gathered by the date's index.
+    const std::vector<std::pair<qint64, qint64>> ranges =
+        prefixRanges(text, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
+    if (ranges.empty()) return std::nullopt;
+    if (source_.descending) probe.conditions = source_.keyRangeConditions;
+    QStringList between;
+    QVariantList bounds;
+    for (const auto& [low, high] : ranges) {
+      between << QStringLiteral("a.FDOCKASS between ? and ?");
+      bounds << QVariant(static_cast<int>(low)) << QVariant(static_cast<int>(high));
+    }
+    probe.add(between.join(QStringLiteral(" or ")), bounds);
+  }
   probe.add(shownText(field) + QStringLiteral(" starting with ?"), {text});
   const QVariant found = db_.scalar(QStringLiteral("select first 1 a.FID from ") + source.table + probe.where() +
                                         cursor_->orderBy(source_.descending),

@@ -406,6 +406,52 @@ TEST_F(SalesJournalPages, ASortedListingWalksItsColumnsIndexUnlessItsRowsAreFew)
   }
 }
 
+// An old period whose newest row carries a key above the new period's rows,
+// and a period without rows.
+TEST_F(SalesJournalPages, APeriodIsListedFromItsHighestKeyWhateverTheNewerKeysAbove) {
+  add({.number = 150000, .date = kOld, .sum = "3"});
+  db().commit();
+  std::vector<qint64> old = range(30, 1);
+  old.insert(old.begin(), journalKey(150000));
+  EXPECT_EQ(listed(period(kOld)), old);
+  EXPECT_TRUE(listed(period(kOld.addDays(1))).empty());
+  EXPECT_EQ(listed(period(kOld, kDay)).size(), 281u);
+}
+
+// "Касса" typed ahead: the first row of the listing, in its order, whose
+// number as shown begins with the text, whatever its length or sign.
+TEST_F(SalesJournalPages, TheCashDeskTypeAheadFindsTheFirstRowWhoseNumberBeginsWithTheText) {
+  add({.number = 1002, .sum = "10"});
+  db().exec(QStringLiteral("update TJRASCHOD set FDOCKASS = -12 where FID = ?"), {journalKey(100100)});
+  db().exec(QStringLiteral("update TJRASCHOD set FDOCKASS = 0 where FID = ?"), {journalKey(100101)});
+  db().commit();
+  const int column = static_cast<int>(sale::salesJournalFields().indexOf(QStringLiteral("FDOCKASS")));
+  for (const QString& sortField : {QString(), QStringLiteral("FSUMR"), QStringLiteral("FDOCKASS")}) {
+    SalesJournalRequest request = period(kDay);
+    request.sortField = sortField;
+    SalesJournalModel whole(db());
+    whole.open(request);
+    while (whole.fetchNext()) {
+    }
+    ASSERT_EQ(whole.rowCount(), 251);
+    for (const char* typed : {"100", "1002", "10020", "1001", "5", "0", "00", "-", "-1", "-12", "-0", "12x",
+                              "2147483647", "99999999999999999999"}) {
+      const QString text = QString::fromUtf8(typed);
+      SCOPED_TRACE((sortField + u' ' + text).toStdString());
+      std::optional<qint64> expected;
+      for (int row = 0; row < whole.rowCount() && !expected; ++row)
+        if (whole.data(whole.index(row, column)).toString().startsWith(text)) expected = whole.key(row);
+      SalesJournalModel model(db());
+      model.open(request);
+      const std::optional<int> row = model.locate(QStringLiteral("FDOCKASS"), text);
+      ASSERT_EQ(row.has_value(), expected.has_value());
+      if (row) {
+        EXPECT_EQ(model.key(*row), *expected);
+      }
+    }
+  }
+}
+
 TEST_F(SalesJournalPages, ARowSavedPastTheGeneratorIsListedFirst) {
   db().exec(QStringLiteral("set generator GEN_TJRASCHOD_ID to %1").arg(journalKey(100250)));
   add({.number = 200000, .sum = "5"});
