@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QThread>
 #include <cstdio>
 #include <memory>
 
@@ -184,18 +185,24 @@ TEST_P(UpgradeKillDrill, LeavesAWholeStepAndTheNextStartGoesOn) {
   auto db = std::make_unique<shell::Db>();
   db->open(fileParams(path));
   std::vector<std::string> have;
-  try {
-    have = describeSchema(*db);
-  } catch (const shell::DbError& error) {
-    // Under load the engine has now and then failed to find a definition's
-    // source text here ("BLOB not found"). The validation below must find the
-    // file whole, the program never reads those texts, and a new connection
-    // must read them all.
-    std::printf("schema read failed: %s\n%s\nread again on a new connection\n", qPrintable(error.text()),
-                qPrintable(error.statement()));
-    db = std::make_unique<shell::Db>();
-    db->open(fileParams(path));
-    have = describeSchema(*db);
+  // Under load the engine has now and then failed to find a definition's
+  // source text here ("BLOB not found"), once on a second connection too:
+  // its garbage collector was taking the upgrade's old versions of the
+  // definitions at the same moment. The validation below must find the file
+  // whole, the program never reads those texts, and a later connection must
+  // read them all.
+  for (int attempt = 1;; ++attempt) {
+    try {
+      have = describeSchema(*db);
+      break;
+    } catch (const shell::DbError& error) {
+      std::printf("schema read %d failed: %s\n%s\nread again on a new connection\n", attempt, qPrintable(error.text()),
+                  qPrintable(error.statement()));
+      if (attempt == 5) throw;
+      QThread::msleep(200);
+      db = std::make_unique<shell::Db>();
+      db->open(fileParams(path));
+    }
   }
   EXPECT_EQ(schemaDifference(have, want), "");
   columns.erase(QStringLiteral("TOSTATOK_LAST"));
