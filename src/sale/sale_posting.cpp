@@ -491,8 +491,11 @@ PostingResult ProvedRaschod(const SaleContext& context, fiscal::FiscalContext& f
   // before the paper), the second writes them again with the receipt's
   // number and commits. No lock that other desks wait for is held while the
   // register prints. A posting inside a transaction it did not begin keeps
-  // the receipt inside its one transaction.
-  const bool printApart = fresh && frame.printsReceipt() && frame.printedBefore.isEmpty();
+  // the receipt inside its one transaction, and so does a desk on an
+  // embedded file: no other desk can open that file, so nobody waits, and
+  // the sale is written once.
+  const bool printApart = fresh && frame.printsReceipt() && frame.printedBefore.isEmpty() &&
+                          !shell::ConnectionParams::isEmbeddedHost(frame.db().params().hostName);
   bool receiptDone = false;
   QElapsedTimer waited;
   waited.start();
