@@ -25,9 +25,11 @@ shell::DbError beyondLimit(const QString& what, Currency value) {
 WrittenCash writeCashDocument(shell::Db& db, const CashDocument& d) {
   if (!d.amount.withinLimit()) throw beyondLimit(QStringLiteral("Сумма кассового документа"), d.amount);
   shell::PostingUnit unit(db);
-  // The lock row first: a workstation that wrote cash since this
-  // transaction began holds a newer version of it, and this update fails.
-  db.execPrepared(QStringLiteral("update tkassa_lock set fcount = fcount + 1 where fid = 1"));
+  // The lock row first. In a snapshot, a workstation that wrote cash since
+  // this transaction began holds a newer version of it, and this update
+  // fails; in a read-committed transaction it waits for that workstation,
+  // and the balance read next is the one that workstation left.
+  if (d.locksBook) db.lockRows(QStringLiteral("update tkassa_lock set fcount = fcount + 1 where fid = 1"));
 
   const bool receipt = d.direction == CashDirection::Receipt;
   WrittenCash written;

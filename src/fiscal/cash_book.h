@@ -41,6 +41,10 @@ struct CashDocument {
   bool cashMarked = false;      // FBEZNAL 0 for a cash payment too (else left empty)
   bool negativeInBook = false;  // a sale return books its amount negated
   bool blankNumber = false;     // the outflow window writes a single blank as the order's number
+  // False for a trial write that is taken back whole: it only asks whether
+  // the database accepts the rows, and takes no lock on the book (its
+  // balance may be another desk's a moment old).
+  bool locksBook = true;
   PaidDocument paid = PaidDocument::None;
 };
 

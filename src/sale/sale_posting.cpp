@@ -156,8 +156,8 @@ void printOnRegister(const PostingFrame& frame, Attempt& attempt) {
 // The journal row keeps the receipt's number, in the posting's transaction.
 void writeReceiptNumber(const PostingFrame& frame, Attempt& attempt) {
   try {
-    frame.db().exec(QStringLiteral("update TJRASCHOD set FNUMFR = ? where FNUMDOC = ?"),
-                    {attempt.fiscalNumber, attempt.sale.number});
+    frame.db().execPrepared(QStringLiteral("update TJRASCHOD set FNUMFR = ? where FNUMDOC = ?"),
+                            {attempt.fiscalNumber, attempt.sale.number});
   } catch (const shell::DbError& error) {
     attempt.fail(frame.context.mess(44, 5), &error);
   }
@@ -191,7 +191,7 @@ void markJournal(const PostingFrame& frame, const Attempt& attempt) {
     values << (frame.fiscal.state.printfr_flag ? 1 : 0);
   }
   values << attempt.sale.number;
-  frame.db().exec(QStringLiteral("update TJRASCHOD set ") + sets + QStringLiteral(" where FNUMDOC = ?"), values);
+  frame.db().execPrepared(QStringLiteral("update TJRASCHOD set ") + sets + QStringLiteral(" where FNUMDOC = ?"), values);
 }
 
 // Every row of the posting in the open unit; the reasons collect in the attempt.
@@ -203,70 +203,86 @@ void writePosting(const PostingFrame& frame, Attempt& attempt, Pass pass) {
 
   try {
     attempt.sale = readSavedSale(db, document.sale_doc_id);
+    // The lines as the document keeps them: the receipt prints them.
+    attempt.lines = receiptLines(db, attempt.sale.number, context.settings().l_strfr);
   } catch (const shell::DbError& error) {
     attempt.fail(context.mess(44, 2), &error);
     return;
   }
 
-  try {
-    V_OSTATOK(db, attempt.sale, document.isReturn());
-    attempt.lines = receiptLines(db, attempt.sale.number, context.settings().l_strfr);
-    shell::drillPoint("ledger-written");
-  } catch (const stock::LedgerRowFailed& failed) {
-    attempt.fail(context.mess(44, 3) + u' ' + failed.goods(), &failed.error(),
-                 QStringLiteral("товар ") + failed.goods());
-  } catch (const shell::DbError& error) {
-    attempt.fail(context.mess(44, 3), &error, QStringLiteral("те же товары"));
-  }
-  // Another desk has these goods: going on would only take (and wait for)
-  // the cash book too, and blame it.
-  if (attempt.conflict) return;
-
-  if (!document.ChkBx_avans) {
+  // Each step below returns false when the posting cannot go on.
+  const auto writeLedger = [&] {
+    try {
+      V_OSTATOK(db, attempt.sale, document.isReturn());
+      shell::drillPoint("ledger-written");
+    } catch (const stock::LedgerRowFailed& failed) {
+      attempt.fail(context.mess(44, 3) + u' ' + failed.goods(), &failed.error(),
+                   QStringLiteral("товар ") + failed.goods());
+    } catch (const shell::DbError& error) {
+      attempt.fail(context.mess(44, 3), &error, QStringLiteral("те же товары"));
+    }
+    // Another desk has these goods: going on would only take (and wait for)
+    // the cash book too, and blame it.
+    return !attempt.conflict;
+  };
+  const auto writeCash = [&] {
+    if (document.ChkBx_avans) return true;
     try {
       if (context.settings().avtokass) {
-        attempt.cash_order_id = QString::number(V_KASSA(context, document, attempt.sale).orderKey);
+        attempt.cash_order_id =
+            QString::number(V_KASSA(context, document, attempt.sale, pass != Pass::Trial).orderKey);
       } else {
         // No cash order: both links say so.
-        db.exec(QStringLiteral("update TDRASCHOD set FPORDER = 0 where FID = ?"), {attempt.sale.key});
-        db.exec(QStringLiteral("update TJRASCHOD set FDOCKASS = 0 where FNUMDOC = ?"), {attempt.sale.number});
+        db.execPrepared(QStringLiteral("update TDRASCHOD set FPORDER = 0 where FID = ?"), {attempt.sale.key});
+        db.execPrepared(QStringLiteral("update TJRASCHOD set FDOCKASS = 0 where FNUMDOC = ?"), {attempt.sale.number});
       }
     } catch (const shell::DbError& error) {
       attempt.fail(context.settings().avtokass ? context.mess(44, 4) : journalReason, &error,
                    QStringLiteral("деньги кассы"));
     }
     shell::drillPoint("cash-written");
-  }
-
-  if (!attempt.post_error.isEmpty()) return;
-  try {
-    markJournal(frame, attempt);
-    if (document.ChBx_beznal)
-      db.exec(QStringLiteral("update TJRASCHOD set FBEZNAL = 1 where FNUMDOC = ?"), {attempt.sale.number});
-  } catch (const shell::DbError& error) {
-    attempt.fail(journalReason, &error);
-    return;
-  }
-  shell::drillPoint("journal-marked");
-
-  if (const auto& card = frame.request.clientCard; card && card->card != 0) {
+    return attempt.post_error.isEmpty();
+  };
+  const auto writeJournal = [&] {
     try {
-      db.exec(QStringLiteral("update TVIP set FSKIDKAM = coalesce(FSKIDKAM, 0) + ? where FID = ?"),
-              {card->total.toVariant(), card->card});
+      markJournal(frame, attempt);
+      if (document.ChBx_beznal)
+        db.execPrepared(QStringLiteral("update TJRASCHOD set FBEZNAL = 1 where FNUMDOC = ?"), {attempt.sale.number});
     } catch (const shell::DbError& error) {
-      attempt.fail(QStringLiteral("Ошибка при записи скидки по карте клиента"), &error);
-      return;
+      attempt.fail(journalReason, &error);
+      return false;
     }
-  }
+    shell::drillPoint("journal-marked");
+    if (const auto& card = frame.request.clientCard; card && card->card != 0) {
+      try {
+        db.execPrepared(QStringLiteral("update TVIP set FSKIDKAM = coalesce(FSKIDKAM, 0) + ? where FID = ?"),
+                        {card->total.toVariant(), card->card});
+      } catch (const shell::DbError& error) {
+        attempt.fail(QStringLiteral("Ошибка при записи скидки по карте клиента"), &error);
+        return false;
+      }
+    }
+    return true;
+  };
 
   switch (pass) {
     case Pass::Whole:
-      printFiscalReceipt(frame, attempt);
+      // The receipt prints last, after every row the database accepted.
+      if (writeLedger() && writeCash() && writeJournal()) printFiscalReceipt(frame, attempt);
       break;
     case Pass::Trial:
+      if (writeLedger() && writeCash()) writeJournal();
       break;
     case Pass::Final:
-      if (attempt.printed) writeReceiptNumber(frame, attempt);
+      // The receipt is on paper. The rows of this sale alone come first;
+      // then the goods' kept balances and the cash book, which every desk's
+      // sale takes, so that those locks are held only up to the commit.
+      if (!writeJournal()) break;
+      if (attempt.printed) {
+        writeReceiptNumber(frame, attempt);
+        if (!attempt.post_error.isEmpty()) break;
+      }
+      if (writeLedger()) writeCash();
       break;
   }
 }
@@ -283,8 +299,13 @@ QString otherDeskPostingText(const QString& busy, int attempts) {
       .arg(attempts);
 }
 
-AttemptEnd postOnce(const PostingFrame& frame, Attempt& attempt, Pass pass) {
+// `waits`: the posting began the transaction on a server, and each attempt
+// begins one that waits for other desks' locks and then reads their rows
+// (see Db::beginReadCommitted): a desk behind another one's cash book or
+// goods posts when that desk commits instead of starting over.
+AttemptEnd postOnce(const PostingFrame& frame, Attempt& attempt, Pass pass, bool waits) {
   try {
+    if (waits && !frame.db().inTransaction()) frame.db().beginReadCommitted(kPostingLockWaitSeconds);
     shell::PostingUnit unit(frame.db());
     // Whatever waits in the window system runs now, inside the unit, so it
     // cannot commit half of this posting.
@@ -320,8 +341,8 @@ void keepPrintedReceipt(const PostingFrame& frame, const Attempt& attempt) {
   bool kept = false;
   try {
     if (frame.db().inTransaction()) frame.db().rollback();
-    frame.db().exec(QStringLiteral("update TJRASCHOD set FNUMFR = ? where FNUMDOC = ?"),
-                    {attempt.fiscalNumber, attempt.sale.number});
+    frame.db().execPrepared(QStringLiteral("update TJRASCHOD set FNUMFR = ? where FNUMDOC = ?"),
+                            {attempt.fiscalNumber, attempt.sale.number});
     frame.db().commit();
     kept = true;
     // The journal row now keeps the receipt; the note has done its work.
@@ -373,11 +394,11 @@ void afterCommit(const PostingFrame& frame, const Attempt& attempt) {
 
 std::vector<fiscal::ReceiptLine> receiptLines(shell::Db& db, const QString& number, int l_strfr) {
   std::vector<fiscal::ReceiptLine> lines;
-  QSqlQuery query = db.exec(
+  shell::PreparedQuery query = db.execPrepared(
       QStringLiteral("select a.FDESCR, a.FCENAR, a.FKOL, a.FTOVAR, a.FSKIDKAD, a.FMARKA, b.FGROUP "
                      "from TDDRASCHOD a left join TNOMENKL b on b.FID = a.FTOVAR where a.FNUMDOC = ? order by a.FID"),
       {number});
-  while (shell::Db::next(query)) {
+  while (query.next()) {
     fiscal::ReceiptLine line;
     line.name = fiscal::cutToUtf8Bytes(query.value(0).toString(), l_strfr);
     line.price = Currency::fromVariant(query.value(1));
@@ -465,10 +486,12 @@ PostingResult ProvedRaschod(const SaleContext& context, fiscal::FiscalContext& f
   const bool fresh = !db.inTransaction();
   try {
     const QString firmSql = QStringLiteral("select FINN, FADDRESS, FSHORTNAME from TFIRM where FOBJECT = ?");
-    QSqlQuery firm = db.exec(firmSql, {document.firmCode()});
-    if (shell::Db::next(firm)) frame.firmInn = firm.value(0).toString().trimmed();
-    QSqlQuery buyer = db.exec(firmSql, {document.buyerCode()});
-    if (shell::Db::next(buyer)) {
+    {
+      shell::PreparedQuery firm = db.execPrepared(firmSql, {document.firmCode()});
+      if (firm.next()) frame.firmInn = firm.value(0).toString().trimmed();
+    }
+    shell::PreparedQuery buyer = db.execPrepared(firmSql, {document.buyerCode()});
+    if (buyer.next()) {
       if (fiscal.state.saleBuyerContact.isEmpty()) fiscal.state.saleBuyerContact = buyer.value(1).toString().trimmed();
       frame.buyerShortName = buyer.value(2).toString().trimmed();
     }
@@ -494,8 +517,9 @@ PostingResult ProvedRaschod(const SaleContext& context, fiscal::FiscalContext& f
   // the receipt inside its one transaction, and so does a desk on an
   // embedded file: no other desk can open that file, so nobody waits, and
   // the sale is written once.
-  const bool printApart = fresh && frame.printsReceipt() && frame.printedBefore.isEmpty() &&
-                          !shell::ConnectionParams::isEmbeddedHost(frame.db().params().hostName);
+  const bool onServer = !shell::ConnectionParams::isEmbeddedHost(frame.db().params().hostName);
+  const bool printApart = fresh && frame.printsReceipt() && frame.printedBefore.isEmpty() && onServer;
+  const bool waits = fresh && onServer;
   bool receiptDone = false;
   QElapsedTimer waited;
   waited.start();
@@ -507,7 +531,7 @@ PostingResult ProvedRaschod(const SaleContext& context, fiscal::FiscalContext& f
     if (receiptDone) attempt.keepReceipt(earlier);
     AttemptEnd end = AttemptEnd::RolledBack;
     if (printApart && !receiptDone) {
-      end = postOnce(frame, attempt, Pass::Trial);
+      end = postOnce(frame, attempt, Pass::Trial, waits);
       if (end == AttemptEnd::TrialPassed) {
         receiptDone = true;
         printOnRegister(frame, attempt);
@@ -516,10 +540,10 @@ PostingResult ProvedRaschod(const SaleContext& context, fiscal::FiscalContext& f
           if (attempt.noted) fiscal::clearPendingReceipt(frame.fiscal.devices);
           return failed(attempt.post_error);
         }
-        end = postOnce(frame, attempt, Pass::Final);
+        end = postOnce(frame, attempt, Pass::Final, waits);
       }
     } else {
-      end = postOnce(frame, attempt, printApart ? Pass::Final : Pass::Whole);
+      end = postOnce(frame, attempt, printApart ? Pass::Final : Pass::Whole, waits);
     }
     if (end == AttemptEnd::Committed) break;
     // The posting began the transaction, so ending it loses nothing else;

@@ -63,6 +63,10 @@ struct PostingResult {
 // commits, so the queue moves; only a desk that never lets go stops it).
 inline constexpr int kPostingAttempts = 5;
 inline constexpr qint64 kPostingPatienceMs = 5000;
+// On a server each transaction of a sale's posting reads what other desks
+// committed and waits this long for a row another desk holds (its kept
+// balances, the cash book) before it gives up that attempt.
+inline constexpr int kPostingLockWaitSeconds = 5;
 
 // FNUMFR of a sale whose receipt the first family printed: its driver does
 // not tell the receipt's number.

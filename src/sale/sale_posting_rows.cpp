@@ -9,8 +9,8 @@ namespace sale {
 SavedSale readSavedSale(shell::Db& db, qint64 key) {
   const QString sql =
       QStringLiteral("select FID, FNUMDOC, FSUMR, FDATE, FTIME, FSCLAD, FPFIRM, FFIRM from TDRASCHOD where FID = ?");
-  QSqlQuery query = db.exec(sql, {key});
-  if (!shell::Db::next(query))
+  shell::PreparedQuery query = db.execPrepared(sql, {key});
+  if (!query.next())
     throw shell::DbError(QStringLiteral("Сохранённая продажа не найдена"), sql, QString::number(key));
   SavedSale sale;
   sale.key = query.value(0).toLongLong();
@@ -26,11 +26,11 @@ SavedSale readSavedSale(shell::Db& db, qint64 key) {
 
 void V_OSTATOK(shell::Db& db, const SavedSale& sale, bool isReturn) {
   std::vector<stock::LedgerRow> rows;
-  QSqlQuery query = db.exec(
+  shell::PreparedQuery query = db.execPrepared(
       QStringLiteral("select a.FTOVAR, a.FSUMZS, a.FSUMRS, b.FCENAR, a.FCENAZ, a.FNS, a.FKOL, a.FUP "
                      "from TDDRASCHOD a left join TNOMENKL b on b.FID = a.FTOVAR where a.FNUMDOC = ? order by a.FID"),
       {sale.number});
-  while (shell::Db::next(query)) {
+  while (query.next()) {
     const auto amount = [&query](int column) { return Currency::fromVariant(query.value(column)); };
     stock::LedgerRow row;
     row.number = sale.number;
@@ -53,8 +53,10 @@ void V_OSTATOK(shell::Db& db, const SavedSale& sale, bool isReturn) {
   stock::writeLedgerRows(db, rows);
 }
 
-fiscal::WrittenCash V_KASSA(const SaleContext& context, const SaleDocument& document, const SavedSale& sale) {
+fiscal::WrittenCash V_KASSA(const SaleContext& context, const SaleDocument& document, const SavedSale& sale,
+                            bool locksBook) {
   fiscal::CashDocument cash;
+  cash.locksBook = locksBook;
   const bool isReturn = document.isReturn();
   cash.direction = isReturn ? fiscal::CashDirection::Outflow : fiscal::CashDirection::Receipt;
   cash.amount = sale.retail;

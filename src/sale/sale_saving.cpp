@@ -85,12 +85,12 @@ std::vector<Reservation> findReservations(shell::Db& db, const SaleDocument& doc
   std::vector<Reservation> found;
   // The document being saved again holds its own goods: it reserves nothing
   // against itself.
-  QSqlQuery query = db.exec(
+  shell::PreparedQuery query = db.execPrepared(
       QStringLiteral(
           "select a.FTOVAR, a.FDESCR, a.FNUMDOC, a.FKOL from TDDRASCHOD a join TJRASCHOD b on a.FNUMDOC = b.FNUMDOC "
           "where b.FREG1 = 0 and a.FNUMDOC is distinct from ?"),
       {document.e_numdoc.trimmed()});
-  while (shell::Db::next(query)) {
+  while (query.next()) {
     const QString goods = query.value(0).toString();
     for (int row = 1; row < document.rowCount(); ++row) {
       if (document.cell(row, ColGoods).trimmed() != goods) continue;
@@ -171,15 +171,17 @@ WrittenSale writeSaleDocument(const SaleContext& context, const SaleDocument& do
     header.append(typedDate);
   }
   header << buyer << warehouse << basis.left(sale_width::FOSN) << QStringLiteral("продавец") << firm;
-  db.exec(QStringLiteral("insert into TDRASCHOD (FID, FNUMDOC, FSUMZ, FSUMR, FDATE, FTIME, FFIRM, FSCLAD, FPORDER, "
-                         "FOSN, FAVTOR, FPFIRM, FUD) values (?, ?, ?, ?, %1, current_time, ?, ?, 0, ?, ?, ?, 0)")
-              .arg(dateValue),
-          header);
+  db.execPrepared(
+      QStringLiteral("insert into TDRASCHOD (FID, FNUMDOC, FSUMZ, FSUMR, FDATE, FTIME, FFIRM, FSCLAD, FPORDER, "
+                     "FOSN, FAVTOR, FPFIRM, FUD) values (?, ?, ?, ?, %1, current_time, ?, ?, 0, ?, ?, ?, 0)")
+          .arg(dateValue),
+      header);
 
   const qint64 journalKey = db.idCounter(QStringLiteral("GEN_TJRASCHOD_ID"));
-  db.exec(QStringLiteral("insert into TJRASCHOD (FID, FNUMDOC, FSUMZ, FSUMR, FDATE, FTIME, FUD, FREG1, FREG2, FREG3, "
-                         "FREG4, FPFIRM, FSKLAD) values (?, ?, ?, ?, ?, ?, 0, 0, ?, 0, 0, ?, ?)"),
-          {journalKey, written.number, written.cost.toVariant(), written.retail.toVariant(),
+  db.execPrepared(
+      QStringLiteral("insert into TJRASCHOD (FID, FNUMDOC, FSUMZ, FSUMR, FDATE, FTIME, FUD, FREG1, FREG2, FREG3, "
+                     "FREG4, FPFIRM, FSKLAD) values (?, ?, ?, ?, ?, ?, 0, 0, ?, 0, 0, ?, ?)"),
+      {journalKey, written.number, written.cost.toVariant(), written.retail.toVariant(),
            typedDate.isValid() ? typedDate : QVariant(QDate::currentDate()), QTime::currentTime(),
            document.isReturn() ? 1 : 0, firm, warehouse});
   return written;

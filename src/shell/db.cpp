@@ -1,6 +1,10 @@
 #include "shell/db.h"
 
+#include "shell/transaction_options.h"
+
 #include <QDate>
+#include <QElapsedTimer>
+#include <QScopedValueRollback>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -109,6 +113,39 @@ void Db::ensureTransaction() {
   if (!db.isOpen()) fail(QStringLiteral("Нет подключения к базе данных"), {}, {});
   if (!db.transaction()) fail(QStringLiteral("Не удалось начать транзакцию"), {}, serverText(db.lastError()));
   inTransaction_ = true;
+  readCommitted_ = false;
+}
+
+void Db::beginReadCommitted(int lockWaitSeconds) {
+  if (inTransaction_) fail(QStringLiteral("Транзакция уже начата"), {}, {});
+  QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+  if (!db.isOpen()) fail(QStringLiteral("Нет подключения к базе данных"), {}, {});
+  const ReadCommittedTransaction options(lockWaitSeconds);
+  if (!db.transaction()) fail(QStringLiteral("Не удалось начать транзакцию"), {}, serverText(db.lastError()));
+  inTransaction_ = true;
+  // Without the parameters the transaction is the usual snapshot, and its
+  // writers keep their usual way (a stale read ends in a conflict).
+  readCommitted_ = options.applied();
+  lockWaitMs_ = lockWaitSeconds * 1000;
+}
+
+void Db::lockRows(const QString& sql, const QVariantList& values) {
+  QElapsedTimer clock;
+  clock.start();
+  for (;;) {
+    const bool retry = readsCommitted();
+    try {
+      const QScopedValueRollback quiet(lockRetried_, retry);
+      execPrepared(sql, values);
+      return;
+    } catch (const DbError& error) {
+      if (!retry || !error.isUpdateConflict()) throw;
+      if (clock.elapsed() >= lockWaitMs_) {
+        noteConflict();
+        throw;
+      }
+    }
+  }
 }
 
 void Db::refuseCommitInsideUnit(const QString& statement) const {
@@ -348,22 +385,24 @@ void Db::fail(const QString& what, const QString& statement, const QString& serv
 
 void Db::statementFailed(const QString& what, const QString& statement, const QString& serverText) {
   DbError error(what, statement, serverText);
-  if (error.isUpdateConflict()) {
-    // The transaction's snapshot predates the other desk's change, and so
-    // does every statement it runs: the same conflict would come back at
-    // each repeat. A unit's owner may still be writing its rows, so an open
-    // unit keeps the transaction until the outermost one ends.
-    if (!units_.empty()) {
-      conflictInUnit_ = true;
-    } else {
-      try {
-        rollback();
-      } catch (const DbError&) {
-        // The connection is gone; the statement's own error says more.
-      }
+  if (error.isUpdateConflict() && !lockRetried_) noteConflict();
+  throw error;
+}
+
+void Db::noteConflict() {
+  // The transaction's snapshot predates the other desk's change, and so
+  // does every statement it runs: the same conflict would come back at
+  // each repeat. A unit's owner may still be writing its rows, so an open
+  // unit keeps the transaction until the outermost one ends.
+  if (!units_.empty()) {
+    conflictInUnit_ = true;
+  } else {
+    try {
+      rollback();
+    } catch (const DbError&) {
+      // The connection is gone; the statement's own error says more.
     }
   }
-  throw error;
 }
 
 PreparedQuery::PreparedQuery(Db* db, std::shared_ptr<Db::PreparedStatement> statement)

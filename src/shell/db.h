@@ -73,6 +73,21 @@ class Db : public QObject {
   void commitRetaining();
   void rollback();
   bool inTransaction() const { return inTransaction_; }
+  // Begins the transaction now (none may be open) as one that reads, at
+  // each statement, what other desks have committed, and waits at most
+  // `lockWaitSeconds` for a row another desk holds, then fails as an update
+  // conflict would. A writer in it locks what it reads before it reads it:
+  // nothing refuses a stale read at commit. Throws DbError.
+  void beginReadCommitted(int lockWaitSeconds);
+  // The open transaction is one of those.
+  bool readsCommitted() const { return inTransaction_ && readCommitted_; }
+  // Runs `sql`, an update that locks its rows (the driver runs a select ...
+  // with lock without taking its locks). In a read-committed transaction the
+  // server answers a lock it waited for with a conflict once the holder
+  // committed; the statement then runs again at once and sees the holder's
+  // row, until the transaction's lock wait has passed in all. In another
+  // transaction it runs once, as execPrepared does. Throws DbError.
+  void lockRows(const QString& sql, const QVariantList& values = {});
   int openPostingUnits() const { return static_cast<int>(units_.size()); }
 
   // Runs one statement with its values bound in order to the '?' markers
@@ -188,6 +203,10 @@ class Db : public QObject {
   QString connectionName_;
   ConnectionParams params_;
   bool inTransaction_ = false;
+  bool readCommitted_ = false;
+  int lockWaitMs_ = 0;
+  bool lockRetried_ = false;  // a conflict of lockRows is its own to try again
+  void noteConflict();
   std::vector<Dataset*> datasets_;
 };
 

@@ -40,7 +40,8 @@ DbError::DbError(const QString& what, const QString& statement, const QString& s
 
 bool DbError::isUpdateConflict() const {
   return serverMessage_.contains(QStringLiteral("update conflicts with concurrent update"), Qt::CaseInsensitive) ||
-         serverMessage_.contains(QStringLiteral("deadlock"), Qt::CaseInsensitive);
+         serverMessage_.contains(QStringLiteral("deadlock"), Qt::CaseInsensitive) ||
+         serverMessage_.contains(QStringLiteral("lock time-out"), Qt::CaseInsensitive);
 }
 
 bool DbError::isDiskFull() const { return saysDiskFull(serverMessage_); }

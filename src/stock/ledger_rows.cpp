@@ -23,6 +23,31 @@ std::vector<std::size_t> lockOrder(const std::vector<LedgerRow>& rows) {
   return order;
 }
 
+// In a transaction that reads committed rows nothing refuses a stale read
+// at commit, and the ledger's insert trigger reads the pair's newest row
+// before it writes the pair's kept balance. So the kept balances are locked
+// first, in the lock order: once a lock is had, the other desk that held it
+// has committed, and the trigger's read sees its rows. A pair without a kept
+// balance yet has nothing to lock; its first row inserts one, which a second
+// desk cannot insert again. The rows' keys must be taken after the locks
+// (writeLedgerRowsAt's caller takes them so in such a transaction).
+void lockKeptBalances(shell::Db& db, const std::vector<LedgerRow>& rows) {
+  if (!db.readsCommitted()) return;
+  const QString lock =
+      QStringLiteral("update TOSTATOK_LAST set FID = FID where FSCLAD = ? and FTOVAR = ?");
+  const LedgerRow* previous = nullptr;
+  for (const std::size_t i : lockOrder(rows)) {
+    const LedgerRow& row = rows[i];
+    if (previous && previous->warehouse == row.warehouse && previous->goods == row.goods) continue;
+    previous = &row;
+    try {
+      db.lockRows(lock, {row.warehouse, row.goods});
+    } catch (const shell::DbError& error) {
+      throw LedgerRowFailed(i, QString::number(row.goods), error);
+    }
+  }
+}
+
 void insertRows(shell::Db& db, const std::vector<LedgerRow>& rows, qint64 firstKey) {
   const QString insert = QStringLiteral(
       "insert into TOSTATOK (FID, FSUMZS, FSUMRS, FCENAR, FCENAZ, FNUMDOC, FNS, FDATE, FTIME, FTOVAR, FCODEDOC, "
@@ -52,9 +77,12 @@ void insertRows(shell::Db& db, const std::vector<LedgerRow>& rows, qint64 firstK
 
 void writeLedgerRows(shell::Db& db, const std::vector<LedgerRow>& rows) {
   if (rows.empty()) return;
+  // The keys come after the locks: a desk that held one of them committed
+  // rows under keys of its own, and this desk's rows must chain after them.
+  lockKeptBalances(db, rows);
   // One step of the generator for all the rows: the keys are the n values
   // up to the one it answers.
-  const qint64 last = db.scalar(QStringLiteral("select gen_id(GEN_TOSTATOK_ID, cast(? as integer)) from RDB$DATABASE"),
+  const qint64 last = db.scalarPrepared(QStringLiteral("select gen_id(GEN_TOSTATOK_ID, cast(? as integer)) from RDB$DATABASE"),
                                 {qint64(rows.size())})
                           .toLongLong();
   insertRows(db, rows, last - static_cast<qint64>(rows.size()) + 1);
@@ -62,6 +90,7 @@ void writeLedgerRows(shell::Db& db, const std::vector<LedgerRow>& rows) {
 
 void writeLedgerRowsAt(shell::Db& db, const std::vector<LedgerRow>& rows, qint64 firstKey) {
   if (rows.empty()) return;
+  lockKeptBalances(db, rows);
   insertRows(db, rows, firstKey);
 }
 

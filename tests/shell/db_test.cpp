@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QSignalSpy>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <functional>
 #include <optional>
+#include <thread>
 
 using shell::Currency;
 using shell::Db;
@@ -300,6 +303,76 @@ INSTANTIATE_TEST_SUITE_P(Operations, UpdateConflicts,
                                                         throw *met;
                                                       }}),
                          [](const testing::TestParamInfo<ConflictCase>& info) { return std::string(info.param.name); });
+
+// A posting's transaction on a server: it reads what the other desk
+// committed, waits a bounded time for a row the other desk holds, and once
+// that desk commits it writes on the committed row instead of failing with
+// an update conflict as a snapshot would.
+TEST(Db, AReadCommittedTransactionWaitsForTheOtherDeskAndWritesOnItsRow) {
+  testsupport::TestDatabase database;
+  Db& db = database.db();
+  db.beginReadCommitted(2);
+  ASSERT_TRUE(db.readsCommitted()) << "the driver's transaction did not take the parameters";
+  EXPECT_EQ(db.scalar(QStringLiteral("select rdb$get_context('SYSTEM', 'ISOLATION_LEVEL') from rdb$database"))
+                .toString()
+                .trimmed(),
+            QStringLiteral("READ COMMITTED"));
+  EXPECT_EQ(db.scalar(QStringLiteral("select mon$lock_timeout from mon$transactions "
+                                     "where mon$transaction_id = current_transaction"))
+                .toInt(),
+            2);
+  EXPECT_THROW(db.beginReadCommitted(2), DbError);
+  db.commit();
+  // The usual transaction stays a snapshot.
+  EXPECT_EQ(db.scalar(QStringLiteral("select rdb$get_context('SYSTEM', 'ISOLATION_LEVEL') from rdb$database"))
+                .toString()
+                .trimmed(),
+            QStringLiteral("SNAPSHOT"));
+  EXPECT_FALSE(db.readsCommitted());
+  db.commit();
+
+  const QString add = QStringLiteral("update tsklad set fdescr = trim(fdescr) || ? where fid = 0");
+  const QString name = QStringLiteral("select trim(fdescr) from tsklad where fid = 0");
+  db.exec(QStringLiteral("update tsklad set fdescr = 'Склад' where fid = 0"));
+  db.commit();
+  for (const bool holderCommits : {true, false}) {
+    SCOPED_TRACE(holderCommits ? "the holder commits" : "the holder keeps the row");
+    db.exec(add, {QStringLiteral("+A")});  // held by this desk, uncommitted
+    QString waiterText;
+    bool waiterConflict = false;
+    qint64 waitedMs = 0;
+    std::thread waiter([&] {
+      std::unique_ptr<Db> other = secondConnection(database);
+      QElapsedTimer clock;
+      clock.start();
+      try {
+        other->beginReadCommitted(2);
+        other->lockRows(add, {QStringLiteral("+B")});
+        other->commit();
+      } catch (const DbError& error) {
+        waiterConflict = error.isUpdateConflict();
+        waiterText = error.text();
+      }
+      waitedMs = clock.elapsed();
+    });
+    if (holderCommits) {
+      QThread::msleep(400);
+      db.commit();
+    }
+    waiter.join();
+    if (holderCommits) {
+      EXPECT_TRUE(waiterText.isEmpty()) << waiterText.toStdString();
+      EXPECT_GE(waitedMs, 300);
+      EXPECT_EQ(db.scalar(name).toString(), QStringLiteral("Склад+A+B"));
+    } else {
+      EXPECT_TRUE(waiterConflict) << waiterText.toStdString();
+      EXPECT_GE(waitedMs, 1500);
+      db.rollback();
+      EXPECT_EQ(db.scalar(name).toString(), QStringLiteral("Склад+A+B"));
+    }
+    db.commit();
+  }
+}
 
 TEST(Db, RollbackDropsUncommittedWork) {
   testsupport::TestDatabase database;
