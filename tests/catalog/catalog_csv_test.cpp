@@ -112,7 +112,7 @@ TEST_F(CatalogCsv, FullExportWritesTheCatalogueByteForByteLogsAndAnnounces) {
 
   ASSERT_TRUE(result.written) << result.message.toStdString();
   const QByteArray expected =
-      readFile(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/fixtures/catalog_full.csv"));
+      readFile(QStringLiteral(DERADO7RE_CATALOG_FIXTURES "/catalog_full.csv"));
   ASSERT_FALSE(expected.isEmpty());
   EXPECT_EQ(readFile(path), expected);
   EXPECT_EQ(result.message, QStringLiteral("Записано в  ") + path);

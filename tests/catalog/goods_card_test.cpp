@@ -15,7 +15,6 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QSqlQuery>
@@ -379,8 +378,7 @@ TEST_F(GoodsCard, LabelIsPreparedFromTheCardsRecordOrTheMissingTemplateIsNamed) 
       << messages[0].toStdString();
   EXPECT_TRUE(messages[0].endsWith(QStringLiteral("shtrich_new.lrf")));
 
-  QFile shipped(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() +
-                QStringLiteral("/../../runtime/forms/shtrich_new.lrf"));
+  QFile shipped(QStringLiteral(DERADO7RE_FORMS_DIR "/shtrich_new.lrf"));
   ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
   ASSERT_TRUE(folder.write(QStringLiteral("forms/shtrich_new.lrf"), shipped.readAll()));
   messages.clear();
