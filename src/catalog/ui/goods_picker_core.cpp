@@ -4,6 +4,7 @@
 #include "shell/model_search.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
@@ -114,6 +115,26 @@ void GoodsPickerCore::seekTyped(const std::function<std::optional<int>()>& find,
   } catch (const shell::DbError&) {
     // A search that fails leaves the list where it is.
   }
+}
+
+bool GoodsPickerCore::sharedGoodsKey(const QKeyEvent& event, const std::function<void()>& clearSearch,
+                                     const std::function<void(const QString&)>& typeAhead) const {
+  switch (event.key()) {
+    case Qt::Key_Down:
+    case Qt::Key_Up:
+      readOnAtEdge(event.key());
+      return false;
+    case Qt::Key_Escape:
+    case Qt::Key_Backspace:
+      clearSearch();
+      return true;
+    default:
+      break;
+  }
+  const QString text = event.text();
+  if ((event.modifiers() & Qt::ControlModifier) || text.isEmpty() || !text.front().isPrint()) return false;
+  typeAhead(text);
+  return true;
 }
 
 void GoodsPickerCore::seekGroup(const QString& text, int column) const {

@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <optional>
 
+class QKeyEvent;
 class QObject;
 class QTableView;
 
@@ -49,6 +50,12 @@ class GoodsPickerCore {
   // Down on the last row held reads the next page, Up on the first the page
   // before; the key itself still moves the grid.
   void readOnAtEdge(int key) const;
+  // The goods grid's keys every picker gives alike, once its own keys have
+  // had their turn: Up and Down read on at the list's edge (and still move
+  // the grid), Escape and Backspace clear the search, and a printable key
+  // without Control is typed ahead. True when the key is taken.
+  bool sharedGoodsKey(const QKeyEvent& event, const std::function<void()>& clearSearch,
+                      const std::function<void(const QString&)>& typeAhead) const;
   // The row `find` names (a type-ahead over the list's order), in `column`;
   // a search that fails leaves the list where it is.
   void seekTyped(const std::function<std::optional<int>()>& find, int column) const;

@@ -532,21 +532,11 @@ bool Tf_podbor3::goodsGridKey(QKeyEvent* event) {
     case Qt::Key_F4:
       m_editClick();
       return true;
-    case Qt::Key_Down:
-    case Qt::Key_Up:
-      core_->readOnAtEdge(key);
-      return false;
-    case Qt::Key_Escape:
-    case Qt::Key_Backspace:
-      clearGoodsSearch();
-      return true;
     default:
       break;
   }
-  const QString text = event->text();
-  if (control || text.isEmpty() || !text.front().isPrint()) return false;
-  DBGrid1KeyPress(text);
-  return true;
+  return core_->sharedGoodsKey(
+      *event, [this] { clearGoodsSearch(); }, [this](const QString& text) { DBGrid1KeyPress(text); });
 }
 
 bool Tf_podbor3::groupGridKey(QKeyEvent* event) {

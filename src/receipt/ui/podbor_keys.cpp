@@ -123,21 +123,11 @@ bool GoodsPicker::goodsGridKey(QKeyEvent* event) {
     case Qt::Key_F6:
       MenuItem2Click();
       return true;
-    case Qt::Key_Down:
-    case Qt::Key_Up:
-      core_->readOnAtEdge(key);
-      return false;
-    case Qt::Key_Escape:
-    case Qt::Key_Backspace:
-      clearGoodsSearch();
-      return true;
     default:
       break;
   }
-  const QString text = event->text();
-  if ((event->modifiers() & Qt::ControlModifier) || text.isEmpty() || !text.front().isPrint()) return false;
-  DBGrid1KeyPress(text);
-  return true;
+  return core_->sharedGoodsKey(
+      *event, [this] { clearGoodsSearch(); }, [this](const QString& text) { DBGrid1KeyPress(text); });
 }
 
 bool GoodsPicker::groupGridKey(QKeyEvent* event) {

@@ -347,19 +347,12 @@ bool Tf_Podbor_opt::goodsKey(QKeyEvent* event) {
     case Qt::Key_Up:
       // The grid never moves past the list's last row.
       if (key == Qt::Key_Down && currentGoodsRow() == shown().rowCount() - 1 && shown().atEnd()) return true;
-      core_->readOnAtEdge(key);
-      return false;
-    case Qt::Key_Escape:
-    case Qt::Key_Backspace:
-      clearSearch();
-      return true;
+      break;
     default:
       break;
   }
-  const QString text = event->text();
-  if (control || text.isEmpty() || !text.front().isPrint()) return false;
-  DBGrid2KeyPress(text);
-  return true;
+  return core_->sharedGoodsKey(
+      *event, [this] { clearSearch(); }, [this](const QString& text) { DBGrid2KeyPress(text); });
 }
 
 bool Tf_Podbor_opt::groupKey(QKeyEvent* event) {
