@@ -27,6 +27,9 @@ struct Frame {
   ServiceClient client;
   QString firmName;
   QString firmCode;
+  // The posting began the transaction on a server: other desks share the
+  // cash book (see the posting below).
+  bool waitsForDesks = false;
 
   shell::Db& db() const { return context.db(); }
   bool printsReceipt() const {
@@ -168,12 +171,20 @@ enum class End { Committed, RolledBack, Refused };
 
 End postOnce(const Frame& frame, Attempt& attempt, const QDateTime& now) {
   try {
+    // On a server the cash book is written after the receipt, in a
+    // transaction that waits for another desk's lock and then reads its
+    // rows: no desk waits for this desk's register, and the lock is held
+    // only up to the commit.
+    if (frame.waitsForDesks && !frame.db().inTransaction())
+      frame.db().beginReadCommitted(sale::kPostingLockWaitSeconds);
+    const bool cash = !frame.input.payment.subscription;
     shell::PostingUnit unit(frame.db());
     if (frame.fiscal.hooks.processEvents) frame.fiscal.hooks.processEvents();
     writeHeaderAndLines(frame, attempt, now);
-    if (!frame.input.payment.subscription) writeCash(frame, now);
+    if (cash && !frame.waitsForDesks) writeCash(frame, now);
     writeClientCard(frame);
     printReceipt(frame, attempt);
+    if (cash && frame.waitsForDesks) writeCash(frame, now);
     shell::drillPoint("before-commit");
     unit.commit(shell::PostingUnit::CommitMode::CommitRetaining);
     return End::Committed;
@@ -240,6 +251,7 @@ ServicePostingResult postServiceSale(const sale::SaleContext& context, fiscal::F
 
   const bool fresh = !db.inTransaction();
   Frame frame{context, fiscal, input, *amount, {}, {}, {}};
+  frame.waitsForDesks = fresh && !shell::ConnectionParams::isEmbeddedHost(db.params().hostName);
   try {
     const std::optional<ServiceClient> client = readClient(db, input.client);
     if (!client) return refuse(QStringLiteral("Клиент с кодом %1 не найден").arg(input.client));

@@ -1,8 +1,16 @@
 // Posting a service sale: the rows of each payment, the refusals, the account guard and failures at each step.
 #include "service_fixture.h"
 
+#include "fiscal/cash_book.h"
 #include "fiscal/pending_receipt.h"
+#include "fiscal/register_emulation.h"
+#include "shell/posting_unit.h"
+#include "support/firebird_server.h"
 #include "services/service_posting.h"
+
+#include <QThread>
+#include <atomic>
+#include <thread>
 
 namespace servicestest {
 namespace {
@@ -269,6 +277,56 @@ TEST_F(ServicePostingTest, ARefusedReceiptIsCancelledAndThePostingStands) {
     EXPECT_FALSE(QFile::exists(fiscal::pendingReceiptPath(devices)));
     script(QString());
   }
+}
+
+}  // namespace
+}  // namespace servicestest
+
+namespace servicestest {
+namespace {
+
+// On a server another desk holds the cash book while this desk posts a
+// service: the receipt prints meanwhile, and the posting writes its cash
+// once that desk commits, with the book's balance counting both.
+TEST_F(ServicePostingTest, OnAServerTheReceiptPrintsWhileAnotherDeskHoldsTheCashBook) {
+  testsupport::FirebirdServer server;
+  ASSERT_TRUE(server.start()) << server.error().toStdString();
+  db().commit();
+  db().close();
+  const QString path = server.copyDatabase(QStringLiteral("services.fdb"), database.path());
+  ASSERT_FALSE(path.isEmpty());
+  db().open(server.params(path));
+  useRegister(1, false, false);
+  openShift(1);
+
+  std::atomic<bool> holding = false;
+  int receiptsWhileHeld = -1;
+  std::thread other([&] {
+    shell::Db desk;
+    desk.open(server.params(path));
+    shell::PostingUnit held(desk);  // the cash written and not committed
+    fiscal::writeCashDocument(desk, [] {
+      fiscal::CashDocument order;
+      order.amount = Currency::fromUnits(10 * Currency::kScale);
+      order.date = QDate(2026, 12, 12);
+      order.time = QTime(9, 0);
+      order.directionWord = QStringLiteral("Приход");
+      return order;
+    }());
+    holding = true;
+    QThread::msleep(800);
+    receiptsWhileHeld = fiscal::RegisterEmulation(devices, QStringLiteral("register2")).state().receiptNumber;
+    held.commit();
+  });
+  while (!holding) QThread::msleep(10);
+  const int receiptsBefore = registerState(QStringLiteral("register2")).receiptNumber;
+  const services::ServicePostingResult result = post(input({101, 102}, 4, {false, false, true}, QStringLiteral("350.5")));
+  other.join();
+
+  EXPECT_EQ(result.status, ServicePostingStatus::Posted) << said.join(u'|').toStdString();
+  EXPECT_EQ(receiptsWhileHeld, receiptsBefore + 1) << "the receipt waited for the other desk's cash";
+  EXPECT_EQ(rows(QStringLiteral("select first 1 fitogo from tkassa order by fid desc")), "1360.5");
+  EXPECT_EQ(count(QStringLiteral("tjusluga")), 1);
 }
 
 }  // namespace
