@@ -45,6 +45,9 @@ struct CashDocument {
   // the database accepts the rows, and takes no lock on the book (its
   // balance may be another desk's a moment old).
   bool locksBook = true;
+  // The order's key when taken beforehand from GEN_TKASSAP_ID (a receipt
+  // printed with its number before the book was written); 0: taken here.
+  int orderKey = 0;
   PaidDocument paid = PaidDocument::None;
 };
 

@@ -2,6 +2,7 @@
 
 #include "fiscal/cash_book.h"
 #include "fiscal/pending_receipt.h"
+#include "sale/sale_posting.h"
 #include "services/service_receipts.h"
 #include "shell/code_pages.h"
 #include "shell/db_error.h"
@@ -113,15 +114,30 @@ OneOffResult postOneOffService(const sale::SaleContext& context, fiscal::FiscalC
   cash.time = QTime(now.time().hour(), now.time().minute(), now.time().second());
   QString error;
   ReceiptOutcome outcome = ReceiptOutcome::Skipped;
+  // On a server the receipt prints with the order's number taken beforehand
+  // and the cash book is written after it, in a transaction that waits for
+  // another desk's cash and then counts it: no desk waits for this desk's
+  // register.
+  const bool waitsForDesks = fresh && !shell::ConnectionParams::isEmbeddedHost(db.params().hostName);
   for (int round = 1;; ++round) {
     bool conflict = false;
     try {
+      if (waitsForDesks && !db.inTransaction()) db.beginReadCommitted(sale::kPostingLockWaitSeconds);
       shell::PostingUnit unit(db);
       if (fiscal.hooks.processEvents) fiscal.hooks.processEvents();
-      result.number = QString::number(fiscal::writeCashDocument(db, cash).orderKey);
-      shell::drillPoint("oneoff-cash-written");
-      outcome = printOneOffReceipt(fiscal, result.number, service, checked.price, checked.quantity);
-      if (outcome == ReceiptOutcome::Refused) fiscal::cancelOpenReceipt(fiscal);
+      if (waitsForDesks) {
+        cash.orderKey = static_cast<int>(db.idCounter(QStringLiteral("GEN_TKASSAP_ID")));
+        result.number = QString::number(cash.orderKey);
+        outcome = printOneOffReceipt(fiscal, result.number, service, checked.price, checked.quantity);
+        if (outcome == ReceiptOutcome::Refused) fiscal::cancelOpenReceipt(fiscal);
+        fiscal::writeCashDocument(db, cash);
+        shell::drillPoint("oneoff-cash-written");
+      } else {
+        result.number = QString::number(fiscal::writeCashDocument(db, cash).orderKey);
+        shell::drillPoint("oneoff-cash-written");
+        outcome = printOneOffReceipt(fiscal, result.number, service, checked.price, checked.quantity);
+        if (outcome == ReceiptOutcome::Refused) fiscal::cancelOpenReceipt(fiscal);
+      }
       unit.commit(shell::PostingUnit::CommitMode::CommitRetaining);
       break;
     } catch (const shell::DbError& e) {

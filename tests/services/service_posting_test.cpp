@@ -6,10 +6,12 @@
 #include "fiscal/register_emulation.h"
 #include "shell/posting_unit.h"
 #include "support/firebird_server.h"
+#include "services/oneoff_service.h"
 #include "services/service_posting.h"
 
 #include <QThread>
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace servicestest {
@@ -286,8 +288,9 @@ namespace servicestest {
 namespace {
 
 // On a server another desk holds the cash book while this desk posts a
-// service: the receipt prints meanwhile, and the posting writes its cash
-// once that desk commits, with the book's balance counting both.
+// service sale or a one-off service: the receipt prints meanwhile, and the
+// posting writes its cash once that desk commits, with the book's balance
+// counting both.
 TEST_F(ServicePostingTest, OnAServerTheReceiptPrintsWhileAnotherDeskHoldsTheCashBook) {
   testsupport::FirebirdServer server;
   ASSERT_TRUE(server.start()) << server.error().toStdString();
@@ -296,37 +299,57 @@ TEST_F(ServicePostingTest, OnAServerTheReceiptPrintsWhileAnotherDeskHoldsTheCash
   const QString path = server.copyDatabase(QStringLiteral("services.fdb"), database.path());
   ASSERT_FALSE(path.isEmpty());
   db().open(server.params(path));
+  services.settings.firm = QStringLiteral("F7");
+  services.settings.pokup = QStringLiteral("F8");
   useRegister(1, false, false);
   openShift(1);
 
-  std::atomic<bool> holding = false;
-  int receiptsWhileHeld = -1;
-  std::thread other([&] {
-    shell::Db desk;
-    desk.open(server.params(path));
-    shell::PostingUnit held(desk);  // the cash written and not committed
-    fiscal::writeCashDocument(desk, [] {
+  const auto whileAnotherDeskHoldsTen = [&](const std::function<bool()>& post) {
+    std::atomic<bool> holding = false;
+    int receiptsWhileHeld = -1;
+    std::thread other([&] {
+      shell::Db desk;
+      desk.open(server.params(path));
+      shell::PostingUnit held(desk);  // the cash written and not committed
       fiscal::CashDocument order;
       order.amount = Currency::fromUnits(10 * Currency::kScale);
       order.date = QDate(2026, 12, 12);
       order.time = QTime(9, 0);
       order.directionWord = QStringLiteral("Приход");
-      return order;
-    }());
-    holding = true;
-    QThread::msleep(800);
-    receiptsWhileHeld = fiscal::RegisterEmulation(devices, QStringLiteral("register2")).state().receiptNumber;
-    held.commit();
-  });
-  while (!holding) QThread::msleep(10);
-  const int receiptsBefore = registerState(QStringLiteral("register2")).receiptNumber;
-  const services::ServicePostingResult result = post(input({101, 102}, 4, {false, false, true}, QStringLiteral("350.5")));
-  other.join();
+      fiscal::writeCashDocument(desk, order);
+      holding = true;
+      QThread::msleep(800);
+      receiptsWhileHeld = fiscal::RegisterEmulation(devices, QStringLiteral("register2")).state().receiptNumber;
+      held.commit();
+    });
+    while (!holding) QThread::msleep(10);
+    const int receiptsBefore = registerState(QStringLiteral("register2")).receiptNumber;
+    EXPECT_TRUE(post()) << said.join(u'|').toStdString();
+    other.join();
+    EXPECT_EQ(receiptsWhileHeld, receiptsBefore + 1) << "the receipt waited for the other desk's cash";
+  };
 
-  EXPECT_EQ(result.status, ServicePostingStatus::Posted) << said.join(u'|').toStdString();
-  EXPECT_EQ(receiptsWhileHeld, receiptsBefore + 1) << "the receipt waited for the other desk's cash";
+  whileAnotherDeskHoldsTen([&] {
+    return post(input({101, 102}, 4, {false, false, true}, QStringLiteral("350.5"))).status ==
+           ServicePostingStatus::Posted;
+  });
   EXPECT_EQ(rows(QStringLiteral("select first 1 fitogo from tkassa order by fid desc")), "1360.5");
   EXPECT_EQ(count(QStringLiteral("tjusluga")), 1);
+
+  db().commit();  // the posting keeps its transaction; the next begins one of its own
+  QString number;
+  whileAnotherDeskHoldsTen([&] {
+    const services::OneOffResult result = services::postOneOffService(
+        desk, context,
+        {QStringLiteral("Стрижка"), QStringLiteral("150.5"), QStringLiteral("2"), QStringLiteral("Другая фирма"),
+         QStringLiteral("Петров"), false});
+    number = result.number;
+    return result.status == services::OneOffStatus::Posted;
+  });
+  EXPECT_EQ(rows(QStringLiteral("select first 1 fitogo from tkassa order by fid desc")), "1671.5");
+  // The receipt and the order carry the same number.
+  EXPECT_EQ(rows(QStringLiteral("select fsumdoc, fitogo from tkassap where fid = ?"), {number.toInt()}), "301|1671.5");
+  EXPECT_TRUE(paper(QStringLiteral("register2")).contains(number));
 }
 
 }  // namespace
