@@ -158,6 +158,34 @@ int main(int argc, char** argv) {
         },
         rounds);
     print("two sorts on the rows held", sorted / 2, held.size(), rawRead);
+    // The "Товар" title after another column's sort (the grid's usual case),
+    // beside the raw side of an in-memory sort: the rows' goods keys, as
+    // many ints, sorted stably by value.
+    {
+      std::vector<long long> times;
+      std::vector<long long> rawTimes;
+      std::vector<int> keys;
+      for (int i = 0; i < held.heldRows(); ++i) keys.push_back(held.at(i).goods);
+      for (int round = 0; round < std::max(rounds, 5); ++round) {
+        held.sortBy(round % 2 == 0 ? stock::BalanceColumn::Balance : stock::BalanceColumn::Code);
+        times.push_back(medianMicros([&] { held.sortBy(stock::BalanceColumn::Name); }, 1));
+        rawTimes.push_back(medianMicros(
+            [&] {
+              std::vector<int> copy = keys;
+              std::stable_sort(copy.begin(), copy.end());
+            },
+            1));
+      }
+      std::sort(times.begin(), times.end());
+      std::sort(rawTimes.begin(), rawTimes.end());
+      const long long median = times[times.size() / 2];
+      std::printf(
+          "  %-48s median %8.3f ms, worst %8.3f ms over %zu rounds; raw (a stable sort of as many int keys) "
+          "%8.3f ms\n",
+          "the \"Товар\" title sort on the rows held", median / 1e3, times.back() / 1e3, times.size(),
+          rawTimes[rawTimes.size() / 2] / 1e3);
+      ok = ok && times.back() < 1'000'000;
+    }
 
     // 80,000 rows of the list, as a shop exports them.
     std::vector<stock::BalanceRow> rows;

@@ -6,6 +6,7 @@
 #include "turnover/operations_register.h"
 #include "turnover/period_totals.h"
 #include "turnover/reference_balance.h"
+#include "turnover/register_orders.h"
 #include "turnover/services_report.h"
 #include "turnover/turnover_grid.h"
 
@@ -13,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSqlQuery>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -24,6 +26,7 @@ namespace {
 constexpr double kGridRatio = 1.5;
 constexpr double kBalanceRatio = 1.3;
 constexpr double kRegisterRatio = 1.5;
+constexpr double kRegisterSortRatio = 3.0;
 constexpr double kItemRatio = 0.5;
 
 long long rows(QSqlQuery&& query) {
@@ -221,6 +224,78 @@ int main(int argc, char** argv) {
                    }),
                    QStringLiteral("200 lines of the month"), rawMonth, kRegisterRatio});
   reg.period = period;
+  // The register sorted by each title over the whole period, at random
+  // warehouses: the title click's first page beside the raw read that an
+  // index walk of the same page is (the column's (column, FID) index with
+  // each line's document, or each document's lines, found by number).
+  std::printf(
+      "register sorts' raw side: the first 200 lines by one statement walking the column's index (a line's column: "
+      "the lines' (column, FID) index, each line's document by number; a document's: the journal's (column, FID) "
+      "index, each document's lines by number); random warehouses, seed %u\n",
+      seed);
+  for (const turnover::RegisterColumn& column : turnover::goodsColumns()) {
+    const bool ofDocument = column.expression.startsWith(QStringLiteral("b."));
+    const QString suffix = column.expression.mid(3);
+    std::vector<double> ratios;
+    std::vector<long long> times;
+    std::vector<long long> rawTimes;
+    std::pair<long long, long long> worst{0, 0};
+    long long statementBefore = 0;
+    for (int target = 0; target < benchtiming::rounds(5, 2); ++target) {
+      turnover::RegisterRequest sorted = reg;
+      sorted.warehouse = random.bounded(1, benchdata::kWarehouses + 1);
+      const shell::CursorSource source = turnover::goodsSource(sorted, column.field);
+      QString where;
+      for (const QString& condition : source.conditions)
+        where += (where.isEmpty() ? QStringLiteral(" where (") : QStringLiteral(" and (")) + condition + u')';
+      // The name (its key with the FID would be too long) and the time (long runs of one value) are sorted: their raw
+      // side is the period's lines sorted.
+      const bool named = column.field == QStringLiteral("FDESCR") || column.field == QStringLiteral("F_D_FTIME");
+      const QString raw =
+          named ? QStringLiteral("select first 200 ") + source.columns.join(u',') +
+                      QStringLiteral(" from TDDRASCHOD a join TJRASCHOD b on a.FNUMDOC = b.FNUMDOC || ''") + where +
+                      QStringLiteral(" order by ") + column.expression + QStringLiteral(", a.FID")
+                : QStringLiteral("select first 200 ") + source.columns.join(u',') +
+                      (ofDocument
+                           ? QStringLiteral(
+                                 " from TJRASCHOD b join TDDRASCHOD a on a.FNUMDOC = b.FNUMDOC%1 plan join (b order "
+                                 "IDX_TJRASCHOD_%2_ID, a index (IDX_TDDRASCHOD_NUMDOC)) order by %3, b.FID")
+                           : QStringLiteral(
+                                 " from TDDRASCHOD a join TJRASCHOD b on b.FNUMDOC = a.FNUMDOC%1 plan join (a order "
+                                 "IDX_TDDRASCHOD_%2_ID, b index (IDX_TJRASCHOD_NUMDOC)) order by %3, a.FID"))
+                          .arg(where, suffix, column.expression);
+      const int timesEach = benchtiming::rounds(3, 1);
+      const long long rawUs = benchtiming::medianMicros([&] { rows(db.exec(raw, source.values)); }, timesEach);
+      const long long us = benchtiming::medianMicros(
+          [&] {
+            turnover::GoodsOrder order = turnover::goodsOrder(db, sorted, column.field);
+            if (order.pages)
+              order.pages->first(200);
+            else
+              shell::KeyedCursor(db, order.source).first(200);
+          },
+          timesEach);
+      // The statement the title click ran before, which sorts the period's lines: once.
+      if (target == 0)
+        statementBefore = benchtiming::medianMicros([&] { shell::KeyedCursor(db, source).first(200); }, 1);
+      times.push_back(us);
+      rawTimes.push_back(rawUs);
+      ratios.push_back(benchtiming::ratio(us, rawUs));
+      if (ratios.back() >= benchtiming::ratio(worst.first, worst.second)) worst = {us, rawUs};
+    }
+    const benchtiming::Spread spread = benchtiming::spread(ratios);
+    std::sort(times.begin(), times.end());
+    std::printf(
+        "register sorted by %-12s median %7lld us, worst %7lld us, raw %7lld us | ratio median %5.2f worst "
+        "%5.2f over %zu targets; the sorted statement %lld us\n",
+        qPrintable(u'"' + column.title + u'"'), benchtiming::median(times), times.back(), benchtiming::median(rawTimes),
+        spread.median, spread.worst, ratios.size(), statementBefore);
+    lines.push_back({QStringLiteral("register by \"%1\", worst target").arg(column.title), worst.first,
+                     column.field == QStringLiteral("FDESCR") || column.field == QStringLiteral("F_D_FTIME")
+                         ? QStringLiteral("the period's lines sorted")
+                         : QStringLiteral("its first page's index walk"),
+                     worst.second, kRegisterSortRatio});
+  }
   const int item = db.scalar(QStringLiteral("select first 1 FTOVAR from TDDRASCHOD")).toInt();
   const long long rawItem = benchtiming::medianMicros([&] {
     rows(db.exec(QStringLiteral("select a.FKOL from TDDRASCHOD a where a.FTOVAR = ?"), {item}));

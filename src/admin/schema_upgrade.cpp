@@ -100,6 +100,8 @@ const std::vector<SchemaStep>& schemaSteps() {
       {7, QStringLiteral("заголовок списка переоценки"), QStringLiteral(":/db/upgrade/007-repricing-header.sql")},
       {8, QStringLiteral("индекс журнала движения товаров по складу и виду движения"),
        QStringLiteral(":/db/upgrade/008-ledger-kind-index.sql")},
+      {9, QStringLiteral("индексы сортировок реестра операций"),
+       QStringLiteral(":/db/upgrade/009-register-orders.sql")},
   };
   return steps;
 }

@@ -54,7 +54,8 @@ QString KeyedCursor::select() const {
 
 QString KeyedCursor::statement(const QStringList& extra, bool descending, qint64 skip) const {
   // ROWS with bound numbers: the same statement text for every page.
-  return select() + whereOf(source_.conditions + extra) + orderBy(descending) +
+  const QString plan = source_.plan.isEmpty() ? QString() : u' ' + source_.plan;
+  return select() + whereOf(source_.conditions + extra) + plan + orderBy(descending) +
          (skip > 0 ? QStringLiteral(" rows ? to ?") : QStringLiteral(" rows ?"));
 }
 

@@ -43,6 +43,12 @@ struct CursorSource {
   QVariant lowest;
   QString key = QStringLiteral("FID");
   QStringList columns;  // what each row keeps, in this order
+  // The plan of the reads in the list's order (e.g. "plan join (a order
+  // IDX_..., b index (...))"), where a join left to the optimiser would
+  // gather and sort the filtered rows rather than walk the order's index.
+  // Empty: the optimiser's. It names an ascending order, so a list with a
+  // plan is read forwards only (first, after); a row by its key takes none.
+  QString plan;
 };
 
 // A row's place in the order.

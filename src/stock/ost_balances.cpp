@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QSqlQuery>
 #include <algorithm>
+#include <numeric>
 
 namespace stock {
 
@@ -63,6 +64,19 @@ QString selectionProblem(const BalanceSelection& selection) {
 }
 
 BalanceList::BalanceList(std::vector<BalanceRow> rows, BalanceKind kind) : rows_(std::move(rows)), kind_(kind) {
+  // A selection comes ordered by name already: its ranks are one pass.
+  std::vector<int> byName(rows_.size());
+  std::iota(byName.begin(), byName.end(), 0);
+  const auto nameLess = [this](int a, int b) {
+    return rows_[static_cast<size_t>(a)].name < rows_[static_cast<size_t>(b)].name;
+  };
+  if (!std::is_sorted(byName.begin(), byName.end(), nameLess)) std::stable_sort(byName.begin(), byName.end(), nameLess);
+  nameRank_.assign(rows_.size(), 0);
+  int rank = 0;
+  for (size_t i = 0; i < byName.size(); ++i) {
+    if (i > 0 && nameLess(byName[i - 1], byName[i])) ++rank;
+    nameRank_[static_cast<size_t>(byName[i])] = rank;
+  }
   refilter();
 }
 
@@ -109,7 +123,28 @@ void BalanceList::sortBy(BalanceColumn column) {
     }
     return false;
   };
-  std::stable_sort(rows_.begin(), rows_.end(), less);
+  // The rows' places are sorted, and each row moved once after: moving rows
+  // with their texts at every step of the sort cost most of its time.
+  std::vector<int> order(rows_.size());
+  std::iota(order.begin(), order.end(), 0);
+  if (column == BalanceColumn::Name)
+    std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
+      return nameRank_[static_cast<size_t>(a)] < nameRank_[static_cast<size_t>(b)];
+    });
+  else
+    std::stable_sort(order.begin(), order.end(), [this, &less](int a, int b) {
+      return less(rows_[static_cast<size_t>(a)], rows_[static_cast<size_t>(b)]);
+    });
+  std::vector<BalanceRow> sorted;
+  sorted.reserve(rows_.size());
+  std::vector<int> ranks;
+  ranks.reserve(rows_.size());
+  for (const int from : order) {
+    sorted.push_back(std::move(rows_[static_cast<size_t>(from)]));
+    ranks.push_back(nameRank_[static_cast<size_t>(from)]);
+  }
+  rows_ = std::move(sorted);
+  nameRank_ = std::move(ranks);
   refilter();
 }
 

@@ -114,6 +114,9 @@ class BalanceList {
  private:
   void refilter();
   std::vector<BalanceRow> rows_;
+  // Each row's place in the name order (equal names, equal places), taken
+  // once: a sort by name then compares numbers, not texts.
+  std::vector<int> nameRank_;
   std::vector<int> shown_;
   BalanceKind kind_ = BalanceKind::All;
   bool hideZero_ = false;

@@ -8,16 +8,25 @@
 
 namespace turnover {
 
+// The register's goods lines read a page at a time in an order of their own,
+// where one statement of the cursor's would sort the whole period first.
+class LinePages {
+ public:
+  virtual ~LinePages() = default;
+  virtual std::vector<shell::CursorRow> first(int rows) = 0;
+  virtual std::vector<shell::CursorRow> after(const shell::CursorPosition& from, int rows) = 0;
+};
+
 // The rows and positions of `goodsSource(request)` in its order of creation
 // (the document's FID, then the line's), read without a sort of the period:
 // the period's documents walked in key order, a few at a time, then their
 // lines by number. A page stops as soon as it is full. Throws shell::DbError.
-class GoodsPages {
+class GoodsPages : public LinePages {
  public:
   GoodsPages(shell::Db& db, const RegisterRequest& request);
 
-  std::vector<shell::CursorRow> first(int rows);
-  std::vector<shell::CursorRow> after(const shell::CursorPosition& from, int rows);
+  std::vector<shell::CursorRow> first(int rows) override;
+  std::vector<shell::CursorRow> after(const shell::CursorPosition& from, int rows) override;
 
  private:
   // Appends the lines of `documents` (after `afterKey` in the first one)

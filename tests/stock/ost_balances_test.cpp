@@ -138,6 +138,49 @@ TEST_F(BalancesFixture, TotalsRoundHalvesToEvenAndSortsNeedNoDatabase) {
   EXPECT_FALSE(list.rowOfGoods(13));  // filtered out
 }
 
+// The name sort compares the ranks taken once: after any other sort it
+// gives what a stable sort by the name texts gives, equal names keeping the
+// order the rows stood in.
+TEST(BalanceSorts, ByNameAfterOtherSortsAsAStableSortOfTheTexts) {
+  std::vector<BalanceRow> rows;
+  const QString names[] = {QStringLiteral("Чай"),  QStringLiteral("чай"),  QStringLiteral("Ёлка"), QString(),
+                           QStringLiteral("Чай "), QStringLiteral("Кофе"), QStringLiteral("Чай")};
+  for (int i = 0; i < 40; ++i) {
+    BalanceRow row;
+    row.goods = i + 1;
+    row.name = names[(i * 5) % 7];
+    row.code = QString::number((i * 3) % 4);
+    row.balance = Currency::fromUnits((i % 3) * 10000);
+    rows.push_back(row);
+  }
+  BalanceList list(rows, BalanceKind::All);
+  std::vector<BalanceRow> expected = rows;
+  const auto sortExpected = [&](BalanceColumn column) {
+    std::stable_sort(expected.begin(), expected.end(), [column](const BalanceRow& a, const BalanceRow& b) {
+      return column == BalanceColumn::Name   ? a.name < b.name
+             : column == BalanceColumn::Code ? a.code < b.code
+                                             : a.balance < b.balance;
+    });
+  };
+  for (const BalanceColumn column : {BalanceColumn::Name, BalanceColumn::Balance, BalanceColumn::Name,
+                                     BalanceColumn::Code, BalanceColumn::Balance, BalanceColumn::Name}) {
+    list.sortBy(column);
+    sortExpected(column);
+    std::vector<int> want;
+    for (const BalanceRow& row : expected) want.push_back(row.goods);
+    EXPECT_EQ(goodsOf(list), want) << static_cast<int>(column);
+  }
+  list.setHideZero(true);
+  list.sortBy(BalanceColumn::Code);
+  list.sortBy(BalanceColumn::Name);
+  sortExpected(BalanceColumn::Code);
+  sortExpected(BalanceColumn::Name);
+  std::vector<int> want;
+  for (const BalanceRow& row : expected)
+    if (!row.balance.isZero()) want.push_back(row.goods);
+  EXPECT_EQ(goodsOf(list), want);
+}
+
 TEST(BalanceTotals, KopecksHalfToEvenAndTexts) {
   struct Case {
     const char* price;

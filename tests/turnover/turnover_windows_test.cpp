@@ -296,6 +296,38 @@ TEST_F(ReportWindows, RegisterTypeAheadFindsTheRowInTheDatabaseAndReadsPagesOnly
   EXPECT_TRUE(said.isEmpty()) << said.join(u'\n').toStdString();
 }
 
+// A title click lists the lines in the column's order, scrolled page by page
+// as the one sorted statement gives them.
+TEST_F(ReportWindows, RegisterTitleClickSortsThePagesAsTheStatement) {
+  for (int d = 0; d < 3; ++d) {
+    DocumentRow sale;
+    sale.date = QDate::currentDate();
+    for (int i = 0; i < 120; ++i) sale.lines.push_back(LineRow{1, double((i * 7 + d) % 5), 10, 15, 0, {}});
+    turnovertest::addSale(database.db(), sale);
+  }
+  database.db().commit();
+  turnover::Tf_docs docs(environment, services);
+  docs.openFromMenu(5, QPoint(0, 0));
+  docs.show();
+  QTest::mouseClick(docs.SpeedButton2, Qt::LeftButton);
+  turnover::CursorModel* model = docs.goodsModel();
+  ASSERT_EQ(model->rowCount(), turnover::CursorModel::kPage) << said.join(u'\n').toStdString();
+  for (const int column : {0, 1, 4, 5, 9}) {
+    const QString field = turnover::goodsColumns()[static_cast<std::size_t>(column)].field;
+    SCOPED_TRACE(qPrintable(field));
+    docs.titleClick(docs.DBGrid1, column);
+    while (model->canFetchMore({})) model->fetchMore({});
+    shell::KeyedCursor sorted(database.db(), turnover::goodsSource(docs.request(), field));
+    const std::vector<shell::CursorRow> expected = sorted.first(10000);
+    ASSERT_EQ(model->rowCount(), static_cast<int>(expected.size()));
+    for (int row = 0; row < model->rowCount(); ++row)
+      for (const int shown : {0, 5})
+        ASSERT_EQ(model->value(row, shown), expected[static_cast<std::size_t>(row)].values[shown]) << row;
+  }
+  EXPECT_EQ(model->headerData(4, Qt::Horizontal).toString(), QStringLiteral("Товар"));
+  EXPECT_TRUE(said.isEmpty()) << said.join(u'\n').toStdString();
+}
+
 TEST_F(ReportWindows, ServicesWebPageIsUploadedOnlyOnceWritten) {
   shell::Db& db = database.db();
   db.exec(QStringLiteral("insert into TUSLUGA (FID, FDESCR, FGROUP, FCENA, FUD) values (11, 'Стрижка', 7, 300, 0)"));

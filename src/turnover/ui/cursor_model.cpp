@@ -9,7 +9,7 @@ namespace turnover {
 CursorModel::CursorModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void CursorModel::open(shell::Db& db, const shell::CursorSource& source, const QStringList& titles, Formatter formatter,
-                       std::unique_ptr<GoodsPages> pages) {
+                       std::unique_ptr<LinePages> pages) {
   beginResetModel();
   rows_.clear();
   cursor_.reset();

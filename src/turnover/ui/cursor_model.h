@@ -26,7 +26,7 @@ class CursorModel : public QAbstractTableModel {
   // Opens the list on the source's first page; throws shell::DbError. With
   // `pages` the pages come from them (the same rows and order as the source's).
   void open(shell::Db& db, const shell::CursorSource& source, const QStringList& titles, Formatter formatter,
-            std::unique_ptr<GoodsPages> pages = nullptr);
+            std::unique_ptr<LinePages> pages = nullptr);
   void close();
   bool isOpen() const { return cursor_ != nullptr; }
   const shell::CursorSource& source() const { return source_; }
@@ -51,7 +51,7 @@ class CursorModel : public QAbstractTableModel {
 
  private:
   std::unique_ptr<shell::KeyedCursor> cursor_;
-  std::unique_ptr<GoodsPages> pages_;
+  std::unique_ptr<LinePages> pages_;
   shell::CursorSource source_;
   QStringList titles_;
   Formatter formatter_;

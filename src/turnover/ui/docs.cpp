@@ -8,6 +8,7 @@
 #include "shell/program_folder.h"
 #include "shell/shell_services.h"
 #include "shell/whole_file.h"
+#include "turnover/register_orders.h"
 
 #include <QButtonGroup>
 #include <QColor>
@@ -546,8 +547,13 @@ void Tf_docs::titleClick(shell::TDBGrid* grid, int column) {
   const RegisterRequest r = goodsView && lastGoods_ ? *lastGoods_ : request();
   const QString field = columns[static_cast<std::size_t>(column)].field;
   try {
-    model->open(services_.db(), goodsView ? goodsSource(r, field) : moneySource(r, field), titlesOf(columns),
-                formatterOf(columns));
+    if (goodsView) {
+      // A page in the column's order is a walk of its index, not a sort of the period's lines.
+      GoodsOrder order = goodsOrder(services_.db(), r, field);
+      model->open(services_.db(), order.source, titlesOf(columns), formatterOf(columns), std::move(order.pages));
+    } else {
+      model->open(services_.db(), moneySource(r, field), titlesOf(columns), formatterOf(columns));
+    }
   } catch (const shell::DbError& failure) {
     model->close();
     say(failure.text());

@@ -1,0 +1,255 @@
+#include "turnover/register_orders.h"
+
+#include "shell/db.h"
+
+#include <algorithm>
+#include <climits>
+#include <map>
+
+namespace turnover {
+
+namespace {
+
+// Below this share of the journal's keys in the period a walk of a column's
+// index passes twenty other rows for each one listed: the period's lines are
+// sorted instead (as the sales journal decides).
+constexpr double kWalkedFromShare = 1.0 / 20;
+// Documents one read of the journal's order takes, and numbers one look-up
+// of their lines takes (a short list repeats its last number, so the text
+// stays the same).
+constexpr int kDocumentStep = 64;
+constexpr int kNumbersAtOnce = 50;
+constexpr int kMostDocumentsAtOnce = 250;
+
+const RegisterColumn* goodsColumnOf(const QString& field) {
+  for (const RegisterColumn& column : goodsColumns())
+    if (column.field.compare(field, Qt::CaseInsensitive) == 0) return &column;
+  return nullptr;
+}
+
+bool ofDocument(const RegisterColumn& column) { return column.expression.startsWith(QStringLiteral("b.")); }
+
+// The index of a column's order: IDX_<table>_<column without its F>_ID.
+QString orderIndex(const QString& table, const RegisterColumn& column) {
+  return QStringLiteral("IDX_%1_%2_ID").arg(table, column.expression.mid(3));
+}
+
+// Equal order values: one run. Nulls make one run of their own.
+bool sameOrder(const QVariant& a, const QVariant& b) {
+  if (a.isNull() || b.isNull()) return a.isNull() && b.isNull();
+  return a == b;
+}
+
+// A CHAR number as the join compares it: trailing blanks do not count.
+QString numberKey(const QVariant& number) {
+  QString text = number.toString();
+  qsizetype end = text.size();
+  while (end > 0 && text.at(end - 1) == u' ') --end;
+  text.truncate(end);
+  return text;
+}
+
+}  // namespace
+
+GoodsOrder goodsOrder(shell::Db& db, const RegisterRequest& request, const QString& field) {
+  GoodsOrder order;
+  order.source = goodsSource(request, field);
+  const RegisterColumn* column = goodsColumnOf(field);
+  if (!column) {
+    order.pages = std::make_unique<GoodsPages>(db, request);
+    return order;
+  }
+  // One counterparty's documents are few: sorted. So is the name: a UTF8
+  // CHAR(420) with the key exceeds an index key, and an index of the name
+  // alone holds equal names out of key order. And the time: many documents
+  // share one, and a run of them is read whole before its lines' keys order it.
+  if (request.byCounterparty || column->field == QStringLiteral("FDESCR") ||
+      column->field == QStringLiteral("F_D_FTIME"))
+    return order;
+  const bool sales = request.kind == RegisterKind::Sales;
+  const QString journal = sales ? QStringLiteral("TJRASCHOD") : QStringLiteral("TJPRICHOD");
+  // The date's walk is the period's own range; the others pass every date.
+  if (column->field != QStringLiteral("F_D_FDATE")) {
+    const std::optional<double> share = shell::datedKeyShare(db, journal, request.period.from, request.period.to);
+    if (!share || *share < kWalkedFromShare) return order;
+  }
+  if (ofDocument(*column)) {
+    order.pages = std::make_unique<DocumentOrderPages>(db, request, *column);
+    return order;
+  }
+  // The line's column: its index walked, each line's document looked up by
+  // number and its conditions checked there.
+  const QString lines = sales ? QStringLiteral("TDDRASCHOD") : QStringLiteral("TDDPRICHOD");
+  order.source.table = lines + QStringLiteral(" a join ") + journal + QStringLiteral(" b on b.FNUMDOC = a.FNUMDOC");
+  order.source.plan =
+      QStringLiteral("plan join (a order %1, b index (IDX_%2_NUMDOC))").arg(orderIndex(lines, *column), journal);
+  return order;
+}
+
+DocumentOrderPages::DocumentOrderPages(shell::Db& db, const RegisterRequest& request, const RegisterColumn& column)
+    : db_(db), sales_(request.kind == RegisterKind::Sales), documents_(db, [&] {
+        const shell::CursorSource goods = goodsSource(request, column.field);
+        const QString journal =
+            request.kind == RegisterKind::Sales ? QStringLiteral("TJRASCHOD") : QStringLiteral("TJPRICHOD");
+        shell::CursorSource source;
+        source.table = journal + QStringLiteral(" b");
+        source.conditions = goods.conditions;
+        source.values = goods.values;
+        source.order = column.expression;
+        source.key = QStringLiteral("b.FID");
+        source.plan = QStringLiteral("plan (b order %1)").arg(orderIndex(journal, column));
+        for (const QString& expression : goods.columns)
+          if (expression.startsWith(QStringLiteral("b."))) source.columns << expression;
+        return source;
+      }()) {
+  const QStringList& documentColumns = documents_.source().columns;
+  const QStringList columns = goodsSource(request).columns;
+  for (const QString& expression : columns)
+    if (!documentColumns.contains(expression)) lineColumns_ << expression;
+  for (const QString& expression : columns) {
+    const qsizetype d = documentColumns.indexOf(expression);
+    sourceOf_.push_back(d >= 0 ? static_cast<int>(d) : -1 - static_cast<int>(lineColumns_.indexOf(expression)));
+  }
+}
+
+bool DocumentOrderPages::nextDocument(shell::CursorRow& document) {
+  if (next_ >= ahead_.size()) {
+    ahead_.clear();
+    next_ = 0;
+    if (documentsEnd_) return false;
+    ahead_ = readTo_ ? documents_.after(*readTo_, kDocumentStep) : documents_.first(kDocumentStep);
+    documentsEnd_ = static_cast<int>(ahead_.size()) < kDocumentStep;
+    if (ahead_.empty()) return false;
+    readTo_ = ahead_.back().position;
+  }
+  document = ahead_[next_++];
+  return true;
+}
+
+std::vector<std::vector<shell::CursorRow>> DocumentOrderPages::linesOf(
+    const std::vector<const shell::CursorRow*>& documents) {
+  const int numberColumn = static_cast<int>(documents_.source().columns.indexOf(QStringLiteral("b.FNUMDOC")));
+  QVariantList numbers;
+  for (const shell::CursorRow* document : documents) {
+    const QVariant number = document->values.value(numberColumn);
+    if (!number.isNull() && !numbers.contains(number)) numbers << number;
+  }
+  // The lines of every number, by number: a number two documents share
+  // gives its lines to each, as the join does.
+  std::map<QString, std::vector<std::pair<qint64, QVariantList>>> byNumber;
+  QStringList marks;
+  for (int i = 0; i < kNumbersAtOnce; ++i) marks << QStringLiteral("?");
+  const QString sql = QStringLiteral("select ") + lineColumns_.join(u',') + QStringLiteral(", a.FID, a.FNUMDOC from ") +
+                      (sales_ ? QStringLiteral("TDDRASCHOD a") : QStringLiteral("TDDPRICHOD a")) +
+                      QStringLiteral(" where a.FNUMDOC in (") + marks.join(u',') + u')';
+  const int kept = static_cast<int>(lineColumns_.size());
+  for (qsizetype from = 0; from < numbers.size(); from += kNumbersAtOnce) {
+    QVariantList values = numbers.mid(from, kNumbersAtOnce);
+    while (values.size() < kNumbersAtOnce) values << values.back();
+    shell::PreparedQuery query = db_.execPrepared(sql, values);
+    while (query.next()) {
+      QVariantList line;
+      line.reserve(kept);
+      for (int c = 0; c < kept; ++c) line << query.value(c);
+      byNumber[numberKey(query.value(kept + 1))].emplace_back(query.value(kept).toLongLong(), std::move(line));
+    }
+  }
+  std::vector<std::vector<shell::CursorRow>> result;
+  result.reserve(documents.size());
+  for (const shell::CursorRow* document : documents) {
+    std::vector<shell::CursorRow>& rows = result.emplace_back();
+    const QVariant number = document->values.value(numberColumn);
+    if (number.isNull()) continue;
+    const auto found = byNumber.find(numberKey(number));
+    if (found == byNumber.end()) continue;
+    for (const auto& [key, values] : found->second) {
+      shell::CursorRow row;
+      row.values.reserve(static_cast<qsizetype>(sourceOf_.size()));
+      for (const int from : sourceOf_)
+        row.values << (from >= 0 ? document->values.value(from) : values.value(-1 - from));
+      row.position.order = document->position.order;
+      row.position.key = key;
+      rows.push_back(std::move(row));
+    }
+  }
+  return result;
+}
+
+void DocumentOrderPages::read(const std::optional<shell::CursorPosition>& from, int rows,
+                              std::vector<shell::CursorRow>& result) {
+  ahead_.clear();
+  next_ = 0;
+  documentsEnd_ = false;
+  readTo_.reset();
+  // From the start of the position's run: its lines up to the position are skipped.
+  if (from) readTo_ = shell::CursorPosition{from->order, INT_MIN};
+  qint64 documentsRead = 0;
+  qint64 linesRead = 0;
+  std::optional<shell::CursorRow> held;  // the first document of the next run
+  while (static_cast<int>(result.size()) < rows) {
+    // Whole runs, about as many documents as the lines still wanted need.
+    const qint64 wanted = rows - static_cast<qint64>(result.size());
+    const qint64 perDocument = documentsRead > 0 && linesRead > 0 ? (linesRead + documentsRead - 1) / documentsRead : 1;
+    const qint64 target = std::clamp<qint64>(wanted / perDocument + 1, 1, kMostDocumentsAtOnce);
+    std::vector<Run> runs;
+    qint64 documents = 0;
+    shell::CursorRow document;
+    while (documents < target) {
+      if (held) {
+        document = std::move(*held);
+        held.reset();
+      } else if (!nextDocument(document)) {
+        break;
+      }
+      Run run{std::move(document)};
+      shell::CursorRow another;
+      while (nextDocument(another)) {
+        if (!sameOrder(another.position.order, run.front().position.order)) {
+          held = std::move(another);
+          break;
+        }
+        run.push_back(std::move(another));
+      }
+      documents += static_cast<qint64>(run.size());
+      runs.push_back(std::move(run));
+    }
+    if (runs.empty()) return;
+    std::vector<const shell::CursorRow*> all;
+    for (const Run& run : runs)
+      for (const shell::CursorRow& d : run) all.push_back(&d);
+    std::vector<std::vector<shell::CursorRow>> lines = linesOf(all);
+    std::size_t at = 0;
+    for (const Run& run : runs) {
+      std::vector<shell::CursorRow> ofRun;
+      for (std::size_t d = 0; d < run.size(); ++d, ++at)
+        for (shell::CursorRow& line : lines[at]) ofRun.push_back(std::move(line));
+      documentsRead += static_cast<qint64>(run.size());
+      linesRead += static_cast<qint64>(ofRun.size());
+      // Within a run the statement orders by the line's key.
+      std::stable_sort(ofRun.begin(), ofRun.end(), [](const shell::CursorRow& a, const shell::CursorRow& b) {
+        return a.position.key < b.position.key;
+      });
+      const bool resumed = from && sameOrder(run.front().position.order, from->order);
+      for (shell::CursorRow& line : ofRun) {
+        if (resumed && line.position.key <= from->key) continue;
+        if (static_cast<int>(result.size()) >= rows) return;
+        result.push_back(std::move(line));
+      }
+    }
+    if (!held && documentsEnd_ && next_ >= ahead_.size()) return;
+  }
+}
+
+std::vector<shell::CursorRow> DocumentOrderPages::first(int rows) {
+  std::vector<shell::CursorRow> result;
+  if (rows > 0) read(std::nullopt, rows, result);
+  return result;
+}
+
+std::vector<shell::CursorRow> DocumentOrderPages::after(const shell::CursorPosition& from, int rows) {
+  std::vector<shell::CursorRow> result;
+  if (rows > 0) read(from, rows, result);
+  return result;
+}
+
+}  // namespace turnover

@@ -1,0 +1,62 @@
+// The operations register's goods lines by a column: index walks of the column's order, a page at a time.
+#pragma once
+
+#include "turnover/goods_pages.h"
+#include "turnover/operations_register.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace turnover {
+
+// How the goods lines are read in the order of a column (its `field`, empty
+// or unknown: the order of creation). Always the rows and order of
+// `goodsSource(request, field)`; `source` serves the list's cursor (type-ahead
+// look-ups) and, without `pages`, its pages too.
+struct GoodsOrder {
+  shell::CursorSource source;
+  std::unique_ptr<LinePages> pages;
+};
+// A line's column is walked down its (column, FID) index with the line's
+// document looked up by number; a document's column walks the journal's
+// (column, FID) index and reads the lines of each run of equal values,
+// sorted by their keys. Where the period's documents are few against the
+// journal (or one counterparty's), such a walk passes mostly other rows, and
+// the period's lines are sorted instead. Throws shell::DbError.
+GoodsOrder goodsOrder(shell::Db& db, const RegisterRequest& request, const QString& field);
+
+// The lines in the order of a document's column: the period's documents
+// walked in the column's order, a step at a time; the lines of each run of
+// documents of one value (a day's, for the date) read by number and ordered
+// by their keys, as the list's statement orders them.
+class DocumentOrderPages : public LinePages {
+ public:
+  DocumentOrderPages(shell::Db& db, const RegisterRequest& request, const RegisterColumn& column);
+
+  std::vector<shell::CursorRow> first(int rows) override;
+  std::vector<shell::CursorRow> after(const shell::CursorPosition& from, int rows) override;
+
+ private:
+  using Run = std::vector<shell::CursorRow>;  // documents of one order value
+  void read(const std::optional<shell::CursorPosition>& from, int rows, std::vector<shell::CursorRow>& result);
+  // The next document in the column's order; false at the end.
+  bool nextDocument(shell::CursorRow& document);
+  // The lines of the documents, each as the list's row, by document.
+  std::vector<std::vector<shell::CursorRow>> linesOf(const std::vector<const shell::CursorRow*>& documents);
+
+  shell::Db& db_;
+  bool sales_;
+  shell::KeyedCursor documents_;
+  QStringList lineColumns_;  // the list's columns the lines hold
+  // Where each list column comes from: a document column's index, or
+  // -1 - a line column's index.
+  std::vector<int> sourceOf_;
+  // The documents read ahead of the runs taken.
+  std::vector<shell::CursorRow> ahead_;
+  std::size_t next_ = 0;
+  std::optional<shell::CursorPosition> readTo_;
+  bool documentsEnd_ = false;
+};
+
+}  // namespace turnover
