@@ -69,20 +69,20 @@ TEST_F(GoodsReportWindows, MarginByGroupWithBalanceLineSortAndFile) {
   window.SpeedButton2Click();
   ASSERT_TRUE(window.waitForReport());
   EXPECT_EQ(window.keyList(), QStringLiteral("100000"));
-  EXPECT_EQ(window.DBGrid2->rowCount(), 0);
+  EXPECT_EQ(window.gridRows()->rowCount(), 0);
 
   window.SpeedButton5Click();  // hidden here, yet what "all" means
   window.CheckListBox1->item(0)->setCheckState(Qt::Unchecked);
   window.SpeedButton2Click();
   ASSERT_TRUE(window.waitForReport());
   EXPECT_EQ(window.keyList(), QStringLiteral("1"));
-  ASSERT_EQ(window.DBGrid2->rowCount(), 1);
-  EXPECT_EQ(window.DBGrid2->item(0, 5)->text(), QStringLiteral("Товар 1"));
+  ASSERT_EQ(window.gridRows()->rowCount(), 1);
+  EXPECT_EQ(window.gridRows()->text(0, 5), QStringLiteral("Товар 1"));
   EXPECT_EQ(window.l_itogo->text(), QStringLiteral("30"));
   EXPECT_EQ(window.l_itogo_z->text(), QStringLiteral("20"));
   EXPECT_EQ(window.l_itogo_m->text(), QStringLiteral("10"));
 
-  window.DBGrid2->setCurrentCell(0, 0);
+  window.DBGrid2->setCurrentIndex(window.gridRows()->index(0, 0));
   window.balanceLine();
   EXPECT_EQ(window.l_ost1->text(), QStringLiteral("1"));
   EXPECT_EQ(window.l_ost->text(), QStringLiteral("4"));
@@ -90,10 +90,10 @@ TEST_F(GoodsReportWindows, MarginByGroupWithBalanceLineSortAndFile) {
   window.CheckBox1->setChecked(false);
   window.SpeedButton2Click();
   ASSERT_TRUE(window.waitForReport());
-  ASSERT_EQ(window.DBGrid2->rowCount(), 2);
-  EXPECT_EQ(window.DBGrid2->item(0, 0)->text(), QStringLiteral("1"));  // equal margins: by key
-  window.sortBy(1);                                                    // by quantity, the filter kept
-  EXPECT_EQ(window.DBGrid2->item(0, 0)->text(), QStringLiteral("2"));
+  ASSERT_EQ(window.gridRows()->rowCount(), 2);
+  EXPECT_EQ(window.gridRows()->text(0, 0), QStringLiteral("1"));  // equal margins: by key
+  window.sortBy(1);                                               // by quantity, the filter kept
+  EXPECT_EQ(window.gridRows()->text(0, 0), QStringLiteral("2"));
   EXPECT_EQ(window.report()->rows.size(), 2u);
 
   window.chooseSaveFile = [this](shell::TSaveDialog*) { return path(QStringLiteral("m.csv")); };
@@ -106,7 +106,7 @@ TEST_F(GoodsReportWindows, MarginByGroupWithBalanceLineSortAndFile) {
   // The report goes with the window.
   window.close();
   EXPECT_FALSE(window.SpeedButton7->isEnabled());
-  EXPECT_EQ(window.DBGrid2->rowCount(), 0);
+  EXPECT_EQ(window.gridRows()->rowCount(), 0);
 }
 
 TEST_F(GoodsReportWindows, GroupListTypeAheadAndRefusedPeriod) {
@@ -138,8 +138,8 @@ TEST_F(GoodsReportWindows, GoodsReportHidesTheMarginExceptForSalesAndTitlesTheCh
   window.RadioGroup1->setItemIndex(1);  // purchases
   window.SpeedButton2Click();
   ASSERT_TRUE(window.waitForReport());
-  ASSERT_EQ(window.DBGrid2->rowCount(), 1);  // the row of warehouse 2 is not counted
-  EXPECT_EQ(window.DBGrid2->item(0, 1)->text(), QStringLiteral("7"));
+  ASSERT_EQ(window.gridRows()->rowCount(), 1);  // the row of warehouse 2 is not counted
+  EXPECT_EQ(window.gridRows()->text(0, 1), QStringLiteral("7"));
   EXPECT_FALSE(window.l_itogo_m->isVisibleTo(&window));
   EXPECT_EQ(window.l_itogo->text(), QStringLiteral("105"));
 
@@ -180,8 +180,8 @@ TEST_F(GoodsReportWindows, ConsolidatedAsksFirstAndNeedsGroups) {
   window.SpeedButton5Click();
   window.BitBtn1Click();
   ASSERT_TRUE(window.waitForReport());
-  ASSERT_EQ(window.sg1->rowCount(), 1);
-  EXPECT_EQ(window.sg1->item(0, 4)->text(), QStringLiteral("4"));
+  ASSERT_EQ(window.gridRows()->rowCount(), 1);
+  EXPECT_EQ(window.gridRows()->text(0, 4), QStringLiteral("4"));
   EXPECT_EQ(window.Edit3->text(), QStringLiteral("4"));
   EXPECT_EQ(window.Edit5->text(), QStringLiteral("30"));
   EXPECT_EQ(window.ProgressBar1->value(), 1);
@@ -220,8 +220,8 @@ TEST_F(GoodsReportWindows, LastStocktakingsListSaveAndHideAfterYes) {
   window.openFromList(0);
   window.SpeedButton1Click();
   ASSERT_TRUE(window.waitForReport());
-  ASSERT_EQ(window.StringGrid1->rowCount(), 2);
-  EXPECT_EQ(window.StringGrid1->item(1, 2)->text(), QStringLiteral("6"));
+  ASSERT_EQ(window.gridRows()->rowCount(), 2);
+  EXPECT_EQ(window.gridRows()->text(1, 2), QStringLiteral("6"));
   window.chooseSaveFile = [this](shell::TSaveDialog*) { return path(QStringLiteral("i.csv")); };
   window.SpeedButton2Click();
   EXPECT_EQ(bytes(QStringLiteral("i.csv")).count("\r\n"), 3);

@@ -222,12 +222,12 @@ TEST_F(SalesWindows, CashSummaryListsEveryDayAndPrintsThem) {
   window.DateEdit2->setDate(kFirst.addDays(2));
   QTest::mouseClick(window.SpeedButton9, Qt::LeftButton);
   ASSERT_TRUE(window.waitForReport());
-  ASSERT_EQ(window.sg1->rowCount(), 4);
-  EXPECT_EQ(window.sg1->item(0, 3)->text(), QStringLiteral("Остаток"));
-  EXPECT_EQ(window.sg1->item(1, 0)->text(), QStringLiteral("01.02.2026"));
-  EXPECT_EQ(window.sg1->item(1, 3)->text(), QStringLiteral("100"));
-  EXPECT_EQ(window.sg1->item(2, 2)->text(), QStringLiteral("30"));
-  EXPECT_EQ(window.sg1->item(3, 3)->text(), QStringLiteral("70"));
+  ASSERT_EQ(window.gridRows()->rowCount(), 4);
+  EXPECT_EQ(window.gridRows()->text(0, 3), QStringLiteral("Остаток"));
+  EXPECT_EQ(window.gridRows()->text(1, 0), QStringLiteral("01.02.2026"));
+  EXPECT_EQ(window.gridRows()->text(1, 3), QStringLiteral("100"));
+  EXPECT_EQ(window.gridRows()->text(2, 2), QStringLiteral("30"));
+  EXPECT_EQ(window.gridRows()->text(3, 3), QStringLiteral("70"));
   std::vector<reports::PreparedReport> printed;
   window.preview = [&](const reports::PreparedReport& report) { printed.push_back(report); };
   QTest::mouseClick(window.SpeedButton1, Qt::LeftButton);
@@ -248,7 +248,7 @@ TEST_F(SalesWindows, SellerListTypeAheadAndTheExclusiveGoodsBoxes) {
   QTest::mouseClick(window.SpeedButton2, Qt::LeftButton);
   ASSERT_TRUE(window.waitForReport());
   ASSERT_EQ(window.lines()->rowCount(), 1);
-  EXPECT_EQ(window.lines()->item(0, 1)->text(), QStringLiteral("Товар 1"));
+  EXPECT_EQ(window.lines()->text(0, 1), QStringLiteral("Товар 1"));
 
   // The goods list holds a window of the catalogue; type-ahead finds a
   // goods item far past it, and back.
@@ -288,8 +288,8 @@ TEST_F(SalesWindows, SellerListTypeAheadAndTheExclusiveGoodsBoxes) {
   QTest::mouseClick(window.SpeedButton2, Qt::LeftButton);  // the total of the goods item
   ASSERT_TRUE(window.waitForReport());
   ASSERT_EQ(window.lines()->rowCount(), 1);
-  EXPECT_EQ(window.lines()->item(0, 2)->text(), QStringLiteral("1.00"));
-  EXPECT_TRUE(window.lines()->item(0, 3)->text().isEmpty());
+  EXPECT_EQ(window.lines()->text(0, 2), QStringLiteral("1.00"));
+  EXPECT_TRUE(window.lines()->text(0, 3).isEmpty());
 }
 
 TEST_F(SalesWindows, DebtsListExportAndTheirFailures) {

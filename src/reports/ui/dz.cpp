@@ -8,7 +8,6 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QMouseEvent>
-#include <QStandardItemModel>
 
 namespace reports {
 
@@ -43,7 +42,7 @@ Tf_dz::Tf_dz(const shell::FormEnvironment& environment, shell::ShellServices& se
   DBEdit2->setReadOnly(true);
   SaveDialog1 = add<shell::TSaveDialog>("SaveDialog1", QStringLiteral("CSV-файлы|*.csv|Все файлы|*.*"));
   LabelBusy = add<shell::TLabel>("LabelBusy");
-  rows_ = new QStandardItemModel(0, 10, this);
+  rows_ = new ReportRowsModel(QStringList(10, QString()), this);
   DBGrid1->setModel(rows_);
   DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   DBEdit1->installEventFilter(this);
@@ -146,7 +145,8 @@ void Tf_dz::SpeedButton1Click() {
 
 void Tf_dz::fill(const Debts& result) {
   shown_ = result;
-  rows_->removeRows(0, rows_->rowCount());
+  std::vector<QString> shown;
+  shown.reserve(result.rows.size() * 10);
   for (const DebtRow& row : result.rows) {
     const QStringList cells{QString::number(row.fid),
                             row.date.toString(QStringLiteral("dd.MM.yyyy")),
@@ -158,10 +158,9 @@ void Tf_dz::fill(const Debts& result) {
                             row.basis,
                             QString::number(row.warehouse),
                             row.author};
-    QList<QStandardItem*> items;
-    for (const QString& cell : cells) items << new QStandardItem(cell);
-    rows_->appendRow(items);
+    for (const QString& cell : cells) shown.push_back(cell);
   }
+  rows_->showTexts(std::move(shown));
   DBGrid1->resizeColumnsToContents();
   DBEdit2->setText(amountText(result.total));
 }

@@ -4,6 +4,7 @@
 #include "catalog/picker_callers.h"
 #include "reports/period_report.h"
 #include "reports/seller_debts.h"
+#include "reports/ui/report_rows_model.h"
 #include "shell/ui/date_edit.h"
 #include "shell/ui/form_base.h"
 
@@ -11,8 +12,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-class QStandardItemModel;
 
 namespace catalog {
 class Tf_post;
@@ -64,7 +63,7 @@ class Tf_dz : public shell::FormBase {
 
   shell::ShellServices& services_;
   std::unique_ptr<ReportRunner> runner_;
-  QStandardItemModel* rows_ = nullptr;
+  ReportRowsModel* rows_ = nullptr;
   Debts shown_;
   bool selected_ = false;
   QString client_;

@@ -15,7 +15,7 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMouseEvent>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
@@ -46,7 +46,9 @@ GroupReportWindow::GroupReportWindow(const shell::FormEnvironment& environment, 
   SpeedButton7->setToolTip(QStringLiteral("Сохранить в файл формата csv-excel"));
   SpeedButton7->setEnabled(false);
   SpeedButton4 = add<shell::TSpeedButton>("SpeedButton4", QStringLiteral("Закрыть"));
-  DBGrid2 = new QTableWidget();
+  DBGrid2 = new QTableView();
+  rows_ = new ReportRowsModel({}, this);
+  DBGrid2->setModel(rows_);
   Label1 = add<shell::TLabel>("Label1", QStringLiteral("Итого"));
   l_itogo = add<shell::TLabel>("l_itogo", QStringLiteral("0"));
   Label2 = add<shell::TLabel>("Label2", QStringLiteral("В закупочных"));
@@ -82,7 +84,7 @@ GroupReportWindow::GroupReportWindow(const shell::FormEnvironment& environment, 
   connect(SpeedButton5, &QToolButton::clicked, this, &GroupReportWindow::SpeedButton5Click);
   connect(SpeedButton6, &QToolButton::clicked, this, &GroupReportWindow::SpeedButton6Click);
   connect(SpeedButton4, &QToolButton::clicked, this, &QWidget::close);
-  connect(DBGrid2, &QTableWidget::cellClicked, this, [this] { balanceLine(); });
+  connect(DBGrid2, &QTableView::clicked, this, [this] { balanceLine(); });
   connect(DBGrid2->horizontalHeader(), &QHeaderView::sectionClicked, this, &GroupReportWindow::sortBy);
   for (QObject* watched : {static_cast<QObject*>(DBEdit2), static_cast<QObject*>(DBEdit3),
                            static_cast<QObject*>(DBGrid2), static_cast<QObject*>(CheckListBox1)})
@@ -232,7 +234,7 @@ void GroupReportWindow::SpeedButton2Click() {
 }
 
 void GroupReportWindow::fail(const QString& error) {
-  DBGrid2->setRowCount(0);
+  rows_->clear();
   say(error);
 }
 
@@ -257,9 +259,9 @@ void GroupReportWindow::DBEdit3Click() {
 }
 
 void GroupReportWindow::balanceLine() {
-  const int row = DBGrid2->currentRow();
-  if (row < 0 || !DBGrid2->item(row, 0)) return;
-  const int goods = DBGrid2->item(row, 0)->text().toInt();
+  const int row = DBGrid2->currentIndex().row();
+  if (row < 0 || row >= rows_->rowCount()) return;
+  const int goods = rows_->text(row, 0).toInt();
   try {
     const auto balance = latestBalance(services_.db(), goods);
     l_ost->setText(balance ? numberText(*balance) : QString());
@@ -271,8 +273,9 @@ void GroupReportWindow::balanceLine() {
 
 void GroupReportWindow::sortBy(int column) {
   if (rowCount() == 0) return;
+  // The rows are sorted where they lie: the grid keeps its current cell, as before.
   sortRows(column);
-  showRows();
+  rows_->rowsChanged();
 }
 
 void GroupReportWindow::groupListKey(const QString& text, bool clear) {
@@ -291,14 +294,7 @@ void GroupReportWindow::groupListKey(const QString& text, bool clear) {
     }
 }
 
-void GroupReportWindow::setColumns(const QStringList& captions) {
-  DBGrid2->setColumnCount(static_cast<int>(captions.size()));
-  DBGrid2->setHorizontalHeaderLabels(captions);
-}
-
-void GroupReportWindow::setCell(int row, int column, const QString& text) {
-  DBGrid2->setItem(row, column, new QTableWidgetItem(text));
-}
+void GroupReportWindow::setColumns(const QStringList& captions) { rows_->setCaptions(captions); }
 
 QString GroupReportWindow::shown(double value) {
   if (!std::isfinite(value)) return {};
@@ -342,8 +338,9 @@ bool GroupReportWindow::waitForReport(int ms) { return runner_->waitForIdle(ms);
 void GroupReportWindow::closeEvent(QCloseEvent* event) {
   runner_->cancel();
   // The report goes with the window: nothing is left to save until the next build.
+  rows_->clear();
   clearReport();
-  DBGrid2->setRowCount(0);
+  releaseFreedMemory();
   SpeedButton7->setEnabled(false);
   if (showMainWindow) showMainWindow();
   FormBase::closeEvent(event);

@@ -5,6 +5,7 @@
 #include "catalog/picker_callers.h"
 #include "reports/group_report.h"
 #include "reports/period_report.h"
+#include "reports/ui/report_rows_model.h"
 #include "shell/ui/date_edit.h"
 #include "shell/ui/form_base.h"
 
@@ -12,7 +13,7 @@
 #include <functional>
 #include <memory>
 
-class QTableWidget;
+class QTableView;
 
 namespace catalog {
 class Tf_post;
@@ -43,7 +44,7 @@ class GroupReportWindow : public shell::FormBase {
   shell::TSpeedButton* SpeedButton2 = nullptr;  // "Выборка  "
   shell::TSpeedButton* SpeedButton7 = nullptr;  // "В Excel"
   shell::TSpeedButton* SpeedButton4 = nullptr;  // close
-  QTableWidget* DBGrid2 = nullptr;
+  QTableView* DBGrid2 = nullptr;
   shell::TLabel* Label1 = nullptr;
   shell::TLabel* l_itogo = nullptr;
   shell::TLabel* Label2 = nullptr;
@@ -78,6 +79,9 @@ class GroupReportWindow : public shell::FormBase {
   // One key typed into the group list: Esc and Backspace clear the search.
   void groupListKey(const QString& text, bool clear);
 
+  // The grid's rows, as the grid shows them.
+  ReportRowsModel* gridRows() const { return rows_; }
+
   int warehouse() const { return warehouse_; }
   void setWarehouse(int key);
   void setFirm(const QString& code);
@@ -101,7 +105,6 @@ class GroupReportWindow : public shell::FormBase {
   virtual void clearReport() = 0;
 
   void setColumns(const QStringList& captions);
-  void setCell(int row, int column, const QString& text);
   static QString shown(double value);  // "0.##"
   void fail(const QString& error);
 
@@ -111,6 +114,7 @@ class GroupReportWindow : public shell::FormBase {
   shell::ShellServices& services_;
   std::unique_ptr<ReportRunner> runner_;
   QString keyList_ = QString::number(kNoGroupKey);
+  ReportRowsModel* rows_ = nullptr;
 
  private:
   void fillGroups();

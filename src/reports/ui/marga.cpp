@@ -1,7 +1,6 @@
 #include "reports/ui/marga.h"
 
 #include <QLayout>
-#include <QTableWidget>
 #include <algorithm>
 
 namespace reports {
@@ -45,6 +44,7 @@ void TF_marga::runReport(const Period& period) {
         l_itogo_m->setText(amountText(report.marginTotal()));
       },
       [this](const QString& error) {
+        rows_->clear();
         report_.reset();
         fail(error);
       });
@@ -81,17 +81,24 @@ void TF_marga::sortRows(int column) {
 }
 
 void TF_marga::showRows() {
-  const auto& rows = report_->rows;
-  DBGrid2->setRowCount(static_cast<int>(rows.size()));
-  for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
-    const MarginRow& r = rows[static_cast<std::size_t>(i)];
-    setCell(i, 0, QString::number(r.goods));
-    setCell(i, 1, shown(r.quantity));
-    setCell(i, 2, shown(r.sales));
-    setCell(i, 3, shown(r.cost));
-    setCell(i, 4, shown(r.margin));
-    setCell(i, 5, r.name.trimmed());
-  }
+  rows_->showRows(rowCount(), [this](int row, int column) -> QString {
+    if (!report_ || row >= static_cast<int>(report_->rows.size())) return {};
+    const MarginRow& r = report_->rows[static_cast<std::size_t>(row)];
+    switch (column) {
+      case 0:
+        return QString::number(r.goods);
+      case 1:
+        return shown(r.quantity);
+      case 2:
+        return shown(r.sales);
+      case 3:
+        return shown(r.cost);
+      case 4:
+        return shown(r.margin);
+      default:
+        return r.name.trimmed();
+    }
+  });
 }
 
 // ---- TF_prodagi -----------------------------------------------------------
@@ -116,8 +123,8 @@ void TF_prodagi::runReport(const Period& period) {
   const int warehouse = this->warehouse();
   const GroupFilter groups(tickedGroups());
   const auto kind = static_cast<MovementKind>(std::max(0, RadioGroup1->itemIndex()));
+  rows_->clear();
   report_.reset();
-  DBGrid2->setRowCount(0);
   runner_->run<MovementReport>(
       [kind, warehouse, period, groups](shell::Db& db, RowCounter& counter) {
         return movementReport(db, kind, warehouse, period, groups, &counter);
@@ -133,6 +140,7 @@ void TF_prodagi::runReport(const Period& period) {
         l_itogo_m->setText(amountText(report.marginTotal()));
       },
       [this](const QString& error) {
+        rows_->clear();
         report_.reset();
         fail(error);
       });
@@ -165,15 +173,20 @@ void TF_prodagi::sortRows(int column) {
 }
 
 void TF_prodagi::showRows() {
-  const auto& rows = report_->rows;
-  DBGrid2->setRowCount(static_cast<int>(rows.size()));
-  for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
-    const MovementRow& r = rows[static_cast<std::size_t>(i)];
-    setCell(i, 0, QString::number(r.goods));
-    setCell(i, 1, shown(r.quantity));
-    setCell(i, 2, shown(r.retail));
-    setCell(i, 3, r.name.trimmed());
-  }
+  rows_->showRows(rowCount(), [this](int row, int column) -> QString {
+    if (!report_ || row >= static_cast<int>(report_->rows.size())) return {};
+    const MovementRow& r = report_->rows[static_cast<std::size_t>(row)];
+    switch (column) {
+      case 0:
+        return QString::number(r.goods);
+      case 1:
+        return shown(r.quantity);
+      case 2:
+        return shown(r.retail);
+      default:
+        return r.name.trimmed();
+    }
+  });
 }
 
 }  // namespace reports

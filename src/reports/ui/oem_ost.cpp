@@ -10,7 +10,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QSqlQuery>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace reports {
@@ -35,7 +35,9 @@ Tf_oem_ost::Tf_oem_ost(const shell::FormEnvironment& environment, shell::ShellSe
   SpeedButton8 = add<shell::TSpeedButton>("SpeedButton8", QStringLiteral("Выборка"));
   SpeedButton9 = add<shell::TSpeedButton>("SpeedButton9", QStringLiteral("В Excel"));
   SpeedButton9->setToolTip(QStringLiteral("Сохранить в файл формата csv-excel"));
-  sg1 = new QTableWidget(0, kPropertyColumns);
+  sg1 = new QTableView();
+  grid_ = new ReportRowsModel(propertyCaptions(), this);
+  sg1->setModel(grid_);
   auto* pn1 = new QWidget();
   rg1 = addTo<shell::TRadioGroup>(pn1, "rg1", QStringLiteral("Тип штрих кода"),
                                   QStringList{QStringLiteral("Артикул"), QStringLiteral("Штрих код")});
@@ -75,7 +77,6 @@ Tf_oem_ost::Tf_oem_ost(const shell::FormEnvironment& environment, shell::ShellSe
   main->addLayout(top);
   main->addLayout(middle, 1);
   main->addWidget(pn1);
-  sg1->setHorizontalHeaderLabels(propertyCaptions());
   sg1->verticalHeader()->hide();
   sg1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   sg1->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -90,7 +91,7 @@ Tf_oem_ost::Tf_oem_ost(const shell::FormEnvironment& environment, shell::ShellSe
   connect(SpeedButton7, &QToolButton::clicked, this, [this] {
     for (int i = 0; i < CheckListBox1->count(); ++i) CheckListBox1->item(i)->setCheckState(Qt::Unchecked);
   });
-  connect(sg1, &QTableWidget::cellClicked, this, [this] { rowChosen(); });
+  connect(sg1, &QTableView::clicked, this, [this] { rowChosen(); });
   sg1->installEventFilter(this);
   Edit2->installEventFilter(this);
   created();
@@ -145,6 +146,7 @@ PropertyRequest Tf_oem_ost::request() {
 
 void Tf_oem_ost::SpeedButton2Click() {
   chbx_sclClick();
+  grid_->clear();
   rows_.clear();
   try {
     rows_ = propertyStock(services_.db(), request());
@@ -158,6 +160,7 @@ void Tf_oem_ost::scan() {
   // The field holds one code at a time: each Enter starts the next scan afresh.
   const QString code = Edit2->text();
   Edit2->clear();
+  grid_->clear();
   rows_.clear();
   QString value;
   try {
@@ -171,10 +174,10 @@ void Tf_oem_ost::scan() {
 }
 
 void Tf_oem_ost::showRows() {
-  sg1->setRowCount(static_cast<int>(rows_.size()));
-  for (int r = 0; r < static_cast<int>(rows_.size()); ++r)
-    for (int c = 0; c < kPropertyColumns; ++c)
-      sg1->setItem(r, c, new QTableWidgetItem(rows_[static_cast<std::size_t>(r)].value(c)));
+  grid_->showRows(static_cast<int>(rows_.size()), [this](int row, int column) {
+    if (row >= static_cast<int>(rows_.size())) return QString();
+    return rows_[static_cast<std::size_t>(row)].value(column);
+  });
 }
 
 void Tf_oem_ost::sum_oem(const QString& value) {
@@ -183,7 +186,7 @@ void Tf_oem_ost::sum_oem(const QString& value) {
 }
 
 void Tf_oem_ost::rowChosen() {
-  const int row = sg1->currentRow();
+  const int row = sg1->currentIndex().row();
   if (row < 0 || row >= static_cast<int>(rows_.size())) return;
   sum_oem(rows_[static_cast<std::size_t>(row)].value(3).trimmed());
 }

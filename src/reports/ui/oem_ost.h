@@ -3,12 +3,13 @@
 #pragma once
 
 #include "reports/goods_stock_reports.h"
+#include "reports/ui/report_rows_model.h"
 #include "shell/ui/form_base.h"
 
 #include <QPoint>
 #include <functional>
 
-class QTableWidget;
+class QTableView;
 
 namespace shell {
 class ShellServices;
@@ -31,7 +32,7 @@ class Tf_oem_ost : public shell::FormBase {
   shell::TSpeedButton* SpeedButton7 = nullptr;  // "Убрать отметки"
   shell::TSpeedButton* SpeedButton8 = nullptr;  // "Выборка"
   shell::TSpeedButton* SpeedButton9 = nullptr;  // "В Excel"
-  QTableWidget* sg1 = nullptr;
+  QTableView* sg1 = nullptr;
   shell::TRadioGroup* rg1 = nullptr;  // "Артикул" / "Штрих код"
   shell::TEdit* Edit2 = nullptr;      // the scanner
   shell::TLabel* Label1 = nullptr;
@@ -52,6 +53,7 @@ class Tf_oem_ost : public shell::FormBase {
   // Enter in the scanner field: the goods sharing the scanned goods' property.
   void scan();
   const std::vector<QStringList>& rows() const { return rows_; }
+  ReportRowsModel* gridRows() const { return grid_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -64,6 +66,7 @@ class Tf_oem_ost : public shell::FormBase {
 
   shell::ShellServices& services_;
   std::vector<QStringList> rows_;
+  ReportRowsModel* grid_ = nullptr;
 };
 
 }  // namespace reports

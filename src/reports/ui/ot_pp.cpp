@@ -7,7 +7,6 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QScrollBar>
-#include <QStandardItemModel>
 #include <QTimer>
 
 namespace reports {
@@ -35,7 +34,8 @@ Tf_ot_pp::Tf_ot_pp(const shell::FormEnvironment& environment, shell::ShellServic
       services_.db(),
       {{QStringLiteral("Код"), QStringLiteral("FID")}, {QStringLiteral("Наименование"), QStringLiteral("FDESCR")}},
       this);
-  lines_ = new QStandardItemModel(0, 5, this);
+  lines_ = new ReportRowsModel(QStringList(5, QString()), this);
+  lines_->setAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
   DBGrid1->setModel(goods_);
   DBGrid2->setModel(lines_);
   for (shell::TDBGrid* grid : {DBGrid1, DBGrid2}) {
@@ -157,13 +157,16 @@ void Tf_ot_pp::SpeedButton2Click() {
 }
 
 void Tf_ot_pp::fillLines(const std::vector<SellerLine>& lines) {
-  lines_->removeRows(0, lines_->rowCount());
+  std::vector<QString> cells;
+  cells.reserve(lines.size() * 5);
   for (const SellerLine& line : lines) {
-    auto* quantity = new QStandardItem(line.quantity.toString(2));
-    quantity->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lines_->appendRow({new QStandardItem(QString::number(line.goods)), new QStandardItem(line.name), quantity,
-                       new QStandardItem(line.document), new QStandardItem(line.batch)});
+    cells.push_back(QString::number(line.goods));
+    cells.push_back(line.name);
+    cells.push_back(line.quantity.toString(2));
+    cells.push_back(line.document);
+    cells.push_back(line.batch);
   }
+  lines_->showTexts(std::move(cells));
   DBGrid2->resizeColumnsToContents();
 }
 
@@ -220,7 +223,7 @@ bool Tf_ot_pp::waitForReport(int ms) { return runner_->waitForIdle(ms); }
 
 void Tf_ot_pp::closeEvent(QCloseEvent* event) {
   runner_->cancel();
-  lines_->removeRows(0, lines_->rowCount());
+  lines_->clear();
   goods_->close();
   CheckBox1->setChecked(false);
   CheckBox2->setChecked(false);

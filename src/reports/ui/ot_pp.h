@@ -3,13 +3,12 @@
 
 #include "reports/period_report.h"
 #include "reports/seller_debts.h"
+#include "reports/ui/report_rows_model.h"
 #include "shell/ui/date_edit.h"
 #include "shell/ui/form_base.h"
 
 #include <QPoint>
 #include <memory>
-
-class QStandardItemModel;
 
 namespace catalog {
 class GoodsListModel;
@@ -47,7 +46,7 @@ class Tf_ot_pp : public shell::FormBase {
   bool waitForReport(int ms = 60000);
   QString searchText() const { return search_; }
   catalog::GoodsListModel* goods() const { return goods_; }
-  QStandardItemModel* lines() const { return lines_; }
+  ReportRowsModel* lines() const { return lines_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -63,7 +62,7 @@ class Tf_ot_pp : public shell::FormBase {
   shell::ShellServices& services_;
   std::unique_ptr<ReportRunner> runner_;
   catalog::GoodsListModel* goods_ = nullptr;
-  QStandardItemModel* lines_ = nullptr;
+  ReportRowsModel* lines_ = nullptr;
   QString search_;
 };
 

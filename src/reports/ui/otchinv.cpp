@@ -8,7 +8,7 @@
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QProgressBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -22,7 +22,9 @@ Tf_otchinv::Tf_otchinv(const shell::FormEnvironment& environment, shell::ShellSe
     : FormBase(environment, parent), services_(services) {
   setWindowTitle(QStringLiteral("Последние ревизии"));
   setWindowFlag(Qt::Tool);
-  StringGrid1 = new QTableWidget(0, 5);
+  StringGrid1 = new QTableView();
+  grid_ = new ReportRowsModel(lastStocktakingCaptions(), this);
+  StringGrid1->setModel(grid_);
   SpeedButton1 = add<shell::TSpeedButton>("SpeedButton1", QStringLiteral("Выбрать (Процесс длительный!)"));
   SpeedButton2 = add<shell::TSpeedButton>("SpeedButton2", QStringLiteral("В файл (Excel, Calc)"));
   SpeedButton3 =
@@ -40,7 +42,6 @@ Tf_otchinv::Tf_otchinv(const shell::FormEnvironment& environment, shell::ShellSe
   main->addLayout(buttons);
   main->addWidget(StringGrid1, 1);
   main->addWidget(ProgressBar1);
-  StringGrid1->setHorizontalHeaderLabels(lastStocktakingCaptions());
   StringGrid1->verticalHeader()->hide();
   StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   int column = 0;
@@ -60,7 +61,7 @@ Tf_otchinv::Tf_otchinv(const shell::FormEnvironment& environment, shell::ShellSe
   connect(SpeedButton1, &QToolButton::clicked, this, &Tf_otchinv::SpeedButton1Click);
   connect(SpeedButton2, &QToolButton::clicked, this, &Tf_otchinv::SpeedButton2Click);
   connect(SpeedButton3, &QToolButton::clicked, this, &Tf_otchinv::SpeedButton3Click);
-  connect(StringGrid1, &QTableWidget::cellDoubleClicked, this, &Tf_otchinv::SpeedButton2Click);
+  connect(StringGrid1, &QTableView::doubleClicked, this, &Tf_otchinv::SpeedButton2Click);
   created();
 }
 
@@ -80,12 +81,22 @@ void Tf_otchinv::SpeedButton1Click() {
 
 void Tf_otchinv::showRows(const std::vector<LastStocktakingRow>& rows) {
   rows_ = rows;
-  StringGrid1->setRowCount(static_cast<int>(rows.size()));
-  for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
-    const LastStocktakingRow& row = rows[static_cast<std::size_t>(r)];
-    const QString cells[] = {QString::number(row.goods), row.name, row.counted, row.document};
-    for (int c = 0; c < 4; ++c) StringGrid1->setItem(r, c, new QTableWidgetItem(cells[c]));
-  }
+  grid_->showRows(static_cast<int>(rows_.size()), [this](int r, int column) {
+    if (r >= static_cast<int>(rows_.size())) return QString();
+    const LastStocktakingRow& row = rows_[static_cast<std::size_t>(r)];
+    switch (column) {
+      case 0:
+        return QString::number(row.goods);
+      case 1:
+        return row.name;
+      case 2:
+        return row.counted;
+      case 3:
+        return row.document;
+      default:
+        return QString();
+    }
+  });
 }
 
 void Tf_otchinv::SpeedButton2Click() {

@@ -4,6 +4,7 @@
 
 #include "reports/goods_stock_reports.h"
 #include "reports/period_report.h"
+#include "reports/ui/report_rows_model.h"
 #include "shell/ui/form_base.h"
 
 #include <QPoint>
@@ -11,7 +12,7 @@
 #include <memory>
 
 class QProgressBar;
-class QTableWidget;
+class QTableView;
 
 namespace shell {
 class ShellServices;
@@ -26,7 +27,7 @@ class Tf_otchinv : public shell::FormBase {
   Tf_otchinv(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent = nullptr);
   ~Tf_otchinv() override;
 
-  QTableWidget* StringGrid1 = nullptr;
+  QTableView* StringGrid1 = nullptr;
   shell::TSpeedButton* SpeedButton1 = nullptr;  // "Выбрать (Процесс длительный!)"
   shell::TSpeedButton* SpeedButton2 = nullptr;  // "В файл (Excel, Calc)"
   shell::TSpeedButton* SpeedButton3 = nullptr;  // "Спрятать в номенклатуре не прошедшие ревизию"
@@ -44,6 +45,7 @@ class Tf_otchinv : public shell::FormBase {
   void SpeedButton2Click();
   void SpeedButton3Click();
   bool waitForReport(int ms = 60000);
+  ReportRowsModel* gridRows() const { return grid_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -54,6 +56,7 @@ class Tf_otchinv : public shell::FormBase {
   shell::ShellServices& services_;
   std::unique_ptr<ReportRunner> runner_;
   std::vector<LastStocktakingRow> rows_;
+  ReportRowsModel* grid_ = nullptr;
 };
 
 }  // namespace reports

@@ -10,7 +10,6 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QStandardItemModel>
 
 namespace reports {
 
@@ -48,7 +47,7 @@ Tf_pcn::Tf_pcn(const shell::FormEnvironment& environment, shell::ShellServices& 
                   QStringLiteral("Сумм.з.новая"), QStringLiteral("осн.")});
   LabelBusy = add<shell::TLabel>(QStringLiteral("LabelBusy"));
   DBGrid1->setHint(QStringLiteral("Данные по изменению цены"));
-  rows_ = new QStandardItemModel(0, 14, this);
+  rows_ = new ReportRowsModel(QStringList(14, QString()), this);
   DBGrid1->setModel(rows_);
   DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   DBGrid1->verticalHeader()->setVisible(false);
@@ -113,7 +112,8 @@ void Tf_pcn::SpeedButton1Click() {
 
 void Tf_pcn::fill(const Repricing& result) {
   shown_ = result;
-  rows_->removeRows(0, rows_->rowCount());
+  std::vector<QString> shown;
+  shown.reserve(result.rows.size() * 14);
   for (const RepricingRow& r : result.rows) {
     const QStringList cells{QString::number(r.goods),
                             r.name,
@@ -129,10 +129,9 @@ void Tf_pcn::fill(const Repricing& result) {
                             amountText(r.sumCostOld),
                             amountText(r.sumCostNew),
                             r.basis};
-    QList<QStandardItem*> items;
-    for (const QString& text : cells) items << new QStandardItem(text);
-    rows_->appendRow(items);
+    for (const QString& text : cells) shown.push_back(text);
   }
+  rows_->showTexts(std::move(shown));
   Label3->setText(differenceText(result.retailNew, result.retailOld));
   Label4->setText(differenceText(result.costNew, result.costOld));
   SpeedButton2->setEnabled(true);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "reports/purchase_reports.h"
+#include "reports/ui/report_rows_model.h"
 #include "shell/ui/date_edit.h"
 #include "shell/ui/form_base.h"
 
@@ -9,8 +10,6 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
-
-class QStandardItemModel;
 
 namespace shell {
 class ShellServices;
@@ -65,7 +64,7 @@ class Tf_pcn : public shell::FormBase {
 
   shell::ShellServices& services_;
   std::unique_ptr<ReportRunner> runner_;
-  QStandardItemModel* rows_ = nullptr;
+  ReportRowsModel* rows_ = nullptr;
   Repricing shown_;
   QPointer<TemplateEditor> editor_;
 };

@@ -20,7 +20,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
-#include <QTableWidget>
+#include <QTableView>
 
 namespace reports {
 
@@ -44,15 +44,6 @@ const QStringList& profitStartTitles() {
   return titles;
 }
 
-void setProfitCell(QTableWidget* grid, int row, int column, const QString& text) {
-  QTableWidgetItem* item = grid->item(row, column);
-  if (!item) {
-    item = new QTableWidgetItem;
-    grid->setItem(row, column, item);
-  }
-  item->setText(text);
-}
-
 }  // namespace
 
 Tf_pribyl::Tf_pribyl(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent)
@@ -73,7 +64,10 @@ Tf_pribyl::Tf_pribyl(const shell::FormEnvironment& environment, shell::ShellServ
   Label7 = add<shell::TLabel>(QStringLiteral("Label7"));
   Label5 = add<shell::TLabel>(QStringLiteral("Label5"), QStringLiteral("Недобор"));
   Label8 = add<shell::TLabel>(QStringLiteral("Label8"));
-  StringGrid1 = new QTableWidget(kProfitStartRows, kProfitColumns);
+  StringGrid1 = new QTableView();
+  grid_ = new ReportRowsModel(QStringList(kProfitColumns, QString()), this);
+  StringGrid1->setModel(grid_);
+  shownRows_ = kProfitStartRows;
   StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
   SaveDialog1 = add<shell::TSaveDialog>(QStringLiteral("SaveDialog1"), QStringLiteral("Excel,Calc (*.CSV)|*.CSV"));
   LabelBusy = add<shell::TLabel>(QStringLiteral("LabelBusy"));
@@ -113,7 +107,8 @@ void Tf_pribyl::layOut() {
   StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   StringGrid1->verticalHeader()->setVisible(false);
   StringGrid1->horizontalHeader()->setVisible(false);
-  for (int c = 0; c < profitStartTitles().size(); ++c) setProfitCell(StringGrid1, 0, c, profitStartTitles()[c]);
+  lines_ = {profitStartTitles()};
+  showLines();
   DBEdit2->installEventFilter(this);
   DBEdit3->installEventFilter(this);
 
@@ -207,11 +202,18 @@ void Tf_pribyl::SpeedButton1Click() {
 
 void Tf_pribyl::SpeedButton2Click() {
   for (shell::TLabel* label : {Label6, Label7, Label8}) label->clear();
-  StringGrid1->clearContents();
   for (shell::Currency& total : totals_) total = {};
   nextRow_ = 0;
-  for (int c = 0; c < profitStartTitles().size(); ++c)
-    setProfitCell(StringGrid1, 0, c, services_.messages.mess(kProfitMessagePage, c + 1));
+  QStringList titles;
+  for (int c = 0; c < profitStartTitles().size(); ++c) titles << services_.messages.mess(kProfitMessagePage, c + 1);
+  lines_ = {titles};
+  showLines();
+}
+
+void Tf_pribyl::showLines() {
+  grid_->showRows(shownRows_, [this](int row, int column) {
+    return row < static_cast<int>(lines_.size()) ? lines_[static_cast<std::size_t>(row)].value(column) : QString();
+  });
 }
 
 std::optional<ProfitFilter> Tf_pribyl::filter() {
@@ -228,8 +230,9 @@ std::optional<ProfitFilter> Tf_pribyl::filter() {
 void Tf_pribyl::addRow(const ProfitRow& row) {
   const int r = nextRow_ + 1;
   // The table grows with the rows instead of refusing the fiftieth.
-  if (r >= StringGrid1->rowCount()) StringGrid1->setRowCount(r + 1);
-  for (int c = 0; c < row.cells.size(); ++c) setProfitCell(StringGrid1, r, c, row.cells[c]);
+  shownRows_ = std::max(shownRows_, r + 1);
+  if (static_cast<int>(lines_.size()) <= r) lines_.resize(static_cast<std::size_t>(r) + 1);
+  lines_[static_cast<std::size_t>(r)] = row.cells;
   totals_[0] += row.profit;
   totals_[1] += row.expected;
   totals_[2] += row.shortfall;
@@ -249,6 +252,7 @@ void Tf_pribyl::Stroka(int goods) {
     const std::optional<ProfitGoods> item = profitGoods(services_.db(), goods);
     if (!item) return;
     addRow(profitRow(*item, goodsMovement(services_.db(), goods, *period)));
+    showLines();
   } catch (const shell::DbError& error) {
     say(error.text());
     return;
@@ -268,19 +272,16 @@ void Tf_pribyl::groupComputation(const catalog::GoodsListQuery& list) {
       },
       [this](const std::vector<ProfitRow>& rows) {
         // The table sized to the list, then filled from its first row.
-        StringGrid1->setRowCount(std::max(StringGrid1->rowCount(), static_cast<int>(rows.size()) + kProfitStartRows));
-        StringGrid1->setUpdatesEnabled(false);
+        shownRows_ = std::max(shownRows_, static_cast<int>(rows.size()) + kProfitStartRows);
+        lines_.reserve(lines_.size() + rows.size());
         for (const ProfitRow& row : rows) addRow(row);
-        StringGrid1->setUpdatesEnabled(true);
+        showLines();
         showTotals();
       },
       [this](const QString& failure) { say(failure); });
 }
 
-QString Tf_pribyl::cellText(int row, int column) const {
-  const QTableWidgetItem* item = StringGrid1->item(row, column);
-  return item ? item->text() : QString();
-}
+QString Tf_pribyl::cellText(int row, int column) const { return grid_->text(row, column); }
 
 void Tf_pribyl::SpeedButton3Click() {
   QString path;
@@ -294,9 +295,9 @@ void Tf_pribyl::SpeedButton3Click() {
   }
   if (path.isEmpty()) return;
   std::vector<QStringList> grid;
-  for (int r = 0; r < StringGrid1->rowCount(); ++r) {
+  for (int r = 0; r < grid_->rowCount(); ++r) {
     QStringList cells;
-    for (int c = 0; c < StringGrid1->columnCount(); ++c) cells << cellText(r, c);
+    for (int c = 0; c < grid_->columnCount(); ++c) cells << cellText(r, c);
     grid.push_back(cells);
   }
   const CsvWriteResult written = writeCsvFile(path, csvBytes(profitCsvLines(grid), CsvEncoding::Utf8));

@@ -3,6 +3,7 @@
 
 #include "catalog/picker_callers.h"
 #include "reports/profitability.h"
+#include "reports/ui/report_rows_model.h"
 #include "shell/ui/date_edit.h"
 #include "shell/ui/form_base.h"
 
@@ -10,7 +11,7 @@
 #include <functional>
 #include <memory>
 
-class QTableWidget;
+class QTableView;
 
 namespace catalog {
 struct GoodsListQuery;
@@ -49,7 +50,7 @@ class Tf_pribyl : public shell::FormBase {
   shell::TLabel* Label7 = nullptr;
   shell::TLabel* Label5 = nullptr;
   shell::TLabel* Label8 = nullptr;
-  QTableWidget* StringGrid1 = nullptr;
+  QTableView* StringGrid1 = nullptr;
   shell::TSaveDialog* SaveDialog1 = nullptr;
   shell::TLabel* LabelBusy = nullptr;
 
@@ -88,11 +89,17 @@ class Tf_pribyl : public shell::FormBase {
   void layOut();
   std::optional<ProfitFilter> filter();
   void addRow(const ProfitRow& row);
+  void showLines();
   void showTotals();
 
   shell::ShellServices& services_;
   std::unique_ptr<ReportRunner> runner_;
   int nextRow_ = 0;
+  // The grid's rows: the titles first, then a row per goods item; the grid
+  // shows at least its starting rows and never shrinks, blank rows included.
+  std::vector<QStringList> lines_;
+  int shownRows_ = 0;
+  ReportRowsModel* grid_ = nullptr;
   shell::Currency totals_[3];
   QString firm_;
   std::optional<int> warehouse_;

@@ -9,7 +9,6 @@
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QMouseEvent>
-#include <QStandardItemModel>
 #include <QTabWidget>
 #include <array>
 
@@ -78,7 +77,9 @@ Tf_svod::Tf_svod(const shell::FormEnvironment& environment, shell::ShellServices
 
   shell::TDBGrid* grids[4] = {DBGrid1, DBGrid2, DBGrid3, DBGrid4};
   for (int i = 0; i < 4; ++i) {
-    models_[i] = new QStandardItemModel(0, 3, this);
+    models_[i] = new ReportRowsModel(QStringList(3, QString()), this);
+    models_[i]->setAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+    models_[i]->setAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
     grids[i]->setModel(models_[i]);
     grids[i]->setEditTriggers(QAbstractItemView::NoEditTriggers);
   }
@@ -227,15 +228,15 @@ void Tf_svod::run(bool sales) {
 
 void Tf_svod::showPage(bool sales, const SummaryPage& result) {
   shown_[sales ? 1 : 0] = result;
-  const auto fill = [](QStandardItemModel* model, const std::vector<CounterpartyRow>& rows) {
-    model->removeRows(0, model->rowCount());
+  const auto fill = [](ReportRowsModel* model, const std::vector<CounterpartyRow>& rows) {
+    std::vector<QString> cells;
+    cells.reserve(rows.size() * 3);
     for (const CounterpartyRow& row : rows) {
-      QList<QStandardItem*> items{new QStandardItem(row.name), new QStandardItem(twoDecimals(row.sumZ)),
-                                  new QStandardItem(twoDecimals(row.sumR))};
-      items[1]->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-      items[2]->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-      model->appendRow(items);
+      cells.push_back(row.name);
+      cells.push_back(twoDecimals(row.sumZ));
+      cells.push_back(twoDecimals(row.sumR));
     }
+    model->showTexts(std::move(cells));
   };
   fill(models_[sales ? 1 : 0], result.documents);
   fill(models_[sales ? 3 : 2], result.returns);

@@ -4,6 +4,7 @@
 #include "reports/period_report.h"
 #include "reports/prepared_report.h"
 #include "reports/sales_summary.h"
+#include "reports/ui/report_rows_model.h"
 #include "reports/ui/template_editor.h"
 #include "shell/ui/date_edit.h"
 #include "shell/ui/form_base.h"
@@ -13,7 +14,6 @@
 #include <functional>
 #include <memory>
 
-class QStandardItemModel;
 class QTabWidget;
 
 namespace catalog {
@@ -95,7 +95,7 @@ class Tf_svod : public shell::FormBase {
 
   shell::ShellServices& services_;
   std::unique_ptr<ReportRunner> runner_;
-  QStandardItemModel* models_[4] = {};
+  ReportRowsModel* models_[4] = {};
   SummaryPage shown_[2];
   int warehouse_ = 0;
   QString warehouseName_;

@@ -9,7 +9,7 @@
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QProgressBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -30,7 +30,9 @@ Tf_svod2::Tf_svod2(const shell::FormEnvironment& environment, shell::ShellServic
   SpeedButton6 = addTo<shell::TSpeedButton>(GroupBox1, "SpeedButton6", QStringLiteral("Убрать отметки"));
   BitBtn1 = add<shell::TBitBtn>("BitBtn1", QStringLiteral("Сформировать отчет"));
   BitBtn2 = add<shell::TBitBtn>("BitBtn2", QStringLiteral("В файл для Excel"));
-  sg1 = new QTableWidget(1, kConsolidatedColumns);
+  sg1 = new QTableView();
+  rows_ = new ReportRowsModel(consolidatedCaptions(), this);
+  sg1->setModel(rows_);
   auto* GroupBox2 = new QGroupBox();
   const auto total = [this, GroupBox2](const char* name) {
     auto* edit = addTo<shell::TEdit>(GroupBox2, name);
@@ -83,8 +85,6 @@ Tf_svod2::Tf_svod2(const shell::FormEnvironment& environment, shell::ShellServic
   main->addLayout(middle, 1);
   main->addWidget(ProgressBar1);
   main->addWidget(GroupBox2);
-  sg1->setHorizontalHeaderLabels(consolidatedCaptions());
-  sg1->setRowCount(0);
   sg1->verticalHeader()->hide();
   sg1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   resize(1100, 650);
@@ -164,8 +164,8 @@ void Tf_svod2::BitBtn1Click() {
     if (CheckListBox1->item(i)->checkState() == Qt::Checked)
       request.groups.push_back(CheckListBox1->item(i)->data(Qt::UserRole).toInt());
   Label7->show();
+  rows_->clear();
   report_ = ConsolidatedReport();
-  sg1->setRowCount(0);
   for (shell::TEdit* edit : {Edit1, Edit2, Edit3, Edit4, Edit5}) edit->setText(QStringLiteral("0"));
   ProgressBar1->setValue(0);
   goodsTotal_->store(0);
@@ -193,11 +193,10 @@ void Tf_svod2::BitBtn1Click() {
 
 void Tf_svod2::showReport(const ConsolidatedReport& report) {
   report_ = report;
-  sg1->setRowCount(static_cast<int>(report.rows.size()));
-  for (int r = 0; r < static_cast<int>(report.rows.size()); ++r) {
-    const QStringList& cells = report.rows[static_cast<std::size_t>(r)];
-    for (int c = 0; c < cells.size(); ++c) sg1->setItem(r, c, new QTableWidgetItem(cells[c]));
-  }
+  rows_->showRows(static_cast<int>(report_.rows.size()), [this](int row, int column) {
+    if (row >= static_cast<int>(report_.rows.size())) return QString();
+    return report_.rows[static_cast<std::size_t>(row)].value(column);
+  });
   ProgressBar1->setMaximum(std::max(1, static_cast<int>(report.rows.size())));
   ProgressBar1->setValue(static_cast<int>(report.rows.size()));
   Edit1->setText(amountText(report.received));

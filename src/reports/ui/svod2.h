@@ -2,6 +2,7 @@
 #pragma once
 
 #include "reports/goods_reports.h"
+#include "reports/ui/report_rows_model.h"
 #include "shell/ui/date_edit.h"
 #include "shell/ui/form_base.h"
 
@@ -11,7 +12,7 @@
 #include <memory>
 
 class QProgressBar;
-class QTableWidget;
+class QTableView;
 
 namespace shell {
 class ShellServices;
@@ -34,7 +35,7 @@ class Tf_svod2 : public shell::FormBase {
   shell::TSpeedButton* SpeedButton6 = nullptr;
   shell::TBitBtn* BitBtn1 = nullptr;  // "Сформировать отчет"
   shell::TBitBtn* BitBtn2 = nullptr;  // "В файл для Excel"
-  QTableWidget* sg1 = nullptr;
+  QTableView* sg1 = nullptr;
   shell::TEdit* Edit1 = nullptr;
   shell::TEdit* Edit2 = nullptr;
   shell::TEdit* Edit3 = nullptr;
@@ -56,6 +57,7 @@ class Tf_svod2 : public shell::FormBase {
   void SpeedButton5Click();
   void SpeedButton6Click();
   bool waitForReport(int ms = 60000);
+  ReportRowsModel* gridRows() const { return rows_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -68,6 +70,7 @@ class Tf_svod2 : public shell::FormBase {
   std::shared_ptr<std::atomic<int>> goodsTotal_ = std::make_shared<std::atomic<int>>(0);
   int warehouse_ = 0;
   ConsolidatedReport report_;
+  ReportRowsModel* rows_ = nullptr;
 };
 
 }  // namespace reports

@@ -7,7 +7,7 @@
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHeaderView>
-#include <QTableWidget>
+#include <QTableView>
 
 namespace reports {
 
@@ -24,7 +24,10 @@ Tf_svod_kas::Tf_svod_kas(const shell::FormEnvironment& environment, shell::Shell
   SpeedButton2->setHint(QStringLiteral("Редактор шаблона"));
   SpeedButton7 = add<shell::TSpeedButton>("SpeedButton7", QStringLiteral("Закрыть"));
   LabelBusy = add<shell::TLabel>("LabelBusy");
-  sg1 = new QTableWidget(1, 4);
+  sg1 = new QTableView();
+  // Four untitled columns: the titles are the grid's first row, as the template expects.
+  grid_ = new ReportRowsModel(QStringList(4, QString()), this);
+  sg1->setModel(grid_);
   sg1->horizontalHeader()->hide();
   sg1->verticalHeader()->hide();
   sg1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -66,15 +69,15 @@ void Tf_svod_kas::openFromMenu(QPoint mainTopLeft) {
 }
 
 void Tf_svod_kas::fill(const std::vector<CashDay>& days) {
-  sg1->setRowCount(static_cast<int>(days.size()) + 1);
-  const QStringList header{QString(), QStringLiteral("Приход"), QStringLiteral("Расход"), QStringLiteral("Остаток")};
-  for (int c = 0; c < 4; ++c) sg1->setItem(0, c, new QTableWidgetItem(header[c]));
-  for (int r = 0; r < static_cast<int>(days.size()); ++r) {
-    const CashDay& day = days[static_cast<std::size_t>(r)];
-    const QStringList cells{day.day.toString(QStringLiteral("dd.MM.yyyy")), amountText(day.receipts),
-                            amountText(day.outflows), amountText(day.balance)};
-    for (int c = 0; c < 4; ++c) sg1->setItem(r + 1, c, new QTableWidgetItem(cells[c]));
+  std::vector<QString> cells{QString(), QStringLiteral("Приход"), QStringLiteral("Расход"), QStringLiteral("Остаток")};
+  cells.reserve((days.size() + 1) * 4);
+  for (const CashDay& day : days) {
+    cells.push_back(day.day.toString(QStringLiteral("dd.MM.yyyy")));
+    cells.push_back(amountText(day.receipts));
+    cells.push_back(amountText(day.outflows));
+    cells.push_back(amountText(day.balance));
   }
+  grid_->showTexts(std::move(cells));
 }
 
 void Tf_svod_kas::SpeedButton9Click() {
@@ -100,9 +103,9 @@ TemplatePrint Tf_svod_kas::printOf() const {
   DataSource rows;
   rows.name = QStringLiteral("frUserDataset1");
   rows.fields = {QStringLiteral("KOL0"), QStringLiteral("KOL1"), QStringLiteral("KOL2"), QStringLiteral("KOL3")};
-  for (int r = 1; r < sg1->rowCount(); ++r) {
+  for (int r = 1; r < grid_->rowCount(); ++r) {
     QVector<QVariant> row;
-    for (int c = 0; c < 4; ++c) row << (sg1->item(r, c) ? sg1->item(r, c)->text() : QString());
+    for (int c = 0; c < 4; ++c) row << grid_->text(r, c);
     rows.rows << row;
   }
   print.sources = {rows};

@@ -4,6 +4,7 @@
 #include "reports/period_report.h"
 #include "reports/prepared_report.h"
 #include "reports/sales_summary.h"
+#include "reports/ui/report_rows_model.h"
 #include "reports/ui/template_editor.h"
 #include "shell/ui/date_edit.h"
 #include "shell/ui/form_base.h"
@@ -13,7 +14,7 @@
 #include <functional>
 #include <memory>
 
-class QTableWidget;
+class QTableView;
 
 namespace shell {
 class ShellServices;
@@ -37,7 +38,8 @@ class Tf_svod_kas : public shell::FormBase {
   shell::TSpeedButton* SpeedButton2 = nullptr;
   shell::TSpeedButton* SpeedButton7 = nullptr;
   shell::TLabel* LabelBusy = nullptr;
-  QTableWidget* sg1 = nullptr;
+  QTableView* sg1 = nullptr;
+  ReportRowsModel* gridRows() const { return grid_; }
 
   std::function<void(const PreparedReport&)> preview;
 
@@ -54,6 +56,8 @@ class Tf_svod_kas : public shell::FormBase {
 
  private:
   void fill(const std::vector<CashDay>& days);
+
+  ReportRowsModel* grid_ = nullptr;
   TemplatePrint printOf() const;
 
   shell::ShellServices& services_;

@@ -19,7 +19,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QStandardItemModel>
 
 namespace reports {
 
@@ -30,12 +29,6 @@ constexpr int kProcurementWarehouseCaller = 20;
 constexpr int kProcurementPage = 40;     // procurements
 constexpr int kProcurementPlaceRow = 4;  // " по магазину-складу "
 constexpr int kProcurementSortRole = Qt::UserRole + 1;
-
-QStandardItem* procurementCell(const QString& text, const QVariant& sortValue) {
-  auto* item = new QStandardItem(text);
-  item->setData(sortValue, kProcurementSortRole);
-  return item;
-}
 
 }  // namespace
 
@@ -67,8 +60,7 @@ Tf_svodz::Tf_svodz(const shell::FormEnvironment& environment, shell::ShellServic
                   QStringLiteral("Сумма роз."), QStringLiteral("Дата"), QStringLiteral("Поставщик")});
   SaveDialog1 = add<shell::TSaveDialog>(QStringLiteral("SaveDialog1"), QStringLiteral("CSV(Excel) файлы|*.csv"));
   LabelBusy = add<shell::TLabel>(QStringLiteral("LabelBusy"));
-  rows_ = new QStandardItemModel(0, 6, this);
-  rows_->setSortRole(kProcurementSortRole);
+  rows_ = new ReportRowsModel(QStringList(6, QString()), this);
   layOut();
 
   runner_ = std::make_unique<ReportRunner>(services_.db().params(), this);
@@ -236,14 +228,21 @@ void Tf_svodz::SpeedButton2Click() {
 
 void Tf_svodz::fill(const std::optional<Procurement>& result) {
   shown_ = result;
-  rows_->removeRows(0, rows_->rowCount());
-  if (!result) return;
-  for (const ProcurementRow& row : result->rows)
-    rows_->appendRow({procurementCell(QString::number(row.fid), row.fid), procurementCell(row.basis, row.basis),
-                      procurementCell(amountText(row.sumZ), row.sumZ.toDouble()),
-                      procurementCell(amountText(row.sumR), row.sumR.toDouble()),
-                      procurementCell(row.date.toString(QStringLiteral("dd.MM.yyyy")), row.date),
-                      procurementCell(row.supplier, row.supplier)});
+  if (!result) {
+    rows_->clear();
+    return;
+  }
+  // Each cell sorts by its value, so that sums and dates sort as numbers and dates do.
+  SortedCells cells;
+  for (const ProcurementRow& row : result->rows) {
+    cells.add(QString::number(row.fid), row.fid);
+    cells.add(row.basis, row.basis);
+    cells.add(amountText(row.sumZ), row.sumZ.toDouble());
+    cells.add(amountText(row.sumR), row.sumR.toDouble());
+    cells.add(row.date.toString(QStringLiteral("dd.MM.yyyy")), row.date);
+    cells.add(row.supplier, row.supplier);
+  }
+  rows_->showTexts(std::move(cells), kProcurementSortRole);
   DBGrid1->resizeColumnsToContents();
   if (rows_->rowCount() > 0) DBGrid1->setCurrentIndex(rows_->index(rows_->rowCount() - 1, 0));
 }

@@ -3,6 +3,7 @@
 
 #include "catalog/picker_callers.h"
 #include "reports/purchase_reports.h"
+#include "reports/ui/report_rows_model.h"
 #include "shell/ui/date_edit.h"
 #include "shell/ui/form_base.h"
 
@@ -11,8 +12,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-class QStandardItemModel;
 
 namespace catalog {
 class Tf_post;
@@ -94,7 +93,7 @@ class Tf_svodz : public shell::FormBase {
 
   shell::ShellServices& services_;
   std::unique_ptr<ReportRunner> runner_;
-  QStandardItemModel* rows_ = nullptr;
+  ReportRowsModel* rows_ = nullptr;
   std::optional<Procurement> shown_;
   // The chosen warehouse's key; 0 is a warehouse of its own (the first one).
   std::optional<int> warehouse_;

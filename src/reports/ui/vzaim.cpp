@@ -14,7 +14,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 namespace reports {
@@ -31,27 +30,22 @@ QString settlementTimeText(const QTime& time) { return time.toString(QStringLite
 
 // A cell shows its text and sorts by its value, so that sums and dates
 // sort as numbers and dates do.
-QStandardItem* settlementCell(const QString& text, const QVariant& sortValue) {
-  auto* item = new QStandardItem(text);
-  item->setData(sortValue, kSettlementSortRole);
-  return item;
+void addSettlementCash(SortedCells& cells, const SettlementCash& c) {
+  cells.add(QString::number(c.fid), c.fid);
+  cells.add(QString::number(c.document), c.document);
+  cells.add(amountText(c.sum), c.sum.toDouble());
+  cells.add(settlementDateText(c.date), c.date);
+  cells.add(settlementTimeText(c.time), c.time);
+  cells.add(c.author, c.author);
 }
 
-QList<QStandardItem*> settlementCashCells(const SettlementCash& c) {
-  return {settlementCell(QString::number(c.fid), c.fid),       settlementCell(QString::number(c.document), c.document),
-          settlementCell(amountText(c.sum), c.sum.toDouble()), settlementCell(settlementDateText(c.date), c.date),
-          settlementCell(settlementTimeText(c.time), c.time),  settlementCell(c.author, c.author)};
+ReportRowsModel* settlementListModel(int columns, QObject* parent) {
+  return new ReportRowsModel(QStringList(columns, QString()), parent);
 }
 
-QStandardItemModel* settlementListModel(int columns, QObject* parent) {
-  auto* model = new QStandardItemModel(0, columns, parent);
-  model->setSortRole(kSettlementSortRole);
-  return model;
-}
-
-void settlementMoveTo(shell::TDBGrid* grid, QStandardItemModel* model, int column, int key) {
+void settlementMoveTo(shell::TDBGrid* grid, ReportRowsModel* model, int column, int key) {
   for (int row = 0; row < model->rowCount(); ++row)
-    if (model->item(row, column)->data(kSettlementSortRole).toInt() == key) {
+    if (model->sortValue(row, column).toInt() == key) {
       grid->setCurrentIndex(model->index(row, column));
       grid->scrollTo(model->index(row, column));
       return;
@@ -147,7 +141,7 @@ void Tf_vzaim::layOut() {
   DBGrid_kp->setHint(QStringLiteral("Для \"Как поставщик\" выводится касса по расходу"));
   Button1->setEnabled(false);
   for (shell::TEdit* edit : {Edit1, Edit2, Edit3, Edit4, Edit5}) edit->setReadOnly(true);
-  const std::pair<shell::TDBGrid*, QStandardItemModel*> grids[] = {
+  const std::pair<shell::TDBGrid*, ReportRowsModel*> grids[] = {
       {DBGrid_kp, cashIn_}, {DBGrid_kr, cashOut_}, {DBGrid_dr, sales_}, {DBGrid_dp, receipts_}};
   for (const auto& [grid, model] : grids) {
     grid->setModel(model);
@@ -289,22 +283,25 @@ void Tf_vzaim::fill(const Settlement& result) {
   shown_ = result;
   const bool buyer = result.side == SettlementSide::Buyer;
   clearLists();
-  QStandardItemModel* documents = buyer ? sales_ : receipts_;
+  SortedCells documents;
   for (const SettlementDocument& d : result.documents) {
-    if (buyer)
-      documents->appendRow(
-          {settlementCell(QString::number(d.fid), d.fid), settlementCell(amountText(d.sumR), d.sumR.toDouble()),
-           settlementCell(QString::number(d.cashOrder), d.cashOrder),
-           settlementCell(settlementDateText(d.date), d.date), settlementCell(settlementTimeText(d.time), d.time),
-           settlementCell(d.author, d.author), settlementCell(d.basis, d.basis)});
-    else
-      documents->appendRow(
-          {settlementCell(QString::number(d.fid), d.fid), settlementCell(amountText(d.sumZ), d.sumZ.toDouble()),
-           settlementCell(amountText(d.sumR), d.sumR.toDouble()), settlementCell(settlementDateText(d.date), d.date),
-           settlementCell(settlementTimeText(d.time), d.time), settlementCell(d.author, d.author)});
+    documents.add(QString::number(d.fid), d.fid);
+    if (buyer) {
+      documents.add(amountText(d.sumR), d.sumR.toDouble());
+      documents.add(QString::number(d.cashOrder), d.cashOrder);
+    } else {
+      documents.add(amountText(d.sumZ), d.sumZ.toDouble());
+      documents.add(amountText(d.sumR), d.sumR.toDouble());
+    }
+    documents.add(settlementDateText(d.date), d.date);
+    documents.add(settlementTimeText(d.time), d.time);
+    documents.add(d.author, d.author);
+    if (buyer) documents.add(d.basis, d.basis);
   }
-  QStandardItemModel* cash = buyer ? cashIn_ : cashOut_;
-  for (const SettlementCash& c : result.cash) cash->appendRow(settlementCashCells(c));
+  (buyer ? sales_ : receipts_)->showTexts(std::move(documents), kSettlementSortRole);
+  SortedCells cash;
+  for (const SettlementCash& c : result.cash) addSettlementCash(cash, c);
+  (buyer ? cashIn_ : cashOut_)->showTexts(std::move(cash), kSettlementSortRole);
   Label3->setText(Label3->text() + mess(3) + QString::number(result.documents.size()));
   Label2->setText(Label2->text() + mess(3) + QString::number(result.cash.size()));
   Edit2->setText(amountText(result.cashTotal));
@@ -328,7 +325,7 @@ void Tf_vzaim::showBalance(shell::TEdit* edit, shell::Currency balance, bool zer
 }
 
 void Tf_vzaim::clearLists() {
-  for (QStandardItemModel* model : {cashIn_, cashOut_, sales_, receipts_}) model->removeRows(0, model->rowCount());
+  for (ReportRowsModel* model : {cashIn_, cashOut_, sales_, receipts_}) model->clear();
 }
 
 void Tf_vzaim::Button1Click() {

@@ -3,14 +3,13 @@
 
 #include "catalog/picker_callers.h"
 #include "reports/settlements.h"
+#include "reports/ui/report_rows_model.h"
 #include "shell/ui/date_edit.h"
 #include "shell/ui/form_base.h"
 
 #include <QPoint>
 #include <functional>
 #include <memory>
-
-class QStandardItemModel;
 
 namespace catalog {
 class Tf_post;
@@ -88,10 +87,10 @@ class Tf_vzaim : public shell::FormBase {
 
   shell::ShellServices& services_;
   std::unique_ptr<ReportRunner> runner_;
-  QStandardItemModel* cashIn_ = nullptr;    // SQL_kp
-  QStandardItemModel* cashOut_ = nullptr;   // SQL_kr
-  QStandardItemModel* sales_ = nullptr;     // SQL_dr
-  QStandardItemModel* receipts_ = nullptr;  // SQL_dp
+  ReportRowsModel* cashIn_ = nullptr;    // SQL_kp
+  ReportRowsModel* cashOut_ = nullptr;   // SQL_kr
+  ReportRowsModel* sales_ = nullptr;     // SQL_dr
+  ReportRowsModel* receipts_ = nullptr;  // SQL_dp
   Settlement shown_;
   Counterparty counterparty_;
   int warehouse_ = 0;
