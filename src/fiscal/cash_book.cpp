@@ -39,10 +39,9 @@ WrittenCash writeCashDocument(shell::Db& db, const CashDocument& d) {
   written.balance = *balance;
 
   const QString orderTable = receipt ? QStringLiteral("TKASSAP") : QStringLiteral("TKASSAR");
-  written.orderKey =
-      d.orderKey != 0
-          ? d.orderKey
-          : static_cast<int>(db.idCounter(receipt ? QStringLiteral("GEN_TKASSAP_ID") : QStringLiteral("GEN_TKASSAR_ID")));
+  written.orderKey = d.orderKey != 0 ? d.orderKey
+                                     : static_cast<int>(db.idCounter(receipt ? QStringLiteral("GEN_TKASSAP_ID")
+                                                                             : QStringLiteral("GEN_TKASSAR_ID")));
   const QString number = d.blankNumber ? QStringLiteral(" ") : QString::number(written.orderKey);
   // The writers check what is typed; a name that comes longer is cut, never left to the database's refusal.
   const QString typed = d.typedName.left(cash_width::typedName) + QLatin1Char(' ');

@@ -191,7 +191,8 @@ void markJournal(const PostingFrame& frame, const Attempt& attempt) {
     values << (frame.fiscal.state.printfr_flag ? 1 : 0);
   }
   values << attempt.sale.number;
-  frame.db().execPrepared(QStringLiteral("update TJRASCHOD set ") + sets + QStringLiteral(" where FNUMDOC = ?"), values);
+  frame.db().execPrepared(QStringLiteral("update TJRASCHOD set ") + sets + QStringLiteral(" where FNUMDOC = ?"),
+                          values);
 }
 
 // Every row of the posting in the open unit; the reasons collect in the attempt.
@@ -229,8 +230,7 @@ void writePosting(const PostingFrame& frame, Attempt& attempt, Pass pass) {
     if (document.ChkBx_avans) return true;
     try {
       if (context.settings().avtokass) {
-        attempt.cash_order_id =
-            QString::number(V_KASSA(context, document, attempt.sale, pass != Pass::Trial).orderKey);
+        attempt.cash_order_id = QString::number(V_KASSA(context, document, attempt.sale, pass != Pass::Trial).orderKey);
       } else {
         // No cash order: both links say so.
         db.execPrepared(QStringLiteral("update TDRASCHOD set FPORDER = 0 where FID = ?"), {attempt.sale.key});

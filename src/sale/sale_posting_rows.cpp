@@ -10,8 +10,7 @@ SavedSale readSavedSale(shell::Db& db, qint64 key) {
   const QString sql =
       QStringLiteral("select FID, FNUMDOC, FSUMR, FDATE, FTIME, FSCLAD, FPFIRM, FFIRM from TDRASCHOD where FID = ?");
   shell::PreparedQuery query = db.execPrepared(sql, {key});
-  if (!query.next())
-    throw shell::DbError(QStringLiteral("Сохранённая продажа не найдена"), sql, QString::number(key));
+  if (!query.next()) throw shell::DbError(QStringLiteral("Сохранённая продажа не найдена"), sql, QString::number(key));
   SavedSale sale;
   sale.key = query.value(0).toLongLong();
   sale.number = query.value(1).toString().trimmed();

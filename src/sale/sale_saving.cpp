@@ -182,8 +182,8 @@ WrittenSale writeSaleDocument(const SaleContext& context, const SaleDocument& do
       QStringLiteral("insert into TJRASCHOD (FID, FNUMDOC, FSUMZ, FSUMR, FDATE, FTIME, FUD, FREG1, FREG2, FREG3, "
                      "FREG4, FPFIRM, FSKLAD) values (?, ?, ?, ?, ?, ?, 0, 0, ?, 0, 0, ?, ?)"),
       {journalKey, written.number, written.cost.toVariant(), written.retail.toVariant(),
-           typedDate.isValid() ? typedDate : QVariant(QDate::currentDate()), QTime::currentTime(),
-           document.isReturn() ? 1 : 0, firm, warehouse});
+       typedDate.isValid() ? typedDate : QVariant(QDate::currentDate()), QTime::currentTime(),
+       document.isReturn() ? 1 : 0, firm, warehouse});
   return written;
 }
 

@@ -4,8 +4,8 @@
 
 #include <QDate>
 #include <QElapsedTimer>
-#include <QScopedValueRollback>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QUuid>

@@ -33,8 +33,7 @@ std::vector<std::size_t> lockOrder(const std::vector<LedgerRow>& rows) {
 // (writeLedgerRowsAt's caller takes them so in such a transaction).
 void lockKeptBalances(shell::Db& db, const std::vector<LedgerRow>& rows) {
   if (!db.readsCommitted()) return;
-  const QString lock =
-      QStringLiteral("update TOSTATOK_LAST set FID = FID where FSCLAD = ? and FTOVAR = ?");
+  const QString lock = QStringLiteral("update TOSTATOK_LAST set FID = FID where FSCLAD = ? and FTOVAR = ?");
   const LedgerRow* previous = nullptr;
   for (const std::size_t i : lockOrder(rows)) {
     const LedgerRow& row = rows[i];
@@ -82,9 +81,10 @@ void writeLedgerRows(shell::Db& db, const std::vector<LedgerRow>& rows) {
   lockKeptBalances(db, rows);
   // One step of the generator for all the rows: the keys are the n values
   // up to the one it answers.
-  const qint64 last = db.scalarPrepared(QStringLiteral("select gen_id(GEN_TOSTATOK_ID, cast(? as integer)) from RDB$DATABASE"),
-                                {qint64(rows.size())})
-                          .toLongLong();
+  const qint64 last =
+      db.scalarPrepared(QStringLiteral("select gen_id(GEN_TOSTATOK_ID, cast(? as integer)) from RDB$DATABASE"),
+                        {qint64(rows.size())})
+          .toLongLong();
   insertRows(db, rows, last - static_cast<qint64>(rows.size()) + 1);
 }
 

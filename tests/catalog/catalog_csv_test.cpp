@@ -111,8 +111,7 @@ TEST_F(CatalogCsv, FullExportWritesTheCatalogueByteForByteLogsAndAnnounces) {
   const catalog::CatalogCsvResult result = catalog::exportCatalogCsv(services_, path, comma_);
 
   ASSERT_TRUE(result.written) << result.message.toStdString();
-  const QByteArray expected =
-      readFile(QStringLiteral(DERADO7RE_CATALOG_FIXTURES "/catalog_full.csv"));
+  const QByteArray expected = readFile(QStringLiteral(DERADO7RE_CATALOG_FIXTURES "/catalog_full.csv"));
   ASSERT_FALSE(expected.isEmpty());
   EXPECT_EQ(readFile(path), expected);
   EXPECT_EQ(result.message, QStringLiteral("Записано в  ") + path);

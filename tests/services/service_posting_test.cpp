@@ -4,10 +4,10 @@
 #include "fiscal/cash_book.h"
 #include "fiscal/pending_receipt.h"
 #include "fiscal/register_emulation.h"
-#include "shell/posting_unit.h"
-#include "support/firebird_server.h"
 #include "services/oneoff_service.h"
 #include "services/service_posting.h"
+#include "shell/posting_unit.h"
+#include "support/firebird_server.h"
 
 #include <QThread>
 #include <atomic>
@@ -339,10 +339,10 @@ TEST_F(ServicePostingTest, OnAServerTheReceiptPrintsWhileAnotherDeskHoldsTheCash
   db().commit();  // the posting keeps its transaction; the next begins one of its own
   QString number;
   whileAnotherDeskHoldsTen([&] {
-    const services::OneOffResult result = services::postOneOffService(
-        desk, context,
-        {QStringLiteral("Стрижка"), QStringLiteral("150.5"), QStringLiteral("2"), QStringLiteral("Другая фирма"),
-         QStringLiteral("Петров"), false});
+    const services::OneOffResult result =
+        services::postOneOffService(desk, context,
+                                    {QStringLiteral("Стрижка"), QStringLiteral("150.5"), QStringLiteral("2"),
+                                     QStringLiteral("Другая фирма"), QStringLiteral("Петров"), false});
     number = result.number;
     return result.status == services::OneOffStatus::Posted;
   });
