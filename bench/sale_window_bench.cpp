@@ -88,6 +88,11 @@ bool measure(benchdata::ShopRun& run) {
   const auto typeDigits = [&](const QString& c, bool again) {
     window.document().clearLines();
     window.refreshLines();
+    // The cleared grid is laid out on a timer, and the repaint that layout
+    // asks for comes at the next turn: both go before the timing, or the
+    // whole grid's repaint of the last sale's end is counted in the scan.
+    QApplication::processEvents();
+    QApplication::processEvents();
     if (again) {
       for (const QChar digit : c) send(window.Edit2, digit.unicode(), QString(digit));
       send(window.Edit2, Qt::Key_Return, QStringLiteral("\r"));

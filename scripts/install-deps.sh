@@ -17,6 +17,7 @@ packages="
   poppler-utils unzip
   ncftp python3-pyftpdlib libcurl4-openssl-dev curl
   unixodbc libqt6sql6-odbc libsqliteodbc
+  xvfb xauth openbox
 "
 missing=""
 for p in $packages; do

@@ -7,6 +7,7 @@
 #include "sale/ui/sale_lines_model.h"
 #include "shell/program_folder.h"
 #include "shell/shell_services.h"
+#include "shell/ui/lines_grid.h"
 
 #include <QFile>
 #include <QGridLayout>
@@ -123,7 +124,14 @@ void Tf_raschod::buildComponents() {
   e_prodav = addTo<TEdit>(GroupBox5, QStringLiteral("e_prodav"));
   Label7 = add<TLabel>(QStringLiteral("Label7"), QStringLiteral("Смена открыта "));
   Edit2 = add<TEdit>(QStringLiteral("Edit2"));
-  StringGrid2 = add<QTableView>(QStringLiteral("StringGrid2"));
+  // A scanned line lands at the grid's end: the grid repaints the new line,
+  // not its whole view. Its cells are selected one at a time, so its header
+  // marks the current cell's column, as a table's own header does.
+  StringGrid2 = add<shell::LinesGrid>(QStringLiteral("StringGrid2"));
+  auto* linesHeader = new QHeaderView(Qt::Horizontal, StringGrid2);
+  linesHeader->setSectionsClickable(true);
+  linesHeader->setHighlightSections(true);
+  StringGrid2->setHorizontalHeader(linesHeader);
   DBGrid1 = add<TDBGrid>(QStringLiteral("DBGrid1"), shownSaleTitles());
   Label11 = add<TLabel>(QStringLiteral("Label11"), QStringLiteral("Код"));
   Label18 = add<TLabel>(QStringLiteral("Label18"));
