@@ -29,13 +29,14 @@ std::vector<std::size_t> lockOrder(const std::vector<LedgerRow>& rows) {
 // first, in the lock order: once a lock is had, the other desk that held it
 // has committed, and the trigger's read sees its rows. A pair without a kept
 // balance yet has nothing to lock; its first row inserts one, which a second
-// desk cannot insert again. The rows' keys must be taken after the locks
-// (writeLedgerRowsAt's caller takes them so in such a transaction).
-void lockKeptBalances(shell::Db& db, const std::vector<LedgerRow>& rows) {
+// desk cannot insert again. The rows' keys must be taken after the locks:
+// writeLedgerRowsAt, whose keys its caller took, serves work that has the
+// database to itself (the trimming).
+void lockKeptBalances(shell::Db& db, const std::vector<LedgerRow>& rows, const std::vector<std::size_t>& order) {
   if (!db.readsCommitted()) return;
   const QString lock = QStringLiteral("update TOSTATOK_LAST set FID = FID where FSCLAD = ? and FTOVAR = ?");
   const LedgerRow* previous = nullptr;
-  for (const std::size_t i : lockOrder(rows)) {
+  for (const std::size_t i : order) {
     const LedgerRow& row = rows[i];
     if (previous && previous->warehouse == row.warehouse && previous->goods == row.goods) continue;
     previous = &row;
@@ -47,7 +48,8 @@ void lockKeptBalances(shell::Db& db, const std::vector<LedgerRow>& rows) {
   }
 }
 
-void insertRows(shell::Db& db, const std::vector<LedgerRow>& rows, qint64 firstKey) {
+void insertRows(shell::Db& db, const std::vector<LedgerRow>& rows, const std::vector<std::size_t>& order,
+                qint64 firstKey) {
   const QString insert = QStringLiteral(
       "insert into TOSTATOK (FID, FSUMZS, FSUMRS, FCENAR, FCENAZ, FNUMDOC, FNS, FDATE, FTIME, FTOVAR, FCODEDOC, "
       "FSCLAD, FPFIRM, FKODOB, FKOL, FUP, FCENAO, FSUMOS) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
@@ -58,7 +60,7 @@ void insertRows(shell::Db& db, const std::vector<LedgerRow>& rows, qint64 firstK
   // The keys stay in the rows' given order (the document's line order); only
   // the order of the inserts follows the lock order. Rows of one pair keep
   // their order in both, so each chains from the one before it.
-  for (const std::size_t i : lockOrder(rows)) {
+  for (const std::size_t i : order) {
     const LedgerRow& row = rows[i];
     try {
       db.execPrepared(insert, {firstKey + static_cast<qint64>(i), row.purchaseSum.toVariant(),
@@ -78,20 +80,22 @@ void writeLedgerRows(shell::Db& db, const std::vector<LedgerRow>& rows) {
   if (rows.empty()) return;
   // The keys come after the locks: a desk that held one of them committed
   // rows under keys of its own, and this desk's rows must chain after them.
-  lockKeptBalances(db, rows);
+  const std::vector<std::size_t> order = lockOrder(rows);
+  lockKeptBalances(db, rows, order);
   // One step of the generator for all the rows: the keys are the n values
   // up to the one it answers.
   const qint64 last =
       db.scalarPrepared(QStringLiteral("select gen_id(GEN_TOSTATOK_ID, cast(? as integer)) from RDB$DATABASE"),
                         {qint64(rows.size())})
           .toLongLong();
-  insertRows(db, rows, last - static_cast<qint64>(rows.size()) + 1);
+  insertRows(db, rows, order, last - static_cast<qint64>(rows.size()) + 1);
 }
 
 void writeLedgerRowsAt(shell::Db& db, const std::vector<LedgerRow>& rows, qint64 firstKey) {
   if (rows.empty()) return;
-  lockKeptBalances(db, rows);
-  insertRows(db, rows, firstKey);
+  const std::vector<std::size_t> order = lockOrder(rows);
+  lockKeptBalances(db, rows, order);
+  insertRows(db, rows, order, firstKey);
 }
 
 std::optional<Currency> currentStock(shell::Db& db, int warehouse, int goods) {
