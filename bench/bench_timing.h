@@ -50,6 +50,36 @@ inline Spread spread(std::vector<double> ratios) {
   return {median, ratios.back()};
 }
 
+// A figure and its raw side timed in turns, round by round, the raw side first in every other round, so that a load
+// that comes and goes on a shared machine falls on both: the medians of each side's times, the median and the worst
+// of the rounds' ratios, and the slowest round of the figure.
+struct Paired {
+  long long us = 0;
+  long long rawUs = 0;
+  double ratio = 0;
+  double worst = 0;
+  long long worstUs = 0;
+};
+
+inline Paired paired(const std::function<void()>& work, const std::function<void()>& raw, int rounds) {
+  std::vector<long long> times;
+  std::vector<long long> rawTimes;
+  std::vector<double> ratios;
+  for (int i = 0; i < std::max(rounds, 1); ++i) {
+    const bool rawFirst = i % 2 == 1;
+    long long rawUs = 0;
+    if (rawFirst) rawUs = medianMicros(raw, 1);
+    const long long us = medianMicros(work, 1);
+    if (!rawFirst) rawUs = medianMicros(raw, 1);
+    times.push_back(us);
+    rawTimes.push_back(rawUs);
+    ratios.push_back(ratio(us, rawUs));
+  }
+  const Spread s = spread(ratios);
+  const long long slowest = *std::max_element(times.begin(), times.end());
+  return {median(std::move(times)), median(std::move(rawTimes)), s.median, s.worst, slowest};
+}
+
 // The seed of a run's random targets: DERADO7RE_BENCH_SEED repeats a run's targets; the benchmarks print it.
 inline quint32 targetSeed() {
   bool given = false;

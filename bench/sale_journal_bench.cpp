@@ -1,5 +1,6 @@
 // Times the sales journal listing a month of 100,000 sales, each figure beside the plain statement that reads the same
-// rows (the same page, the same sums, the same row found).
+// rows (the same page, the same sums, the same row found), the two timed in turns: the median and the worst of the
+// rounds' ratios, or of random targets' for the type-ahead.
 #include "bench/bench_timing.h"
 #include "bench/connection_kinds.h"
 #include "bench/shop_data.h"
@@ -59,9 +60,11 @@ void readAll(QSqlQuery&& query) {
   }
 }
 
-void report(const char* what, long long us, const char* raw, long long rawUs) {
-  std::printf("%-52s %8lld us  | raw %-44s %8lld us  ratio %5.2f\n", what, us, raw, rawUs,
-              benchtiming::ratio(us, rawUs));
+// A figure beside its raw statement, timed in turns: the medians of each, the median and the worst of the rounds'
+// (or the targets') ratios.
+void report(const char* what, const benchtiming::Paired& p, const char* raw) {
+  std::printf("%-52s %8lld us  | raw %-44s %8lld us  ratio median %5.2f worst %5.2f\n", what, p.us, raw, p.rawUs,
+              p.ratio, p.worst);
 }
 
 // The plain statements of the journal's rows: the grid's columns of the journal rows of a period joined to their
@@ -117,39 +120,37 @@ bool measure(benchdata::ShopRun& run) {
   std::printf("generated %d sales (%d in %s) in %lld ms\n", kEarlierSales + kMonthSales, kMonthSales,
               qPrintable(monthStart.toString(QStringLiteral("MM.yyyy"))), generation.elapsed());
 
-  std::printf(
-      "raw side: plain statements over the same rows and columns (journal rows joined to their headers): the first "
-      "page of 100 by the index of date and key descending, the next page below the last row read through the same "
-      "index, the totals as sums, the type-ahead's row as the first matching row by the cash desk's index, each sort's "
-      "first page by its column's index\n");
-  int rawRows = db.scalar(QStringLiteral("select count(*)") + kPlainRows, {monthStart, monthEnd}).toInt();
-  const long long rawFirstUs = benchtiming::medianMicros([&] {
-    readAll(db.exec(plainFirstPage(), {monthStart, monthEnd}));
-  });
-  const long long rawTotalsUs = benchtiming::medianMicros([&] { plainTotals(db, monthStart, monthEnd); });
-  const long long rawBeforeUs = benchtiming::medianMicros([&] {
+  // Said once, before the first run's figures.
+  static bool said = false;
+  if (!said)
+    std::printf(
+        "raw side: plain statements over the same rows and columns (journal rows joined to their headers): the first "
+        "page, select first 100 ... order by date and key descending; the next page, the next 100 below the last row "
+        "read by the same key; the totals, sums over the same rows; the type-ahead's row, the first row whose cash "
+        "desk number starts with the typed text in the listing's order; each sort's first page, select first 100 ... "
+        "order by its column; each figure's ratio the median and the worst of its rounds or random targets\n");
+  said = true;
+  const int rawRows = db.scalar(QStringLiteral("select count(*)") + kPlainRows, {monthStart, monthEnd}).toInt();
+  const auto rawFirst = [&] { readAll(db.exec(plainFirstPage(), {monthStart, monthEnd})); };
+  const auto rawTotals = [&] { plainTotals(db, monthStart, monthEnd); };
+  const auto rawBefore = [&] {
     readAll(db.exec(plainFirstPage(), {monthStart.addMonths(-1), monthStart.addDays(-1)}));
-  });
-  // Nine pages down from the first, each below the last row read, as the list scrolls.
-  std::vector<long long> rawPages;
-  {
-    QVariantList last;
+  };
+  // The pages down from the first, each the next 100 below the last row read, as the list scrolls.
+  QVariantList last;
+  const auto rawFirstKeys = [&] {
     QSqlQuery first = db.exec(QStringLiteral("select first 100 a.FDATE, a.FID") + kPlainRows +
                                   QStringLiteral(" order by a.FDATE desc, a.FID desc"),
                               {monthStart, monthEnd});
     while (first.next()) last = {first.value(0), first.value(0), first.value(1)};
-    for (int page = 0; page < 9; ++page) {
-      QElapsedTimer timer;
-      timer.start();
-      QSqlQuery next = db.exec(QStringLiteral("select first 100 a.FDATE, a.FID, ") + kPlainColumns + kPlainRows +
-                                   QStringLiteral(" and a.FDATE <= ? and (a.FDATE < ? or a.FID < ?) order by a.FDATE "
-                                                  "desc, a.FID desc"),
-                               QVariantList{monthStart, monthEnd} + last);
-      while (next.next()) last = {next.value(0), next.value(0), next.value(1)};
-      rawPages.push_back(timer.nsecsElapsed() / 1000);
-    }
-  }
-  const long long rawPageUs = benchtiming::median(rawPages);
+  };
+  const auto rawNextPage = [&] {
+    QSqlQuery next = db.exec(QStringLiteral("select first 100 a.FDATE, a.FID, ") + kPlainColumns + kPlainRows +
+                                 QStringLiteral(" and a.FDATE <= ? and (a.FDATE < ? or a.FID < ?) order by a.FDATE "
+                                                "desc, a.FID desc"),
+                             QVariantList{monthStart, monthEnd} + last);
+    while (next.next()) last = {next.value(0), next.value(0), next.value(1)};
+  };
 
   shell::ShellServices services(db);
   services.session.rights = 7;
@@ -165,115 +166,134 @@ bool measure(benchdata::ShopRun& run) {
 
   // "Показать": the list shown with its keys working; the totals follow
   // from their own connection.
-  const long long openUs = benchtiming::medianMicros([&] {
-    journal.SpeedButton8Click();
-    QApplication::processEvents();
-  });
+  const benchtiming::Paired opened = benchtiming::paired(
+      [&] {
+        journal.SpeedButton8Click();
+        QApplication::processEvents();
+      },
+      rawFirst, 5);
   journal.waitForTotals();
-  const long long withTotalsUs = benchtiming::medianMicros([&] {
-    journal.SpeedButton8Click();
-    journal.waitForTotals();
-  });
+  const benchtiming::Paired withTotals = benchtiming::paired(
+      [&] {
+        journal.SpeedButton8Click();
+        journal.waitForTotals();
+      },
+      [&] {
+        rawFirst();
+        rawTotals();
+      },
+      5);
   sale::SalesJournalRequest month;
   month.from = monthStart.toString(QStringLiteral("dd.MM.yyyy"));
   month.to = monthEnd.toString(QStringLiteral("dd.MM.yyyy"));
-  const long long totalsUs = benchtiming::medianMicros([&] { sale::readSalesJournalTotals(db, month, {}); });
+  const benchtiming::Paired totals =
+      benchtiming::paired([&] { sale::readSalesJournalTotals(db, month, {}); }, rawTotals, 5);
   // The month before: its rows lie below the 100,000 newer keys.
   sale::SalesJournalRequest before = month;
   before.from = monthStart.addMonths(-1).toString(QStringLiteral("dd.MM.yyyy"));
   before.to = monthStart.addDays(-1).toString(QStringLiteral("dd.MM.yyyy"));
   sale::SalesJournalModel older(db);
-  const long long olderUs = benchtiming::medianMicros([&] { older.open(before); });
+  const benchtiming::Paired olderOpened = benchtiming::paired([&] { older.open(before); }, rawBefore, 5);
   const qint64 olderFirst = older.key(0);
 
   journal.SpeedButton8Click();
   journal.waitForTotals();
-  // Scrolling down the month, page by page.
-  const long long pageUs = benchtiming::medianMicros([&] { journal.list()->fetchNext(); }, 9);
+  // Scrolling down the month, nine pages, each beside the raw next page as deep down.
+  rawFirstKeys();
+  const benchtiming::Paired nextPage = benchtiming::paired([&] { journal.list()->fetchNext(); }, rawNextPage, 9);
   journal.SpeedButton8Click();
-  // Type-ahead on "Касса" (the cash desk number, here the key) to random rows of the month, each beside the first
-  // matching row read by the cash desk's index.
+  // Type-ahead on "Касса" (the cash desk number, here the key) to random rows of the month, each beside the first row
+  // whose number starts with the typed text, in the listing's order (newest first).
   const quint32 seed = benchtiming::targetSeed();
   QRandomGenerator random(seed);
   std::vector<long long> typeAheads;
   std::vector<long long> rawTypeAheads;
   std::vector<double> typeAheadRatios;
+  const QString rawTypeAhead = QStringLiteral("select first 1 ") + kPlainColumns + kPlainRows +
+                               QStringLiteral(
+                                   " and cast(a.FDOCKASS as varchar(20)) starting with ? order by a.FDATE "
+                                   "desc, a.FID desc");
   for (int target = 0; target < 7; ++target) {
-    const int key = kEarlierSales + 1 + random.bounded(kMonthSales);
-    const long long us = benchtiming::medianMicros(
+    const QString typed = QString::number(kEarlierSales + 1 + random.bounded(kMonthSales));
+    const benchtiming::Paired found = benchtiming::paired(
         [&] {
           services.session.typeAheadText.clear();
           journal.DBGrid1->setCurrentIndex(journal.list()->index(0, 5));
-          journal.DBGrid1KeyPress(QString::number(key), false);
+          journal.DBGrid1KeyPress(typed, false);
         },
-        1);
-    const long long rawUs = benchtiming::medianMicros(
         [&] {
-          readAll(db.exec(
-              QStringLiteral("select first 1 ") + kPlainColumns + kPlainRows + QStringLiteral(" and a.FDOCKASS = ?"),
-              {monthStart, monthEnd, key}));
+          readAll(db.exec(rawTypeAhead, {monthStart, monthEnd, typed}));
         },
         1);
-    typeAheads.push_back(us);
-    rawTypeAheads.push_back(rawUs);
-    typeAheadRatios.push_back(benchtiming::ratio(us, rawUs));
+    typeAheads.push_back(found.us);
+    rawTypeAheads.push_back(found.rawUs);
+    typeAheadRatios.push_back(found.ratio);
     journal.SpeedButton8Click();
   }
-  const long long typeAheadUs = benchtiming::median(typeAheads);
   const benchtiming::Spread typeAheadSpread = benchtiming::spread(typeAheadRatios);
-  const long long sortUs = benchtiming::medianMicros([&] { journal.DBGrid1TitleClick(4); });  // "Сумма (розн)"
+  const benchtiming::Paired typeAhead{benchtiming::median(typeAheads), benchtiming::median(rawTypeAheads),
+                                      typeAheadSpread.median, typeAheadSpread.worst,
+                                      *std::max_element(typeAheads.begin(), typeAheads.end())};
   journal.SpeedButton8Click();
   journal.waitForTotals();
 
-  // Each title click on the month: its first page against the same page
-  // read by a plain statement through the column's index (the header's
-  // reason, which no index orders, sorted).
+  // Each title click on the month: its first page beside the same page read
+  // by a plain statement ordered by the column, timed in turns round by round.
   struct Click {
     QString title;
-    long long listUs;
-    long long worstUs;
-    long long rawUs;
+    benchtiming::Paired timed;
   };
   std::vector<Click> clicks;
+  std::vector<double> clickRatios;
   for (int column = 0; column < static_cast<int>(sale::salesJournalFields().size()); ++column) {
-    sale::SalesJournalRequest sorted = month;
-    sorted.sortField = sale::salesJournalFields()[column];
     const QString field = sale::salesJournalFields()[column];
     const QString page = QStringLiteral("select first 100 ") + kPlainColumns + kPlainRows +
                          QStringLiteral(" order by %1%2, a.FID")
                              .arg(field == QStringLiteral("FOSN") ? QStringLiteral("b.") : QStringLiteral("a."), field);
-    const long long pageUs = benchtiming::medianMicros([&] { readAll(db.exec(page, {monthStart, monthEnd})); });
     std::vector<long long> times;
+    std::vector<long long> rawTimes;
+    std::vector<double> ratios;
     for (int round = 0; round < 5; ++round) {
       journal.SpeedButton8Click();
+      const bool rawFirstRound = round % 2 == 1;
+      long long rawUs = 0;
+      if (rawFirstRound) rawUs = benchtiming::medianMicros([&] { readAll(db.exec(page, {monthStart, monthEnd})); }, 1);
       QElapsedTimer click;
       click.start();
       journal.DBGrid1TitleClick(column);
       QApplication::processEvents();
       times.push_back(click.nsecsElapsed() / 1000);
+      if (!rawFirstRound) rawUs = benchtiming::medianMicros([&] { readAll(db.exec(page, {monthStart, monthEnd})); }, 1);
+      rawTimes.push_back(rawUs);
+      ratios.push_back(benchtiming::ratio(times.back(), rawUs));
     }
-    std::sort(times.begin(), times.end());
-    clicks.push_back({sale::salesJournalTitles()[column], times[times.size() / 2], times.back(), pageUs});
+    const benchtiming::Spread spread = benchtiming::spread(ratios);
+    clickRatios.push_back(spread.median);
+    const long long slowest = *std::max_element(times.begin(), times.end());
+    clicks.push_back(
+        {sale::salesJournalTitles()[column],
+         {benchtiming::median(times), benchtiming::median(rawTimes), spread.median, spread.worst, slowest}});
   }
   journal.SpeedButton8Click();
   journal.waitForTotals();
 
-  const long long rawSortUs = clicks[4].rawUs;
-  report("opening the month (\"Показать\", the list shown)", openUs, "the first page by date and key", rawFirstUs);
-  report("  with the totals shown too", withTotalsUs, "the first page and the totals' sums", rawFirstUs + rawTotalsUs);
-  report("  the totals alone", totalsUs, "the totals' sums", rawTotalsUs);
-  report("the month before (100,000 newer keys above)", olderUs, "its first page by date and key", rawBeforeUs);
-  report("the next page scrolling down", pageUs, "the page below the last row read", rawPageUs);
-  report("type-ahead to a random row, median of 7", typeAheadUs, "its row by the cash desk's index, median",
-         benchtiming::median(rawTypeAheads));
-  std::printf("  type-ahead beside its raw row, 7 random rows (seed %u): ratio median %5.2f, worst %5.2f\n", seed,
-              typeAheadSpread.median, typeAheadSpread.worst);
-  report("sorted by \"Сумма (розн)\"", sortUs, "the first page by its index", rawSortUs);
-  std::printf("title clicks on the month, 5 each (raw: the first 100 rows with their headers by a plain statement):\n");
+  report("opening the month (\"Показать\", the list shown)", opened, "the first page by date and key");
+  report("  with the totals shown too", withTotals, "the first page and the totals' sums");
+  report("  the totals alone", totals, "the totals' sums");
+  report("the month before (100,000 newer keys above)", olderOpened, "its first page by date and key");
+  report("the next page scrolling down, 9 pages", nextPage, "the next 100 below the last row read");
+  report("type-ahead to 7 random rows", typeAhead, "the first row starting with the text");
+  std::printf("  type-ahead's random rows: seed %u\n", seed);
+  report("sorted by \"Сумма (розн)\"", clicks[4].timed, "the first page ordered by it");
+  std::printf(
+      "title clicks on the month, 5 rounds each (raw: the first 100 rows with their headers ordered by the "
+      "column):\n");
   for (const Click& c : clicks)
-    std::printf("  %-20s p50 %8lld us max %8lld us | raw %6lld us | ratio p50 %6.2f max %6.2f\n", qPrintable(c.title),
-                c.listUs, c.worstUs, c.rawUs, benchtiming::ratio(c.listUs, c.rawUs),
-                benchtiming::ratio(c.worstUs, c.rawUs));
+    std::printf("  %-20s median %8lld us, worst %8lld us | raw %6lld us | ratio median %6.2f worst %6.2f\n",
+                qPrintable(c.title), c.timed.us, c.timed.worstUs, c.timed.rawUs, c.timed.ratio, c.timed.worst);
+  const benchtiming::Spread clickSpread = benchtiming::spread(clickRatios);
+  std::printf("  over the %zu columns: ratio median %5.2f, worst %5.2f\n", clickRatios.size(), clickSpread.median,
+              clickSpread.worst);
   std::printf(
       "rows in the month %d; first row of the month before %lld; sales %s, returns %s, card %s, cash %s, "
       "discounts %s\n",
@@ -281,9 +301,9 @@ bool measure(benchdata::ShopRun& run) {
       qPrintable(journal.DBEdit3->text()), qPrintable(journal.E_beznal->text()), qPrintable(journal.E_nal->text()),
       qPrintable(journal.E_skidki->text()));
   const bool ok = rawRows == kMonthSales && journal.list()->rowCount() > 0 && olderFirst == kEarlierSales &&
-                  openUs < kCeilingMicros && withTotalsUs < kTotalsCeilingMicros && olderUs < kCeilingMicros &&
-                  *std::max_element(typeAheads.begin(), typeAheads.end()) < kCeilingMicros &&
-                  sortUs < kSortCeilingMicros;
+                  opened.us < kCeilingMicros && withTotals.us < kTotalsCeilingMicros &&
+                  olderOpened.us < kCeilingMicros && typeAhead.worstUs < kCeilingMicros &&
+                  clicks[4].timed.us < kSortCeilingMicros;
   return ok;
 }
 

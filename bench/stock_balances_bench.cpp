@@ -1,7 +1,7 @@
-// Times the stock balances list on the shop database: one warehouse's selection at random warehouses and dates beside
-// the plain read of the same rows and columns fetched whole, the totals and a sort on the rows held beside that raw
-// read, the memory the held list takes, and the spreadsheet and the exchange file of 80,000 rows beside the catalogue
-// reads they need.
+// Times the stock balances list on the shop database: one warehouse's selection at random warehouses, today and about
+// a year back, beside counting the warehouse's ledger rows and beside the plain read of the same rows fetched whole,
+// the totals and sorts on the rows held beside plain loops and sorts over them, the memory the held list takes, and the
+// spreadsheet and the exchange file of 80,000 rows beside the catalogue reads they need.
 #include "bench/bench_timing.h"
 #include "bench/shop_data.h"
 #include "stock/ost_balances.h"
@@ -17,12 +17,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <numeric>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace {
 
 using benchtiming::medianMicros;
+using benchtiming::Paired;
+using benchtiming::paired;
 using benchtiming::ratio;
 
 int fetchAll(shell::Db& db, const QString& sql, const QVariantList& values = {}) {
@@ -39,40 +43,6 @@ int fetchAll(shell::Db& db, const QString& sql, const QVariantList& values = {})
 void print(const char* what, long long us, int rows, long long rawUs, double r) {
   std::printf("  %-48s %8.3f s %7d rows; raw %8.3f s; ratio %5.2f\n", what, us / 1e6, rows, rawUs / 1e6, r);
   std::fflush(stdout);
-}
-
-void print(const char* what, long long us, int rows, long long rawUs) {
-  print(what, us, rows, rawUs, ratio(us, rawUs));
-}
-
-// A figure and its raw read timed in turns, round by round, so that a load
-// that comes and goes on a shared machine falls on both: the medians of each
-// and the median of the rounds' ratios.
-struct Paired {
-  long long us = 0;
-  long long rawUs = 0;
-  double ratio = 0;
-};
-
-Paired paired(const std::function<void()>& work, const std::function<void()>& raw, int rounds) {
-  std::vector<long long> times;
-  std::vector<long long> rawTimes;
-  std::vector<double> ratios;
-  for (int i = 0; i < rounds; ++i) {
-    const bool rawFirst = i % 2 == 1;
-    long long rawUs = 0;
-    if (rawFirst) rawUs = medianMicros(raw, 1);
-    const long long us = medianMicros(work, 1);
-    if (!rawFirst) rawUs = medianMicros(raw, 1);
-    times.push_back(us);
-    rawTimes.push_back(rawUs);
-    ratios.push_back(ratio(us, rawUs));
-  }
-  std::sort(times.begin(), times.end());
-  std::sort(rawTimes.begin(), rawTimes.end());
-  std::sort(ratios.begin(), ratios.end());
-  const size_t mid = static_cast<size_t>(rounds) / 2;
-  return {times[mid], rawTimes[mid], ratios[mid]};
 }
 
 // Resident memory of the process, MiB.
@@ -93,25 +63,28 @@ int main(int argc, char** argv) {
     std::printf("stock balances list, %d goods, %d ledger rows, %d warehouses\n", benchdata::kGoods,
                 benchdata::kLedgerRows, benchdata::kWarehouses);
     const int rounds = benchtiming::rounds(5, 1);
-    // The list's columns for one warehouse on a date, read plainly: each goods item's newest ledger row dated up to
-    // the date (max(FID) grouped by goods over the warehouse's ledger rows up to the date, read by its key), its
-    // catalogue row and its group's name; fetched whole, in no order.
+    // The goal's baseline: counting the warehouse's ledger rows.
+    const QString count = QStringLiteral("select count(*) from TOSTATOK where FSCLAD = ?");
+    // The same rows read plainly: each goods item's newest ledger row dated up to the date (max(FID) grouped by goods
+    // over the warehouse's ledger rows up to the date, read by its key), with the ledger's columns the list shows;
+    // fetched whole, in no order. The list's catalogue columns come with the procedure's kept rows and its group
+    // names from one read of the groups, by no join: the plain read joins nothing either.
     const QString raw = QStringLiteral(
-        "select T.FTOVAR, N.FKOD, N.FDESCR, T.FUP, T.FCENAZ, T.FCENAR, T.FITOGO, T.FITOGO * T.FCENAZ, "
-        "T.FITOGO * T.FCENAR, T.FDATE, N.FGROUP, G.FDESCR, N.FSHKOD2, T.FSCLAD "
-        "from (select max(FID) as FID from TOSTATOK where FSCLAD = ? and FDATE <= ? group by FTOVAR) L "
-        "join TOSTATOK T on T.FID = L.FID left join TNOMENKL N on N.FID = T.FTOVAR "
-        "left join TPGROUP G on G.FID = N.FGROUP");
+        "select T.FTOVAR, T.FUP, T.FCENAZ, T.FCENAR, T.FITOGO, T.FITOGO * T.FCENAZ, T.FITOGO * T.FCENAR, T.FDATE, "
+        "T.FSCLAD from (select max(FID) as FID from TOSTATOK where FSCLAD = ? and FDATE <= ? group by FTOVAR) L "
+        "join TOSTATOK T on T.FID = L.FID");
     const quint32 seed = benchtiming::targetSeed();
     std::printf(
-        "raw side: the same columns read plainly, each goods item's newest ledger row up to the date by max(FID) "
-        "grouped by goods over the warehouse's ledger rows, with its catalogue row and group name, in no order; "
-        "random warehouses and dates over two years, seed %u\n",
+        "raw side: counting the warehouse's ledger rows (select count(*) from TOSTATOK where FSCLAD = ?), the goal's "
+        "baseline; and the plain read of the same rows, each goods item's newest ledger row up to the date by "
+        "max(FID) grouped by goods over the warehouse's rows, read by its key with the ledger's columns the list "
+        "shows, no join, in no order; the totals and sorts beside plain loops and sorts over the rows held; random "
+        "warehouses today and about a year back, seed %u\n",
         seed);
     QRandomGenerator random(seed);
+    const QDate today = QDate::currentDate();
     bool ok = true;
-    std::vector<double> ratios;
-    long long rawRead = 0;
+    std::vector<double> countedToday, countedYear, plainToday, plainYear;
     // One untimed read of the ledger's and the catalogue's rows first: their pages come from the disk once, and the
     // engine's page cache is full before the first list is held.
     db.scalar(QStringLiteral("select count(*) from TOSTATOK"));
@@ -121,49 +94,99 @@ int main(int argc, char** argv) {
     // first time is the memory it takes.
     stock::BalanceList held;
     double heldMiB = -1;
-    for (int target = 0; target < benchtiming::rounds(7, 2); ++target) {
-      const int warehouse = random.bounded(1, benchdata::kWarehouses + 1);
-      const QDate date = QDate::currentDate().addDays(-random.bounded(benchdata::kLedgerDays));
+    int warehouse = 0;
+    for (int target = 0; target < benchtiming::rounds(8, 6); ++target) {
+      // Each warehouse today, then about a year back.
+      const bool yearBack = target % 2 == 1;
+      if (!yearBack) warehouse = random.bounded(1, benchdata::kWarehouses + 1);
+      const QDate date = yearBack ? today.addYears(-1).addDays(random.bounded(-15, 16)) : today;
       const stock::BalanceSelection selection{QStringLiteral("1"), warehouse, date, std::nullopt, false};
       stock::BalanceList list;
       int rawRows = 0;
-      const Paired selected = paired(
+      const auto select = [&] {
+        const double before = residentMiB();
+        list = stock::selectBalances(db, selection);
+        if (heldMiB < 0) heldMiB = residentMiB() - before;
+      };
+      const Paired counted = paired(
+          select,
           [&] {
-            const double before = residentMiB();
-            list = stock::selectBalances(db, selection);
-            if (heldMiB < 0) heldMiB = residentMiB() - before;
+            QSqlQuery q = db.exec(count, {warehouse});
+            shell::Db::next(q);
           },
+          rounds);
+      const Paired plain = paired(
+          select,
           [&] {
             rawRows = fetchAll(db, raw, {warehouse, date});
           },
           rounds);
-      rawRead = std::max(rawRead, selected.rawUs);
-      print(qPrintable(QStringLiteral("selection, warehouse %1, %2").arg(warehouse).arg(date.toString(Qt::ISODate))),
-            selected.us, list.heldRows(), selected.rawUs, selected.ratio);
-      ratios.push_back(selected.ratio);
-      ok = ok && list.heldRows() == rawRows && selected.us < 60'000'000;
+      const QString where = QStringLiteral("warehouse %1, %2 %3")
+                                .arg(warehouse)
+                                .arg(yearBack ? QStringLiteral("a year back") : QStringLiteral("today"))
+                                .arg(date.toString(Qt::ISODate));
+      print(qPrintable(QStringLiteral("selection, ") + where), counted.us, list.heldRows(), counted.rawUs,
+            counted.ratio);
+      print("  beside the plain read of the same rows", plain.us, rawRows, plain.rawUs, plain.ratio);
+      (yearBack ? countedYear : countedToday).push_back(counted.ratio);
+      (yearBack ? plainYear : plainToday).push_back(plain.ratio);
+      ok = ok && list.heldRows() == rawRows && std::max(counted.worstUs, plain.worstUs) < 60'000'000;
       if (target == 0) held = std::move(list);
     }
-    const benchtiming::Spread selections = benchtiming::spread(ratios);
-    std::printf("  %-48s median %5.2f, worst %5.2f over %zu targets\n", "selection / plain read", selections.median,
-                selections.worst, ratios.size());
-    std::printf("  %-48s %8.1f MiB for %d rows\n", "the first target's list held", heldMiB, held.heldRows());
-    // Beside the slowest plain read of the targets.
-    const long long totals = medianMicros([&] { held.totals(); }, rounds);
-    print("totals on the rows held", totals, held.size(), rawRead);
-    const long long sorted = medianMicros(
+    for (const auto& [what, ratios] :
+         {std::pair{"selection / counting the ledger rows (the goal), today", &countedToday},
+          std::pair{"selection / counting the ledger rows, a year back", &countedYear},
+          std::pair{"selection / plain read of the same rows, today", &plainToday},
+          std::pair{"selection / plain read of the same rows, a year back", &plainYear}}) {
+      const benchtiming::Spread s = benchtiming::spread(*ratios);
+      std::printf("  %-56s median %5.2f, worst %5.2f over %zu targets\n", what, s.median, s.worst, ratios->size());
+    }
+    std::printf("  %-56s %8.1f MiB for %d rows\n", "the first target's list held", heldMiB, held.heldRows());
+    // The totals beside a plain loop over the same rows held, price times balance summed.
+    double plainSum = 0;
+    const Paired totals = paired([&] { held.totals(); },
+                                 [&] {
+                                   double purchase = 0;
+                                   double retail = 0;
+                                   for (int i = 0; i < held.size(); ++i) {
+                                     const stock::BalanceRow& row = held.at(i);
+                                     purchase += row.cost.toDouble() * row.balance.toDouble();
+                                     retail += row.price.toDouble() * row.balance.toDouble();
+                                   }
+                                   plainSum = purchase + retail;
+                                 },
+                                 std::max(rounds, 5));
+    print("totals on the rows held", totals.us, held.size(), totals.rawUs, totals.ratio);
+    // Two sorts, by balance and by name, beside stable sorts of the rows' places by the same values.
+    std::vector<shell::Currency> balances;
+    std::vector<QString> names;
+    for (int i = 0; i < held.size(); ++i) {
+      balances.push_back(held.at(i).balance);
+      names.push_back(held.at(i).name);
+    }
+    const Paired sorted = paired(
         [&] {
           held.sortBy(stock::BalanceColumn::Balance);
           held.sortBy(stock::BalanceColumn::Name);
         },
-        rounds);
-    print("two sorts on the rows held", sorted / 2, held.size(), rawRead);
+        [&] {
+          std::vector<int> places(balances.size());
+          std::iota(places.begin(), places.end(), 0);
+          std::stable_sort(places.begin(), places.end(), [&](int a, int b) {
+            return balances[static_cast<size_t>(a)] < balances[static_cast<size_t>(b)];
+          });
+          std::stable_sort(places.begin(), places.end(),
+                           [&](int a, int b) { return names[static_cast<size_t>(a)] < names[static_cast<size_t>(b)]; });
+        },
+        std::max(rounds, 5));
+    print("two sorts on the rows held", sorted.us, held.size(), sorted.rawUs, sorted.ratio);
     // The "Товар" title after another column's sort (the grid's usual case),
     // beside the raw side of an in-memory sort: the rows' goods keys, as
     // many ints, sorted stably by value.
     {
       std::vector<long long> times;
       std::vector<long long> rawTimes;
+      std::vector<double> ratios;
       std::vector<int> keys;
       for (int i = 0; i < held.heldRows(); ++i) keys.push_back(held.at(i).goods);
       for (int round = 0; round < std::max(rounds, 5); ++round) {
@@ -175,16 +198,16 @@ int main(int argc, char** argv) {
               std::stable_sort(copy.begin(), copy.end());
             },
             1));
+        ratios.push_back(ratio(times.back(), rawTimes.back()));
       }
       std::sort(times.begin(), times.end());
-      std::sort(rawTimes.begin(), rawTimes.end());
-      const long long median = times[times.size() / 2];
+      const benchtiming::Spread s = benchtiming::spread(ratios);
       std::printf(
           "  %-48s median %8.3f ms, worst %8.3f ms over %zu rounds; raw (a stable sort of as many int keys) "
-          "%8.3f ms\n",
-          "the \"Товар\" title sort on the rows held", median / 1e3, times.back() / 1e3, times.size(),
-          rawTimes[rawTimes.size() / 2] / 1e3);
-      ok = ok && times.back() < 1'000'000;
+          "%8.3f ms; ratio median %5.2f, worst %5.2f\n",
+          "the \"Товар\" title sort on the rows held", benchtiming::median(times) / 1e3, times.back() / 1e3,
+          times.size(), benchtiming::median(rawTimes) / 1e3, s.median, s.worst);
+      ok = ok && times.back() < 1'000'000 && plainSum != 0;
     }
 
     // 80,000 rows of the list, as a shop exports them.

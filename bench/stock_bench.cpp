@@ -1,8 +1,8 @@
-// Times stock on a date from the kept balances on the shop database at random warehouses and dates, counted in the
-// engine and fetched by the program, each beside the plain grouped read of the ledger rows up to the date and beside
-// counting the warehouse's ledger rows; the ledger insert trigger's cost per insert against
-// the trigger before the kept balances; and the catalogue reload with and without the goods' names carried into
-// the kept rows; on the same database in the same run.
+// Times stock on a date from the kept balances on the shop database at random warehouses, today and about a year
+// back, counted in the engine beside counting the warehouse's ledger rows and beside the plain grouped read of the
+// ledger rows up to the date, and fetched by the program beside the plain read of the same rows; the ledger insert
+// trigger's cost per insert against the trigger before the kept balances; and the catalogue reload with and without
+// the goods' names carried into the kept rows; on the same database in the same run.
 #include "bench/bench_timing.h"
 #include "bench/shop_data.h"
 #include "catalog/barcode_store.h"
@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -52,32 +53,32 @@ void print(const char* what, long long us, int rows, long long rawUs) {
 
 // The plain read of stock on a date: each goods item's newest ledger row dated up to the date (of one warehouse
 // when `oneWarehouse`, else of each warehouse), found by a grouped read of the ledger rows and read by its key.
-// `columns` are of that row T, and of the catalogue row N when `catalogue` (as the program's side shows them).
-QString plainStock(bool oneWarehouse, const QString& columns, bool catalogue) {
+// `columns` are of that row T.
+QString plainStock(bool oneWarehouse, const QString& columns) {
   return QStringLiteral(
              "select %1 from (select max(FID) as FID from TOSTATOK where %2 FDATE <= ? group by %3) L "
-             "join TOSTATOK T on T.FID = L.FID%4")
+             "join TOSTATOK T on T.FID = L.FID")
       .arg(columns, oneWarehouse ? QStringLiteral("FSCLAD = ? and") : QString(),
-           oneWarehouse ? QStringLiteral("FTOVAR") : QStringLiteral("FSCLAD, FTOVAR"),
-           catalogue ? QStringLiteral(" left join TNOMENKL N on N.FID = T.FTOVAR") : QString());
+           oneWarehouse ? QStringLiteral("FTOVAR") : QStringLiteral("FSCLAD, FTOVAR"));
 }
 
-// Every column the procedures give.
+// The columns the procedures give of the ledger row, as they give them. Their goods' catalogue columns come with
+// their kept rows, read by no join; the ledger row has none, and the plain read joins no catalogue for them.
 const char* const kPlainColumns =
     "T.FID, T.FNUMDOC, T.FDATE, T.FTIME, T.FTOVAR, T.FKOL, T.FUP, T.FCENAZ, T.FCENAR, T.FITOGO * T.FCENAZ, "
-    "T.FITOGO * T.FCENAR, T.FNS, T.FSCLAD, T.FPFIRM, T.FKODOB, T.FITOGO, N.FDESCR, N.FGROUP, N.FSHKOD2, N.FKOD";
+    "T.FITOGO * T.FCENAR, T.FNS, T.FSCLAD, T.FPFIRM, T.FKODOB, T.FITOGO";
 
-// One target: a warehouse (0: the procedure of every warehouse) and a date.
+// One target: a warehouse (0: the procedure of every warehouse) and a date, today or about a year back.
 struct Target {
   int warehouse = 0;
   QDate date;
 };
 
-// Each target's ratios: counted in the engine beside the plain grouped read and beside counting the ledger rows,
-// fetched through Qt beside the plain read with the catalogue's columns.
+// The targets' ratios: counted and summed in the engine beside counting the ledger rows (the goal's baseline) and
+// beside the plain grouped read, fetched through Qt beside the plain read of the same rows.
 struct Ratios {
-  std::vector<double> grouped;
   std::vector<double> counted;
+  std::vector<double> grouped;
   std::vector<double> fetched;
   long long worstUs = 0;
 };
@@ -85,62 +86,64 @@ struct Ratios {
 void printSpread(const char* what, const std::vector<double>& ratios) {
   if (ratios.empty()) return;
   const benchtiming::Spread s = benchtiming::spread(ratios);
-  std::printf("    %-58s median %5.2f, worst %5.2f over %zu targets\n", what, s.median, s.worst, ratios.size());
+  std::printf("    %-62s median %5.2f, worst %5.2f over %zu targets\n", what, s.median, s.worst, ratios.size());
 }
 
 // The procedure on each target both ways: counted and summed in the engine (what the procedure itself costs) and,
-// for the first `fetchedTargets`, fetched through Qt; each beside the plain reads of the same rows. Returns false
-// when a target's rows differ from the plain read's.
-bool timeTargets(shell::Db& db, const std::vector<Target>& targets, int fetchedTargets, Ratios& out) {
+// when `fetch`, fetched through Qt; each beside its raw side, the two timed in turns. Returns false when a target's
+// rows differ in number from the plain read's.
+bool timeTargets(shell::Db& db, const std::vector<Target>& targets, const QDate& today, bool fetch, Ratios& now,
+                 Ratios& yearBack) {
   bool same = true;
-  int index = 0;
   for (const Target& t : targets) {
+    Ratios& out = t.date == today ? now : yearBack;
     const bool one = t.warehouse > 0;
     const QString call = one ? QStringLiteral("SP_GETOSTATOK_A('1', ?, ?)") : QStringLiteral("SP_GETOSTATOK_O(?)");
     const QVariantList values = one ? QVariantList{t.warehouse, t.date} : QVariantList{t.date};
-    const QVariantList goalValues = one ? QVariantList{t.warehouse} : QVariantList{};
+    const QVariantList countValues = one ? QVariantList{t.warehouse} : QVariantList{};
+    const QString count = one ? QStringLiteral("select count(*) from TOSTATOK where FSCLAD = ?")
+                              : QStringLiteral("select count(*) from TOSTATOK");
     int rows = 0;
     int plainRows = 0;
     const int rounds = benchtiming::rounds(3, 1);
-    const long long engine = medianMicros(
+    const auto engine = [&] {
+      QSqlQuery q = db.exec(QStringLiteral("select count(*), sum(FSUMRS) from ") + call, values);
+      shell::Db::next(q);
+      rows = q.value(0).toInt();
+    };
+    const benchtiming::Paired counted = benchtiming::paired(
+        engine,
         [&] {
-          QSqlQuery q = db.exec(QStringLiteral("select count(*), sum(FSUMRS) from ") + call, values);
+          QSqlQuery q = db.exec(count, countValues);
           shell::Db::next(q);
-          rows = q.value(0).toInt();
         },
         rounds);
-    const long long grouped = medianMicros(
+    const benchtiming::Paired grouped = benchtiming::paired(
+        engine,
         [&] {
-          QSqlQuery q = db.exec(plainStock(one, QStringLiteral("count(*), sum(T.FITOGO * T.FCENAR)"), false), values);
+          QSqlQuery q = db.exec(plainStock(one, QStringLiteral("count(*), sum(T.FITOGO * T.FCENAR)")), values);
           shell::Db::next(q);
           plainRows = q.value(0).toInt();
         },
         rounds);
-    const long long counted = medianMicros(
-        [&] {
-          QSqlQuery q = db.exec(one ? QStringLiteral("select count(*) from TOSTATOK where FSCLAD = ?")
-                                    : QStringLiteral("select count(*) from TOSTATOK"),
-                                goalValues);
-          shell::Db::next(q);
-        },
-        rounds);
-    std::printf("  %s on %s: %d rows (plain read %d)\n",
+    std::printf("  %s, %s %s: %d rows (plain read %d)\n",
                 one ? qPrintable(QStringLiteral("warehouse %1").arg(t.warehouse)) : "every warehouse",
-                qPrintable(t.date.toString(Qt::ISODate)), rows, plainRows);
-    print("    in the engine, beside the plain grouped read", engine, rows, grouped);
-    print("    in the engine, beside counting the ledger rows", engine, rows, counted);
-    out.grouped.push_back(ratio(engine, grouped));
-    out.counted.push_back(ratio(engine, counted));
-    out.worstUs = std::max(out.worstUs, engine);
+                t.date == today ? "today" : "a year back", qPrintable(t.date.toString(Qt::ISODate)), rows, plainRows);
+    print(one ? "    in the engine, beside counting the warehouse's ledger rows"
+              : "    in the engine, beside counting the ledger rows",
+          counted.us, rows, counted.rawUs);
+    print("    in the engine, beside the plain grouped read", grouped.us, rows, grouped.rawUs);
+    out.counted.push_back(counted.ratio);
+    out.grouped.push_back(grouped.ratio);
+    out.worstUs = std::max({out.worstUs, counted.worstUs, grouped.worstUs});
     same = same && rows == plainRows;
-    if (index++ < fetchedTargets) {
+    if (fetch) {
       int fetched = 0;
-      const long long program =
-          medianMicros([&] { fetched = fetchAll(db, QStringLiteral("select * from ") + call, values); }, rounds);
-      const long long raw =
-          medianMicros([&] { fetchAll(db, plainStock(one, QLatin1String(kPlainColumns), true), values); }, rounds);
-      print("    fetched, beside the plain read with the catalogue's columns", program, fetched, raw);
-      out.fetched.push_back(ratio(program, raw));
+      const benchtiming::Paired read =
+          benchtiming::paired([&] { fetched = fetchAll(db, QStringLiteral("select * from ") + call, values); },
+                              [&] { fetchAll(db, plainStock(one, QLatin1String(kPlainColumns)), values); }, rounds);
+      print("    fetched, beside the plain read of the same rows", read.us, fetched, read.rawUs);
+      out.fetched.push_back(read.ratio);
     }
   }
   return same;
@@ -270,38 +273,49 @@ int main(int argc, char** argv) {
     }
     std::printf("stock on a date, %d goods, %d ledger rows, page cache %s\n", benchdata::kGoods, benchdata::kLedgerRows,
                 qPrintable(db.scalar(QStringLiteral("select MON$PAGE_BUFFERS from MON$DATABASE")).toString()));
-    // Random targets over the ledger's two years: warehouses and dates for one warehouse's procedure, dates for
-    // every warehouse's.
+    // Random warehouses, each today and about a year back (the ledger holds two years); every warehouse's
+    // procedure on both dates.
     const quint32 seed = benchtiming::targetSeed();
     QRandomGenerator random(seed);
     const QDate today = QDate::currentDate();
-    const auto date = [&] { return today.addDays(-random.bounded(benchdata::kLedgerDays)); };
+    const auto yearBack = [&] { return today.addYears(-1).addDays(random.bounded(-15, 16)); };
     std::vector<Target> one;
-    for (int i = 0; i < benchtiming::rounds(8, 3); ++i)
-      one.push_back({random.bounded(1, benchdata::kWarehouses + 1), date()});
+    for (int i = 0; i < benchtiming::rounds(8, 3); ++i) {
+      const int warehouse = random.bounded(1, benchdata::kWarehouses + 1);
+      one.push_back({warehouse, today});
+      one.push_back({warehouse, yearBack()});
+    }
     std::vector<Target> every;
-    for (int i = 0; i < benchtiming::rounds(4, 1); ++i) every.push_back({0, date()});
+    for (int i = 0; i < benchtiming::rounds(2, 1); ++i) {
+      every.push_back({0, today});
+      every.push_back({0, yearBack()});
+    }
     std::printf(
-        "raw side: the newest ledger row of each goods item dated up to the date, by max(FID) grouped by goods (and "
-        "warehouse) over the ledger's rows up to the date, read by its key (with the catalogue's columns only where "
-        "the rows are fetched); and the count of the warehouse's (every) ledger rows; targets seed %u\n",
+        "raw side: counting the warehouse's ledger rows (select count(*) from TOSTATOK where FSCLAD = ?; for every "
+        "warehouse, all ledger rows), the goal's baseline; and the plain read of the same rows, each goods item's "
+        "newest ledger row dated up to the date by max(FID) grouped by goods over the warehouse's rows up to the "
+        "date, read by its key, counted in the engine or fetched with the procedure's ledger columns and no catalogue "
+        "join (the procedure reads none); random warehouses today and about a year back, seed %u\n",
         seed);
     // One untimed read of every ledger and kept row first: the copy's pages come from the disk once, before the
     // first target, whichever side it times first.
     db.scalar(QStringLiteral("select count(*) from TOSTATOK"));
     db.scalar(QStringLiteral("select count(*) from TOSTATOK_LAST"));
-    Ratios a;
-    Ratios o;
-    bool same = timeTargets(db, one, benchtiming::rounds(8, 1), a);
-    same = timeTargets(db, every, benchtiming::rounds(4, 0), o) && same;
-    std::printf("  SP_GETOSTATOK_A, one warehouse:\n");
-    printSpread("in the engine / plain grouped read", a.grouped);
-    printSpread("in the engine / counting the warehouse's ledger rows", a.counted);
-    printSpread("fetched / plain read with the catalogue's columns", a.fetched);
-    std::printf("  SP_GETOSTATOK_O, every warehouse:\n");
-    printSpread("in the engine / plain grouped read", o.grouped);
-    printSpread("in the engine / counting the ledger rows", o.counted);
-    printSpread("fetched / plain read with the catalogue's columns", o.fetched);
+    Ratios aToday;
+    Ratios aYear;
+    Ratios oToday;
+    Ratios oYear;
+    bool same = timeTargets(db, one, today, true, aToday, aYear);
+    same = timeTargets(db, every, today, benchtiming::fullRun(), oToday, oYear) && same;
+    for (const auto& [title, ratios] : {std::pair{"SP_GETOSTATOK_A, one warehouse, today:", &aToday},
+                                        std::pair{"SP_GETOSTATOK_A, one warehouse, a year back:", &aYear},
+                                        std::pair{"SP_GETOSTATOK_O, every warehouse, today:", &oToday},
+                                        std::pair{"SP_GETOSTATOK_O, every warehouse, a year back:", &oYear}}) {
+      std::printf("  %s\n", title);
+      printSpread("in the engine / counting the ledger rows (the goal's baseline)", ratios->counted);
+      printSpread("in the engine / plain grouped read", ratios->grouped);
+      printSpread("fetched / plain read of the same rows", ratios->fetched);
+    }
     if (!same) std::printf("  FAILED: a procedure's rows differ in number from the plain read's\n");
 
     QSqlQuery ddl(db.connection());
@@ -315,7 +329,8 @@ int main(int argc, char** argv) {
     // Ceilings at more than ten times the measured times (about 1.1 s for one
     // warehouse, 3 s for all at the worst): a failure means something broke,
     // not a slow machine.
-    const bool ok = same && a.worstUs < 15000000 && o.worstUs < 60000000;
+    const bool ok = same && std::max(aToday.worstUs, aYear.worstUs) < 15000000 &&
+                    std::max(oToday.worstUs, oYear.worstUs) < 60000000;
     return ok ? 0 : 1;
   } catch (const shell::DbError& error) {
     std::fprintf(stderr, "stock_bench: %s\n", qPrintable(error.text()));

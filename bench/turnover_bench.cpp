@@ -110,31 +110,18 @@ int main(int argc, char** argv) {
               receipts, days, generation.elapsed());
 
   std::vector<Line> lines;
-  // The period totals' raw reads: every journal row of the period, and every sale line's discount.
-  const long long rawJournals = benchtiming::medianMicros(
-      [&] {
-        rows(db.exec(QStringLiteral("select FDATE, FREG2, FSUMZ from TJPRICHOD where FDATE between ? and ?"),
-                     {period.from, period.to}));
-        rows(db.exec(QStringLiteral("select FDATE, FREG2, FSUMR from TJRASCHOD where FDATE between ? and ?"),
-                     {period.from, period.to}));
-      },
-      3);
-  const long long rawDiscounts = benchtiming::medianMicros(
-      [&] {
-        rows(db.exec(QStringLiteral("select b.FDATE, a.FSKIDKAD from TJRASCHOD b join TDDRASCHOD a on a.FNUMDOC = "
-                                    "b.FNUMDOC where b.FDATE between ? and ?"),
-                     {period.from, period.to}));
-      },
-      3);
   // The grid at random targets (a warehouse, a group of goods) for each of its eight kinds, beside the plain
   // grouped reads of the sums it shows.
   const quint32 seed = benchtiming::targetSeed();
   QRandomGenerator random(seed);
   std::printf(
-      "grid's raw side: the sums it shows by plain grouped reads (each journal's sums by column and kind, the sale "
-      "lines' discounts by column; with a group, the group's goods joined to their lines and journals by the goods' "
-      "indexes); random "
-      "warehouses and groups, seed %u\n",
+      "raw side: for the grid, the same grouped rows it shows by plain grouped reads (each journal's posted sums "
+      "grouped by column and kind, the sale lines' discounts by column; with a group, the group's goods joined to "
+      "their lines and journals, walked from the goods by their indexes as a careful plan would); for the period "
+      "totals, the same sums grouped by kind; for the register's sorts, the first 200 lines by one statement walking "
+      "the column's index (a line's column: the lines' (column, FID) index, each line's document by number; a "
+      "document's: the journal's (column, FID) index, each document's lines by number); random warehouses and "
+      "groups, seed %u\n",
       seed);
   const auto randomGroup = [&] {
     return db
@@ -149,7 +136,7 @@ int main(int argc, char** argv) {
         std::pair<long long, long long> worst{0, 0};
         std::vector<long long> times;
         std::vector<long long> rawTimes;
-        for (int target = 0; target < benchtiming::rounds(5, 2); ++target) {
+        for (int target = 0; target < benchtiming::rounds(5, 3); ++target) {
           turnover::GridFilter filter;
           filter.byWarehouse = byWarehouse;
           filter.warehouse = random.bounded(1, benchdata::kWarehouses + 1);
@@ -157,12 +144,14 @@ int main(int argc, char** argv) {
           filter.group = randomGroup();
           filter.unit = unit;
           const int timesEach = benchtiming::rounds(3, 1);
-          const long long us = benchtiming::medianMicros(
-              [&] { statements = turnover::turnoverGrid(db, period, filter).statements; }, timesEach);
-          const long long rawUs = benchtiming::medianMicros([&] { plainGrid(db, period, filter); }, timesEach);
+          const benchtiming::Paired timed =
+              benchtiming::paired([&] { statements = turnover::turnoverGrid(db, period, filter).statements; },
+                                  [&] { plainGrid(db, period, filter); }, timesEach);
+          const long long us = timed.us;
+          const long long rawUs = timed.rawUs;
           times.push_back(us);
           rawTimes.push_back(rawUs);
-          ratios.push_back(benchtiming::ratio(us, rawUs));
+          ratios.push_back(timed.ratio);
           if (ratios.back() >= benchtiming::ratio(worst.first, worst.second)) worst = {us, rawUs};
         }
         turnover::GridFilter named;
@@ -179,12 +168,47 @@ int main(int argc, char** argv) {
       }
   std::printf("grid statements per run: %d (any number of days)\n", statements);
 
-  turnover::TotalsRequest totals;
-  totals.period = period;
-  totals.warehouse = 1;
-  lines.push_back({QStringLiteral("period totals"),
-                   benchtiming::medianMicros([&] { turnover::periodTotals(db, totals); }, 3),
-                   QStringLiteral("journals+lines"), rawJournals + rawDiscounts, kGridRatio});
+  // The period totals at random warehouses, each beside the plain grouped sums of the same rows: each journal's
+  // posted, undeleted documents summed by kind, and their sale lines' discounts.
+  {
+    std::vector<double> ratios;
+    std::vector<long long> times;
+    std::vector<long long> rawTimes;
+    std::pair<long long, long long> worst{0, 0};
+    for (int target = 0; target < benchtiming::rounds(5, 3); ++target) {
+      turnover::TotalsRequest totals;
+      totals.period = period;
+      totals.warehouse = random.bounded(1, benchdata::kWarehouses + 1);
+      const QVariantList values{period.from, period.to, totals.warehouse};
+      const benchtiming::Paired timed = benchtiming::paired(
+          [&] { turnover::periodTotals(db, totals); },
+          [&] {
+            rows(db.exec(QStringLiteral("select FREG2, sum(FSUMZ), sum(FSUMR) from TJPRICHOD where FDATE between ? "
+                                        "and ? and FUD <> 1 and FREG1 = 1 and FREG2 in (0, 1, 3, 4) and FSKLAD = ? "
+                                        "group by FREG2"),
+                         values));
+            rows(db.exec(QStringLiteral("select FREG2, sum(FSUMZ), sum(FSUMR) from TJRASCHOD where FDATE between ? "
+                                        "and ? and FUD <> 1 and FREG1 = 1 and FREG2 in (0, 1) and FSKLAD = ? group by "
+                                        "FREG2"),
+                         values));
+            rows(db.exec(QStringLiteral("select b.FREG2, sum(a.FSKIDKAD) from TJRASCHOD b join TDDRASCHOD a on "
+                                        "a.FNUMDOC = b.FNUMDOC where b.FDATE between ? and ? and b.FUD <> 1 and "
+                                        "b.FREG1 = 1 and b.FREG2 in (0, 1) and b.FSKLAD = ? group by b.FREG2"),
+                         values));
+          },
+          3);
+      times.push_back(timed.us);
+      rawTimes.push_back(timed.rawUs);
+      ratios.push_back(timed.ratio);
+      if (timed.ratio >= benchtiming::ratio(worst.first, worst.second)) worst = {timed.us, timed.rawUs};
+    }
+    const benchtiming::Spread spread = benchtiming::spread(ratios);
+    std::printf("%-48s median %9lld us, raw %9lld us | ratio median %5.2f worst %5.2f over %zu targets\n",
+                "period totals", benchtiming::median(times), benchtiming::median(rawTimes), spread.median, spread.worst,
+                ratios.size());
+    lines.push_back({QStringLiteral("period totals, worst target"), worst.first,
+                     QStringLiteral("the same sums grouped by kind"), worst.second, kGridRatio});
+  }
 
   turnover::BalanceRequest balance;
   balance.period = period;
@@ -228,11 +252,6 @@ int main(int argc, char** argv) {
   // warehouses: the title click's first page beside the raw read that an
   // index walk of the same page is (the column's (column, FID) index with
   // each line's document, or each document's lines, found by number).
-  std::printf(
-      "register sorts' raw side: the first 200 lines by one statement walking the column's index (a line's column: "
-      "the lines' (column, FID) index, each line's document by number; a document's: the journal's (column, FID) "
-      "index, each document's lines by number); random warehouses, seed %u\n",
-      seed);
   for (const turnover::RegisterColumn& column : turnover::goodsColumns()) {
     const bool ofDocument = column.expression.startsWith(QStringLiteral("b."));
     const QString suffix = column.expression.mid(3);

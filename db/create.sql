@@ -195,19 +195,32 @@ CREATE TABLE TOSTATOK_LAST (
   CONSTRAINT PK_TOSTATOK_LAST PRIMARY KEY (FSCLAD, FTOVAR)
 );
 
--- Month closings: for each warehouse, goods item and month FMONTH (its first
--- day) in which the pair has a row dated, other than the pair's latest such
--- month, the row with the highest FID among the pair's rows dated on or
--- before the month's last day. The latest month's closing is the pair's
--- TOSTATOK_LAST row, so a posting in the current month writes no row here;
--- the first posting of a new month adds the closing of the month left.
-CREATE TABLE TOSTATOK_MONTH (
+-- Month closings: for each warehouse, goods item and month from the pair's
+-- first month with a dated row up to the month before its latest one
+-- (TOSTATOK_LAST.FMONTH), the row with the highest FID among the pair's rows
+-- dated on or before the month's last day: stock at a month's end is a plain
+-- read of one month's closings. One row a pair and year, F1..F12 its months;
+-- a month outside that span is NULL, and a year without a closing has no row.
+-- The latest month's closing is the pair's TOSTATOK_LAST row, so a posting in
+-- the current month writes nothing here; the first posting of a new month
+-- closes the months since the pair's latest one.
+CREATE TABLE TOSTATOK_CLOSE (
   FSCLAD  INTEGER NOT NULL,
+  FYEAR   SMALLINT NOT NULL,
   FTOVAR  INTEGER NOT NULL,
-  FMONTH  DATE NOT NULL,
-  FID     INTEGER NOT NULL,
-  -- Descending: "the last month up to M" is the first key from M down.
-  CONSTRAINT PK_TOSTATOK_MONTH PRIMARY KEY (FSCLAD, FTOVAR, FMONTH) USING DESCENDING INDEX PK_TOSTATOK_MONTH
+  F1      INTEGER,
+  F2      INTEGER,
+  F3      INTEGER,
+  F4      INTEGER,
+  F5      INTEGER,
+  F6      INTEGER,
+  F7      INTEGER,
+  F8      INTEGER,
+  F9      INTEGER,
+  F10     INTEGER,
+  F11     INTEGER,
+  F12     INTEGER,
+  CONSTRAINT PK_TOSTATOK_CLOSE PRIMARY KEY (FSCLAD, FYEAR, FTOVAR)
 );
 
 /* ===================================================================
@@ -862,6 +875,8 @@ CREATE INDEX IDX_TOSTATOK_NUMDOC_CODEDOC ON TOSTATOK (FNUMDOC, FCODEDOC);
 -- same-barcode chooser lists them, and a catalogue change reaches the goods'
 -- kept rows through it (TNOMENKL_KEPT).
 CREATE INDEX IDX_TOSTATOK_LAST_TOVAR ON TOSTATOK_LAST (FTOVAR);
+-- A pair's closings of every year, for the maintenance that works a pair out again.
+CREATE INDEX IDX_TOSTATOK_CLOSE_PAIR ON TOSTATOK_CLOSE (FTOVAR, FSCLAD);
 
 -- Documents and journals.
 CREATE INDEX IDX_TDPRICHOD_NUMDOC ON TDPRICHOD (FNUMDOC);
@@ -1022,6 +1037,65 @@ BEGIN
 END^
 
 /*
+ * Kept balances: the closings of the pair's months FROMM to TOM (first days)
+ * set to ID, or with RAISE = 1 raised to ID where lower or missing. A year's
+ * row is added when a closing comes to it and goes when its last one is
+ * cleared (ID NULL), so that the rows are those a rebuild writes.
+ */
+CREATE PROCEDURE SP_KEPT_SET (
+  SKLAD  INTEGER,
+  TOVAR  INTEGER,
+  FROMM  DATE,
+  TOM    DATE,
+  ID     INTEGER,
+  RAISE  SMALLINT
+)
+AS
+  DECLARE VARIABLE Y INTEGER;
+  DECLARE VARIABLE A INTEGER;
+  DECLARE VARIABLE B INTEGER;
+BEGIN
+  IF (FROMM IS NULL OR TOM IS NULL OR FROMM > TOM OR (RAISE = 1 AND ID IS NULL)) THEN
+    EXIT;
+  Y = EXTRACT(YEAR FROM FROMM);
+  WHILE (Y <= EXTRACT(YEAR FROM TOM)) DO
+  BEGIN
+    A = IIF(Y = EXTRACT(YEAR FROM FROMM), EXTRACT(MONTH FROM FROMM), 1);
+    B = IIF(Y = EXTRACT(YEAR FROM TOM), EXTRACT(MONTH FROM TOM), 12);
+    UPDATE TOSTATOK_CLOSE
+       SET F1 = IIF(1 BETWEEN :A AND :B, IIF(:RAISE = 1, MAXVALUE(COALESCE(F1, :ID), :ID), :ID), F1),
+           F2 = IIF(2 BETWEEN :A AND :B, IIF(:RAISE = 1, MAXVALUE(COALESCE(F2, :ID), :ID), :ID), F2),
+           F3 = IIF(3 BETWEEN :A AND :B, IIF(:RAISE = 1, MAXVALUE(COALESCE(F3, :ID), :ID), :ID), F3),
+           F4 = IIF(4 BETWEEN :A AND :B, IIF(:RAISE = 1, MAXVALUE(COALESCE(F4, :ID), :ID), :ID), F4),
+           F5 = IIF(5 BETWEEN :A AND :B, IIF(:RAISE = 1, MAXVALUE(COALESCE(F5, :ID), :ID), :ID), F5),
+           F6 = IIF(6 BETWEEN :A AND :B, IIF(:RAISE = 1, MAXVALUE(COALESCE(F6, :ID), :ID), :ID), F6),
+           F7 = IIF(7 BETWEEN :A AND :B, IIF(:RAISE = 1, MAXVALUE(COALESCE(F7, :ID), :ID), :ID), F7),
+           F8 = IIF(8 BETWEEN :A AND :B, IIF(:RAISE = 1, MAXVALUE(COALESCE(F8, :ID), :ID), :ID), F8),
+           F9 = IIF(9 BETWEEN :A AND :B, IIF(:RAISE = 1, MAXVALUE(COALESCE(F9, :ID), :ID), :ID), F9),
+           F10 = IIF(10 BETWEEN :A AND :B, IIF(:RAISE = 1, MAXVALUE(COALESCE(F10, :ID), :ID), :ID), F10),
+           F11 = IIF(11 BETWEEN :A AND :B, IIF(:RAISE = 1, MAXVALUE(COALESCE(F11, :ID), :ID), :ID), F11),
+           F12 = IIF(12 BETWEEN :A AND :B, IIF(:RAISE = 1, MAXVALUE(COALESCE(F12, :ID), :ID), :ID), F12)
+     WHERE FSCLAD = :SKLAD AND FYEAR = :Y AND FTOVAR = :TOVAR;
+    IF (ROW_COUNT = 0) THEN
+    BEGIN
+      IF (ID IS NOT NULL) THEN
+        INSERT INTO TOSTATOK_CLOSE (FSCLAD, FYEAR, FTOVAR, F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12)
+        VALUES (:SKLAD, :Y, :TOVAR,
+            IIF(1 BETWEEN :A AND :B, :ID, NULL), IIF(2 BETWEEN :A AND :B, :ID, NULL), IIF(3 BETWEEN :A AND :B, :ID, NULL),
+            IIF(4 BETWEEN :A AND :B, :ID, NULL), IIF(5 BETWEEN :A AND :B, :ID, NULL), IIF(6 BETWEEN :A AND :B, :ID, NULL),
+            IIF(7 BETWEEN :A AND :B, :ID, NULL), IIF(8 BETWEEN :A AND :B, :ID, NULL), IIF(9 BETWEEN :A AND :B, :ID, NULL),
+            IIF(10 BETWEEN :A AND :B, :ID, NULL), IIF(11 BETWEEN :A AND :B, :ID, NULL), IIF(12 BETWEEN :A AND :B, :ID, NULL));
+    END
+    ELSE IF (ID IS NULL) THEN
+      DELETE FROM TOSTATOK_CLOSE
+       WHERE FSCLAD = :SKLAD AND FYEAR = :Y AND FTOVAR = :TOVAR
+         AND F1 IS NULL AND F2 IS NULL AND F3 IS NULL AND F4 IS NULL AND F5 IS NULL AND F6 IS NULL
+         AND F7 IS NULL AND F8 IS NULL AND F9 IS NULL AND F10 IS NULL AND F11 IS NULL AND F12 IS NULL;
+    Y = Y + 1;
+  END
+END^
+
+/*
  * Kept balances: the pair's kept rows worked out again from all its ledger
  * rows (as stock::rebuildKeptBalances does for every pair). For maintenance
  * that moves rows between pairs, dates or keys.
@@ -1036,7 +1110,7 @@ AS
   DECLARE VARIABLE PM DATE;
   DECLARE VARIABLE RUNMAX INTEGER;
 BEGIN
-  DELETE FROM TOSTATOK_MONTH WHERE FSCLAD = :SKLAD AND FTOVAR = :TOVAR;
+  DELETE FROM TOSTATOK_CLOSE WHERE FTOVAR = :TOVAR AND FSCLAD = :SKLAD;
   EXECUTE PROCEDURE SP_KEPT_LAST(:SKLAD, :TOVAR);
   PM = NULL;
   FOR SELECT DATEADD(1 - EXTRACT(DAY FROM O.FDATE) DAY TO O.FDATE), MAX(O.FID)
@@ -1047,12 +1121,13 @@ BEGIN
         INTO :M, :ID
   DO
   BEGIN
-    -- A month followed by another is no longer the latest: it gets its closing.
+    -- The months from one with rows up to the next one's eve close on the
+    -- highest key dated so far.
     IF (PM IS NULL) THEN
       RUNMAX = ID;
     ELSE
     BEGIN
-      INSERT INTO TOSTATOK_MONTH (FSCLAD, FTOVAR, FMONTH, FID) VALUES (:SKLAD, :TOVAR, :PM, :RUNMAX);
+      EXECUTE PROCEDURE SP_KEPT_SET(:SKLAD, :TOVAR, :PM, DATEADD(-1 MONTH TO :M), :RUNMAX, 0);
       RUNMAX = MAXVALUE(RUNMAX, ID);
     END
     PM = M;
@@ -1077,7 +1152,6 @@ CREATE PROCEDURE SP_KEPT_ADD (
 )
 AS
   DECLARE VARIABLE M DATE;
-  DECLARE VARIABLE PREVID INTEGER;
 BEGIN
   IF (DT IS NULL OR OLDMONTH IS NULL) THEN
     EXIT;
@@ -1086,44 +1160,29 @@ BEGIN
     EXIT;
   IF (M > OLDMONTH) THEN
   BEGIN
-    -- A new month: the month left gets its closing, the newest dated row so
-    -- far (every dated row lies in it or before it).
+    -- A new month: the month left and any without rows after it close on the
+    -- newest dated row so far (every dated row lies in them or before them).
     IF (CLOSING IS NULL) THEN
       SELECT FIRST 1 O.FID
         FROM TOSTATOK O
        WHERE O.FTOVAR = :TOVAR AND O.FSCLAD = :SKLAD AND O.FDATE + 0 IS NOT NULL
        ORDER BY O.FTOVAR DESC, O.FSCLAD DESC, O.FID DESC
         INTO :CLOSING;
-    INSERT INTO TOSTATOK_MONTH (FSCLAD, FTOVAR, FMONTH, FID) VALUES (:SKLAD, :TOVAR, :OLDMONTH, :CLOSING);
+    EXECUTE PROCEDURE SP_KEPT_SET(:SKLAD, :TOVAR, :OLDMONTH, DATEADD(-1 MONTH TO :M), :CLOSING, 0);
     EXIT;
   END
   -- Dated back into an earlier month: it closes every month from its own up
-  -- to the latest one where its key is higher.
-  UPDATE TOSTATOK_MONTH SET FID = :ID
-   WHERE FSCLAD = :SKLAD AND FTOVAR = :TOVAR AND FMONTH > :M AND FID < :ID;
-  UPDATE TOSTATOK_MONTH SET FID = MAXVALUE(FID, :ID)
-   WHERE FSCLAD = :SKLAD AND FTOVAR = :TOVAR AND FMONTH = :M;
-  IF (ROW_COUNT = 0) THEN
-  BEGIN
-    -- The month's first row: its closing also holds the month before's.
-    PREVID = NULL;
-    SELECT FIRST 1 E.FID
-      FROM TOSTATOK_MONTH E
-     WHERE E.FSCLAD = :SKLAD AND E.FTOVAR = :TOVAR AND E.FMONTH < :M
-     ORDER BY E.FSCLAD DESC, E.FTOVAR DESC, E.FMONTH DESC
-      INTO :PREVID;
-    INSERT INTO TOSTATOK_MONTH (FSCLAD, FTOVAR, FMONTH, FID)
-    VALUES (:SKLAD, :TOVAR, :M, MAXVALUE(:ID, COALESCE(:PREVID, :ID)));
-  END
+  -- to the latest one where its key is higher, or that had no closing yet.
+  EXECUTE PROCEDURE SP_KEPT_SET(:SKLAD, :TOVAR, :M, DATEADD(-1 MONTH TO :OLDMONTH), :ID, 1);
 END^
 
 /*
  * Kept balances: the ledger row ID of the pair, dated DT, has been deleted.
- * Every kept row that pointed at it is worked out again from the pair's
- * ledger rows below it, through IDX_TOSTATOK_TOVAR_SKLAD_ID; a month left
- * without a row of the pair loses its closing, or when it was the latest
- * month, the month before it becomes the latest; a pair left without rows
- * loses its kept rows. Takes the pair's lock first (see TOSTATOK_BI).
+ * Every closing that was that row is worked out again from the pair's ledger
+ * rows below it, through IDX_TOSTATOK_TOVAR_SKLAD_ID; when the latest month
+ * is left without a row of the pair, the latest month before it with rows
+ * becomes the latest and loses its closings; a pair left without rows loses
+ * its kept rows. Takes the pair's lock first (see TOSTATOK_BI).
  */
 CREATE PROCEDURE SP_KEPT_REMOVE (
   SKLAD  INTEGER,
@@ -1133,10 +1192,12 @@ CREATE PROCEDURE SP_KEPT_REMOVE (
 )
 AS
   DECLARE VARIABLE M DATE;
-  DECLARE VARIABLE EM DATE;
+  DECLARE VARIABLE X DATE;
   DECLARE VARIABLE CURID INTEGER;
   DECLARE VARIABLE LASTMONTH DATE;
+  DECLARE VARIABLE CLOSING INTEGER;
   DECLARE VARIABLE NEWID INTEGER;
+  DECLARE VARIABLE LASTDATE DATE;
 BEGIN
   CURID = NULL;
   UPDATE TOSTATOK_LAST SET FID = FID
@@ -1148,58 +1209,57 @@ BEGIN
   IF (DT IS NULL OR CURID IS NULL) THEN
     EXIT;
   M = DATEADD(1 - EXTRACT(DAY FROM DT) DAY TO DT);
-  -- ID was the highest key dated up to such a month's end, so the new one is
-  -- below it.
-  FOR SELECT E.FMONTH
-        FROM TOSTATOK_MONTH E
-       WHERE E.FSCLAD = :SKLAD AND E.FTOVAR = :TOVAR AND E.FMONTH >= :M AND E.FID = :ID
-        INTO :EM
-  DO
+  -- ID was the highest key dated up to the end of its month and of each month
+  -- after it whose closing it is; closings only rise from month to month, so
+  -- those months come first, and the first other closing ends them.
+  X = M;
+  WHILE (X < LASTMONTH) DO
   BEGIN
+    CLOSING = NULL;
+    SELECT DECODE(EXTRACT(MONTH FROM :X),
+                1, E.F1, 2, E.F2, 3, E.F3, 4, E.F4, 5, E.F5, 6, E.F6,
+                7, E.F7, 8, E.F8, 9, E.F9, 10, E.F10, 11, E.F11, 12, E.F12)
+      FROM TOSTATOK_CLOSE E
+     WHERE E.FSCLAD = :SKLAD AND E.FYEAR = EXTRACT(YEAR FROM :X) AND E.FTOVAR = :TOVAR
+      INTO :CLOSING;
+    IF (CLOSING IS DISTINCT FROM ID) THEN
+      LEAVE;
     NEWID = NULL;
     SELECT FIRST 1 O.FID
       FROM TOSTATOK O
      WHERE O.FTOVAR = :TOVAR AND O.FSCLAD = :SKLAD AND O.FID < :ID
-       AND O.FDATE + 0 < DATEADD(1 MONTH TO :EM)
+       AND O.FDATE + 0 < DATEADD(1 MONTH TO :X)
      ORDER BY O.FTOVAR DESC, O.FSCLAD DESC, O.FID DESC
       INTO :NEWID;
-    IF (NEWID IS NULL) THEN
-      DELETE FROM TOSTATOK_MONTH WHERE FSCLAD = :SKLAD AND FTOVAR = :TOVAR AND FMONTH = :EM;
-    ELSE
-      UPDATE TOSTATOK_MONTH SET FID = :NEWID WHERE FSCLAD = :SKLAD AND FTOVAR = :TOVAR AND FMONTH = :EM;
+    EXECUTE PROCEDURE SP_KEPT_SET(:SKLAD, :TOVAR, :X, :X, :NEWID, 0);
+    X = DATEADD(1 MONTH TO X);
   END
   -- "+ 0": the pair's rows through its index, not a warehouse's month by date.
-  IF (NOT EXISTS (SELECT 1
-                    FROM TOSTATOK O
-                   WHERE O.FTOVAR = :TOVAR AND O.FSCLAD = :SKLAD
-                     AND O.FDATE + 0 >= :M AND O.FDATE + 0 < DATEADD(1 MONTH TO :M))) THEN
-  BEGIN
-    IF (M < LASTMONTH) THEN
-      DELETE FROM TOSTATOK_MONTH WHERE FSCLAD = :SKLAD AND FTOVAR = :TOVAR AND FMONTH = :M;
-    ELSE
-    BEGIN
-      -- The latest month is empty: the last month before it with rows is the
-      -- latest now, and its closing is the newest row again.
-      EM = NULL;
-      SELECT FIRST 1 E.FMONTH
-        FROM TOSTATOK_MONTH E
-       WHERE E.FSCLAD = :SKLAD AND E.FTOVAR = :TOVAR AND E.FMONTH < :M
-       ORDER BY E.FSCLAD DESC, E.FTOVAR DESC, E.FMONTH DESC
-        INTO :EM;
-      IF (EM IS NOT NULL) THEN
-        DELETE FROM TOSTATOK_MONTH WHERE FSCLAD = :SKLAD AND FTOVAR = :TOVAR AND FMONTH = :EM;
-      UPDATE TOSTATOK_LAST SET FMONTH = :EM WHERE FSCLAD = :SKLAD AND FTOVAR = :TOVAR;
-    END
-  END
+  IF (M < LASTMONTH OR EXISTS (SELECT 1
+                                 FROM TOSTATOK O
+                                WHERE O.FTOVAR = :TOVAR AND O.FSCLAD = :SKLAD
+                                  AND O.FDATE + 0 >= :M AND O.FDATE + 0 < DATEADD(1 MONTH TO :M))) THEN
+    EXIT;
+  -- The latest month is empty: the latest month before it with rows is the
+  -- latest now, and the newest row closes it and the months after it.
+  LASTDATE = NULL;
+  SELECT MAX(O.FDATE)
+    FROM TOSTATOK O
+   WHERE O.FTOVAR = :TOVAR AND O.FSCLAD = :SKLAD AND O.FDATE + 0 < :M
+    INTO :LASTDATE;
+  X = DATEADD(1 - EXTRACT(DAY FROM LASTDATE) DAY TO LASTDATE);
+  IF (X IS NOT NULL) THEN
+    EXECUTE PROCEDURE SP_KEPT_SET(:SKLAD, :TOVAR, :X, DATEADD(-1 MONTH TO :M), NULL, 0);
+  UPDATE TOSTATOK_LAST SET FMONTH = :X WHERE FSCLAD = :SKLAD AND FTOVAR = :TOVAR;
 END^
 
 /*
  * The key of the pair's row with the highest FID among its rows dated on or
  * before DT; NULL when it has none. The kept newest row when that is dated
- * up to DT; otherwise the closing of the last month up to DT's month (the
- * newest row itself from the pair's latest month on), and when that month is
- * DT's own, a walk down the pair's rows from there to the first one dated up
- * to DT. SP_GETOSTATOK_A and _O hold the same steps inline.
+ * up to DT; otherwise a walk down the pair's rows to the first one dated up
+ * to DT, from the closing of DT's month (from the newest row itself when
+ * that month is the pair's latest or after it). SP_GETOSTATOK_A and _O hold
+ * the same steps inline.
  */
 CREATE PROCEDURE SP_OSTATOK_ID (
   SKLAD  INTEGER,
@@ -1211,7 +1271,6 @@ RETURNS (
 )
 AS
   DECLARE VARIABLE M DATE;
-  DECLARE VARIABLE EM DATE;
   DECLARE VARIABLE FROMID INTEGER;
   DECLARE VARIABLE LASTDATE DATE;
   DECLARE VARIABLE LASTMONTH DATE;
@@ -1232,20 +1291,17 @@ BEGIN
   IF (LASTMONTH IS NULL) THEN
     EXIT;
   M = DATEADD(1 - EXTRACT(DAY FROM DT) DAY TO DT);
-  EM = M;
   IF (M < LASTMONTH) THEN
   BEGIN
-    EM = NULL;
     FROMID = NULL;
-    SELECT FIRST 1 E.FMONTH, E.FID
-      FROM TOSTATOK_MONTH E
-     WHERE E.FSCLAD = :SKLAD AND E.FTOVAR = :TOVAR AND E.FMONTH <= :M
-     ORDER BY E.FSCLAD DESC, E.FTOVAR DESC, E.FMONTH DESC
-      INTO :EM, :FROMID;
+    SELECT DECODE(EXTRACT(MONTH FROM :M),
+                1, E.F1, 2, E.F2, 3, E.F3, 4, E.F4, 5, E.F5, 6, E.F6,
+                7, E.F7, 8, E.F8, 9, E.F9, 10, E.F10, 11, E.F11, 12, E.F12)
+      FROM TOSTATOK_CLOSE E
+     WHERE E.FSCLAD = :SKLAD AND E.FYEAR = EXTRACT(YEAR FROM :M) AND E.FTOVAR = :TOVAR
+      INTO :FROMID;
   END
-  IF (EM < M) THEN
-    FID = FROMID;  -- no row dated in DT's month
-  ELSE IF (FROMID IS NOT NULL) THEN
+  IF (FROMID IS NOT NULL) THEN
     SELECT FIRST 1 O.FID
       FROM TOSTATOK O
      WHERE O.FTOVAR = :TOVAR AND O.FSCLAD = :SKLAD AND O.FID <= :FROMID
@@ -1428,8 +1484,9 @@ END^
  * FITOGO also carries the movements it was posted after.
  * Walks the warehouse's kept newest rows, which carry the goods' catalogue
  * columns (a look-up per row cost about as much as the walk); only a pair
- * whose newest row is dated after DT asks its month closings and, for DT's
- * own month, walks down its ledger rows from the closing.
+ * whose newest row is dated after DT reads the closing of DT's month (its
+ * newest row from its latest month on) and walks down its ledger rows from
+ * there to the first one dated up to DT.
  * FDESCR and FSHKOD2 go out as VARCHAR holding the catalogue's padded text
  * (equal once trimmed, as every reader takes them): a UTF8 CHAR output is
  * measured character by character at every move, about a fifth of the
@@ -1465,13 +1522,16 @@ RETURNS (
 AS
   DECLARE VARIABLE GOODS INTEGER;
   DECLARE VARIABLE M DATE;
-  DECLARE VARIABLE EM DATE;
+  DECLARE VARIABLE MON SMALLINT;
+  DECLARE VARIABLE Y SMALLINT;
   DECLARE VARIABLE FROMID INTEGER;
   DECLARE VARIABLE LASTMONTH DATE;
 BEGIN
   IF (DT IS NULL) THEN
     EXIT;
   M = DATEADD(1 - EXTRACT(DAY FROM DT) DAY TO DT);
+  MON = EXTRACT(MONTH FROM M);
+  Y = EXTRACT(YEAR FROM M);
   FOR SELECT K.FMONTH, K.FID, K.FNUMDOC, K.FDATE, K.FTIME, K.FTOVAR, K.FKOL, K.FUP,
              K.FCENAZ, K.FCENAR,
              COALESCE(K.FITOGO, 0) * COALESCE(K.FCENAZ, 0),
@@ -1494,30 +1554,18 @@ BEGIN
       -- As SP_OSTATOK_ID, inline: a call per row costs more than the row.
       GOODS = FTOVAR;
       FROMID = FID;
-      EM = M;
       IF (M < LASTMONTH) THEN
       BEGIN
-        EM = NULL;
         FROMID = NULL;
-        SELECT FIRST 1 E.FMONTH, E.FID
-          FROM TOSTATOK_MONTH E
-         WHERE E.FSCLAD = :SKLAD AND E.FTOVAR = :GOODS AND E.FMONTH <= :M
-         ORDER BY E.FSCLAD DESC, E.FTOVAR DESC, E.FMONTH DESC
-          INTO :EM, :FROMID;
+        SELECT DECODE(:MON,
+                      1, E.F1, 2, E.F2, 3, E.F3, 4, E.F4, 5, E.F5, 6, E.F6,
+                      7, E.F7, 8, E.F8, 9, E.F9, 10, E.F10, 11, E.F11, 12, E.F12)
+          FROM TOSTATOK_CLOSE E
+         WHERE E.FSCLAD = :SKLAD AND E.FYEAR = :Y AND E.FTOVAR = :GOODS
+          INTO :FROMID;
       END
       FID = NULL;
-      IF (EM < M) THEN
-        SELECT O.FID, O.FNUMDOC, O.FDATE, O.FTIME, O.FTOVAR, O.FKOL, O.FUP,
-               O.FCENAZ, O.FCENAR,
-               COALESCE(O.FITOGO, 0) * COALESCE(O.FCENAZ, 0),
-               COALESCE(O.FITOGO, 0) * COALESCE(O.FCENAR, 0),
-               O.FNS, O.FSCLAD, O.FPFIRM, O.FKODOB, O.FITOGO
-          FROM TOSTATOK O
-         WHERE O.FID = :FROMID
-          INTO :FID, :FNUMDOC, :FDATE, :FTIME, :FTOVAR, :FKOL, :FUP,
-               :FCENAZ, :FCENAR, :FSUMZS, :FSUMRS,
-               :FNS, :FSCLAD, :FPFIRM, :FKODOB, :FITOGO;
-      ELSE IF (FROMID IS NOT NULL) THEN
+      IF (FROMID IS NOT NULL) THEN
         SELECT FIRST 1 O.FID, O.FNUMDOC, O.FDATE, O.FTIME, O.FTOVAR, O.FKOL, O.FUP,
                O.FCENAZ, O.FCENAR,
                COALESCE(O.FITOGO, 0) * COALESCE(O.FCENAZ, 0),
@@ -1570,13 +1618,16 @@ AS
   DECLARE VARIABLE SKLAD INTEGER;
   DECLARE VARIABLE GOODS INTEGER;
   DECLARE VARIABLE M DATE;
-  DECLARE VARIABLE EM DATE;
+  DECLARE VARIABLE MON SMALLINT;
+  DECLARE VARIABLE Y SMALLINT;
   DECLARE VARIABLE FROMID INTEGER;
   DECLARE VARIABLE LASTMONTH DATE;
 BEGIN
   IF (DT IS NULL) THEN
     EXIT;
   M = DATEADD(1 - EXTRACT(DAY FROM DT) DAY TO DT);
+  MON = EXTRACT(MONTH FROM M);
+  Y = EXTRACT(YEAR FROM M);
   FOR SELECT K.FMONTH, K.FID, K.FNUMDOC, K.FDATE, K.FTIME, K.FTOVAR, K.FKOL, K.FUP,
              K.FCENAZ, K.FCENAR,
              COALESCE(K.FITOGO, 0) * COALESCE(K.FCENAZ, 0),
@@ -1599,30 +1650,18 @@ BEGIN
       GOODS = FTOVAR;
       SKLAD = FSCLAD;
       FROMID = FID;
-      EM = M;
       IF (M < LASTMONTH) THEN
       BEGIN
-        EM = NULL;
         FROMID = NULL;
-        SELECT FIRST 1 E.FMONTH, E.FID
-          FROM TOSTATOK_MONTH E
-         WHERE E.FSCLAD = :SKLAD AND E.FTOVAR = :GOODS AND E.FMONTH <= :M
-         ORDER BY E.FSCLAD DESC, E.FTOVAR DESC, E.FMONTH DESC
-          INTO :EM, :FROMID;
+        SELECT DECODE(:MON,
+                      1, E.F1, 2, E.F2, 3, E.F3, 4, E.F4, 5, E.F5, 6, E.F6,
+                      7, E.F7, 8, E.F8, 9, E.F9, 10, E.F10, 11, E.F11, 12, E.F12)
+          FROM TOSTATOK_CLOSE E
+         WHERE E.FSCLAD = :SKLAD AND E.FYEAR = :Y AND E.FTOVAR = :GOODS
+          INTO :FROMID;
       END
       FID = NULL;
-      IF (EM < M) THEN
-        SELECT O.FID, O.FNUMDOC, O.FDATE, O.FTIME, O.FTOVAR, O.FKOL, O.FUP,
-               O.FCENAZ, O.FCENAR,
-               COALESCE(O.FITOGO, 0) * COALESCE(O.FCENAZ, 0),
-               COALESCE(O.FITOGO, 0) * COALESCE(O.FCENAR, 0),
-               O.FNS, O.FSCLAD, O.FPFIRM, O.FKODOB, O.FITOGO
-          FROM TOSTATOK O
-         WHERE O.FID = :FROMID
-          INTO :FID, :FNUMDOC, :FDATE, :FTIME, :FTOVAR, :FKOL, :FUP,
-               :FCENAZ, :FCENAR, :FSUMZS, :FSUMRS,
-               :FNS, :FSCLAD, :FPFIRM, :FKODOB, :FITOGO;
-      ELSE IF (FROMID IS NOT NULL) THEN
+      IF (FROMID IS NOT NULL) THEN
         SELECT FIRST 1 O.FID, O.FNUMDOC, O.FDATE, O.FTIME, O.FTOVAR, O.FKOL, O.FUP,
                O.FCENAZ, O.FCENAR,
                COALESCE(O.FITOGO, 0) * COALESCE(O.FCENAZ, 0),
@@ -1835,7 +1874,7 @@ VALUES (0, '0', 'Основной склад', '');
 INSERT INTO TKASSA_LOCK (FID, FCOUNT) VALUES (1, 0);
 
 -- The newest schema: the last step of db/upgrade.
-INSERT INTO TDB_VERSION (FID, FVERSION) VALUES (1, 9);
+INSERT INTO TDB_VERSION (FID, FVERSION) VALUES (1, 12);
 
 -- Next firm key is 2; GEN_TSKLAD_ID stays 0 (next warehouse key 1).
 SET GENERATOR GEN_TFIRM_ID TO 1;

@@ -102,6 +102,11 @@ const std::vector<SchemaStep>& schemaSteps() {
        QStringLiteral(":/db/upgrade/008-ledger-kind-index.sql")},
       {9, QStringLiteral("индексы сортировок реестра операций"),
        QStringLiteral(":/db/upgrade/009-register-orders.sql")},
+      {10, QStringLiteral("таблица остатков на конец месяцев"),
+       QStringLiteral(":/db/upgrade/010-month-closings-table.sql")},
+      {11, QStringLiteral("остатки на конец каждого месяца"), QStringLiteral(":/db/upgrade/011-month-closings.sql")},
+      {12, QStringLiteral("удаление прежней таблицы закрытий месяцев"),
+       QStringLiteral(":/db/upgrade/012-sparse-closings-dropped.sql")},
   };
   return steps;
 }

@@ -6,6 +6,7 @@
 #include "shell/posting_unit.h"
 #include "stock/kept_balances.h"
 #include "stock/ledger_rows.h"
+#include "stock/stock_on_date.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -119,10 +120,12 @@ std::vector<WarehouseBalance> readBalances(shell::Db& db, const TrimInput& input
   while (shell::Db::next(warehouses)) result.push_back({warehouses.value(0).toInt(), {}, 0});
   for (WarehouseBalance& warehouse : result) {
     // The goods' cards come along: a goods item the catalogue lacks has none.
+    const stock::StockStatement stock = stock::stockOnDate(db, warehouse.warehouse, input.cut);
     QSqlQuery rows = db.exec(QStringLiteral("select P.FTOVAR, P.FITOGO, P.FCENAR, P.FCENAZ, P.FSUMRS, P.FSUMZS, "
-                                            "P.FPFIRM, N.FID, N.FDESCR, N.FKOLUP from SP_GETOSTATOK_A(?, ?, ?) P "
-                                            "left join TNOMENKL N on N.FID = P.FTOVAR order by P.FTOVAR"),
-                             {input.firm, warehouse.warehouse, input.cut});
+                                            "P.FPFIRM, N.FID, N.FDESCR, N.FKOLUP from (%1) P "
+                                            "left join TNOMENKL N on N.FID = P.FTOVAR order by P.FTOVAR")
+                                 .arg(stock.sql),
+                             stock.values);
     while (shell::Db::next(rows)) {
       BalanceLine line;
       line.goods = rows.value(0).toInt();
@@ -416,7 +419,7 @@ TrimOutcome trimDatabase(shell::Db& db, const TrimInput& input, TrimListener* li
 
     // The kept balances are built again at the end: emptied now, the
     // ledger's delete trigger finds no kept row and costs nothing per row.
-    db.exec(QStringLiteral("delete from TOSTATOK_MONTH"));
+    db.exec(QStringLiteral("delete from TOSTATOK_CLOSE"));
     db.exec(QStringLiteral("delete from TOSTATOK_LAST"));
     step(TrimStep::DeletingLedger);
     outcome.counts << countLine(QStringLiteral("Удалено строк журнала склада"),
@@ -485,7 +488,7 @@ TrimOutcome trimDatabase(shell::Db& db, const TrimInput& input, TrimListener* li
     step(TrimStep::RebuildingBalances);
     const stock::KeptBalanceCounts kept = stock::rebuildKeptBalances(db);
     outcome.counts << countLine(QStringLiteral("Хранимых остатков"), kept.pairs)
-                   << countLine(QStringLiteral("Закрытий месяцев"), kept.monthEntries);
+                   << countLine(QStringLiteral("Строк закрытий месяцев"), kept.closingRows);
 
     step(TrimStep::Committing);
     shell::drillPoint("trim-before-commit");

@@ -1,6 +1,7 @@
 #include "inventory/stocktaking_counting.h"
 
 #include "receipt/receipt_codes.h"
+#include "stock/stock_on_date.h"
 
 namespace stock {
 
@@ -116,14 +117,16 @@ CountOutcome countGoods(shell::Db& db, StocktakingDocument& document, int goods,
 
 void fillFromBalances(shell::Db& db, StocktakingDocument& document, const FillOptions& options) {
   const int order = std::clamp(options.order, 0, 2);
-  QVariantList values{document.header.firmCode.trimmed(), document.header.warehouse, document.header.date};
+  const stock::StockStatement stock = stock::stockOnDate(db, document.header.warehouse, document.header.date);
+  QVariantList values = stock.values;
   // The names come from the kept rows (the catalogue's trigger keeps them
   // equal): a variable text reads far faster than the catalogue's padded one.
   // The lines are sorted here, not by the server, whose sort of 420-character
   // texts spills a whole warehouse to disk.
   QString sql = QStringLiteral(
-      "select o.FTOVAR, o.FITOGO, o.FCENAR, o.FSUMRS, o.FCENAZ, o.FSUMZS, n.FID, o.FDESCR, o.FKOD "
-      "from SP_GETOSTATOK_A(?, ?, ?) o ");
+                    "select o.FTOVAR, o.FITOGO, o.FCENAR, o.FSUMRS, o.FCENAZ, o.FSUMZS, n.FID, o.FDESCR, o.FKOD "
+                    "from (%1) o ")
+                    .arg(stock.sql);
   if (options.groupFilter) {
     QStringList markers;
     for (int group : options.groups) {
@@ -142,7 +145,7 @@ void fillFromBalances(shell::Db& db, StocktakingDocument& document, const FillOp
   }
   struct Read {
     StocktakingLine line;
-    int key = 0;  // FTOVAR as the procedure gives it
+    int key = 0;  // FTOVAR as the stock gives it
     QString sortText;
   };
   std::vector<Read> read;

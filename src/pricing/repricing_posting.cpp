@@ -7,6 +7,7 @@
 #include "shell/posting_unit.h"
 #include "shell/shared_routines.h"
 #include "stock/ledger_rows.h"
+#include "stock/stock_on_date.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -94,8 +95,9 @@ AttemptEnd postOnce(shell::Db& db, const std::vector<CheckedLine>& lines, const 
     // on the date, and the catalogue as it stands before this posting.
     QHash<int, shell::Currency> stock;
     {
-      QSqlQuery query = db.exec(QStringLiteral("select FTOVAR, FITOGO from SP_GETOSTATOK_A(?, ?, ?)"),
-                                {header.firmCode, header.warehouse, header.stockDate});
+      const stock::StockStatement onHand = stock::stockOnDate(db, header.warehouse, header.stockDate);
+      QSqlQuery query =
+          db.exec(QStringLiteral("select o.FTOVAR, o.FITOGO from (%1) o").arg(onHand.sql), onHand.values);
       while (shell::Db::next(query)) {
         const int goods = query.value(0).toInt();
         if (!stock.contains(goods)) stock.insert(goods, shell::Currency::fromVariant(query.value(1)));

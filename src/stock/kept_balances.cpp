@@ -21,7 +21,7 @@ void execBlock(shell::Db& db, const QString& sql) {
 
 KeptBalanceCounts rebuildKeptBalances(shell::Db& db) {
   shell::PostingUnit unit(db);
-  db.exec(QStringLiteral("delete from TOSTATOK_MONTH"));
+  db.exec(QStringLiteral("delete from TOSTATOK_CLOSE"));
   db.exec(QStringLiteral("delete from TOSTATOK_LAST"));
   // Grouped statements and one pass, no probe per ledger row: a shop's
   // ledger of millions of rows rebuilds in seconds. Rows without goods or
@@ -39,27 +39,47 @@ KeptBalanceCounts rebuildKeptBalances(shell::Db& db) {
       "G.LASTID left join TNOMENKL N on N.FID = O.FTOVAR"));
   // A month's closing is the highest key dated up to its end: the running
   // maximum over the pair's months of each month's own highest key, in one
-  // pass over the grouped rows (a window function takes minutes here). A
-  // month is written when the pair's next month comes: the latest has none.
-  execBlock(db,
-            QStringLiteral(
-                "execute block as "
-                "declare s integer; declare t integer; declare m date; declare id integer; "
-                "declare ps integer; declare pt integer; declare pm date; declare runmax integer; "
-                "begin "
-                "for select FSCLAD, FTOVAR, dateadd(1 - extract(day from FDATE) day to FDATE), max(FID) from TOSTATOK "
-                "where FSCLAD is not null and FTOVAR is not null and FDATE is not null "
-                "group by 1, 2, 3 order by 1, 2, 3 into :s, :t, :m, :id do "
-                "begin "
-                "if (s is distinct from ps or t is distinct from pt) then runmax = id; else begin "
-                "insert into TOSTATOK_MONTH (FSCLAD, FTOVAR, FMONTH, FID) values (:s, :t, :pm, :runmax); "
-                "runmax = maxvalue(runmax, id); end "
-                "ps = s; pt = t; pm = m; "
-                "end "
-                "end"));
+  // pass over the grouped rows (a window function takes minutes here). The
+  // months from one with rows up to the next one's eve close on it; the
+  // latest month has none. A year's closings go out as one row when the
+  // pair or the year changes.
+  execBlock(db, QStringLiteral(
+                    "execute block as "
+                    "declare s integer; declare t integer; declare m date; declare id integer; "
+                    "declare ps integer; declare pt integer; declare pm date; declare runmax integer; "
+                    "declare x date; declare y integer; declare cy integer; declare mo integer; "
+                    "declare c1 integer; declare c2 integer; declare c3 integer; declare c4 integer; declare c5 integer; declare c6 integer; declare c7 integer; declare c8 integer; declare c9 integer; declare c10 integer; declare c11 integer; declare c12 integer; "
+                    "begin "
+                    "for select FSCLAD, FTOVAR, dateadd(1 - extract(day from FDATE) day to FDATE), max(FID) "
+                    "from TOSTATOK where FSCLAD is not null and FTOVAR is not null and FDATE is not null "
+                    "group by 1, 2, 3 order by 1, 2, 3 into :s, :t, :m, :id do "
+                    "begin "
+                    "if (s is distinct from ps or t is distinct from pt) then begin "
+                    "if (cy is not null) then insert into TOSTATOK_CLOSE (FSCLAD, FYEAR, FTOVAR, F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12) "
+                    "values (:ps, :cy, :pt, :c1, :c2, :c3, :c4, :c5, :c6, :c7, :c8, :c9, :c10, :c11, :c12); "
+                    "cy = null; runmax = id; end "
+                    "else begin "
+                    "x = pm; "
+                    "while (x < m) do begin "
+                    "y = extract(year from x); "
+                    "if (y is distinct from cy) then begin "
+                    "if (cy is not null) then insert into TOSTATOK_CLOSE (FSCLAD, FYEAR, FTOVAR, F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12) "
+                    "values (:s, :cy, :t, :c1, :c2, :c3, :c4, :c5, :c6, :c7, :c8, :c9, :c10, :c11, :c12); "
+                    "cy = y; c1 = null; c2 = null; c3 = null; c4 = null; c5 = null; c6 = null; c7 = null; c8 = null; c9 = null; c10 = null; c11 = null; c12 = null; end "
+                    "mo = extract(month from x); "
+                    "if (mo = 1) then c1 = runmax; if (mo = 2) then c2 = runmax; if (mo = 3) then c3 = runmax; if (mo = 4) then c4 = runmax; if (mo = 5) then c5 = runmax; if (mo = 6) then c6 = runmax; if (mo = 7) then c7 = runmax; if (mo = 8) then c8 = runmax; if (mo = 9) then c9 = runmax; if (mo = 10) then c10 = runmax; if (mo = 11) then c11 = runmax; if (mo = 12) then c12 = runmax; "
+                    "x = dateadd(1 month to x); "
+                    "end "
+                    "runmax = maxvalue(runmax, id); "
+                    "end "
+                    "ps = s; pt = t; pm = m; "
+                    "end "
+                    "if (cy is not null) then insert into TOSTATOK_CLOSE (FSCLAD, FYEAR, FTOVAR, F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12) "
+                    "values (:ps, :cy, :pt, :c1, :c2, :c3, :c4, :c5, :c6, :c7, :c8, :c9, :c10, :c11, :c12); "
+                    "end"));
   KeptBalanceCounts counts;
   counts.pairs = db.scalar(QStringLiteral("select count(*) from TOSTATOK_LAST")).toLongLong();
-  counts.monthEntries = db.scalar(QStringLiteral("select count(*) from TOSTATOK_MONTH")).toLongLong();
+  counts.closingRows = db.scalar(QStringLiteral("select count(*) from TOSTATOK_CLOSE")).toLongLong();
   unit.commit();
   return counts;
 }

@@ -1,4 +1,4 @@
-// The kept stock balances (TOSTATOK_LAST, TOSTATOK_MONTH) rebuilt from the ledger in one pass.
+// The kept stock balances (TOSTATOK_LAST, TOSTATOK_CLOSE) rebuilt from the ledger in one pass.
 #pragma once
 
 #include "shell/db.h"
@@ -7,7 +7,7 @@ namespace stock {
 
 struct KeptBalanceCounts {
   qint64 pairs = 0;         // TOSTATOK_LAST rows: warehouse and goods pairs with ledger rows
-  qint64 monthEntries = 0;  // TOSTATOK_MONTH rows
+  qint64 closingRows = 0;  // TOSTATOK_CLOSE rows: a pair's closings of a year
 };
 
 // Replaces the kept balances with the ones the ledger TOSTATOK gives, as the

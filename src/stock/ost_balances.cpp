@@ -1,6 +1,7 @@
 #include "stock/ost_balances.h"
 
 #include "shell/db.h"
+#include "stock/stock_on_date.h"
 
 #include <QHash>
 #include <QSet>
@@ -243,9 +244,11 @@ std::optional<int> BalanceList::rowOfGoods(int goods) const {
 
 BalanceList selectBalances(shell::Db& db, const BalanceSelection& selection) {
   if (!selectionProblem(selection).isEmpty()) return {};
+  const StockStatement stock = stockOnDate(db, selection.warehouse, selection.date);
   QString sql = QStringLiteral(
-      "select o.FTOVAR, o.FKOD, o.FDESCR, o.FUP, o.FCENAZ, o.FCENAR, o.FITOGO, o.FSUMZS, o.FSUMRS, o.FDATE, "
-      "o.FGROUP, o.FSHKOD2, o.FSCLAD from SP_GETOSTATOK_A(?, ?, ?) o");
+                    "select o.FTOVAR, o.FKOD, o.FDESCR, o.FUP, o.FCENAZ, o.FCENAR, o.FITOGO, o.FSUMZS, o.FSUMRS, "
+                    "o.FDATE, o.FGROUP, o.FSHKOD2, o.FSCLAD from (%1) o")
+                    .arg(stock.sql);
   if (selection.negativeOnly) sql += QStringLiteral(" where o.FITOGO < 0");
   // Ordered by name here, not by the server: its sort would carry every
   // row's long texts whole, and took most of the selection's time.
@@ -261,14 +264,16 @@ BalanceList selectBalances(shell::Db& db, const BalanceSelection& selection) {
   QSqlQuery groupQuery = db.exec(QStringLiteral("select FID, FDESCR from TPGROUP"));
   while (shell::Db::next(groupQuery))
     groupNames.insert(groupQuery.value(0).toInt(), groupQuery.value(1).toString().trimmed());
-  QSqlQuery query = db.exec(sql, {selection.firm.trimmed(), selection.warehouse, selection.date});
+  QSqlQuery query = db.exec(sql, stock.values);
   std::vector<BalanceRow> rows;
   while (shell::Db::next(query)) {
     if (groups && !groups->contains(query.value(10).toInt())) continue;
     rows.push_back(rowFrom(query, &groupNames));
   }
-  // The procedure hands the rows over by goods key, so equal names keep that order.
-  std::stable_sort(rows.begin(), rows.end(), [](const BalanceRow& a, const BalanceRow& b) { return a.name < b.name; });
+  // Equal names in the order of goods keys.
+  std::sort(rows.begin(), rows.end(), [](const BalanceRow& a, const BalanceRow& b) {
+    return a.name < b.name || (a.name == b.name && a.goods < b.goods);
+  });
   return BalanceList(std::move(rows), selection.negativeOnly ? BalanceKind::Negative : BalanceKind::All);
 }
 

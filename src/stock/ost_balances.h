@@ -1,4 +1,4 @@
-// The stock balances list: one run of SP_GETOSTATOK_A held as compact rows, its zero filter, totals, sorts and
+// The stock balances list: one read of the stock on a date held as compact rows, its zero filter, totals, sorts and
 // look-ups.
 #pragma once
 
@@ -55,7 +55,7 @@ std::optional<BalanceColumn> balanceColumn(const QString& field);
 
 enum class BalanceKind {
   All,       // the selection: totals from price × balance
-  Negative,  // balances below zero: totals from the procedure's sums
+  Negative,  // balances below zero: totals from the stock's own sums (FSUMZS, FSUMRS)
   Single,    // one goods item in every warehouse
 };
 
@@ -100,7 +100,7 @@ class BalanceList {
   void sortForPriceList();
 
   // Z and R over the rows shown, each to the kopeck, halves to the even one:
-  // from price × balance for a selection, from the procedure's sums for the
+  // from price × balance for a selection, from the stock's own sums for the
   // negative one.
   BalanceTotals totals() const;
 
@@ -123,7 +123,7 @@ class BalanceList {
 };
 
 // The selection (or the negative one) for the firm, warehouse and date, in
-// one run of SP_GETOSTATOK_A, ordered by name. Goods without a group row
+// one read of stock::stockOnDate, ordered by name. Goods without a group row
 // stay in. Throws DbError; a bad selection throws nothing and reads nothing:
 // check selectionProblem first.
 BalanceList selectBalances(shell::Db& db, const BalanceSelection& selection);

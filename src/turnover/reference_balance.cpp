@@ -1,6 +1,7 @@
 #include "turnover/reference_balance.h"
 
 #include "turnover/period_totals.h"
+#include "stock/stock_on_date.h"
 
 #include <QSqlQuery>
 #include <algorithm>
@@ -16,7 +17,7 @@ QString balanceFirm(int warehouse, const QString& mainWarehouse, const QString& 
   return QString::number(warehouse) == mainWarehouse.trimmed() ? firm : firm2;
 }
 
-Currency stockValue(shell::Db& db, const QString& firmCode, int warehouse, const QDate& day) {
+Currency stockValue(shell::Db& db, const QString& /*firmCode*/, int warehouse, const QDate& day) {
   // Exact decimals (four places each, as the program reads them), the product
   // cut to kopecks and the remainder deciding: above half up, half to the
   // even kopeck. Sums whole kopecks, so no double is ever rounded.
@@ -24,8 +25,9 @@ Currency stockValue(shell::Db& db, const QString& firmCode, int warehouse, const
       "select sum(c + case when abs(d) > 0.005 then sign(d) when abs(d) = 0.005 then abs(mod(c, 2)) * sign(d) "
       "else 0 end) from (select cast(t * 100 as bigint) as c, p - t as d from (select p, cast(trunc(p, 2) as "
       "numeric(18, 2)) as t from (select cast(FITOGO as numeric(18, 4)) * cast(FCENAR as numeric(18, 4)) as p "
-      "from SP_GETOSTATOK_A(?, ?, ?)) a) b) c");
-  const QVariant cents = db.scalar(sql, {firmCode, warehouse, day});
+      "from (%1) o) a) b) c");
+  const stock::StockStatement stock = stock::stockOnDate(db, warehouse, day);
+  const QVariant cents = db.scalar(sql.arg(stock.sql), stock.values);
   return Currency::fromUnits(cents.toLongLong() * 100);
 }
 
@@ -43,8 +45,9 @@ struct OpeningStock {
 // kopeck, as stockValue counts it) and the prices the receipts compare with.
 OpeningStock openingStock(shell::Db& db, const BalanceRequest& request, reports::RowCounter* counter) {
   OpeningStock opening;
-  QSqlQuery query = db.exec(QStringLiteral("select FTOVAR, FITOGO, FCENAR from SP_GETOSTATOK_A(?, ?, ?)"),
-                            {request.firmCode, request.warehouse, request.period.from.addDays(-1)});
+  const stock::StockStatement stock = stock::stockOnDate(db, request.warehouse, request.period.from.addDays(-1));
+  QSqlQuery query =
+      db.exec(QStringLiteral("select o.FTOVAR, o.FITOGO, o.FCENAR from (%1) o").arg(stock.sql), stock.values);
   while (shell::Db::next(query)) {
     const Currency price = Currency::fromVariant(query.value(2));
     opening.price.insert(query.value(0).toInt(), price);
@@ -106,7 +109,7 @@ Currency receiptRepricing(const std::vector<Receipt>& receipts, const QHash<int,
 
 // The opening stock on a connection of its own; none when no second
 // connection opens. Run beside the caller's reads of the period: the stock
-// procedure before the period is the balance's longest step.
+// on the eve of the period is the balance's longest step.
 std::optional<OpeningStock> openingOnOwnConnection(const shell::ConnectionParams& params, const BalanceRequest& request,
                                                    reports::RowCounter* counter) {
   shell::Db own;

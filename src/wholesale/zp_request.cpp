@@ -4,6 +4,7 @@
 #include "shell/db_error.h"
 #include "shell/posting_unit.h"
 #include "shell/shared_routines.h"
+#include "stock/stock_on_date.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -56,8 +57,9 @@ std::vector<RequestRow> loadAssortment(shell::Db& db, const AssortmentRequest& r
   while (shell::Db::next(assortment)) goods.push_back(assortment.value(goodsColumn).toInt());
 
   QHash<int, shell::Currency> stock;
-  QSqlQuery balances = db.exec(QStringLiteral("select FTOVAR, FITOGO from SP_GETOSTATOK_A(?, ?, ?)"),
-                               {request.firmCode.trimmed(), request.warehouse, request.date});
+  const stock::StockStatement onHand = stock::stockOnDate(db, request.warehouse, request.date);
+  QSqlQuery balances =
+      db.exec(QStringLiteral("select o.FTOVAR, o.FITOGO from (%1) o").arg(onHand.sql), onHand.values);
   while (shell::Db::next(balances))
     stock.insert(balances.value(0).toInt(), shell::Currency::fromVariant(balances.value(1)));
 

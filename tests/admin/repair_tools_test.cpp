@@ -163,7 +163,7 @@ class DateMove : public SpecialService {
   }
   std::string kept() {
     return queryRows(db(), QStringLiteral("select * from TOSTATOK_LAST order by 1, 2")) + " / " +
-           queryRows(db(), QStringLiteral("select * from TOSTATOK_MONTH order by 1, 2, 3"));
+           queryRows(db(), QStringLiteral("select * from TOSTATOK_CLOSE order by FSCLAD, FYEAR, FTOVAR"));
   }
 };
 

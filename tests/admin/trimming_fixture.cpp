@@ -95,14 +95,14 @@ std::string stockAt(shell::Db& db, int warehouse, const QDate& date) {
 
 std::string monthRows(shell::Db& db) {
   const std::string rows =
-      queryRows(db, QStringLiteral("select FSCLAD, FTOVAR, FMONTH, FID from TOSTATOK_MONTH order by 1, 2, 3"));
+      queryRows(db, QStringLiteral("select * from TOSTATOK_CLOSE order by FSCLAD, FYEAR, FTOVAR"));
   db.commit();
   return rows;
 }
 
 std::string everything(shell::Db& db) {
   std::string state = shopState(db);
-  for (const char* table : {"TINV", "TDRASCHOD", "TJRASCHOD", "TKASSA", "TKASSAP", "TKASSAR", "TOSTATOK_MONTH"})
+  for (const char* table : {"TINV", "TDRASCHOD", "TJRASCHOD", "TKASSA", "TKASSAP", "TKASSAR", "TOSTATOK_CLOSE"})
     state += testsupport::queryRows(db, QStringLiteral("select count(*) from %1").arg(QLatin1String(table))) + " ";
   db.commit();
   return state;

@@ -306,7 +306,7 @@ std::string schemaDifference(const std::vector<std::string>& have, const std::ve
 
 std::string keptBalances(shell::Db& db) {
   return testsupport::queryRows(db, QStringLiteral("select * from TOSTATOK_LAST order by FSCLAD, FTOVAR")) + " / " +
-         testsupport::queryRows(db, QStringLiteral("select * from TOSTATOK_MONTH order by FSCLAD, FTOVAR, FMONTH"));
+         testsupport::queryRows(db, QStringLiteral("select * from TOSTATOK_CLOSE order by FSCLAD, FYEAR, FTOVAR"));
 }
 
 bool AgreeingListener::waitForOthers(const QString& text) {

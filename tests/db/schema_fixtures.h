@@ -57,7 +57,7 @@ std::vector<std::string> describeSchema(shell::Db& db);
 // what a failed comparison of two schemas prints.
 std::string schemaDifference(const std::vector<std::string>& have, const std::vector<std::string>& want);
 
-// The kept balances as text, TOSTATOK_LAST then TOSTATOK_MONTH.
+// The kept balances as text, TOSTATOK_LAST then TOSTATOK_CLOSE.
 std::string keptBalances(shell::Db& db);
 
 // An upgrade that says yes to everything and records what it was told.

@@ -246,7 +246,7 @@ TEST_P(RefusedDatabase, IsRefusedWithNothingWritten) {
 
 INSTANTIATE_TEST_SUITE_P(Databases, RefusedDatabase,
                          testing::Values(Refusal{"Newer", "update TDB_VERSION set FVERSION = FVERSION + 1",
-                                                 admin::SchemaOutcome::Newer, "работает с версиями до 9"},
+                                                 admin::SchemaOutcome::Newer, "базу обновила более новая программа"},
                                          Refusal{"NotOurs", nullptr, admin::SchemaOutcome::NotOurs,
                                                  "нет таблиц программы"}),
                          [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });

@@ -2,6 +2,7 @@
 // reference) on random ledgers; the rebuild against the triggers; two desks posting the same goods at once.
 
 #include "stock/kept_balances.h"
+#include "stock/stock_on_date.h"
 #include "catalog/catalog_reload.h"
 #include "shell/db.h"
 #include "shell/posting_unit.h"
@@ -275,8 +276,8 @@ class KeptBalances : public testing::Test {
   // Both tables of kept balances, every row.
   Rows keptRows() {
     Rows rows = readRows(db, QStringLiteral("select 'L', L.* from TOSTATOK_LAST L order by FSCLAD, FTOVAR"));
-    const Rows months = readRows(db, QStringLiteral("select 'M', FSCLAD, FTOVAR, FMONTH, FID from TOSTATOK_MONTH "
-                                                    "order by FSCLAD, FTOVAR, FMONTH"));
+    const Rows months =
+        readRows(db, QStringLiteral("select 'C', C.* from TOSTATOK_CLOSE C order by FSCLAD, FYEAR, FTOVAR"));
     rows.insert(rows.end(), months.begin(), months.end());
     return rows;
   }
@@ -309,6 +310,18 @@ class KeptBalances : public testing::Test {
         std::string shown;
         for (const QVariant& v : values) shown += text(v.toString()) + " ";
         EXPECT_EQ(actual, expected) << call.procedure << " " << shown;
+        if (++differences == 3) return;
+      }
+    // The program's plain statement gives the same rows as the procedure, in goods order once sorted.
+    for (const QDate& date : dates)
+      for (int warehouse = 0; warehouse <= kWarehouses + 1; ++warehouse) {
+        const stock::StockStatement plain = stock::stockOnDate(db, warehouse, date);
+        const Rows expected =
+            readRows(db, QStringLiteral("select * from REF_GETOSTATOK_A('1', ?, ?)"), {warehouse, date});
+        const Rows actual = readRows(db, QStringLiteral("select * from (") + plain.sql + QStringLiteral(") order by 5"),
+                                     plain.values);
+        if (actual == expected) continue;
+        EXPECT_EQ(actual, expected) << "stockOnDate " << warehouse << " " << text(date.toString(Qt::ISODate));
         if (++differences == 3) return;
       }
   }
@@ -350,10 +363,10 @@ TEST_F(KeptBalances, RebuildGivesWhatTheTriggersKept) {
 
   const stock::KeptBalanceCounts counts = stock::rebuildKeptBalances(db);
   EXPECT_EQ(keptRows(), kept);
-  EXPECT_EQ(counts.pairs + counts.monthEntries, static_cast<qint64>(kept.size()));
+  EXPECT_EQ(counts.pairs + counts.closingRows, static_cast<qint64>(kept.size()));
 
   // From empty tables too, as after a load with the triggers inactive; and committed.
-  db.exec(QStringLiteral("delete from TOSTATOK_MONTH"));
+  db.exec(QStringLiteral("delete from TOSTATOK_CLOSE"));
   db.exec(QStringLiteral("delete from TOSTATOK_LAST"));
   db.commit();
   stock::rebuildKeptBalances(db);
@@ -363,14 +376,14 @@ TEST_F(KeptBalances, RebuildGivesWhatTheTriggersKept) {
 
 TEST_F(KeptBalances, RebuildInsideAPostingThatIsTakenBackChangesNothing) {
   buildRandomLedger(7, 60);
-  db.exec(QStringLiteral("delete from TOSTATOK_MONTH"));
+  db.exec(QStringLiteral("delete from TOSTATOK_CLOSE"));
   db.commit();
   {
     shell::PostingUnit outer(db);
     stock::rebuildKeptBalances(db);
     EXPECT_FALSE(keptRows().empty());
   }
-  EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from TOSTATOK_MONTH")).toInt(), 0);
+  EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from TOSTATOK_CLOSE")).toInt(), 0);
 }
 
 // The kept rows carry the goods' catalogue columns: every way the catalogue changes must reach them, as the join

@@ -1,0 +1,34 @@
+// Stock of one warehouse on a date as a plain statement over the kept rows, for the program's own readers: the
+// rows and columns SP_GETOSTATOK_A gives, without a procedure delivering them row by row.
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QVariantList>
+
+namespace shell {
+class Db;
+}
+
+namespace stock {
+
+// A statement and its values, in the order of its placeholders.
+struct StockStatement {
+  QString sql;
+  QVariantList values;
+};
+
+// The warehouse's stock on the date: for every goods item with ledger rows in
+// the warehouse dated on or before the date, its newest row by key among
+// those, with the columns of SP_GETOSTATOK_A under the same names (FID,
+// FNUMDOC, FDATE, FTIME, FTOVAR, FKOL, FUP, FCENAZ, FCENAR, FSUMZS, FSUMRS,
+// FNS, FSCLAD, FPFIRM, FKODOB, FITOGO, FDESCR, FGROUP, FSHKOD2, FKOD; the
+// texts without their trailing blanks), in no particular order. A select to be read as a derived table:
+// "select ... from (" + sql + ") o where ...". When no ledger row of the
+// warehouse is dated after the date (nor undated), it reads the kept newest
+// rows alone; otherwise the month closings before the date's month and the
+// rows of that month up to the date. Asks the ledger once to choose. Throws
+// shell::DbError.
+StockStatement stockOnDate(shell::Db& db, int warehouse, const QDate& date);
+
+}  // namespace stock
