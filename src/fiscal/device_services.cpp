@@ -1,5 +1,6 @@
 #include "fiscal/device_services.h"
 
+#include "fiscal/register_steps.h"
 #include "fiscal/second_family_drivers.h"
 #include "shell/currency.h"
 
@@ -17,6 +18,28 @@ QString weightText(const QVariant& weight) {
   const QString separator = QLocale::system().decimalPoint();
   text.replace(QLatin1Char('.'), separator);
   return text;
+}
+
+// The weight a scale driver of the Scale45 kind reads; nothing when it
+// refused, and its code told after `notEnabled` (enabling) or `notRead`
+// (reading).
+std::optional<QString> readScaleWeight(FiscalContext& context, const QString& progId, const QString& notEnabled,
+                                       const QString& notRead) {
+  std::optional<QString> result;
+  auto drv = context.devices.create(progId);
+  drv->set(QStringLiteral("DeviceEnabled"), 1);
+  const int code = drv->get(QStringLiteral("ResultCode")).toInt();
+  if (code != 0) {
+    context.tell(notEnabled + QStringLiteral("errorcode=") + QString::number(code));
+  } else {
+    const int read = drv->call(QStringLiteral("ReadWeight")).toInt();
+    if (read != 0)
+      context.tell(notRead + QStringLiteral("errorcode=") + QString::number(read));
+    else
+      result = weightText(drv->get(QStringLiteral("Weight")));
+  }
+  drv->set(QStringLiteral("DeviceEnabled"), 0);
+  return result;
 }
 
 }  // namespace
@@ -58,21 +81,9 @@ void openbox(FiscalContext& context) {
 
 QString vesi_x(FiscalContext& context, const QString& module) {
   QString result = QStringLiteral("Error");
-  if (module == u"Scale45") {
-    auto drv = context.devices.create(QStringLiteral("Addin.") + module);
-    drv->set(QStringLiteral("DeviceEnabled"), 1);
-    const int code = drv->get(QStringLiteral("ResultCode")).toInt();
-    if (code != 0) {
-      context.tell(context.mess(28, 1) + QStringLiteral("errorcode=") + QString::number(code));
-    } else {
-      const int read = drv->call(QStringLiteral("ReadWeight")).toInt();
-      if (read != 0)
-        context.tell(context.mess(28, 1) + QStringLiteral("errorcode=") + QString::number(read));
-      else
-        result = weightText(drv->get(QStringLiteral("Weight")));
-    }
-    drv->set(QStringLiteral("DeviceEnabled"), 0);
-  }
+  if (module == u"Scale45")
+    result = readScaleWeight(context, QStringLiteral("Addin.") + module, context.mess(28, 1), context.mess(28, 1))
+                 .value_or(result);
   // The settings window offers this module under its full driver name; both
   // spellings reach the same driver.
   if (module == u"M315Drv1C" || module == u"MercuryCom.M315Drv1C") {
@@ -103,25 +114,12 @@ QString vesi_x(FiscalContext& context, const QString& module) {
 }
 
 std::optional<QString> weighSavedLine(FiscalContext& context, const QString& module) {
-  std::optional<QString> result;
   try {
-    auto drv = context.devices.create(QStringLiteral("Addin.") + module);
-    drv->set(QStringLiteral("DeviceEnabled"), 1);
-    const int code = drv->get(QStringLiteral("ResultCode")).toInt();
-    if (code != 0) {
-      context.tell(context.mess(13, 42) + QStringLiteral("errorcode=") + QString::number(code));
-    } else {
-      const int read = drv->call(QStringLiteral("ReadWeight")).toInt();
-      if (read != 0)
-        context.tell(context.mess(13, 43) + QStringLiteral("errorcode=") + QString::number(read));
-      else
-        result = weightText(drv->get(QStringLiteral("Weight")));
-    }
-    drv->set(QStringLiteral("DeviceEnabled"), 0);
+    return readScaleWeight(context, QStringLiteral("Addin.") + module, context.mess(13, 42), context.mess(13, 43));
   } catch (const DeviceError&) {
     // A driver that is missing or breaks off weighs nothing; the line stays.
+    return std::nullopt;
   }
-  return result;
 }
 
 void StartReadCom(FiscalContext& context, const QString& /*port*/) {
@@ -134,12 +132,9 @@ void StopReadCom(FiscalContext& context) {
 }
 
 void DriverInitial(FiscalContext& context) {
-  context.state.fptr10_obj = context.devices.create(QStringLiteral("AddIn.Fptr10"));
-  DeviceObject& drv = *context.state.fptr10_obj;
+  DeviceObject& drv = newNewerDriver(context);
   drv.call(QStringLiteral("open"));
-  drv.call(QStringLiteral("setParam"),
-           {newerConstant(drv, "LIBFPTR_PARAM_DATA_TYPE"), newerConstant(drv, "LIBFPTR_DT_STATUS")});
-  drv.call(QStringLiteral("queryData"));
+  queryNewerStatus(drv);
   drv.call(QStringLiteral("operatorLogin"));
   drv.call(QStringLiteral("openShift"));
   drv.call(QStringLiteral("checkDocumentClosed"));

@@ -2,6 +2,7 @@
 
 #include "fiscal/device_services.h"
 #include "fiscal/receipt_line.h"
+#include "fiscal/register_steps.h"
 
 namespace fiscal {
 
@@ -33,13 +34,8 @@ void firstFamily(FiscalContext& context, const CashOrderReceipt& order, bool for
   const Currency amount = amountNumber(order.amountText);
   const int password = passwordNumber(context.registerSettings().E_pass_kas);
   auto drv = context.devices.create(QStringLiteral("Addin.DRvFR"));
-  const auto print = [&](const QString& text) {
-    drv->set(QStringLiteral("StringForPrinting"), text);
-    drv->call(QStringLiteral("PrintString"));
-  };
-  const auto noTaxes = [&] {
-    for (int i = 1; i <= 4; ++i) drv->set(QStringLiteral("Tax%1").arg(i), 0);
-  };
+  const auto print = [&](const QString& text) { printFirstFamilyText(*drv, text); };
+  const auto noTaxes = [&] { clearFirstFamilyTaxes(*drv); };
   if (!format105) drv->set(QStringLiteral("Password"), password);
   drv->call(QStringLiteral("Connect"));
   drv->call(QStringLiteral("GetShortECRStatus"));
@@ -80,12 +76,8 @@ void firstFamily(FiscalContext& context, const CashOrderReceipt& order, bool for
 
 void olderDriver(FiscalContext& context, const CashOrderReceipt& order) {
   auto drv = context.devices.create(QStringLiteral("AddIn.FprnM45"));
-  const auto print = [&](const QString& text) {
-    drv->set(QStringLiteral("Caption"), text);
-    drv->call(QStringLiteral("PrintString"));
-  };
-  drv->set(QStringLiteral("ApplicationHandle"),
-           context.hooks.mainWindowHandle ? context.hooks.mainWindowHandle() : qintptr(0));
+  const auto print = [&](const QString& text) { printOlderDriverText(*drv, text); };
+  drv->set(QStringLiteral("ApplicationHandle"), registerWindowHandle(context));
   drv->set(QStringLiteral("DeviceEnabled"), true);
   drv->set(QStringLiteral("password"), context.registerSettings().E_pass_kas.trimmed());
   drv->set(QStringLiteral("mode"), 1);
@@ -108,8 +100,7 @@ void olderDriver(FiscalContext& context, const CashOrderReceipt& order) {
 
 void newerDriver(FiscalContext& context, const CashOrderReceipt& order) {
   const Currency payment = amountNumber(order.amountText);
-  context.state.fptr10_obj = context.devices.create(QStringLiteral("AddIn.Fptr10"));
-  DeviceObject& drv = *context.state.fptr10_obj;
+  DeviceObject& drv = newNewerDriver(context);
   const auto constant = [&](const char* name) { return drv.get(QString::fromLatin1(name)); };
   const auto param = [&](const QVariant& parameter, const QVariant& value) {
     drv.call(QStringLiteral("setParam"), {parameter, value});

@@ -2,6 +2,7 @@
 // second family, and what happens to the sale when the register did not print it.
 #include "fiscal/print_service.h"
 
+#include "fiscal/register_steps.h"
 #include "shell/logs.h"
 
 #include <functional>
@@ -42,10 +43,6 @@ void hidePaperWarning(const FiscalContext& context) {
   if (context.hooks.hidePaperWarning) context.hooks.hidePaperWarning();
 }
 
-qintptr windowHandle(const FiscalContext& context) {
-  return context.hooks.mainWindowHandle ? context.hooks.mainWindowHandle() : 0;
-}
-
 // Cancelling a receipt the failure left open; whatever the driver says now
 // changes nothing for the sale, which stays queued, and the next pass
 // cancels a receipt still open before it starts.
@@ -73,10 +70,7 @@ Printing printFirstFamily(FiscalContext& context, const QueuedReceipt& job, bool
   const auto checked = [&](const QString& member) {
     if (drv.call(member).toInt() != 0) throw Refused{reason(member)};
   };
-  const auto printLine = [&drv](const QString& text) {
-    drv.set(QStringLiteral("StringForPrinting"), text);
-    drv.call(QStringLiteral("PrintString"));
-  };
+  const auto printLine = [&drv](const QString& text) { printFirstFamilyText(drv, text); };
 
   drv.set(QStringLiteral("Password"), passwordNumber(kas));
   drv.call(QStringLiteral("Connect"));
@@ -112,7 +106,7 @@ Printing printFirstFamily(FiscalContext& context, const QueuedReceipt& job, bool
       } else {
         drv.set(QStringLiteral("Department"), 1);
       }
-      for (int tax = 1; tax <= 4; ++tax) drv.set(QStringLiteral("Tax%1").arg(tax), 0);
+      clearFirstFamilyTaxes(drv);
       drv.set(QStringLiteral("StringForPrinting"), line.name);
       checked(job.isReturn ? QStringLiteral("ReturnSale") : QStringLiteral("Sale"));
       checked(QStringLiteral("CheckSubTotal"));
@@ -123,7 +117,7 @@ Printing printFirstFamily(FiscalContext& context, const QueuedReceipt& job, bool
     drv.set(QStringLiteral("Summ1"), job.card ? QVariant(0) : subtotal);
     drv.set(QStringLiteral("Summ2"), job.card ? subtotal : QVariant(0));
     for (int summ = 3; summ <= (format105 ? 16 : 4); ++summ) drv.set(QStringLiteral("Summ%1").arg(summ), 0);
-    for (int tax = 1; tax <= 4; ++tax) drv.set(QStringLiteral("Tax%1").arg(tax), 0);
+    clearFirstFamilyTaxes(drv);
     if (format105) drv.set(QStringLiteral("TaxType"), 0);
     drv.set(QStringLiteral("StringForPrinting"), kThanks);
     checked(QStringLiteral("CloseCheck"));
@@ -149,12 +143,9 @@ Printing printSecondFamilyOlder(FiscalContext& context, const QueuedReceipt& job
     const int code = drv.call(member).toInt();
     if (code != 0) throw Refused{member + QStringLiteral(": ") + QString::number(code)};
   };
-  const auto printLine = [&drv](const QString& text) {
-    drv.set(QStringLiteral("Caption"), text);
-    drv.call(QStringLiteral("PrintString"));
-  };
+  const auto printLine = [&drv](const QString& text) { printOlderDriverText(drv, text); };
 
-  drv.set(QStringLiteral("ApplicationHandle"), windowHandle(context));
+  drv.set(QStringLiteral("ApplicationHandle"), registerWindowHandle(context));
   drv.set(QStringLiteral("DeviceEnabled"), 1);
   drv.set(QStringLiteral("Password"), context.registerSettings().E_pass_kas.trimmed());
   hidePaperWarning(context);
@@ -198,8 +189,7 @@ Printing printSecondFamilyOlder(FiscalContext& context, const QueuedReceipt& job
 
 Printing printSecondFamilyNewer(FiscalContext& context, const QueuedReceipt& job) {
   if (!context.session().smena_open) return {false, kShiftNotOpen, {}};
-  context.state.fptr10_obj = context.devices.create(QStringLiteral("AddIn.Fptr10"));
-  DeviceObject& drv = *context.state.fptr10_obj;
+  DeviceObject& drv = newNewerDriver(context);
   const auto constant = [&drv](const char* name) { return drv.get(QString::fromLatin1(name)); };
   const auto param = [&](const char* name, const QVariant& value) {
     drv.call(QStringLiteral("setParam"), {constant(name), value});

@@ -1,6 +1,7 @@
 #include "fiscal/sale_receipt.h"
 
 #include "fiscal/device_services.h"
+#include "fiscal/register_steps.h"
 #include "shell/drill_points.h"
 
 namespace fiscal {
@@ -91,7 +92,7 @@ int firstFamily105Items(FiscalContext& context, DeviceObject& drv, const SaleRec
   drv.set(QStringLiteral("Summ1"), money(receipt.ChBx_beznal ? Currency() : total));
   drv.set(QStringLiteral("Summ2"), money(receipt.ChBx_beznal ? total : Currency()));
   for (int i = 3; i <= 16; ++i) drv.set(QStringLiteral("Summ%1").arg(i), 0);
-  for (int i = 1; i <= 4; ++i) drv.set(QStringLiteral("Tax%1").arg(i), 0);
+  clearFirstFamilyTaxes(drv);
   drv.set(QStringLiteral("TaxType"), s.num_sno);
   const int code = drv.call(QStringLiteral("FNCloseCheckEx")).toInt();
   if (code == 0) return 1;
@@ -288,13 +289,8 @@ int newerDriver105(FiscalContext& context, const SaleReceipt& receipt) {
 // so the cashier is told.
 bool firstFamilyOlder(FiscalContext& context, const SaleReceipt& receipt) {
   auto drv = context.devices.create(QStringLiteral("Addin.DrvFR"));
-  const auto print = [&](const QString& text) {
-    drv->set(QStringLiteral("StringForPrinting"), text);
-    drv->call(QStringLiteral("PrintString"));
-  };
-  const auto noTaxes = [&] {
-    for (int i = 1; i <= 4; ++i) drv->set(QStringLiteral("Tax%1").arg(i), 0);
-  };
+  const auto print = [&](const QString& text) { printFirstFamilyText(*drv, text); };
+  const auto noTaxes = [&] { clearFirstFamilyTaxes(*drv); };
   const auto done = [&](const QString& member) { return drv->call(member).toInt() == 0; };
   const auto refused = [&] {
     cancelOnRegisterQuietly(*drv, QStringLiteral("CancelCheck"));
@@ -350,10 +346,7 @@ bool firstFamilyOlder(FiscalContext& context, const SaleReceipt& receipt) {
 
 bool olderDriver(FiscalContext& context, const SaleReceipt& receipt) {
   auto drv = context.devices.create(QStringLiteral("AddIn.FprnM45"));
-  const auto print = [&](const QString& text) {
-    drv->set(QStringLiteral("Caption"), text);
-    drv->call(QStringLiteral("PrintString"));
-  };
+  const auto print = [&](const QString& text) { printOlderDriverText(*drv, text); };
   const auto done = [&](const QString& member) { return drv->call(member).toInt() == 0; };
   const auto refused = [&] {
     cancelOnRegisterQuietly(*drv, QStringLiteral("CancelCheck"));
@@ -361,8 +354,7 @@ bool olderDriver(FiscalContext& context, const SaleReceipt& receipt) {
     context.tell(kSalePrintError);
     return false;
   };
-  drv->set(QStringLiteral("ApplicationHandle"),
-           context.hooks.mainWindowHandle ? context.hooks.mainWindowHandle() : qintptr(0));
+  drv->set(QStringLiteral("ApplicationHandle"), registerWindowHandle(context));
   drv->set(QStringLiteral("DeviceEnabled"), 1);
   drv->set(QStringLiteral("Password"), passwordNumber(context.registerSettings().E_pass_kas.trimmed()));
   drv->set(QStringLiteral("Mode"), 1);

@@ -1,5 +1,7 @@
 #include "fiscal/shift_opening.h"
 
+#include "fiscal/register_steps.h"
+
 namespace fiscal {
 
 namespace {
@@ -39,8 +41,7 @@ ShiftOpening openFirstFamily(FiscalContext& context) {
 // False when the register did not take the cashier: nothing was opened then.
 bool openOlderDriver(FiscalContext& context) {
   auto drv = context.devices.create(QStringLiteral("AddIn.FPrnM45"));
-  drv->set(QStringLiteral("ApplicationHandle"),
-           context.hooks.mainWindowHandle ? context.hooks.mainWindowHandle() : qintptr(0));
+  drv->set(QStringLiteral("ApplicationHandle"), registerWindowHandle(context));
   drv->set(QStringLiteral("DeviceEnabled"), true);
   drv->set(QStringLiteral("Password"), passwordNumber(context.registerSettings().E_pass_kas));
   drv->set(QStringLiteral("Mode"), 1);
@@ -59,14 +60,11 @@ bool openOlderDriver(FiscalContext& context) {
 
 void openNewerDriver(FiscalContext& context) {
   const int password = passwordNumber(context.registerSettings().E_pass_kas);
-  context.state.fptr10_obj = context.devices.create(QStringLiteral("AddIn.Fptr10"));
-  DeviceObject& drv = *context.state.fptr10_obj;
+  DeviceObject& drv = newNewerDriver(context);
   // The results are not examined; the message closes the opening whatever happened.
   try {
     openNewerLink(drv, password);
-    drv.call(QStringLiteral("setParam"),
-             {newerConstant(drv, "LIBFPTR_PARAM_DATA_TYPE"), newerConstant(drv, "LIBFPTR_DT_STATUS")});
-    drv.call(QStringLiteral("queryData"));
+    queryNewerStatus(drv);
     drv.call(QStringLiteral("operatorLogin"));
     drv.call(QStringLiteral("openShift"));
     drv.call(QStringLiteral("checkDocumentClosed"));

@@ -1,14 +1,11 @@
 #include "fiscal/shift_reports.h"
 
 #include "fiscal/device_services.h"
+#include "fiscal/register_steps.h"
 
 namespace fiscal {
 
 namespace {
-
-qintptr windowHandle(const FiscalContext& context) {
-  return context.hooks.mainWindowHandle ? context.hooks.mainWindowHandle() : 0;
-}
 
 void shiftClosed(FiscalContext& context) {
   context.session().smena_open = false;
@@ -23,6 +20,48 @@ Driver reportDriver(const shell::Settings& s) {
   return Driver::None;
 }
 
+// The first family's driver, connected with `password`.
+std::shared_ptr<DeviceObject> connectedFirstFamily(FiscalContext& context, const QString& password) {
+  auto drv = context.devices.create(QStringLiteral("Addin.DRvFR"));
+  drv->set(QStringLiteral("Password"), passwordNumber(password));
+  drv->call(QStringLiteral("Connect"));
+  return drv;
+}
+
+// The older driver, enabled with the administrator's password.
+std::shared_ptr<DeviceObject> enabledOlderDriver(FiscalContext& context, const QString& adm) {
+  auto drv = context.devices.create(QStringLiteral("AddIn.FPrnM45"));
+  drv->set(QStringLiteral("ApplicationHandle"), registerWindowHandle(context));
+  drv->set(QStringLiteral("Password"), passwordNumber(adm));
+  drv->set(QStringLiteral("DeviceEnabled"), true);
+  return drv;
+}
+
+// The older driver's report of `type` in the register's `mode`; a refused
+// mode is told with the register's status. The driver is disabled after.
+void olderDriverReport(FiscalContext& context, DeviceObject& drv, const QString& adm, int mode, int type) {
+  drv.set(QStringLiteral("Password"), adm.trimmed());
+  drv.set(QStringLiteral("Mode"), mode);
+  if (drv.call(QStringLiteral("SetMode")).toInt() != 0)
+    context.tell(QStringLiteral("ККМ статус= ") + QString::number(drv.call(QStringLiteral("GetStatus")).toInt()));
+  drv.set(QStringLiteral("ReportType"), type);
+  drv.call(QStringLiteral("Report"));
+  drv.set(QStringLiteral("DeviceEnabled"), false);
+}
+
+// The newer driver's report of `type` (an LIBFPTR_RT_ constant).
+void newerDriverReport(DeviceObject& drv, const char* type) {
+  drv.call(QStringLiteral("setParam"), {newerConstant(drv, "LIBFPTR_PARAM_REPORT_TYPE"), newerConstant(drv, type)});
+  drv.call(QStringLiteral("report"));
+}
+
+// The same after the operator's log-in, once the last document is closed.
+void loggedInNewerReport(DeviceObject& drv, const char* type) {
+  drv.call(QStringLiteral("operatorLogin"));
+  drv.call(QStringLiteral("checkDocumentClosed"));
+  newerDriverReport(drv, type);
+}
+
 }  // namespace
 
 void xReport(FiscalContext& context) {
@@ -31,9 +70,7 @@ void xReport(FiscalContext& context) {
     case Driver::First: {
       int code = 0;
       try {
-        auto drv = context.devices.create(QStringLiteral("Addin.DRvFR"));
-        drv->set(QStringLiteral("Password"), passwordNumber(adm));
-        drv->call(QStringLiteral("Connect"));
+        auto drv = connectedFirstFamily(context, adm);
         drv->call(QStringLiteral("PrintReportWithoutCleaning"));
         code = drv->get(QStringLiteral("ResultCode")).toInt();
         if (code != 0)
@@ -46,35 +83,20 @@ void xReport(FiscalContext& context) {
     }
     case Driver::Older:
       try {
-        auto drv = context.devices.create(QStringLiteral("AddIn.FPrnM45"));
-        drv->set(QStringLiteral("ApplicationHandle"), windowHandle(context));
-        drv->set(QStringLiteral("Password"), passwordNumber(adm));
-        drv->set(QStringLiteral("DeviceEnabled"), true);
+        auto drv = enabledOlderDriver(context, adm);
         const int code = drv->get(QStringLiteral("ResultCode")).toInt();
         if (code != 0) context.tell(QStringLiteral("DeviceEnabled ") + QString::number(code));
-        drv->set(QStringLiteral("Password"), adm.trimmed());
-        drv->set(QStringLiteral("Mode"), 2);
-        if (drv->call(QStringLiteral("SetMode")).toInt() != 0)
-          context.tell(QStringLiteral("ККМ статус= ") +
-                       QString::number(drv->call(QStringLiteral("GetStatus")).toInt()));
-        drv->set(QStringLiteral("ReportType"), 2);
-        drv->call(QStringLiteral("Report"));
-        drv->set(QStringLiteral("DeviceEnabled"), false);
+        olderDriverReport(context, *drv, adm, 2, 2);
       } catch (const std::exception&) {
         context.tell(context.mess(1, 6));
       }
       break;
     case Driver::Newer: {
       // Creating the object, its settings and the link are outside the trap.
-      context.state.fptr10_obj = context.devices.create(QStringLiteral("AddIn.Fptr10"));
-      DeviceObject& drv = *context.state.fptr10_obj;
+      DeviceObject& drv = newNewerDriver(context);
       openNewerLink(drv, passwordNumber(factoryRegisterPassword()));
       try {
-        drv.call(QStringLiteral("operatorLogin"));
-        drv.call(QStringLiteral("checkDocumentClosed"));
-        drv.call(QStringLiteral("setParam"),
-                 {newerConstant(drv, "LIBFPTR_PARAM_REPORT_TYPE"), newerConstant(drv, "LIBFPTR_RT_X")});
-        drv.call(QStringLiteral("report"));
+        loggedInNewerReport(drv, "LIBFPTR_RT_X");
       } catch (const std::exception&) {
         context.tell(QStringLiteral("Сбой в обмене данными с ККМ"));
       }
@@ -91,9 +113,7 @@ void zReport(FiscalContext& context) {
   switch (reportDriver(context.settings())) {
     case Driver::First:
       try {
-        auto drv = context.devices.create(QStringLiteral("Addin.DRvFR"));
-        drv->set(QStringLiteral("Password"), passwordNumber(adm));
-        drv->call(QStringLiteral("Connect"));
+        auto drv = connectedFirstFamily(context, adm);
         drv->call(QStringLiteral("PrintReportWithCleaning"));
         if (drv->get(QStringLiteral("ResultCode")).toInt() != 0)
           context.tell(QStringLiteral("\rОшибка ") + drv->get(QStringLiteral("ResultCodeDescription")).toString());
@@ -106,20 +126,10 @@ void zReport(FiscalContext& context) {
       break;
     case Driver::Older:
       try {
-        auto drv = context.devices.create(QStringLiteral("AddIn.FPrnM45"));
-        drv->set(QStringLiteral("ApplicationHandle"), windowHandle(context));
-        drv->set(QStringLiteral("Password"), passwordNumber(adm));
-        drv->set(QStringLiteral("DeviceEnabled"), true);
+        auto drv = enabledOlderDriver(context, adm);
         // The device not taken: nothing is shown and the shift flag keeps its value.
         if (drv->get(QStringLiteral("ResultCode")).toInt() != 0) return;
-        drv->set(QStringLiteral("Password"), adm.trimmed());
-        drv->set(QStringLiteral("Mode"), 3);
-        if (drv->call(QStringLiteral("SetMode")).toInt() != 0)
-          context.tell(QStringLiteral("ККМ статус= ") +
-                       QString::number(drv->call(QStringLiteral("GetStatus")).toInt()));
-        drv->set(QStringLiteral("ReportType"), 1);
-        drv->call(QStringLiteral("Report"));
-        drv->set(QStringLiteral("DeviceEnabled"), false);
+        olderDriverReport(context, *drv, adm, 3, 1);
         shiftClosed(context);
       } catch (const std::exception&) {
         context.tell(context.mess(1, 6));
@@ -128,24 +138,16 @@ void zReport(FiscalContext& context) {
     case Driver::Newer: {
       try {
         DriverInitial(context);
-        DeviceObject& drv = *context.state.fptr10_obj;
-        drv.call(QStringLiteral("setParam"),
-                 {newerConstant(drv, "LIBFPTR_PARAM_REPORT_TYPE"), newerConstant(drv, "LIBFPTR_RT_CLOSE_SHIFT")});
-        drv.call(QStringLiteral("report"));
+        newerDriverReport(*context.state.fptr10_obj, "LIBFPTR_RT_CLOSE_SHIFT");
         shiftClosed(context);
       } catch (const std::exception&) {
         context.tell(QStringLiteral("Возможно устройство не включено или заблокировано другой программой ."));
       }
       // The first pass asked on a link DriverInitial had closed; this one logs in and asks again.
-      context.state.fptr10_obj = context.devices.create(QStringLiteral("AddIn.Fptr10"));
-      DeviceObject& drv = *context.state.fptr10_obj;
+      DeviceObject& drv = newNewerDriver(context);
       try {
         openNewerLink(drv, passwordNumber(adm));
-        drv.call(QStringLiteral("operatorLogin"));
-        drv.call(QStringLiteral("checkDocumentClosed"));
-        drv.call(QStringLiteral("setParam"),
-                 {newerConstant(drv, "LIBFPTR_PARAM_REPORT_TYPE"), newerConstant(drv, "LIBFPTR_RT_CLOSE_SHIFT")});
-        drv.call(QStringLiteral("report"));
+        loggedInNewerReport(drv, "LIBFPTR_RT_CLOSE_SHIFT");
         drv.call(QStringLiteral("checkDocumentClosed"));
         if (context.hooks.hideSaleJournalButton) context.hooks.hideSaleJournalButton();
         context.session().smena_open = false;
@@ -164,9 +166,7 @@ bool checksession(FiscalContext& context) {
   const shell::Settings& s = context.settings();
   const QString adm = context.registerSettings().E_pass_adm;
   if (s.fr_type == 0) {
-    auto drv = context.devices.create(QStringLiteral("Addin.DRvFR"));
-    drv->set(QStringLiteral("Password"), passwordNumber(adm));
-    drv->call(QStringLiteral("Connect"));
+    auto drv = connectedFirstFamily(context, adm);
     if (context.hooks.processEvents) context.hooks.processEvents();
     if (!drv->get(QStringLiteral("Connected")).toBool()) return false;
     drv->call(QStringLiteral("GetshortECRStatus"));
@@ -185,7 +185,7 @@ bool checksession(FiscalContext& context) {
   }
   if (s.fr_type == 1 && !s.atol_10) {
     auto drv = context.devices.create(QStringLiteral("AddIn.FprnM45"));
-    drv->set(QStringLiteral("ApplicationHandle"), windowHandle(context));
+    drv->set(QStringLiteral("ApplicationHandle"), registerWindowHandle(context));
     drv->set(QStringLiteral("DeviceEnabled"), true);
     drv->set(QStringLiteral("Password"), passwordNumber(adm));
     const bool result = drv->call(QStringLiteral("GetStatus")).toInt() == 0;
@@ -197,12 +197,9 @@ bool checksession(FiscalContext& context) {
 }
 
 bool check_shift_fptr10(FiscalContext& context) {
-  context.state.fptr10_obj = context.devices.create(QStringLiteral("AddIn.Fptr10"));
-  DeviceObject& drv = *context.state.fptr10_obj;
+  DeviceObject& drv = newNewerDriver(context);
   drv.call(QStringLiteral("open"));
-  drv.call(QStringLiteral("setParam"),
-           {newerConstant(drv, "LIBFPTR_PARAM_DATA_TYPE"), newerConstant(drv, "LIBFPTR_DT_STATUS")});
-  drv.call(QStringLiteral("queryData"));
+  queryNewerStatus(drv);
   const bool open =
       drv.call(QStringLiteral("getParamInt"), {newerConstant(drv, "LIBFPTR_PARAM_SHIFT_STATE")}).toInt() == 1;
   drv.call(QStringLiteral("close"));

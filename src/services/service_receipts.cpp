@@ -1,6 +1,7 @@
 #include "services/service_receipts.h"
 
 #include "fiscal/device_services.h"
+#include "fiscal/register_steps.h"
 
 namespace services {
 
@@ -38,13 +39,8 @@ ReceiptOutcome firstFamily(fiscal::FiscalContext& context, const FirstFamilyRece
   const fiscal::RegisterSettings window = context.registerSettings();
   const int password = fiscal::passwordNumber(r.administrator ? window.E_pass_adm : window.E_pass_kas);
   auto drv = context.devices.create(QStringLiteral("Addin.DRvFR"));
-  const auto print = [&](const QString& text) {
-    drv->set(QStringLiteral("StringForPrinting"), text);
-    drv->call(QStringLiteral("PrintString"));
-  };
-  const auto noTaxes = [&] {
-    for (int i = 1; i <= 4; ++i) drv->set(QStringLiteral("Tax%1").arg(i), 0);
-  };
+  const auto print = [&](const QString& text) { fiscal::printFirstFamilyText(*drv, text); };
+  const auto noTaxes = [&] { fiscal::clearFirstFamilyTaxes(*drv); };
   const auto refused = [&](const QString& text) {
     context.tell(text);
     drv->call(QStringLiteral("Disconnect"));
@@ -102,8 +98,7 @@ FirstFamilyReceipt firstFamilyOf(fiscal::FiscalContext& context, const ServiceRe
 
 // The older driver, set up for a cashier's work; false when it refused.
 bool olderDriverReady(fiscal::FiscalContext& context, fiscal::DeviceObject& drv, const QVariant& password) {
-  drv.set(QStringLiteral("ApplicationHandle"),
-          context.hooks.mainWindowHandle ? context.hooks.mainWindowHandle() : qintptr(0));
+  drv.set(QStringLiteral("ApplicationHandle"), fiscal::registerWindowHandle(context));
   drv.set(QStringLiteral("DeviceEnabled"), 1);
   drv.set(QStringLiteral("password"), password);
   drv.set(QStringLiteral("mode"), 1);
@@ -115,10 +110,7 @@ bool olderDriverReady(fiscal::FiscalContext& context, fiscal::DeviceObject& drv,
 ReceiptOutcome olderDriver(fiscal::FiscalContext& context, const ServiceReceipt& receipt, bool printout,
                            bool format105) {
   auto drv = context.devices.create(QStringLiteral("AddIn.FprnM45"));
-  const auto print = [&](const QString& text) {
-    drv->set(QStringLiteral("Caption"), text);
-    return drv->call(QStringLiteral("PrintString")).toInt() == 0;
-  };
+  const auto print = [&](const QString& text) { return fiscal::printOlderDriverText(*drv, text) == 0; };
   const auto refused = [&](const QString& text) {
     context.tell(text);
     drv->set(QStringLiteral("DeviceEnabled"), 0);
@@ -158,8 +150,7 @@ ReceiptOutcome olderDriver(fiscal::FiscalContext& context, const ServiceReceipt&
 }
 
 ReceiptOutcome newerDriver(fiscal::FiscalContext& context, const ServiceReceipt& receipt) {
-  context.state.fptr10_obj = context.devices.create(QStringLiteral("AddIn.Fptr10"));
-  fiscal::DeviceObject& drv = *context.state.fptr10_obj;
+  fiscal::DeviceObject& drv = fiscal::newNewerDriver(context);
   const auto constant = [&](const char* name) { return drv.get(QString::fromLatin1(name)); };
   const auto param = [&](const QVariant& parameter, const QVariant& value) {
     drv.call(QStringLiteral("setParam"), {parameter, value});
@@ -260,10 +251,7 @@ ReceiptOutcome printOneOffReceipt(fiscal::FiscalContext& context, const QString&
   }
   if (!isFamily(context, 1)) return ReceiptOutcome::Skipped;
   auto drv = context.devices.create(QStringLiteral("AddIn.FprnM45"));
-  const auto print = [&](const QString& text) {
-    drv->set(QStringLiteral("Caption"), text);
-    drv->call(QStringLiteral("PrintString"));
-  };
+  const auto print = [&](const QString& text) { fiscal::printOlderDriverText(*drv, text); };
   const auto refused = [&](const QString& text) {
     context.tell(text);
     drv->set(QStringLiteral("DeviceEnabled"), 0);

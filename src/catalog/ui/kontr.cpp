@@ -253,4 +253,18 @@ bool Tf_post::eventFilter(QObject* watched, QEvent* event) {
   return FormBase::eventFilter(watched, event);
 }
 
+PostCallers::Registration addRaisingCaller(int code, PostFilter list, QWidget& window,
+                                           std::function<void(const QString& code)> open, const QString& windowName) {
+  return PostCallers::shared().add(
+      code,
+      {.filter = postListOf(list),
+       .writeBack = [open = std::move(open)](const PickedFirm& firm) { open(firm.code()); },
+       .afterClose =
+           [&window] {
+             window.raise();
+             window.activateWindow();
+           }},
+      windowName);
+}
+
 }  // namespace catalog

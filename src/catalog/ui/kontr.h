@@ -1,4 +1,5 @@
-// Tf_post, "Контрагенты": the counterparty picker; its choice goes back through the caller codes.
+// Tf_post, "Контрагенты": the counterparty picker; its choice goes back through the caller codes, and the
+// registration of a caller that only takes the code and comes forward again.
 #pragma once
 
 #include "catalog/picker_callers.h"
@@ -9,6 +10,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace catalog {
@@ -75,5 +77,12 @@ class Tf_post : public shell::FormBase {
   PostListQuery list_;
   QPointer<Tf_newpost> newpost_;
 };
+
+// Registers `code` under `windowName` for a window that takes a
+// counterparty of `list` from the picker: the chosen code goes to `open`,
+// and the window is raised and activated when the picker closes.
+[[nodiscard]] PostCallers::Registration addRaisingCaller(int code, PostFilter list, QWidget& window,
+                                                         std::function<void(const QString& code)> open,
+                                                         const QString& windowName);
 
 }  // namespace catalog

@@ -220,36 +220,33 @@ void CashOrderForm::openFromMenu(QPoint mainTopLeft) {
 }
 
 void CashOrderForm::showPrepared(const CashOrder& order, QPoint mainTopLeft) {
+  showDocumentOrder(order, std::nullopt, mainTopLeft);
+}
+
+void CashOrderForm::showWritten(const CashOrder& order, const QString& typedName, QPoint mainTopLeft) {
+  showDocumentOrder(order, typedName, mainTopLeft);
+}
+
+void CashOrderForm::showDocumentOrder(const CashOrder& order, const std::optional<QString>& writtenName,
+                                      QPoint mainTopLeft) {
   placeBelowMain(mainTopLeft);
   order_ = order;
   showOrder();
   controls_.document->setText(QString::number(order.documentKey));
-  controls_.typedName->clear();
-  controls_.typedName->setEnabled(true);
+  if (writtenName) {
+    controls_.typedName->setText(*writtenName);
+  } else {
+    controls_.typedName->clear();
+    controls_.typedName->setEnabled(true);
+  }
   controls_.amount->setText(order.amount.toString());
   // The amount is the document's: the balance and the rows follow it.
   controls_.amount->setReadOnly(true);
   setFirm(order.firm);
   setCounterparty(order.counterparty);
-  controls_.post->setEnabled(true);
-  for (QAbstractButton* button : controls_.printButtons) button->setEnabled(false);
-  show();
-  raise();
-  activateWindow();
-}
-
-void CashOrderForm::showWritten(const CashOrder& order, const QString& typedName, QPoint mainTopLeft) {
-  placeBelowMain(mainTopLeft);
-  order_ = order;
-  showOrder();
-  controls_.document->setText(QString::number(order.documentKey));
-  controls_.typedName->setText(typedName);
-  controls_.amount->setText(order.amount.toString());
-  controls_.amount->setReadOnly(true);
-  setFirm(order.firm);
-  setCounterparty(order.counterparty);
-  controls_.post->setEnabled(false);
-  for (QAbstractButton* button : controls_.printButtons) button->setEnabled(true);
+  // A written order has nothing to post; its prints are at hand.
+  controls_.post->setEnabled(!writtenName);
+  for (QAbstractButton* button : controls_.printButtons) button->setEnabled(writtenName.has_value());
   show();
   raise();
   activateWindow();

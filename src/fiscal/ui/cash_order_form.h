@@ -132,6 +132,10 @@ class CashOrderForm : public shell::FormBase {
   CashOrder order_;
 
  private:
+  // A document's order, prepared (no written name: the name field cleared
+  // for typing) or written (its name shown).
+  void showDocumentOrder(const CashOrder& order, const std::optional<QString>& writtenName, QPoint mainTopLeft);
+
   struct Controls {
     QLineEdit* number = nullptr;                 // DBEdit4
     QLineEdit* date = nullptr;                   // DBEdit5

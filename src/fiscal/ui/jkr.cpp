@@ -130,15 +130,8 @@ Tf_jkr::Tf_jkr(const shell::FormEnvironment& environment, shell::ShellServices& 
   connect(SpeedButton7, &QAbstractButton::clicked, this, &QWidget::close);
 
   // The firm picker's code 26: the chosen own firm is only shown here.
-  firmCaller_ = catalog::PostCallers::shared().add(
-      kFirmPickerCode,
-      {.filter = catalog::postListOf(catalog::PostFilter::OwnFirms),
-       .writeBack = [this](const catalog::PickedFirm& firm) { openFirm(firm.code()); },
-       .afterClose =
-           [this] {
-             raise();
-             activateWindow();
-           }},
+  firmCaller_ = catalog::addRaisingCaller(
+      kFirmPickerCode, catalog::PostFilter::OwnFirms, *this, [this](const QString& code) { openFirm(code); },
       QStringLiteral("Tf_jkr"));
 
   created();

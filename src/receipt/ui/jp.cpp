@@ -110,21 +110,11 @@ Tf_jp::Tf_jp(const shell::FormEnvironment& environment, shell::ShellServices& se
   connect(MenuItem2, &QAction::triggered, this, &Tf_jp::MenuItem2Click);
   connect(MenuItem3, &QAction::triggered, this, &Tf_jp::MenuItem3Click);
 
-  const auto forward = [this] {
-    raise();
-    activateWindow();
-  };
-  firmCaller_ = catalog::PostCallers::shared().add(
-      kFirmPickerCode,
-      {.filter = catalog::postListOf(catalog::PostFilter::OwnFirms),
-       .writeBack = [this](const catalog::PickedFirm& firm) { openFirm(firm.code()); },
-       .afterClose = forward},
+  firmCaller_ = catalog::addRaisingCaller(
+      kFirmPickerCode, catalog::PostFilter::OwnFirms, *this, [this](const QString& code) { openFirm(code); },
       QStringLiteral("Tf_jp"));
-  supplierCaller_ = catalog::PostCallers::shared().add(
-      kSupplierPickerCode,
-      {.filter = catalog::postListOf(catalog::PostFilter::Suppliers),
-       .writeBack = [this](const catalog::PickedFirm& firm) { openSupplier(firm.code()); },
-       .afterClose = forward},
+  supplierCaller_ = catalog::addRaisingCaller(
+      kSupplierPickerCode, catalog::PostFilter::Suppliers, *this, [this](const QString& code) { openSupplier(code); },
       QStringLiteral("Tf_jp"));
   catalog::SkladCallers::of(services_).registerWriteBack(
       kWarehousePickerCode, this, [this](const catalog::WarehouseChoice& choice) { openWarehouse(choice.key); });

@@ -1,5 +1,6 @@
 #include "reports/ui/dinamika.h"
 
+#include "reports/ui/report_window_parts.h"
 #include "shell/shell_services.h"
 
 #include <QBarCategoryAxis>
@@ -63,8 +64,7 @@ Tf_dinamika::Tf_dinamika(const shell::FormEnvironment& environment, shell::Shell
   resize(900, 560);
 
   runner_ = std::make_unique<ReportRunner>(services_.db().params(), this);
-  connect(runner_.get(), &ReportRunner::started, this, [this] { LabelBusy->setText(QStringLiteral("Выборка...")); });
-  connect(runner_.get(), &ReportRunner::finished, this, [this] { LabelBusy->clear(); });
+  showBusyWhileRunning(*runner_, *LabelBusy, QStringLiteral("Выборка..."));
   connect(SpeedButton1, &QToolButton::clicked, this, &Tf_dinamika::SpeedButton1Click);
   connect(SpeedButton3, &QToolButton::clicked, this, &QWidget::close);
   created();

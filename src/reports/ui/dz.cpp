@@ -2,10 +2,11 @@
 
 #include "catalog/ui/kontr.h"
 #include "catalog/ui/newpost.h"
+#include "reports/ui/report_pickers.h"
+#include "reports/ui/report_window_parts.h"
 #include "shell/shell_services.h"
 
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QMouseEvent>
 
@@ -67,21 +68,13 @@ Tf_dz::Tf_dz(const shell::FormEnvironment& environment, shell::ShellServices& se
   resize(900, 560);
 
   runner_ = std::make_unique<ReportRunner>(services_.db().params(), this);
-  connect(runner_.get(), &ReportRunner::started, this, [this] { LabelBusy->setText(QStringLiteral("Выборка...")); });
-  connect(runner_.get(), &ReportRunner::finished, this, [this] { LabelBusy->clear(); });
+  showBusyWhileRunning(*runner_, *LabelBusy, QStringLiteral("Выборка..."));
   connect(SpeedButton1, &QToolButton::clicked, this, &Tf_dz::SpeedButton1Click);
   connect(SpeedButton2, &QToolButton::clicked, this, &Tf_dz::SpeedButton2Click);
   connect(SpeedButton4, &QToolButton::clicked, this, &QWidget::close);
-  caller_ = catalog::PostCallers::shared().add(
-      kClientCaller,
-      {catalog::postListOf(catalog::PostFilter::AllButOwnFirms), catalog::NewEntries::Unchanged,
-       [this](const catalog::PickedFirm& firm) { setClient(firm.code(), firm.name()); },
-       [this] {
-         show();
-         activateWindow();
-         DBEdit1->setFocus();
-       }},
-      windowClassName());
+  caller_ = addFirmCaller(
+      kClientCaller, catalog::postListOf(catalog::PostFilter::AllButOwnFirms),
+      [this](const catalog::PickedFirm& firm) { setClient(firm.code(), firm.name()); }, *this, DBEdit1);
   created();
 }
 
@@ -167,16 +160,7 @@ void Tf_dz::fill(const Debts& result) {
 
 void Tf_dz::SpeedButton2Click() {
   if (!selected_) return;
-  QString path;
-  if (chooseSaveFile) {
-    path = chooseSaveFile(SaveDialog1);
-  } else {
-    // A name typed without an extension gets ".csv".
-    const std::unique_ptr<QFileDialog> dialog = SaveDialog1->makeDialog(this);
-    dialog->setDefaultSuffix(QStringLiteral("csv"));
-    if (dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
-      path = dialog->selectedFiles().constFirst();
-  }
+  const QString path = chooseCsvPath(chooseSaveFile, *SaveDialog1, this);
   if (path.isEmpty()) return;
   QString error;
   if (!writeDebtsFile(path, shown_.rows, &error)) {

@@ -4,6 +4,7 @@
 #include "catalog/picker_callers.h"
 #include "reports/period_report.h"
 #include "reports/seller_debts.h"
+#include "reports/ui/report_pickers.h"
 #include "reports/ui/report_rows_model.h"
 #include "shell/ui/date_edit.h"
 #include "shell/ui/form_base.h"
@@ -13,9 +14,6 @@
 #include <memory>
 #include <optional>
 
-namespace catalog {
-class Tf_post;
-}
 namespace shell {
 class ShellServices;
 }
@@ -43,7 +41,7 @@ class Tf_dz : public shell::FormBase {
   shell::TLabel* LabelBusy = nullptr;
 
   std::function<QString(shell::TSaveDialog*)> chooseSaveFile;  // empty: cancelled
-  std::function<catalog::Tf_post*()> clientPicker;
+  FirmPickerSource clientPicker;
 
   // MenuItem23Click: both dates today; the client stays.
   void openFromMenu(QPoint mainTopLeft);

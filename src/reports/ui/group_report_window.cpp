@@ -6,6 +6,7 @@
 #include "catalog/warehouse_store.h"
 #include "reports/picked_names.h"
 #include "reports/ui/report_pickers.h"
+#include "reports/ui/report_window_parts.h"
 #include "shell/shell_services.h"
 
 #include <QCloseEvent>
@@ -99,17 +100,8 @@ GroupReportWindow::GroupReportWindow(const shell::FormEnvironment& environment, 
                                                            raise();
                                                            activateWindow();
                                                          });
-  firmRegistration_ = catalog::PostCallers::shared().add(
-      firmCaller_,
-      {.filter = catalog::postListOf(catalog::PostFilter::OwnFirms),
-       .newEntries = catalog::NewEntries::Unchanged,
-       .writeBack = [this](const catalog::PickedFirm& firm) { setFirm(firm.code()); },
-       .afterClose =
-           [this] {
-             raise();
-             activateWindow();
-           }},
-      QString());
+  firmRegistration_ = catalog::addRaisingCaller(
+      firmCaller_, catalog::PostFilter::OwnFirms, *this, [this](const QString& code) { setFirm(code); }, QString());
 }
 
 GroupReportWindow::~GroupReportWindow() = default;
@@ -178,25 +170,14 @@ void GroupReportWindow::setFirm(const QString& code) {
 
 void GroupReportWindow::setWarehouse(int key) {
   warehouse_ = key;
-  warehouseName_.clear();
-  try {
-    warehouseName_ = pickedWarehouseName(services_.db(), key).value_or(QString());
-  } catch (const shell::DbError& error) {
-    say(error.text());
-  }
+  warehouseName_ = shownWarehouseName(services_.db(), key, [this](const QString& error) { say(error); });
   DBEdit2->setText(warehouseName_);
 }
 
 void GroupReportWindow::fillGroups() {
   CheckListBox1->clear();
   try {
-    for (const GroupItem& group : liveGroups(services_.db())) {
-      auto* item = new QListWidgetItem(group.text());
-      item->setData(Qt::UserRole, group.key);
-      item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-      item->setCheckState(Qt::Unchecked);
-      CheckListBox1->addItem(item);
-    }
+    addGroupItems(*CheckListBox1, liveGroups(services_.db()));
   } catch (const shell::DbError& error) {
     CheckListBox1->clear();
     say(error.text());
@@ -233,8 +214,19 @@ void GroupReportWindow::SpeedButton2Click() {
   runReport(*period);
 }
 
+void GroupReportWindow::showTotals(shell::Currency retail, shell::Currency cost, bool marginShown,
+                                   shell::Currency margin) {
+  SpeedButton7->setEnabled(true);
+  l_itogo->setText(amountText(retail));
+  l_itogo_z->setText(amountText(cost));
+  Label5->setVisible(marginShown);
+  l_itogo_m->setVisible(marginShown);
+  l_itogo_m->setText(amountText(margin));
+}
+
 void GroupReportWindow::fail(const QString& error) {
   rows_->clear();
+  clearReport();
   say(error);
 }
 

@@ -1,24 +1,25 @@
 // GroupReportWindow: the shape the group-filtered goods reports share (firm, warehouse, period, group list, grid,
-// totals, balance line, CSV).
+// totals, balance line, CSV); GroupReportOf: such a window over a report's rows, its columns as a table.
 #pragma once
 
 #include "catalog/picker_callers.h"
 #include "reports/group_report.h"
 #include "reports/period_report.h"
+#include "reports/ui/report_pickers.h"
 #include "reports/ui/report_rows_model.h"
 #include "shell/ui/date_edit.h"
 #include "shell/ui/form_base.h"
 
 #include <QPoint>
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <variant>
+#include <vector>
 
 class QTableView;
 
-namespace catalog {
-class Tf_post;
-class Tf_sklad;
-}  // namespace catalog
 namespace shell {
 class ShellServices;
 }
@@ -60,8 +61,8 @@ class GroupReportWindow : public shell::FormBase {
 
   // What the window asks outside itself; tests answer at once.
   std::function<QString(shell::TSaveDialog*)> chooseSaveFile;  // empty: cancelled
-  std::function<catalog::Tf_sklad*()> warehousePicker;
-  std::function<catalog::Tf_post*()> firmPicker;
+  WarehousePickerSource warehousePicker;
+  FirmPickerSource firmPicker;
   std::function<void()> showMainWindow;
 
   // The menu's opening: placed below the main window, the firm and the
@@ -106,6 +107,9 @@ class GroupReportWindow : public shell::FormBase {
 
   void setColumns(const QStringList& captions);
   static QString shown(double value);  // "0.##"
+  // The built report's totals below the grid; the file may now be written.
+  void showTotals(shell::Currency retail, shell::Currency cost, bool marginShown, shell::Currency margin);
+  // A failed build: no report, an empty grid and the message.
   void fail(const QString& error);
 
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -125,6 +129,77 @@ class GroupReportWindow : public shell::FormBase {
   int warehouse_ = 0;
   QString warehouseName_;
   catalog::PostCallers::Registration firmRegistration_;
+};
+
+// A column of a group report's grid: its title and the field of the row it
+// shows and sorts by.
+template <typename Row>
+struct GroupReportColumn {
+  QString title;
+  std::variant<int Row::*, double Row::*, QString Row::*> field;
+};
+
+// A group report window over a report's rows: the last built report, and
+// the grid's cells and title-click sorts from a table of its columns (a
+// column past the last one is the last one).
+template <typename Report>
+class GroupReportOf : public GroupReportWindow {
+ public:
+  using Row = typename decltype(Report::rows)::value_type;
+
+  const std::optional<Report>& report() const { return report_; }
+
+ protected:
+  GroupReportOf(const shell::FormEnvironment& environment, shell::ShellServices& services, int warehouseCaller,
+                int firmCaller, std::vector<GroupReportColumn<Row>> columns, QWidget* parent)
+      : GroupReportWindow(environment, services, warehouseCaller, firmCaller, parent), columns_(std::move(columns)) {
+    QStringList titles;
+    for (const GroupReportColumn<Row>& column : columns_) titles << column.title;
+    setColumns(titles);
+  }
+
+  int rowCount() const override { return report_ ? static_cast<int>(report_->rows.size()) : 0; }
+
+  void sortRows(int column) override {
+    std::visit(
+        [this](auto field) {
+          std::stable_sort(report_->rows.begin(), report_->rows.end(),
+                           [field](const Row& a, const Row& b) { return a.*field < b.*field; });
+        },
+        columnAt(column).field);
+  }
+
+  void showRows() override {
+    rows_->showRows(rowCount(), [this](int row, int column) -> QString {
+      if (row >= rowCount()) return {};
+      const Row& shownRow = report_->rows[static_cast<std::size_t>(row)];
+      return std::visit([&shownRow](auto field) { return cellText(shownRow.*field); }, columnAt(column).field);
+    });
+  }
+
+  void clearReport() override { report_.reset(); }
+
+  // The built report in the grid, with its totals.
+  void showReport(const Report& report, shell::Currency retail, shell::Currency cost, bool marginShown,
+                  shell::Currency margin) {
+    report_ = report;
+    showRows();
+    showTotals(retail, cost, marginShown, margin);
+  }
+
+  std::optional<Report> report_;
+
+ private:
+  static QString cellText(int value) { return QString::number(value); }
+  static QString cellText(double value) { return shown(value); }
+  static QString cellText(const QString& value) { return value.trimmed(); }
+
+  const GroupReportColumn<Row>& columnAt(int column) const {
+    const int last = static_cast<int>(columns_.size()) - 1;
+    return columns_[static_cast<std::size_t>(column >= 0 && column < last ? column : last)];
+  }
+
+  std::vector<GroupReportColumn<Row>> columns_;
 };
 
 }  // namespace reports

@@ -4,11 +4,9 @@
 #include "reports/goods_reports.h"
 #include "reports/ui/group_report_window.h"
 
-#include <optional>
-
 namespace reports {
 
-class TF_marga : public GroupReportWindow {
+class TF_marga : public GroupReportOf<MarginReport> {
   Q_OBJECT
 
  public:
@@ -19,21 +17,12 @@ class TF_marga : public GroupReportWindow {
 
   TF_marga(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent = nullptr);
 
-  const std::optional<MarginReport>& report() const { return report_; }
-
  protected:
   void runReport(const Period& period) override;
   QStringList csvLines() const override;
-  int rowCount() const override;
-  void sortRows(int column) override;
-  void showRows() override;
-  void clearReport() override { report_.reset(); }
-
- private:
-  std::optional<MarginReport> report_;
 };
 
-class TF_prodagi : public GroupReportWindow {
+class TF_prodagi : public GroupReportOf<MovementReport> {
   Q_OBJECT
 
  public:
@@ -44,18 +33,9 @@ class TF_prodagi : public GroupReportWindow {
 
   shell::TRadioGroup* RadioGroup1 = nullptr;
 
-  const std::optional<MovementReport>& report() const { return report_; }
-
  protected:
   void runReport(const Period& period) override;
   QStringList csvLines() const override;
-  int rowCount() const override;
-  void sortRows(int column) override;
-  void showRows() override;
-  void clearReport() override { report_.reset(); }
-
- private:
-  std::optional<MovementReport> report_;
 };
 
 }  // namespace reports

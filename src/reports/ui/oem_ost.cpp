@@ -1,6 +1,7 @@
 #include "reports/ui/oem_ost.h"
 
 #include "reports/period_report.h"
+#include "reports/ui/report_window_parts.h"
 #include "shell/shell_services.h"
 
 #include <QCloseEvent>
@@ -111,13 +112,7 @@ void Tf_oem_ost::openFromMenu(QPoint mainTopLeft) {
     while (shell::Db::next(query))
       DBLookupComboBox1->addItem(query.value(1).toString().trimmed(), query.value(0).toInt());
     DBLookupComboBox1->setCurrentIndex(std::max(0, DBLookupComboBox1->findData(configured)));
-    for (const GroupItem& group : liveGroups(services_.db())) {
-      auto* item = new QListWidgetItem(group.text());
-      item->setData(Qt::UserRole, group.key);
-      item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-      item->setCheckState(Qt::Unchecked);
-      CheckListBox1->addItem(item);
-    }
+    addGroupItems(*CheckListBox1, liveGroups(services_.db()));
   } catch (const shell::DbError& error) {
     say(error.text());
   }

@@ -1,6 +1,7 @@
 #include "reports/ui/ot_pp.h"
 
 #include "catalog/goods_list_model.h"
+#include "reports/ui/report_window_parts.h"
 #include "shell/shell_services.h"
 
 #include <QCloseEvent>
@@ -64,8 +65,7 @@ Tf_ot_pp::Tf_ot_pp(const shell::FormEnvironment& environment, shell::ShellServic
   resize(760, 640);
 
   runner_ = std::make_unique<ReportRunner>(services_.db().params(), this);
-  connect(runner_.get(), &ReportRunner::started, this, [this] { LabelBusy->setText(QStringLiteral("Выборка...")); });
-  connect(runner_.get(), &ReportRunner::finished, this, [this] { LabelBusy->clear(); });
+  showBusyWhileRunning(*runner_, *LabelBusy, QStringLiteral("Выборка..."));
   connect(SpeedButton2, &QToolButton::clicked, this, &Tf_ot_pp::SpeedButton2Click);
   connect(CheckBox1, &QCheckBox::clicked, this, &Tf_ot_pp::CheckBox1Click);
   connect(CheckBox2, &QCheckBox::clicked, this, &Tf_ot_pp::CheckBox2Click);

@@ -2,6 +2,7 @@
 
 #include "reports/period_report.h"
 #include "reports/prepared_report.h"
+#include "reports/ui/report_window_parts.h"
 #include "reports/ui/template_editor.h"
 #include "reports/ui/template_print.h"
 #include "shell/shell_services.h"
@@ -74,8 +75,7 @@ Tf_pcn::Tf_pcn(const shell::FormEnvironment& environment, shell::ShellServices& 
   resize(1100, 600);
 
   runner_ = std::make_unique<ReportRunner>(services_.db().params(), this);
-  connect(runner_.get(), &ReportRunner::started, this, [this] { LabelBusy->setText(QStringLiteral("Выборка...")); });
-  connect(runner_.get(), &ReportRunner::finished, this, [this] { LabelBusy->clear(); });
+  showBusyWhileRunning(*runner_, *LabelBusy, QStringLiteral("Выборка..."));
   connect(SpeedButton1, &QToolButton::clicked, this, &Tf_pcn::SpeedButton1Click);
   connect(SpeedButton3, &QToolButton::clicked, this, &Tf_pcn::SpeedButton3Click);
   connect(SpeedButton2, &QToolButton::clicked, this, &Tf_pcn::SpeedButton2Click);

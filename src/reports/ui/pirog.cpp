@@ -1,6 +1,7 @@
 #include "reports/ui/pirog.h"
 
 #include "reports/ui/bar_chart.h"
+#include "reports/ui/report_window_parts.h"
 #include "shell/shell_services.h"
 
 #include <QCloseEvent>
@@ -34,8 +35,7 @@ Tf_pirog::Tf_pirog(const shell::FormEnvironment& environment, shell::ShellServic
   resize(870, 600);
 
   runner_ = std::make_unique<ReportRunner>(services_.db().params(), this);
-  connect(runner_.get(), &ReportRunner::started, this, [this] { LabelBusy->setText(QStringLiteral("Выборка...")); });
-  connect(runner_.get(), &ReportRunner::finished, this, [this] { LabelBusy->clear(); });
+  showBusyWhileRunning(*runner_, *LabelBusy, QStringLiteral("Выборка..."));
   connect(SpeedButton1, &QToolButton::clicked, this, &Tf_pirog::SpeedButton1Click);
   connect(SpeedButton3, &QToolButton::clicked, this, &Tf_pirog::SpeedButton3Click);
   created();

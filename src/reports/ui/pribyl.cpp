@@ -9,11 +9,11 @@
 #include "reports/period_report.h"
 #include "reports/picked_names.h"
 #include "reports/ui/report_pickers.h"
+#include "reports/ui/report_window_parts.h"
 #include "shell/db_error.h"
 #include "shell/shell_services.h"
 
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -74,27 +74,15 @@ Tf_pribyl::Tf_pribyl(const shell::FormEnvironment& environment, shell::ShellServ
   layOut();
 
   runner_ = std::make_unique<ReportRunner>(services_.db().params(), this);
-  connect(runner_.get(), &ReportRunner::started, this, [this] { LabelBusy->setText(QStringLiteral("Расчет...")); });
-  connect(runner_.get(), &ReportRunner::finished, this, [this] { LabelBusy->clear(); });
+  showBusyWhileRunning(*runner_, *LabelBusy, QStringLiteral("Расчет..."));
   connect(SpeedButton1, &QToolButton::clicked, this, &Tf_pribyl::SpeedButton1Click);
   connect(SpeedButton2, &QToolButton::clicked, this, &Tf_pribyl::SpeedButton2Click);
   connect(SpeedButton3, &QToolButton::clicked, this, &Tf_pribyl::SpeedButton3Click);
   connect(SpeedButton7, &QToolButton::clicked, this, &QWidget::close);
-  caller_ = catalog::PostCallers::shared().add(
-      kProfitFirmCaller,
-      {catalog::postListOf(catalog::PostFilter::OwnFirms), catalog::NewEntries::Unchanged,
-       [this](const catalog::PickedFirm& firm) { setFirm(firm.code()); },
-       [this] {
-         show();
-         activateWindow();
-       }},
-      windowClassName());
-  catalog::SkladCallers::of(services_).registerWriteBack(kProfitWarehouseCaller, this,
-                                                         [this](const catalog::WarehouseChoice& choice) {
-                                                           setWarehouse(choice.key);
-                                                           show();
-                                                           activateWindow();
-                                                         });
+  caller_ = addFirmCaller(
+      kProfitFirmCaller, catalog::postListOf(catalog::PostFilter::OwnFirms),
+      [this](const catalog::PickedFirm& firm) { setFirm(firm.code()); }, *this);
+  addWarehouseCaller(services_, kProfitWarehouseCaller, *this, [this](int key) { setWarehouse(key); });
   created();
 }
 
@@ -284,15 +272,7 @@ void Tf_pribyl::groupComputation(const catalog::GoodsListQuery& list) {
 QString Tf_pribyl::cellText(int row, int column) const { return grid_->text(row, column); }
 
 void Tf_pribyl::SpeedButton3Click() {
-  QString path;
-  if (chooseSaveFile) {
-    path = chooseSaveFile(SaveDialog1);
-  } else {
-    const std::unique_ptr<QFileDialog> dialog = SaveDialog1->makeDialog(this);
-    dialog->setDefaultSuffix(QStringLiteral("csv"));
-    if (dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
-      path = dialog->selectedFiles().constFirst();
-  }
+  const QString path = chooseCsvPath(chooseSaveFile, *SaveDialog1, this);
   if (path.isEmpty()) return;
   std::vector<QStringList> grid;
   for (int r = 0; r < grid_->rowCount(); ++r) {

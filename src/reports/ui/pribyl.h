@@ -3,6 +3,7 @@
 
 #include "catalog/picker_callers.h"
 #include "reports/profitability.h"
+#include "reports/ui/report_pickers.h"
 #include "reports/ui/report_rows_model.h"
 #include "shell/ui/date_edit.h"
 #include "shell/ui/form_base.h"
@@ -15,9 +16,7 @@ class QTableView;
 
 namespace catalog {
 struct GoodsListQuery;
-class Tf_post;
-class Tf_sklad;
-}  // namespace catalog
+}
 namespace shell {
 class ShellServices;
 }
@@ -56,8 +55,8 @@ class Tf_pribyl : public shell::FormBase {
 
   std::function<QString(shell::TSaveDialog*)> chooseSaveFile;  // empty: cancelled
   std::function<stock::Tf_podbor3*()> goodsPicker;
-  std::function<catalog::Tf_post*()> firmPicker;
-  std::function<catalog::Tf_sklad*()> warehousePicker;
+  FirmPickerSource firmPicker;
+  WarehousePickerSource warehousePicker;
 
   // m_otch_pribylClick: today, the own firm and warehouse, picker mode 2;
   // the table and the totals stay.

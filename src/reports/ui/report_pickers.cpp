@@ -2,6 +2,9 @@
 
 #include "catalog/ui/kontr.h"
 #include "catalog/ui/sklads.h"
+#include "catalog/warehouse_store.h"
+#include "reports/picked_names.h"
+#include "shell/db_error.h"
 #include "shell/ui/form_base.h"
 
 #include <QEvent>
@@ -19,13 +22,45 @@ bool pickerFieldPressed(const QObject* watched, const QEvent* event,
   return false;
 }
 
-void showWarehousePicker(const std::function<catalog::Tf_sklad*()>& picker, int caller, shell::FormBase& window) {
+void showWarehousePicker(const WarehousePickerSource& picker, int caller, shell::FormBase& window) {
   if (catalog::Tf_sklad* shown = picker ? picker() : nullptr) shown->showForCaller(caller, &window);
 }
 
-void showFirmPicker(const std::function<catalog::Tf_post*()>& picker, int caller, shell::FormBase& window) {
+void showFirmPicker(const FirmPickerSource& picker, int caller, shell::FormBase& window) {
   if (catalog::Tf_post* shown = picker ? picker() : nullptr)
     shown->showFor(caller, window.pos(), window.windowClassName());
+}
+
+QString shownWarehouseName(shell::Db& db, int key, const std::function<void(const QString& error)>& fail) {
+  try {
+    return pickedWarehouseName(db, key).value_or(QString());
+  } catch (const shell::DbError& error) {
+    fail(error.text());
+    return {};
+  }
+}
+
+catalog::PostCallers::Registration addFirmCaller(int caller, std::function<std::optional<catalog::PostFilter>()> filter,
+                                                 std::function<void(const catalog::PickedFirm&)> writeBack,
+                                                 shell::FormBase& window, QWidget* focus) {
+  return catalog::PostCallers::shared().add(caller,
+                                            {std::move(filter), catalog::NewEntries::Unchanged, std::move(writeBack),
+                                             [&window, focus] {
+                                               window.show();
+                                               window.activateWindow();
+                                               if (focus) focus->setFocus();
+                                             }},
+                                            window.windowClassName());
+}
+
+void addWarehouseCaller(shell::ShellServices& services, int caller, shell::FormBase& window,
+                        std::function<void(int key)> writeBack) {
+  catalog::SkladCallers::of(services).registerWriteBack(
+      caller, &window, [&window, writeBack = std::move(writeBack)](const catalog::WarehouseChoice& choice) {
+        writeBack(choice.key);
+        window.show();
+        window.activateWindow();
+      });
 }
 
 }  // namespace reports

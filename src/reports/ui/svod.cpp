@@ -2,6 +2,8 @@
 
 #include "catalog/ui/sklads.h"
 #include "catalog/warehouse_store.h"
+#include "reports/ui/report_pickers.h"
+#include "reports/ui/report_window_parts.h"
 #include "reports/ui/template_editor.h"
 #include "reports/ui/template_print.h"
 #include "shell/shell_services.h"
@@ -99,8 +101,7 @@ Tf_svod::Tf_svod(const shell::FormEnvironment& environment, shell::ShellServices
   resize(760, 600);
 
   runner_ = std::make_unique<ReportRunner>(services_.db().params(), this);
-  connect(runner_.get(), &ReportRunner::started, this, [this] { LabelBusy->setText(QStringLiteral("Выборка...")); });
-  connect(runner_.get(), &ReportRunner::finished, this, [this] { LabelBusy->clear(); });
+  showBusyWhileRunning(*runner_, *LabelBusy, QStringLiteral("Выборка..."));
   connect(SpeedButton2, &QToolButton::clicked, this, &Tf_svod::SpeedButton2Click);
   connect(SpeedButton3, &QToolButton::clicked, this, &Tf_svod::SpeedButton3Click);
   connect(SpeedButton1, &QToolButton::clicked, this, &Tf_svod::SpeedButton1Click);
@@ -109,12 +110,7 @@ Tf_svod::Tf_svod(const shell::FormEnvironment& environment, shell::ShellServices
   connect(SpeedButton6, &QToolButton::clicked, this, &Tf_svod::SpeedButton6Click);
   connect(SpeedButton7, &QToolButton::clicked, this, &QWidget::close);
   connect(SpeedButton8, &QToolButton::clicked, this, &QWidget::close);
-  catalog::SkladCallers::of(services_).registerWriteBack(kWarehouseCaller, this,
-                                                         [this](const catalog::WarehouseChoice& choice) {
-                                                           setWarehouse(choice.key);
-                                                           show();
-                                                           activateWindow();
-                                                         });
+  addWarehouseCaller(services_, kWarehouseCaller, *this, [this](int key) { setWarehouse(key); });
   created();
 }
 

@@ -4,6 +4,7 @@
 #include "reports/period_report.h"
 #include "reports/prepared_report.h"
 #include "reports/sales_summary.h"
+#include "reports/ui/report_pickers.h"
 #include "reports/ui/report_rows_model.h"
 #include "reports/ui/template_editor.h"
 #include "shell/ui/date_edit.h"
@@ -16,9 +17,6 @@
 
 class QTabWidget;
 
-namespace catalog {
-class Tf_sklad;
-}
 namespace shell {
 class ShellServices;
 }
@@ -65,7 +63,7 @@ class Tf_svod : public shell::FormBase {
 
   std::function<void(const PreparedReport&)> preview;
   std::function<bool(const QString& text, const QString& title)> askOkCancel;
-  std::function<catalog::Tf_sklad*()> warehousePicker;
+  WarehousePickerSource warehousePicker;
 
   // MenuItem18Click: the current warehouse, all four dates today.
   void openFromMenu(QPoint mainTopLeft);

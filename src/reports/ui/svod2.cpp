@@ -1,5 +1,6 @@
 #include "reports/ui/svod2.h"
 
+#include "reports/ui/report_window_parts.h"
 #include "shell/shell_services.h"
 
 #include <QCloseEvent>
@@ -120,13 +121,7 @@ void Tf_svod2::openFromMenu(QPoint mainTopLeft) {
                          .scalar(QStringLiteral("select FDESCR from TSKLAD where FID = ?"), {warehouse_})
                          .toString()
                          .trimmed());
-    for (const GroupItem& group : liveGroups(services_.db(), warehouse_)) {
-      auto* item = new QListWidgetItem(group.text());
-      item->setData(Qt::UserRole, group.key);
-      item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-      item->setCheckState(Qt::Unchecked);
-      CheckListBox1->addItem(item);
-    }
+    addGroupItems(*CheckListBox1, liveGroups(services_.db(), warehouse_));
   } catch (const shell::DbError& error) {
     say(error.text());
   }

@@ -1,5 +1,6 @@
 #include "reports/ui/svod_kas.h"
 
+#include "reports/ui/report_window_parts.h"
 #include "reports/ui/template_editor.h"
 #include "reports/ui/template_print.h"
 #include "shell/shell_services.h"
@@ -49,8 +50,7 @@ Tf_svod_kas::Tf_svod_kas(const shell::FormEnvironment& environment, shell::Shell
   resize(640, 520);
 
   runner_ = std::make_unique<ReportRunner>(services_.db().params(), this);
-  connect(runner_.get(), &ReportRunner::started, this, [this] { LabelBusy->setText(QStringLiteral("Выборка...")); });
-  connect(runner_.get(), &ReportRunner::finished, this, [this] { LabelBusy->clear(); });
+  showBusyWhileRunning(*runner_, *LabelBusy, QStringLiteral("Выборка..."));
   connect(SpeedButton9, &QToolButton::clicked, this, &Tf_svod_kas::SpeedButton9Click);
   connect(SpeedButton1, &QToolButton::clicked, this, &Tf_svod_kas::SpeedButton1Click);
   connect(SpeedButton2, &QToolButton::clicked, this, &Tf_svod_kas::SpeedButton2Click);

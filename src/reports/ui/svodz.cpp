@@ -8,13 +8,13 @@
 #include "reports/picked_names.h"
 #include "reports/prepared_report.h"
 #include "reports/ui/report_pickers.h"
+#include "reports/ui/report_window_parts.h"
 #include "reports/ui/template_editor.h"
 #include "reports/ui/template_print.h"
 #include "shell/db_error.h"
 #include "shell/shell_services.h"
 
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -64,8 +64,7 @@ Tf_svodz::Tf_svodz(const shell::FormEnvironment& environment, shell::ShellServic
   layOut();
 
   runner_ = std::make_unique<ReportRunner>(services_.db().params(), this);
-  connect(runner_.get(), &ReportRunner::started, this, [this] { LabelBusy->setText(QStringLiteral("Выборка...")); });
-  connect(runner_.get(), &ReportRunner::finished, this, [this] { LabelBusy->clear(); });
+  showBusyWhileRunning(*runner_, *LabelBusy, QStringLiteral("Выборка..."));
   connect(SpeedButton2, &QToolButton::clicked, this, &Tf_svodz::SpeedButton2Click);
   connect(SpeedButton1, &QToolButton::clicked, this, &Tf_svodz::SpeedButton1Click);
   connect(SpeedButton3, &QToolButton::clicked, this, &Tf_svodz::SpeedButton3Click);
@@ -74,21 +73,10 @@ Tf_svodz::Tf_svodz(const shell::FormEnvironment& environment, shell::ShellServic
   connect(SpeedButton7, &QToolButton::clicked, this, &QWidget::close);
   for (shell::TCheckBox* box : {CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox6, CheckBox7})
     connect(box, &QCheckBox::toggled, this, [this, box](bool checked) { kindTicked(box, checked); });
-  caller_ = catalog::PostCallers::shared().add(
-      kProcurementSupplierCaller,
-      {catalog::postListOf(catalog::PostFilter::Suppliers), catalog::NewEntries::Unchanged,
-       [this](const catalog::PickedFirm& firm) { setSupplier(firm.code()); },
-       [this] {
-         show();
-         activateWindow();
-       }},
-      windowClassName());
-  catalog::SkladCallers::of(services_).registerWriteBack(kProcurementWarehouseCaller, this,
-                                                         [this](const catalog::WarehouseChoice& choice) {
-                                                           setWarehouse(choice.key);
-                                                           show();
-                                                           activateWindow();
-                                                         });
+  caller_ = addFirmCaller(
+      kProcurementSupplierCaller, catalog::postListOf(catalog::PostFilter::Suppliers),
+      [this](const catalog::PickedFirm& firm) { setSupplier(firm.code()); }, *this);
+  addWarehouseCaller(services_, kProcurementWarehouseCaller, *this, [this](int key) { setWarehouse(key); });
   created();
 }
 
@@ -308,15 +296,7 @@ void Tf_svodz::SpeedButton4Click() {
 
 void Tf_svodz::SpeedButton5Click() {
   if (!shown_) return;
-  QString path;
-  if (chooseSaveFile) {
-    path = chooseSaveFile(SaveDialog1);
-  } else {
-    const std::unique_ptr<QFileDialog> dialog = SaveDialog1->makeDialog(this);
-    dialog->setDefaultSuffix(QStringLiteral("csv"));
-    if (dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
-      path = dialog->selectedFiles().constFirst();
-  }
+  const QString path = chooseCsvPath(chooseSaveFile, *SaveDialog1, this);
   if (path.isEmpty()) return;
   const CsvWriteResult written =
       writeCsvFile(path, csvBytes(procurementCsvLines(shown_->rows), CsvEncoding::Windows1251));

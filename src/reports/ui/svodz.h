@@ -3,6 +3,7 @@
 
 #include "catalog/picker_callers.h"
 #include "reports/purchase_reports.h"
+#include "reports/ui/report_pickers.h"
 #include "reports/ui/report_rows_model.h"
 #include "shell/ui/date_edit.h"
 #include "shell/ui/form_base.h"
@@ -13,10 +14,6 @@
 #include <memory>
 #include <optional>
 
-namespace catalog {
-class Tf_post;
-class Tf_sklad;
-}  // namespace catalog
 namespace shell {
 class ShellServices;
 }
@@ -59,8 +56,8 @@ class Tf_svodz : public shell::FormBase {
 
   std::function<void(const PreparedReport&)> preview;
   std::function<QString(shell::TSaveDialog*)> chooseSaveFile;  // empty: cancelled
-  std::function<catalog::Tf_post*()> supplierPicker;
-  std::function<catalog::Tf_sklad*()> warehousePicker;
+  FirmPickerSource supplierPicker;
+  WarehousePickerSource warehousePicker;
 
   // m_otch_zakupClick: the current warehouse, the own firm, today; the list emptied.
   void openFromMenu(QPoint mainTopLeft);

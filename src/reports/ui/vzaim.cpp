@@ -6,6 +6,7 @@
 #include "reports/period_report.h"
 #include "reports/picked_names.h"
 #include "reports/ui/report_pickers.h"
+#include "reports/ui/report_window_parts.h"
 #include "shell/db_error.h"
 #include "shell/shell_services.h"
 
@@ -104,30 +105,19 @@ Tf_vzaim::Tf_vzaim(const shell::FormEnvironment& environment, shell::ShellServic
   layOut();
 
   runner_ = std::make_unique<ReportRunner>(services_.db().params(), this);
-  connect(runner_.get(), &ReportRunner::started, this, [this] { LabelBusy->setText(QStringLiteral("Расчет...")); });
-  connect(runner_.get(), &ReportRunner::finished, this, [this] { LabelBusy->clear(); });
+  showBusyWhileRunning(*runner_, *LabelBusy, QStringLiteral("Расчет..."));
   connect(SpeedButton1, &QToolButton::clicked, this, &Tf_vzaim::SpeedButton1Click);
   connect(Button1, &QPushButton::clicked, this, &Tf_vzaim::Button1Click);
   connect(Button2, &QPushButton::clicked, this, &Tf_vzaim::Button2Click);
   connect(SpeedButton7, &QToolButton::clicked, this, &QWidget::close);
   connect(RadioGroup1->buttons(), &QButtonGroup::idClicked, this, [this](int) { RadioGroup1Click(); });
-  caller_ = catalog::PostCallers::shared().add(
+  caller_ = addFirmCaller(
       kSettlementCounterpartyCaller,
-      {[this]() -> std::optional<catalog::PostFilter> {
-         return RadioGroup1->itemIndex() == 0 ? catalog::PostFilter::Buyers : catalog::PostFilter::Suppliers;
-       },
-       catalog::NewEntries::Unchanged, [this](const catalog::PickedFirm& firm) { setCounterparty(firm.code()); },
-       [this] {
-         show();
-         activateWindow();
-       }},
-      windowClassName());
-  catalog::SkladCallers::of(services_).registerWriteBack(kSettlementWarehouseCaller, this,
-                                                         [this](const catalog::WarehouseChoice& choice) {
-                                                           setWarehouse(choice.key);
-                                                           show();
-                                                           activateWindow();
-                                                         });
+      [this]() -> std::optional<catalog::PostFilter> {
+        return RadioGroup1->itemIndex() == 0 ? catalog::PostFilter::Buyers : catalog::PostFilter::Suppliers;
+      },
+      [this](const catalog::PickedFirm& firm) { setCounterparty(firm.code()); }, *this);
+  addWarehouseCaller(services_, kSettlementWarehouseCaller, *this, [this](int key) { setWarehouse(key); });
   created();
 }
 
@@ -230,12 +220,7 @@ void Tf_vzaim::setCounterparty(const QString& code) {
 
 void Tf_vzaim::setWarehouse(int key) {
   warehouse_ = key;
-  warehouseName_.clear();
-  try {
-    warehouseName_ = pickedWarehouseName(services_.db(), key).value_or(QString());
-  } catch (const shell::DbError& error) {
-    say(error.text());
-  }
+  warehouseName_ = shownWarehouseName(services_.db(), key, [this](const QString& error) { say(error); });
   DBEdit2->setText(warehouseName_);
 }
 

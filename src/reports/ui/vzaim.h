@@ -3,6 +3,7 @@
 
 #include "catalog/picker_callers.h"
 #include "reports/settlements.h"
+#include "reports/ui/report_pickers.h"
 #include "reports/ui/report_rows_model.h"
 #include "shell/ui/date_edit.h"
 #include "shell/ui/form_base.h"
@@ -11,10 +12,6 @@
 #include <functional>
 #include <memory>
 
-namespace catalog {
-class Tf_post;
-class Tf_sklad;
-}  // namespace catalog
 namespace shell {
 class ShellServices;
 }
@@ -56,8 +53,8 @@ class Tf_vzaim : public shell::FormBase {
   shell::TDBGrid* DBGrid_dp = nullptr;
   shell::TLabel* LabelBusy = nullptr;
 
-  std::function<catalog::Tf_post*()> counterpartyPicker;
-  std::function<catalog::Tf_sklad*()> warehousePicker;
+  FirmPickerSource counterpartyPicker;
+  WarehousePickerSource warehousePicker;
 
   // m_vzaimClick: the current warehouse, the default buyer, both dates today.
   void openFromMenu(QPoint mainTopLeft);

@@ -111,15 +111,8 @@ Tf_jr::Tf_jr(const shell::FormEnvironment& environment, shell::ShellServices& se
   connect(MenuItem4, &QAction::triggered, this, &Tf_jr::MenuItem4Click);
 
   // The pickers write their choice back by the codes stored before they open.
-  firmCaller_ = catalog::PostCallers::shared().add(
-      kFirmPickerCode,
-      {.filter = catalog::postListOf(catalog::PostFilter::OwnFirms),
-       .writeBack = [this](const catalog::PickedFirm& firm) { openFirm(firm.code()); },
-       .afterClose =
-           [this] {
-             raise();
-             activateWindow();
-           }},
+  firmCaller_ = catalog::addRaisingCaller(
+      kFirmPickerCode, catalog::PostFilter::OwnFirms, *this, [this](const QString& code) { openFirm(code); },
       QStringLiteral("Tf_jr"));
   catalog::SkladCallers::of(services_).registerWriteBack(
       kWarehousePickerCode, this, [this](const catalog::WarehouseChoice& choice) { openWarehouse(choice.key); });
