@@ -96,8 +96,7 @@ AttemptEnd postOnce(shell::Db& db, const std::vector<CheckedLine>& lines, const 
     QHash<int, shell::Currency> stock;
     {
       const stock::StockStatement onHand = stock::stockOnDate(db, header.warehouse, header.stockDate);
-      QSqlQuery query =
-          db.exec(QStringLiteral("select o.FTOVAR, o.FITOGO from (%1) o").arg(onHand.sql), onHand.values);
+      QSqlQuery query = db.exec(QStringLiteral("select o.FTOVAR, o.FITOGO from (%1) o").arg(onHand.sql), onHand.values);
       while (shell::Db::next(query)) {
         const int goods = query.value(0).toInt();
         if (!stock.contains(goods)) stock.insert(goods, shell::Currency::fromVariant(query.value(1)));

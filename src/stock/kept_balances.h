@@ -6,7 +6,7 @@
 namespace stock {
 
 struct KeptBalanceCounts {
-  qint64 pairs = 0;         // TOSTATOK_LAST rows: warehouse and goods pairs with ledger rows
+  qint64 pairs = 0;        // TOSTATOK_LAST rows: warehouse and goods pairs with ledger rows
   qint64 closingRows = 0;  // TOSTATOK_CLOSE rows: a pair's closings of a year
 };
 

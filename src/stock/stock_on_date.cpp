@@ -32,7 +32,8 @@ StockStatement stockOnDate(shell::Db& db, int warehouse, const QDate& date) {
       db.scalar(QStringLiteral("select first 1 1 from TOSTATOK where FSCLAD = ? and FDATE is null"), {warehouse})
           .isNull();
   if (newestServe)
-    return {QStringLiteral("select %1, %2 from TOSTATOK_LAST K where K.FSCLAD = ?").arg(rowColumns(u'K'), kCatalogueColumns),
+    return {QStringLiteral("select %1, %2 from TOSTATOK_LAST K where K.FSCLAD = ?")
+                .arg(rowColumns(u'K'), kCatalogueColumns),
             {warehouse}};
 
   // Each goods item's highest key among: the closing of the month before the

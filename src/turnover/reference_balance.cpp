@@ -1,7 +1,7 @@
 #include "turnover/reference_balance.h"
 
-#include "turnover/period_totals.h"
 #include "stock/stock_on_date.h"
+#include "turnover/period_totals.h"
 
 #include <QSqlQuery>
 #include <algorithm>

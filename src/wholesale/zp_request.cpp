@@ -58,8 +58,7 @@ std::vector<RequestRow> loadAssortment(shell::Db& db, const AssortmentRequest& r
 
   QHash<int, shell::Currency> stock;
   const stock::StockStatement onHand = stock::stockOnDate(db, request.warehouse, request.date);
-  QSqlQuery balances =
-      db.exec(QStringLiteral("select o.FTOVAR, o.FITOGO from (%1) o").arg(onHand.sql), onHand.values);
+  QSqlQuery balances = db.exec(QStringLiteral("select o.FTOVAR, o.FITOGO from (%1) o").arg(onHand.sql), onHand.values);
   while (shell::Db::next(balances))
     stock.insert(balances.value(0).toInt(), shell::Currency::fromVariant(balances.value(1)));
 

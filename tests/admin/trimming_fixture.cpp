@@ -94,8 +94,7 @@ std::string stockAt(shell::Db& db, int warehouse, const QDate& date) {
 }
 
 std::string monthRows(shell::Db& db) {
-  const std::string rows =
-      queryRows(db, QStringLiteral("select * from TOSTATOK_CLOSE order by FSCLAD, FYEAR, FTOVAR"));
+  const std::string rows = queryRows(db, QStringLiteral("select * from TOSTATOK_CLOSE order by FSCLAD, FYEAR, FTOVAR"));
   db.commit();
   return rows;
 }

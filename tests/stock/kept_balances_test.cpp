@@ -2,10 +2,10 @@
 // reference) on random ledgers; the rebuild against the triggers; two desks posting the same goods at once.
 
 #include "stock/kept_balances.h"
-#include "stock/stock_on_date.h"
 #include "catalog/catalog_reload.h"
 #include "shell/db.h"
 #include "shell/posting_unit.h"
+#include "stock/stock_on_date.h"
 #include "support/test_database.h"
 #include "support/test_values.h"
 
@@ -318,8 +318,8 @@ class KeptBalances : public testing::Test {
         const stock::StockStatement plain = stock::stockOnDate(db, warehouse, date);
         const Rows expected =
             readRows(db, QStringLiteral("select * from REF_GETOSTATOK_A('1', ?, ?)"), {warehouse, date});
-        const Rows actual = readRows(db, QStringLiteral("select * from (") + plain.sql + QStringLiteral(") order by 5"),
-                                     plain.values);
+        const Rows actual =
+            readRows(db, QStringLiteral("select * from (") + plain.sql + QStringLiteral(") order by 5"), plain.values);
         if (actual == expected) continue;
         EXPECT_EQ(actual, expected) << "stockOnDate " << warehouse << " " << text(date.toString(Qt::ISODate));
         if (++differences == 3) return;
