@@ -277,6 +277,33 @@ bool measure(benchdata::ShopRun& run) {
   journal.SpeedButton8Click();
   journal.waitForTotals();
 
+  // Sorted by "Основание", scrolling down nine pages, each beside the plain
+  // statement's next 100 after the last row read in the same order ("||''"
+  // keeps it the plain sort: beside the join a range of the basis's index is
+  // gathered again for every journal row).
+  const int basisColumn = static_cast<int>(sale::salesJournalFields().indexOf(QStringLiteral("FOSN")));
+  journal.DBGrid1TitleClick(basisColumn);
+  QApplication::processEvents();
+  QVariantList basisLast;
+  {
+    QSqlQuery first = db.exec(
+        QStringLiteral("select first 100 b.FOSN, a.FID") + kPlainRows + QStringLiteral(" order by b.FOSN, a.FID"),
+        {monthStart, monthEnd});
+    while (first.next()) basisLast = {first.value(0), first.value(0), first.value(1)};
+  }
+  const benchtiming::Paired basisNext = benchtiming::paired(
+      [&] { journal.list()->fetchNext(); },
+      [&] {
+        QSqlQuery next =
+            db.exec(QStringLiteral("select first 100 b.FOSN, a.FID, ") + kPlainColumns + kPlainRows +
+                        QStringLiteral(" and (b.FOSN||'' > ? or b.FOSN||'' = ? and a.FID > ?) order by b.FOSN, a.FID"),
+                    QVariantList{monthStart, monthEnd} + basisLast);
+        while (next.next()) basisLast = {next.value(0), next.value(0), next.value(1)};
+      },
+      9);
+  journal.SpeedButton8Click();
+  journal.waitForTotals();
+
   report("opening the month (\"Показать\", the list shown)", opened, "the first page by date and key");
   report("  with the totals shown too", withTotals, "the first page and the totals' sums");
   report("  the totals alone", totals, "the totals' sums");
@@ -285,6 +312,7 @@ bool measure(benchdata::ShopRun& run) {
   report("type-ahead to 7 random rows", typeAhead, "the first row starting with the text");
   std::printf("  type-ahead's random rows: seed %u\n", seed);
   report("sorted by \"Сумма (розн)\"", clicks[4].timed, "the first page ordered by it");
+  report("sorted by \"Основание\", the next page, 9 pages", basisNext, "the next 100 in that order");
   std::printf(
       "title clicks on the month, 5 rounds each (raw: the first 100 rows with their headers ordered by the "
       "column):\n");

@@ -894,7 +894,10 @@ CREATE INDEX IDX_TJRASCHOD_DATE ON TJRASCHOD (FDATE);
 CREATE INDEX IDX_TJRASCHOD_REG3 ON TJRASCHOD (FREG3);   -- print queue poll
 -- The sales journal sorted by a column (a title click): a page after or
 -- before a row in that order is a walk of its (column, FID) index, both ways.
--- The reason column lies in the document header; its order is sorted.
+-- The basis column lies in the document header: its walk is of the header's
+-- (FOSN, FID) index, each header's journal rows joined on the way.
+CREATE INDEX IDX_TDRASCHOD_OSN_ID ON TDRASCHOD (FOSN, FID);
+CREATE DESCENDING INDEX IDX_TDRASCHOD_OSN_ID_DESC ON TDRASCHOD (FOSN, FID);
 CREATE INDEX IDX_TJRASCHOD_NUMDOC_ID ON TJRASCHOD (FNUMDOC, FID);
 CREATE DESCENDING INDEX IDX_TJRASCHOD_NUMDOC_ID_DESC ON TJRASCHOD (FNUMDOC, FID);
 CREATE INDEX IDX_TJRASCHOD_DATE_ID ON TJRASCHOD (FDATE, FID);
@@ -1874,7 +1877,7 @@ VALUES (0, '0', 'Основной склад', '');
 INSERT INTO TKASSA_LOCK (FID, FCOUNT) VALUES (1, 0);
 
 -- The newest schema: the last step of db/upgrade.
-INSERT INTO TDB_VERSION (FID, FVERSION) VALUES (1, 12);
+INSERT INTO TDB_VERSION (FID, FVERSION) VALUES (1, 13);
 
 -- Next firm key is 2; GEN_TSKLAD_ID stays 0 (next warehouse key 1).
 SET GENERATOR GEN_TFIRM_ID TO 1;

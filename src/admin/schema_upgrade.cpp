@@ -107,6 +107,8 @@ const std::vector<SchemaStep>& schemaSteps() {
       {11, QStringLiteral("остатки на конец каждого месяца"), QStringLiteral(":/db/upgrade/011-month-closings.sql")},
       {12, QStringLiteral("удаление прежней таблицы закрытий месяцев"),
        QStringLiteral(":/db/upgrade/012-sparse-closings-dropped.sql")},
+      {13, QStringLiteral("индексы сортировки журнала продаж по основанию"),
+       QStringLiteral(":/db/upgrade/013-sales-basis-order.sql")},
   };
   return steps;
 }

@@ -15,11 +15,11 @@
 #include "receipt/ui/sborka_vvod.h"
 #include "sale/ui/raschod.h"
 #include "shell/main_commands.h"
+#include "shell/ui/dialog_texts.h"
 
 #include <QBoxLayout>
 #include <QGuiApplication>
 #include <QInputDialog>
-#include <QMessageBox>
 #include <QScreen>
 
 namespace app {
@@ -96,8 +96,7 @@ void TForm1::wireAssembly(receipt::Tf_sborka* assembly) {
     tab->setStretch(1, 0);  // the tab's own spacer gives its room to the sheet
   }
   costs->hooks.askOk = [costs](const QString& caption, const QString& text) {
-    return QMessageBox::question(costs, caption, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) ==
-           QMessageBox::Ok;
+    return shell::askOkCancel(costs, caption, text);
   };
   costs->hooks.firmName = [assembly] { return assembly->ed_firm->text(); };
   costs->hooks.documentNumber = [assembly] { return assembly->ed_num->text(); };

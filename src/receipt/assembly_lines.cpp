@@ -14,28 +14,11 @@ namespace receipt {
 
 namespace {
 
-std::optional<catalog::GoodsRecord> liveGoods(shell::Db& db, int key, bool notBlocked) {
-  QString sql = QStringLiteral("select * from TNOMENKL where FID = ? and (FUD = 0 or FUD is null)");
-  if (notBlocked) sql += QStringLiteral(" and (FDEL = 0 or FDEL is null)");
-  shell::PreparedQuery query = db.execPrepared(sql, {key});
-  if (!query.next()) return std::nullopt;
-  return catalog::goodsRecordFromQuery(query);
-}
-
-// The line information of `row`'s goods.
+// The line information of `row`'s goods: its stock the kept balance in the document's warehouse.
 void lineInformation(const ReceiptContext& context, const AssemblyDocument& document, int row, AssemblyTotals& totals) {
-  const shell::Settings& settings = context.settings();
-  bool ok = false;
-  const int fid = document.cell(row, assembly::ColGoods).trimmed().toInt(&ok);
-  if (!ok || (!settings.view_ost && !settings.view_shkod)) return;
-  const std::optional<catalog::GoodsRecord> goods = catalog::loadGoods(context.db(), fid);
-  if (settings.view_ost) {
-    totals.Label18 = QString::number(fid);
-    if (const auto balance = stock::currentStock(context.db(), document.warehouse(), fid))
-      totals.Label20 = document.amountText(*balance);
-    if (goods) totals.Label19 = document.amountText(goods->FMINOST);
-  }
-  if (settings.view_shkod && goods) totals.Label23 = goods->FSHKOD.trimmed();
+  readSideLabels(
+      context, document.cell(row, assembly::ColGoods), document.decimalSeparator,
+      [&](int goods) { return stock::currentStock(context.db(), document.warehouse(), goods); }, totals);
 }
 
 }  // namespace
@@ -154,22 +137,16 @@ AssemblyTotals assemblyTotals(const AssemblyDocument& document) {
 AssemblyTotals Itogo(const ReceiptContext& context, AssemblyDocument& document) {
   AssemblyTotals totals = assemblyTotals(document);
   if (!document.doc_posted) {
-    for (int row = 1; row < document.rowCount(); ++row)
-      document.setCell(row, assembly::ColNumber, QString::number(row));
-    if (!document.isEmpty()) {
-      const int last = document.rowCount() - 1;
-      for (int column : {assembly::ColQuantity, assembly::ColWholesalePrice, assembly::ColRetailPrice,
-                         assembly::ColPurchasePrice, assembly::ColPurchaseSum})
-        if (document.cell(last, column).trimmed().isEmpty()) document.setCell(last, column, QStringLiteral("0"));
-    }
+    document.numberLines(assembly::ColNumber);
+    if (!document.isEmpty())
+      document.zeroBlankCellsOfLastLine({assembly::ColQuantity, assembly::ColWholesalePrice, assembly::ColRetailPrice,
+                                         assembly::ColPurchasePrice, assembly::ColPurchaseSum});
   }
   document.ed_itog_z = document.amountText(totals.purchase);
   document.ed_itog_r = document.amountText(totals.retail);
   document.ed_itog_o = document.amountText(totals.wholesale);
   if (document.isEmpty()) return totals;
-  const int row = document.currentRow >= 1 && document.currentRow < document.rowCount() ? document.currentRow
-                                                                                        : document.rowCount() - 1;
-  lineInformation(context, document, row, totals);
+  lineInformation(context, document, document.currentOrLastRow(), totals);
   return totals;
 }
 
@@ -213,8 +190,7 @@ std::optional<QString> setLineQuantity(AssemblyDocument& document, int row, cons
 
 QString ed_kolExit(const ReceiptContext& context, AssemblyDocument& document) {
   if (document.save_failed || document.isEmpty() || document.doc_posted) return {};
-  const int row = document.currentRow >= 1 && document.currentRow < document.rowCount() ? document.currentRow
-                                                                                        : document.rowCount() - 1;
+  const int row = document.currentOrLastRow();
   if (document.ed_kol.trimmed().isEmpty()) document.ed_kol = QStringLiteral("0");
   if (const std::optional<QString> refused = setLineQuantity(document, row, document.ed_kol, true)) {
     context.tell(*refused);

@@ -4,6 +4,7 @@
 
 #include "receipt/assembly_document.h"
 #include "receipt/receipt_context.h"
+#include "receipt/receipt_lines.h"
 
 #include <QDateTime>
 #include <QString>
@@ -38,9 +39,8 @@ std::optional<AssemblyQuantityRequest> vibor_n(const ReceiptContext& context, As
                                                const QString& key);
 
 // The three totals with the line information of the current line.
-struct AssemblyTotals {
+struct AssemblyTotals : SideLabels {
   Currency purchase, retail, wholesale;
-  QString Label18, Label19, Label20, Label23;
 };
 
 // The totals alone: each line's sums added exactly, each total rounded to

@@ -13,21 +13,10 @@ namespace receipt {
 
 namespace {
 
-QString stored(const QString& text) { return text.isNull() ? QStringLiteral("") : text; }
-
+// The assembly's cells may hold a decimal comma.
 Currency figure(const AssemblyDocument& document, int row, int column, const QString& what) {
-  QString text = document.cell(row, column).trimmed();
-  if (text.isEmpty()) return {};
-  text.replace(u',', u'.');
-  const std::optional<Currency> value = Currency::parse(text);
-  if (!value) throw SaveRefused(lineText(row) + what + QStringLiteral(" «") + text + QStringLiteral("» — не число"));
-  if (!value->withinLimit())
-    throw SaveRefused(lineText(row) + what + QStringLiteral(" ") + text + QStringLiteral(" больше допустимого ") +
-                      Currency::limit().toString());
-  if (*value < Currency())
-    throw SaveRefused(lineText(row) + what + QStringLiteral(" ") + text +
-                      QStringLiteral(" не может быть отрицательным"));
-  return *value;
+  return lineFigure(document.cell(row, column).trimmed().replace(u',', u'.'), row, what,
+                    QStringLiteral(" не может быть отрицательным"));
 }
 
 struct AssemblyStoredLine {
@@ -43,8 +32,8 @@ AssemblyStoredLine storedAssemblyLine(const AssemblyDocument& document, int row)
   line.goods = key.toInt(&ok);
   if (!ok || line.goods <= 0)
     throw SaveRefused(lineText(row) + QStringLiteral("код товара «") + key + QStringLiteral("» — не число"));
-  line.name = stored(document.cell(row, assembly::ColName).trimmed().left(receipt_width::FDESCR));
-  line.unit = stored(document.cell(row, assembly::ColUnit).trimmed().left(receipt_width::FIZM));
+  line.name = storedText(document.cell(row, assembly::ColName).trimmed().left(receipt_width::FDESCR));
+  line.unit = storedText(document.cell(row, assembly::ColUnit).trimmed().left(receipt_width::FIZM));
   line.quantity = figure(document, row, assembly::ColQuantity, QStringLiteral("количество"));
   if (line.quantity.isZero())
     throw SaveRefused(lineText(row) + QStringLiteral("количество «") +
@@ -156,14 +145,14 @@ WrittenReceipt writeAssembly(const ReceiptContext& context, AssemblyDocument& do
   logs.WriteLogP(assemblyHeaderAuditLine(document, written.number, QDateTime::currentDateTime()));
 
   const QTime time = QTime::currentTime();
-  const QString firm = stored(document.firmCode().left(receipt_width::FIRM));
+  const QString firm = storedText(document.firmCode().left(receipt_width::FIRM));
   const int warehouse = document.warehouse();
   try {
     db.exec(QStringLiteral("insert into TDPRICHOD (FID, FNUMDOC, FSUMZ, FSUMR, FDATE, FTIME, FFIRM, FSCLAD, FRORDER, "
                            "FOSN, FAVTOR, FPFIRM, FUD) values (?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, 0)"),
             {written.key, written.number, totals.purchase.toVariant(), totals.retail.toVariant(), date, time, firm,
-             warehouse, stored(document.ed_osn), stored(context.services.session.user_name.left(receipt_width::FAVTOR)),
-             firm});
+             warehouse, storedText(document.ed_osn),
+             storedText(context.services.session.user_name.left(receipt_width::FAVTOR)), firm});
   } catch (const shell::DbError& error) {
     throw SaveStepFailed(context.mess(9), error);
   }

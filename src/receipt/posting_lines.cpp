@@ -24,20 +24,15 @@ std::optional<Currency> readNumber(const QString& typed) {
 // The side labels of the goods of `row`: stock from the newest ledger row
 // of the goods in any warehouse (the kept row with the highest key).
 void readLabels(const ReceiptContext& context, const PostingDocument& document, int row, PostingTotals& totals) {
-  const shell::Settings& settings = context.settings();
-  bool ok = false;
-  const int fid = document.cell(row, ColGoods).trimmed().toInt(&ok);
-  if (!ok || (!settings.view_ost && !settings.view_shkod)) return;
-  shell::Db& db = context.db();
-  const std::optional<catalog::GoodsRecord> goods = catalog::loadGoods(db, fid);
-  if (settings.view_ost) {
-    totals.Label18 = QString::number(fid);
-    const QVariant stock = db.scalarPrepared(
-        QStringLiteral("select first 1 FITOGO from TOSTATOK_LAST where FTOVAR = ? order by FID desc"), {fid});
-    if (stock.isValid()) totals.Label20 = document.amountText(Currency::fromVariant(stock));
-    if (goods) totals.Label19 = document.amountText(goods->FMINOST);
-  }
-  if (settings.view_shkod && goods) totals.Label23 = goods->FSHKOD.trimmed();
+  readSideLabels(
+      context, document.cell(row, ColGoods), document.decimalSeparator,
+      [&context](int goods) -> std::optional<Currency> {
+        const QVariant stock = context.db().scalarPrepared(
+            QStringLiteral("select first 1 FITOGO from TOSTATOK_LAST where FTOVAR = ? order by FID desc"), {goods});
+        if (!stock.isValid()) return std::nullopt;
+        return Currency::fromVariant(stock);
+      },
+      totals);
 }
 
 }  // namespace
@@ -45,31 +40,20 @@ void readLabels(const ReceiptContext& context, const PostingDocument& document, 
 PostingTotals Itogo(const ReceiptContext& context, PostingDocument& document) {
   PostingTotals totals;
   const bool lines = !document.isEmpty();
-  if (document.doc_posted) {
-    document.ed_itog_z = document.ed_itog_r = QStringLiteral("0");
-  } else {
-    for (int row = 1; row < document.rowCount(); ++row) document.setCell(row, ColNumber, QString::number(row));
-    const ReceiptSums sums = receiptSums(document);
-    document.ed_itog_z = document.amountText(sums.purchase);
-    document.ed_itog_r = document.amountText(sums.retail);
-    totals.totalsVisible = true;
-    if (lines && !context.settings().upak) {
-      const int last = document.rowCount() - 1;
-      for (int column : {ColPackages, ColQuantity, ColPurchaseSum, ColRetailSum})
-        if (document.cell(last, column).trimmed().isEmpty()) document.setCell(last, column, QStringLiteral("0"));
-      document.setCell(last, ColPackages, QStringLiteral("0"));
-      const std::optional<Currency> size = Currency::parse(document.cell(last, ColPackSize).trimmed());
-      const std::optional<Currency> quantity = Currency::parse(document.cell(last, ColQuantity).trimmed());
-      if (size && quantity && !size->isZero() && !quantity->isZero())
-        document.setCell(last, ColPackages, quantity->divided(*size).rounded(0).toString(0));
-    }
+  totals.totalsVisible = writeTotals(document);
+  if (totals.totalsVisible && lines && !context.settings().upak) {
+    document.zeroBlankCellsOfLastLine({ColPackages, ColQuantity, ColPurchaseSum, ColRetailSum});
+    const int last = document.rowCount() - 1;
+    document.setCell(last, ColPackages, QStringLiteral("0"));
+    const std::optional<Currency> size = Currency::parse(document.cell(last, ColPackSize).trimmed());
+    const std::optional<Currency> quantity = Currency::parse(document.cell(last, ColQuantity).trimmed());
+    if (size && quantity && !size->isZero() && !quantity->isZero())
+      document.setCell(last, ColPackages, quantity->divided(*size).rounded(0).toString(0));
   }
   totals.ed_itog_z = document.ed_itog_z;
   totals.ed_itog_r = document.ed_itog_r;
   if (!lines) return totals;
-  const int row = document.currentRow >= 1 && document.currentRow < document.rowCount() ? document.currentRow
-                                                                                        : document.rowCount() - 1;
-  readLabels(context, document, row, totals);
+  readLabels(context, document, document.currentOrLastRow(), totals);
   return totals;
 }
 

@@ -14,13 +14,9 @@
 namespace receipt {
 
 // What the posting's Itogo and a click show besides the grid.
-struct PostingTotals {
+struct PostingTotals : SideLabels {
   QString ed_itog_z, ed_itog_r;
   bool totalsVisible = false;
-  QString Label18;  // the selected line's goods key (view_ost)
-  QString Label19;  // its minimum stock (view_ost)
-  QString Label20;  // its stock in the newest ledger row of any warehouse (view_ost)
-  QString Label23;  // its barcode (view_shkod)
 };
 
 // Itogo of the posting window: renumbers the lines and sets the totals as

@@ -6,27 +6,10 @@
 namespace receipt {
 
 NewPosting resetPosting(const ReceiptContext& context, PostingDocument& document, const QDateTime& now) {
-  shell::Settings& settings = context.services.settings;
-  if (settings.firm.trimmed().isEmpty()) settings.firm = QStringLiteral("0");
-  if (settings.firm2.trimmed().isEmpty()) settings.firm2 = QStringLiteral("0");
-
+  const shell::Settings& settings = context.services.settings;
   NewPosting shown;
-  const QVariant latest = context.db().scalar(QStringLiteral("select max(FDATE) from TDPRICHOD"));
-  shown.dateWarning = !latest.isNull() && receiptDateLooksWrong(latest.toDate(), now);
-
-  document.clearLines();
-  document.doc_posted = false;
-  document.doc_saved = false;
-  document.save_error = false;
+  shown.dateWarning = clearForNewDocument(context, document, now, context.services.messages.mess(1, 45));
   document.posting_done = false;
-  document.ed_num.clear();
-  document.ed_date = now.date().toString(QStringLiteral("dd.MM.yyyy"));
-  document.ed_osn = context.services.messages.mess(1, 45);
-  document.ed_itog_z.clear();
-  document.ed_itog_r.clear();
-  document.currentRow = 0;
-  document.scannedCode.clear();
-  document.SpinEdit1 = qBound(0, settings.okrug, 2);
 
   QString code, name;
   QSqlQuery firm = context.db().exec(QStringLiteral("select FOBJECT, FSHORTNAME from TFIRM where FOBJECT = ?"),

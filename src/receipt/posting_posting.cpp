@@ -83,33 +83,11 @@ void writePosting(PostingStep& step, PostingAttempt& attempt) {
     return;
   }
 
-  try {
-    // A posting brings goods in, like a purchase; a transfer takes them
-    // out of the outflow warehouse, all lines of one goods item together.
-    if (settings.stop_ost && outflow && !missingStock(db, step.number, *outflow).isEmpty()) {
-      attempt.stockShort = true;
-      attempt.fail(context.mess(63));
-      return;
-    }
-    stock::writeLedgerRows(db, postingLedgerRows(db, step.number, outflow, QTime::currentTime()));
-    shell::drillPoint("receipt-ledger-written");
-  } catch (const stock::LedgerRowFailed& failed) {
-    attempt.fail(context.mess(50) + QStringLiteral(" (товар ") + failed.goods() + u')', &failed.error());
-    return;
-  } catch (const shell::DbError& error) {
-    attempt.fail(context.mess(50), &error);
-    return;
-  }
-
-  if (settings.avt_cena == u"1") {
-    try {
-      writeLinePrices(db, step.number, true);
-    } catch (const shell::DbError& error) {
-      attempt.fail(context.mess(50), &error);
-      return;
-    }
-  }
-  shell::drillPoint("receipt-prices-written");
+  // A posting brings goods in, like a purchase; a transfer takes them out
+  // of the outflow warehouse, all lines of one goods item together.
+  writeStockSteps(
+      context, step.number, outflow, [&] { return postingLedgerRows(db, step.number, outflow, QTime::currentTime()); },
+      settings.avt_cena == u"1", true, attempt);
 }
 
 }  // namespace
@@ -156,16 +134,7 @@ std::vector<stock::LedgerRow> postingLedgerRows(shell::Db& db, const QString& nu
 
 PostingResult ProvedPrichod(const ReceiptContext& context, PostingDocument& document, const PostingHooks& hooks) {
   PostingResult result;
-  try {
-    Itogo(context, document);
-  } catch (const shell::DbError&) {
-    // The side labels only; the sums the posting stores were worked out.
-  }
-  if (!context.question({context.mess(14), context.mess(7)})) return result;
-  if (document.doc_posted) {
-    context.tell(context.mess(21));
-    return result;
-  }
+  if (!postingWanted(context, document, [&] { Itogo(context, document); })) return result;
   const QString problem = postingHeaderProblem(context, document, true);
   if (!problem.isEmpty()) {
     result.reason = problem;

@@ -1,6 +1,7 @@
 #include "receipt/receipt_journal_documents.h"
 
 #include "receipt/receipt_journal.h"
+#include "receipt/receipt_opening.h"
 #include "shell/db.h"
 
 namespace receipt {
@@ -174,14 +175,7 @@ void fillReopenedPosting(const StoredReceipt& stored, PostingDocument& document)
 
 void fillReceiptCopy(const StoredReceipt& stored, ReceiptDocument& document, const QDateTime& now,
                      const QString& basis) {
-  document.doc_saved = false;
-  document.doc_posted = false;
-  document.save_error = false;
-  document.ed_num.clear();
-  document.ed_date = now.date().toString(QStringLiteral("dd.MM.yyyy"));
-  document.ed_osn = basis;
-  document.ed_itog_z.clear();
-  document.ed_itog_r.clear();
+  newDocumentHeader(document, now, basis);
   document.cbx_s_p = Purchase;
   document.kindLocked = false;
   document.destinationWarehouse.reset();

@@ -10,6 +10,14 @@ namespace receipt {
 
 namespace {
 
+// The stock the receipt's labels show: the goods' kept balance in the document's warehouse.
+std::function<std::optional<Currency>(int goods)> keptStock(const ReceiptContext& context,
+                                                            const ReceiptDocument& document) {
+  return [&context, &document](int goods) { return stock::currentStock(context.db(), document.warehouse, goods); };
+}
+
+}  // namespace
+
 std::optional<catalog::GoodsRecord> liveGoods(shell::Db& db, int key, bool notBlocked) {
   QString sql = QStringLiteral("select * from TNOMENKL where FID = ? and (FUD = 0 or FUD is null)");
   if (notBlocked) sql += QStringLiteral(" and (FDEL = 0 or FDEL is null)");
@@ -17,8 +25,6 @@ std::optional<catalog::GoodsRecord> liveGoods(shell::Db& db, int key, bool notBl
   if (!query.next()) return std::nullopt;
   return catalog::goodsRecordFromQuery(query);
 }
-
-}  // namespace
 
 int markupPercent(Currency purchase, Currency retail) {
   if (purchase <= Currency()) return 100;
@@ -64,6 +70,23 @@ bool stroka_tovara(const ReceiptContext& context, ReceiptDocument& document, int
   return true;
 }
 
+bool readSideLabels(const ReceiptContext& context, const QString& goodsCell, QChar decimalSeparator,
+                    const std::function<std::optional<Currency>(int goods)>& stock, SideLabels& labels) {
+  const shell::Settings& settings = context.settings();
+  bool ok = false;
+  const int fid = goodsCell.trimmed().toInt(&ok);
+  if (!ok || (!settings.view_ost && !settings.view_shkod)) return false;
+  const std::optional<catalog::GoodsRecord> goods = catalog::loadGoods(context.db(), fid);
+  if (settings.view_ost) {
+    labels.Label18 = QString::number(fid);
+    if (const std::optional<Currency> balance = stock(fid))
+      labels.Label20 = shell::cellAmountText(*balance, decimalSeparator);
+    if (goods) labels.Label19 = shell::cellAmountText(goods->FMINOST, decimalSeparator);
+  }
+  if (settings.view_shkod && goods) labels.Label23 = goods->FSHKOD.trimmed();
+  return true;
+}
+
 ReceiptSums receiptSums(const ReceiptDocument& document) {
   ReceiptSums sums;
   for (int row = 1; row < document.rowCount(); ++row) {
@@ -75,40 +98,30 @@ ReceiptSums receiptSums(const ReceiptDocument& document) {
   return sums;
 }
 
+bool writeTotals(ReceiptDocument& document) {
+  if (document.doc_posted) {
+    document.ed_itog_z = document.ed_itog_r = QStringLiteral("0");
+    return false;
+  }
+  document.numberLines(ColNumber);
+  const ReceiptSums sums = receiptSums(document);
+  document.ed_itog_z = document.amountText(sums.purchase);
+  document.ed_itog_r = document.amountText(sums.retail);
+  return true;
+}
+
 ReceiptTotals Itogo(const ReceiptContext& context, ReceiptDocument& document, bool sideLabels) {
   ReceiptTotals totals;
   const bool lines = !document.isEmpty();
-  if (document.doc_posted) {
-    document.ed_itog_z = document.ed_itog_r = QStringLiteral("0");
-  } else {
-    for (int row = 1; row < document.rowCount(); ++row) document.setCell(row, ColNumber, QString::number(row));
-    const ReceiptSums sums = receiptSums(document);
-    document.ed_itog_z = document.amountText(sums.purchase);
-    document.ed_itog_r = document.amountText(sums.retail);
-    totals.totalsVisible = true;
-    if (lines) {
-      const int last = document.rowCount() - 1;
-      for (int column : {ColPackages, ColQuantity, ColPurchaseSum, ColRetailSum, ColPackSize})
-        if (document.cell(last, column).trimmed().isEmpty()) document.setCell(last, column, QStringLiteral("0"));
-    }
-  }
+  totals.totalsVisible = writeTotals(document);
+  if (totals.totalsVisible && lines)
+    document.zeroBlankCellsOfLastLine({ColPackages, ColQuantity, ColPurchaseSum, ColRetailSum, ColPackSize});
   totals.ed_itog_z = document.ed_itog_z;
   totals.ed_itog_r = document.ed_itog_r;
   if (!lines || !sideLabels) return totals;
 
-  const shell::Settings& settings = context.settings();
-  const int row = document.currentRow >= 1 && document.currentRow < document.rowCount() ? document.currentRow
-                                                                                        : document.rowCount() - 1;
-  bool ok = false;
-  const int fid = document.cell(row, ColGoods).trimmed().toInt(&ok);
-  if (!ok || (!settings.view_ost && !settings.view_shkod)) return totals;
-  const std::optional<catalog::GoodsRecord> goods = catalog::loadGoods(context.db(), fid);
-  if (settings.view_ost) {
-    if (const auto balance = stock::currentStock(context.db(), document.warehouse, fid))
-      totals.Label20 = document.amountText(*balance);
-    if (goods) totals.Label19 = document.amountText(goods->FMINOST);
-  }
-  if (settings.view_shkod && goods) totals.Label23 = goods->FSHKOD.trimmed();
+  readSideLabels(context, document.cell(document.currentOrLastRow(), ColGoods), document.decimalSeparator,
+                 keptStock(context, document), totals);
   return totals;
 }
 
@@ -120,18 +133,10 @@ LineClick StringGrid2Click(const ReceiptContext& context, ReceiptDocument& docum
   click.ed_cenaz = document.cell(row, ColPurchasePrice);
   click.ed_proz = document.cell(row, ColMarkup);
   click.ed_cenar = document.cell(row, ColRetailPrice);
-  const shell::Settings& settings = context.settings();
-  bool ok = false;
-  const int fid = document.cell(row, ColGoods).trimmed().toInt(&ok);
-  if (!ok || (!settings.view_ost && !settings.view_shkod)) return click;
-  const std::optional<catalog::GoodsRecord> goods = catalog::loadGoods(context.db(), fid);
-  if (settings.view_ost) {
-    const std::optional<Currency> balance = stock::currentStock(context.db(), document.warehouse, fid);
-    click.Label20 = balance ? document.amountText(*balance) : QString();
+  if (readSideLabels(context, document.cell(row, ColGoods), document.decimalSeparator, keptStock(context, document),
+                     click) &&
+      context.settings().view_ost)
     document.setCell(row, ColStock, click.Label20);
-    if (goods) click.Label19 = document.amountText(goods->FMINOST);
-  }
-  if (settings.view_shkod && goods) click.Label23 = goods->FSHKOD.trimmed();
   return click;
 }
 

@@ -5,12 +5,33 @@
 #include "receipt/receipt_document.h"
 
 #include <QString>
+#include <functional>
+#include <optional>
 
 namespace catalog {
 struct GoodsRecord;
 }
 
 namespace receipt {
+
+// What the side labels show of the selected line's goods.
+struct SideLabels {
+  QString Label18;  // its key (view_ost)
+  QString Label19;  // its minimum stock (view_ost)
+  QString Label20;  // its stock (view_ost), read as the document's window reads it
+  QString Label23;  // its barcode (view_shkod)
+};
+
+// The side labels of a line's goods (its `goodsCell`) as the settings ask
+// for them, amounts with `decimalSeparator`, its stock read by `stock`
+// (nullopt leaves Label20 empty). False, and nothing read, for a line of no
+// goods or with neither view_ost nor view_shkod. Throws shell::DbError.
+bool readSideLabels(const ReceiptContext& context, const QString& goodsCell, QChar decimalSeparator,
+                    const std::function<std::optional<Currency>(int goods)>& stock, SideLabels& labels);
+
+// Goods `key` not deleted (with `notBlocked` not blocked either); nullopt
+// when there are none such. Throws shell::DbError.
+std::optional<catalog::GoodsRecord> liveGoods(shell::Db& db, int key, bool notBlocked);
 
 // "Строка N: " before what is wrong with a document's line N.
 inline QString lineText(int row) { return QStringLiteral("Строка %1: ").arg(row); }
@@ -38,15 +59,16 @@ struct ReceiptSums {
   Currency retail;
 };
 ReceiptSums receiptSums(const ReceiptDocument& document);
+// Itogo's totals: a posted document's read "0"; else the lines are numbered
+// and ed_itog_z, ed_itog_r take the sums. True when they are to be shown
+// (the document is not posted).
+bool writeTotals(ReceiptDocument& document);
 
 // What Itogo shows besides the grid.
-struct ReceiptTotals {
+struct ReceiptTotals : SideLabels {
   QString ed_itog_z;
   QString ed_itog_r;
   bool totalsVisible = false;  // the editors show; hidden in the posted view
-  QString Label19;             // minimum stock of the selected line's goods (view_ost)
-  QString Label20;             // its stock in the receipt's warehouse (view_ost)
-  QString Label23;             // its barcode (view_shkod)
 };
 
 // Itogo: renumbers the lines, fills the empty figure cells of the last line
@@ -59,11 +81,8 @@ ReceiptTotals Itogo(const ReceiptContext& context, ReceiptDocument& document, bo
 
 // What a click on a line shows: its figures in the entry editors and the
 // side labels of its goods.
-struct LineClick {
+struct LineClick : SideLabels {
   QString ed_kol, ed_cenaz, ed_proz, ed_cenar;
-  QString Label19;  // minimum stock (view_ost)
-  QString Label20;  // stock in the receipt's warehouse (view_ost)
-  QString Label23;  // barcode (view_shkod)
 };
 
 // StringGrid2Click: selects `row`, copies its quantity and prices to the

@@ -48,30 +48,41 @@ std::vector<ReceiptWarehouse> destinationWarehouses(const ReceiptContext& contex
   return warehouses;
 }
 
-NewReceipt resetReceipt(const ReceiptContext& context, ReceiptDocument& document, const QDateTime& now) {
-  shell::Settings& settings = context.services.settings;
-  if (settings.firm.trimmed().isEmpty()) settings.firm = QStringLiteral("0");
-  if (settings.firm2.trimmed().isEmpty()) settings.firm2 = QStringLiteral("0");
-
-  NewReceipt shown;
-  const QVariant latest = context.db().scalar(QStringLiteral("select max(FDATE) from TDPRICHOD"));
-  shown.dateWarning = !latest.isNull() && receiptDateLooksWrong(latest.toDate(), now);
-
-  document.clearLines();
+void newDocumentHeader(ReceiptDocument& document, const QDateTime& now, const QString& basis) {
   document.doc_posted = false;
   document.doc_saved = false;
   document.save_error = false;
   document.ed_num.clear();
   document.ed_date = now.date().toString(QStringLiteral("dd.MM.yyyy"));
-  document.ed_osn = context.services.messages.mess(1, 10);
+  document.ed_osn = basis;
   document.ed_itog_z.clear();
   document.ed_itog_r.clear();
-  document.cbx_s_p = Purchase;
-  document.kindLocked = false;
-  document.destinationWarehouse.reset();
+}
+
+bool clearForNewDocument(const ReceiptContext& context, ReceiptDocument& document, const QDateTime& now,
+                         const QString& basis) {
+  shell::Settings& settings = context.services.settings;
+  if (settings.firm.trimmed().isEmpty()) settings.firm = QStringLiteral("0");
+  if (settings.firm2.trimmed().isEmpty()) settings.firm2 = QStringLiteral("0");
+
+  const QVariant latest = context.db().scalar(QStringLiteral("select max(FDATE) from TDPRICHOD"));
+  const bool dateWarning = !latest.isNull() && receiptDateLooksWrong(latest.toDate(), now);
+
+  document.clearLines();
+  newDocumentHeader(document, now, basis);
   document.currentRow = 0;
   document.scannedCode.clear();
   document.SpinEdit1 = qBound(0, settings.okrug, 2);
+  return dateWarning;
+}
+
+NewReceipt resetReceipt(const ReceiptContext& context, ReceiptDocument& document, const QDateTime& now) {
+  const shell::Settings& settings = context.services.settings;
+  NewReceipt shown;
+  shown.dateWarning = clearForNewDocument(context, document, now, context.services.messages.mess(1, 10));
+  document.cbx_s_p = Purchase;
+  document.kindLocked = false;
+  document.destinationWarehouse.reset();
 
   QSqlQuery firm = context.db().exec(QStringLiteral("select FOBJECT, FSHORTNAME from TFIRM where FOBJECT = ?"),
                                      {settings.firm.trimmed()});

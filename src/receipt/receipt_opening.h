@@ -39,6 +39,18 @@ std::vector<ReceiptWarehouse> receiptWarehouses(const ReceiptContext& context);
 // Every warehouse, the reserve too: the destinations a transfer may name.
 std::vector<ReceiptWarehouse> destinationWarehouses(const ReceiptContext& context);
 
+// A new document's header: unsaved, unposted, no save error, no number,
+// dated `now`, basis `basis`, no totals.
+void newDocumentHeader(ReceiptDocument& document, const QDateTime& now, const QString& basis);
+
+// What a new receipt and a new posting start with alike: an empty firm or
+// firm2 setting reads "0"; the lines, the flags, the number and the totals
+// emptied, dated `now`, basis `basis`, the rounding of okrug. True when the
+// computer's date looks wrong by the latest receipt. Throws shell::DbError,
+// before the document is touched.
+bool clearForNewDocument(const ReceiptContext& context, ReceiptDocument& document, const QDateTime& now,
+                         const QString& basis);
+
 // The new-document reset: an empty purchase dated `now`, basis 1/10, the
 // own firm of the setting firm in VLE rows 0 and 1 (an empty firm or firm2
 // setting reads "0"), the chooser on the store's warehouse. The counterparty

@@ -80,33 +80,13 @@ void writePosting(const PostingFrame& frame, PostingAttempt& attempt) {
     return;
   }
 
-  try {
-    if (settings.stop_ost && kind != Purchase && !missingStock(db, frame.number, header.warehouse).isEmpty()) {
-      attempt.stockShort = true;
-      attempt.fail(context.mess(63));
-      return;
-    }
-    stock::writeLedgerRows(db,
-                           receiptLedgerRows(db, frame.number, kind, frame.document.destinationWarehouse.value_or(0),
-                                             QTime::currentTime()));
-    shell::drillPoint("receipt-ledger-written");
-  } catch (const stock::LedgerRowFailed& failed) {
-    attempt.fail(context.mess(50) + QStringLiteral(" (товар ") + failed.goods() + u')', &failed.error());
+  const auto rows = [&] {
+    return receiptLedgerRows(db, frame.number, kind, frame.document.destinationWarehouse.value_or(0),
+                             QTime::currentTime());
+  };
+  if (!writeStockSteps(context, frame.number, kind != Purchase ? std::optional<int>(header.warehouse) : std::nullopt,
+                       rows, settings.avt_cena == u"1" && kind == Purchase, false, attempt))
     return;
-  } catch (const shell::DbError& error) {
-    attempt.fail(context.mess(50), &error);
-    return;
-  }
-
-  if (settings.avt_cena == u"1" && kind == Purchase) {
-    try {
-      writeLinePrices(db, frame.number, false);
-    } catch (const shell::DbError& error) {
-      attempt.fail(context.mess(50), &error);
-      return;
-    }
-  }
-  shell::drillPoint("receipt-prices-written");
 
   if (settings.velokass && kind == Purchase) {
     fiscal::CashDocument cash;
@@ -368,18 +348,55 @@ QStringList missingStock(shell::Db& db, const QString& number, int warehouse) {
   return missing;
 }
 
-PostingResult ProvedPrichod(const ReceiptContext& context, ReceiptDocument& document, const PostingHooks& hooks) {
-  PostingResult result;
+bool writeStockSteps(const ReceiptContext& context, const QString& number, std::optional<int> checkedWarehouse,
+                     const std::function<std::vector<stock::LedgerRow>()>& rows, bool prices, bool byLineNumber,
+                     PostingAttempt& attempt) {
+  shell::Db& db = context.db();
   try {
-    Itogo(context, document);
+    if (context.settings().stop_ost && checkedWarehouse && !missingStock(db, number, *checkedWarehouse).isEmpty()) {
+      attempt.stockShort = true;
+      attempt.fail(context.mess(63));
+      return false;
+    }
+    stock::writeLedgerRows(db, rows());
+    shell::drillPoint("receipt-ledger-written");
+  } catch (const stock::LedgerRowFailed& failed) {
+    attempt.fail(context.mess(50) + QStringLiteral(" (товар ") + failed.goods() + u')', &failed.error());
+    return false;
+  } catch (const shell::DbError& error) {
+    attempt.fail(context.mess(50), &error);
+    return false;
+  }
+  if (prices) {
+    try {
+      writeLinePrices(db, number, byLineNumber);
+    } catch (const shell::DbError& error) {
+      attempt.fail(context.mess(50), &error);
+      return false;
+    }
+  }
+  shell::drillPoint("receipt-prices-written");
+  return true;
+}
+
+bool postingWanted(const ReceiptContext& context, const ReceiptDocument& document,
+                   const std::function<void()>& totals) {
+  try {
+    totals();
   } catch (const shell::DbError&) {
     // The side labels only; the sums the posting stores were worked out.
   }
-  if (!context.question({context.mess(14), context.mess(7)})) return result;
+  if (!context.question({context.mess(14), context.mess(7)})) return false;
   if (document.doc_posted) {
     context.tell(context.mess(21));
-    return result;
+    return false;
   }
+  return true;
+}
+
+PostingResult ProvedPrichod(const ReceiptContext& context, ReceiptDocument& document, const PostingHooks& hooks) {
+  PostingResult result;
+  if (!postingWanted(context, document, [&] { Itogo(context, document); })) return result;
   // A transfer names the own firm as its counterparty on screen.
   if (document.cbx_s_p == Transfer) document.ed_post = document.ed_firm;
   if (document.ed_post.trimmed().isEmpty() || document.ed_firm.trimmed().isEmpty()) {

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace receipt {
@@ -63,6 +64,15 @@ struct PostingAttempt {
   void fail(const QString& text, const shell::DbError* error = nullptr);
 };
 
+// The stock steps of a receipt-type posting inside its unit: with stop_ost
+// the stock of `checkedWarehouse` (none: no check) against the saved lines
+// (13/63), the ledger rows `rows()` written, then with `prices` the lines'
+// prices into their goods cards (`writeLinePrices`). A failure is told into
+// `attempt` (13/50, with the goods of a failing ledger row); false then.
+bool writeStockSteps(const ReceiptContext& context, const QString& number, std::optional<int> checkedWarehouse,
+                     const std::function<std::vector<stock::LedgerRow>()>& rows, bool prices, bool byLineNumber,
+                     PostingAttempt& attempt);
+
 // Runs `write` in a posting unit and commits it (commit_it: hard, after
 // hidePicker; else retaining) unless it failed; after an update conflict
 // again in a new transaction, up to sale::kPostingAttempts. The last
@@ -94,6 +104,12 @@ void tellFailure(const ReceiptContext& context, const PostingRun& run, PostingRe
 // anything is saved or written: told naming the line and its goods, the
 // line made the current one, the reason in `result`. True when refused.
 bool refuseZeroQuantity(const ReceiptContext& context, ReceiptDocument& document, PostingResult& result);
+
+// The first steps of a posting in the receipt-type documents: the totals
+// brought up to date by `totals` (a database error there touches the side
+// labels only: the sums the posting stores are worked out), 13/7 asked under
+// 13/14, a posted document refused (13/21). True when the posting goes on.
+bool postingWanted(const ReceiptContext& context, const ReceiptDocument& document, const std::function<void()>& totals);
 
 // ProvedPrichod: confirms (13/7), refuses a posted document (13/21), a
 // missing counterparty or own firm (13/20), a transfer without a

@@ -13,24 +13,9 @@ namespace receipt {
 
 namespace {
 
-// An empty text is stored as the empty text, never as NULL (a null QString
-// binds as NULL).
-QString stored(const QString& text) { return text.isNull() ? QStringLiteral("") : text; }
-
-// A figure of a line: blank is 0; anything else a number within the limit,
-// not negative.
 Currency figure(const ReceiptDocument& document, int row, int column, const QString& what) {
-  const QString text = document.cell(row, column).trimmed();
-  if (text.isEmpty()) return {};
-  const std::optional<Currency> value = Currency::parse(text);
-  if (!value) throw SaveRefused(lineText(row) + what + QStringLiteral(" «") + text + QStringLiteral("» — не число"));
-  if (!value->withinLimit())
-    throw SaveRefused(lineText(row) + what + QStringLiteral(" ") + text + QStringLiteral(" больше допустимого ") +
-                      Currency::limit().toString());
-  if (*value < Currency())
-    throw SaveRefused(lineText(row) + what + QStringLiteral(" ") + text +
-                      QStringLiteral(" не может быть отрицательным: направление задаёт вид операции"));
-  return *value;
+  return lineFigure(document.cell(row, column).trimmed(), row, what,
+                    QStringLiteral(" не может быть отрицательным: направление задаёт вид операции"));
 }
 
 int whole(Currency value) { return static_cast<int>(value.rounded(0).units() / Currency::kScale); }
@@ -91,6 +76,17 @@ ReplacedLinks replaceStored(shell::Db& db, qint64 key, const QString& number, co
 
 }  // namespace
 
+Currency lineFigure(const QString& text, int row, const QString& what, const QString& negativeEnd) {
+  if (text.isEmpty()) return {};
+  const std::optional<Currency> value = Currency::parse(text);
+  if (!value) throw SaveRefused(lineText(row) + what + QStringLiteral(" «") + text + QStringLiteral("» — не число"));
+  if (!value->withinLimit())
+    throw SaveRefused(lineText(row) + what + QStringLiteral(" ") + text + QStringLiteral(" больше допустимого ") +
+                      Currency::limit().toString());
+  if (*value < Currency()) throw SaveRefused(lineText(row) + what + QStringLiteral(" ") + text + negativeEnd);
+  return *value;
+}
+
 StoredLine storedLine(const ReceiptDocument& document, int row, bool quantityLengthChecked) {
   StoredLine line;
   const QString quantityText = document.cell(row, ColQuantity).trimmed();
@@ -102,9 +98,9 @@ StoredLine storedLine(const ReceiptDocument& document, int row, bool quantityLen
   if (!ok || line.goods <= 0)
     throw SaveRefused(lineText(row) + QStringLiteral("код товара «") + key + QStringLiteral("» — не число"));
   line.code = QString::number(line.goods);
-  line.name = stored(document.cell(row, ColName).trimmed().left(receipt_width::FDESCR));
-  line.unit = stored(document.cell(row, ColUnit).trimmed().left(receipt_width::FIZM));
-  line.barcode = stored(document.cell(row, ColBarcode).trimmed().left(receipt_width::FSHKOD));
+  line.name = storedText(document.cell(row, ColName).trimmed().left(receipt_width::FDESCR));
+  line.unit = storedText(document.cell(row, ColUnit).trimmed().left(receipt_width::FIZM));
+  line.barcode = storedText(document.cell(row, ColBarcode).trimmed().left(receipt_width::FSHKOD));
   line.quantity = figure(document, row, ColQuantity, QStringLiteral("количество"));
   line.packSize = figure(document, row, ColPackSize, QStringLiteral("количество в упаковке"));
   line.purchasePrice = figure(document, row, ColPurchasePrice, QStringLiteral("цена закупки"));
@@ -225,14 +221,14 @@ WrittenReceipt writeReceipt(const ReceiptContext& context, ReceiptDocument& docu
   logs.WriteLogP(headerAuditLine(document, written.number, QDateTime::currentDateTime()));
 
   const QTime time = QTime::currentTime();
-  const QString firm = stored(shape.ownFirmCode.left(receipt_width::FIRM));
-  const QString supplier = stored(shape.counterpartyCode.left(receipt_width::FIRM));
+  const QString firm = storedText(shape.ownFirmCode.left(receipt_width::FIRM));
+  const QString supplier = storedText(shape.counterpartyCode.left(receipt_width::FIRM));
   try {
     db.exec(QStringLiteral("insert into TDPRICHOD (FID, FNUMDOC, FSUMZ, FSUMR, FDATE, FTIME, FFIRM, FSCLAD, FRORDER, "
                            "FOSN, FAVTOR, FPFIRM, FUD) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),
             {written.key, written.number, sums.purchase.toVariant(), sums.retail.toVariant(), date, time, supplier,
-             document.warehouse, links.FRORDER, stored(document.ed_osn),
-             stored(context.services.session.user_name.left(receipt_width::FAVTOR)), firm});
+             document.warehouse, links.FRORDER, storedText(document.ed_osn),
+             storedText(context.services.session.user_name.left(receipt_width::FAVTOR)), firm});
   } catch (const shell::DbError& error) {
     throw SaveStepFailed(headerMessage, error);
   }
@@ -329,6 +325,17 @@ SaveOutcome save(const ReceiptContext& context, ReceiptDocument& document, const
 }
 
 }  // namespace
+
+bool saveWanted(const ReceiptContext& context, const ReceiptDocument& document,
+                const std::function<void()>& showTotals) {
+  if (document.doc_posted) return false;
+  if (document.isEmpty()) {
+    context.tell(context.mess(31));
+    return false;
+  }
+  showTotals();
+  return context.question({context.mess(8), context.mess(7)});
+}
 
 SaveOutcome SavePrichod(const ReceiptContext& context, ReceiptDocument& document,
                         const std::function<void()>& hidePicker) {

@@ -41,6 +41,15 @@ class SaveRefused : public std::runtime_error {
   int row_ = 0;
 };
 
+// An empty text as the saves store it: the empty text, never NULL (a null
+// QString binds as NULL).
+inline QString storedText(const QString& text) { return text.isNull() ? QStringLiteral("") : text; }
+
+// A figure `text` of line `row` as the saves read it: blank is 0; anything
+// else a number within the limit, not negative. Else SaveRefused naming the
+// line and `what`; a negative one's message ends in `negativeEnd`.
+Currency lineFigure(const QString& text, int row, const QString& what, const QString& negativeEnd);
+
 // One grid line read for storing: every figure checked.
 struct StoredLine {
   int goods = 0;
@@ -134,6 +143,12 @@ struct SaveOutcome {
   QString detail;  // the message shown
   int row = 0;     // the line a refusal names, made the document's current line; 0 for none
 };
+
+// "Сохранить"'s questions before a plain save: none for a posted document,
+// 13/31 told for an empty one; else the totals brought up to date by
+// `showTotals` and 13/7 asked under 13/8. True when the save is to go on.
+bool saveWanted(const ReceiptContext& context, const ReceiptDocument& document,
+                const std::function<void()>& showTotals);
 
 // The plain save (the save button): writeReceipt in a posting unit of its
 // own, committed (commit_it: a hard commit after hiding the picker through

@@ -1,5 +1,7 @@
 #include "sale/sales_journal.h"
 
+#include "sale/sales_journal_basis.h"
+
 #include "fiscal/cash_journal.h"
 #include "fiscal/cash_shift.h"
 #include "shell/db.h"
@@ -325,30 +327,37 @@ int clearPrintQueue(shell::Db& db, const QString& from, const QString& to) {
 
 // ---- The rows ----------------------------------------------------------------
 
+bool salesJournalWalks(shell::Db& db, const SalesJournalRequest& request) {
+  constexpr double kWalkedFromShare = 1.0 / 20;
+  const SalesJournalListing listing = listingOf(request);
+  if (listing == SalesJournalListing::Unposted) return false;
+  if (listing == SalesJournalListing::Seller && request.from.trimmed().isEmpty()) return true;
+  const std::optional<double> share =
+      shell::datedKeyShare(db, QStringLiteral("TJRASCHOD"), dateOf(request.from), dateOf(request.to));
+  return share && *share >= kWalkedFromShare;
+}
+
 // A sorted listing reads its pages through the column's (column, FID) index,
 // the period checked row by row on the way ("+ 0": the date's index would
 // first gather the whole period). Where its rows are few against the journal
 // (the unposted ones, a few days of a long journal) the walk would pass
 // most of the index for one page: the period's rows are sorted instead, by
 // their keys only (a sort of whole rows costs twice as much), each page's
-// rows then read by their keys. The reason lies in the header, which no
-// index of the journal orders.
+// rows then read by their keys. The basis lies in the header, which no index
+// of the journal orders: its statement sorts, and the model walks the
+// header's index instead where that pays (BasisOrderPages).
 shell::CursorSource salesJournalCursor(shell::Db& db, const SalesJournalRequest& request,
                                        const SalesJournalSource& source) {
-  constexpr double kWalkedFromShare = 1.0 / 20;
   shell::CursorSource keys = source.cursor;
   keys.columns.clear();
-  if (source.descending || request.sortField == QStringLiteral("FOSN")) return keys;
-  bool walk = true;
-  const SalesJournalListing listing = listingOf(request);
-  if (listing == SalesJournalListing::Unposted) {
-    walk = false;
-  } else if (listing == SalesJournalListing::Period || !request.from.trimmed().isEmpty()) {
-    const std::optional<double> share =
-        shell::datedKeyShare(db, QStringLiteral("TJRASCHOD"), dateOf(request.from), dateOf(request.to));
-    walk = share && *share >= kWalkedFromShare;
+  if (source.descending) return keys;
+  if (request.sortField == QStringLiteral("FOSN")) {
+    // The same order, out of reach of the basis's index: a range of it
+    // beside the join would be gathered again for every journal row.
+    keys.order = QStringLiteral("b.FOSN||''");
+    return keys;
   }
-  if (!walk) {
+  if (!salesJournalWalks(db, request)) {
     const bool text = request.sortField == QStringLiteral("FNUMDOC") || request.sortField == QStringLiteral("FNUMFR");
     keys.sortedOrder = keys.order + (text ? QStringLiteral("||''") : QStringLiteral("+0"));
     return keys;
@@ -360,10 +369,7 @@ shell::CursorSource salesJournalCursor(shell::Db& db, const SalesJournalRequest&
   return rows;
 }
 
-namespace {
-
-// The dates a listing keeps to: the period, or none for every date.
-std::optional<std::pair<QDate, QDate>> periodOf(const SalesJournalRequest& request) {
+std::optional<std::pair<QDate, QDate>> listingPeriod(const SalesJournalRequest& request) {
   switch (listingOf(request)) {
     case SalesJournalListing::Period:
       return std::pair{dateOf(request.from), dateOf(request.to)};
@@ -376,62 +382,34 @@ std::optional<std::pair<QDate, QDate>> periodOf(const SalesJournalRequest& reque
   return std::nullopt;
 }
 
-// The highest journal key dated in a period (null when none is): the highest
-// key of each date, the first entry of the descending (FDATE, FID) index
-// there, date by date from the last one down; one probe of the index a date,
-// all on the server. The bound below a date is the day before it: a strict
-// "<" would pass over every entry of that date first. ": X" with a blank: the
-// driver would take ":X" for a named marker. The plan is named: left alone,
-// Firebird also gathers the rest of the period by the date's own index at
-// every probe.
-#define ORDER_DESC "plan (TJRASCHOD order IDX_TJRASCHOD_DATE_ID_DESC) order by FDATE desc, FID desc "
-const QString kPeriodTopKey = QStringLiteral(
-    "execute block (F date = ?, T date = ?) returns (TOP integer) as "
-    "declare D date; declare K integer; begin TOP = null; D = null; "
-    "select first 1 FDATE, FID from TJRASCHOD where FDATE between : F and : T " ORDER_DESC
-    "into : D, : K; "
-    "while (D is not null) do begin "
-    "  if (TOP is null or K > TOP) then TOP = K; "
-    "  K = null; "
-    "  select first 1 FDATE, FID from TJRASCHOD where FDATE between : F and : D - 1 " ORDER_DESC
-    "  into : D, : K; "
-    "  if (K is null) then D = null; "
-    "end suspend; end");
-#undef ORDER_DESC
-
-}  // namespace
-
 SalesJournalModel::SalesJournalModel(shell::Db& db, QObject* parent) : QAbstractTableModel(parent), db_(db) {}
+
+SalesJournalModel::~SalesJournalModel() = default;
 
 void SalesJournalModel::open(const SalesJournalRequest& request) {
   try {
     SalesJournalSource source = salesJournalSource(request);
     std::vector<shell::CursorRow> page;
     cursor_.emplace(db_, salesJournalCursor(db_, request, source));
+    basis_ = basisOrderPages(db_, request, source);
     source_ = std::move(source);
     request_ = request;
     if (source_.descending) {
       const QVariant lowest = db_.scalar(QStringLiteral("select min(FID) from TJRASCHOD"));
       lowestKey_ = lowest.toLongLong();
       bool anyRow = lowest.isValid() && !lowest.isNull();
-      if (const std::optional<std::pair<QDate, QDate>> period = periodOf(request)) {
+      if (const std::optional<std::pair<QDate, QDate>> period = listingPeriod(request)) {
         // The listing's rows are all dated in the period: none lies above its
         // highest key, however many newer keys the journal holds.
-        const QVariant top = db_.scalarPrepared(kPeriodTopKey, {period->first, period->second});
-        anyRow = anyRow && top.isValid() && !top.isNull();
-        highestKey_ = std::max(top.toLongLong(), lowestKey_);
+        const std::optional<qint64> top = periodHighestKey(db_, period->first, period->second);
+        anyRow = anyRow && top.has_value();
+        highestKey_ = std::max(top.value_or(0), lowestKey_);
       } else {
-        // Keys come from the generator; one saved past it is found above.
-        highestKey_ = std::max(db_.generatorValue(QStringLiteral("GEN_TJRASCHOD_ID")), lowestKey_);
-        constexpr qint64 kLastKey = std::numeric_limits<qint32>::max();
-        for (qint64 step = 1; highestKey_ < kLastKey; step *= 2) {
-          const QVariant above =
-              db_.scalar(QStringLiteral("select min(FID) from TJRASCHOD where FID > ?"), {highestKey_});
-          if (!above.isValid() || above.isNull()) break;
-          highestKey_ = std::min(kLastKey, above.toLongLong() + step);
-        }
+        highestKey_ = journalKeyCeiling(db_, lowestKey_);
       }
       if (anyRow) page = keysDown(std::nullopt, kPage);
+    } else if (basis_) {
+      page = basis_->first(kPage);
     } else {
       page = withRows(cursor_->first(kPage));
     }
@@ -446,6 +424,7 @@ void SalesJournalModel::open(const SalesJournalRequest& request) {
 void SalesJournalModel::close() {
   beginResetModel();
   cursor_.reset();
+  basis_.reset();
   rows_.clear();
   atStart_ = atEnd_ = true;
   endResetModel();
@@ -462,12 +441,13 @@ void SalesJournalModel::reset(std::vector<shell::CursorRow>&& rows, bool atStart
 
 std::vector<shell::CursorRow> SalesJournalModel::readBelow(const shell::CursorPosition& from) {
   if (source_.descending) return keysDown(from.key, kPage);
+  if (basis_) return basis_->after(from, kPage);
   return withRows(cursor_->after(from, kPage));
 }
 
 std::vector<shell::CursorRow> SalesJournalModel::readAbove(const shell::CursorPosition& from) {
   if (source_.descending) return keysUp(from.key, kPage);
-  std::vector<shell::CursorRow> page = withRows(cursor_->before(from, kPage));
+  std::vector<shell::CursorRow> page = basis_ ? basis_->before(from, kPage) : withRows(cursor_->before(from, kPage));
   std::reverse(page.begin(), page.end());
   return page;
 }
@@ -608,11 +588,11 @@ int SalesJournalModel::jumpTo(qint64 key) {
     rows.push_back(std::move(self.front()));
     for (shell::CursorRow& row : below) rows.push_back(std::move(row));
   } else {
-    shell::KeyedCursor::Around around = cursor_->around(key, kPage, kPage);
+    shell::KeyedCursor::Around around = basis_ ? basis_->around(key, kPage, kPage) : cursor_->around(key, kPage, kPage);
     if (around.at < 0) return -1;
     atStart = around.at < kPage;
     atEnd = static_cast<int>(around.rows.size()) - around.at - 1 < kPage;
-    rows = withRows(std::move(around.rows));
+    rows = basis_ ? std::move(around.rows) : withRows(std::move(around.rows));
   }
   reset(std::move(rows), atStart, atEnd);
   return rowOfKey(key);

@@ -6,11 +6,14 @@
 #include "shell/keyed_cursor.h"
 
 #include <QAbstractTableModel>
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace shell {
@@ -20,6 +23,7 @@ struct Settings;
 
 namespace sale {
 
+class BasisOrderPages;
 using shell::Currency;
 
 // A listing as the operator asked for it: the window's filter controls.
@@ -69,6 +73,14 @@ struct SalesJournalSource {
   bool descending = true;  // newest first; false: ascending by cursor.order
 };
 SalesJournalSource salesJournalSource(const SalesJournalRequest& request);
+// The dates a listing keeps to: its period, or none for every date. Throws
+// SalesJournalError.
+std::optional<std::pair<QDate, QDate>> listingPeriod(const SalesJournalRequest& request);
+// Whether a sorted listing walks its order's index: not where its rows are few
+// against the journal (the unposted ones; a period whose keys span a small
+// share of the journal's), which a sort of its rows serves better. Throws
+// SalesJournalError or shell::DbError.
+bool salesJournalWalks(shell::Db& db, const SalesJournalRequest& request);
 // What the listing's cursor reads, in its order: a sorted listing walks its
 // column's index reading whole rows, or sorts the keys of the period's rows
 // where they are few against the journal (probes of the date's index tell);
@@ -146,7 +158,7 @@ int clearPrintQueue(shell::Db& db, const QString& from, const QString& to);
 // the grid scrolls and dropped far from it, never the whole period. The
 // newest-first listing is read by ranges of the journal's key from the top
 // down (the key's only index is ascending); a sorted one through a keyed
-// cursor on its column.
+// cursor on its column, or by the header's basis through BasisOrderPages.
 class SalesJournalModel : public QAbstractTableModel {
   Q_OBJECT
 
@@ -157,6 +169,7 @@ class SalesJournalModel : public QAbstractTableModel {
   static constexpr int kPostingMarkRole = Qt::UserRole + 1;
 
   explicit SalesJournalModel(shell::Db& db, QObject* parent = nullptr);
+  ~SalesJournalModel() override;
 
   // Opens the listing at its first row. Throws SalesJournalError or
   // shell::DbError; the model is closed then.
@@ -222,6 +235,7 @@ class SalesJournalModel : public QAbstractTableModel {
   SalesJournalRequest request_;
   SalesJournalSource source_;
   std::optional<shell::KeyedCursor> cursor_;  // open while the listing is
+  std::unique_ptr<BasisOrderPages> basis_;    // the pages by "Основание", where walked
   qint64 lowestKey_ = 0;
   qint64 highestKey_ = 0;  // no journal key lies above it when the listing opened
   std::deque<shell::CursorRow> rows_;

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <initializer_list>
 #include <tuple>
 #include <vector>
 
@@ -20,6 +21,14 @@ struct GridLine {
   QString& operator[](int column) { return cells.at(static_cast<size_t>(column)); }
   const QString& operator[](int column) const { return cells.at(static_cast<size_t>(column)); }
 };
+
+// An amount as a document's cell shows it: at most four decimals, trailing
+// zeros dropped, `decimalSeparator`, no thousands separator.
+inline QString cellAmountText(Currency value, QChar decimalSeparator) {
+  QString text = value.toString();
+  if (decimalSeparator != u'.') text.replace(u'.', decimalSeparator);
+  return text;
+}
 
 // The grid StringGrid2 of a document. Row 0 is the title row (the titles
 // come from Document::columnTitles()), lines are rows 1..rowCount()-1, so a
@@ -61,6 +70,19 @@ class LineGrid {
     currentRow = 0;
   }
 
+  // The current line, else the last (0 when there is none).
+  int currentOrLastRow() const { return currentRow >= 1 && currentRow < rowCount() ? currentRow : rowCount() - 1; }
+  // Column `column` of each line holds the line's number.
+  void numberLines(int column) {
+    for (int row = 1; row < rowCount(); ++row) setCell(row, column, QString::number(row));
+  }
+  // The blank cells of the last line in `columns` read "0".
+  void zeroBlankCellsOfLastLine(std::initializer_list<int> columns) {
+    const int last = rowCount() - 1;
+    for (int column : columns)
+      if (cell(last, column).trimmed().isEmpty()) setCell(last, column, QStringLiteral("0"));
+  }
+
   const std::vector<Line>& lines() const { return lines_; }
   Line& line(int row) { return lines_.at(static_cast<size_t>(row - 1)); }
   const Line& line(int row) const { return lines_.at(static_cast<size_t>(row - 1)); }
@@ -70,11 +92,7 @@ class LineGrid {
   Currency amount(int row, int column) const { return StrtocurrMy(cell(row, column).trimmed()); }
   // An amount as a cell shows it: at most four decimals, trailing zeros
   // dropped, the system's decimal separator, no thousands separator.
-  QString amountText(Currency value) const {
-    QString text = value.toString();
-    if (decimalSeparator != u'.') text.replace(u'.', decimalSeparator);
-    return text;
-  }
+  QString amountText(Currency value) const { return cellAmountText(value, decimalSeparator); }
   void setAmount(int row, int column, Currency value) { setCell(row, column, amountText(value)); }
 
   int currentRow = 0;             // the grid's current row (0 when empty)

@@ -3,6 +3,7 @@
 #include "sale/sales_journal.h"
 #include "fiscal/cash_shift.h"
 #include "fiscal/print_service.h"
+#include "sale/sales_journal_basis.h"
 #include "sale_fixture.h"
 #include "support/statement_plan.h"
 #include "support/test_values.h"
@@ -209,6 +210,108 @@ TEST_F(SalesJournal, SortingByAColumnBothTablesCarryTakesTheJournalsOwn) {
   SalesJournalRequest unknown = period(kDay);
   unknown.sortField = QStringLiteral("FID; drop table TJRASCHOD");
   EXPECT_THROW(listed(unknown), sale::SalesJournalError);
+}
+
+// Sorted by "Основание" the listing walks the headers' basis index rather
+// than sorting the period: whatever the runs of equal bases and the page
+// sizes, its rows and their order are the sorted statement's, both ways:
+// the null basis first, then the empty one, equal bases by the journal key
+// (here against the headers' order), other dates and deleted rows passed
+// over. Runs are read whole and sorted, or walked by the journal's key once
+// longer than a limit (two here forces that on most of them).
+TEST_F(SalesJournal, TheBasisOrderIsTheSortedStatementsInPagesBothWays) {
+  for (int n = 1; n <= 180; ++n) {
+    const QString basis = n % 3 == 2   ? QStringLiteral("Заказ")
+                          : n % 6 == 0 ? QStringLiteral("Я") + QString::number(n % 4)
+                          : n % 6 == 1 ? QStringLiteral("Б-") + QString::number(n)
+                                       : QStringLiteral("А");
+    add({.number = n, .date = n % 5 == 0 ? kDay.addDays(-3) : kDay, .deleted = n % 11 == 0 ? 1 : 0, .basis = basis});
+  }
+  db().exec(QStringLiteral("update TDRASCHOD set FOSN = '' where mod(FID, 18) = 1"));
+  db().exec(QStringLiteral("update TDRASCHOD set FOSN = null where mod(FID, 18) = 7"));
+  db().exec(QStringLiteral("update TDRASCHOD set FOSN = 'Заказ  ' where mod(FID, 9) = 5"));  // the same basis
+  // Journal keys against the headers' order.
+  db().exec(QStringLiteral("update TJRASCHOD set FID = 2000 - FID"));
+  db().commit();
+
+  SalesJournalRequest request = period(kDay);
+  request.sortField = QStringLiteral("FOSN");
+  const sale::SalesJournalSource source = sale::salesJournalSource(request);
+  ASSERT_NE(sale::basisOrderPages(db(), request, source), nullptr);
+  // Where the rows are few the statement sorts; its ranges of the order keep
+  // off the basis's index, which beside the join would be read again for
+  // every journal row.
+  const shell::KeyedCursor sorted(db(), sale::salesJournalCursor(db(), request, source));
+  const QString range = QStringLiteral("select a.FID from ") + source.cursor.table + QStringLiteral(" where (") +
+                        source.cursor.conditions.join(QStringLiteral(") and (")) + QStringLiteral(") and (") +
+                        sorted.orderExpression() + QStringLiteral(" > ?)") + sorted.orderBy(false);
+  EXPECT_FALSE(testsupport::statementPlan(db(), range).contains(QStringLiteral("OSN")))
+      << testsupport::statementPlan(db(), range).toStdString();
+  const auto statement = [&](const char* direction) {
+    QSqlQuery query =
+        db().exec(QStringLiteral("select a.FID from ") + source.cursor.table + QStringLiteral(" where (") +
+                      source.cursor.conditions.join(QStringLiteral(") and (")) +
+                      QStringLiteral(") order by b.FOSN %1, a.FID %1").arg(QLatin1String(direction)),
+                  source.cursor.values);
+    std::vector<qint64> keys;
+    while (query.next()) keys.push_back(query.value(0).toLongLong());
+    return keys;
+  };
+  const std::vector<qint64> expected = statement("asc");
+  std::vector<qint64> descending = statement("desc");
+  std::reverse(descending.begin(), descending.end());
+  ASSERT_EQ(expected, descending);
+  ASSERT_GT(expected.size(), 100u);
+  const auto keysOf = [](const std::vector<shell::CursorRow>& rows) {
+    std::vector<qint64> keys;
+    for (const shell::CursorRow& row : rows) keys.push_back(row.position.key);
+    return keys;
+  };
+
+  for (const int limit : {sale::BasisOrderPages::kGatheredRunUpTo, 2}) {
+    sale::BasisOrderPages pages(db(), request, source, limit);
+    for (const int size : {1, 3, 7, 40, 100}) {
+      SCOPED_TRACE(QStringLiteral("limit %1, pages of %2").arg(limit).arg(size).toStdString());
+      // Down from the first row, then up from the last.
+      std::vector<shell::CursorRow> down = pages.first(size);
+      for (std::vector<shell::CursorRow> page = down; static_cast<int>(page.size()) == size;) {
+        page = pages.after(down.back().position, size);
+        down.insert(down.end(), page.begin(), page.end());
+      }
+      EXPECT_EQ(keysOf(down), expected);
+      ASSERT_FALSE(down.empty());
+      std::vector<shell::CursorRow> up{down.back()};
+      for (std::vector<shell::CursorRow> page; (page = pages.before(up.front().position, size)).size() > 0;)
+        up.insert(up.begin(), page.begin(), page.end());
+      EXPECT_EQ(keysOf(up), expected);
+      // The shown columns come with the rows: the basis as the header holds it.
+      EXPECT_EQ(down.front().values.value(11), down.front().position.order);
+    }
+    // Around a row: the rows next to it in the order, the row read by its key.
+    for (const std::size_t at : {std::size_t{0}, std::size_t{5}, expected.size() / 2, expected.size() - 1}) {
+      const shell::KeyedCursor::Around around = pages.around(expected[at], 4, 4);
+      const std::size_t from = at >= 4 ? at - 4 : 0;
+      const std::size_t to = std::min(expected.size(), at + 5);
+      EXPECT_EQ(keysOf(around.rows), std::vector<qint64>(expected.begin() + from, expected.begin() + to)) << at;
+      EXPECT_EQ(around.at, static_cast<int>(at - from));
+    }
+    EXPECT_EQ(pages.around(2000 - journalKey(5), 4, 4).at, -1);  // another date's row
+  }
+
+  // The window's model pages by it: read to the end, and reopened around a
+  // jump past its first page, read up to the top and down to the end.
+  EXPECT_EQ(listed(request), expected);
+  SalesJournalModel model(db());
+  model.open(request);
+  ASSERT_GE(model.jumpTo(expected.back()), 0);
+  EXPECT_FALSE(model.atStart());
+  while (model.fetchPrevious() > 0) {
+  }
+  while (model.fetchNext()) {
+  }
+  std::vector<qint64> shown;
+  for (int row = 0; row < model.rowCount(); ++row) shown.push_back(model.key(row));
+  EXPECT_EQ(shown, expected);
 }
 
 TEST_F(SalesJournal, APeriodThatIsNoDateIsRefusedBeforeTheDatabase) {

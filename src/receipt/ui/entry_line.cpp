@@ -3,9 +3,12 @@
 
 #include "shell/ui/placement.h"
 
+#include <QAbstractButton>
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPalette>
+#include <QSpinBox>
 #include <QTableView>
 #include <algorithm>
 
@@ -151,6 +154,42 @@ bool LineEditorFields::left(QObject* editor, const ReceiptContext& context, Rece
     changed = markupLeft(editors);
   if (changed) show(editors);
   return changed;
+}
+
+QHBoxLayout* layEntryRow(QWidget* group, QLineEdit* entry, const LineEditorFields& editors,
+                         std::initializer_list<QWidget*> beside) {
+  auto* inside = new QHBoxLayout(group);
+  inside->setContentsMargins(4, 2, 4, 2);
+  inside->addWidget(entry, 3);
+  for (QWidget* field : {editors.ed_kol, editors.ed_cenaz, editors.ed_proz, editors.ed_cenar})
+    inside->addWidget(field, 1);
+  auto* row = new QHBoxLayout;
+  row->addWidget(group, 1);
+  for (QWidget* widget : beside) row->addWidget(widget);
+  return row;
+}
+
+void connectDocumentFields(QWidget* window, ReceiptDocument& document, const DocumentFields& fields,
+                           const std::function<void()>& lineClicked) {
+  QObject::connect(fields.rounding, &QSpinBox::valueChanged, window,
+                   [&document](int places) { document.SpinEdit1 = places; });
+  QObject::connect(fields.basis, &QLineEdit::textChanged, window,
+                   [&document](const QString& text) { document.ed_osn = text; });
+  QObject::connect(fields.grid, &QTableView::clicked, window, [&document, lineClicked](const QModelIndex& index) {
+    document.currentRow = index.row() + 1;
+    lineClicked();
+  });
+  QLineEdit* entry = fields.entry;
+  for (QAbstractButton* box : fields.boxes)
+    QObject::connect(box, &QAbstractButton::clicked, window, [entry] { entry->setFocus(); });
+}
+
+void offerToHideSale(const ReceiptContext& context, const std::function<QWidget*()>& saleWindow, bool askWhileShown) {
+  QWidget* sale = saleWindow ? saleWindow() : nullptr;
+  if (!sale || !sale->isVisible()) return;
+  const shell::MessageTable& messages = context.services.messages;
+  context.tell(messages.mess(1, 32));
+  if ((!askWhileShown || sale->isVisible()) && context.question({QString(), messages.mess(1, 25)})) sale->hide();
 }
 
 int selectedLine(const QTableView* grid, const ReceiptDocument& document) {

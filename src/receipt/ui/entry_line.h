@@ -8,13 +8,18 @@
 #include <Qt>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
+class QAbstractButton;
 class QColor;
 class QEvent;
+class QHBoxLayout;
 class QLineEdit;
 class QObject;
+class QSpinBox;
 class QTableView;
+class QWidget;
 
 namespace receipt {
 
@@ -107,6 +112,30 @@ struct LineEditorFields {
   bool left(QObject* editor, const ReceiptContext& context, ReceiptDocument& document, int row,
             const std::function<bool(LineEditors&)>& markupLeft) const;
 };
+
+// The entry row: `group` holds Edit2 (three parts wide) and the editors from
+// the quantity to the retail price (one part each); `beside` follow it.
+QHBoxLayout* layEntryRow(QWidget* group, QLineEdit* entry, const LineEditorFields& editors,
+                         std::initializer_list<QWidget*> beside);
+
+// The document's own fields in the receipt and posting windows: the rounding
+// places and the basis written into the document as they change; a click on
+// the grid makes its line current and runs `lineClicked`; the check boxes
+// beside the entry line give the focus back to it.
+struct DocumentFields {
+  QSpinBox* rounding = nullptr;
+  QLineEdit* basis = nullptr;
+  QTableView* grid = nullptr;
+  QLineEdit* entry = nullptr;
+  std::vector<QAbstractButton*> boxes;
+};
+void connectDocumentFields(QWidget* window, ReceiptDocument& document, const DocumentFields& fields,
+                           const std::function<void()>& lineClicked);
+
+// A receipt-type document opening while the sale window shows: 1/32 told,
+// then the sale window hidden when 1/25 is answered OK; with `askWhileShown`
+// only asked while it still shows after the message.
+void offerToHideSale(const ReceiptContext& context, const std::function<QWidget*()>& saleWindow, bool askWhileShown);
 
 // The grid's current line (1-based), else the document's.
 int selectedLine(const QTableView* grid, const ReceiptDocument& document);

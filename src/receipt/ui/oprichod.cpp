@@ -8,16 +8,16 @@
 #include "receipt/ui/posting_lines_model.h"
 #include "shell/db.h"
 #include "shell/shell_services.h"
+#include "shell/ui/dialog_texts.h"
+#include "shell/ui/document_steps.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QMessageBox>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTableView>
-#include <QVBoxLayout>
 
 namespace receipt {
 
@@ -30,15 +30,6 @@ constexpr int kOutflowCaller = 222;
 
 const QColor kPostingColour(0xC6, 0xD1, 0xC5);
 const QColor kTransferColour(0xBE, 0x99, 0xFD);
-
-void paint(QWidget* widget, const QColor& colour) {
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::Base, colour);
-  palette.setColor(QPalette::Window, colour);
-  palette.setColor(QPalette::Button, colour);
-  widget->setPalette(palette);
-  widget->setAutoFillBackground(true);
-}
 
 }  // namespace
 
@@ -147,14 +138,7 @@ void Tf_oprichod::buildComponents() {
   SpinEdit1->setRange(0, 2);
 
   model_ = new PostingLinesModel(document_, this);
-  StringGrid2->setModel(model_);
-  StringGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  StringGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);
-  StringGrid2->setSelectionMode(QAbstractItemView::SingleSelection);
-  StringGrid2->verticalHeader()->hide();
-  StringGrid2->setContextMenuPolicy(Qt::ActionsContextMenu);
-  StringGrid2->addAction(MenuItem1);
-  StringGrid2->addAction(MenuItem2);
+  shell::setUpLinesGrid(StringGrid2, model_, QAbstractItemView::NoEditTriggers, {MenuItem1, MenuItem2});
   QFont bold = StringGrid2->font();
   bold.setBold(true);
   StringGrid2->setFont(bold);
@@ -192,14 +176,8 @@ void Tf_oprichod::buildLayout() {
   head->setColumnStretch(1, 1);
   head->setColumnStretch(4, 1);
 
-  auto* entry = new QHBoxLayout(GroupBox5);
-  entry->setContentsMargins(4, 2, 4, 2);
-  entry->addWidget(Edit2, 3);
-  for (QWidget* field : {ed_kol, ed_cenaz, ed_proz, ed_cenar}) entry->addWidget(field, 1);
-  auto* entryRow = new QHBoxLayout;
-  entryRow->addWidget(GroupBox5, 1);
-  for (QWidget* helper : std::initializer_list<QWidget*>{Label24, ed_sum, CheckBox1, CheckBox2, Label6, Edit1})
-    entryRow->addWidget(helper);
+  QHBoxLayout* entryRow =
+      layEntryRow(GroupBox5, Edit2, fields_, {Label24, ed_sum, CheckBox1, CheckBox2, Label6, Edit1});
 
   auto* print = new QHBoxLayout(GroupBox3);
   print->setContentsMargins(4, 2, 4, 2);
@@ -226,13 +204,7 @@ void Tf_oprichod::buildLayout() {
   labels->addStretch();
   bar->addLayout(labels, 2, 0, 1, column);
 
-  auto* window = new QVBoxLayout(this);
-  window->addLayout(head);
-  window->addLayout(entryRow);
-  window->addWidget(StringGrid2, 1);
-  window->addWidget(DBGrid1, 1);
-  window->addWidget(GroupBox2);
-  resize(1000, 640);
+  shell::layDocumentColumn(this, head, entryRow, StringGrid2, DBGrid1, GroupBox2);
 }
 
 void Tf_oprichod::connectHandlers() {
@@ -246,19 +218,13 @@ void Tf_oprichod::connectHandlers() {
   connect(SpeedButton5, &QToolButton::clicked, this, &Tf_oprichod::SpeedButton5Click);
   connect(MenuItem1, &QAction::triggered, this, &Tf_oprichod::MenuItem1Click);
   connect(MenuItem2, &QAction::triggered, this, &Tf_oprichod::MenuItem2Click);
-  connect(SpinEdit1, &QSpinBox::valueChanged, this, [this](int places) { document_.SpinEdit1 = places; });
+  connectDocumentFields(this, document_, {SpinEdit1, ed_osn, StringGrid2, Edit2, {CheckBox1, CheckBox2}},
+                        [this] { StringGrid2Click(); });
   connect(SpinEdit1, &QSpinBox::editingFinished, this, &Tf_oprichod::Itogo);
-  for (QCheckBox* box : {static_cast<QCheckBox*>(CheckBox1), static_cast<QCheckBox*>(CheckBox2)})
-    connect(box, &QCheckBox::clicked, this, [this] { Edit2->setFocus(); });
-  connect(ed_osn, &QLineEdit::textChanged, this, [this](const QString& text) { document_.ed_osn = text; });
   for (QWidget* field : std::initializer_list<QWidget*>{Edit2, ed_kol, ed_cenaz, ed_proz, ed_cenar, ed_sum, Edit1,
                                                         ed_osn, StringGrid2, DBGrid1, ed_firm, ed_sklad, ed_sklad1})
     field->installEventFilter(this);
   connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &Tf_oprichod::DBGrid1TitleClick);
-  connect(StringGrid2, &QTableView::clicked, this, [this](const QModelIndex& index) {
-    document_.currentRow = index.row() + 1;
-    StringGrid2Click();
-  });
 }
 
 // The pickers write the chosen firm and warehouses back through the window's caller codes.
@@ -274,13 +240,7 @@ void Tf_oprichod::registerPickers() {
                                                 document_.ed_firm = firm.name();
                                                 ed_firm->setText(document_.ed_firm);
                                               },
-                                          .afterClose =
-                                              [this] {
-                                                show();
-                                                raise();
-                                                activateWindow();
-                                                Edit2->setFocus();
-                                              }},
+                                          .afterClose = [this] { shell::bringBack(this, Edit2); }},
                                          QStringLiteral("Tf_oprichod"));
   catalog::SkladCallers& warehouses = catalog::SkladCallers::of(services_);
   warehouses.registerWriteBack(kArrivalCaller, this, [this](const catalog::WarehouseChoice& choice) {
@@ -299,18 +259,10 @@ void Tf_oprichod::registerPickers() {
   });
 }
 
-void Tf_oprichod::tell(const QString& text) {
-  if (dialogs_.say) {
-    dialogs_.say(text);
-    return;
-  }
-  say(text);
-}
+void Tf_oprichod::tell(const QString& text) { dialogs_.say ? dialogs_.say(text) : say(text); }
 
 bool Tf_oprichod::askOk(const QString& caption, const QString& text) {
-  if (dialogs_.askOk) return dialogs_.askOk(caption, text);
-  return QMessageBox::question(this, caption, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) ==
-         QMessageBox::Ok;
+  return dialogs_.askOk ? dialogs_.askOk(caption, text) : shell::askOkCancel(this, caption, text);
 }
 
 QDateTime Tf_oprichod::now() const { return neighbours_.now ? neighbours_.now() : QDateTime::currentDateTime(); }
@@ -318,8 +270,8 @@ QDateTime Tf_oprichod::now() const { return neighbours_.now ? neighbours_.now() 
 void Tf_oprichod::paintKind() {
   const bool transfer = document_.isTransfer();
   const QColor colour = transfer ? kTransferColour : kPostingColour;
-  paint(ComboBox1, colour);
-  paint(StringGrid2, colour);
+  shell::fillBackground(ComboBox1, colour, true);
+  shell::fillBackground(StringGrid2, colour, true);
   Label22->setEnabled(transfer);
   ed_sklad1->setEnabled(transfer);
 }
@@ -327,13 +279,7 @@ void Tf_oprichod::paintKind() {
 bool Tf_oprichod::openNewPosting() {
   const shell::Settings& settings = services_.settings;
   CheckBox2->setVisible(settings.siz);
-  if (neighbours_.saleWindow) {
-    QWidget* sale = neighbours_.saleWindow();
-    if (sale && sale->isVisible()) {
-      tell(services_.messages.mess(1, 32));
-      if (askOk(QString(), services_.messages.mess(1, 25))) sale->hide();
-    }
-  }
+  offerToHideSale(context_, neighbours_.saleWindow, false);
   NewPosting shown;
   try {
     shown = resetPosting(context_, document_, now());
@@ -365,10 +311,7 @@ bool Tf_oprichod::openNewPosting() {
   if (neighbours_.mainWindow)
     if (const QWidget* main = neighbours_.mainWindow()) move(main->x(), main->y() + 35);
   showDocument();
-  show();
-  raise();
-  activateWindow();
-  Edit2->setFocus();
+  shell::bringBack(this, Edit2);
   if (neighbours_.restartScanner) neighbours_.restartScanner();
   return true;
 }

@@ -43,13 +43,7 @@ void Tf_oprichod::SpeedButton3Click() {
 }
 
 void Tf_oprichod::SpeedButton6Click() {
-  if (document_.doc_posted) return;
-  if (document_.isEmpty()) {
-    tell(context_.mess(31));
-    return;
-  }
-  Itogo();
-  if (!askOk(context_.mess(8), context_.mess(7))) return;
+  if (!saveWanted(context_, document_, [this] { Itogo(); })) return;
   const bool wasSaved = document_.doc_saved;
   const SaveOutcome outcome = SavePostingDocument(context_, document_, [this] {
     if (neighbours_.hideGoodsPicker) neighbours_.hideGoodsPicker();

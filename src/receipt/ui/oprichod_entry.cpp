@@ -217,8 +217,7 @@ void Tf_oprichod::showTotals(const PostingTotals& totals) {
 void Tf_oprichod::StringGrid2Click() {
   model_->refresh();
   if (document_.isEmpty()) return;
-  int row = document_.currentRow;
-  if (row <= 0 || row >= document_.rowCount()) row = document_.rowCount() - 1;
+  const int row = document_.currentOrLastRow();
   LineEditors values = fields_.values();
   try {
     showTotals(receipt::StringGrid2Click(context_, document_, row, values));

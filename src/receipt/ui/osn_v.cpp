@@ -1,5 +1,7 @@
 #include "receipt/ui/osn_v.h"
 
+#include "shell/ui/document_steps.h"
+
 #include <QGridLayout>
 #include <QKeyEvent>
 
@@ -50,10 +52,7 @@ void Tf_osn_v::showFor(QPoint place, bool reset, std::function<void(const QStrin
     BitBtn1->setEnabled(false);
   }
   move(place);
-  show();
-  raise();
-  activateWindow();
-  Edit2->setFocus();
+  shell::bringBack(this, Edit2);
 }
 
 void Tf_osn_v::BitBtn1Click() {

@@ -4,18 +4,18 @@
 #include "receipt/ui/receipt_lines_model.h"
 #include "shell/db.h"
 #include "shell/shell_services.h"
+#include "shell/ui/dialog_texts.h"
+#include "shell/ui/document_steps.h"
 #include "shell/ui/lines_grid.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QMessageBox>
 #include <QSpinBox>
 #include <QStyle>
 #include <QTableView>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace receipt {
 
@@ -175,15 +175,8 @@ void Tf_prichod::buildComponents() {
   ed_user->setMinimumWidth(190);
 
   model_ = new ReceiptLinesModel(document_, this);
-  StringGrid2->setModel(model_);
-  StringGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  StringGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);
-  StringGrid2->setSelectionMode(QAbstractItemView::SingleSelection);
-  StringGrid2->verticalHeader()->hide();
+  shell::setUpLinesGrid(StringGrid2, model_, QAbstractItemView::NoEditTriggers, {MenuItemDelete, MenuItemLoad});
   StringGrid2->setAutoFillBackground(true);
-  StringGrid2->setContextMenuPolicy(Qt::ActionsContextMenu);
-  StringGrid2->addAction(MenuItemDelete);
-  StringGrid2->addAction(MenuItemLoad);
   DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   DBGrid1->hide();
 }
@@ -214,14 +207,8 @@ void Tf_prichod::buildLayout() {
   head->setColumnStretch(1, 1);
   head->setColumnStretch(5, 1);
 
-  auto* entry = new QHBoxLayout(GroupBox5);
-  entry->setContentsMargins(4, 2, 4, 2);
-  entry->addWidget(Edit2, 3);
-  for (QWidget* field : {ed_kol, ed_cenaz, ed_proz, ed_cenar}) entry->addWidget(field, 1);
-  auto* entryRow = new QHBoxLayout;
-  entryRow->addWidget(GroupBox5, 1);
-  for (QWidget* helper : std::initializer_list<QWidget*>{Label6, Edit1, Label24, ed_sum, CheckBox1, CheckBox2})
-    entryRow->addWidget(helper);
+  QHBoxLayout* entryRow =
+      layEntryRow(GroupBox5, Edit2, fields_, {Label6, Edit1, Label24, ed_sum, CheckBox1, CheckBox2});
 
   auto* bar = new QGridLayout(GroupBox2);
   bar->setContentsMargins(4, 2, 4, 2);
@@ -248,13 +235,7 @@ void Tf_prichod::buildLayout() {
   labels->addStretch();
   bar->addLayout(labels, 2, 0, 1, column);
 
-  auto* window = new QVBoxLayout(this);
-  window->addLayout(head);
-  window->addLayout(entryRow);
-  window->addWidget(StringGrid2, 1);
-  window->addWidget(DBGrid1, 1);
-  window->addWidget(GroupBox2);
-  resize(1000, 640);
+  shell::layDocumentColumn(this, head, entryRow, StringGrid2, DBGrid1, GroupBox2);
 }
 
 void Tf_prichod::connectHandlers() {
@@ -272,21 +253,15 @@ void Tf_prichod::connectHandlers() {
   connect(SpeedButton11, &QToolButton::clicked, this, &Tf_prichod::SpeedButton11Click);
   connect(SpeedButton5, &QToolButton::clicked, this, &Tf_prichod::SpeedButton5Click);
   connect(SpeedButton2, &QToolButton::clicked, this, &Tf_prichod::SpeedButton2Click);
-  connect(SpinEdit1, &QSpinBox::valueChanged, this, [this](int places) { document_.SpinEdit1 = places; });
-  for (QCheckBox* box : {static_cast<QCheckBox*>(CheckBox1), static_cast<QCheckBox*>(CheckBox2)})
-    connect(box, &QCheckBox::clicked, this, [this] { Edit2->setFocus(); });
+  connectDocumentFields(this, document_, {SpinEdit1, ed_osn, StringGrid2, Edit2, {CheckBox1, CheckBox2}},
+                        [this] { StringGrid2Click(); });
   // A click opens the counterparty list; the focus stays with the codes.
   ed_post->setFocusPolicy(Qt::NoFocus);
   ed_post->installEventFilter(this);
   for (QWidget* field :
        std::initializer_list<QWidget*>{Edit2, ed_kol, ed_cenaz, ed_proz, ed_cenar, ed_sum, Edit1, ed_osn, StringGrid2})
     field->installEventFilter(this);
-  connect(ed_osn, &QLineEdit::textChanged, this, [this](const QString& text) { document_.ed_osn = text; });
   connect(MenuItemDelete, &QAction::triggered, this, &Tf_prichod::MenuItem1Click);
-  connect(StringGrid2, &QTableView::clicked, this, [this](const QModelIndex& index) {
-    document_.currentRow = index.row() + 1;
-    StringGrid2Click();
-  });
 }
 
 // The counterparty picker writes the chosen supplier back through caller code 1.
@@ -309,10 +284,7 @@ void Tf_prichod::registerPickers() {
            },
        .afterClose =
            [this] {
-             show();
-             raise();
-             activateWindow();
-             Edit2->setFocus();
+             shell::bringBack(this, Edit2);
              // The closed list's window gives the focus back after this
              // returns, to the field clicked to open it: taken once more.
              QTimer::singleShot(0, this, [this] {
@@ -324,18 +296,10 @@ void Tf_prichod::registerPickers() {
       QStringLiteral("Tf_prichod"));
 }
 
-void Tf_prichod::tell(const QString& text) {
-  if (dialogs_.say) {
-    dialogs_.say(text);
-    return;
-  }
-  say(text);
-}
+void Tf_prichod::tell(const QString& text) { dialogs_.say ? dialogs_.say(text) : say(text); }
 
 bool Tf_prichod::askOk(const QString& caption, const QString& text) {
-  if (dialogs_.askOk) return dialogs_.askOk(caption, text);
-  return QMessageBox::question(this, caption, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) ==
-         QMessageBox::Ok;
+  return dialogs_.askOk ? dialogs_.askOk(caption, text) : shell::askOkCancel(this, caption, text);
 }
 
 QDateTime Tf_prichod::now() const { return neighbours_.now ? neighbours_.now() : QDateTime::currentDateTime(); }

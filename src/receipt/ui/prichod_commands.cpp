@@ -16,13 +16,7 @@
 namespace receipt {
 
 void Tf_prichod::SpeedButton6Click() {
-  if (document_.doc_posted) return;
-  if (document_.isEmpty()) {
-    tell(context_.mess(31));
-    return;
-  }
-  Itogo();
-  if (!askOk(context_.mess(8), context_.mess(7))) return;
+  if (!saveWanted(context_, document_, [this] { Itogo(); })) return;
   const bool stored = document_.doc_saved;
   const SaveOutcome outcome = stored ? ReSavePrichod(context_, document_) : SavePrichod(context_, document_);
   showDocument();

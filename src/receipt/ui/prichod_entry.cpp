@@ -1,12 +1,12 @@
 // The receipt window's entry line: the queued keys, the hot keys, the code dispatch and the line call-backs.
 #include "receipt/ui/prichod.h"
 
-#include "fiscal/device_services.h"
 #include "receipt/receipt_codes.h"
 #include "receipt/receipt_line_adding.h"
 #include "receipt/ui/entry_line.h"
 #include "receipt/ui/receipt_lines_model.h"
 #include "receipt/ui/vvod.h"
+#include "sale/scanner_restart.h"
 #include "sale/ui/vibor.h"
 #include "shell/db_error.h"
 #include "shell/shell_services.h"
@@ -50,16 +50,7 @@ bool Tf_prichod::Edit2KeyDown(int key, Qt::KeyboardModifiers modifiers) { return
 // The scanner types into Edit2 as a keyboard; its port is only marked as
 // read again, for a device layer that reads one.
 void Tf_prichod::restartScanner() {
-  const shell::Settings& s = services_.settings;
-  if (s.comport.isEmpty() || s.comport == u"COM0" || !neighbours_.fiscalContext) return;
-  fiscal::FiscalContext fiscal = neighbours_.fiscalContext();
-  try {
-    fiscal::StopReadCom(fiscal);
-    fiscal::StartReadCom(fiscal, s.comport);
-  } catch (const std::exception&) {
-    tell(services_.messages.mess(3, 56) + s.comport);
-    fiscal.state.com_reading = false;
-  }
+  sale::restartScanner(services_, neighbours_.fiscalContext, [this](const QString& text) { tell(text); });
 }
 
 void Tf_prichod::Edit2UTF8KeyPress(const QString& character) { entry_.type(character); }
@@ -174,8 +165,7 @@ void Tf_prichod::StringGrid2Click() {
     model_->refresh();
     return;
   }
-  int row = document_.currentRow;
-  if (row <= 0 || row >= document_.rowCount()) row = document_.rowCount() - 1;
+  const int row = document_.currentOrLastRow();
   try {
     showLineClick(receipt::StringGrid2Click(context_, document_, row));
   } catch (const shell::DbError& error) {

@@ -39,10 +39,7 @@ void paintBase(QWidget* widget, const QColor& colour) {
 
 bool Tf_prichod::openNewReceipt() {
   CheckBox2->setVisible(services_.settings.siz);
-  if (QWidget* sale = neighbours_.saleWindow ? neighbours_.saleWindow() : nullptr; sale && sale->isVisible()) {
-    tell(services_.messages.mess(1, 32));
-    if (sale->isVisible() && askOk(QString(), services_.messages.mess(1, 25))) sale->hide();
-  }
+  offerToHideSale(context_, neighbours_.saleWindow, true);
   NewReceipt shown;
   try {
     shown = resetReceipt(context_, document_, now());

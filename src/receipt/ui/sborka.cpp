@@ -2,11 +2,14 @@
 
 #include "catalog/warehouse_store.h"
 #include "receipt/assembly_saving.h"
+#include "receipt/ui/entry_line.h"
 #include "receipt/ui/sborka_lines_model.h"
 #include "receipt/ui/sborka_saved_model.h"
 #include "receipt/ui/sborka_vvod.h"
 #include "shell/db.h"
 #include "shell/shell_services.h"
+#include "shell/ui/dialog_texts.h"
+#include "shell/ui/document_steps.h"
 
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -147,14 +150,7 @@ void Tf_sborka::buildComponents() {
 
 void Tf_sborka::buildLayout() {
   model_ = new AssemblyLinesModel(document_, this);
-  StringGrid2->setModel(model_);
-  StringGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);
-  StringGrid2->setSelectionMode(QAbstractItemView::SingleSelection);
-  StringGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  StringGrid2->verticalHeader()->hide();
-  StringGrid2->setContextMenuPolicy(Qt::ActionsContextMenu);
-  StringGrid2->addAction(MenuItem1);
-  StringGrid2->addAction(MenuItem2);
+  shell::setUpLinesGrid(StringGrid2, model_, QAbstractItemView::NoEditTriggers, {MenuItem1, MenuItem2});
   paint(StringGrid2, QPalette::Base, kGridColour);
 
   auto* header = new QGridLayout;
@@ -243,9 +239,7 @@ void Tf_sborka::tell(const QString& text) {
 }
 
 bool Tf_sborka::askOk(const QString& caption, const QString& text) {
-  if (dialogs_.askOk) return dialogs_.askOk(caption, text);
-  return QMessageBox::question(this, caption, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) ==
-         QMessageBox::Ok;
+  return dialogs_.askOk ? dialogs_.askOk(caption, text) : shell::askOkCancel(this, caption, text);
 }
 
 int Tf_sborka::selectedRow() const {
@@ -259,12 +253,7 @@ void Tf_sborka::openNewDocument() {
   StringGrid2->setColumnHidden(assembly::ColWholesalePrice, !wholesale);
   StringGrid2->setColumnHidden(assembly::ColWholesaleSum, !wholesale);
   GroupBox12->setVisible(wholesale);
-  if (neighbours_.saleWindow) {
-    if (QWidget* sale = neighbours_.saleWindow(); sale && sale->isVisible()) {
-      tell(services_.messages.mess(1, 32));
-      if (sale->isVisible() && askOk(QString(), services_.messages.mess(1, 25))) sale->hide();
-    }
-  }
+  offerToHideSale(context_, neighbours_.saleWindow, true);
   QString dateWarning;
   try {
     dateWarning =

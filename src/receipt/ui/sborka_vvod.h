@@ -5,13 +5,12 @@
 #include "receipt/ui/vvod.h"
 
 #include <functional>
-#include <memory>
 
 namespace receipt {
 
 // The receipt's quantity dialog with the assembly's rules: its key filter
-// (Klava), keypad minus weighing, Enter writing the three sums, Esc and an
-// empty close taking the new line back.
+// (Klava, "," and "." the separator), keypad minus weighing, Enter writing
+// the three sums, Esc and an empty close taking the new line back.
 class Tf_vvod_sborka : public QuantityDialog {
   Q_OBJECT
 
@@ -23,17 +22,6 @@ class Tf_vvod_sborka : public QuantityDialog {
   // beginning "E" is a failure).
   Currency runAssembly(const ReceiptContext& context, AssemblyDocument& document, const QString& name, int row,
                        bool weighed, std::function<QString()> weigh = {});
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
-
- private:
-  void apply(AssemblyQuantityRules::Step step);
-
-  QChar separator_ = u'.';
-  std::unique_ptr<AssemblyQuantityRules> rules_;
-  std::function<QString()> weigh_;
 };
 
 }  // namespace receipt

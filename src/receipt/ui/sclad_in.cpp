@@ -1,5 +1,7 @@
 #include "receipt/ui/sclad_in.h"
 
+#include "shell/ui/document_steps.h"
+
 #include <QAbstractItemView>
 #include <QHBoxLayout>
 
@@ -33,10 +35,7 @@ void Tf_sclad_in::showFor(const std::vector<ReceiptWarehouse>& warehouses, int c
     if (warehouses_[i].id == current) row = static_cast<int>(i);
   }
   DBLookupComboBox1->setCurrentIndex(row);
-  show();
-  raise();
-  activateWindow();
-  DBLookupComboBox1->setFocus();
+  shell::bringBack(this, DBLookupComboBox1);
 }
 
 void Tf_sclad_in::DBLookupComboBox1Select(int) { DBLookupComboBox1->hidePopup(); }

@@ -143,31 +143,38 @@ Currency QuantityDialog::run(const ReceiptContext& context, ReceiptDocument& doc
                              std::function<QString()> weigh, QWidget* host) {
   if (waiting()) return {};
   placeIn(host);
-  separator_ = document.decimalSeparator;
-  rules_ = std::make_unique<QuantityDialogRules>(context, document, request);
+  QuantityDialogRules rules(context, document, request);
+  return wait(lineRules(rules), document.decimalSeparator, request.name, request.weighed, request.prefill,
+              std::move(weigh), host);
+}
+
+Currency QuantityDialog::wait(LineRules rules, QChar separator, const QString& name, bool weighed,
+                              const QString& prefill, std::function<QString()> weigh, QWidget* host) {
+  separator_ = separator;
+  rules_ = std::move(rules);
   weigh_ = std::move(weigh);
-  Label2->setText(request.name);
+  Label2->setText(name);
   QPalette palette = Edit1->palette();
-  palette.setColor(QPalette::Base, request.weighed ? QColor(0xFF, 0x00, 0xFF)
-                                                   : QGuiApplication::palette().color(QPalette::ToolTipBase));
+  palette.setColor(QPalette::Base,
+                   weighed ? QColor(0xFF, 0x00, 0xFF) : QGuiApplication::palette().color(QPalette::ToolTipBase));
   Edit1->setPalette(palette);
-  Edit1->setText(request.prefill);
+  Edit1->setText(prefill);
   Edit1->selectAll();
   Edit1->setFocus();
   if (host)
     waitAsPanel();
   else
     showModal();
-  const Currency accepted = rules_->last_qty();
-  rules_.reset();
+  const Currency accepted = rules_.accepted();
+  rules_ = {};
   weigh_ = nullptr;
   return accepted;
 }
 
 QChar QuantityDialog::Klava(QChar key) const { return quantityKey(key, separator_, keepsComma_).value_or(QChar()); }
 
-void QuantityDialog::apply(QuantityDialogRules::Step step) {
-  if (step.close && waiting()) closeModal(1);
+void QuantityDialog::apply(bool close) {
+  if (close && waiting()) closeModal(1);
 }
 
 // A panel of `host` (a window again without one), centred over it.
@@ -224,14 +231,14 @@ void QuantityDialog::paintEvent(QPaintEvent* event) {
 bool QuantityDialog::eventFilter(QObject* watched, QEvent* event) {
   if (watched != Edit1 || event->type() != QEvent::KeyPress) return FormBase::eventFilter(watched, event);
   const auto* key = static_cast<QKeyEvent*>(event);
-  if (!rules_) return false;
+  if (!rules_.enter) return false;
   if (shell::isEnterKey(key->key())) {
-    apply(rules_->enter(Edit1->text()));
+    apply(rules_.enter(Edit1->text()));
     return true;
   }
   if (key->key() == Qt::Key_Escape) {
     Edit1->clear();
-    apply(rules_->escape());
+    apply(rules_.escape());
     return true;
   }
   if (key->key() == Qt::Key_Minus && key->modifiers().testFlag(Qt::KeypadModifier)) {
@@ -250,9 +257,9 @@ bool QuantityDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void QuantityDialog::closeEvent(QCloseEvent* event) {
-  if (rules_) {
+  if (rules_.closing) {
     const QString text = Edit1->text();
-    rules_->closing(text);
+    rules_.closing(text);
     if (text.trimmed().isEmpty()) Edit1->setText(QStringLiteral("0"));
   }
   FormBase::closeEvent(event);

@@ -13,8 +13,9 @@ class QToolButton;
 
 namespace receipt {
 
-// The dialog waits modally for one line's quantity; what its keys do is
-// QuantityDialogRules'. The members differ in caption and key filter only.
+// The dialog waits modally for one line's quantity; what its keys do is its
+// document's rules' (QuantityDialogRules, the assembly's AssemblyQuantityRules).
+// The members differ in caption, key filter and rules only.
 class QuantityDialog : public shell::FormBase {
   Q_OBJECT
 
@@ -41,6 +42,26 @@ class QuantityDialog : public shell::FormBase {
 
  protected:
   QuantityDialog(const shell::FormEnvironment& environment, const QString& caption, bool keepsComma, QWidget* parent);
+  // What the keys do over the line shown: Enter and Esc say whether the
+  // dialog closes, every way of closing is told; the quantity accepted.
+  struct LineRules {
+    std::function<bool(const QString& text)> enter;
+    std::function<bool()> escape;
+    std::function<void(const QString& text)> closing;
+    std::function<Currency()> accepted;
+  };
+  // The calls of a rules object that outlives the showing.
+  template <class Rules>
+  static LineRules lineRules(Rules& rules) {
+    return {[&rules](const QString& text) { return rules.enter(text).close; },
+            [&rules] { return rules.escape().close; }, [&rules](const QString& text) { rules.closing(text); },
+            [&rules] { return rules.last_qty(); }};
+  }
+  // One showing over `rules`: the goods `name`, the field holding `prefill`
+  // (pink for a weighed line), amounts with `separator`; waits as a window,
+  // or as a panel of `host`. The accepted quantity.
+  Currency wait(LineRules rules, QChar separator, const QString& name, bool weighed, const QString& prefill,
+                std::function<QString()> weigh, QWidget* host);
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void hideEvent(QHideEvent* event) override;
@@ -50,13 +71,13 @@ class QuantityDialog : public shell::FormBase {
 
  private:
   class InputGuard;
-  void apply(QuantityDialogRules::Step step);
+  void apply(bool close);
   void placeIn(QWidget* host);
   void waitAsPanel();
 
   bool keepsComma_ = false;
   QChar separator_ = u'.';
-  std::unique_ptr<QuantityDialogRules> rules_;
+  LineRules rules_;  // none between showings
   std::function<QString()> weigh_;
   shell::TLabel* caption_ = nullptr;  // the title bar's text, as a panel
   QToolButton* closeBox_ = nullptr;

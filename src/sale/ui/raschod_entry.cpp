@@ -2,8 +2,8 @@
 #include "catalog/ui/kontr.h"
 #include "catalog/ui/newpost.h"
 #include "catalog/ui/sklads.h"
-#include "fiscal/device_services.h"
 #include "sale/entry_keys.h"
+#include "sale/scanner_restart.h"
 #include "sale/ui/klava_raschod.h"
 #include "sale/ui/raschod.h"
 #include "sale/ui/sale_lines_model.h"
@@ -342,18 +342,7 @@ void Tf_raschod::buildEntryCommands() {
       {QStringLiteral("postPrinting"), [this] { post(true); }},
       {QStringLiteral("postWithoutPrinting"), [this] { post(false); }},
       {QStringLiteral("restartScanner"),
-       [this] {
-         const shell::Settings& s = services_.settings;
-         if (s.comport.isEmpty() || s.comport == u"COM0" || !neighbours_.fiscalContext) return;
-         fiscal::FiscalContext fiscal = neighbours_.fiscalContext();
-         try {
-           fiscal::StopReadCom(fiscal);
-           fiscal::StartReadCom(fiscal, s.comport);
-         } catch (const std::exception&) {
-           tell(context_.mess(3, 56) + s.comport);
-           fiscal.state.com_reading = false;
-         }
-       }},
+       [this] { restartScanner(services_, neighbours_.fiscalContext, [this](const QString& text) { tell(text); }); }},
       {QStringLiteral("toggleCard"), [this] { ChBx_beznal->setChecked(!ChBx_beznal->isChecked()); }},
       {QStringLiteral("paymentFresh"),
        [this] {

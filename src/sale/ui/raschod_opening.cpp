@@ -12,6 +12,7 @@
 #include "shell/main_commands.h"
 #include "shell/shell_services.h"
 #include "shell/ui/alarm.h"
+#include "shell/ui/document_steps.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -168,10 +169,7 @@ bool Tf_raschod::openNewSale() {
   SpeedButton3->show();
   if (!s.fprod) fprod_i();
   if (main && maximised) placeMaximised(*main);
-  show();
-  raise();
-  activateWindow();
-  Edit2->setFocus();
+  shell::bringBack(this, Edit2);
   // With serial numbers kept the header stays in view.
   scrollHeader(s.usn);
   if (fiscal) fiscal::startScanner(*fiscal);

@@ -8,6 +8,7 @@
 #include "shell/db_error.h"
 #include "shell/program_folder.h"
 #include "shell/shell_services.h"
+#include "shell/ui/document_steps.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -73,10 +74,7 @@ bool Tf_raschod::reopenForEditing(const QString& number) {
   placeForReopening();
   refreshLines();
   Itogo();
-  show();
-  raise();
-  activateWindow();
-  Edit2->setFocus();
+  shell::bringBack(this, Edit2);
   if (neighbours_.fiscalContext) {
     fiscal::FiscalContext fiscal = neighbours_.fiscalContext();
     fiscal::startScanner(fiscal);
@@ -133,10 +131,7 @@ void Tf_raschod::showStoredSale(const QString& number) {
   Label20->hide();
   Itogo();
   placeForReopening();
-  show();
-  raise();
-  activateWindow();
-  Edit2->setFocus();
+  shell::bringBack(this, Edit2);
 }
 
 void Tf_raschod::DBGrid1CellClick() {

@@ -125,4 +125,9 @@ Answer askYesNoCancel(QWidget* parent, const QString& caption, const QString& te
   return ask(parent, caption, text, true);
 }
 
+bool askOkCancel(QWidget* parent, const QString& caption, const QString& text, bool okPreselected) {
+  return QMessageBox::question(parent, caption, text, QMessageBox::Ok | QMessageBox::Cancel,
+                               okPreselected ? QMessageBox::Ok : QMessageBox::Cancel) == QMessageBox::Ok;
+}
+
 }  // namespace shell

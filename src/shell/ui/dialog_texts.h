@@ -48,4 +48,8 @@ Answer answerOf(const QMessageBox& box);
 Answer askYesNo(QWidget* parent, const QString& caption, const QString& text);
 Answer askYesNoCancel(QWidget* parent, const QString& caption, const QString& text);
 
+// An OK/Cancel question over `parent` in the platform's own box, Cancel the
+// button Enter takes unless `okPreselected`. True for OK.
+bool askOkCancel(QWidget* parent, const QString& caption, const QString& text, bool okPreselected = false);
+
 }  // namespace shell

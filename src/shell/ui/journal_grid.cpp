@@ -5,7 +5,6 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
-#include <QMessageBox>
 #include <QTableView>
 
 namespace shell {
@@ -47,8 +46,7 @@ bool askJournalQuestion(QWidget* parent, const std::function<bool(const QString&
                         const QString& caption, const QString& text, bool okCancel) {
   if (answer) return answer(caption, text);
   if (!okCancel) return askYesNo(parent, caption, text) == Answer::Yes;
-  return QMessageBox::question(parent, caption, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) ==
-         QMessageBox::Ok;
+  return askOkCancel(parent, caption, text);
 }
 
 void journalTypeAhead(QTableView& grid, QString& search, const QString& text, bool escape, const QString& field,

@@ -3,6 +3,8 @@
 #include "catalog/warehouse_store.h"
 #include "shell/shell_services.h"
 #include "shell/ui/alarm.h"
+#include "shell/ui/dialog_texts.h"
+#include "shell/ui/document_steps.h"
 #include "wholesale/ui/opt_lines_model.h"
 #include "wholesale/wholesale_totals.h"
 
@@ -19,18 +21,6 @@
 #include <QVBoxLayout>
 
 namespace wholesale {
-
-namespace {
-
-void paint(QWidget* widget, const QColor& colour) {
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::Base, colour);
-  palette.setColor(QPalette::Window, colour);
-  widget->setPalette(palette);
-  widget->setAutoFillBackground(true);
-}
-
-}  // namespace
 
 Tf_opt::Tf_opt(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent)
     : FormBase(environment, parent),
@@ -59,13 +49,7 @@ Tf_opt::Tf_opt(const shell::FormEnvironment& environment, shell::ShellServices& 
                                                 document_.setVle(VleFirmName, QStringLiteral("Namefirm1"), firm.name());
                                                 e_firm1->setText(firm.name());
                                               },
-                                          .afterClose =
-                                              [this] {
-                                                show();
-                                                raise();
-                                                activateWindow();
-                                                Edit2->setFocus();
-                                              }},
+                                          .afterClose = [this] { shell::bringBack(this, Edit2); }},
                                          QStringLiteral("Tf_opt"));
   // The warehouse picker's caller code 3, shared with the sale window.
   catalog::SkladCallers::of(services_).registerWriteBack(3, this, [this](const catalog::WarehouseChoice& choice) {
@@ -188,13 +172,8 @@ void Tf_opt::buildComponents() {
 
   model_ = new OptLinesModel(
       document_, [this](int row) { OnCalcDS(row); }, this);
-  StringGrid2->setModel(model_);
-  StringGrid2->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
-  StringGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);
-  StringGrid2->setSelectionMode(QAbstractItemView::SingleSelection);
-  StringGrid2->verticalHeader()->hide();
-  StringGrid2->setContextMenuPolicy(Qt::ActionsContextMenu);
-  StringGrid2->addAction(MenuItem1);
+  shell::setUpLinesGrid(StringGrid2, model_, QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed,
+                        {MenuItem1});
   StringGrid2->setColumnHidden(ColPackSize, true);
   StringGrid2->setColumnHidden(ColDiscount, true);
 
@@ -317,13 +296,7 @@ void Tf_opt::connectHandlers() {
     field->installEventFilter(this);
 }
 
-void Tf_opt::tell(const QString& text) {
-  if (dialogs_.say) {
-    dialogs_.say(text);
-    return;
-  }
-  say(text);
-}
+void Tf_opt::tell(const QString& text) { dialogs_.say ? dialogs_.say(text) : say(text); }
 
 bool Tf_opt::ask(const QString& caption, const QString& text) {
   if (dialogs_.ask) return dialogs_.ask(caption, text);
@@ -332,9 +305,7 @@ bool Tf_opt::ask(const QString& caption, const QString& text) {
 }
 
 bool Tf_opt::askOk(const QString& caption, const QString& text) {
-  if (dialogs_.askOk) return dialogs_.askOk(caption, text);
-  return QMessageBox::question(this, caption, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) ==
-         QMessageBox::Ok;
+  return dialogs_.askOk ? dialogs_.askOk(caption, text) : shell::askOkCancel(this, caption, text, true);
 }
 
 void Tf_opt::sound(const QString& file) {
@@ -348,7 +319,9 @@ void Tf_opt::errorSound() {
   if (services_.settings.s_err) sound(services_.settings.fsound);
 }
 
-void Tf_opt::setKindColour() { paint(Panel1, document_.isReturn() ? QColor(kReturnColour) : QColor(kPanelColour)); }
+void Tf_opt::setKindColour() {
+  shell::fillBackground(Panel1, document_.isReturn() ? QColor(kReturnColour) : QColor(kPanelColour));
+}
 
 void Tf_opt::CBx_v_pSelect(int index) {
   document_.CBx_v_p = index;

@@ -6,6 +6,7 @@
 #include "shell/db_error.h"
 #include "shell/program_folder.h"
 #include "shell/shell_services.h"
+#include "shell/ui/document_steps.h"
 #include "wholesale/ui/opt.h"
 #include "wholesale/ui/opt_lines_model.h"
 #include "wholesale/wholesale_opening.h"
@@ -58,10 +59,7 @@ void Tf_opt::openNewDocument() {
   if (neighbours_.receiptWindowShowing && neighbours_.receiptWindowShowing()) tell(context_.mess(1, 32));
   PageControl1->setCurrentWidget(TabSheet1);
   showDocument();
-  show();
-  raise();
-  activateWindow();
-  Edit2->setFocus();
+  shell::bringBack(this, Edit2);
   if (neighbours_.fiscalContext) {
     fiscal::FiscalContext fiscal = neighbours_.fiscalContext();
     fiscal::startScanner(fiscal);

@@ -1,6 +1,6 @@
 // The wholesale window's entry line: the queued keys, the command keys, the code dispatch, the grid's and the number
 // fields' keys.
-#include "fiscal/device_services.h"
+#include "sale/scanner_restart.h"
 #include "shell/shell_services.h"
 #include "shell/ui/placement.h"
 #include "wholesale/ui/opt.h"
@@ -52,7 +52,6 @@ bool Tf_opt::Edit2KeyDown(int key, Qt::KeyboardModifiers modifiers) {
 }
 
 void Tf_opt::runCommand(const QString& command) {
-  const shell::Settings& s = services_.settings;
   if (command == u"closeTablo") {
     if (neighbours_.closeTablo) neighbours_.closeTablo();
   } else if (command == u"buyerContact") {
@@ -111,15 +110,7 @@ void Tf_opt::runCommand(const QString& command) {
     Itogo();
     SpeedButton3Click();
   } else if (command == u"restartScanner") {
-    if (s.comport.isEmpty() || s.comport == u"COM0" || !neighbours_.fiscalContext) return;
-    fiscal::FiscalContext fiscal = neighbours_.fiscalContext();
-    try {
-      fiscal::StopReadCom(fiscal);
-      fiscal::StartReadCom(fiscal, s.comport);
-    } catch (const std::exception&) {
-      tell(context_.mess(3, 56) + s.comport);
-      fiscal.state.com_reading = false;
-    }
+    sale::restartScanner(services_, neighbours_.fiscalContext, [this](const QString& text) { tell(text); });
   } else if (command == u"paymentFresh") {
     Edit2->clear();
     code_buffer_.clear();

@@ -1,0 +1,49 @@
+#include "shell/ui/document_steps.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QPalette>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace shell {
+
+void setUpLinesGrid(QTableView* grid, QAbstractItemModel* model, QAbstractItemView::EditTriggers editing,
+                    std::initializer_list<QAction*> menu) {
+  grid->setModel(model);
+  grid->setEditTriggers(editing);
+  grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  grid->setSelectionMode(QAbstractItemView::SingleSelection);
+  grid->verticalHeader()->hide();
+  grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+  for (QAction* item : menu) grid->addAction(item);
+}
+
+void layDocumentColumn(QWidget* window, QLayout* head, QLayout* entryRow, QWidget* lines, QWidget* savedLines,
+                       QWidget* bar) {
+  auto* column = new QVBoxLayout(window);
+  column->addLayout(head);
+  column->addLayout(entryRow);
+  column->addWidget(lines, 1);
+  column->addWidget(savedLines, 1);
+  column->addWidget(bar);
+  window->resize(1000, 640);
+}
+
+void fillBackground(QWidget* widget, const QColor& colour, bool buttons) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Base, colour);
+  palette.setColor(QPalette::Window, colour);
+  if (buttons) palette.setColor(QPalette::Button, colour);
+  widget->setPalette(palette);
+  widget->setAutoFillBackground(true);
+}
+
+void bringBack(QWidget* window, QWidget* focus) {
+  window->show();
+  window->raise();
+  window->activateWindow();
+  focus->setFocus();
+}
+
+}  // namespace shell
