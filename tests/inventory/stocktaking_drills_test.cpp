@@ -70,10 +70,9 @@ TEST_P(StocktakingKillDrill, LeavesTheStocktakingSavedOrPostedWhole) {
     EXPECT_EQ(scalarInt(db, QStringLiteral("select FITOGO from TOSTATOK_LAST where FTOVAR = 6 and FSCLAD = 0")),
               posted ? 1 : 4);
     EXPECT_EQ(testsupport::brokenChains(db), "");
-    const QString sql = QStringLiteral("select FSCLAD, FTOVAR, FID, FITOGO from TOSTATOK_LAST order by 1, 2");
-    const std::string kept = testsupport::queryRows(db, sql);
+    const std::string kept = testsupport::keptRows(db);
     stock::rebuildKeptBalances(db);
-    EXPECT_EQ(kept, testsupport::queryRows(db, sql));
+    EXPECT_EQ(kept, testsupport::keptRows(db));
     db.commit();
   };
   check(c.posted);

@@ -64,10 +64,9 @@ TEST_P(AssemblyKillDrill, LeavesTheDatabaseAsBeforeThePosting) {
     EXPECT_EQ(assemblyScalarInt(db, QStringLiteral("select sum(FITOGO) from TOSTATOK_LAST where FTOVAR > 8")),
               posted ? 2 : 0);
     EXPECT_EQ(testsupport::brokenChains(db), "");
-    const QString sql = QStringLiteral("select FSCLAD, FTOVAR, FID, FITOGO from TOSTATOK_LAST order by 1, 2");
-    const std::string kept = testsupport::queryRows(db, sql);
+    const std::string kept = testsupport::keptRows(db);
     stock::rebuildKeptBalances(db);
-    EXPECT_EQ(kept, testsupport::queryRows(db, sql));
+    EXPECT_EQ(kept, testsupport::keptRows(db));
     db.rollback();
     db.close();
   };

@@ -71,10 +71,9 @@ TEST_P(PostingKillDrill, LeavesTheTransferWholeOrAbsent) {
     EXPECT_EQ(scalarInt(db, QStringLiteral("select count(*) from TUPAK")), packages ? 4 : 0);
     EXPECT_EQ(scalarInt(db, QStringLiteral("select coalesce(max(FREG4), 0) from TJPRICHOD")), posted && !packages);
     EXPECT_EQ(testsupport::brokenChains(db), "");
-    const QString sql = QStringLiteral("select FSCLAD, FTOVAR, FID, FITOGO from TOSTATOK_LAST order by 1, 2");
-    const std::string kept = testsupport::queryRows(db, sql);
+    const std::string kept = testsupport::keptRows(db);
     stock::rebuildKeptBalances(db);
-    EXPECT_EQ(kept, testsupport::queryRows(db, sql));
+    EXPECT_EQ(kept, testsupport::keptRows(db));
     db.rollback();
     db.close();
   };

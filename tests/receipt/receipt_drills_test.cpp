@@ -46,10 +46,9 @@ void prepareShop(shell::Db& db) {
 
 // The kept rows as they are, and as a rebuild from the ledger makes them.
 std::pair<std::string, std::string> keptAndRebuilt(shell::Db& db) {
-  const QString sql = QStringLiteral("select FSCLAD, FTOVAR, FID, FITOGO from TOSTATOK_LAST order by 1, 2");
-  const std::string kept = testsupport::queryRows(db, sql);
+  const std::string kept = testsupport::keptRows(db);
   stock::rebuildKeptBalances(db);
-  return {kept, testsupport::queryRows(db, sql)};
+  return {kept, testsupport::keptRows(db)};
 }
 
 int scalarInt(shell::Db& db, const QString& sql, const QVariantList& values = {}) {

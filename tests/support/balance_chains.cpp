@@ -1,5 +1,7 @@
 #include "support/balance_chains.h"
 
+#include "support/test_database.h"
+
 #include "shell/currency.h"
 #include "shell/db.h"
 
@@ -30,6 +32,11 @@ std::string brokenChains(shell::Db& db) {
     if (Currency::fromVariant(book.value(2)) != cash) return "cash book row " + book.value(0).toString().toStdString();
   }
   return {};
+}
+
+std::string keptRows(shell::Db& db) {
+  return queryRows(db, QStringLiteral("select FSCLAD, FTOVAR, FID, FITOGO, FMONTH from TOSTATOK_LAST order by 1, 2")) +
+         " / " + queryRows(db, QStringLiteral("select * from TOSTATOK_CLOSE order by FSCLAD, FYEAR, FTOVAR"));
 }
 
 }  // namespace testsupport

@@ -15,4 +15,9 @@ namespace testsupport {
 // taken off. Empty when all hold, else the first row that breaks.
 std::string brokenChains(shell::Db& db);
 
+// The kept balances as text: each pair's newest row (key, balance, latest
+// month) and every month closing. Equal before and after
+// stock::rebuildKeptBalances when the triggers kept them right.
+std::string keptRows(shell::Db& db);
+
 }  // namespace testsupport
