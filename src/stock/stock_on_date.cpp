@@ -24,6 +24,10 @@ const QString kCatalogueColumns = QStringLiteral(
 }  // namespace
 
 StockStatement stockOnDate(shell::Db& db, int warehouse, const QDate& date) {
+  // No date, no stock, as the procedure gives none: never today's rows.
+  if (!date.isValid())
+    return {QStringLiteral("select %1, %2 from TOSTATOK_LAST K where 1 = 0").arg(rowColumns(u'K'), kCatalogueColumns),
+            {}};
   // Two probes of the (warehouse, date) index: a row dated after the date, an undated row.
   const QVariant later =
       db.scalar(QStringLiteral("select first 1 1 from TOSTATOK where FSCLAD = ? and FDATE > ?"), {warehouse, date});

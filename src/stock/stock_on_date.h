@@ -28,7 +28,7 @@ struct StockStatement {
 // warehouse is dated after the date (nor undated), it reads the kept newest
 // rows alone; otherwise the month closings before the date's month and the
 // rows of that month up to the date. Asks the ledger once to choose. Throws
-// shell::DbError.
+// shell::DbError. An invalid date gives no rows.
 StockStatement stockOnDate(shell::Db& db, int warehouse, const QDate& date);
 
 }  // namespace stock

@@ -312,7 +312,9 @@ class KeptBalances : public testing::Test {
         EXPECT_EQ(actual, expected) << call.procedure << " " << shown;
         if (++differences == 3) return;
       }
-    // The program's plain statement gives the same rows as the procedure, in goods order once sorted.
+    // The program's plain statement gives the same rows as the procedure, in goods order once sorted; no date, none.
+    const stock::StockStatement undated = stock::stockOnDate(db, 1, QDate());
+    EXPECT_EQ(readRows(db, undated.sql, undated.values), Rows{});
     for (const QDate& date : dates)
       for (int warehouse = 0; warehouse <= kWarehouses + 1; ++warehouse) {
         const stock::StockStatement plain = stock::stockOnDate(db, warehouse, date);
