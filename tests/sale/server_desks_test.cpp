@@ -5,6 +5,7 @@
 #include "fiscal/register_emulation.h"
 #include "sale/interrupted_posting.h"
 #include "shell/firebird_services.h"
+#include "stock/kept_balances.h"
 #include "support/balance_chains.h"
 #include "support/desk_process.h"
 #include "support/firebird_server.h"
@@ -68,7 +69,9 @@ int receiptsOf(const testsupport::TemporaryProgramFolder& home) {
   return fiscal::RegisterEmulation(devices, QStringLiteral("register2")).state().receiptNumber;
 }
 
-// The shop of the drills: two goods with 1,000 in stock each, a buyer, 1,000 in the cash book.
+// The shop of the drills: two goods with 1,000 in stock each, received two
+// months ago, so that every first sale of a month closes the months between;
+// a buyer, 1,000 in the cash book.
 void prepareShop(shell::Db& db) {
   using testsupport::GoodsRow;
   testsupport::addGoods(db, GoodsRow(5, QStringLiteral("Чай чёрный"), 100).withCost(60));
@@ -76,6 +79,7 @@ void prepareShop(shell::Db& db) {
   testsupport::addFirm(db, 7, QStringLiteral("77"), QStringLiteral("Покупатель"));
   testsupport::addLedgerRow(db, 5, 0, 1, 1000);
   testsupport::addLedgerRow(db, 6, 0, 1, 1000);
+  db.exec(QStringLiteral("update TOSTATOK set FDATE = dateadd(-2 month to current_date)"));
   fiscal::CashDocument opening;
   opening.amount = Currency::fromVariant(1000.0);
   opening.date = QDate::currentDate();
@@ -87,6 +91,13 @@ void prepareShop(shell::Db& db) {
 
 int scalarInt(shell::Db& db, const QString& sql, const QVariantList& values = {}) {
   return db.scalar(sql, values).toInt();
+}
+
+// The kept balances and month closings as they are, and as a rebuild from the ledger makes them.
+std::pair<std::string, std::string> keptAndRebuilt(shell::Db& db) {
+  const std::string kept = testsupport::keptRows(db);
+  stock::rebuildKeptBalances(db);
+  return {kept, testsupport::keptRows(db)};
 }
 
 // ------------------------------------------------------------ two desks on a server
@@ -217,6 +228,10 @@ TEST(TwoDesksOnAServer, SellTheSameGoodsInOppositeOrderWithoutWaitingForEachOthe
   EXPECT_EQ(scalarInt(db, QStringLiteral("select first 1 FITOGO from TKASSA order by FID desc")),
             1000 + 2 * kSales * 100);
   EXPECT_EQ(receiptsOf(first) + receiptsOf(second), 2 * kSales);
+  // Both desks' first sales of the month closed the months since the receipt of the goods at once.
+  const auto [kept, rebuilt] = keptAndRebuilt(db);
+  EXPECT_EQ(kept, rebuilt);
+  EXPECT_EQ(scalarInt(db, QStringLiteral("select count(distinct FTOVAR) from TOSTATOK_CLOSE where FSCLAD = 0")), 2);
 }
 
 // Desk B's journal lists a saved sale as unposted; desk A posts it from its
@@ -435,6 +450,10 @@ TEST_P(KillDrill, LeavesTheSaleWholeOrAbsentAndItsReceiptPrintedOnce) {
   EXPECT_EQ(ledgerRows, c.posted ? 1 : 0);
   EXPECT_EQ(cashRows, c.posted ? 2 : 0);
   EXPECT_EQ(brokenChains(db), "");
+  {
+    const auto [kept, rebuilt] = keptAndRebuilt(db);
+    EXPECT_EQ(kept, rebuilt) << "after a stop at " << c.step;
+  }
   fiscal::Devices devices(fiscal::DeviceEnvironment{home.path() + QStringLiteral("devices/"), {}, {}});
   const auto receipts = [&] { return fiscal::RegisterEmulation(devices, QStringLiteral("register2")).state(); };
   EXPECT_EQ(receipts().receiptNumber, c.printed);
@@ -468,6 +487,8 @@ TEST_P(KillDrill, LeavesTheSaleWholeOrAbsentAndItsReceiptPrintedOnce) {
   EXPECT_EQ(scalarInt(db, QStringLiteral("select FITOGO from TOSTATOK_LAST where FTOVAR = 5 and FSCLAD = 0")), 999);
   EXPECT_EQ(scalarInt(db, QStringLiteral("select first 1 FITOGO from TKASSA order by FID desc")), 1050);
   EXPECT_EQ(brokenChains(db), "");
+  const auto [kept, rebuilt] = keptAndRebuilt(db);
+  EXPECT_EQ(kept, rebuilt);
 }
 
 using sale::InterruptedReceipt;
