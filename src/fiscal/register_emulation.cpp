@@ -17,7 +17,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <utility>
+#include <variant>
 
 namespace fiscal {
 
@@ -89,10 +91,8 @@ class Fields {
 
   bool has(const char* key) const { return object_.contains(QLatin1String(key)); }
   bool boolean(const char* key) const {
-    const QJsonValue v = value(key);
-    if (v.isUndefined()) return false;
-    if (!v.isBool()) wrong(key, QStringLiteral("не логическое значение"));
-    return v.toBool();
+    return typed(
+        key, &QJsonValue::isBool, [](const QJsonValue& v) { return v.toBool(); }, "не логическое значение");
   }
   int integer(const char* key) const {
     const QJsonValue v = value(key);
@@ -104,10 +104,8 @@ class Fields {
     return static_cast<int>(d);
   }
   QString text(const char* key) const {
-    const QJsonValue v = value(key);
-    if (v.isUndefined()) return {};
-    if (!v.isString()) wrong(key, QStringLiteral("не текст"));
-    return v.toString();
+    return typed(
+        key, &QJsonValue::isString, [](const QJsonValue& v) { return v.toString(); }, "не текст");
   }
   Currency amount(const char* key) const {
     const QJsonValue v = value(key);
@@ -130,16 +128,12 @@ class Fields {
     return r.decoded;
   }
   QJsonArray array(const char* key) const {
-    const QJsonValue v = value(key);
-    if (v.isUndefined()) return {};
-    if (!v.isArray()) wrong(key, QStringLiteral("не список"));
-    return v.toArray();
+    return typed(
+        key, &QJsonValue::isArray, [](const QJsonValue& v) { return v.toArray(); }, "не список");
   }
   QJsonObject object(const char* key) const {
-    const QJsonValue v = value(key);
-    if (v.isUndefined()) return {};
-    if (!v.isObject()) wrong(key, QStringLiteral("не объект"));
-    return v.toObject();
+    return typed(
+        key, &QJsonValue::isObject, [](const QJsonValue& v) { return v.toObject(); }, "не объект");
   }
   const QString& where() const { return where_; }
   [[noreturn]] void wrong(const char* key, const QString& why) const {
@@ -148,6 +142,16 @@ class Fields {
 
  private:
   QJsonValue value(const char* key) const { return object_.value(QLatin1String(key)); }
+
+  // The value under `key` read by `read`; its type's empty value when absent, refused as `why` when of another type.
+  template <class Read>
+  std::invoke_result_t<Read, const QJsonValue&> typed(const char* key, bool (QJsonValue::*is)() const, Read read,
+                                                      const char* why) const {
+    const QJsonValue v = value(key);
+    if (v.isUndefined()) return {};
+    if (!(v.*is)()) wrong(key, QString::fromUtf8(why));
+    return read(v);
+  }
 
   const QJsonObject& object_;
   QString where_;
@@ -177,30 +181,49 @@ RegisterLine lineFromJson(const Fields& f) {
   return l;
 }
 
+// The state's plain fields under their names in the state file; the receipt's
+// kind, payments and notes are written and read each in its own way.
+using StateMember =
+    std::variant<bool RegisterState::*, int RegisterState::*, Currency RegisterState::*, QDateTime RegisterState::*>;
+struct StateField {
+  const char* key;
+  StateMember member;
+};
+const StateField kStateFields[] = {
+    {"shiftOpen", &RegisterState::shiftOpen},           {"shiftOpenedAt", &RegisterState::shiftOpenedAt},
+    {"shiftNumber", &RegisterState::shiftNumber},       {"receiptOpen", &RegisterState::receiptOpen},
+    {"receiptId", &RegisterState::receiptId},           {"receiptNumber", &RegisterState::receiptNumber},
+    {"documentNumber", &RegisterState::documentNumber}, {"salesCash", &RegisterState::salesCash},
+    {"salesCard", &RegisterState::salesCard},           {"returnsCash", &RegisterState::returnsCash},
+    {"returnsCard", &RegisterState::returnsCard},       {"salesCount", &RegisterState::salesCount},
+    {"returnsCount", &RegisterState::returnsCount},     {"cashInDrawer", &RegisterState::cashInDrawer},
+    {"grandTotal", &RegisterState::grandTotal},         {"drawerOpenings", &RegisterState::drawerOpenings},
+};
+
+QJsonValue fieldJson(const RegisterState& s, const StateMember& member) {
+  return std::visit(
+      [&s](auto m) -> QJsonValue {
+        const auto& value = s.*m;
+        using T = std::decay_t<decltype(value)>;
+        if constexpr (std::is_same_v<T, Currency>)
+          return jsonMoney(value);
+        else if constexpr (std::is_same_v<T, QDateTime>)
+          return value.toString(Qt::ISODate);
+        else
+          return value;
+      },
+      member);
+}
+
 QJsonObject toJson(const RegisterState& s) {
   QJsonObject o;
-  o.insert(QStringLiteral("shiftOpen"), s.shiftOpen);
-  o.insert(QStringLiteral("shiftOpenedAt"), s.shiftOpenedAt.toString(Qt::ISODate));
-  o.insert(QStringLiteral("shiftNumber"), s.shiftNumber);
-  o.insert(QStringLiteral("receiptOpen"), s.receiptOpen);
+  for (const StateField& field : kStateFields) o.insert(QLatin1String(field.key), fieldJson(s, field.member));
   o.insert(QStringLiteral("receiptKind"), static_cast<int>(s.receiptKind));
-  o.insert(QStringLiteral("receiptId"), s.receiptId);
   QJsonObject payments;
   for (auto it = s.payments.cbegin(); it != s.payments.cend(); ++it)
     payments.insert(QString::number(it.key()), jsonMoney(it.value()));
   o.insert(QStringLiteral("payments"), payments);
   o.insert(QStringLiteral("receiptNotes"), QJsonArray::fromStringList(s.receiptNotes));
-  o.insert(QStringLiteral("receiptNumber"), s.receiptNumber);
-  o.insert(QStringLiteral("documentNumber"), s.documentNumber);
-  o.insert(QStringLiteral("salesCash"), jsonMoney(s.salesCash));
-  o.insert(QStringLiteral("salesCard"), jsonMoney(s.salesCard));
-  o.insert(QStringLiteral("returnsCash"), jsonMoney(s.returnsCash));
-  o.insert(QStringLiteral("returnsCard"), jsonMoney(s.returnsCard));
-  o.insert(QStringLiteral("salesCount"), s.salesCount);
-  o.insert(QStringLiteral("returnsCount"), s.returnsCount);
-  o.insert(QStringLiteral("cashInDrawer"), jsonMoney(s.cashInDrawer));
-  o.insert(QStringLiteral("grandTotal"), jsonMoney(s.grandTotal));
-  o.insert(QStringLiteral("drawerOpenings"), s.drawerOpenings);
   return o;
 }
 
@@ -220,14 +243,24 @@ QJsonObject openingRecord(ReceiptKind kind, int receipt) {
 // kept inside it go to `oldLines`.
 RegisterState fromJson(const Fields& f, std::vector<RegisterLine>* oldLines) {
   RegisterState s;
-  s.shiftOpen = f.boolean("shiftOpen");
-  s.shiftOpenedAt = f.moment("shiftOpenedAt");
-  s.shiftNumber = f.integer("shiftNumber");
-  s.receiptOpen = f.boolean("receiptOpen");
+  for (const StateField& field : kStateFields)
+    std::visit(
+        [&](auto m) {
+          auto& value = s.*m;
+          using T = std::decay_t<decltype(value)>;
+          if constexpr (std::is_same_v<T, bool>)
+            value = f.boolean(field.key);
+          else if constexpr (std::is_same_v<T, int>)
+            value = f.integer(field.key);
+          else if constexpr (std::is_same_v<T, Currency>)
+            value = f.amount(field.key);
+          else
+            value = f.moment(field.key);
+        },
+        field.member);
   const int kind = f.integer("receiptKind");
   if (kind != 0 && kind != 1) f.wrong("receiptKind", QStringLiteral("не 0 и не 1"));
   s.receiptKind = static_cast<ReceiptKind>(kind);
-  s.receiptId = f.integer("receiptId");
   for (const QJsonValue& v : f.array("lines")) {
     if (!v.isObject()) f.wrong("lines", QStringLiteral("не список объектов"));
     const QJsonObject line = v.toObject();
@@ -246,17 +279,6 @@ RegisterState fromJson(const Fields& f, std::vector<RegisterLine>* oldLines) {
     if (!v.isString()) f.wrong("receiptNotes", QStringLiteral("не список текстов"));
     s.receiptNotes << v.toString();
   }
-  s.receiptNumber = f.integer("receiptNumber");
-  s.documentNumber = f.integer("documentNumber");
-  s.salesCash = f.amount("salesCash");
-  s.salesCard = f.amount("salesCard");
-  s.returnsCash = f.amount("returnsCash");
-  s.returnsCard = f.amount("returnsCard");
-  s.salesCount = f.integer("salesCount");
-  s.returnsCount = f.integer("returnsCount");
-  s.cashInDrawer = f.amount("cashInDrawer");
-  s.grandTotal = f.amount("grandTotal");
-  s.drawerOpenings = f.integer("drawerOpenings");
   return s;
 }
 
