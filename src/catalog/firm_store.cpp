@@ -43,22 +43,9 @@ std::optional<double> readNumber(const QString& text) {
 }
 
 QVariantList changeValues(const FirmRecord& r) {
-  return {r.shortName,
-          r.fullName,
-          r.address,
-          r.inn,
-          r.kpp,
-          r.bik,
-          r.bank,
-          r.corDep,
-          r.rasDep,
-          r.ipOgrn,
-          r.ipSvSer,
-          r.ipSvNum,
-          r.ipSvGive,
-          nullable(r.ipSvDate),
-          nullable(r.kind),
-          nullable(r.discount)};
+  QVariantList values;
+  for (const FirmTextColumn& column : firmTextColumns()) values << r.*column.field;
+  return values << nullable(r.ipSvDate) << nullable(r.kind) << nullable(r.discount);
 }
 
 }  // namespace
@@ -70,19 +57,22 @@ QStringList firmKindItems() {
 
 const std::vector<FirmTextColumn>& firmTextColumns() {
   static const std::vector<FirmTextColumn> columns{
-      {QStringLiteral("FSHORTNAME"), 80, QStringLiteral("Наименование"), &FirmTexts::shortName},
-      {QStringLiteral("FFULLNAME"), 250, QStringLiteral("Полное наименование"), &FirmTexts::fullName},
-      {QStringLiteral("FADDRESS"), 250, QStringLiteral("Адрес"), &FirmTexts::address},
-      {QStringLiteral("FINN"), 30, QStringLiteral("ИНН"), &FirmTexts::inn},
-      {QStringLiteral("FKPP"), 30, QStringLiteral("КПП"), &FirmTexts::kpp},
-      {QStringLiteral("FBIK"), 15, QStringLiteral("БИК"), &FirmTexts::bik},
-      {QStringLiteral("FBANK"), 250, QStringLiteral("Банк"), &FirmTexts::bank},
-      {QStringLiteral("FCORDEP"), 50, QStringLiteral("Корр.счет"), &FirmTexts::corDep},
-      {QStringLiteral("FRASDEP"), 50, QStringLiteral("Расч.счет"), &FirmTexts::rasDep},
-      {QStringLiteral("FIPOGRN"), 30, QStringLiteral("ИП ОГРН"), &FirmTexts::ipOgrn},
-      {QStringLiteral("FIPSVSER"), 30, QStringLiteral("Свидетельство серия"), &FirmTexts::ipSvSer},
-      {QStringLiteral("FIPSVNUM"), 30, QStringLiteral("Свидетельство номер"), &FirmTexts::ipSvNum},
-      {QStringLiteral("FIPSVGIVE"), 250, QStringLiteral("Кем выдано"), &FirmTexts::ipSvGive},
+      {QStringLiteral("FSHORTNAME"), 80, QStringLiteral("Наименование"), &FirmTexts::shortName, &FirmRecord::shortName},
+      {QStringLiteral("FFULLNAME"), 250, QStringLiteral("Полное наименование"), &FirmTexts::fullName,
+       &FirmRecord::fullName},
+      {QStringLiteral("FADDRESS"), 250, QStringLiteral("Адрес"), &FirmTexts::address, &FirmRecord::address},
+      {QStringLiteral("FINN"), 30, QStringLiteral("ИНН"), &FirmTexts::inn, &FirmRecord::inn},
+      {QStringLiteral("FKPP"), 30, QStringLiteral("КПП"), &FirmTexts::kpp, &FirmRecord::kpp},
+      {QStringLiteral("FBIK"), 15, QStringLiteral("БИК"), &FirmTexts::bik, &FirmRecord::bik},
+      {QStringLiteral("FBANK"), 250, QStringLiteral("Банк"), &FirmTexts::bank, &FirmRecord::bank},
+      {QStringLiteral("FCORDEP"), 50, QStringLiteral("Корр.счет"), &FirmTexts::corDep, &FirmRecord::corDep},
+      {QStringLiteral("FRASDEP"), 50, QStringLiteral("Расч.счет"), &FirmTexts::rasDep, &FirmRecord::rasDep},
+      {QStringLiteral("FIPOGRN"), 30, QStringLiteral("ИП ОГРН"), &FirmTexts::ipOgrn, &FirmRecord::ipOgrn},
+      {QStringLiteral("FIPSVSER"), 30, QStringLiteral("Свидетельство серия"), &FirmTexts::ipSvSer,
+       &FirmRecord::ipSvSer},
+      {QStringLiteral("FIPSVNUM"), 30, QStringLiteral("Свидетельство номер"), &FirmTexts::ipSvNum,
+       &FirmRecord::ipSvNum},
+      {QStringLiteral("FIPSVGIVE"), 250, QStringLiteral("Кем выдано"), &FirmTexts::ipSvGive, &FirmRecord::ipSvGive},
   };
   return columns;
 }
@@ -97,22 +87,12 @@ QString formatDiscount(double percent) {
 FirmTexts firmTexts(const FirmRecord& r, bool forEditing) {
   QString discount;
   if (r.discount) discount = forEditing ? QString::number(*r.discount, 'g', 15) : formatDiscount(*r.discount);
-  return {r.shortName,
-          r.fullName,
-          r.address,
-          r.inn,
-          r.kpp,
-          r.bik,
-          r.bank,
-          r.corDep,
-          r.rasDep,
-          r.ipOgrn,
-          r.ipSvSer,
-          r.ipSvNum,
-          r.ipSvGive,
-          r.ipSvDate.isValid() ? r.ipSvDate.toString(kDateFormat) : QString(),
-          r.kind ? QString::number(*r.kind) : QString(),
-          discount};
+  FirmTexts t;
+  for (const FirmTextColumn& column : firmTextColumns()) t.*column.text = r.*column.field;
+  t.ipSvDate = r.ipSvDate.isValid() ? r.ipSvDate.toString(kDateFormat) : QString();
+  t.kind = r.kind ? QString::number(*r.kind) : QString();
+  t.discount = discount;
+  return t;
 }
 
 std::optional<FirmRecord> parseFirmTexts(const FirmTexts& t, QString* error) {
@@ -125,19 +105,7 @@ std::optional<FirmRecord> parseFirmTexts(const FirmTexts& t, QString* error) {
       return fail(QStringLiteral("%1: не больше %2 знаков").arg(column.caption).arg(column.width));
   }
   FirmRecord r;
-  r.shortName = t.shortName.trimmed();
-  r.fullName = t.fullName.trimmed();
-  r.address = t.address.trimmed();
-  r.inn = t.inn.trimmed();
-  r.kpp = t.kpp.trimmed();
-  r.bik = t.bik.trimmed();
-  r.bank = t.bank.trimmed();
-  r.corDep = t.corDep.trimmed();
-  r.rasDep = t.rasDep.trimmed();
-  r.ipOgrn = t.ipOgrn.trimmed();
-  r.ipSvSer = t.ipSvSer.trimmed();
-  r.ipSvNum = t.ipSvNum.trimmed();
-  r.ipSvGive = t.ipSvGive.trimmed();
+  for (const FirmTextColumn& column : firmTextColumns()) r.*column.field = (t.*column.text).trimmed();
 
   const QString date = t.ipSvDate.trimmed();
   if (!date.isEmpty()) {

@@ -70,6 +70,7 @@ struct FirmTextColumn {
   int width = 0;
   QString caption;
   QString FirmTexts::*text = nullptr;
+  QString FirmRecord::*field = nullptr;  // the same column in the record
 };
 const std::vector<FirmTextColumn>& firmTextColumns();
 
