@@ -1,6 +1,7 @@
 #include "admin/schema_script.h"
 
 #include "admin/table_reconciliation.h"
+#include "shell/sql_script.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -11,27 +12,6 @@
 namespace admin {
 
 namespace {
-
-const QRegularExpression kSetTerm(QStringLiteral(R"(^SET\s+TERM\s+(\S+)$)"), QRegularExpression::CaseInsensitiveOption);
-
-// The statement from its first word on: the comments and blanks before it go.
-QString fromFirstWord(const QString& statement) {
-  qsizetype i = 0;
-  const qsizetype n = statement.size();
-  for (;;) {
-    while (i < n && statement[i].isSpace()) ++i;
-    if (statement.mid(i, 2) == u"--") {
-      const qsizetype end = statement.indexOf(u'\n', i);
-      i = end < 0 ? n : end;
-    } else if (statement.mid(i, 2) == u"/*") {
-      const qsizetype end = statement.indexOf(QStringLiteral("*/"), i + 2);
-      i = end < 0 ? n : end + 2;
-    } else {
-      break;
-    }
-  }
-  return statement.mid(i).trimmed();
-}
 
 // An expression as the engine keeps it and as the file writes it, compared
 // without blanks, case and enclosing parentheses.
@@ -120,61 +100,7 @@ QString firstLine(const QString& statement) { return statement.section(u'\n', 0,
 }  // namespace
 
 QStringList splitStepScript(const QString& script) {
-  QStringList statements;
-  QString terminator = QStringLiteral(";");
-  QString current;
-  const auto finish = [&]() {
-    const QString statement = fromFirstWord(current);
-    current.clear();
-    if (statement.isEmpty()) return;
-    const auto setTerm = kSetTerm.match(statement.simplified());
-    if (setTerm.hasMatch()) {
-      terminator = setTerm.captured(1);
-      return;
-    }
-    statements << statement;
-  };
-  const qsizetype n = script.size();
-  qsizetype i = 0;
-  while (i < n) {
-    const QChar c = script[i];
-    qsizetype end = -1;
-    if (c == u'\'' || c == u'"') {
-      end = i + 1;
-      while (end < n) {
-        if (script[end] == c) {
-          if (end + 1 < n && script[end + 1] == c) {
-            end += 2;
-            continue;
-          }
-          break;
-        }
-        ++end;
-      }
-      end = qMin(end + 1, n);
-    } else if (c == u'-' && i + 1 < n && script[i + 1] == u'-') {
-      end = script.indexOf(u'\n', i);
-      if (end < 0) end = n;
-    } else if (c == u'/' && i + 1 < n && script[i + 1] == u'*') {
-      end = script.indexOf(QStringLiteral("*/"), i + 2);
-      end = end < 0 ? n : end + 2;
-    }
-    if (end >= 0) {
-      // Quoted text and comments are copied whole: a terminator inside them ends nothing.
-      current += script.mid(i, end - i);
-      i = end;
-      continue;
-    }
-    if (script.mid(i, terminator.size()) == terminator) {
-      finish();
-      i += terminator.size();
-      continue;
-    }
-    current += c;
-    ++i;
-  }
-  finish();
-  return statements;
+  return shell::SqlScript::split(script, shell::SqlScript::ScriptComments::KeptInside);
 }
 
 void runStepScript(shell::Db& db, const QString& script, const std::function<void(const QString&)>& before) {

@@ -8,54 +8,77 @@ namespace {
 
 const QRegularExpression kSetTerm(QStringLiteral(R"(^SET\s+TERM\s+(\S+)$)"), QRegularExpression::CaseInsensitiveOption);
 
+// The statement from its first word on: the comments and blanks before it go.
+QString fromFirstWord(const QString& statement) {
+  qsizetype i = 0;
+  const qsizetype n = statement.size();
+  for (;;) {
+    while (i < n && statement[i].isSpace()) ++i;
+    if (statement.mid(i, 2) == u"--") {
+      const qsizetype end = statement.indexOf(u'\n', i);
+      i = end < 0 ? n : end;
+    } else if (statement.mid(i, 2) == u"/*") {
+      const qsizetype end = statement.indexOf(QStringLiteral("*/"), i + 2);
+      i = end < 0 ? n : end + 2;
+    } else {
+      break;
+    }
+  }
+  return statement.mid(i).trimmed();
+}
+
 }  // namespace
 
-QStringList SqlScript::split(const QString& script) {
+QStringList SqlScript::split(const QString& script, ScriptComments comments) {
   QStringList statements;
   QString terminator = QStringLiteral(";");
   QString current;
-  const qsizetype n = script.size();
-  qsizetype i = 0;
-  auto finish = [&]() {
-    const QString statement = current.trimmed();
+  const auto finish = [&]() {
+    const QString statement = fromFirstWord(current);
     current.clear();
     if (statement.isEmpty()) return;
-    const auto setTerm = kSetTerm.match(statement);
+    const auto setTerm = kSetTerm.match(statement.simplified());
     if (setTerm.hasMatch()) {
       terminator = setTerm.captured(1);
       return;
     }
     statements << statement;
   };
+  const bool keep = comments == ScriptComments::KeptInside;
+  const qsizetype n = script.size();
+  qsizetype i = 0;
   while (i < n) {
     const QChar c = script[i];
-    // Quoted text and identifiers are copied whole: a terminator inside them
-    // ends nothing.
+    // Quoted text, identifiers and comments are taken whole: a terminator
+    // inside them ends nothing.
+    qsizetype end = -1;
+    bool copied = true;
     if (c == u'\'' || c == u'"') {
-      qsizetype j = i + 1;
-      while (j < n) {
-        if (script[j] == c) {
-          if (j + 1 < n && script[j + 1] == c) {
-            j += 2;
+      end = i + 1;
+      while (end < n) {
+        if (script[end] == c) {
+          if (end + 1 < n && script[end + 1] == c) {
+            end += 2;
             continue;
           }
           break;
         }
-        ++j;
+        ++end;
       }
-      current += script.mid(i, j - i + 1);
-      i = j + 1;
-      continue;
+      end = qMin(end + 1, n);
+    } else if (c == u'-' && i + 1 < n && script[i + 1] == u'-') {
+      end = script.indexOf(u'\n', i);
+      if (end < 0) end = n;
+      copied = keep;
+    } else if (c == u'/' && i + 1 < n && script[i + 1] == u'*') {
+      end = script.indexOf(QStringLiteral("*/"), i + 2);
+      end = end < 0 ? n : end + 2;
+      copied = keep;
+      if (!keep) current += u' ';
     }
-    if (c == u'-' && i + 1 < n && script[i + 1] == u'-') {
-      const qsizetype end = script.indexOf(u'\n', i);
-      i = end < 0 ? n : end;
-      continue;
-    }
-    if (c == u'/' && i + 1 < n && script[i + 1] == u'*') {
-      const qsizetype end = script.indexOf(QStringLiteral("*/"), i + 2);
-      i = end < 0 ? n : end + 2;
-      current += u' ';
+    if (end >= 0) {
+      if (copied) current += script.mid(i, end - i);
+      i = end;
       continue;
     }
     if (script.mid(i, terminator.size()) == terminator) {

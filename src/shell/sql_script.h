@@ -19,8 +19,11 @@ class SqlScript {
 
   void run(const QString& script);
 
+  // What becomes of the comments in a split script: dropped, or those before
+  // each statement dropped and those inside kept (a procedure's notes).
+  enum class ScriptComments { Dropped, KeptInside };
   // The statements of a script as the runner sees them, directives included.
-  static QStringList split(const QString& script);
+  static QStringList split(const QString& script, ScriptComments comments = ScriptComments::Dropped);
 
  private:
   Db& db_;
