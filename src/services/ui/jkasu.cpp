@@ -1,5 +1,6 @@
 #include "services/ui/jkasu.h"
 
+#include "services/ui/journal_period.h"
 #include "services/ui/rows_model.h"
 #include "shell/db_error.h"
 #include "shell/shell_services.h"
@@ -62,23 +63,14 @@ Tf_jkasu::Tf_jkasu(const shell::FormEnvironment& environment, shell::ShellServic
 Tf_jkasu::~Tf_jkasu() = default;
 
 void Tf_jkasu::openFromMenu(QPoint mainTopLeft, bool datesEnabled) {
-  move(mainTopLeft.x(), mainTopLeft.y() + 35);
-  DateEdit1->setDate(QDate::currentDate());
-  DateEdit2->setDate(QDate::currentDate());
-  DateEdit1->setEnabled(datesEnabled);
-  DateEdit2->setEnabled(datesEnabled);
-  show();
-  raise();
+  openJournalFromMenu(this, DateEdit1, DateEdit2, mainTopLeft, datesEnabled);
 }
 
 void Tf_jkasu::SpeedButton8Click() {
-  const JournalPeriod asked{DateEdit1->date(), DateEdit2->date()};
-  const QString error = periodError(asked);
-  if (!error.isEmpty()) {
-    say(error);
-    return;
-  }
-  shown_ = asked;
+  const std::optional<JournalPeriod> asked =
+      askedJournalPeriod(DateEdit1, DateEdit2, [this](const QString& text) { say(text); });
+  if (!asked) return;
+  shown_ = *asked;
   order_.clear();
   list();
 }

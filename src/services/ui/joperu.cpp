@@ -1,5 +1,6 @@
 #include "services/ui/joperu.h"
 
+#include "services/ui/journal_period.h"
 #include "services/ui/rows_model.h"
 #include "shell/background_reader.h"
 #include "shell/db_error.h"
@@ -101,23 +102,11 @@ Tf_joperu::Tf_joperu(const shell::FormEnvironment& environment, shell::ShellServ
 Tf_joperu::~Tf_joperu() = default;
 
 void Tf_joperu::openFromMenu(QPoint mainTopLeft, bool datesEnabled) {
-  move(mainTopLeft.x(), mainTopLeft.y() + 35);
-  DateEdit1->setDate(QDate::currentDate());
-  DateEdit2->setDate(QDate::currentDate());
-  DateEdit1->setEnabled(datesEnabled);
-  DateEdit2->setEnabled(datesEnabled);
-  show();
-  raise();
+  openJournalFromMenu(this, DateEdit1, DateEdit2, mainTopLeft, datesEnabled);
 }
 
 std::optional<JournalPeriod> Tf_joperu::period() {
-  const JournalPeriod asked{DateEdit1->date(), DateEdit2->date()};
-  const QString error = periodError(asked);
-  if (!error.isEmpty()) {
-    say(error);
-    return std::nullopt;
-  }
-  return asked;
+  return askedJournalPeriod(DateEdit1, DateEdit2, [this](const QString& text) { say(text); });
 }
 
 void Tf_joperu::SpeedButton8Click() {

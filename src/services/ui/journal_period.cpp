@@ -1,0 +1,28 @@
+#include "services/ui/journal_period.h"
+
+#include "shell/ui/date_edit.h"
+#include "shell/ui/form_base.h"
+
+namespace services {
+
+void openJournalFromMenu(shell::FormBase* window, shell::TDateEdit* from, shell::TDateEdit* to, QPoint mainTopLeft,
+                         bool datesEnabled) {
+  window->move(mainTopLeft.x(), mainTopLeft.y() + 35);
+  for (shell::TDateEdit* date : {from, to}) {
+    date->setDate(QDate::currentDate());
+    date->setEnabled(datesEnabled);
+  }
+  window->show();
+  window->raise();
+}
+
+std::optional<JournalPeriod> askedJournalPeriod(const shell::TDateEdit* from, const shell::TDateEdit* to,
+                                                const std::function<void(const QString&)>& say) {
+  const JournalPeriod asked{from->date(), to->date()};
+  const QString error = periodError(asked);
+  if (error.isEmpty()) return asked;
+  say(error);
+  return std::nullopt;
+}
+
+}  // namespace services
