@@ -4,7 +4,6 @@
 
 #include "catalog/ui/newpost.h"
 
-#include <QAbstractTableModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -13,47 +12,20 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <functional>
+#include "shell/ui/rows_table_model.h"
 
 namespace catalog {
 
 // SQLQuery1: the listed counterparties, code and name.
-class PostListModel : public QAbstractTableModel {
+class PostListModel : public shell::RowsTableModel<PickedFirm> {
  public:
-  using QAbstractTableModel::QAbstractTableModel;
-
-  void setRows(std::vector<PickedFirm> rows) {
-    beginResetModel();
-    rows_ = std::move(rows);
-    endResetModel();
-  }
-  const std::vector<PickedFirm>& rows() const { return rows_; }
-
-  int rowCount(const QModelIndex& parent = {}) const override {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-  }
-  int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 2; }
+  explicit PostListModel(QObject* parent) : RowsTableModel(2, parent) {}
 
   QVariant data(const QModelIndex& index, int role) const override {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount()) return {};
-    const PickedFirm& firm = rows_[static_cast<size_t>(index.row())];
-    return index.column() == 0 ? firm.fobject : firm.fshortname;
+    const PickedFirm* firm = rowAt(index);
+    if (!firm || role != Qt::DisplayRole) return {};
+    return index.column() == 0 ? firm->fobject : firm->fshortname;
   }
-
-  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 2)
-      return titles_[section];
-    return QAbstractTableModel::headerData(section, orientation, role);
-  }
-  bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) override {
-    if (orientation != Qt::Horizontal || role != Qt::EditRole || section < 0 || section >= 2) return false;
-    titles_[section] = value.toString();
-    emit headerDataChanged(orientation, section, section);
-    return true;
-  }
-
- private:
-  std::vector<PickedFirm> rows_;
-  QString titles_[2];
 };
 
 namespace {

@@ -6,7 +6,6 @@
 #include "shell/ui/dialog_texts.h"
 #include "shell/ui/type_ahead_keys.h"
 
-#include <QAbstractTableModel>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -15,6 +14,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
+#include "shell/ui/rows_table_model.h"
 
 namespace catalog {
 
@@ -38,71 +38,40 @@ FirmsDialogs withDefaults(FirmsDialogs dialogs, QWidget* parent) {
 
 // The list as the grid shows it: the rows read by the list statement, plus
 // the new row while one is being added.
-class FirmListModel : public QAbstractTableModel {
+class FirmListModel : public shell::RowsTableModel<FirmListRow> {
  public:
-  using QAbstractTableModel::QAbstractTableModel;
+  explicit FirmListModel(QObject* parent) : RowsTableModel(static_cast<int>(kGridFields.size()), parent) {}
 
-  int rowCount(const QModelIndex& parent = {}) const override {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-  }
-  int columnCount(const QModelIndex& parent = {}) const override {
-    return parent.isValid() ? 0 : static_cast<int>(kGridFields.size());
-  }
   QVariant data(const QModelIndex& index, int role) const override {
-    if (!index.isValid() || index.row() >= rowCount() || role != Qt::DisplayRole) return {};
-    return rows_[index.row()].shortName;
-  }
-  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < titles_.size())
-      return titles_[section];
-    return QAbstractTableModel::headerData(section, orientation, role);
-  }
-  // The grid lays its own column titles over the model.
-  bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) override {
-    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount() ||
-        (role != Qt::DisplayRole && role != Qt::EditRole))
-      return false;
-    while (titles_.size() <= section) titles_ << QString();
-    titles_[section] = value.toString();
-    emit headerDataChanged(orientation, section, section);
-    return true;
+    const FirmListRow* row = rowAt(index);
+    if (!row || role != Qt::DisplayRole) return {};
+    return row->shortName;
   }
 
-  void setRows(std::vector<FirmListRow> rows) {
-    beginResetModel();
-    rows_ = std::move(rows);
-    endResetModel();
-  }
-  const FirmListRow* at(int row) const {
-    return row >= 0 && row < rowCount() ? &rows_[static_cast<size_t>(row)] : nullptr;
-  }
+  const FirmListRow* at(int row) const { return rowAt(index(row, 0)); }
   int rowOf(qint64 fid) const {
-    for (size_t i = 0; i < rows_.size(); ++i)
-      if (rows_[i].fid == fid) return static_cast<int>(i);
+    for (size_t i = 0; i < rows().size(); ++i)
+      if (rows()[i].fid == fid) return static_cast<int>(i);
     return -1;
   }
   int append(const FirmListRow& row) {
     const int position = rowCount();
     beginInsertRows({}, position, position);
-    rows_.push_back(row);
+    rowsToChange().push_back(row);
     endInsertRows();
     return position;
   }
   void remove(int row) {
     if (!at(row)) return;
     beginRemoveRows({}, row, row);
-    rows_.erase(rows_.begin() + row);
+    rowsToChange().erase(rowsToChange().begin() + row);
     endRemoveRows();
   }
   void setName(int row, const QString& name) {
     if (!at(row)) return;
-    rows_[static_cast<size_t>(row)].shortName = name;
+    rowsToChange()[static_cast<size_t>(row)].shortName = name;
     emit dataChanged(index(row, 0), index(row, 0));
   }
-
- private:
-  std::vector<FirmListRow> rows_;
-  QStringList titles_;
 };
 
 Tf_firms::Tf_firms(const shell::FormEnvironment& environment, shell::ShellServices& services, FirmsDialogs dialogs,

@@ -8,12 +8,12 @@
 #include "shell/ui/placement.h"
 #include "shell/ui/type_ahead_keys.h"
 
-#include <QAbstractTableModel>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QStyle>
+#include "shell/ui/rows_table_model.h"
 
 namespace catalog {
 
@@ -28,57 +28,26 @@ enum Column { ColumnFid, ColumnFkod, ColumnFdescr, ColumnFmol, ColumnCount };
 
 // SQLQuery1 as the grid sees it: the rows read whole, CHAR padding cut off
 // for the eye (the stored values compare the same).
-class WarehouseListModel : public QAbstractTableModel {
+class WarehouseListModel : public shell::RowsTableModel<WarehouseRow> {
  public:
-  using QAbstractTableModel::QAbstractTableModel;
-
-  void setRows(std::vector<WarehouseRow> rows) {
-    beginResetModel();
-    rows_ = std::move(rows);
-    endResetModel();
-  }
-  const std::vector<WarehouseRow>& rows() const { return rows_; }
-
-  int rowCount(const QModelIndex& parent = {}) const override {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-  }
-  int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : ColumnCount; }
+  explicit WarehouseListModel(QObject* parent) : RowsTableModel(ColumnCount, parent) {}
 
   QVariant data(const QModelIndex& index, int role) const override {
-    if (!index.isValid() || index.row() >= rowCount() || role != Qt::DisplayRole) return {};
-    const WarehouseRow& row = rows_[static_cast<size_t>(index.row())];
+    const WarehouseRow* row = rowAt(index);
+    if (!row || role != Qt::DisplayRole) return {};
     switch (index.column()) {
       case ColumnFid:
-        return QString::number(row.fid);
+        return QString::number(row->fid);
       case ColumnFkod:
-        return withoutPadding(row.fkod);
+        return withoutPadding(row->fkod);
       case ColumnFdescr:
-        return withoutPadding(row.fdescr);
+        return withoutPadding(row->fdescr);
       case ColumnFmol:
-        return withoutPadding(row.fmol);
+        return withoutPadding(row->fmol);
       default:
         return {};
     }
   }
-
-  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < titles_.size() &&
-        !titles_[section].isEmpty())
-      return titles_[section];
-    return QAbstractTableModel::headerData(section, orientation, role);
-  }
-
-  bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) override {
-    if (orientation != Qt::Horizontal || role != Qt::EditRole || section < 0 || section >= ColumnCount) return false;
-    titles_.resize(ColumnCount);
-    titles_[section] = value.toString();
-    emit headerDataChanged(orientation, section, section);
-    return true;
-  }
-
- private:
-  std::vector<WarehouseRow> rows_;
-  QStringList titles_;
 };
 
 Tf_sklad::Tf_sklad(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent)

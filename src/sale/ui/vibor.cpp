@@ -3,11 +3,11 @@
 #include "shell/shell_services.h"
 #include "shell/ui/placement.h"
 
-#include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QVBoxLayout>
+#include "shell/ui/rows_table_model.h"
 
 namespace sale {
 
@@ -24,64 +24,32 @@ constexpr int kDesignWidths[GridColumnCount] = {39, 110, 47, 55, 66};
 }  // namespace
 
 // The attached list as the grid shows it.
-class CandidateListModel : public QAbstractTableModel {
+class CandidateListModel : public shell::RowsTableModel<StockCandidate> {
  public:
-  using QAbstractTableModel::QAbstractTableModel;
-
-  void setRows(std::vector<StockCandidate> rows) {
-    beginResetModel();
-    rows_ = std::move(rows);
-    endResetModel();
-  }
-  const std::vector<StockCandidate>& rows() const { return rows_; }
-
-  int rowCount(const QModelIndex& parent = {}) const override {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-  }
-  int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : GridColumnCount; }
+  explicit CandidateListModel(QObject* parent) : RowsTableModel(GridColumnCount, parent) {}
 
   QVariant data(const QModelIndex& index, int role) const override {
-    if (!index.isValid() || index.row() >= rowCount()) return {};
+    const StockCandidate* row = rowAt(index);
+    if (!row) return {};
     const bool number = index.column() == GridFid || index.column() == GridFcenar || index.column() == GridFitogo;
     if (role == Qt::TextAlignmentRole)
       return QVariant::fromValue(Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft));
     if (role != Qt::DisplayRole) return {};
-    const StockCandidate& row = rows_[static_cast<size_t>(index.row())];
     switch (index.column()) {
       case GridFid:
-        return QString::number(row.goods);
+        return QString::number(row->goods);
       case GridFdescr:
-        return row.name;
+        return row->name;
       case GridFcenar:
-        return row.price.toString();
+        return row->price.toString();
       case GridFsrok:
-        return row.extra;
+        return row->extra;
       case GridFitogo:
-        return row.stock.toString();
+        return row->stock.toString();
       default:
         return {};
     }
   }
-
-  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < titles_.size() &&
-        !titles_[section].isEmpty())
-      return titles_[section];
-    return QAbstractTableModel::headerData(section, orientation, role);
-  }
-
-  bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) override {
-    if (orientation != Qt::Horizontal || role != Qt::EditRole || section < 0 || section >= GridColumnCount)
-      return false;
-    titles_.resize(GridColumnCount);
-    titles_[section] = value.toString();
-    emit headerDataChanged(orientation, section, section);
-    return true;
-  }
-
- private:
-  std::vector<StockCandidate> rows_;
-  QStringList titles_;
 };
 
 Tf_vibor::Tf_vibor(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent)
