@@ -10,8 +10,8 @@ constexpr Qt::KeyboardModifiers kShift = Qt::ShiftModifier;
 constexpr Qt::KeyboardModifiers kAlt = Qt::AltModifier;
 constexpr Qt::KeyboardModifiers kPad = Qt::KeypadModifier;
 
-KeyChord plain(int key) { return {key, kNone, kNone}; }
-KeyChord with(int key, Qt::KeyboardModifiers needs) { return {key, needs, kNone}; }
+constexpr auto plain = &plainChord;
+constexpr auto with = &chordWith;
 
 bool matches(const KeyChord& chord, int key, Qt::KeyboardModifiers modifiers) {
   return chord.key == key && (modifiers & chord.needs) == chord.needs && !(modifiers & chord.refuses);
@@ -59,9 +59,10 @@ const QList<EntryHotKey>& entryHotKeys() {
   return rows;
 }
 
-QStringList entryKeyCommands(int key, Qt::KeyboardModifiers modifiers, const EntryKeyState& state) {
+QStringList hotKeyCommands(const QList<EntryHotKey>& rows, int key, Qt::KeyboardModifiers modifiers,
+                           const EntryKeyState& state) {
   QStringList commands;
-  for (const EntryHotKey& row : entryHotKeys()) {
+  for (const EntryHotKey& row : rows) {
     if ((row.needsLines && !state.hasLines) || (row.needsOtl && !state.otl) || (row.needsTablo && !state.tabloShowing))
       continue;
     for (const KeyChord& chord : row.chords) {
@@ -72,6 +73,10 @@ QStringList entryKeyCommands(int key, Qt::KeyboardModifiers modifiers, const Ent
     }
   }
   return commands;
+}
+
+QStringList entryKeyCommands(int key, Qt::KeyboardModifiers modifiers, const EntryKeyState& state) {
+  return hotKeyCommands(entryHotKeys(), key, modifiers, state);
 }
 
 }  // namespace sale

@@ -29,6 +29,16 @@ struct EntryHotKey {
   bool needsTablo = false;
 };
 
+// A row's chord of `key` with no modifier asked, and with the modifiers `needs`.
+inline KeyChord plainChord(int key) { return {key, Qt::NoModifier, Qt::NoModifier}; }
+inline KeyChord chordWith(int key, Qt::KeyboardModifiers needs) { return {key, needs, Qt::NoModifier}; }
+
+// Every command of `rows` that a key press runs, in table order: a key that
+// matches several rows runs them all. Rows that need lines, the setting or
+// the change display are passed over without them.
+QStringList hotKeyCommands(const QList<EntryHotKey>& rows, int key, Qt::KeyboardModifiers modifiers,
+                           const EntryKeyState& state);
+
 // The rows in the order they are tested on each key press.
 const QList<EntryHotKey>& entryHotKeys();
 

@@ -6,17 +6,12 @@ namespace {
 
 using sale::KeyChord;
 
-constexpr Qt::KeyboardModifiers kNone = Qt::NoModifier;
 constexpr Qt::KeyboardModifiers kCtrl = Qt::ControlModifier;
 constexpr Qt::KeyboardModifiers kShift = Qt::ShiftModifier;
 constexpr Qt::KeyboardModifiers kPad = Qt::KeypadModifier;
 
-KeyChord plain(int key) { return {key, kNone, kNone}; }
-KeyChord with(int key, Qt::KeyboardModifiers needs) { return {key, needs, kNone}; }
-
-bool matches(const KeyChord& chord, int key, Qt::KeyboardModifiers modifiers) {
-  return chord.key == key && (modifiers & chord.needs) == chord.needs && !(modifiers & chord.refuses);
-}
+constexpr auto plain = &sale::plainChord;
+constexpr auto with = &sale::chordWith;
 
 }  // namespace
 
@@ -51,17 +46,10 @@ const QList<sale::EntryHotKey>& optEntryHotKeys() {
 }
 
 QStringList optEntryKeyCommands(int key, Qt::KeyboardModifiers modifiers, bool hasLines, bool tabloShowing) {
-  QStringList commands;
-  for (const sale::EntryHotKey& row : optEntryHotKeys()) {
-    if (row.needsLines && !hasLines) continue;
-    if (row.needsTablo && !tabloShowing) continue;
-    for (const KeyChord& chord : row.chords) {
-      if (!matches(chord, key, modifiers)) continue;
-      commands << row.command;
-      break;
-    }
-  }
-  return commands;
+  sale::EntryKeyState state;
+  state.hasLines = hasLines;
+  state.tabloShowing = tabloShowing;
+  return sale::hotKeyCommands(optEntryHotKeys(), key, modifiers, state);
 }
 
 }  // namespace wholesale
