@@ -9,21 +9,6 @@
 
 namespace sale {
 
-namespace {
-
-// The first row's columns of a one-row read, empty values when there is none.
-QVariantList firstRow(shell::Db& db, const QString& sql, const QVariant& key, int columns) {
-  QVariantList values;
-  shell::PreparedQuery query = db.execPrepared(sql, {key});
-  const bool found = query.next();
-  for (int column = 0; column < columns; ++column) values << (found ? query.value(column) : QVariant());
-  return values;
-}
-
-QString text(const QVariant& value) { return value.toString().trimmed(); }
-
-}  // namespace
-
 EntryRoute entryRoute(const QString& buffer, bool shortCodes) {
   // Blanks alone (spaces, tabs, a pasted line end) are no code on any road:
   // looked up, they would find any goods stored with an empty barcode.
@@ -115,26 +100,11 @@ NewSaleHeader SaleDesk::newSale() {
   entryBuffer.clear();
 
   NewSaleHeader header;
-  const QString firmSql = QStringLiteral("select FOBJECT, FSHORTNAME, FSKIDKA_POKUP from TFIRM where FOBJECT = ?");
-  const QVariantList firm = firstRow(db, firmSql, s.firm, 3);
-  document.setVle(VleFirmCode, QStringLiteral("Firm1"), text(firm.at(0)));
-  document.setVle(VleFirmName, QStringLiteral("Namefirm1"), text(firm.at(1)));
-  header.e_firm1 = text(firm.at(1));
-  document.pokup_skidka = Currency::fromVariant(firm.at(2)).units();
-
-  document.setVle(VleWarehouseKey, QStringLiteral("sklad1"), s.sklad);
-  bool keyOk = false;
-  const int warehouse = s.sklad.trimmed().toInt(&keyOk);
-  const QString name =
-      keyOk ? text(firstRow(db, QStringLiteral("select FDESCR from TSKLAD where FID = ?"), warehouse, 1).at(0))
-            : QString();
-  document.setVle(VleWarehouseName, QStringLiteral("Namesklad1"), name);
-  header.e_skl1 = name;
-
-  const QVariantList buyer = firstRow(db, firmSql, s.pokup, 2);
-  document.setVle(VleBuyerCode, QStringLiteral("pokup"), text(buyer.at(0)));
-  document.setVle(VleBuyerName, QStringLiteral("Namepokup"), text(buyer.at(1)));
-  header.e_pokup = text(buyer.at(1));
+  const OpeningParties parties = setOpeningParties(db, s, document);
+  document.pokup_skidka = parties.firmDiscount.units();
+  header.e_firm1 = parties.firmName;
+  header.e_skl1 = parties.warehouseName;
+  header.e_pokup = parties.buyerName;
   return header;
 }
 

@@ -1,8 +1,15 @@
 // VleList: the hidden header list VLE of the sale and the wholesale documents: fixed rows "name=value".
 #pragma once
 
+#include "shell/currency.h"
+
 #include <QString>
 #include <QStringList>
+
+namespace shell {
+class Db;
+struct Settings;
+}  // namespace shell
 
 namespace sale {
 
@@ -34,5 +41,18 @@ class VleList {
   QString buyerCode() const { return vleValue(VleBuyerCode).trimmed(); }
   QString buyerName() const { return vleValue(VleBuyerName); }
 };
+
+// The parties a new document starts with, as the settings name them.
+struct OpeningParties {
+  QString firmName;  // own firm's short name
+  shell::Currency firmDiscount;
+  QString warehouseName;
+  QString buyerName;
+};
+
+// Sets the rows of the own firm (setting firm), the warehouse (sklad) and
+// the buyer (pokup) in `list`, each code with its name as the lists give it
+// (empty for a code they lack); returns the names and the firm's discount.
+OpeningParties setOpeningParties(shell::Db& db, const shell::Settings& s, VleList& list);
 
 }  // namespace sale

@@ -4,20 +4,6 @@
 
 namespace wholesale {
 
-namespace {
-
-QVariantList firstRow(shell::Db& db, const QString& sql, const QVariant& key, int columns) {
-  QSqlQuery query = db.exec(sql, {key});
-  QVariantList row;
-  const bool found = shell::Db::next(query);
-  for (int i = 0; i < columns; ++i) row << (found ? query.value(i) : QVariant());
-  return row;
-}
-
-QString text(const QVariant& value) { return value.toString().trimmed(); }
-
-}  // namespace
-
 QString managerName(const QString& userName) {
   const qsizetype dash = userName.indexOf(u'-');
   return dash < 0 ? QString() : userName.left(dash);
@@ -42,25 +28,10 @@ OpeningHeader openNewDocument(const sale::SaleContext& context, WholesaleDocumen
   document.pokup_skidka = Currency();
 
   OpeningHeader header;
-  const QString firmSql = QStringLiteral("select FOBJECT, FSHORTNAME, FSKIDKA_POKUP from TFIRM where FOBJECT = ?");
-  const QVariantList firm = firstRow(db, firmSql, s.firm, 3);
-  document.setVle(VleFirmCode, QStringLiteral("Firm1"), text(firm.at(0)));
-  document.setVle(VleFirmName, QStringLiteral("Namefirm1"), text(firm.at(1)));
-  header.e_firm1 = text(firm.at(1));
-  document.pokup_skidka = Currency::fromVariant(firm.at(2));
-
-  document.setVle(VleWarehouseKey, QStringLiteral("sklad1"), s.sklad);
-  bool keyOk = false;
-  const int warehouse = s.sklad.trimmed().toInt(&keyOk);
-  const QString name =
-      keyOk ? text(firstRow(db, QStringLiteral("select FDESCR from TSKLAD where FID = ?"), warehouse, 1).at(0))
-            : QString();
-  document.setVle(VleWarehouseName, QStringLiteral("Namesklad1"), name);
-  header.e_skl1 = name;
-
-  const QVariantList buyer = firstRow(db, firmSql, s.pokup, 2);
-  document.setVle(VleBuyerCode, QStringLiteral("pokup"), text(buyer.at(0)));
-  document.setVle(VleBuyerName, QStringLiteral("Namepokup"), text(buyer.at(1)));
+  const sale::OpeningParties parties = sale::setOpeningParties(db, s, document);
+  document.pokup_skidka = parties.firmDiscount;
+  header.e_firm1 = parties.firmName;
+  header.e_skl1 = parties.warehouseName;
   document.e_prodav = managerName(context.services.session.user_name);
   return header;
 }
