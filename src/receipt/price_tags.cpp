@@ -1,5 +1,7 @@
 #include "receipt/price_tags.h"
 
+#include "catalog/goods_record.h"
+
 #include "reports/report.h"
 #include "shell/db.h"
 #include "shell/db_error.h"
@@ -189,17 +191,8 @@ QString ScanBuffer::feed(QChar character) {
   return code;
 }
 
-const QStringList& PriceTagRow::columns() {
-  static const QStringList names = {
-      QStringLiteral("FID"),     QStringLiteral("FKOD"),    QStringLiteral("FGROUP"),  QStringLiteral("FDESCR"),
-      QStringLiteral("FIZM"),    QStringLiteral("FKOLUP"),  QStringLiteral("FDATAV"),  QStringLiteral("FSTRANA"),
-      QStringLiteral("FSHKOD"),  QStringLiteral("FIZGOT"),  QStringLiteral("FSROK"),   QStringLiteral("FCENAR"),
-      QStringLiteral("FCENAZ"),  QStringLiteral("FUD"),     QStringLiteral("FSHKOD2"), QStringLiteral("FSKLAD"),
-      QStringLiteral("FSKIDKA"), QStringLiteral("FMINOST"), QStringLiteral("FEMK"),    QStringLiteral("FCOMMENT"),
-      QStringLiteral("FDEL"),    QStringLiteral("FOST"),    QStringLiteral("FCENAO"),  QStringLiteral("FWEBDESCR"),
-      QStringLiteral("FIDIM"),   QStringLiteral("FSTATUS")};
-  return names;
-}
+// The catalogue's columns, in the order of its table.
+const QStringList& PriceTagRow::columns() { return catalog::goodsColumns(); }
 
 int PriceTagRow::columnAt(const QString& column) {
   static const QHash<QString, int> at = [] {
@@ -657,14 +650,7 @@ QString templateSetting(const shell::Settings& settings, TemplateKind kind) {
   return {};
 }
 
-bool preparePriceTags(reports::Report& report, const QString& storedPath, const PriceTagList& list,
-                      const FirmDetails& firm, reports::PreparedReport* prepared, QString* message) {
-  *message = kNoTemplate;
-  if (storedPath.trimmed().isEmpty()) return false;
-  if (!report.loadFromFile(shell::resolveProgramPath(storedPath.trimmed()))) return false;
-  report.clearDataSources();
-  report.setDataSource(list.source());
-  report.setMasterSource(PriceTagList::sourceName());
+void setFirmVariables(reports::Report& report, const FirmDetails& firm) {
   report.setTitle(QStringLiteral("Ценник"));
   const FirmDetails shown{firm.shortName.trimmed(), firm.fullName.trimmed(), firm.address.trimmed()};
   report.setVariableHandler([shown](const QString& name, QVariant* value) {
@@ -678,6 +664,17 @@ bool preparePriceTags(reports::Report& report, const QString& storedPath, const 
       return false;
     return true;
   });
+}
+
+bool preparePriceTags(reports::Report& report, const QString& storedPath, const PriceTagList& list,
+                      const FirmDetails& firm, reports::PreparedReport* prepared, QString* message) {
+  *message = kNoTemplate;
+  if (storedPath.trimmed().isEmpty()) return false;
+  if (!report.loadFromFile(shell::resolveProgramPath(storedPath.trimmed()))) return false;
+  report.clearDataSources();
+  report.setDataSource(list.source());
+  report.setMasterSource(PriceTagList::sourceName());
+  setFirmVariables(report, firm);
   if (!report.prepare(prepared)) return false;
   message->clear();
   return true;

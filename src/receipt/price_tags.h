@@ -171,6 +171,8 @@ struct FirmDetails {
 // whose code begins with the default firm code, else the firm of that code.
 FirmDetails loadFirm(shell::Db& db, const shell::Settings& settings);
 FirmDetails firmByCode(shell::Db& db, const QString& code);
+// Gives the template's firm variables (firmname, magname, address) from `firm`, trimmed, and the title "Ценник".
+void setFirmVariables(reports::Report& report, const FirmDetails& firm);
 
 enum class TemplateKind { BigTag = 0, SmallTag = 1, BarcodeLabel = 2 };
 // The stored template setting of the kind ("forms\cennik2.lrf").

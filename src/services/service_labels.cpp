@@ -120,19 +120,7 @@ bool prepareServiceLabels(reports::Report& report, const QString& storedPath, co
   report.clearDataSources();
   report.setDataSource(list.source());
   report.setMasterSource(QStringLiteral("SQLQuery4"));
-  report.setTitle(QStringLiteral("Ценник"));
-  const pricetags::FirmDetails shown{firm.shortName.trimmed(), firm.fullName.trimmed(), firm.address.trimmed()};
-  report.setVariableHandler([shown](const QString& name, QVariant* value) {
-    if (name == QLatin1String("firmname"))
-      *value = shown.shortName;
-    else if (name == QLatin1String("magname"))
-      *value = shown.fullName;
-    else if (name == QLatin1String("address"))
-      *value = shown.address;
-    else
-      return false;
-    return true;
-  });
+  pricetags::setFirmVariables(report, firm);
   if (!report.prepare(prepared, &error)) {
     *message = error.text();
     return false;
