@@ -585,10 +585,7 @@ void Tf_e_nom::btn_cennik1Click() {
     say(QStringLiteral("Отсутствует шаблон для печати - ") + path + reason);
     return;
   }
-  if (hooks.previewLabel)
-    hooks.previewLabel(prepared);
-  else
-    reports::showPreview(prepared, this);
+  reports::showPrepared(prepared, hooks.previewLabel, this);
 }
 
 void Tf_e_nom::btn_cennikClick() {

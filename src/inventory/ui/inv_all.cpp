@@ -443,10 +443,7 @@ void Tf_inv_all::SpeedButton5Click() {
     tell(error);
     return;
   }
-  if (dialogs_.preview)
-    dialogs_.preview(prepared);
-  else
-    reports::showPreview(prepared, this);
+  reports::showPrepared(prepared, dialogs_.preview, this);
 }
 
 bool Tf_inv_all::typeAhead(QKeyEvent* key) {

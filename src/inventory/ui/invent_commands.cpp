@@ -172,10 +172,7 @@ void Tf_invent::SpeedButton11Click() {
     tell(error);
     return;
   }
-  if (dialogs_.preview)
-    dialogs_.preview(prepared);
-  else
-    reports::showPreview(prepared, this);
+  reports::showPrepared(prepared, dialogs_.preview, this);
 }
 
 void Tf_invent::SpeedButton2Click() {

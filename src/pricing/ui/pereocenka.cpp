@@ -331,10 +331,7 @@ void Tf_pereocenka::SpeedButton4Click() {
     say(error);
     return;
   }
-  if (hooks.preview)
-    hooks.preview(prepared);
-  else
-    reports::showPreview(prepared, this);
+  reports::showPrepared(prepared, hooks.preview, this);
 }
 
 void Tf_pereocenka::SpeedButton6Click() {

@@ -224,4 +224,12 @@ void showPreview(const PreparedReport& report, QWidget* parent) {
   preview.exec();
 }
 
+void showPrepared(const PreparedReport& report, const std::function<void(const PreparedReport&)>& preview,
+                  QWidget* parent) {
+  if (preview)
+    preview(report);
+  else
+    showPreview(report, parent);
+}
+
 }  // namespace reports

@@ -7,6 +7,7 @@
 #include <QPageLayout>
 #include <QString>
 #include <QVector>
+#include <functional>
 
 class QPrinter;
 class QWidget;
@@ -51,5 +52,9 @@ bool exportReport(const PreparedReport& report, ExportFormat format, const QStri
 // Shows the report in the preview window (ReportPreview) modally; the
 // operator prints, saves or exports from it.
 void showPreview(const PreparedReport& report, QWidget* parent);
+// Shows the report through `preview` where the caller set one (a test's
+// look at it), else in the preview window.
+void showPrepared(const PreparedReport& report, const std::function<void(const PreparedReport&)>& preview,
+                  QWidget* parent);
 
 }  // namespace reports

@@ -318,10 +318,7 @@ void Tf_ushkod::SpeedButton2Click() {
     say(message);
     return;
   }
-  if (output.preview)
-    output.preview(prepared);
-  else
-    reports::showPreview(prepared, this);
+  reports::showPrepared(prepared, output.preview, this);
 }
 
 void Tf_ushkod::SpeedButton1Click() {

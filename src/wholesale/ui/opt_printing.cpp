@@ -76,10 +76,7 @@ void Tf_opt::printForm(int which) {
     return failed();
   reports::PreparedReport prepared;
   if (!report.prepare(&prepared)) return failed();
-  if (neighbours_.showReport)
-    neighbours_.showReport(prepared);
-  else
-    reports::showPreview(prepared, this);
+  reports::showPrepared(prepared, neighbours_.showReport, this);
 }
 
 void Tf_opt::SpeedButton22Click() {

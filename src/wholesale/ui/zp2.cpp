@@ -248,10 +248,7 @@ void Tf_zp2::SpeedButton5Click() {
   reports::PreparedReport prepared;
   QString error;
   if (!prepareForm(&prepared, &error)) return say(error);
-  if (preview)
-    preview(prepared);
-  else
-    reports::showPreview(prepared, this);
+  reports::showPrepared(prepared, preview, this);
 }
 
 void Tf_zp2::SpeedButton6Click() {
