@@ -277,11 +277,15 @@ void TForm1::setHandler(const QString& handler, std::function<void()> command) {
 bool TForm1::mayRun(const QString& handler) {
   const MenuEntry* door = doorOf(handler);
   if (!door || !menu_) return true;
-  // The item's own state, as the log-in's rights table left it: the backup
-  // stays open to a seller whose "Сервис" is closed, as its item is.
+  // The item as the log-in's rights table left it, and its group: the table
+  // closes whole groups too (an accountant's "Операции" and "Журналы"). The
+  // backup and the cash desk stand on their own item, so a seller whose
+  // "Сервис" and "Отчеты" are closed keeps them. Before the log-in the
+  // groups are closed by design, not by the rights; the items decide alone.
   const MenuState& state = menu_->state();
   const MenuItemState& item = state.at(door->name);
-  if (item.enabled && item.visible) return true;
+  const bool groupOpen = door->isGroup() || door->ownDoor || !menu_->inputs().loggedIn || state.at(door->group).enabled;
+  if (item.enabled && item.visible && groupOpen) return true;
   // A door the menu shows closed is told; one it hides is not there at all.
   if (item.visible && (door->isGroup() || state.at(door->group).visible))
     say(QStringLiteral("Нет доступа к команде «%1».").arg(door->caption.trimmed()));

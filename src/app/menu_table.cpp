@@ -18,6 +18,7 @@ struct Row {
   RightsRule rule = R::AsDesigned;
   const char* handler = "";
   QList<int> shortcuts = {};
+  bool ownDoor = false;
 };
 
 constexpr bool kDisabled = false;
@@ -86,7 +87,7 @@ std::vector<Group> groups() {
            {"MenuItem18", "Сводный ", true, true, R::Above4, "MenuItem18Click"},
            {"MenuItem29", "Сводный 2", true, true, R::AsDesigned, "MenuItem29Click"},
            {"MenuItem17", "Услуги", true, kHidden, R::AsDesigned, "MenuItem17Click"},
-           {"m_kassa", "Касса", true, true, R::AsDesigned, "m_kassaClick", {Qt::Key_Insert}},
+           {"m_kassa", "Касса", true, true, R::AsDesigned, "m_kassaClick", {Qt::Key_Insert}, true},
            {"MenuItem24", "Сводный кассовый", true, true, R::AsDesigned, "MenuItem24Click"},
            {"MenuItem23", "Задолженности", true, true, R::AsDesigned, "MenuItem23Click"},
            {"m_otch_rd", "Реестр операций", true, true, R::Above3, "m_otch_rdClick"},
@@ -109,7 +110,7 @@ std::vector<Group> groups() {
            {"m_inet", "Инет", kDisabled, true, R::From5To10, "m_inetClick"},
            {"m_users", "Управление пользователями", kDisabled, true, R::From6To10, "m_usersClick"},
            {"MenuItem13", "Аудит", kDisabled, true, R::OnlyEnabledAbove3, "MenuItem13Click"},
-           {"m_backup", "Резервное копирование БД", kDisabled, true, R::Always, "m_backupClick"},
+           {"m_backup", "Резервное копирование БД", kDisabled, true, R::Always, "m_backupClick", {}, true},
        }},
       {{"MenuItem11", "Инфо"},
        {
@@ -133,6 +134,7 @@ MenuEntry toEntry(const Row& row, const QString& group) {
   entry.designVisible = row.visible;
   entry.rule = row.rule;
   entry.handler = QString::fromLatin1(row.handler);
+  entry.ownDoor = row.ownDoor;
   return entry;
 }
 

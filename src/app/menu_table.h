@@ -41,6 +41,10 @@ struct MenuEntry {
   bool designVisible = true;
   RightsRule rule = RightsRule::AsDesigned;
   QString handler;  // "m_loginClick"; empty: the item runs nothing
+  // Its command stands on the item's own state, whatever its group's: the
+  // backup, open to every level, and the cash desk, which asks "Операции"
+  // itself. Every other command is closed while its group is.
+  bool ownDoor = false;
 
   bool isGroup() const { return group.isEmpty(); }
 };
@@ -52,10 +56,12 @@ const MenuEntry* menuEntry(QStringView name);
 
 // The menu row a command stands for, by its handler name, wherever the
 // command comes from: the menu, a hot key, the start list, a tool button or
-// another window by name. The command runs only while that row itself is
-// enabled and shown for the user. nullptr for a command no row gates: the main
-// window's own (timers, labels, refreshes) and those of items hidden by
-// design, which other windows run by name (the register's X and Z reports).
+// another window by name. The command runs only while that row is enabled
+// and shown for the user, and, unless the row is an `ownDoor`, its group is
+// enabled too: no door opens what the menu keeps closed. nullptr for a
+// command no row gates: the main window's own (timers, labels, refreshes)
+// and those of items hidden by design, which other windows run by name (the
+// register's X and Z reports).
 // The commands of the settings window's tools that the start list reaches
 // (the FTP downloads) and the received database stand for "Система".
 const MenuEntry* doorOf(QStringView handler);

@@ -31,6 +31,18 @@ QString headerStateText(shell::Db& db, qint64 number) {
   return {};
 }
 
+// After an update conflict with another desk, which ended the transaction:
+// what that desk made of the list, read afresh. Still unposted, it is that
+// desk's save or posting in flight. Empty when even the look fails.
+QString conflictText(shell::Db& db, qint64 number) {
+  try {
+    const QString state = headerStateText(db, number);
+    return state.isEmpty() ? shell::postingElsewhereText(QString::number(number)) : state;
+  } catch (const shell::DbError&) {
+    return {};
+  }
+}
+
 QString countOverLimitText(const StocktakingDocument& document, int index) {
   const StocktakingLine& line = document.lines[static_cast<std::size_t>(index)];
   return QStringLiteral("Error-%1: количество в строке %2 (%3) должно быть меньше %4.")
@@ -124,6 +136,8 @@ StocktakingOutcome SaveInv(const StocktakingContext& context, StocktakingDocumen
     if (refusal.isEmpty()) unit.commit(shell::PostingUnit::CommitMode::CommitRetaining);
   } catch (const shell::DbError& error) {
     failure = error.text();
+    // A stored list another desk saved or posted meanwhile.
+    if (error.isUpdateConflict() && session.inv_saved) refusal = conflictText(db, number);
   }
   // Told only now: no message waits while the unit is open.
   if (!refusal.isEmpty()) {
@@ -238,16 +252,10 @@ StocktakingOutcome ProvedInv(const StocktakingContext& context, StocktakingDocum
     conflict = error.isUpdateConflict();
   }
   if (conflict) {
-    // The transaction ended with the conflict: a fresh look tells whether
-    // another desk posted it meanwhile.
-    try {
-      const QString state = headerStateText(db, number);
-      if (!state.isEmpty()) {
-        context.tell(state);
-        return StocktakingOutcome::Refused;
-      }
-    } catch (const shell::DbError&) {
-      // The failure below says enough.
+    // Another desk posted it, or is posting it: nothing was written here.
+    if (const QString text = conflictText(db, number); !text.isEmpty()) {
+      context.tell(text);
+      return StocktakingOutcome::Refused;
     }
   }
   if (!refusal.isEmpty()) {

@@ -207,8 +207,9 @@ TEST_F(SettingsWindowTest, PasswordPlaceholderAndQuestionButton) {
   Tf_sys& window = open(settings);
   EXPECT_EQ(text("Edit24"), admin::kHiddenPasswordText);
   // Passwords echo hidden; "?" is the one way to read the database's.
-  EXPECT_EQ(field<QLineEdit>("Edit24")->echoMode(), QLineEdit::Password);
-  EXPECT_EQ(field<QLineEdit>("Edit49")->echoMode(), QLineEdit::Password);
+  // The database's, the FTP "Пароль" and the register's two.
+  for (const char* name : {"Edit24", "Edit49", "E_pass_adm", "E_pass_kas"})
+    EXPECT_EQ(field<QLineEdit>(name)->echoMode(), QLineEdit::Password) << name;
   window.Button3Click();
   EXPECT_EQ(text("Edit24"), QStringLiteral("masterkey"));
   EXPECT_EQ(field<QLineEdit>("Edit24")->echoMode(), QLineEdit::Normal);

@@ -2,6 +2,7 @@
 // main menu gives the user its item, and a seller is told so and gets nothing opened or written.
 #include "app/main_window.h"
 #include "fiscal/ui/kassa_r.h"
+#include "receipt/ui/jp.h"
 #include "receipt/ui/obmen_z.h"
 #include "receipt/ui/oprichod.h"
 #include "receipt/ui/prichod.h"
@@ -70,6 +71,40 @@ class SellerWindowCommands : public testing::Test {
       purchases->setDialogs(
           {[this](const QString& text) { messages << text; }, [](const QString&, const QString&) { return true; }});
     return purchases;
+  }
+  // A stored document of journal kind `kind` (0 purchase, 1 write-off, 5
+  // posting), unposted, reopened from the purchases journal as a seller
+  // with write-offs allowed opens it.
+  bool reopenStored(int kind) {
+    form->db().exec(
+        QStringLiteral("insert into TDPRICHOD (FID, FNUMDOC, FSUMZ, FSUMR, FDATE, FFIRM, FSCLAD, FOSN, "
+                       "FAVTOR, FPFIRM, FUD) values (901, '901', 60, 100, current_date, '', 0, '', "
+                       "'Кладовщик', '1', 0)"));
+    form->db().exec(QStringLiteral("insert into TJPRICHOD (FID, FNUMDOC, FSUMZ, FSUMR, FDATE, FTIME, FREG1, FREG2, "
+                                   "FREG3, FREG4, FPFIRM, FUD, FSKLAD) values (901, '901', 60, 100, current_date, "
+                                   "'10:00:00', 0, ?, 0, 0, '1', 0, 0)"),
+                    {kind});
+    form->db().exec(
+        QStringLiteral("insert into TDDPRICHOD (FID, FNUMDOC, FTOVAR, FDESCR, FKOL, FIZM, FCENAZ, FCENAR, "
+                       "FSUMZS, FSUMRS, FNS, FPROZ, FUP, FKOLUP) values (901, '901', 5, 'Чай', 1, 'шт.', "
+                       "60, 100, 60, 100, 1, 0, 1, 1)"));
+    form->db().commit();
+    form->runHandler(QStringLiteral("m_jrn_pClick"));
+    auto* journal = window<receipt::Tf_jp>();
+    if (!journal || !journal->isVisible()) return false;
+    journal->ask = [](const QString&, const QString&) { return true; };
+    const auto tell = [this](const QString& text) { messages << text; };
+    const auto yes = [](const QString&, const QString&) { return true; };
+    if (auto* purchases = window<receipt::Tf_prichod>()) purchases->setDialogs({tell, yes});
+    if (auto* postings = window<receipt::Tf_oprichod>()) postings->setDialogs({tell, yes, {}});
+    journal->SpeedButton8Click();
+    if (journal->currentRow() < 0) return false;
+    journal->DBGrid1DblClick();
+    form->db().exec(QStringLiteral("delete from TDDPRICHOD where FNUMDOC = '901'"));
+    form->db().exec(QStringLiteral("delete from TJPRICHOD where FNUMDOC = '901'"));
+    form->db().exec(QStringLiteral("delete from TDPRICHOD where FNUMDOC = '901'"));
+    form->db().commit();
+    return true;
   }
   int wholesaleRepricings() {
     return form->db().scalar(QStringLiteral("select count(*) from TJOPT where FCODEDOC = 2")).toInt();
@@ -153,7 +188,22 @@ INSTANTIATE_TEST_SUITE_P(
                                  // An unsaved write-off: the order's own check answers once the command runs.
                                  [](SellerWindowCommands& t) {
                                    return !t.messages.filter(QStringLiteral("Проведите или сохраните")).isEmpty();
-                                 }}),
+                                 }},
+                    InnerCommand{"PurchasesJournalReopensAPurchase", "Закупка / Списание",
+                                 [](SellerWindowCommands& t) { return t.reopenStored(0); },
+                                 [](SellerWindowCommands& t) { return t.showing<receipt::Tf_prichod>(); }},
+                    InnerCommand{"PurchasesJournalReopensAPosting", "Оприходование/Перемещение",
+                                 [](SellerWindowCommands& t) { return t.reopenStored(5); },
+                                 [](SellerWindowCommands& t) { return t.showing<receipt::Tf_oprichod>(); }}),
     [](const testing::TestParamInfo<InnerCommand>& info) { return std::string(info.param.name); });
+
+// The write-offs `spis` gives a seller stay open to reopen from the journal.
+TEST_F(SellerWindowCommands, ASellerReopensAWriteOffFromThePurchasesJournal) {
+  logIn(1);
+  ASSERT_TRUE(reopenStored(1));
+  EXPECT_TRUE(showing<receipt::Tf_prichod>());
+  EXPECT_EQ(window<receipt::Tf_prichod>()->ed_num->text(), QStringLiteral("901"));
+  EXPECT_TRUE(messages.filter(QStringLiteral("Нет доступа")).isEmpty()) << messages.join(u'\n').toStdString();
+}
 
 }  // namespace

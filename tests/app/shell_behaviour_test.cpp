@@ -9,11 +9,14 @@
 #include "support/test_database.h"
 
 #include <gtest/gtest.h>
+#include <QAction>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -67,58 +70,71 @@ TEST_F(MainWindowBehaviour, BeforeLogInOnlyTheKeypadStarOpensTheLogIn) {
   EXPECT_EQ(ran, QStringList{QStringLiteral("openLogInFromStartList")});
 }
 
+// The rights levels the log-in gives.
+constexpr int kLevels[] = {1, 3, 5, 7, 12};
+
 struct HotKey {
   int key;
   Qt::KeyboardModifiers modifiers;
-  const char* handler;  // nullptr: nothing runs
-  bool seller;          // runs for a seller (rights 1) too
+  const char* handler;       // nullptr: nothing runs
+  std::vector<int> runsFor;  // the levels of kLevels whose menu opens the command
 };
 void PrintTo(const HotKey& k, std::ostream* os) { *os << std::hex << k.key << " " << k.modifiers.toInt(); }
 
 class MainWindowHotKeys : public MainWindowBehaviour, public testing::WithParamInterface<HotKey> {};
 
-// A key runs its command only where the menu item it stands for is open to
-// the user: an administrator gets every one, a seller is refused the back
-// office (receipts, balances, the received database, the FTP downloads) with
-// a word, and keeps the sale, the journal, the shipment list and the backup.
+// A key runs its command only where the menu opens the item it stands for,
+// its group included: a seller is refused the back office (receipts,
+// balances, the received database, the FTP downloads) and an accountant the
+// operations and journals, each with a word; the backup stays open to every
+// level, and the cash desk asks "Операции" in its own opener.
 TEST_P(MainWindowHotKeys, RunTheirCommandOnlyWhereTheRightsOpenIt) {
   const HotKey& k = GetParam();
-  start("[Archive]\r\nya_db_change=1\r\n");
-  const QStringList runs = k.handler ? QStringList{QString::fromLatin1(k.handler)} : QStringList{};
-  logIn(7);
-  press(k.key, k.modifiers);
-  EXPECT_EQ(ran, runs);
-  logIn(1);
-  press(k.key, k.modifiers);
-  EXPECT_EQ(ran, k.seller ? runs : QStringList{});
-  if (k.handler && !k.seller) {
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Нет доступа к команде «"))) << messages[0].toStdString();
+  start("[DB]\r\nHostName=localhost\r\n[User]\r\nuslg=1\r\n[Archive]\r\nya_db_change=1\r\n");
+  for (const int rights : kLevels) {
+    SCOPED_TRACE(rights);
+    logIn(rights);
+    press(k.key, k.modifiers);
+    const bool runs = k.handler && std::find(k.runsFor.begin(), k.runsFor.end(), rights) != k.runsFor.end();
+    EXPECT_EQ(ran, runs ? QStringList{QString::fromLatin1(k.handler)} : QStringList{});
+    if (k.handler && !runs) {
+      ASSERT_EQ(messages.size(), 1);
+      EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Нет доступа к команде «"))) << messages[0].toStdString();
+    } else {
+      EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    }
   }
 }
 
+const std::vector<int> kAll{1, 3, 5, 7, 12};
+const std::vector<int> kOperations{1, 3, 5, 7};  // "Операции" and "Журналы" are closed to 12
+
 INSTANTIATE_TEST_SUITE_P(Keys, MainWindowHotKeys,
-                         testing::Values(HotKey{Qt::Key_F2, Qt::NoModifier, "m_oper_rClick", true},
-                                         HotKey{Qt::Key_Z, Qt::ControlModifier, "m_oper_rClick", true},
+                         testing::Values(HotKey{Qt::Key_F2, Qt::NoModifier, "m_oper_rClick", kOperations},
+                                         HotKey{Qt::Key_Z, Qt::ControlModifier, "m_oper_rClick", kOperations},
                                          HotKey{Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, "m_oper_rClick",
-                                                true},
-                                         HotKey{Qt::Key_Z, Qt::NoModifier, nullptr, true},
-                                         HotKey{Qt::Key_Asterisk, Qt::KeypadModifier, "m_oper_rClick", true},
-                                         HotKey{Qt::Key_F3, Qt::NoModifier, "m_oper_pClick", false},
-                                         HotKey{Qt::Key_F3, Qt::ShiftModifier, "m_oper_pClick", false},
-                                         HotKey{Qt::Key_F1, Qt::NoModifier, "MenuItem4Click", false},
-                                         HotKey{Qt::Key_F4, Qt::NoModifier, "MenuItem31Click", true},
-                                         HotKey{Qt::Key_J, Qt::ControlModifier, "m_jrn_rClick", true},
-                                         HotKey{Qt::Key_O, Qt::ControlModifier, "m_otch_ostClick", false},
-                                         HotKey{Qt::Key_Home, Qt::NoModifier, "m_backupClick", true},
-                                         HotKey{Qt::Key_Insert, Qt::NoModifier, "m_kassaClick", true},
-                                         HotKey{Qt::Key_PageDown, Qt::NoModifier, "YaChangeDB", false},
-                                         HotKey{Qt::Key_PageUp, Qt::NoModifier, "btn_getftpfileClick", false},
-                                         HotKey{Qt::Key_End, Qt::NoModifier, "btn_getmyftpfileClick", false}));
+                                                kOperations},
+                                         HotKey{Qt::Key_Z, Qt::NoModifier, nullptr, {}},
+                                         HotKey{Qt::Key_Asterisk, Qt::KeypadModifier, "m_oper_rClick", kOperations},
+                                         HotKey{Qt::Key_F3, Qt::NoModifier, "m_oper_pClick", {3, 5, 7}},
+                                         HotKey{Qt::Key_F3, Qt::ShiftModifier, "m_oper_pClick", {3, 5, 7}},
+                                         HotKey{Qt::Key_F1, Qt::NoModifier, "MenuItem4Click", {5, 7, 12}},
+                                         HotKey{Qt::Key_F4, Qt::NoModifier, "MenuItem31Click", kOperations},
+                                         HotKey{Qt::Key_F5, Qt::NoModifier, "m_operuslClick", kOperations},
+                                         HotKey{Qt::Key_F9, Qt::NoModifier, "m_vipClick", kAll},
+                                         HotKey{Qt::Key_J, Qt::ControlModifier, "m_jrn_rClick", kOperations},
+                                         HotKey{Qt::Key_O, Qt::ControlModifier, "m_otch_ostClick", {3, 5, 7, 12}},
+                                         HotKey{Qt::Key_Home, Qt::NoModifier, "m_backupClick", kAll},
+                                         HotKey{Qt::Key_Insert, Qt::NoModifier, "m_kassaClick", kAll},
+                                         HotKey{Qt::Key_PageDown, Qt::NoModifier, "YaChangeDB", {7}},
+                                         HotKey{Qt::Key_PageUp, Qt::NoModifier, "btn_getftpfileClick", {7}},
+                                         HotKey{Qt::Key_End, Qt::NoModifier, "btn_getmyftpfileClick", {7}}));
 
 // Every command a key of the start list, a menu item or another window sends
-// by name, at every rights level: it runs exactly when its menu item is open
-// to the user, and a command no item stands for always runs.
+// by name, at every rights level: it runs exactly when the operator could
+// choose its item in the menu (the item's action, enabled only with its
+// group), the backup and the cash desk on their item alone; a command no
+// item stands for always runs.
 TEST_F(MainWindowBehaviour, EveryCommandByNameFollowsItsMenuItemAtEveryLevel) {
   start();
   QStringList commands = shell::commands::sentByName();
@@ -133,10 +149,13 @@ TEST_F(MainWindowBehaviour, EveryCommandByNameFollowsItsMenuItemAtEveryLevel) {
       SCOPED_TRACE(QStringLiteral("%1 at rights %2").arg(command).arg(rights).toStdString());
       ran.clear();
       form->runHandler(command);
-      // The item's own state as the log-in's rights table left it.
       const app::MenuEntry* door = app::doorOf(command);
-      const bool open =
-          !door || (form->menu()->state().at(door->name).enabled && form->menu()->state().at(door->name).visible);
+      bool open = true;
+      if (door) {
+        const app::MenuItemState& item = form->menu()->state().at(door->name);
+        const QAction* action = form->menu()->item(door->name);
+        open = door->ownDoor ? item.enabled && item.visible : action->isEnabled() && action->isVisible();
+      }
       EXPECT_EQ(ran, open ? QStringList{command} : QStringList{});
     }
   }

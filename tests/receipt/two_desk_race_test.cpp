@@ -1,7 +1,14 @@
-// Two desks on one Firebird server post the same saved document at once (a purchase, a posting, a wholesale
-// shipment): one posts it, its rows are written once, and the other desk is told that another workplace posted it
-// (or is posting it), never a bare journal failure. Each race is made deterministic: the second desk runs inside the
-// first one's open posting unit, or holds a transaction begun before the first desk's posting.
+// Two desks on one Firebird server post the same saved document at once (a purchase, a transfer of either window,
+// a posting, a stocktaking or repricing list, a wholesale shipment): one posts it, its rows are written once, and
+// the other desk is told that another workplace posted it (or is posting it), never a bare journal failure. Each
+// race is made deterministic: the second desk runs inside the first one's open posting unit, or holds a
+// transaction begun before the first desk's posting.
+#include "inventory/stocktaking_context.h"
+#include "inventory/stocktaking_counting.h"
+#include "inventory/stocktaking_document.h"
+#include "inventory/stocktaking_posting.h"
+#include "pricing/repricing_document.h"
+#include "pricing/repricing_posting.h"
 #include "receipt/posting_document.h"
 #include "receipt/posting_posting.h"
 #include "receipt/posting_saving.h"
@@ -30,6 +37,9 @@ namespace {
 
 using shell::Currency;
 
+// The second warehouse, where transfers take goods.
+constexpr int kShop = 2;
+
 // A desk of one kind on its own connection, holding one saved document in
 // its window, with the messages it was told.
 class Desk {
@@ -54,6 +64,10 @@ class Desk {
   virtual bool post(const std::function<void()>& meanwhile = {}) = 0;
   // The bare failure of the kind's journal write, never the loser's message.
   virtual QString journalFailure() const = 0;
+  // What the loser's repeated command says of the posted document.
+  virtual QStringList repeatedTexts() const {
+    return {QStringLiteral("уже проведён"), QStringLiteral("на другом рабочем месте")};
+  }
 
   shell::Db db;
   std::unique_ptr<shell::ShellServices> services;
@@ -195,6 +209,48 @@ class PostingDesk : public DocumentDesk<receipt::PostingDocument> {
   }
 };
 
+// The receipt window's transfer: from the main warehouse to the shop, chosen
+// at the post command.
+class ReceiptTransferDesk : public PurchaseDesk {
+ public:
+  explicit ReceiptTransferDesk(const shell::ConnectionParams& params) : PurchaseDesk(params) {
+    services->settings.velokass = false;
+  }
+
+ private:
+  receipt::ReceiptDocument header() const override {
+    receipt::ReceiptDocument document;
+    setFirm(document);
+    document.cbx_s_p = receipt::Transfer;
+    document.destinationWarehouse = kShop;
+    return document;
+  }
+};
+
+// The posting window's transfer: into the shop, out of the main warehouse.
+class PostingTransferDesk : public DocumentDesk<receipt::PostingDocument> {
+ public:
+  using DocumentDesk::DocumentDesk;
+  QString saveNew() override {
+    return saveTwoLines(receipt::SavePostingDocument, QStringLiteral("60"), QStringLiteral("100"),
+                        QStringLiteral("150"), QStringLiteral("250"));
+  }
+
+ private:
+  receipt::PostingDocument header() const override {
+    receipt::PostingDocument document;
+    setFirm(document);
+    document.setVle(receipt::VleWarehouseKey, QStringLiteral("sklad1"), QString::number(kShop));
+    document.setVle(receipt::VleWarehouseName, QStringLiteral("Namesklad1"), QStringLiteral("Магазин"));
+    document.ed_sklad = QStringLiteral("Магазин");
+    document.ed_osn = QStringLiteral("Перемещение");
+    document.ComboBox1 = static_cast<int>(receipt::PostingKind::Transfer);
+    document.outflowWarehouse = 0;
+    document.ed_sklad1 = QStringLiteral("Основной склад");
+    return document;
+  }
+};
+
 // The wholesale window: its save replaces the stored document by a new one
 // and commits, then the posting claims the new journal row. It has no point
 // inside the posting for the other desk: that desk posts after it.
@@ -247,11 +303,127 @@ class WholesaleDesk : public Desk {
   wholesale::WholesaleDocument document;
 };
 
+// The stocktaking window: its post command saves the list again (the lines
+// posted are the lines stored), then marks and posts it. It has no point
+// inside the posting for the other desk: that desk posts after it.
+class StocktakingDesk : public Desk {
+ public:
+  explicit StocktakingDesk(const shell::ConnectionParams& params)
+      : Desk(params),
+        context{*services, [this](const QString& text) { told << text; },
+                [](const QString&, const QString&) { return true; }} {}
+
+  QString saveNew() override {
+    document = header();
+    const std::vector<qint64> keys = stock::newLineKeys(db, 2);
+    for (const int goods : {5, 6}) {
+      stock::StocktakingLine line;
+      line.id = keys[document.lines.size()];
+      line.ns = static_cast<int>(document.lines.size()) + 1;
+      line.goods = goods;
+      line.name = QStringLiteral("Товар %1").arg(goods);
+      line.book = Currency::fromInt(1000);
+      line.counted = Currency::fromInt(1001);
+      line.retailPrice = Currency::fromInt(100);
+      line.purchasePrice = Currency::fromInt(60);
+      line.purchaseSum = line.book.multiplied(line.purchasePrice);
+      document.lines.push_back(line);
+    }
+    if (stock::SaveInv(context, document) != stock::StocktakingOutcome::Done) return {};
+    return QString::number(document.header.id);
+  }
+  void open(const QString& number) override {
+    document = header();
+    document.header.id = number.toLongLong();
+    QSqlQuery lines = db.exec(QStringLiteral("select FID, FNS, FTOVAR, FDESCR, FKOLPC, FKOLF, FCENAR, FCENAZ "
+                                             "from TINVS where FNUMDOC = ? order by FNS"),
+                              {document.header.id});
+    while (shell::Db::next(lines)) {
+      stock::StocktakingLine line;
+      line.id = lines.value(0).toLongLong();
+      line.ns = lines.value(1).toInt();
+      line.goods = lines.value(2).toInt();
+      line.name = lines.value(3).toString();
+      line.book = Currency::fromVariant(lines.value(4));
+      line.counted = Currency::fromVariant(lines.value(5));
+      line.retailPrice = Currency::fromVariant(lines.value(6));
+      line.purchasePrice = Currency::fromVariant(lines.value(7));
+      line.purchaseSum = line.book.multiplied(line.purchasePrice);
+      document.lines.push_back(line);
+    }
+    services->session.inv_saved = true;
+    services->session.inv_posted = false;
+  }
+  bool post(const std::function<void()>& meanwhile) override {
+    const bool posted = stock::postCommand(context, document, {}) == stock::StocktakingOutcome::Done;
+    if (meanwhile) meanwhile();
+    return posted;
+  }
+  QString journalFailure() const override { return stock::kNotSavedText; }
+
+ private:
+  stock::StocktakingDocument header() const {
+    stock::StocktakingDocument fresh;
+    fresh.header.date = QDate::currentDate();
+    fresh.header.time = QTime::currentTime();
+    fresh.header.firm = 1;
+    fresh.header.firmCode = QStringLiteral("1");
+    fresh.header.warehouse = 0;
+    fresh.header.basis = QStringLiteral("Плановое мероприятие");
+    fresh.header.author = services->session.user_name;
+    return fresh;
+  }
+
+  stock::StocktakingContext context;
+  stock::StocktakingDocument document;
+};
+
+// The repricing window: a list is stored only as its header, reserved by
+// the first posting attempt; two desks hold the same list when that
+// attempt's answer was lost. It has no point inside the posting for the
+// other desk: that desk posts after it.
+class RepricingDesk : public Desk {
+ public:
+  explicit RepricingDesk(const shell::ConnectionParams& params)
+      : Desk(params),
+        context{*services, [this](const QString& text) { told << text; }, [](const QString&) { return true; }} {}
+
+  QString saveNew() override {
+    const qint64 key = db.idCounter(QStringLiteral("GEN_TPCNDOC_ID"));
+    db.exec(QStringLiteral("insert into TPCNDOC (FID, FPOSTED) values (?, 0)"), {key});
+    db.commit();
+    return QString::number(key);
+  }
+  void open(const QString& number) override {
+    document = stock::RepricingDocument();
+    document.appendLine(QStringLiteral("5"), QString(), QStringLiteral("110"), QStringLiteral("65"));
+    document.appendLine(QStringLiteral("6"), QString(), QStringLiteral("260"), QStringLiteral("155"));
+    document.setHeader(number.toInt());
+    db.scalar(QStringLiteral("select FPOSTED from TPCNDOC where FID = ?"), {number});
+  }
+  bool post(const std::function<void()>& meanwhile) override {
+    const stock::RepricingHeader header{QDate::currentDate(), 0, QStringLiteral("1"), QStringLiteral("Приказ 7")};
+    const bool posted = stock::postRepricing(context, document, header).status == stock::RepricingStatus::Posted;
+    if (meanwhile) meanwhile();
+    return posted;
+  }
+  QString journalFailure() const override { return context.mess(26, 2); }
+  // The window keeps the list posted after the first telling: the repeat
+  // needs no second look.
+  QStringList repeatedTexts() const override { return {QStringLiteral("Проведено ранее!")}; }
+
+ private:
+  sale::SaleContext context;
+  stock::RepricingDocument document;
+};
+
 struct RaceCase {
   const char* name;
   std::function<std::unique_ptr<Desk>(const shell::ConnectionParams&)> desk;
   const char* postedJournal;  // counts the posted journal rows of the kind
   int cashOrders;             // the cash orders one posting writes
+  int journalRows;            // the posted journal rows one posting leaves (a transfer's two warehouses)
+  int ledgerRows;             // the ledger rows of its two lines
   // The losing desk opened the document before the other desk's posting
   // began (its transaction is older than that desk's save), or opens it
   // only while that posting stands open.
@@ -284,6 +456,7 @@ TEST_P(TwoDeskRace, OneDeskPostsAndTheOtherIsToldAnotherWorkplacePostedIt) {
   testsupport::addLedgerRow(db, 5, 0, 1, 1000);
   testsupport::addLedgerRow(db, 6, 0, 1, 1000);
   db.exec(QStringLiteral("insert into TCLIOPT (FID, FSHORTNAME, FUD) values (3, 'ООО Опт', 0)"));
+  db.exec(QStringLiteral("insert into TSKLAD (FID, FKOD, FDESCR, FMOL) values (?, '2', 'Магазин', '')"), {kShop});
   db.commit();
   const int ledgerBefore = scalarInt(db, QStringLiteral("select count(*) from TOSTATOK"));
   db.rollback();
@@ -316,27 +489,42 @@ TEST_P(TwoDeskRace, OneDeskPostsAndTheOtherIsToldAnotherWorkplacePostedIt) {
   // Repeated, the command sees the posted document and says so.
   loser.told.clear();
   EXPECT_FALSE(loser.post());
-  toldElsewhere();
-  EXPECT_TRUE(loser.told.join(u'|').contains(QStringLiteral("уже проведён"))) << loser.told.join(u'|').toStdString();
+  const std::string repeated = loser.told.join(u'|').toStdString();
+  for (const QString& text : loser.told) EXPECT_FALSE(text.startsWith(loser.journalFailure())) << repeated;
+  for (const QString& text : loser.repeatedTexts()) EXPECT_TRUE(loser.told.join(u'|').contains(text)) << repeated;
 
-  // Written once: one posted journal row, one ledger row per line, one cash order at most.
-  EXPECT_EQ(scalarInt(db, QString::fromLatin1(c.postedJournal)), 1);
-  EXPECT_EQ(scalarInt(db, QStringLiteral("select count(*) from TOSTATOK")), ledgerBefore + 2);
+  // Written once: the journal rows, ledger rows and cash order of one posting.
+  EXPECT_EQ(scalarInt(db, QString::fromLatin1(c.postedJournal)), c.journalRows);
+  EXPECT_EQ(scalarInt(db, QStringLiteral("select count(*) from TOSTATOK")), ledgerBefore + c.ledgerRows);
   EXPECT_EQ(scalarInt(db, QStringLiteral("select count(*) from TKASSAR")), c.cashOrders);
 }
 
 const char kReceiptJournal[] = "select count(*) from TJPRICHOD where FREG1 = 1";
 const char kWholesaleJournal[] = "select count(*) from TJOPT where FREG1 = 1";
+const char kStocktakingJournal[] = "select count(*) from TINV where FREG = 1";
+const char kRepricingJournal[] = "select count(*) from TPCNDOC where FPOSTED = 1";
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, TwoDeskRace,
-    testing::Values(RaceCase{"PurchaseOpenedBeforeTheOtherSave", deskOf<PurchaseDesk>, kReceiptJournal, 1, true},
-                    RaceCase{"PurchaseOpenedDuringTheOtherPosting", deskOf<PurchaseDesk>, kReceiptJournal, 1, false},
-                    RaceCase{"PostingOpenedBeforeTheOtherSave", deskOf<PostingDesk>, kReceiptJournal, 0, true},
-                    RaceCase{"PostingOpenedDuringTheOtherPosting", deskOf<PostingDesk>, kReceiptJournal, 0, false},
-                    RaceCase{"WholesaleOpenedBeforeTheOtherPosting", deskOf<WholesaleDesk>, kWholesaleJournal, 0, true},
-                    RaceCase{"WholesaleOpenedAfterTheOtherPosting", deskOf<WholesaleDesk>, kWholesaleJournal, 0,
-                             false}),
+    testing::Values(
+        RaceCase{"PurchaseOpenedBeforeTheOtherSave", deskOf<PurchaseDesk>, kReceiptJournal, 1, 1, 2, true},
+        RaceCase{"PurchaseOpenedDuringTheOtherPosting", deskOf<PurchaseDesk>, kReceiptJournal, 1, 1, 2, false},
+        RaceCase{"ReceiptTransferOpenedBeforeTheOtherSave", deskOf<ReceiptTransferDesk>, kReceiptJournal, 0, 1, 4,
+                 true},
+        RaceCase{"ReceiptTransferOpenedDuringTheOtherPosting", deskOf<ReceiptTransferDesk>, kReceiptJournal, 0, 1, 4,
+                 false},
+        RaceCase{"PostingOpenedBeforeTheOtherSave", deskOf<PostingDesk>, kReceiptJournal, 0, 1, 2, true},
+        RaceCase{"PostingOpenedDuringTheOtherPosting", deskOf<PostingDesk>, kReceiptJournal, 0, 1, 2, false},
+        RaceCase{"PostingTransferOpenedBeforeTheOtherSave", deskOf<PostingTransferDesk>, kReceiptJournal, 0, 2, 4,
+                 true},
+        RaceCase{"PostingTransferOpenedDuringTheOtherPosting", deskOf<PostingTransferDesk>, kReceiptJournal, 0, 2, 4,
+                 false},
+        RaceCase{"StocktakingOpenedBeforeTheOtherPosting", deskOf<StocktakingDesk>, kStocktakingJournal, 0, 1, 2, true},
+        RaceCase{"StocktakingOpenedAfterTheOtherPosting", deskOf<StocktakingDesk>, kStocktakingJournal, 0, 1, 2, false},
+        RaceCase{"RepricingOpenedBeforeTheOtherPosting", deskOf<RepricingDesk>, kRepricingJournal, 0, 1, 2, true},
+        RaceCase{"RepricingOpenedAfterTheOtherPosting", deskOf<RepricingDesk>, kRepricingJournal, 0, 1, 2, false},
+        RaceCase{"WholesaleOpenedBeforeTheOtherPosting", deskOf<WholesaleDesk>, kWholesaleJournal, 0, 1, 2, true},
+        RaceCase{"WholesaleOpenedAfterTheOtherPosting", deskOf<WholesaleDesk>, kWholesaleJournal, 0, 1, 2, false}),
     [](const testing::TestParamInfo<RaceCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

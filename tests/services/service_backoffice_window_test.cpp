@@ -21,12 +21,17 @@
 #include "support/test_database.h"
 #include "support/typing.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
+#include <optional>
+#include <utility>
 
 namespace servicestest {
 namespace {
@@ -289,6 +294,22 @@ TEST_F(SaleCommands, PostedDocumentDeletedOnlyWithTheDaysPassword) {
   ASSERT_EQ(posted.status, services::ServicePostingStatus::Posted);
   ASSERT_TRUE(sale.showPostedDocument(posted.number.toInt()));
   const QString today = services::deletionPassword(QDate::currentDate());
+  {
+    // The box of its own asks it with the echo hidden.
+    const auto hook = std::exchange(sale.dialogs.askText, nullptr);
+    std::optional<QLineEdit::EchoMode> echo;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&echo] {
+      if (auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget())) {
+        echo = box->textEchoMode();
+        box->reject();
+      }
+    });
+    poll.start(5);
+    sale.MenuItem11Click();
+    EXPECT_EQ(echo, QLineEdit::Password);
+    sale.dialogs.askText = hook;
+  }
   answers = {QStringLiteral("13.13.2013")};
   sale.MenuItem11Click();
   EXPECT_EQ(said.last(), QStringLiteral("Неверный пароль"));

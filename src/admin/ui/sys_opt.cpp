@@ -434,6 +434,9 @@ void Tf_sys::buildHardwareTab() {
     labelled(fr, row++, QStringLiteral("Длина строки"), edit("Edit4"));
     labelled(fr, row++, QStringLiteral("пароль админа"), edit("E_pass_adm", QStringLiteral("30")));
     labelled(fr, row++, QStringLiteral("пароль кассира"), edit("E_pass_kas", QStringLiteral("1")));
+    // The register's passwords echo hidden too; nothing shows them.
+    for (const char16_t* name : {u"E_pass_adm", u"E_pass_kas"})
+      component<shell::TEdit>(name)->setEchoMode(QLineEdit::Password);
     auto* hiddenSno = spin(QStringLiteral("se_sno"), 0, 63, 5);
     hiddenSno->hide();
     auto* exchange = new QHBoxLayout;

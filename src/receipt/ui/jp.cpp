@@ -367,7 +367,7 @@ void Tf_jp::DBGrid1DblClick() {
   if (currentRow() < 0) return;
   if (!question(QStringLiteral("System"), services_.messages.mess(kJournal1Page, 9), false)) return;
   const std::optional<StoredReceipt> stored = storedOfCurrentRow();
-  if (!stored) return;
+  if (!stored || !mayReopen(*stored)) return;
   if (stored->window() == StoredWindow::Posting) {
     if (Tf_oprichod* window = neighbours_.postingWindow ? neighbours_.postingWindow() : nullptr)
       window->showStoredPosting(*stored);
@@ -375,6 +375,15 @@ void Tf_jp::DBGrid1DblClick() {
   }
   if (Tf_prichod* window = neighbours_.receiptWindow ? neighbours_.receiptWindow() : nullptr)
     window->showStoredReceipt(*stored);
+}
+
+bool Tf_jp::mayReopen(const StoredReceipt& stored) const {
+  // A seller reaches this journal for the write-offs `spis` allows; a
+  // purchase, return, assembly, posting or transfer opened here could be
+  // posted or read at purchase prices, so it asks its window's menu item.
+  if (stored.window() == StoredWindow::Posting) return services_.allowed(QStringLiteral("MenuItem25Click"));
+  if (stored.freg2 == WriteOff && services_.settings.spis) return true;
+  return services_.allowed(QStringLiteral("m_oper_pClick"));
 }
 
 void Tf_jp::MenuItem2Click() {

@@ -132,6 +132,9 @@ class Tf_jp : public shell::FormBase {
   bool question(const QString& caption, const QString& text, bool okCancel);
   void inform(const QString& text);
   std::optional<StoredReceipt> storedOfCurrentRow();
+  // Whether the user may reopen a document of that kind: the back office's
+  // kinds only where the menu opens their window.
+  bool mayReopen(const StoredReceipt& stored) const;
 
   shell::ShellServices& services_;
   JpNeighbours neighbours_;

@@ -7,6 +7,7 @@
 #include "services/service_sale.h"
 #include "shell/ui/form_base.h"
 
+#include <QLineEdit>
 #include <QPoint>
 #include <functional>
 #include <optional>
@@ -171,7 +172,9 @@ class Tf_operusl : public shell::FormBase {
   void colourLines(const QColor& colour);
   void showFirm(int row);
   void createCommands();
-  std::optional<QString> askText(const QString& caption, const QString& prompt, const QString& text);
+  // The deletion password is asked with its echo hidden.
+  std::optional<QString> askText(const QString& caption, const QString& prompt, const QString& text,
+                                 QLineEdit::EchoMode echo = QLineEdit::Normal);
   bool askYesNo(const QString& caption, const QString& text);
 
   shell::ShellServices& services_;

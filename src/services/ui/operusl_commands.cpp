@@ -50,10 +50,11 @@ void Tf_operusl::createCommands() {
   for (const auto& [item, handler] : handlers) connect(item, &QAction::triggered, this, handler);
 }
 
-std::optional<QString> Tf_operusl::askText(const QString& caption, const QString& prompt, const QString& text) {
+std::optional<QString> Tf_operusl::askText(const QString& caption, const QString& prompt, const QString& text,
+                                           QLineEdit::EchoMode echo) {
   if (dialogs.askText) return dialogs.askText(caption, prompt, text);
   bool ok = false;
-  const QString answer = QInputDialog::getText(this, caption, prompt, QLineEdit::Normal, text, &ok);
+  const QString answer = QInputDialog::getText(this, caption, prompt, echo, text, &ok);
   return ok ? std::optional<QString>(answer) : std::nullopt;
 }
 
@@ -125,8 +126,8 @@ void Tf_operusl::MenuItem11Click() {
     say(QStringLiteral("Удаление проведенной услуги доступно с уровня прав 5"));
     return;
   }
-  const std::optional<QString> password =
-      askText(QStringLiteral("Enter password"), QStringLiteral("13.13.2013"), QStringLiteral("13.13.2013"));
+  const std::optional<QString> password = askText(QStringLiteral("Enter password"), QStringLiteral("13.13.2013"),
+                                                  QStringLiteral("13.13.2013"), QLineEdit::Password);
   if (!password) return;
   if (*password != deletionPassword(QDate::currentDate())) {
     say(QStringLiteral("Неверный пароль"));
