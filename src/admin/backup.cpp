@@ -147,8 +147,10 @@ QStringList removeBackupLeftovers(const QString& folder) {
   QStringList removed;
   if (folder.trimmed().isEmpty()) return removed;
   const QDir dir(folder.trimmed());
-  const QString pattern = QStringLiteral("*.bak") + QLatin1String(kBackupTempSuffix);
-  for (const QString& name : dir.entryList({pattern}, QDir::Files | QDir::Hidden))
+  // The archive's backups and the copies taken before a schema upgrade.
+  const QStringList patterns = {QStringLiteral("*.bak") + QLatin1String(kBackupTempSuffix),
+                                QStringLiteral("*.fbk") + QLatin1String(kBackupTempSuffix)};
+  for (const QString& name : dir.entryList(patterns, QDir::Files | QDir::Hidden))
     if (QFile::remove(dir.filePath(name))) removed << dir.filePath(name);
   return removed;
 }
@@ -232,6 +234,7 @@ SwapOutcome restoreOverLive(shell::Db& db, const QString& backupFile, const Sche
     return outcome;
   }
   if (outcome.version > kSchemaVersion) {
+    outcome.newer = true;
     QFile::remove(temp.databaseName);
     outcome.message = QStringLiteral(
                           "Резервная копия %1 сделана более новой программой (версия базы %2, программа "
@@ -289,7 +292,10 @@ SwapOutcome restoreOverLive(shell::Db& db, const QString& backupFile, const Sche
       }
     }
   }
-  if (swapError.isEmpty()) shell::drillPoint("restore-swapped");
+  if (swapError.isEmpty()) {
+    outcome.swapped = true;
+    shell::drillPoint("restore-swapped");
+  }
   const QString reconnect = reopen(db, live);
   if (!swapError.isEmpty()) {
     QFile::remove(temp.databaseName);
@@ -391,12 +397,23 @@ BackupOutcome restoreFromFile(shell::Db& db, const QString& backupFile, const Ba
                               const QDateTime& now, const QString& note) {
   BackupOutcome outcome;
   QFile source(backupFile);
-  if (!source.open(QIODevice::ReadOnly) || source.size() <= 0) {
+  if (!source.open(QIODevice::ReadOnly)) {
     outcome.message =
         QStringLiteral("Файл %1 не прочитан: база данных не восстановлена.").arg(QDir::toNativeSeparators(backupFile));
     return outcome;
   }
   source.close();
+  // Refused before the live database is saved: a backup still being written
+  // (or left by a stop) and a file that does not begin as a whole backup
+  // would only fail in the engine after that.
+  if (backupFile.endsWith(QLatin1String(kBackupTempSuffix)) || !isBackupFile(backupFile)) {
+    outcome.fileRefused = true;
+    outcome.message = QStringLiteral(
+                          "Файл %1 не является целой резервной копией базы данных: база данных не "
+                          "восстановлена.")
+                          .arg(QDir::toNativeSeparators(backupFile));
+    return outcome;
+  }
   const QString folder = settings.archFolder.trimmed();
   outcome.message = archiveFolderProblem(folder);
   if (!outcome.message.isEmpty()) {
@@ -415,6 +432,10 @@ BackupOutcome restoreFromFile(shell::Db& db, const QString& backupFile, const Ba
   outcome.backupFile = file;
   const SwapOutcome swap = restoreOverLive(db, backupFile, upgradeOptions, upgrade, note);
   if (!swap.ok) {
+    // Replaced all the same when the failure came after the swap (an upgrade
+    // declined or failed): the windows must not go on showing the old data.
+    outcome.replaced = swap.swapped;
+    outcome.fileRefused = swap.newer;
     outcome.message = swap.message;
     return outcome;
   }

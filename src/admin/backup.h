@@ -38,6 +38,9 @@ struct BackupOutcome {
   QStringList copies;     // settings and users files copied
   QStringList purged;     // old backups deleted
   bool replaced = false;  // the live database was replaced by the restored one
+  // The restore refused the file itself (not a whole backup, or of a newer
+  // program): another try would refuse it again.
+  bool fileRefused = false;
 };
 
 // "DD_MM_YY_hhmm_Derado7RE.bak" (stampFormat is a QDateTime format); when the
@@ -79,8 +82,9 @@ QString backupTempPath(const QString& backupFile);
 // Whether the file begins as the engine's backups begin (the header record
 // with the format and its attributes, whole) and holds data after it.
 bool isBackupFile(const QString& path);
-// Temporary backups a stop left in `folder` (the archive folder): removed at
-// start, before anything writes there. The files removed.
+// Temporary backups a stop left in `folder` (the archive folder, or the
+// folder of the copies taken before a schema upgrade): removed at start,
+// before anything writes there. The files removed.
 QStringList removeBackupLeftovers(const QString& folder);
 
 // Opens the connection again after a swap or a failure; the reason when it cannot.
@@ -103,6 +107,8 @@ struct SwapOutcome {
   QString message;
   int version = 0;        // the restored database's schema version
   bool upgraded = false;  // it was older and has been brought up
+  bool newer = false;     // refused: made by a newer program
+  bool swapped = false;   // the live file is the restored one, even when a later step failed
 };
 
 // The database's own note (its description): a line of text that travels
@@ -134,7 +140,8 @@ BackupOutcome runBackupCommand(shell::Db& db, const BackupSettings& settings, Ba
 
 // MyDbRestore: a backup of the live database first (a failure stops it), then
 // the restore of `backupFile` over it as restoreOverLive does (with `note`).
-// Never throws.
+// A file that is not a whole backup (isBackupFile), or is named as one still
+// being written, is refused before anything else. Never throws.
 BackupOutcome restoreFromFile(shell::Db& db, const QString& backupFile, const BackupSettings& settings,
                               const SchemaUpgradeOptions& upgradeOptions, SchemaUpgradeListener* upgrade,
                               const QDateTime& now = QDateTime::currentDateTime(), const QString& note = {});

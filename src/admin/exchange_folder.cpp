@@ -254,9 +254,15 @@ ExchangeFileKind YaChangeDB(ExchangeFolderContext& context, const ExchangeFolder
         QFile::remove(found.path);
         log(QStringLiteral("Восстановили БД из полученного файла-бэкапа"));
       } else {
-        // The received backup stays for another try.
-        log(QStringLiteral("Не восстановили БД из полученного файла-бэкапа: ") + restore.message);
-        tell(restore.message);
+        // A file that is no whole backup, or one of a newer program, would be
+        // refused again at every call, after a backup of the live database
+        // each time: it is moved aside. Otherwise it stays for another try.
+        const QString message =
+            restore.fileRefused
+                ? restore.message + u'\n' + whereItWent(moveAside(found.path, QStringLiteral("refused"), context.now))
+                : restore.message;
+        log(QStringLiteral("Не восстановили БД из полученного файла-бэкапа: ") + message);
+        tell(message);
       }
       if (restore.replaced) replaced();
       break;

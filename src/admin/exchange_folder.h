@@ -38,7 +38,8 @@ ExchangeFile findExchangeFile(const QString& folder, const QDate& today, int sto
 // came before its removal) is refused, saying when it was applied, and moved
 // aside as "<name>.applied_<stamp>". A file that is no database of the
 // program, or is of a newer one, is moved aside as "<name>.refused_<stamp>".
-// The received backup is treated alike by YaChangeDB.
+// The received backup is treated alike by YaChangeDB: a file that is not a
+// whole backup, or is of a newer program, is moved aside as refused.
 SwapOutcome replaceWithReceived(shell::Db& db, const QString& received, const QDateTime& now,
                                 const SchemaUpgradeOptions& upgradeOptions, SchemaUpgradeListener* upgrade);
 

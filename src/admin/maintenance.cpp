@@ -5,14 +5,17 @@
 #include "shell/drill_points.h"
 #include "shell/posting_unit.h"
 #include "shell/sql_script.h"
+#include "shell/whole_file.h"
 #include "stock/balance_repair.h"
 #include "stock/kept_balances.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
-#include <QTextStream>
+#include <cerrno>
 
 namespace admin {
 
@@ -189,27 +192,67 @@ MaintenanceOutcome cleanLedger(shell::Db& db, const WarehouseSettings& warehouse
   return result;
 }
 
-MaintenanceOutcome runScriptFile(const shell::ConnectionParams& params, const QString& scriptPath,
-                                 const QString& logPath) {
-  QFile source(scriptPath);
-  if (!source.open(QIODevice::ReadOnly))
-    return outcome(
-        Result::Refused,
-        QStringLiteral("Файл %1 не прочитан: %2").arg(QDir::toNativeSeparators(scriptPath), source.errorString()));
-  const QString script = QString::fromUtf8(source.readAll());
-  QFile logFile(logPath);
-  if (!logFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-    return outcome(
-        Result::Refused,
-        QStringLiteral("Файл %1 не записан: %2").arg(QDir::toNativeSeparators(logPath), logFile.errorString()));
-  QTextStream log(&logFile);
-  log << QStringLiteral("Скрипт %1\n").arg(QDir::toNativeSeparators(scriptPath));
+namespace {
 
+// The script run's log, written as the run goes so that a stop leaves what
+// was done. A write that fails is remembered once; the run goes on.
+class ScriptLog {
+ public:
+  explicit ScriptLog(const QString& path) : path_(path) {
+    fd_ = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd_ < 0) code_ = errno;
+  }
+  ~ScriptLog() { finish(); }
+  ScriptLog(const ScriptLog&) = delete;
+  ScriptLog& operator=(const ScriptLog&) = delete;
+
+  bool opened() const { return fd_ >= 0; }
+  ScriptLog& operator<<(const QString& text) {
+    if (fd_ < 0 || code_ != 0) return *this;
+    const QByteArray bytes = text.toUtf8();
+    const char* from = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+      const ssize_t done = ::write(fd_, from, static_cast<size_t>(left));
+      if (done < 0 && errno == EINTR) continue;
+      if (done <= 0) {
+        code_ = done < 0 ? errno : ENOSPC;
+        break;
+      }
+      from += done;
+      left -= done;
+    }
+    return *this;
+  }
+  // Closes the file; empty when every line went down, else what was lost and why.
+  QString finish() {
+    if (fd_ >= 0) {
+      if (::close(fd_) != 0 && code_ == 0) code_ = errno;
+      fd_ = -1;
+    }
+    if (code_ == 0) return {};
+    return QStringLiteral("Журнал %1 записан не полностью: %2.")
+        .arg(QDir::toNativeSeparators(path_), shell::fileErrorReason(code_, path_));
+  }
+  QString openError() const {
+    return QStringLiteral("Файл %1 не записан: %2")
+        .arg(QDir::toNativeSeparators(path_), shell::fileErrorReason(code_, path_));
+  }
+
+ private:
+  QString path_;
+  int fd_ = -1;
+  int code_ = 0;
+};
+
+MaintenanceOutcome runScript(const shell::ConnectionParams& params, const QString& scriptPath, const QString& script,
+                             ScriptLog& log) {
+  log << QStringLiteral("Скрипт %1\n").arg(QDir::toNativeSeparators(scriptPath));
   shell::Db db;
   try {
     db.open(params);
   } catch (const shell::DbError& error) {
-    log << error.text() << u'\n';
+    log << error.text() + u'\n';
     return outcome(Result::Failed, error.text());
   }
   qsizetype cursor = 0;
@@ -237,7 +280,7 @@ MaintenanceOutcome runScriptFile(const shell::ConnectionParams& params, const QS
       const QString message = QStringLiteral("Ошибка в строке %1 скрипта %2: %3\nНевыполненные изменения отменены.")
                                   .arg(line)
                                   .arg(QFileInfo(scriptPath).fileName(), error.text());
-      log << message << u'\n';
+      log << message + u'\n';
       return outcome(Result::Failed, message);
     }
   }
@@ -245,11 +288,28 @@ MaintenanceOutcome runScriptFile(const shell::ConnectionParams& params, const QS
     db.commit();
   } catch (const shell::DbError& error) {
     rollbackQuietly(db);
-    log << error.text() << u'\n';
+    log << error.text() + u'\n';
     return outcome(Result::Failed, error.text());
   }
   log << QStringLiteral("Выполнено.\n");
   return outcome(Result::Done, QStringLiteral("Ok"));
+}
+
+}  // namespace
+
+MaintenanceOutcome runScriptFile(const shell::ConnectionParams& params, const QString& scriptPath,
+                                 const QString& logPath) {
+  QFile source(scriptPath);
+  if (!source.open(QIODevice::ReadOnly))
+    return outcome(
+        Result::Refused,
+        QStringLiteral("Файл %1 не прочитан: %2").arg(QDir::toNativeSeparators(scriptPath), source.errorString()));
+  const QString script = QString::fromUtf8(source.readAll());
+  ScriptLog log(logPath);
+  if (!log.opened()) return outcome(Result::Refused, log.openError());
+  MaintenanceOutcome result = runScript(params, scriptPath, script, log);
+  result.logError = log.finish();
+  return result;
 }
 
 }  // namespace admin

@@ -23,6 +23,7 @@ struct MaintenanceOutcome {
   QString message;
   QString backupFile;
   QString repairError;  // the recalculation: the repair failed (rolled back), the backup still ran
+  QString logError;     // the script run: its log lost lines (the file and the reason); the run went on
   bool ok() const { return result == Result::Done; }
 };
 
@@ -62,7 +63,8 @@ MaintenanceOutcome cleanLedger(shell::Db& db, const WarehouseSettings& warehouse
 // Runs the script file on a connection of its own, in one transaction (its
 // COMMIT lines commit); each statement and its result or error goes to
 // `logPath`. The first error rolls back what is not committed and names the
-// script's line.
+// script's line. A log that cannot be made refuses the run; one that stops
+// taking lines (a full disk) is told in `logError` and the run goes on.
 MaintenanceOutcome runScriptFile(const shell::ConnectionParams& params, const QString& scriptPath,
                                  const QString& logPath);
 

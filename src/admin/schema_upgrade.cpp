@@ -5,6 +5,7 @@
 #include "admin/table_reconciliation.h"
 #include "shell/drill_points.h"
 #include "shell/firebird_services.h"
+#include "shell/whole_file.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -59,27 +60,41 @@ QString takeBackup(shell::Db& db, const SchemaUpgradeOptions& options, int versi
                                 .arg(QFileInfo(p.databaseName).completeBaseName())
                                 .arg(version)
                                 .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
-  QFile::remove(file);
-  if (shell::ConnectionParams::isEmbeddedHost(p.hostName)) {
-    // No other process can open the file while this one holds it.
-    shell::FirebirdServices::backup(p, file);
-  } else {
-    // gbak reads through the server and writes the file here, beside the desk.
-    const QString gbak = options.gbak.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("gbak")) : options.gbak;
-    if (gbak.isEmpty()) throw std::runtime_error("программа gbak не найдена (пакет firebird3.0-utils)");
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("ISC_USER"), p.user);
-    environment.insert(QStringLiteral("ISC_PASSWORD"), p.password);
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(gbak, {QStringLiteral("-b"), databaseName(db), file});
-    if (!process.waitForStarted()) throw std::runtime_error(("gbak не запустился: " + gbak).toStdString());
-    process.waitForFinished(-1);
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-      throw std::runtime_error(QString::fromUtf8(process.readAll()).trimmed().toStdString());
+  // Written under a temporary name and named only when it reads back as a
+  // whole backup: a stop part-way leaves nothing that looks like the copy,
+  // and the next start removes what it left.
+  removeBackupLeftovers(folder);
+  const QString temp = backupTempPath(file);
+  QFile::remove(temp);
+  try {
+    if (shell::ConnectionParams::isEmbeddedHost(p.hostName)) {
+      // No other process can open the file while this one holds it.
+      shell::FirebirdServices::backup(p, temp);
+    } else {
+      // gbak reads through the server and writes the file here, beside the desk.
+      const QString gbak =
+          options.gbak.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("gbak")) : options.gbak;
+      if (gbak.isEmpty()) throw std::runtime_error("программа gbak не найдена (пакет firebird3.0-utils)");
+      QProcess process;
+      QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+      environment.insert(QStringLiteral("ISC_USER"), p.user);
+      environment.insert(QStringLiteral("ISC_PASSWORD"), p.password);
+      process.setProcessEnvironment(environment);
+      process.setProcessChannelMode(QProcess::MergedChannels);
+      process.start(gbak, {QStringLiteral("-b"), databaseName(db), temp});
+      if (!process.waitForStarted()) throw std::runtime_error(("gbak не запустился: " + gbak).toStdString());
+      process.waitForFinished(-1);
+      if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        throw std::runtime_error(QString::fromUtf8(process.readAll()).trimmed().toStdString());
+    }
+    drill(QStringLiteral("upgrade-backup-temp-written"));
+    if (!isBackupFile(temp)) throw std::runtime_error(("копия записана не целиком: " + file).toStdString());
+  } catch (...) {
+    QFile::remove(temp);
+    throw;
   }
-  if (QFileInfo(file).size() <= 0) throw std::runtime_error(("файл копии пуст: " + file).toStdString());
+  if (const QString renamed = shell::replaceWithWritten(temp, file); !renamed.isEmpty())
+    throw std::runtime_error(renamed.toStdString());
   return file;
 }
 

@@ -38,7 +38,11 @@ void appendLines(const QString& path, const QStringList& lines, qint64 limit) {
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
     throw DeviceError(QStringLiteral("Файл устройства %1 не записывается: %2").arg(path, file.errorString()));
-  for (const QString& line : lines) file.write((line + QLatin1Char('\n')).toUtf8());
+  QByteArray bytes;
+  for (const QString& line : lines) bytes += (line + QLatin1Char('\n')).toUtf8();
+  // A full disk is the device's failure, never a line taken.
+  if (file.write(bytes) != bytes.size() || !file.flush())
+    throw DeviceError(QStringLiteral("Файл устройства %1 не записывается: %2").arg(path, file.errorString()));
 }
 
 void AppendedFile::append(const QByteArray& bytes) {

@@ -205,9 +205,11 @@ QString writeSpreadsheet(const QString& path, const std::vector<QStringList>& ta
     if (::statvfs(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &room) == 0 && room.f_bavail == 0)
       code = ENOSPC;
     QFile::remove(written);
-    return kExportFailedText + u'\n' +
-           QStringLiteral("Файл %1 не записан: %2. Прежний файл не изменён.")
-               .arg(QDir::toNativeSeparators(path), shell::fileErrorReason(code ? code : EIO, path));
+    const QString text = QStringLiteral("Файл %1 не записан: %2.")
+                             .arg(QDir::toNativeSeparators(path), shell::fileErrorReason(code ? code : EIO, path));
+    // As the one writer says it: the older file is named only where there was one.
+    return kExportFailedText + u'\n' + text +
+           (QFileInfo::exists(path) ? QStringLiteral(" Прежний файл не изменён.") : QString());
   }
   // The sheet is an ordinary file, readable by the other users of the folder.
   QFile::setPermissions(

@@ -142,8 +142,11 @@ TEST(RestoreFromFile, ReplacesTheDatabaseOnlyWithAWholeBackupOfThisProgram) {
   ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
   garbage.write("not a backup at all");
   garbage.close();
+  // A whole backup under the name of one still being written: a file dialog
+  // without a filter shows it, and it is refused by its name.
+  ASSERT_TRUE(QFile::copy(good, admin::backupTempPath(archive.filePath("writing.bak"))));
 
-  for (const char* name : {"damaged.bak", "garbage.bak", "absent.bak"}) {
+  for (const char* name : {"damaged.bak", "garbage.bak", "absent.bak", "writing.bak.incomplete"}) {
     const admin::BackupOutcome refused =
         admin::restoreFromFile(db, archive.filePath(name), {archive.path(), false, false}, {}, nullptr);
     EXPECT_FALSE(refused.ok) << name;
@@ -198,10 +201,11 @@ TEST(BackupFile, IsNamedOnlyWholeAndReadsBackAsABackup) {
     EXPECT_EQ(admin::isBackupFile(file.fileName()), c.backup) << c.name;
   }
 
-  for (const char* name : {"a.bak.incomplete", "b.BAK.incomplete", "c.bak", "d.incomplete", "e.txt"})
+  for (const char* name :
+       {"a.bak.incomplete", "b.BAK.incomplete", "c.bak", "d.incomplete", "e.txt", "f-v7.fbk.incomplete", "g.fbk"})
     touch(archive.filePath(name), QDateTime::currentDateTime());
-  EXPECT_EQ(admin::removeBackupLeftovers(archive.path()).size(), 2);
-  EXPECT_EQ(names(archive.path()), QStringList({"c.bak", "d.incomplete", "e.txt", "good.bak"}));
+  EXPECT_EQ(admin::removeBackupLeftovers(archive.path()).size(), 3);
+  EXPECT_EQ(names(archive.path()), QStringList({"c.bak", "d.incomplete", "e.txt", "g.fbk", "good.bak"}));
 }
 
 TEST(RestoreFromFile, RefusesABackupOfANewerSchema) {

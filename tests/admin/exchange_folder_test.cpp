@@ -191,6 +191,83 @@ TEST(ReceivedDatabase, ACopyCutShortByAFullDiskLeavesTheFileForAnotherTry) {
   EXPECT_EQ(disk.entries(), QStringList{QStringLiteral("shop.fdb")});
 }
 
+// A received backup that no further try could restore (not a backup, or of
+// a newer program) is told once and moved aside, where the dispatcher no
+// longer finds it; one that is no backup at all costs no backup of the live
+// database either.
+TEST(ReceivedBackup, ThatCannotBeRestoredIsMovedAside) {
+  for (const bool newer : {false, true}) {
+    SCOPED_TRACE(newer ? "newer program" : "not a backup");
+    QTemporaryDir home, exchange, archive, source;
+    const QString live = databaseWith(home.filePath("shop.fdb"), QStringLiteral("old"));
+    const QString received = exchange.filePath("derado7re.bak");
+    if (newer) {
+      testsupport::TestDatabase fresh(
+          databaseWith(source.filePath("new.fdb"), QStringLiteral("new"), admin::kSchemaVersion + 1));
+      admin::makeBackup(fresh.db(), received, false);
+    } else {
+      QFile damaged(received);
+      ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+      damaged.write(QByteArray(8192, 'z'));
+    }
+    shell::Db db;
+    testsupport::openFile(db, live);
+    admin::ExchangeFolderContext context{db};
+    context.folder = exchange.path();
+    context.backup.archFolder = archive.path();
+    context.now = QDateTime(QDate(2024, 3, 5), QTime(10, 1, 2));
+    QStringList told;
+    admin::ExchangeFolderHooks hooks;
+    hooks.tell = [&](const QString& text) { told << text; };
+    EXPECT_EQ(admin::YaChangeDB(context, hooks), admin::ExchangeFileKind::Backup);
+    ASSERT_EQ(told.size(), 1);
+    const QString refused = received + ".refused_20240305_100102";
+    EXPECT_TRUE(told[0].contains(QDir::toNativeSeparators(refused))) << told[0].toStdString();
+    EXPECT_TRUE(QFileInfo::exists(refused));
+    ASSERT_TRUE(db.isConnected());
+    EXPECT_EQ(marker(db), QStringLiteral("old"));
+    EXPECT_EQ(QDir(archive.path()).isEmpty(), !newer);
+    EXPECT_EQ(admin::YaChangeDB(context, hooks), admin::ExchangeFileKind::None);
+    EXPECT_EQ(told.size(), 1);
+  }
+}
+
+// A received backup of an older program whose upgrade is declined: the live
+// file is the restored one all the same, so the windows are told to close,
+// and the file is not applied a second time.
+TEST(ReceivedBackup, RestoredButLeftUnupgradedStillReplacesTheWindowsData) {
+  QTemporaryDir home, exchange, archive, source;
+  const QString live = databaseWith(home.filePath("shop.fdb"), QStringLiteral("old"));
+  const QString received = exchange.filePath("derado7re.bak");
+  {
+    testsupport::TestDatabase fresh(
+        databaseWith(source.filePath("new.fdb"), QStringLiteral("new"), admin::kSchemaVersion - 1));
+    admin::makeBackup(fresh.db(), received, false);
+  }
+  shell::Db db;
+  testsupport::openFile(db, live);
+  Declining upgrade;
+  admin::ExchangeFolderContext context{db};
+  context.folder = exchange.path();
+  context.backup.archFolder = archive.path();
+  context.upgrade = &upgrade;
+  context.now = QDateTime(QDate(2024, 3, 5), QTime(10, 1, 2));
+  QStringList told;
+  int replaced = 0;
+  admin::ExchangeFolderHooks hooks;
+  hooks.tell = [&](const QString& text) { told << text; };
+  hooks.replaced = [&] { ++replaced; };
+  EXPECT_EQ(admin::YaChangeDB(context, hooks), admin::ExchangeFileKind::Backup);
+  EXPECT_EQ(told.size(), 1);
+  EXPECT_EQ(replaced, 1);
+  ASSERT_TRUE(db.isConnected());
+  EXPECT_EQ(marker(db), QStringLiteral("new"));
+  admin::YaChangeDB(context, hooks);
+  EXPECT_EQ(replaced, 1);
+  ASSERT_EQ(told.size(), 2);
+  EXPECT_TRUE(told[1].contains("05.03.2024 в 10:01:02")) << told[1].toStdString();
+}
+
 void addWork(const QString& live) {
   shell::Db db;
   testsupport::openFile(db, live);

@@ -150,8 +150,22 @@ TEST_F(Shop, AScriptWithABadStatementNamesItsLineAndLeavesNothingHalfApplied) {
   ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
   file.write("update TNOMENKL set FCENAR = 7 where FID = 1;\nCOMMIT;\nupdate TNOMENKL set FCENAR = 8 where FID = 2;\n");
   file.close();
-  EXPECT_TRUE(admin::runScriptFile(db.params(), script, log).ok());
+  const admin::MaintenanceOutcome done = admin::runScriptFile(db.params(), script, log);
+  EXPECT_TRUE(done.ok());
+  EXPECT_EQ(done.logError, "");
   EXPECT_EQ(testsupport::queryRows(db, "select FCENAR from TNOMENKL order by FID"), "7; 8; 50");
+  db.commit();
+
+  // A log on a device that takes no byte: the script runs all the same and
+  // the lost log is told, with the file and the reason, never passed over.
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write("update TNOMENKL set FCENAR = 9 where FID = 3;\n");
+  file.close();
+  const admin::MaintenanceOutcome logless = admin::runScriptFile(db.params(), script, "/dev/full");
+  EXPECT_TRUE(logless.ok()) << logless.message.toStdString();
+  EXPECT_TRUE(logless.logError.contains("/dev/full")) << logless.logError.toStdString();
+  EXPECT_TRUE(logless.logError.contains("недостаточно места на диске")) << logless.logError.toStdString();
+  EXPECT_EQ(testsupport::queryRows(db, "select FCENAR from TNOMENKL order by FID"), "7; 8; 9");
 }
 
 }  // namespace

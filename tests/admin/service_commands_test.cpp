@@ -112,6 +112,23 @@ TEST_F(ServiceCommandsTest, AScriptErrorIsShownWithItsLineAndLogged) {
   EXPECT_TRUE(QFileInfo::exists(folder_.file(QStringLiteral("upd.log"))));
 }
 
+// A restore that replaced the live database tells the main window, which
+// closes the windows showing the old one; a refused restore does not.
+TEST_F(ServiceCommandsTest, ARestoreTellsTheWindowsTheirDatabaseIsGone) {
+  open();
+  int replaced = 0;
+  commands_->databaseReplaced = [&] { ++replaced; };
+  QTemporaryDir saved;
+  const QString backup = saved.filePath(QStringLiteral("saved.bak"));
+  admin::makeBackup(db_, backup, false);
+  commands_->MyDbRestore(saved.filePath(QStringLiteral("absent.bak")));
+  EXPECT_EQ(replaced, 0);
+  commands_->MyDbRestore(backup);
+  EXPECT_EQ(told_.last(), "Ok");
+  EXPECT_EQ(replaced, 1);
+  EXPECT_EQ(goods(), 3);
+}
+
 TEST_F(ServiceCommandsTest, RecalculationRefusesATextThatIsNoDate) {
   open();
   typed_ = QStringLiteral("вчера");

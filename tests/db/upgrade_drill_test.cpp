@@ -1,5 +1,6 @@
 // The upgrade as a program start of its own: stopped dead at every named step, the next start goes on from the
 // last whole step; and on a server with another desk attached it waits until that desk has closed.
+#include "admin/backup.h"
 #include "admin/schema_upgrade.h"
 #include "admin/table_reconciliation.h"
 #include "schema_fixtures.h"
@@ -173,6 +174,14 @@ TEST_P(UpgradeKillDrill, LeavesAWholeStepAndTheNextStartGoesOn) {
 
   const DrillRun resumed = finish(startDrill(arguments));
   ASSERT_EQ(resumed.status, QProcess::NormalExit) << resumed.text();
+  // Whatever the stop, the copies taken before the upgrade are whole backups
+  // under their names, and no piece of one is left beside them.
+  const QDir backups(dir.filePath(QStringLiteral("backup")));
+  const QStringList copies = backups.entryList(QDir::Files | QDir::Hidden);
+  EXPECT_FALSE(copies.isEmpty());
+  for (const QString& name : copies)
+    EXPECT_TRUE(name.endsWith(QStringLiteral(".fbk")) && admin::isBackupFile(backups.filePath(name)))
+        << name.toStdString();
   const admin::SchemaOutcome outcome =
       c.version == admin::kSchemaVersion ? admin::SchemaOutcome::Current : admin::SchemaOutcome::Upgraded;
   EXPECT_TRUE(resumed.has(QStringLiteral("outcome %1 found %2 reached %3")
@@ -219,7 +228,8 @@ TEST_P(UpgradeKillDrill, LeavesAWholeStepAndTheNextStartGoesOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, UpgradeKillDrill,
-    testing::Values(KillCase{"upgrade-backup", 0}, KillCase{"upgrade-version-table", 0}, KillCase{"upgrade-1-run", 0},
+    testing::Values(KillCase{"upgrade-backup-temp-written", 0}, KillCase{"upgrade-backup", 0},
+                    KillCase{"upgrade-version-table", 0}, KillCase{"upgrade-1-run", 0},
                     KillCase{"upgrade-1-written", 0}, KillCase{"upgrade-1-committed", 1}, KillCase{"upgrade-2-run", 1},
                     KillCase{"upgrade-2-written", 1}, KillCase{"upgrade-2-committed", 2}, KillCase{"upgrade-3-run", 2},
                     KillCase{"upgrade-3-written", 2}, KillCase{"upgrade-3-committed", 3}, KillCase{"upgrade-4-run", 3},

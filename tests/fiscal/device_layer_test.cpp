@@ -429,6 +429,8 @@ TEST(DeviceLayer, AFileGrownPastItsLimitMovesAsideAndANewOneBegins) {
   fiscal::appendLines(tape, {QStringLiteral("третья")}, 10);
   EXPECT_EQ(f.folder.read(QStringLiteral("devices/t.tape.jsonl.1")), QStringLiteral("первая\nвторая\n").toUtf8());
   EXPECT_EQ(f.folder.read(QStringLiteral("devices/t.tape.jsonl")), QStringLiteral("третья\n").toUtf8());
+  // A file that takes no byte (a full disk) fails the device, never passes for a line written.
+  EXPECT_THROW(fiscal::appendLines(QStringLiteral("/dev/full"), {QStringLiteral("четвёртая")}), fiscal::DeviceError);
 }
 
 // ------------------------------------------------------------------ drawer, scales, scanner switch

@@ -167,9 +167,14 @@ void ServiceCommands::SpeedButton3Click() {
   const QString log =
       QDir(programFolder.isEmpty() ? QDir::currentPath() : programFolder).filePath(QStringLiteral("upd.log"));
   const MaintenanceOutcome outcome = runScriptFile(services_.db().params(), file, log);
-  dialogs_.inform(outcome.ok() ? QStringLiteral("Ok")
-                               : outcome.message +
-                                     QStringLiteral("\nПодробности в файле %1").arg(QDir::toNativeSeparators(log)));
+  const QString said = outcome.ok() ? QStringLiteral("Ok") : outcome.message;
+  // A log that lost lines is told once, in place of pointing at it.
+  if (!outcome.logError.isEmpty())
+    dialogs_.inform(said + u'\n' + outcome.logError);
+  else if (outcome.ok())
+    dialogs_.inform(said);
+  else
+    dialogs_.inform(said + QStringLiteral("\nПодробности в файле %1").arg(QDir::toNativeSeparators(log)));
 }
 
 void ServiceCommands::MyDbRestore(const QString& file) {
