@@ -63,8 +63,8 @@ void readAll(QSqlQuery&& query) {
 // A figure beside its raw statement, timed in turns: the medians of each, the median and the worst of the rounds'
 // (or the targets') ratios.
 void report(const char* what, const benchtiming::Paired& p, const char* raw) {
-  std::printf("%-52s %8lld us  | raw %-44s %8lld us  ratio median %5.2f worst %5.2f\n", what, p.us, raw, p.rawUs,
-              p.ratio, p.worst);
+  std::printf("%-52s %8lld us (slowest %8lld us) | raw %-44s %8lld us  ratio median %5.2f worst %5.2f\n", what, p.us,
+              p.worstUs, raw, p.rawUs, p.ratio, p.worst);
 }
 
 // The plain statements of the journal's rows: the grid's columns of the journal rows of a period joined to their
@@ -303,6 +303,16 @@ bool measure(benchdata::ShopRun& run) {
       9);
   journal.SpeedButton8Click();
   journal.waitForTotals();
+  // Ctrl+End: the month's last (oldest) page, beside the same page read up by date and key.
+  const QString rawLast = QStringLiteral("select first 100 ") + kPlainColumns + kPlainRows +
+                          QStringLiteral(" order by a.FDATE asc, a.FID asc");
+  const benchtiming::Paired lastPage = benchtiming::paired([&] { journal.list()->toLast(); },
+                                                           [&] {
+                                                             readAll(db.exec(rawLast, {monthStart, monthEnd}));
+                                                           },
+                                                           5);
+  journal.SpeedButton8Click();
+  journal.waitForTotals();
 
   report("opening the month (\"Показать\", the list shown)", opened, "the first page by date and key");
   report("  with the totals shown too", withTotals, "the first page and the totals' sums");
@@ -310,6 +320,7 @@ bool measure(benchdata::ShopRun& run) {
   report("the month before (100,000 newer keys above)", olderOpened, "its first page by date and key");
   report("the next page scrolling down, 9 pages", nextPage, "the next 100 below the last row read");
   report("type-ahead to 7 random rows", typeAhead, "the first row starting with the text");
+  report("Ctrl+End, the month's last page", lastPage, "its last 100 rows by date and key");
   std::printf("  type-ahead's random rows: seed %u\n", seed);
   report("sorted by \"Сумма (розн)\"", clicks[4].timed, "the first page ordered by it");
   report("sorted by \"Основание\", the next page, 9 pages", basisNext, "the next 100 in that order");

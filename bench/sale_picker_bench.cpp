@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QSqlQuery>
 #include <algorithm>
 #include <cstdio>
@@ -109,13 +110,61 @@ bool measure(benchdata::ShopRun& run) {
     QApplication::processEvents();
   });
 
-  // Sorting the stock view by its stock orders by a sum per goods item: no
-  // index serves it, once.
-  picker.openFromButton(saleWindow, kScreenWidth);
-  QElapsedTimer sorting;
-  sorting.start();
-  picker.DBGrid1TitleClick(sale::kPickerStockColumn);
-  const qint64 stockSortUs = sorting.nsecsElapsed() / 1000;
+  // Sorting the stock view by its stock walks the goods' kept totals over
+  // their warehouses; then jumps to random goods of the sorted list.
+  const Spread rawPage = spread(
+      [&] {
+        readAll(db.exec(QStringLiteral("select FKOD, FCENAR, FDESCR, FGROUP, FID from TNOMENKL where FUD=0 order by ") +
+                        nameOrder + QStringLiteral(" rows 100")));
+      },
+      [] {});
+  const Spread stockSort = spread(
+      [&] {
+        picker.DBGrid1TitleClick(sale::kPickerStockColumn);
+        QApplication::processEvents();
+      },
+      [&] {
+        picker.openFromButton(saleWindow, kScreenWidth);
+        QApplication::processEvents();
+      });
+  services.settings.shownull = false;
+  const Spread stockSortAll = spread(
+      [&] {
+        picker.DBGrid1TitleClick(sale::kPickerStockColumn);
+        QApplication::processEvents();
+      },
+      [&] {
+        picker.openFromButton(saleWindow, kScreenWidth);
+        QApplication::processEvents();
+      });
+  const bool walked = catalog::goodsListSource(db, picker.shown().query(), {QStringLiteral("FITOGO")})
+                          .table.contains(QStringLiteral("TOSTATOK_GOODS"));
+  // The statement the title click ran before: every goods item's warehouses
+  // summed and sorted, once.
+  QElapsedTimer sortedStatement;
+  sortedStatement.start();
+  {
+    catalog::GoodsListQuery bySum = picker.shown().query();
+    shell::KeyedCursor cursor(db,
+                              catalog::goodsCursorSource(bySum, {QStringLiteral("FKOD"), QStringLiteral("FCENAR"),
+                                                                 QStringLiteral("FITOGO"), QStringLiteral("FDESCR")}));
+    cursor.first(100);
+  }
+  const qint64 sortedStatementUs = sortedStatement.nsecsElapsed() / 1000;
+  QRandomGenerator random(76);
+  int target = 0;
+  const Spread stockJump =
+      spread([&] { picker.moveToGoods(target); }, [&] { target = 1 + static_cast<int>(random.bounded(190000)); }, 21);
+  int rawTarget = 0;
+  const Spread rawRow = spread(
+      [&] {
+        readAll(db.exec(QStringLiteral("select FKOD, FCENAR, FDESCR, FGROUP, FID from TNOMENKL where FUD=0 and ") +
+                            nameOrder + QStringLiteral(" >= (select ") + nameOrder +
+                            QStringLiteral(" from TNOMENKL where FID = ?) order by ") + nameOrder +
+                            QStringLiteral(" rows 100"),
+                        {rawTarget}));
+      },
+      [&] { rawTarget = 1 + static_cast<int>(random.bounded(190000)); }, 21);
 
   // Each title click of the catalogue and of the stock view: the list
   // reopened at its top in the column's order, against the first page read
@@ -173,7 +222,14 @@ bool measure(benchdata::ShopRun& run) {
   report("(the stock procedure joined, first 100 by name)", procedureUs, "first 100 live goods by name", rawPageUs);
   report("(stock view, per goods item)", stockUs / std::max(1, stockRows), "kept balances of one goods item",
          rawBalanceUs);
-  report("(title click on the stock column, once)", stockSortUs, "first 100 live goods by name", rawPageUs);
+  std::printf("title click on \"Ост.\" in the stock view, %s (raw: the first 100 live goods by name):\n",
+              walked ? "walking the kept totals" : "sorted by the statement");
+  reportSpread(QStringLiteral("  stock view with shownull"), stockSort, rawPage);
+  reportSpread(QStringLiteral("  stock view"), stockSortAll, rawPage);
+  report("  (the sorted statement it ran before, once)", sortedStatementUs, "first 100 live goods by name",
+         rawPage.median);
+  std::printf("jump to a random goods item in the list by stock (raw: 100 live goods by name from a random one):\n");
+  reportSpread(QStringLiteral("  21 random goods"), stockJump, rawRow);
   std::printf("rows held: catalogue %d, stock view %d\n", catalogueRows, stockRows);
   std::printf("title clicks, the list at its top in the column's order (raw: its first 100 rows through the index):\n");
   for (const Click& click : clicks) reportSpread(click.what, click.list, click.raw);

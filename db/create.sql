@@ -195,6 +195,17 @@ CREATE TABLE TOSTATOK_LAST (
   CONSTRAINT PK_TOSTATOK_LAST PRIMARY KEY (FSCLAD, FTOVAR)
 );
 
+-- Each goods item's stock over every warehouse: its kept rows' balances
+-- summed and their latest date (an undated row counts as the farthest), one
+-- row per goods item with kept rows. Kept by TOSTATOK_LAST_GOODS and rebuilt
+-- with the kept balances; a list sorted by the goods' stock walks its index.
+CREATE TABLE TOSTATOK_GOODS (
+  STOCK_TOVAR  INTEGER NOT NULL,
+  STOCK_SUM    DOUBLE PRECISION,
+  STOCK_AHEAD  DATE NOT NULL,
+  CONSTRAINT PK_TOSTATOK_GOODS PRIMARY KEY (STOCK_TOVAR)
+);
+
 -- Month closings: for each warehouse, goods item and month from the pair's
 -- first month with a dated row up to the month before its latest one
 -- (TOSTATOK_LAST.FMONTH), the row with the highest FID among the pair's rows
@@ -877,6 +888,10 @@ CREATE INDEX IDX_TOSTATOK_NUMDOC_CODEDOC ON TOSTATOK (FNUMDOC, FCODEDOC);
 CREATE INDEX IDX_TOSTATOK_LAST_TOVAR ON TOSTATOK_LAST (FTOVAR);
 -- A pair's closings of every year, for the maintenance that works a pair out again.
 CREATE INDEX IDX_TOSTATOK_CLOSE_PAIR ON TOSTATOK_CLOSE (FTOVAR, FSCLAD);
+-- The goods' totals in the order of their stock, both ways, and those dated ahead.
+CREATE INDEX IDX_TOSTATOK_GOODS_SUM ON TOSTATOK_GOODS (STOCK_SUM, STOCK_TOVAR);
+CREATE DESCENDING INDEX IDX_TOSTATOK_GOODS_SUM_DESC ON TOSTATOK_GOODS (STOCK_SUM, STOCK_TOVAR);
+CREATE INDEX IDX_TOSTATOK_GOODS_AHEAD ON TOSTATOK_GOODS (STOCK_AHEAD);
 
 -- Documents and journals.
 CREATE INDEX IDX_TDPRICHOD_NUMDOC ON TDPRICHOD (FNUMDOC);
@@ -983,6 +998,32 @@ CREATE INDEX IDX_TDDUSLUGA_DATE ON TDDUSLUGA (FDATE);
  * =================================================================== */
 
 SET TERM ^ ;
+
+/*
+ * Kept balances: the goods item's row of TOSTATOK_GOODS as its kept rows
+ * give it now: their balances summed (over the goods' kept rows as they
+ * are read by IDX_TOSTATOK_LAST_TOVAR, the order the lists sum them in) and
+ * their latest date, an undated row counting as the farthest; none without
+ * kept rows.
+ */
+CREATE PROCEDURE SP_KEPT_GOODS (
+  TOVAR  INTEGER
+)
+AS
+  DECLARE VARIABLE N INTEGER;
+  DECLARE VARIABLE S DOUBLE PRECISION;
+  DECLARE VARIABLE A DATE;
+BEGIN
+  SELECT COUNT(*), SUM(K.FITOGO), MAX(COALESCE(K.FDATE, DATE '9999-12-31'))
+    FROM TOSTATOK_LAST K
+   WHERE K.FTOVAR = :TOVAR
+    INTO :N, :S, :A;
+  IF (N = 0) THEN
+    DELETE FROM TOSTATOK_GOODS WHERE STOCK_TOVAR = :TOVAR;
+  ELSE
+    UPDATE OR INSERT INTO TOSTATOK_GOODS (STOCK_TOVAR, STOCK_SUM, STOCK_AHEAD)
+    VALUES (:TOVAR, :S, :A) MATCHING (STOCK_TOVAR);
+END^
 
 /*
  * Kept balances: the pair's row TOSTATOK_LAST as the ledger shows it now:
@@ -1475,6 +1516,34 @@ BEGIN
 END^
 
 /*
+ * The goods' total follows every write of their kept rows (the ledger's
+ * triggers, the kept balances' procedures), in the same transaction: its
+ * row is written when its pair's row is, so a posting takes the totals'
+ * locks in the order it takes the pairs'. A write that changes neither the
+ * balance, nor the date, nor the goods (the month, the pair's lock, the
+ * catalogue columns) leaves it. The rebuild of the kept balances holds it
+ * (KEPT_GOODS_HELD in the transaction's context) and writes the totals
+ * whole afterwards.
+ */
+CREATE TRIGGER TOSTATOK_LAST_GOODS FOR TOSTATOK_LAST
+ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 0
+AS
+BEGIN
+  IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'KEPT_GOODS_HELD') IS NOT NULL) THEN
+    EXIT;
+  IF (UPDATING) THEN
+  BEGIN
+    IF (NEW.FTOVAR = OLD.FTOVAR AND NEW.FITOGO IS NOT DISTINCT FROM OLD.FITOGO
+        AND NEW.FDATE IS NOT DISTINCT FROM OLD.FDATE) THEN
+      EXIT;
+  END
+  IF (NOT INSERTING) THEN
+    EXECUTE PROCEDURE SP_KEPT_GOODS(OLD.FTOVAR);
+  IF (INSERTING OR (UPDATING AND NEW.FTOVAR <> OLD.FTOVAR)) THEN
+    EXECUTE PROCEDURE SP_KEPT_GOODS(NEW.FTOVAR);
+END^
+
+/*
  * Stock of one warehouse on a date: for every goods item with ledger rows
  * in the warehouse dated on or before DT, its newest row by FID among
  * those, the balance's value (FITOGO x price of that row) and the goods'
@@ -1877,7 +1946,7 @@ VALUES (0, '0', 'Основной склад', '');
 INSERT INTO TKASSA_LOCK (FID, FCOUNT) VALUES (1, 0);
 
 -- The newest schema: the last step of db/upgrade.
-INSERT INTO TDB_VERSION (FID, FVERSION) VALUES (1, 13);
+INSERT INTO TDB_VERSION (FID, FVERSION) VALUES (1, 15);
 
 -- Next firm key is 2; GEN_TSKLAD_ID stays 0 (next warehouse key 1).
 SET GENERATOR GEN_TFIRM_ID TO 1;

@@ -124,6 +124,10 @@ const std::vector<SchemaStep>& schemaSteps() {
        QStringLiteral(":/db/upgrade/012-sparse-closings-dropped.sql")},
       {13, QStringLiteral("индексы сортировки журнала продаж по основанию"),
        QStringLiteral(":/db/upgrade/013-sales-basis-order.sql")},
+      {14, QStringLiteral("таблица остатков товаров по всем складам"),
+       QStringLiteral(":/db/upgrade/014-goods-stock-totals-table.sql")},
+      {15, QStringLiteral("остатки товаров по всем складам"),
+       QStringLiteral(":/db/upgrade/015-goods-stock-totals.sql")},
   };
   return steps;
 }

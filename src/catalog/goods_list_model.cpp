@@ -142,7 +142,7 @@ GoodsListModel::Row GoodsListModel::rowOf(shell::CursorRow&& read) const {
 
 void GoodsListModel::open(const GoodsListQuery& query, int atFid) {
   const QStringList kept = keptOf();
-  shell::KeyedCursor cursor(db_, goodsCursorSource(query, kept));
+  shell::KeyedCursor cursor(db_, goodsListSource(db_, query, kept));
   std::vector<shell::CursorRow> rows;
   bool atStart = true;
   bool atEnd = false;

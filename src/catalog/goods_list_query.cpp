@@ -203,6 +203,36 @@ shell::CursorSource goodsCursorSource(const GoodsListQuery& query, const QString
   return source;
 }
 
+shell::CursorSource goodsListSource(shell::Db& db, const GoodsListQuery& query, const QStringList& columns) {
+  if (query.orderField != kStock || query.stock == GoodsStock::Any || query.stockWarehouse || isGroupRows(query.rows))
+    return goodsCursorSource(query, columns);
+  // A goods item with a kept row dated ahead (or undated) counts that row
+  // by an older one today: its total is not its stock. One probe.
+  const QVariant ahead =
+      db.scalar(QStringLiteral("select first 1 1 from TOSTATOK_GOODS where STOCK_AHEAD > current_date"));
+  if (ahead.isValid() && !ahead.isNull()) return goodsCursorSource(query, columns);
+
+  GoodsListQuery goodsOnly = query;
+  goodsOnly.stock = GoodsStock::Any;
+  const Where w = goodsWhere(goodsOnly);
+  shell::CursorSource source;
+  // Joined on the left, the totals come first, in their index's order, and
+  // each one's goods row by its key; the list's conditions name the goods'
+  // columns, which the totals' own names leave alone.
+  source.table = QStringLiteral("TOSTATOK_GOODS G left join TNOMENKL on TNOMENKL.FID = G.STOCK_TOVAR");
+  source.conditions = w.conditions;
+  source.values = w.values;
+  source.conditions << QStringLiteral("TNOMENKL.FID is not null")
+                    << (query.stock == GoodsStock::AboveZero ? QStringLiteral("G.STOCK_SUM > 0")
+                                                             : QStringLiteral("G.STOCK_SUM is not null"));
+  for (const QString& column : columns)
+    source.columns << (column == kStock ? QStringLiteral("G.STOCK_SUM") : goodsColumnExpression(query, column));
+  source.order = QStringLiteral("G.STOCK_SUM");
+  source.key = QStringLiteral("G.STOCK_TOVAR");
+  source.lowest = -1.0e308;
+  return source;
+}
+
 namespace {
 
 // What goodsOrderExpression makes of a name on the server: its first 400

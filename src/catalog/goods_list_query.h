@@ -87,6 +87,14 @@ std::optional<GoodsListQuery> sortedBy(const GoodsListQuery& query, const QStrin
 // The list's rows for a keyed cursor: its conditions, its order (FID where
 // the statement has none) and `columns` kept per row.
 shell::CursorSource goodsCursorSource(const GoodsListQuery& query, const QStringList& columns);
+// The list's rows for a keyed cursor, as goodsCursorSource gives them, save
+// for a list of goods with a stock over every warehouse (not one group's)
+// sorted by its stock: while no goods item's kept rows are dated ahead of
+// today or undated, the goods' kept totals over their warehouses are today's
+// stock, and the list walks their index (in the same order: stock, then
+// key) rather than summing every goods item's warehouses and sorting.
+// Throws shell::DbError.
+shell::CursorSource goodsListSource(shell::Db& db, const GoodsListQuery& query, const QStringList& columns);
 // The expression the list orders a column by (an indexed prefix expression
 // for FDESCR and FCOMMENT, whose keys are too long beside FID).
 QString goodsOrderExpression(const QString& field);

@@ -394,11 +394,13 @@ void SalesJournalModel::open(const SalesJournalRequest& request) {
     basis_ = basisOrderPages(db_, request, source);
     source_ = std::move(source);
     request_ = request;
+    period_.reset();
     if (source_.descending) {
       const QVariant lowest = db_.scalar(QStringLiteral("select min(FID) from TJRASCHOD"));
       lowestKey_ = lowest.toLongLong();
       bool anyRow = lowest.isValid() && !lowest.isNull();
-      if (const std::optional<std::pair<QDate, QDate>> period = listingPeriod(request)) {
+      period_ = listingPeriod(request);
+      if (const std::optional<std::pair<QDate, QDate>> period = period_) {
         // The listing's rows are all dated in the period: none lies above its
         // highest key, however many newer keys the journal holds.
         const std::optional<qint64> top = periodHighestKey(db_, period->first, period->second);
@@ -408,10 +410,8 @@ void SalesJournalModel::open(const SalesJournalRequest& request) {
         highestKey_ = journalKeyCeiling(db_, lowestKey_);
       }
       if (anyRow) page = keysDown(std::nullopt, kPage);
-    } else if (basis_) {
-      page = basis_->first(kPage);
     } else {
-      page = withRows(cursor_->first(kPage));
+      page = firstPage();
     }
     const bool atEnd = static_cast<int>(page.size()) < kPage;
     reset(std::move(page), true, atEnd);
@@ -419,6 +419,39 @@ void SalesJournalModel::open(const SalesJournalRequest& request) {
     close();
     throw;
   }
+}
+
+std::vector<shell::CursorRow> SalesJournalModel::firstPage() {
+  if (source_.descending) return keysDown(std::nullopt, kPage);
+  if (basis_) return basis_->first(kPage);
+  return withRows(cursor_->first(kPage));
+}
+
+void SalesJournalModel::toFirst() {
+  if (!cursor_ || rows_.empty()) return;
+  std::vector<shell::CursorRow> page = firstPage();
+  const bool atEnd = static_cast<int>(page.size()) < kPage;
+  reset(std::move(page), true, atEnd);
+}
+
+void SalesJournalModel::toLast() {
+  if (!cursor_ || rows_.empty()) return;
+  std::vector<shell::CursorRow> page;
+  if (source_.descending) {
+    // The oldest rows, upwards from the listing's lowest key: its period's
+    // lowest, one probe, rather than the journal's, from which the key's
+    // index would be walked through every older period.
+    qint64 lowest = lowestKey_;
+    if (period_) lowest = periodLowestKey(db_, period_->first, period_->second).value_or(lowestKey_);
+    page = keysUp(lowest - 1, kPage);
+    std::reverse(page.begin(), page.end());
+  } else if (basis_) {
+    page = basis_->last(kPage);
+  } else {
+    page = withRows(cursor_->last(kPage));
+  }
+  const bool atStart = static_cast<int>(page.size()) < kPage;
+  reset(std::move(page), atStart, true);
 }
 
 void SalesJournalModel::close() {

@@ -185,6 +185,10 @@ class SalesJournalModel : public QAbstractTableModel {
   int fetchPrevious();
   bool atStart() const { return atStart_; }
   bool atEnd() const { return atEnd_; }
+  // Reopens the held rows at the listing's first or last page (its first or
+  // last row the grid's first or last). Both throw shell::DbError.
+  void toFirst();
+  void toLast();
   // Reopens the held rows around the row of journal key `key`; its row, or
   // -1 when the listing lacks it (the rows stay). Throws shell::DbError.
   int jumpTo(qint64 key);
@@ -228,6 +232,7 @@ class SalesJournalModel : public QAbstractTableModel {
   std::vector<shell::CursorRow> readKeys(const QStringList& conditions, const QString& range,
                                          const QVariantList& rangeValues, bool descending, int rows);
   void reset(std::vector<shell::CursorRow>&& rows, bool atStart, bool atEnd);
+  std::vector<shell::CursorRow> firstPage();
   void dropFirst(int rows);
   void dropLast(int rows);
 
@@ -237,7 +242,8 @@ class SalesJournalModel : public QAbstractTableModel {
   std::optional<shell::KeyedCursor> cursor_;  // open while the listing is
   std::unique_ptr<BasisOrderPages> basis_;    // the pages by "Основание", where walked
   qint64 lowestKey_ = 0;
-  qint64 highestKey_ = 0;  // no journal key lies above it when the listing opened
+  qint64 highestKey_ = 0;                          // no journal key lies above it when the listing opened
+  std::optional<std::pair<QDate, QDate>> period_;  // the listing's period, where it has one
   std::deque<shell::CursorRow> rows_;
   bool atStart_ = true;
   bool atEnd_ = true;

@@ -226,14 +226,17 @@ void BasisOrderPages::appendBeyond(QVariant bound, bool inclusive, bool descendi
   const QString direction = descending ? QStringLiteral(" desc") : QStringLiteral(" asc");
   while (static_cast<int>(result.size()) < rows) {
     const int step = rows - static_cast<int>(result.size()) + kRunSlack;
-    const QString beyond = QStringLiteral("b.FOSN ") + (descending ? u'<' : u'>') +
-                           (inclusive ? QStringLiteral("= ?") : QStringLiteral(" ?"));
+    // No bound: the lowest text bounds the walk's far end, so the nulls' entries are passed by.
+    const bool bounded = bound.isValid();
+    const QString beyond = !bounded ? QStringLiteral("b.FOSN >= ?")
+                                    : QStringLiteral("b.FOSN ") + (descending ? u'<' : u'>') +
+                                          (inclusive ? QStringLiteral("= ?") : QStringLiteral(" ?"));
     const QString sql = select_ + basisWhere(source_.keyRangeConditions + QStringList{beyond}) +
                         QStringLiteral(" plan join (b order IDX_TDRASCHOD_OSN_ID") +
                         (descending ? QStringLiteral("_DESC") : QString()) +
                         QStringLiteral(", a index (IDX_TJRASCHOD_NUMDOC)) order by b.FOSN") + direction +
                         QStringLiteral(", b.FID") + direction + QStringLiteral(" rows ?");
-    Rows walked = read(sql, source_.cursor.values + QVariantList{bound, step});
+    Rows walked = read(sql, source_.cursor.values + QVariantList{bounded ? bound : QString(QChar(0)), step});
     if (walked.empty()) return;
     // The runs of equal bases in the rows walked.
     std::vector<std::size_t> starts{0};
@@ -297,6 +300,15 @@ std::vector<shell::CursorRow> BasisOrderPages::before(const shell::CursorPositio
     appendBeyond(from.order, false, true, rows, result);
     appendRun(QVariant(QMetaType(QMetaType::QString)), std::nullopt, true, rows, result);
   }
+  std::reverse(result.begin(), result.end());
+  return result;
+}
+
+std::vector<shell::CursorRow> BasisOrderPages::last(int rows) {
+  Rows result;
+  if (rows <= 0) return result;
+  appendBeyond(QVariant(), true, true, rows, result);
+  appendRun(QVariant(QMetaType(QMetaType::QString)), std::nullopt, true, rows, result);
   std::reverse(result.begin(), result.end());
   return result;
 }

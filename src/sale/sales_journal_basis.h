@@ -39,6 +39,8 @@ class BasisOrderPages {
   std::vector<shell::CursorRow> first(int rows);
   std::vector<shell::CursorRow> after(const shell::CursorPosition& from, int rows);
   std::vector<shell::CursorRow> before(const shell::CursorPosition& from, int rows);
+  // The listing's last rows, in its order.
+  std::vector<shell::CursorRow> last(int rows);
   shell::KeyedCursor::Around around(qint64 key, int before, int after);
 
  private:
@@ -50,7 +52,8 @@ class BasisOrderPages {
   void walkRunUp(const QVariant& value, std::optional<qint64> key, int rows, Rows& result);
   void walkRunDown(const QVariant& value, std::optional<qint64> key, int rows, Rows& result);
   // The bases beyond `bound` (or from it, `inclusive`) in the direction,
-  // run by run, appended until `result` holds `rows`.
+  // run by run, appended until `result` holds `rows`; with no `bound`
+  // (invalid) every basis that is not null, from the end the direction starts at.
   void appendBeyond(QVariant bound, bool inclusive, bool descending, int rows, Rows& result);
   Rows read(const QString& sql, const QVariantList& values);
   // The journal keys the listing's rows lie within.

@@ -21,6 +21,7 @@ void execBlock(shell::Db& db, const QString& sql) {
 
 KeptBalanceCounts rebuildKeptBalances(shell::Db& db) {
   shell::PostingUnit unit(db);
+  const GoodsTotalsHeld goodsTotals(db);
   db.exec(QStringLiteral("delete from TOSTATOK_CLOSE"));
   db.exec(QStringLiteral("delete from TOSTATOK_LAST"));
   // Grouped statements and one pass, no probe per ledger row: a shop's
@@ -86,11 +87,55 @@ KeptBalanceCounts rebuildKeptBalances(shell::Db& db) {
                          "F5, F6, F7, F8, F9, F10, F11, F12) "
                          "values (:ps, :cy, :pt, :c1, :c2, :c3, :c4, :c5, :c6, :c7, :c8, :c9, :c10, :c11, :c12); "
                          "end"));
+  rebuildGoodsTotals(db);
   KeptBalanceCounts counts;
   counts.pairs = db.scalar(QStringLiteral("select count(*) from TOSTATOK_LAST")).toLongLong();
   counts.closingRows = db.scalar(QStringLiteral("select count(*) from TOSTATOK_CLOSE")).toLongLong();
   unit.commit();
   return counts;
+}
+
+namespace {
+
+const QString kHeld = QStringLiteral("'USER_TRANSACTION', 'KEPT_GOODS_HELD'");
+
+void setHeld(shell::Db& db, bool held) {
+  db.exec(QStringLiteral("select rdb$set_context(%1, %2) from RDB$DATABASE")
+              .arg(kHeld, held ? QStringLiteral("'1'") : QStringLiteral("null")));
+}
+
+}  // namespace
+
+GoodsTotalsHeld::GoodsTotalsHeld(shell::Db& db) : db_(db) { setHeld(db_, true); }
+
+GoodsTotalsHeld::~GoodsTotalsHeld() {
+  // A transaction an error ended took the mark with it: none is begun for it.
+  if (!db_.inTransaction()) return;
+  try {
+    setHeld(db_, false);
+  } catch (const shell::DbError&) {
+    // The transaction is failing anyway; its end takes the mark.
+  }
+}
+
+qint64 rebuildGoodsTotals(shell::Db& db) {
+  setHeld(db, true);
+  db.exec(QStringLiteral("delete from TOSTATOK_GOODS"));
+  // As SP_KEPT_GOODS works out one goods item's row, each goods item's
+  // rows summed in the same order: the goods index walks a goods item's
+  // rows in the order of their record numbers, as its look-up reads them.
+  db.exec(
+      QStringLiteral("insert into TOSTATOK_GOODS (STOCK_TOVAR, STOCK_SUM, STOCK_AHEAD) "
+                     "select K.FTOVAR, sum(K.FITOGO), max(coalesce(K.FDATE, date '9999-12-31')) "
+                     "from TOSTATOK_LAST K group by K.FTOVAR plan (K order IDX_TOSTATOK_LAST_TOVAR)"));
+  // The walks of the totals' order need their indexes' statistics: left at
+  // those of an empty table, the optimiser reads a run of equal totals by
+  // the key's index and sorts it.
+  for (const char* index :
+       {"PK_TOSTATOK_GOODS", "IDX_TOSTATOK_GOODS_SUM", "IDX_TOSTATOK_GOODS_SUM_DESC", "IDX_TOSTATOK_GOODS_AHEAD"})
+    db.exec(QStringLiteral("set statistics index %1").arg(QLatin1String(index)));
+  setHeld(db, false);
+  return db.scalar(QStringLiteral("select count(*) from TOSTATOK_GOODS")).toLongLong();
 }
 
 }  // namespace stock

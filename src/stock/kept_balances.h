@@ -17,4 +17,23 @@ struct KeptBalanceCounts {
 // changes. Throws shell::DbError.
 KeptBalanceCounts rebuildKeptBalances(shell::Db& db);
 
+// The goods' stock over every warehouse (TOSTATOK_GOODS) as the kept rows
+// give it, for the rebuild. While a GoodsTotalsHeld lives, the kept rows'
+// trigger leaves the totals alone in the transaction (they are not worked
+// out row by row while every kept row is written again); rebuildGoodsTotals
+// then writes them whole from the kept rows and lets the trigger work
+// again, as does the hold's end, also on an error. rebuildGoodsTotals gives
+// the number of goods with a total. Throw shell::DbError.
+class GoodsTotalsHeld {
+ public:
+  explicit GoodsTotalsHeld(shell::Db& db);
+  ~GoodsTotalsHeld();
+  GoodsTotalsHeld(const GoodsTotalsHeld&) = delete;
+  GoodsTotalsHeld& operator=(const GoodsTotalsHeld&) = delete;
+
+ private:
+  shell::Db& db_;
+};
+qint64 rebuildGoodsTotals(shell::Db& db);
+
 }  // namespace stock

@@ -238,7 +238,7 @@ TEST(Schema, HoldsExactlyTheseTables) {
   std::set<std::string> expected;
   for (const TableShape& shape : tableShapes()) expected.insert(shape.table);
   // The kept stock balances: the ledger's triggers keep them (tests/stock).
-  expected.insert({"TOSTATOK_LAST", "TOSTATOK_CLOSE"});
+  expected.insert({"TOSTATOK_LAST", "TOSTATOK_CLOSE", "TOSTATOK_GOODS"});
   // The cash writers' lock row (tests/fiscal).
   expected.insert("TKASSA_LOCK");
   // TINI and TINICL are left to the program, which drops and creates TINICL itself.

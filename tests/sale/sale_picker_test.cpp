@@ -196,6 +196,91 @@ TEST_F(PickerLists, AGroupsStockReadWholeKeepsTheCursorsRowsAndOrder) {
   EXPECT_FALSE(catalog::readGroupStock(db(), byUnit, columns, 500).has_value());
 }
 
+// Sorted by its stock, the stock view walks the goods' kept totals: the rows
+// and their order are the sorted statement's, read forwards and backwards in
+// pages, around a row and at the end. Stocks equal, zero, negative and made
+// of fractions, goods in one warehouse or three, deleted goods and goods
+// without stock; then a row dated ahead, which leaves the order to the
+// statement.
+TEST_F(PickerLists, SortingByStockWalksTheKeptTotalsInTheSortedStatementsOrder) {
+  for (int fid = 40; fid < 70; ++fid) {
+    testsupport::addGoods(db(), GoodsRow(fid, QStringLiteral("Товар ") + QString::number(fid % 7)).withGroup(10));
+    if (fid % 10 == 3) continue;  // no stock
+    const double quantity = fid % 4 == 0 ? 0.1 * (fid % 5) : fid % 6;
+    ledger(fid, 1, fid % 3 == 0 ? 2 : 1, quantity);
+    if (fid % 2 == 0) ledger(fid, 2, 1, 0.2);
+    if (fid % 5 == 0) ledger(fid, 3, 2, 0.3, -40);
+  }
+  db().exec(QStringLiteral("update TNOMENKL set FUD = 1 where FID in (44, 51)"));
+  ledger(21, 1, 1, 2);
+  ledger(25, 1, 1, 3);  // deleted
+  db().commit();
+
+  const QStringList columns = {QStringLiteral("FTOVAR"), QStringLiteral("FCENAR"), QStringLiteral("FITOGO"),
+                               QStringLiteral("FDESCR"), QStringLiteral("FKOD"),   QStringLiteral("FGROUP")};
+  const auto keysOf = [](const std::vector<shell::CursorRow>& rows) {
+    std::vector<qint64> keys;
+    for (const shell::CursorRow& row : rows) keys.push_back(row.position.key);
+    return keys;
+  };
+  const auto check = [&](const GoodsListQuery& query, bool walked, const std::string& what) {
+    SCOPED_TRACE(what);
+    const shell::CursorSource source = catalog::goodsListSource(db(), query, columns);
+    EXPECT_EQ(source.table.contains(QStringLiteral("TOSTATOK_GOODS")), walked);
+    // The sorted statement, both ways.
+    shell::KeyedCursor plain(db(), catalog::goodsCursorSource(query, columns));
+    const std::vector<shell::CursorRow> expected = plain.first(1000);
+    std::vector<shell::CursorRow> descending = plain.last(1000);
+    ASSERT_GT(expected.size(), 10u);
+    ASSERT_EQ(keysOf(descending), keysOf(expected));
+    shell::KeyedCursor walk(db(), source);
+    for (const int size : {1, 4, 100}) {
+      std::vector<shell::CursorRow> down = walk.first(size);
+      for (std::vector<shell::CursorRow> page = down; static_cast<int>(page.size()) == size;) {
+        page = walk.after(down.back().position, size);
+        down.insert(down.end(), page.begin(), page.end());
+      }
+      ASSERT_EQ(keysOf(down), keysOf(expected)) << size;
+      for (size_t i = 0; i < down.size(); ++i) {
+        EXPECT_EQ(down[i].values, expected[i].values) << size << " row " << i;
+        EXPECT_EQ(down[i].position.order.toDouble(), expected[i].position.order.toDouble()) << size << " row " << i;
+      }
+      std::vector<shell::CursorRow> up = walk.last(size);
+      for (std::vector<shell::CursorRow> page; (page = walk.before(up.front().position, size)).size() > 0;)
+        up.insert(up.begin(), page.begin(), page.end());
+      EXPECT_EQ(keysOf(up), keysOf(expected)) << size;
+    }
+    const qint64 middle = expected[expected.size() / 2].position.key;
+    const shell::KeyedCursor::Around around = walk.around(middle, 3, 3);
+    ASSERT_EQ(around.at, 3);
+    EXPECT_EQ(keysOf(around.rows), keysOf(std::vector<shell::CursorRow>(
+                                       expected.begin() + static_cast<std::ptrdiff_t>(expected.size() / 2 - 3),
+                                       expected.begin() + static_cast<std::ptrdiff_t>(expected.size() / 2 + 4))));
+    EXPECT_EQ(walk.around(25, 3, 3).at, -1);  // a deleted goods item is no row
+    EXPECT_EQ(walk.count(), static_cast<qint64>(expected.size()));
+  };
+  for (const bool aboveZero : {false, true}) {
+    GoodsListQuery query = sale::pickerStock(aboveZero);
+    query.orderField = QStringLiteral("FITOGO");
+    check(query, true, aboveZero ? "above zero" : "kept");
+  }
+  // The picker's title click opens the list on the walk, as the statement orders it.
+  GoodsListModel list(db(), sale::pickerColumns());
+  list.open(*sale::pickerSortedBy(sale::pickerStock(false), QStringLiteral("FITOGO")));
+  ASSERT_GT(list.rowCount(), 10);
+  for (int row = 1; row < list.rowCount(); ++row)
+    EXPECT_LE(list.value(row - 1, QStringLiteral("FITOGO")).toString().toDouble(),
+              list.value(row, QStringLiteral("FITOGO")).toString().toDouble())
+        << row;
+
+  // A sale dated tomorrow: that goods item's total is not today's stock.
+  ledger(45, 1, 2, 1, 1);
+  db().commit();
+  GoodsListQuery query = sale::pickerStock(false);
+  query.orderField = QStringLiteral("FITOGO");
+  check(query, false, "a row dated ahead");
+}
+
 TEST_F(PickerLists, TypeAheadFindsTheFirstRowInTheListsOrder) {
   const struct {
     const char* field;

@@ -286,6 +286,10 @@ TEST_F(SalesJournal, TheBasisOrderIsTheSortedStatementsInPagesBothWays) {
       EXPECT_EQ(keysOf(up), expected);
       // The shown columns come with the rows: the basis as the header holds it.
       EXPECT_EQ(down.front().values.value(11), down.front().position.order);
+      // The last rows, as the listing ends.
+      const std::size_t tail = std::min(expected.size(), static_cast<std::size_t>(size));
+      EXPECT_EQ(keysOf(pages.last(size)),
+                std::vector<qint64>(expected.end() - static_cast<std::ptrdiff_t>(tail), expected.end()));
     }
     // Around a row: the rows next to it in the order, the row read by its key.
     for (const std::size_t at : {std::size_t{0}, std::size_t{5}, expected.size() / 2, expected.size() - 1}) {
@@ -506,6 +510,60 @@ TEST_F(SalesJournalPages, ASortedListingWalksItsColumnsIndexUnlessItsRowsAreFew)
     day.sortField = field;
     const shell::KeyedCursor few(db(), sale::salesJournalCursor(db(), day, sale::salesJournalSource(day)));
     EXPECT_TRUE(testsupport::statementPlan(db(), few.firstStatement()).contains(QStringLiteral("SORT")));
+  }
+}
+
+// Ctrl+Home and Ctrl+End: the listing's first and last pages whatever the
+// rows held, in each way the listing is read; the old period's rows lie far
+// below the new one's keys, and one of them above them.
+TEST_F(SalesJournalPages, TheFirstAndTheLastPageAreTheListingsWhereverTheRowsHeldAre) {
+  add({.number = 150000, .date = kOld, .sum = "3"});
+  for (int n = 100001; n <= 100250; n += 3)
+    db().exec(QStringLiteral("update TDRASCHOD set FOSN = ? where FID = ?"),
+              {n % 2 ? QVariant(QStringLiteral("Заказ ") + QString::number(n % 5)) : QVariant(), n});
+  db().commit();
+  SalesJournalRequest both = period(kOld, kDay);
+  SalesJournalRequest bySum = period(kDay);
+  bySum.sortField = QStringLiteral("FSUMR");
+  SalesJournalRequest byBasis = period(kOld, kDay);
+  byBasis.sortField = QStringLiteral("FOSN");
+  SalesJournalRequest seller;
+  seller.bySeller = true;
+  seller.seller = QStringLiteral("продавец");
+  const struct {
+    const char* name;
+    SalesJournalRequest request;
+  } cases[] = {{"a day, newest first", period(kDay)},
+               {"two periods, newest first", both},
+               {"the old period", period(kOld)},
+               {"by sum", bySum},
+               {"by basis", byBasis},
+               {"a seller's", seller}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<qint64> expected = listed(c.request);
+    ASSERT_FALSE(expected.empty());
+    SalesJournalModel model(db());
+    model.open(c.request);
+    model.toLast();
+    const std::size_t held = std::min(expected.size(), static_cast<std::size_t>(SalesJournalModel::kPage));
+    std::vector<qint64> keys;
+    for (int row = 0; row < model.rowCount(); ++row) keys.push_back(model.key(row));
+    EXPECT_EQ(keys, std::vector<qint64>(expected.end() - static_cast<std::ptrdiff_t>(held), expected.end()));
+    EXPECT_TRUE(model.atEnd());
+    EXPECT_EQ(model.atStart(), expected.size() <= held);
+    // Up from there to the top: the whole listing once.
+    while (model.fetchPrevious() > 0) {
+    }
+    keys.clear();
+    for (int row = 0; row < model.rowCount(); ++row) keys.push_back(model.key(row));
+    EXPECT_EQ(keys, expected);
+    model.toLast();
+    model.toFirst();
+    keys.clear();
+    for (int row = 0; row < model.rowCount(); ++row) keys.push_back(model.key(row));
+    EXPECT_EQ(keys, std::vector<qint64>(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(held)));
+    EXPECT_TRUE(model.atStart());
   }
 }
 

@@ -299,6 +299,40 @@ TEST_F(JournalWindow, TitlesSortTheListAndTypingFindsARow) {
   EXPECT_FALSE(journal.isVisible());
 }
 
+// More sales than the grid holds at once: Ctrl+End goes to the day's last
+// (oldest) row, not the last row held, and Ctrl+Home back to its first.
+TEST_F(JournalWindow, ControlEndAndControlHomeReachTheListingsLastAndFirstRows) {
+  constexpr int kSales = 260;
+  for (int n = 1; n <= kSales; ++n) {
+    const QString number = QString::number(n);
+    db().exec(QStringLiteral("insert into TDRASCHOD (FID, FNUMDOC, FSUMZ, FSUMR, FDATE, FTIME, FFIRM, FSCLAD, FPORDER, "
+                             "FOSN, FAVTOR, FPFIRM, FUD) values (?, ?, 0, 10, current_date, '12:00:00', '77', 0, 0, "
+                             "'', 'ivan', '1', 0)"),
+              {n, number});
+    db().exec(
+        QStringLiteral("insert into TJRASCHOD (FID, FNUMDOC, FSUMZ, FSUMR, FDATE, FTIME, FREG1, FREG2, FREG3, "
+                       "FREG4, FPFIRM, FUD, FDOCKASS, FSKLAD, FNUMFR, FBEZNAL) values (?, ?, 0, 10, current_date, "
+                       "'12:00:00', 1, 0, 0, 0, '1', 0, ?, 0, '', 0)"),
+        {n + 500, number, n});
+  }
+  db().commit();
+  open();
+  show();
+  ASSERT_LT(journal.list()->rowCount(), kSales);
+  journal.DBGrid1->setFocus();
+  journal.DBGrid1->setCurrentIndex(journal.list()->index(0, 0));
+  const auto currentNumber = [this] {
+    return journal.list()->value(journal.currentRow(), QStringLiteral("FNUMDOC")).toString().trimmed();
+  };
+  EXPECT_EQ(currentNumber(), QString::number(kSales));
+  QTest::keyClick(journal.DBGrid1, Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(currentNumber(), QStringLiteral("1"));
+  EXPECT_EQ(journal.currentRow(), journal.list()->rowCount() - 1);
+  QTest::keyClick(journal.DBGrid1, Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_EQ(currentNumber(), QString::number(kSales));
+  EXPECT_EQ(journal.currentRow(), 0);
+}
+
 TEST_F(JournalWindow, ThePickersFilterByTheChosenFirmAndWarehouseWithSeveralWarehouses) {
   testsupport::addFirm(db(), 8, QStringLiteral("2"), QStringLiteral("Вторая фирма"), 0, 0);
   db().exec(QStringLiteral("insert into TSKLAD (FID, FKOD, FDESCR, FMOL) values (4, '4', 'Склад 4', '')"));

@@ -279,6 +279,8 @@ class KeptBalances : public testing::Test {
     const Rows months =
         readRows(db, QStringLiteral("select 'C', C.* from TOSTATOK_CLOSE C order by FSCLAD, FYEAR, FTOVAR"));
     rows.insert(rows.end(), months.begin(), months.end());
+    const Rows goods = readRows(db, QStringLiteral("select 'G', G.* from TOSTATOK_GOODS G order by STOCK_TOVAR"));
+    rows.insert(rows.end(), goods.begin(), goods.end());
     return rows;
   }
 
@@ -294,6 +296,10 @@ class KeptBalances : public testing::Test {
       if (warehouse >= 1 && warehouse <= kWarehouses)
         for (int group : {1, 2}) calls.push_back({"GETOSTATOK_GA", {QStringLiteral("1"), warehouse, group}});
     }
+    // Each goods item's total over its warehouses is its kept rows summed, dated by the latest of them.
+    EXPECT_EQ(readRows(db, QStringLiteral("select * from TOSTATOK_GOODS order by STOCK_TOVAR")),
+              readRows(db, QStringLiteral("select FTOVAR, sum(FITOGO), max(coalesce(FDATE, date '9999-12-31')) "
+                                          "from TOSTATOK_LAST group by FTOVAR order by FTOVAR")));
     int differences = 0;
     for (const QDate& date : dates)
       for (const Call& call : calls) {
@@ -365,11 +371,13 @@ TEST_F(KeptBalances, RebuildGivesWhatTheTriggersKept) {
 
   const stock::KeptBalanceCounts counts = stock::rebuildKeptBalances(db);
   EXPECT_EQ(keptRows(), kept);
-  EXPECT_EQ(counts.pairs + counts.closingRows, static_cast<qint64>(kept.size()));
+  const qint64 goods = db.scalar(QStringLiteral("select count(*) from TOSTATOK_GOODS")).toLongLong();
+  EXPECT_EQ(counts.pairs + counts.closingRows + goods, static_cast<qint64>(kept.size()));
 
   // From empty tables too, as after a load with the triggers inactive; and committed.
   db.exec(QStringLiteral("delete from TOSTATOK_CLOSE"));
   db.exec(QStringLiteral("delete from TOSTATOK_LAST"));
+  db.exec(QStringLiteral("delete from TOSTATOK_GOODS"));
   db.commit();
   stock::rebuildKeptBalances(db);
   db.rollback();
@@ -384,6 +392,12 @@ TEST_F(KeptBalances, RebuildInsideAPostingThatIsTakenBackChangesNothing) {
     shell::PostingUnit outer(db);
     stock::rebuildKeptBalances(db);
     EXPECT_FALSE(keptRows().empty());
+    // The rest of the posting keeps the goods' totals again.
+    db.exec(QStringLiteral("insert into TOSTATOK (FDATE, FTOVAR, FKOL, FSCLAD, FKODOB, FCODEDOC) "
+                           "values (?, 1, 2.5, 1, 1, 1)"),
+            {QDate(2025, 6, 1)});
+    EXPECT_EQ(readRows(db, QStringLiteral("select STOCK_TOVAR, STOCK_SUM from TOSTATOK_GOODS order by 1")),
+              readRows(db, QStringLiteral("select FTOVAR, sum(FITOGO) from TOSTATOK_LAST group by 1 order by 1")));
   }
   EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from TOSTATOK_CLOSE")).toInt(), 0);
 }

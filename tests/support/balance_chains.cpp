@@ -36,7 +36,8 @@ std::string brokenChains(shell::Db& db) {
 
 std::string keptRows(shell::Db& db) {
   return queryRows(db, QStringLiteral("select FSCLAD, FTOVAR, FID, FITOGO, FMONTH from TOSTATOK_LAST order by 1, 2")) +
-         " / " + queryRows(db, QStringLiteral("select * from TOSTATOK_CLOSE order by FSCLAD, FYEAR, FTOVAR"));
+         " / " + queryRows(db, QStringLiteral("select * from TOSTATOK_CLOSE order by FSCLAD, FYEAR, FTOVAR")) + " / " +
+         queryRows(db, QStringLiteral("select * from TOSTATOK_GOODS order by STOCK_TOVAR"));
 }
 
 }  // namespace testsupport

@@ -553,6 +553,21 @@ bool Tf_jr::eventFilter(QObject* watched, QEvent* event) {
   if (watched == DBGrid1 && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (DBGrid1KeyDown(key->key(), key->modifiers())) return true;
+    // Ctrl+Home and Ctrl+End go to the listing's first and last row, not the held rows'.
+    if ((key->modifiers() & Qt::ControlModifier) && (key->key() == Qt::Key_Home || key->key() == Qt::Key_End)) {
+      const bool toEnd = key->key() == Qt::Key_End;
+      try {
+        if (toEnd)
+          SQL_jr_->toLast();
+        else
+          SQL_jr_->toFirst();
+      } catch (const shell::DbError& error) {
+        say(error.text());
+        return true;
+      }
+      shell::selectJournalRow(*DBGrid1, toEnd ? SQL_jr_->rowCount() - 1 : 0);
+      return true;
+    }
     // Up at the first held row reads the page above first.
     if ((key->key() == Qt::Key_Up || key->key() == Qt::Key_PageUp) && currentRow() == 0 && !SQL_jr_->atStart()) {
       try {
