@@ -52,6 +52,7 @@ class AnswerAtOnce : public QObject {
 };
 
 bool measure(benchdata::ShopRun& run) {
+  if (benchscan::skipped(run.kind)) return true;
   shell::Db& db = run.db;
   QTemporaryDir logs;
   shell::ShellServices services(db);
@@ -90,9 +91,15 @@ bool measure(benchdata::ShopRun& run) {
   // the scans, each after the same untimed typing and painting as a scan's,
   // which leaves the database idle for as long. The scan is held to the second.
   const benchscan::Figures rawBackToBack = benchscan::timeEach(codes, [&](const QString& c) { raw.goodsRow(c); });
+  benchscan::PaintWatch painted(nullptr);
+  painted.counting = false;
+  int entered = 0;
   const auto enter = [&](const QString&) {
+    painted.counting = true;
     send(window.Edit2, Qt::Key_Return, QStringLiteral("\r"));
     QApplication::processEvents();  // the line and the totals painted, the panel gone
+    painted.counting = false;
+    ++entered;
     if (window.linesModel()->rowCount() == 1 && window.document().cell(1, receipt::ColQuantity) == u"1" &&
         !window.ed_itog_z->text().isEmpty())
       ++shown;
@@ -114,6 +121,10 @@ bool measure(benchdata::ShopRun& run) {
       scan.p99Us - rawFigures.p99Us);
   std::printf("  the raw look-ups one after another: median %6.1f us, p99 %6.1f us\n", rawBackToBack.medianUs,
               rawBackToBack.p99Us);
+  std::printf("  painted a scan: %.1f widgets, %.0f px\n", double(painted.paints) / entered,
+              double(painted.area) / entered);
+  if (benchscan::PaintWatch::detailed()) painted.printDetail(entered);
+  benchscan::saveScreen("receipt");
   std::printf("  lines shown: %d of %d\n", shown / 2, timedCodes());
   // The same line given its quantity and prices (the audit restore's call):
   // the look-ups, the line and the totals without the dialog.

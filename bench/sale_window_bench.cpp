@@ -30,36 +30,13 @@ void send(QWidget* widget, int key, const QString& text) {
   QApplication::sendEvent(widget, &release);
 }
 
-// Counts the paints of a widget (of every widget, given none) and the area they covered.
-class PaintWatch : public QObject {
- public:
-  explicit PaintWatch(QWidget* widget) : widget_(widget) {
-    if (widget)
-      widget->installEventFilter(this);
-    else
-      qApp->installEventFilter(this);
-  }
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint && (!widget_ || watched == widget_)) {
-      ++paints;
-      for (const QRect& r : static_cast<QPaintEvent*>(event)->region()) area += qint64(r.width()) * r.height();
-    }
-    return false;
-  }
-  void clear() { paints = area = 0; }
-  qint64 paints = 0;
-  qint64 area = 0;
-
- private:
-  QWidget* widget_;
-};
-
 double percentile(std::vector<double> us, int p) {
   std::sort(us.begin(), us.end());
   return us[std::min(us.size() - 1, us.size() * p / 100)];
 }
 
 bool measure(benchdata::ShopRun& run) {
+  if (benchscan::skipped(run.kind)) return true;
   shell::Db& db = run.db;
   QTemporaryDir logs;
   shell::ShellServices services(db);
@@ -74,8 +51,8 @@ bool measure(benchdata::ShopRun& run) {
   window.resize(1024, 700);
   window.openNewSale();
   QApplication::processEvents();
-  PaintWatch grid(window.StringGrid2->viewport());
-  PaintWatch whole(nullptr);
+  benchscan::PaintWatch grid(window.StringGrid2->viewport());
+  benchscan::PaintWatch whole(nullptr);
 
   const std::vector<QString> codes = benchscan::plainCodes(scans());
   benchscan::RawScan raw(db);
@@ -86,6 +63,7 @@ bool measure(benchdata::ShopRun& run) {
   // thousands. `again`: the code is scanned once before, so that its line is
   // raised instead of added.
   const auto typeDigits = [&](const QString& c, bool again) {
+    whole.counting = false;  // what a scan paints, not its typing
     window.document().clearLines();
     window.refreshLines();
     // The cleared grid is laid out on a timer, and the repaint that layout
@@ -101,6 +79,7 @@ bool measure(benchdata::ShopRun& run) {
     QApplication::processEvents();
     grid.clear();
     whole.clear();
+    whole.counting = true;
   };
   qint64 gridPaints = 0, gridArea = 0, windowPaints = 0, windowArea = 0;
   int shown = 0;
@@ -127,6 +106,7 @@ bool measure(benchdata::ShopRun& run) {
     gridPaints = gridArea = windowPaints = windowArea = 0;
     shown = 0;
     readyUs.clear();
+    whole.clearDetail();
     const benchscan::Figures scan = benchscan::timeEach(
         codes, [&](const QString&) { enter(again); }, [&](const QString& c) { typeDigits(c, again); });
     const double scanned = 2.0 * scans();
@@ -141,6 +121,8 @@ bool measure(benchdata::ShopRun& run) {
     std::printf("  painted a scan: the grid %.1f times, %.1f%% of its %dx%d view; in all %.1f widgets, %.0f px\n",
                 gridPaints / scanned, 100.0 * gridArea / scanned / (viewport.width() * viewport.height()),
                 viewport.width(), viewport.height(), windowPaints / scanned, windowArea / scanned);
+    if (benchscan::PaintWatch::detailed()) whole.printDetail(scanned);
+    benchscan::saveScreen(again ? "sale-raised" : "sale-new");
     std::printf("  lines shown: %d of %d\n", shown / 2, scans());
     // The ceiling leaves more than ten times the measured time, also through
     // the server under load (p99 up to about 7 ms).

@@ -6,6 +6,15 @@
 #include "shell/db.h"
 
 #include <QElapsedTimer>
+#ifdef QT_WIDGETS_LIB
+#include <QApplication>
+#include <QMap>
+#include <QPaintEvent>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
+#include <cstdio>
+#endif
 #include <QSqlQuery>
 #include <QString>
 #include <algorithm>
@@ -87,6 +96,12 @@ inline InTurn timeInTurn(const std::vector<QString>& codes, const std::function<
 // them with DERADO7RE_FULL_BENCH=1.
 inline int timedCodes(int quick) { return benchtiming::fullRun() ? kCodes : quick; }
 
+// With DERADO7RE_BENCH_EMBEDDED_ONLY=1 a window's scans are measured on the
+// embedded file alone: quicker turns while trying a change out.
+inline bool skipped(const char* kind) {
+  return qEnvironmentVariableIntValue("DERADO7RE_BENCH_EMBEDDED_ONLY") == 1 && QLatin1String(kind) != "embedded";
+}
+
 // Main barcodes '46' + key in 11 digits of goods that are neither marked
 // (every third) nor deleted (every fiftieth): the plain road of a scan.
 inline std::vector<QString> plainCodes(int count = kCodes) {
@@ -132,5 +147,63 @@ class RawScan {
   QSqlQuery main_;
   QSqlQuery row_;
 };
+
+#ifdef QT_WIDGETS_LIB
+// Counts the paints of a widget (of every widget, given none) and the area they covered.
+class PaintWatch : public QObject {
+ public:
+  explicit PaintWatch(QWidget* widget) : widget_(widget) {
+    if (widget)
+      widget->installEventFilter(this);
+    else
+      qApp->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (counting && event->type() == QEvent::Paint && (!widget_ || watched == widget_)) {
+      ++paints;
+      qint64 here = 0;
+      for (const QRect& r : static_cast<QPaintEvent*>(event)->region()) here += qint64(r.width()) * r.height();
+      area += here;
+      if (detailed()) {
+        const QString name = QString::fromLatin1(watched->metaObject()->className()) + u' ' + watched->objectName() +
+                             (watched->parent() ? u'<' + watched->parent()->objectName() : QString());
+        byWidget[name] += here;
+        ++timesByWidget[name];
+      }
+    }
+    return false;
+  }
+  void clear() { paints = area = 0; }
+  // Each widget's painted area, with DERADO7RE_PAINT_DETAIL=1.
+  static bool detailed() { return qEnvironmentVariableIntValue("DERADO7RE_PAINT_DETAIL") == 1; }
+  void printDetail(double scans) const {
+    for (auto it = byWidget.begin(); it != byWidget.end(); ++it)
+      std::printf("    %-60s %6.2f paints %8.0f px\n", qPrintable(it.key()), timesByWidget[it.key()] / scans,
+                  it.value() / scans);
+  }
+  void clearDetail() {
+    byWidget.clear();
+    timesByWidget.clear();
+  }
+  bool counting = true;  // paints are counted while set
+  qint64 paints = 0;
+  qint64 area = 0;
+  QMap<QString, qint64> byWidget;
+  QMap<QString, qint64> timesByWidget;
+
+ private:
+  QWidget* widget_;
+};
+
+// With DERADO7RE_BENCH_SHOT=prefix the screen as the display shows it is
+// saved as prefix-what.png, to compare a window's look before and after a
+// change.
+inline void saveScreen(const char* what) {
+  const QString prefix = qEnvironmentVariable("DERADO7RE_BENCH_SHOT");
+  if (prefix.isEmpty()) return;
+  QApplication::processEvents();
+  QGuiApplication::primaryScreen()->grabWindow(0).save(prefix + u'-' + QLatin1String(what) + QStringLiteral(".png"));
+}
+#endif
 
 }  // namespace benchscan

@@ -81,6 +81,7 @@ struct Desk {
 };
 
 bool measure(benchdata::ShopRun& run) {
+  if (benchscan::skipped(run.kind)) return true;
   shell::Db& db = run.db;
   Desk desk(db);
   shell::ShellServices& services = desk.services;
@@ -103,12 +104,18 @@ bool measure(benchdata::ShopRun& run) {
   const std::vector<QString> codes = benchscan::plainCodes(kScanCodes);
   benchscan::RawScan raw(db);
   const Figures rawScan = benchscan::timeEach(codes, [&](const QString& c) { raw.goodsRow(c); });
+  benchscan::PaintWatch painted(nullptr);
   const Figures scan = benchscan::timeEach(codes, [&](const QString& c) {
     list.SHKOD_V(c);
     QApplication::processEvents();
   });
   std::printf("[%s] scan to line shown, %d codes: median %.1f us (raw %.1f), p99 %.1f us (raw %.1f)\n", run.kind,
               kScanCodes, scan.medianUs, rawScan.medianUs, scan.p99Us, rawScan.p99Us);
+  std::printf("[%s]   painted a scan: %.1f widgets, %.0f px\n", run.kind, painted.paints / (2.0 * kScanCodes),
+              painted.area / (2.0 * kScanCodes));
+  if (benchscan::PaintWatch::detailed()) painted.printDetail(2.0 * kScanCodes);
+  benchscan::saveScreen("shipment");
+  painted.counting = false;
   // Of which the list's own recognition and count, without the window.
   sale::SaleContext context{services, [](const QString&) {}, [](const QString&) { return false; }};
   shipment::ShipmentList core(context, {});

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QPaintEvent>
 #include <QTableView>
 #include <QTimer>
 
@@ -131,6 +132,41 @@ TEST_F(PrichodEntry, SideLabelsFollowTheScannedLine) {
   window.document().currentRow = 1;
   window.StringGrid2Click();
   EXPECT_EQ(labels(), (QStringList{QStringLiteral("3"), QStringLiteral("7.5"), kTeaBarcode}));
+}
+
+// The entry line emptied, the line editors and the totals a scan changes
+// paint themselves: the boxes under them are not painted again.
+TEST_F(PrichodEntry, AScanLeavesTheBoxesUnderTheFieldsItChangesUnpainted) {
+  class Painted : public QObject {
+   public:
+    explicit Painted(QWidget* widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(event)->region();
+      return false;
+    }
+    QRegion region;
+  };
+  answerNext(quantity, QStringLiteral("2"));
+  scan(kTeaBarcode);
+  QApplication::processEvents();
+  QWidget* entryBox = window.Edit2->parentWidget();
+  QWidget* totalsBox = window.ed_itog_z->parentWidget();
+  Painted underEntry(entryBox);
+  Painted underTotals(totalsBox);
+  Painted entry(window.Edit2);
+  Painted total(window.ed_itog_z);
+  answerNext(quantity, QStringLiteral("1"));
+  scan(QString::number(kCoffee));
+  QApplication::processEvents();
+  ASSERT_EQ(lines(), 2);
+  ASSERT_EQ(window.ed_itog_z->text(), QStringLiteral("270"));
+  EXPECT_FALSE(entry.region.isEmpty());
+  EXPECT_FALSE(total.region.isEmpty());
+  for (QWidget* field : {static_cast<QWidget*>(window.Edit2), static_cast<QWidget*>(window.ed_kol),
+                         static_cast<QWidget*>(window.ed_cenaz), static_cast<QWidget*>(window.ed_cenar)})
+    EXPECT_FALSE(underEntry.region.intersects(field->geometry())) << field->objectName().toStdString();
+  for (QWidget* field : {window.ed_itog_z, window.ed_itog_r})
+    EXPECT_FALSE(underTotals.region.intersects(field->geometry())) << field->objectName().toStdString();
 }
 
 // What each kind of code adds, or what it tells.

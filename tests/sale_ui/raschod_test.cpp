@@ -180,6 +180,39 @@ TEST_F(SaleWindow, AScanRepaintsTheLineItAddsOrRaisesAndNotTheWholeGrid) {
   const int linesBottom = grid->rowViewportPosition(1) + grid->rowHeight(1);
   ASSERT_LT(linesBottom, grid->viewport()->height());
   EXPECT_LE(painted.region.boundingRect().bottom(), linesBottom) << "the grid was painted whole";
+  // Of the raised line, the cells it changed: its quantity, not its name.
+  EXPECT_TRUE(painted.region.intersects(grid->visualRect(model->index(0, sale::ColQuantity))));
+  EXPECT_FALSE(painted.region.intersects(grid->visualRect(model->index(0, sale::ColName))));
+}
+
+// The entry line emptied and the totals changed by a scan paint themselves
+// whole, the window under them is not painted again; the entry line shows
+// the document colour while it has the keys.
+TEST_F(SaleWindow, AScanPaintsTheEntryLineAndTheTotalsNotTheWindowUnderThem) {
+  scan(kTea);
+  QApplication::processEvents();
+  QWidget* under = window.Edit2->parentWidget();
+  ASSERT_EQ(window.e_sum_r->parentWidget(), under);
+  const QString before = window.e_sum_r->text();
+  PaintedRegion painted(under);
+  PaintedRegion entry(window.Edit2);
+  PaintedRegion total(window.e_sum_r);
+  scan(kCoffee);
+  QApplication::processEvents();
+  ASSERT_NE(window.e_sum_r->text(), before);
+  EXPECT_TRUE(window.Edit2->text().isEmpty());
+  EXPECT_FALSE(entry.region.isEmpty());
+  EXPECT_FALSE(total.region.isEmpty());
+  EXPECT_FALSE(painted.region.intersects(window.Edit2->geometry()));
+  EXPECT_FALSE(painted.region.intersects(window.e_sum_r->geometry()));
+
+  const QColor plain = window.e_sum_r->palette().color(QPalette::Base);
+  QFocusEvent in(QEvent::FocusIn);
+  QApplication::sendEvent(window.Edit2, &in);
+  EXPECT_EQ(window.Edit2->palette().color(QPalette::Base), QColor(198, 209, 197));
+  QFocusEvent out(QEvent::FocusOut);
+  QApplication::sendEvent(window.Edit2, &out);
+  EXPECT_EQ(window.Edit2->palette().color(QPalette::Base), plain);
 }
 
 TEST_F(SaleWindow, F5PostsTheSaleAndItsRowsLand) {

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QPaintEvent>
 #include <QScreen>
 #include <QScrollBar>
@@ -153,6 +155,76 @@ TEST(LinesGrid, PaintsCellsAndLinesAsTheTableDoes) {
     for (int x = 0; x < own.width(); ++x)
       if (restored.pixel(x, y) != style.pixel(x, y)) ++restoredDiffering;
   EXPECT_EQ(restoredDiffering, 0);
+  // A window's own delegate built on the plain cells (an editor of its own
+  // and the like) draws the lines as the grid's: the table draws none again.
+  class OwnCells : public shell::PlainCellDelegate {
+   public:
+    explicit OwnCells(QObject* parent) : shell::PlainCellDelegate(parent, true) {}
+  };
+  lines.setItemDelegate(new OwnCells(&lines));
+  const QImage own2 = lines.grab().toImage();
+  int ownDiffering = 0;
+  for (int y = 0; y < own.height(); ++y)
+    for (int x = 0; x < own.width(); ++x)
+      if (own2.pixel(x, y) != style.pixel(x, y)) ++ownDiffering;
+  EXPECT_EQ(ownDiffering, 0);
+  EXPECT_FALSE(lines.showGrid());
+}
+
+// A field that paints its own corners shows as a plain one over a window of
+// any colour and inside a group box, in a base colour of its own too; its
+// text changed, nothing under it is painted again.
+TEST(LinesGrid, AFieldPaintingItsOwnCornersLooksPlainAndLeavesWhatIsUnderItUnpainted) {
+  QWidget window;
+  window.setGeometry(200, 200, 460, 190);
+  QPalette tinted = window.palette();
+  tinted.setColor(QPalette::Window, QColor(198, 209, 197));
+  window.setPalette(tinted);
+  window.setAutoFillBackground(true);
+  auto* box = new QGroupBox(QStringLiteral("Ввод/Редактирование"), &window);
+  box->setGeometry(0, 70, 460, 110);
+  for (QWidget* under : {&window, static_cast<QWidget*>(box)}) {
+    const int top = under == &window ? 10 : 40;
+    auto* plain = new QLineEdit(under);
+    plain->setGeometry(10, top, 180, 36);
+    auto* own = new QLineEdit(under);
+    own->setGeometry(220, top, 180, 36);
+    shell::paintsOwnCorners(own);
+    for (QLineEdit* field : {plain, own}) {
+      field->setFocusPolicy(Qt::NoFocus);  // no focus ring on one of them
+      field->show();
+    }
+    const auto differing = [&] {
+      settle();
+      const QImage shown = QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage();
+      const QPoint at = plain->mapTo(&window, QPoint());
+      const QPoint ownAt = own->mapTo(&window, QPoint());
+      int count = 0;
+      for (int y = 0; y < 36; ++y)
+        for (int x = 0; x < 180; ++x)
+          if (shown.pixel(at.x() + x, at.y() + y) != shown.pixel(ownAt.x() + x, ownAt.y() + y)) ++count;
+      return count;
+    };
+    window.show();
+    EXPECT_EQ(differing(), 0);
+    for (QLineEdit* field : {plain, own}) {
+      QPalette base = field->palette();
+      base.setColor(QPalette::Base, QColor(0x00, 0x80, 0x80));
+      field->setPalette(base);
+    }
+    EXPECT_EQ(differing(), 0);
+
+    PaintedRegion painted;
+    under->installEventFilter(&painted);
+    own->setText(QStringLiteral("4600000000017"));
+    settle();
+    EXPECT_FALSE(painted.region.intersects(own->geometry()));
+    painted.region = QRegion();
+    plain->setText(QStringLiteral("4600000000017"));
+    settle();
+    EXPECT_TRUE(painted.region.intersects(plain->geometry())) << "a plain field has what is under it painted again";
+    under->removeEventFilter(&painted);
+  }
 }
 
 // Lines appended one by one to a long list: the scroll bar repaints a

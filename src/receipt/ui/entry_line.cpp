@@ -1,6 +1,7 @@
 // The entry line and the line editors of the receipt-type document windows.
 #include "receipt/ui/entry_line.h"
 
+#include "shell/ui/lines_grid.h"
 #include "shell/ui/placement.h"
 
 #include <QAbstractButton>
@@ -158,6 +159,12 @@ bool LineEditorFields::left(QObject* editor, const ReceiptContext& context, Rece
 
 QHBoxLayout* layEntryRow(QWidget* group, QLineEdit* entry, const LineEditorFields& editors,
                          std::initializer_list<QWidget*> beside) {
+  // The entry line and the editors change at every scan: each paints its
+  // own corners, so the box under them is not painted again.
+  for (QWidget* field : {static_cast<QWidget*>(entry), static_cast<QWidget*>(editors.ed_kol),
+                         static_cast<QWidget*>(editors.ed_cenaz), static_cast<QWidget*>(editors.ed_proz),
+                         static_cast<QWidget*>(editors.ed_cenar), static_cast<QWidget*>(editors.ed_sum)})
+    shell::paintsOwnCorners(field);
   auto* inside = new QHBoxLayout(group);
   inside->setContentsMargins(4, 2, 4, 2);
   inside->addWidget(entry, 3);

@@ -171,7 +171,10 @@ void Tf_prichod::buildComponents() {
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
   SpinEdit1->setRange(0, 2);
   // Wide enough for a shop's totals and a user's full name.
-  for (TEdit* field : {ed_itog_z, ed_itog_r}) field->setMinimumWidth(110);
+  for (TEdit* field : {ed_itog_z, ed_itog_r}) {
+    field->setMinimumWidth(110);
+    shell::paintsOwnCorners(field);  // the totals change at every scan; the bar under them does not
+  }
   ed_user->setMinimumWidth(190);
 
   model_ = new ReceiptLinesModel(document_, this);

@@ -388,6 +388,11 @@ void Tf_raschod::buildLayout() {
     setFontSize(big, 16);
   paint(Panel1, kDocumentColour);
   Label13->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0)"));
+  // What a scan changes paints its own background: the entry line emptied,
+  // the totals and the stock labels; the window under them stays as it is.
+  for (QWidget* field : std::initializer_list<QWidget*>{Edit2, e_sum_r, e_sum_z, e_sum_r_n, e_sum_nds})
+    shell::paintsOwnCorners(field);
+  for (QWidget* label : {Label18, Label20, Label19, Label21}) label->setAutoFillBackground(true);
 }
 
 // Creation: sizes, the size list, the hidden controls of the settings.

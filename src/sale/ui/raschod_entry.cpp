@@ -46,9 +46,16 @@ bool Tf_raschod::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
     if (event->type() == QEvent::MouseButtonPress) Edit2Click();
-    if (event->type() == QEvent::FocusIn) Edit2->setStyleSheet(QStringLiteral("background: rgb(198, 209, 197)"));
+    // Green-grey while it has the keys, as the document colour. Through the
+    // palette and not a style sheet: a style sheet leaves the field's corners
+    // to the window, which is then painted again under it at every scan.
+    if (event->type() == QEvent::FocusIn) {
+      QPalette palette = Edit2->palette();
+      palette.setColor(QPalette::Base, QColor(198, 209, 197));
+      Edit2->setPalette(palette);
+    }
     if (event->type() == QEvent::FocusOut) {
-      Edit2->setStyleSheet(QString());
+      Edit2->setPalette(QPalette());
       Edit2->clear();
     }
     return false;

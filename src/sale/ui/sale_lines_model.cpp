@@ -3,6 +3,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <algorithm>
+#include <optional>
 
 namespace sale {
 
@@ -66,11 +68,37 @@ bool SaleLinesModel::setData(const QModelIndex& index, const QVariant& value, in
   return true;
 }
 
-bool SaleLinesModel::refresh() { return refreshSnapshot(shown_, document_.lines()); }
+bool SaleLinesModel::refresh() {
+  // A line raised where it stands (its code scanned again) changes a few of
+  // its cells: only those are told, so the grid repaints them and not the
+  // whole line.
+  const std::vector<SaleLine>& now = document_.lines();
+  if (now.size() == shown_.size()) {
+    std::optional<size_t> line;
+    int first = ColumnCount;
+    int last = -1;
+    for (size_t row = 0; row < now.size(); ++row)
+      for (int column = 0; column < ColumnCount; ++column) {
+        const QString& before = shown_[row][column];
+        const QString& after = now[row][column];
+        if ((before.constData() == after.constData() && before.size() == after.size()) || before == after) continue;
+        if (line && *line != row) return refreshSnapshot(shown_, now);
+        line = row;
+        first = std::min(first, column);
+        last = std::max(last, column);
+      }
+    if (!line) return false;
+    shown_[*line] = now[*line];
+    const int row = static_cast<int>(*line);
+    emit dataChanged(index(row, first), index(row, last));
+    return true;
+  }
+  return refreshSnapshot(shown_, now);
+}
 
 QWidget* SaleLinesDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                          const QModelIndex& index) const {
-  QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+  QWidget* editor = shell::PlainCellDelegate::createEditor(parent, option, index);
   if (index.column() == ColQuantity) editor->installEventFilter(const_cast<SaleLinesDelegate*>(this));
   return editor;
 }
@@ -84,7 +112,7 @@ bool SaleLinesDelegate::eventFilter(QObject* editor, QEvent* event) {
       return true;
     }
   }
-  return QStyledItemDelegate::eventFilter(editor, event);
+  return shell::PlainCellDelegate::eventFilter(editor, event);
 }
 
 int ShownSaleModel::rowCount(const QModelIndex& parent) const {

@@ -3,6 +3,7 @@
 
 #include "sale/sale_document.h"
 #include "sale/shown_sale.h"
+#include "shell/ui/lines_grid.h"
 #include "shell/ui/snapshot_table_model.h"
 
 #include <QStyledItemDelegate>
@@ -45,12 +46,13 @@ class SaleLinesModel : public shell::SnapshotTableModel {
 };
 
 // The editor of the grid's quantity and marking cells: ",", "." and "?"
-// become the system's decimal separator as they are typed.
-class SaleLinesDelegate : public QStyledItemDelegate {
+// become the system's decimal separator as they are typed. The cells and
+// the grid lines are painted as the line grid's own delegate paints them.
+class SaleLinesDelegate : public shell::PlainCellDelegate {
   Q_OBJECT
 
  public:
-  using QStyledItemDelegate::QStyledItemDelegate;
+  explicit SaleLinesDelegate(QObject* parent = nullptr) : shell::PlainCellDelegate(parent, true) {}
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
  protected:

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace shell {
@@ -110,10 +112,10 @@ void PlainCellDelegate::paintCell(QPainter* painter, const QStyleOptionViewItem&
   painter->restore();
 }
 
-LinesGrid::LinesGrid(QWidget* parent) : QTableView(parent), cells_(new PlainCellDelegate(this, true)) {
+LinesGrid::LinesGrid(QWidget* parent) : QTableView(parent) {
   setHorizontalHeader(new RowSelectionHeader(this));
   setVerticalScrollBar(new SteadyScrollBar(Qt::Vertical, this));
-  setItemDelegate(cells_);
+  setItemDelegate(new PlainCellDelegate(this, true));
   setShowGrid(false);
 }
 
@@ -133,8 +135,10 @@ void LinesGrid::doItemsLayout() {
 }
 
 void LinesGrid::paintEvent(QPaintEvent* event) {
-  // Another delegate set in its place does not draw the lines: the table does.
-  if (itemDelegate() != cells_ && !showGrid()) setShowGrid(true);
+  // The lines are drawn once: by a delegate that draws them, else by the table.
+  const auto* cells = dynamic_cast<const PlainCellDelegate*>(itemDelegate());
+  const bool tableDraws = !(cells && cells->drawsGrid());
+  if (showGrid() != tableDraws) setShowGrid(tableDraws);
   QTableView::paintEvent(event);
 }
 
@@ -147,5 +151,71 @@ int LinesGrid::sizeHintForColumn(int column) const {
   const int hint = QTableView::sizeHintForColumn(column);
   return hint > 0 && !showGrid() ? hint + 1 : hint;
 }
+
+namespace {
+
+// Fills a field with the colour its parent shows under its corners before
+// the field paints, so that the field paints every pixel of its own.
+class OwnCorners : public QObject {
+ public:
+  explicit OwnCorners(QWidget* field) : QObject(field), field_(field) {
+    field->installEventFilter(this);
+    if (QWidget* parent = field->parentWidget()) parent->installEventFilter(this);
+    follow();
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (watched == field_ && type == QEvent::Paint) {
+      if (colour_) {
+        QPainter painter(field_);
+        painter.fillRect(static_cast<QPaintEvent*>(event)->rect(), *colour_);
+      }
+      return false;
+    }
+    if (watched == field_ && type == QEvent::ParentChange && field_->parentWidget())
+      field_->parentWidget()->installEventFilter(this);
+    if (watched == field_
+            ? type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize || type == QEvent::ParentChange
+            : watched == field_->parentWidget() && (type == QEvent::PaletteChange || type == QEvent::StyleChange))
+      follow();
+    return false;
+  }
+
+ private:
+  // The parent alone, without its children, painted under the field: its
+  // colour at the few pixels of each corner a rounded frame leaves, when
+  // they are all one.
+  std::optional<QColor> under() const {
+    QWidget* parent = field_->parentWidget();
+    if (!parent || !field_->isVisible() || field_->size().isEmpty()) return std::nullopt;
+    QImage image(field_->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    parent->render(&image, QPoint(), QRegion(field_->geometry()), QWidget::DrawWindowBackground);
+    const QRgb corner = image.pixel(0, 0);
+    if (qAlpha(corner) != 255) return std::nullopt;
+    const int span = std::min({kCorner, image.width(), image.height()});
+    for (int dy = 0; dy < span; ++dy)
+      for (int dx = 0; dx < span; ++dx)
+        for (const QPoint at : {QPoint(dx, dy), QPoint(image.width() - 1 - dx, dy), QPoint(dx, image.height() - 1 - dy),
+                                QPoint(image.width() - 1 - dx, image.height() - 1 - dy)})
+          if (image.pixel(at) != corner) return std::nullopt;
+    return QColor::fromRgb(corner);
+  }
+
+  void follow() {
+    colour_ = under();
+    // Opaque only while the colour is known: else Qt paints what is under it.
+    field_->setAttribute(Qt::WA_OpaquePaintEvent, colour_.has_value());
+  }
+
+  static constexpr int kCorner = 4;
+  QWidget* field_;
+  std::optional<QColor> colour_;
+};
+
+}  // namespace
+
+void paintsOwnCorners(QWidget* field) { new OwnCorners(field); }
 
 }  // namespace shell

@@ -1,5 +1,5 @@
 // LinesGrid: a line grid that repaints only the lines appended at its end, and its scroll bar only as it moves, and
-// paints its plain cells from texts laid out once.
+// paints its plain cells from texts laid out once; fields beside it that paint their own corners.
 #pragma once
 
 #include <QFont>
@@ -109,6 +109,8 @@ class PlainCellDelegate : public QStyledItemDelegate {
   explicit PlainCellDelegate(QObject* parent = nullptr, bool drawsGrid = false)
       : QStyledItemDelegate(parent), drawsGrid_(drawsGrid) {}
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  // True when it paints the grid lines too, in place of the table.
+  bool drawsGrid() const { return drawsGrid_; }
 
  private:
   struct Laid {
@@ -161,7 +163,15 @@ class LinesGrid : public QTableView {
  private:
   static constexpr int kWhole = -2;  // a change the next layout lays out whole
   int appendedFrom_ = -1;
-  PlainCellDelegate* cells_ = nullptr;  // paints the grid lines while it is the grid's delegate
 };
+
+// A field that repaints at every scan (the entry line emptied, a total)
+// fills its rectangle with the colour its parent shows under it (a window's,
+// or the inside of a group box) before it paints: the corners its rounded
+// frame leaves are its own to paint, so the widgets under it are not painted
+// again each time it changes. The colour is taken again as the field moves
+// or the parent's palette or style changes; where the parent shows no single
+// colour under the field's corners, the field is left as it was.
+void paintsOwnCorners(QWidget* field);
 
 }  // namespace shell

@@ -65,6 +65,7 @@ Tf_otgruz::Tf_otgruz(const shell::FormEnvironment& environment, shell::ShellServ
   entry.setBold(true);
   Edit2->setFont(entry);
   paintBase(Edit2, kEntryDesign);
+  shell::paintsOwnCorners(Edit2);  // emptied at every scan: the window under it is not painted again
   paintBase(e_prefix, kEntryFocused);
   e_prefix->setMaximumWidth(60);
 
