@@ -1,6 +1,7 @@
 // Many cash desks on one Firebird server: 1, 2, 4, 8 and 16 desk processes posting 3-5-line sales with their
 // emulated registers, three lines in ten from twenty goods every desk sells. Prints sales per second, posting time
-// p50 / p99 / max, refusals and what stayed unposted, beside one desk's figures, and checks every run's books.
+// p50 / p99 / max, refusals, what stayed unposted and the statements the desks prepared on the server per sale,
+// beside one desk's figures, and checks every run's books.
 //
 //   desks_bench [seconds per level]     (DERADO7RE_DESKS_SECONDS too; 3 by default, 60 for the full run)
 //   DERADO7RE_DESKS_RECEIPT_MS: the 16 desks' register time per receipt in the last run (1000 by default, 0 none)
@@ -38,10 +39,11 @@ struct Figures {
   int receiptMs = 0;
   double salesPerSecond = 0;
   qint64 p50 = 0, p99 = 0, max = 0;
-  int refusals = 0;    // presses refused to the cashier
-  int unposted = 0;    // sales still unposted at the end
-  int slow = 0;        // postings of 10 s or more: the server's deadlock timeout
-  std::string broken;  // what the books disagree on
+  int refusals = 0;     // presses refused to the cashier
+  int unposted = 0;     // sales still unposted at the end
+  int slow = 0;         // postings of 10 s or more: the server's deadlock timeout
+  double prepares = 0;  // statements the desks prepared on the server per sale posted
+  std::string broken;   // what the books disagree on
 };
 
 int scalarInt(shell::Db& db, const QString& sql) { return db.scalar(sql).toInt(); }
@@ -158,6 +160,7 @@ Figures runLevel(testsupport::FirebirdServer& server, int desks, int seconds, in
 
   std::vector<qint64> times;
   int posted = 0;
+  qint64 prepares = 0;
   for (QProcess* process : processes) {
     const testsupport::DeskRun run = testsupport::finish(process, (seconds + 300) * 1000);
     for (const QString& line : run.lines) {
@@ -166,6 +169,8 @@ Figures runLevel(testsupport::FirebirdServer& server, int desks, int seconds, in
         times.push_back(line.section(u' ', 4, 4).toLongLong());
       } else if (line.startsWith(QStringLiteral("failed "))) {
         ++figures.refusals;
+      } else if (line.startsWith(QStringLiteral("prepares "))) {
+        prepares += line.section(u' ', 1, 1).toLongLong();
       }
     }
   }
@@ -177,6 +182,7 @@ Figures runLevel(testsupport::FirebirdServer& server, int desks, int seconds, in
     figures.slow = int(std::count_if(times.begin(), times.end(), [](qint64 ms) { return ms >= 10000; }));
   }
   figures.salesPerSecond = double(posted) / seconds;
+  if (posted > 0) figures.prepares = double(prepares) / posted;
   db.rollback();
   figures.unposted = scalarInt(db, QStringLiteral("select count(*) from TJRASCHOD where FREG1 = 0"));
   int receipts = 0;
@@ -213,14 +219,15 @@ int main(int argc, char** argv) {
 
   std::printf("desks on one server, %d s a level, 3-5 lines a sale, 3 lines in 10 from %d goods every desk sells\n",
               seconds, kPopular);
-  std::printf("%6s %8s %10s %8s %8s %8s %9s %9s %8s %s\n", "desks", "receipt", "sales/s", "x1 desk", "p50 ms", "p99 ms",
-              "max ms", "refused", "unposted", "books");
+  std::printf("%6s %8s %10s %8s %8s %8s %9s %9s %8s %9s %s\n", "desks", "receipt", "sales/s", "x1 desk", "p50 ms",
+              "p99 ms", "max ms", "refused", "unposted", "prep/sale", "books");
   bool fine = true;
   const double one = all.front().salesPerSecond;
   for (const Figures& f : all) {
-    std::printf("%6d %6d ms %10.1f %8.2f %8lld %8lld %9lld %9d %8d %s\n", f.desks, f.receiptMs, f.salesPerSecond,
+    std::printf("%6d %6d ms %10.1f %8.2f %8lld %8lld %9lld %9d %8d %9.1f %s\n", f.desks, f.receiptMs, f.salesPerSecond,
                 one > 0 ? f.salesPerSecond / one : 0.0, static_cast<long long>(f.p50), static_cast<long long>(f.p99),
-                static_cast<long long>(f.max), f.refusals, f.unposted, f.broken.empty() ? "right" : f.broken.c_str());
+                static_cast<long long>(f.max), f.refusals, f.unposted, f.prepares,
+                f.broken.empty() ? "right" : f.broken.c_str());
     if (f.slow > 0) std::printf("       %d postings took 10 s or more (a deadlock timeout)\n", f.slow);
     fine = fine && f.broken.empty() && f.unposted == 0;
   }

@@ -1,5 +1,6 @@
 // Times posting a five-line, a 50-line and a 1,000-line sale (the save and ProvedRaschod) beside a raw transaction
-// writing the same rows.
+// writing the same rows: on the embedded file, on a server, and on the embedded file on a RAM disk. Prints the
+// statements prepared on the server per sale beside the times.
 #include "bench/bench_timing.h"
 #include "bench/connection_kinds.h"
 #include "bench/shop_data.h"
@@ -12,10 +13,13 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTime>
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <random>
 #include <vector>
 
@@ -91,8 +95,8 @@ void fillDocument(const sale::SaleContext& context, sale::SaleDocument& document
 // The raw writes of the same sale: the header, the lines and the journal row,
 // committed; then the ledger rows, the cash order and its book row with the
 // links and the journal's flags, committed retaining and then fully, as the
-// posting with commit_it does. Every statement is prepared once per
-// transaction, as the driver allows. Returns the sale's number.
+// posting with commit_it does. Every statement is prepared once on the
+// connection, through Db's cache. Returns the sale's number.
 QString rawSale(shell::Db& db, const std::vector<Line>& lines) {
   const qint64 key = db.idCounter(QStringLiteral("GEN_TDRASCHOD_ID"));
   const QString number = QString::number(key);
@@ -222,16 +226,20 @@ bool measure(benchdata::ShopRun& run) {
   // so that the three see the same state of the database and the machine.
   const auto sizeRun = [&](const Size& size) {
     std::vector<std::pair<QString, int>> numbers;
+    // Statements prepared on the server by the measured rounds of each side.
+    quint64 rawPrepares = 0, postedPrepares = 0, registerPrepares = 0;
     // withRegister: the emulated register prints the fiscal receipt inside the posting.
     const auto post = [&](bool withRegister) {
       s.checkfr = withRegister;
       state.printfr_flag = withRegister;
       sale::SaleDocument document;
       fillDocument(context, document, randomSale(random, size.lines));
+      const quint64 preparesBefore = shell::Db::serverStatementPrepares();
       QElapsedTimer timer;
       timer.start();
       const sale::PostingResult result = sale::ProvedRaschod(context, fiscalContext, document);
       const long long us = timer.nsecsElapsed() / 1000;
+      (withRegister ? registerPrepares : postedPrepares) += shell::Db::serverStatementPrepares() - preparesBefore;
       if (result.status != sale::PostingStatus::Posted || (withRegister && result.fiscalNumber.isEmpty())) {
         std::printf("posting failed: %s\n", qUtf8Printable(said.join(u'\n')));
         failed = true;
@@ -241,10 +249,13 @@ bool measure(benchdata::ShopRun& run) {
     };
     const auto raw = [&] {
       const std::vector<Line> lines = randomSale(random, size.lines);
+      const quint64 preparesBefore = shell::Db::serverStatementPrepares();
       QElapsedTimer timer;
       timer.start();
       numbers.emplace_back(rawSale(db, lines), size.lines);
-      return timer.nsecsElapsed() / 1000;
+      const long long us = timer.nsecsElapsed() / 1000;
+      rawPrepares += shell::Db::serverStatementPrepares() - preparesBefore;
+      return us;
     };
 
     for (int i = 0; i < size.warmUp; ++i) {
@@ -252,6 +263,7 @@ bool measure(benchdata::ShopRun& run) {
       post(false);
       post(true);
     }
+    rawPrepares = postedPrepares = registerPrepares = 0;
     std::vector<long long> rawUs, postedUs, registerUs;
     const int rounds = benchtiming::rounds(size.fullRounds, size.quickRounds);
     for (int i = 0; i < rounds; ++i) {
@@ -276,6 +288,8 @@ bool measure(benchdata::ShopRun& run) {
                 registerMedian, registerMedian / rawMedian, registerMedian - postedMedian);
     if (size.lines >= 100) std::printf(", %.0f us a line", (registerMedian - postedMedian) / size.lines);
     std::printf(")\n");
+    std::printf("statements prepared on the server per sale: raw %.1f, register off %.1f, register on %.1f\n",
+                double(rawPrepares) / rounds, double(postedPrepares) / rounds, double(registerPrepares) / rounds);
     std::printf("sales checked: %zu\n", numbers.size());
     std::fflush(stdout);
     return postedMedian / rawMedian <= kCeiling && registerMedian / rawMedian <= kCeiling;
@@ -286,9 +300,50 @@ bool measure(benchdata::ShopRun& run) {
   return !failed && shortWithin && bigWithin && longWithin;
 }
 
+// The embedded run once more with the database, and the register's folder, on
+// a RAM disk (/dev/shm, or DERADO7RE_RAM_DISK): what is left is the program's
+// own work and the engine's, the disk costing nothing. Skipped, saying why,
+// where there is no such folder or no room in it.
+bool onRamDisk() {
+  const QString folder = qEnvironmentVariable("DERADO7RE_RAM_DISK", QStringLiteral("/dev/shm"));
+  const QFileInfo info(folder);
+  if (!info.isDir() || !info.isWritable()) {
+    std::printf("=== RAM disk: not measured, no writable folder %s\n", qUtf8Printable(folder));
+    return true;
+  }
+  const qint64 room = QStorageInfo(folder).bytesAvailable();
+  const qint64 needed = 2 * QFileInfo(benchdata::shopDatabasePath()).size();
+  if (room < needed) {
+    std::printf("=== RAM disk: not measured, %lld MiB free in %s, %lld MiB needed\n",
+                static_cast<long long>(room >> 20), qUtf8Printable(folder), static_cast<long long>(needed >> 20));
+    return true;
+  }
+  const QByteArray before = qgetenv("TMPDIR");
+  qputenv("TMPDIR", folder.toLocal8Bit());
+  bool ok = false;
+  {
+    benchdata::ShopDatabase database;
+    std::printf("=== RAM disk, embedded file %s\n", qUtf8Printable(database.path()));
+    std::fflush(stdout);
+    benchdata::ShopRun run{"RAM disk", database.db()};
+    try {
+      ok = measure(run);
+    } catch (const std::exception& error) {
+      std::printf("the RAM disk run failed: %s\n", error.what());
+    }
+  }
+  if (before.isNull())
+    qunsetenv("TMPDIR");
+  else
+    qputenv("TMPDIR", before);
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
-  return benchdata::onEmbeddedAndServer(measure) ? 0 : 1;
+  const bool disk = benchdata::onEmbeddedAndServer(measure);
+  const bool ram = onRamDisk();
+  return disk && ram ? 0 : 1;
 }

@@ -111,8 +111,11 @@ void Db::ensureTransaction() {
   if (inTransaction_) return;
   QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
   if (!db.isOpen()) fail(QStringLiteral("Нет подключения к базе данных"), {}, {});
+  forgetHandlesAfterMetadataChange();
+  const TransactionStartWatch watch;
   if (!db.transaction()) fail(QStringLiteral("Не удалось начать транзакцию"), {}, serverText(db.lastError()));
   inTransaction_ = true;
+  transactionHandle_ = watch.handle();
   readCommitted_ = false;
 }
 
@@ -120,9 +123,12 @@ void Db::beginReadCommitted(int lockWaitSeconds) {
   if (inTransaction_) fail(QStringLiteral("Транзакция уже начата"), {}, {});
   QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
   if (!db.isOpen()) fail(QStringLiteral("Нет подключения к базе данных"), {}, {});
+  forgetHandlesAfterMetadataChange();
   const ReadCommittedTransaction options(lockWaitSeconds);
+  const TransactionStartWatch watch;
   if (!db.transaction()) fail(QStringLiteral("Не удалось начать транзакцию"), {}, serverText(db.lastError()));
   inTransaction_ = true;
+  transactionHandle_ = watch.handle();
   // Without the parameters the transaction is the usual snapshot, and its
   // writers keep their usual way (a stale read ends in a conflict).
   readCommitted_ = options.applied();
@@ -256,6 +262,8 @@ QVariant Db::scalar(const QString& sql, const QVariantList& values) {
   return query.value(0);
 }
 
+quint64 Db::serverStatementPrepares() { return shell::serverStatementPrepares(); }
+
 std::shared_ptr<Db::PreparedStatement> Db::checkOut(const QString& sql) {
   refuseCommitStatementInsideUnit(sql);
   ensureTransaction();
@@ -280,9 +288,11 @@ std::shared_ptr<Db::PreparedStatement> Db::checkOut(const QString& sql) {
       looseStatements_.push_back(statement);
     }
   }
-  if (!statement->prepared || statement->transaction != transactionGeneration_) {
-    // The driver keeps the transaction handle of the prepare with the
-    // statement: one from an ended transaction would run under a dead handle.
+  // The driver keeps the transaction handle of the prepare with the
+  // statement: one from an ended transaction runs under the live handle
+  // (see TransactionRebind) where both are known, else it is prepared anew.
+  const bool rebinds = statement->prepared && statement->preparedUnder != 0 && transactionHandle_ != 0;
+  if (!statement->prepared || (statement->transaction != transactionGeneration_ && !rebinds)) {
     if (!statement->prepared) {
       statement->query = QSqlQuery(QSqlDatabase::database(connectionName_, false));
       statement->query.setForwardOnly(true);
@@ -298,9 +308,11 @@ std::shared_ptr<Db::PreparedStatement> Db::checkOut(const QString& sql) {
       fail(QStringLiteral("Ошибка в запросе"), sql, reason);
     }
     statement->prepared = true;
-    statement->transaction = transactionGeneration_;
+    statement->preparedUnder = transactionHandle_;
     ++statementPrepares_;
   }
+  statement->transaction = transactionGeneration_;
+  statement->runsIn = transactionHandle_;
   statement->busy = true;
   return statement;
 }
@@ -310,6 +322,15 @@ void Db::checkIn(const std::shared_ptr<PreparedStatement>& statement) {
   // Left active, the next exec would close the cursor anyway; finishing now
   // keeps a later reader from taking these rows for its own.
   statement->query.finish();
+}
+
+void Db::forgetHandlesAfterMetadataChange() {
+  const quint64 changes = metadataStatementPrepares();
+  if (changes == metadataChanges_) return;
+  metadataChanges_ = changes;
+  for (const auto& statement : statementOrder_) statement->preparedUnder = 0;
+  for (const auto& weak : looseStatements_)
+    if (const auto statement = weak.lock()) statement->preparedUnder = 0;
 }
 
 void Db::dropStatements() {
@@ -329,6 +350,7 @@ PreparedQuery Db::execPrepared(const QString& sql, const QVariantList& values) {
   PreparedQuery prepared(this, checkOut(sql));
   QSqlQuery& query = prepared.query();
   for (qsizetype i = 0; i < values.size(); ++i) query.bindValue(static_cast<int>(i), values.at(i));
+  const TransactionRebind rebind(prepared.statement_->preparedUnder, prepared.statement_->runsIn);
   if (!query.exec()) statementFailed(QStringLiteral("Ошибка выполнения запроса"), sql, serverText(query.lastError()));
   return prepared;
 }
@@ -353,17 +375,17 @@ QVariant Db::firstOfFew(const QString& fewSql, const QString& orderedSql, const 
 qint64 Db::idCounter(const QString& generator) {
   if (!isGeneratorName(generator)) fail(QStringLiteral("Недопустимое имя генератора"), generator, {});
   const QString sql = QStringLiteral("SELECT GEN_ID(%1, 1) FROM RDB$DATABASE").arg(generator);
-  QSqlQuery query = exec(sql);
-  if (!next(query)) fail(QStringLiteral("Генератор не вернул значение"), sql, {});
-  return query.value(QStringLiteral("GEN_ID")).toLongLong();
+  const QVariant value = scalarPrepared(sql);
+  if (!value.isValid()) fail(QStringLiteral("Генератор не вернул значение"), sql, {});
+  return value.toLongLong();
 }
 
 qint64 Db::generatorValue(const QString& generator) {
   if (!isGeneratorName(generator)) fail(QStringLiteral("Недопустимое имя генератора"), generator, {});
   const QString sql = QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(generator);
-  QSqlQuery query = exec(sql);
-  if (!next(query)) fail(QStringLiteral("Генератор не вернул значение"), sql, {});
-  return query.value(0).toLongLong();
+  const QVariant value = scalarPrepared(sql);
+  if (!value.isValid()) fail(QStringLiteral("Генератор не вернул значение"), sql, {});
+  return value.toLongLong();
 }
 
 void Db::attach(Dataset* dataset) {
@@ -420,6 +442,8 @@ bool PreparedQuery::next() {
   if (statement_->dropped)
     throw DbError(QStringLiteral("Ошибка чтения строк запроса: соединение с базой данных закрыто"), statement_->sql,
                   {});
+  // A blob of the row is read under the transaction the statement runs in.
+  const TransactionRebind rebind(statement_->preparedUnder, statement_->runsIn);
   return Db::next(statement_->query);
 }
 

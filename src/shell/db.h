@@ -116,11 +116,14 @@ class Db : public QObject {
   // Kept apart from exec/scalar on purpose: exec hands out QSqlQuery copies
   // whose lifetime Db cannot see, and one-off texts (DDL, savepoint names)
   // would only churn the cache. The driver ties a prepared statement to the
-  // transaction handle it was prepared under, so a statement kept from an
-  // earlier transaction is prepared again before it runs; commit retaining
-  // and savepoints keep the handle and the statements; a reconnect drops
-  // them all. A text whose statement is still being read (a loop inside a
-  // loop over the same statement) gets a fresh statement of its own.
+  // transaction handle it was prepared under; the server does not, so a
+  // statement kept from an earlier transaction runs, and reads its rows,
+  // in the transaction open now (see TransactionRebind) without a second
+  // prepare. Where the handles are not known, or the process has created,
+  // altered or dropped something since (the statement would keep its old
+  // shape), it is prepared again before it runs. A reconnect drops them all. A text whose statement is still being
+  // read (a loop inside a loop over the same statement) gets a fresh
+  // statement of its own.
   // Throw DbError as exec does.
   PreparedQuery execPrepared(const QString& sql, const QVariantList& values = {});
   QVariant scalarPrepared(const QString& sql, const QVariantList& values = {});
@@ -134,6 +137,9 @@ class Db : public QObject {
   int preparedStatementCount() const { return static_cast<int>(statementOrder_.size()); }
   // How many times execPrepared prepared a statement on the server.
   quint64 statementPrepares() const { return statementPrepares_; }
+  // How many statements the whole process prepared on the server, through
+  // the cache, exec and the windows' own queries alike.
+  static quint64 serverStatementPrepares();
 
   // ID_counter: the next key of a generator ("SELECT GEN_ID(<g>, 1) FROM RDB$DATABASE").
   // The generator is written as given, with or without double quotes.
@@ -173,6 +179,10 @@ class Db : public QObject {
     QSqlQuery query;
     quint64 transaction = 0;
     bool prepared = false;
+    // The transaction handle the driver keeps with the statement, and the
+    // one it runs in now (0: unknown; it was then prepared in this one).
+    quint32 preparedUnder = 0;
+    quint32 runsIn = 0;
     bool busy = false;
     bool dropped = false;  // the connection it was prepared on is gone
     // Where named columns lie in the result, found once per prepare.
@@ -182,6 +192,10 @@ class Db : public QObject {
   std::shared_ptr<PreparedStatement> checkOut(const QString& sql);
   void checkIn(const std::shared_ptr<PreparedStatement>& statement);
   void dropStatements();
+  // A transaction begins: after a change of metadata no kept statement runs
+  // in it without a new prepare.
+  void forgetHandlesAfterMetadataChange();
+  quint64 metadataChanges_ = 0;
   std::list<std::shared_ptr<PreparedStatement>> statementOrder_;  // most recently used first
   // Fresh statements handed out beside a busy one of the same text; not kept.
   std::vector<std::weak_ptr<PreparedStatement>> looseStatements_;
@@ -203,6 +217,7 @@ class Db : public QObject {
   QString connectionName_;
   ConnectionParams params_;
   bool inTransaction_ = false;
+  quint32 transactionHandle_ = 0;  // the client library's, while inTransaction_; 0 when not known
   bool readCommitted_ = false;
   int lockWaitMs_ = 0;
   bool lockRetried_ = false;  // a conflict of lockRows is its own to try again

@@ -1,5 +1,8 @@
-// The parameters of the next transaction the Firebird driver starts on this thread.
+// The parameters of the next transaction the Firebird driver starts on this thread, the handle it
+// gives that transaction, and the transaction a kept statement runs in.
 #pragma once
+
+#include <cstdint>
 
 namespace shell {
 
@@ -20,5 +23,46 @@ class ReadCommittedTransaction {
   // the server's defaults.
   bool applied() const;
 };
+
+// The client library's handle of a transaction (0: none known).
+using TransactionHandle = std::uint32_t;
+
+// While an object of this class lives, the handle of the transaction the
+// driver starts on this thread is kept: handle() after the start.
+class TransactionStartWatch {
+ public:
+  TransactionStartWatch();
+  ~TransactionStartWatch();
+  TransactionStartWatch(const TransactionStartWatch&) = delete;
+  TransactionStartWatch& operator=(const TransactionStartWatch&) = delete;
+  TransactionHandle handle() const;
+};
+
+// The driver keeps with a prepared statement the transaction handle it was
+// prepared under and runs it, and reads its blobs, under that handle ever
+// after. A statement stays valid on its connection after that transaction
+// ended, and the server runs it in whichever transaction it is given. While
+// an object of this class lives, the calls of this thread that run a
+// statement or open or create a blob under `preparedUnder` run under
+// `runsIn` instead; every other handle passes as given. Nothing changes
+// when the two are equal or either is 0.
+class TransactionRebind {
+ public:
+  TransactionRebind(TransactionHandle preparedUnder, TransactionHandle runsIn);
+  ~TransactionRebind();
+  TransactionRebind(const TransactionRebind&) = delete;
+  TransactionRebind& operator=(const TransactionRebind&) = delete;
+
+ private:
+  TransactionHandle previousFrom_;
+  TransactionHandle previousTo_;
+};
+
+// How many statements this process has prepared on the server, every
+// connection and every way (the driver's own queries too).
+std::uint64_t serverStatementPrepares();
+// How many of those create, alter or drop something: a statement prepared
+// before such a change is committed keeps the shape it was prepared with.
+std::uint64_t metadataStatementPrepares();
 
 }  // namespace shell

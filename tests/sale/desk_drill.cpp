@@ -17,8 +17,9 @@
 // "posted <number> <receipt> <attempts> <ms>", "failed <status> <reasons>", "recovered <outcome> <number>",
 // "saved <number>", "refused <state>", "printed <passes>", "cash <order> <tries>", "service <status> <number>",
 // "recovered-service <posted> <number>", and "told <text>" for every
-// message. With --wait-for FILE the desk says "waiting" at its step and goes on once FILE exists: the test holds
-// two desks there to make them meet.
+// message; post ends with "prepares <n>": the statements it prepared on the server from its first sale on. With
+// --wait-for FILE the desk says "waiting" at its step and goes on once FILE exists: the test holds two desks there to
+// make them meet.
 //
 // post: sale i has L lines (1 by default; "3-5" a number between), the goods taken in turn from the list from its
 // i-th on, or with --popular K at random: three lines in ten from the list's first K, the rest from the others; each
@@ -377,6 +378,7 @@ int main(int argc, char** argv) {
     if (!waitFor.isEmpty() && !Desk::waitForGo(waitFor)) return 4;
     QElapsedTimer running;
     running.start();
+    const quint64 preparesBefore = shell::Db::serverStatementPrepares();
     bool all = true;
     for (int i = 0; i < sales && (seconds <= 0 || running.elapsed() < seconds * 1000); ++i) {
       QStringList sold;
@@ -393,6 +395,7 @@ int main(int argc, char** argv) {
       }
       all = desk.sell(sold) && all;
     }
+    out(QStringLiteral("prepares %1").arg(shell::Db::serverStatementPrepares() - preparesBefore));
     return all ? 0 : 1;
   } catch (const shell::DbError& error) {
     out(QStringLiteral("failed ") + error.text());

@@ -464,16 +464,16 @@ const QString kTransaction = QStringLiteral("select current_transaction from rdb
 struct TransactionEvent {
   const char* name;
   std::function<void(Db&)> run;
-  bool keepsStatements;  // the same transaction handle goes on
+  bool keepsStatements;  // its statements stay prepared
 };
 
 // A kept statement runs in the transaction current when it runs, whatever
 // ended or went on since it was prepared, and sees that transaction's rows.
 TEST(DbPreparedStatements, RunInTheCurrentTransactionAfterEveryKindOfEnd) {
   const TransactionEvent events[] = {
-      {"commit", [](Db& db) { db.commit(); }, false},
+      {"commit", [](Db& db) { db.commit(); }, true},
       {"commit retaining", [](Db& db) { db.commitRetaining(); }, true},
-      {"rollback", [](Db& db) { db.rollback(); }, false},
+      {"rollback", [](Db& db) { db.rollback(); }, true},
       {"posting unit committed (savepoint released)",
        [](Db& db) {
          shell::PostingUnit outer(db);
@@ -500,7 +500,13 @@ TEST(DbPreparedStatements, RunInTheCurrentTransactionAfterEveryKindOfEnd) {
          db.commit();
          QObject::disconnect(connection);
        },
-       false},
+       true},
+      {"read-committed transaction after a commit",
+       [](Db& db) {
+         db.commit();
+         db.beginReadCommitted(2);
+       },
+       true},
   };
   const QString count = QStringLiteral("select count(*) from tsklad where fdescr=?");
   for (const TransactionEvent& event : events) {
@@ -519,7 +525,8 @@ TEST(DbPreparedStatements, RunInTheCurrentTransactionAfterEveryKindOfEnd) {
         << event.name;
     EXPECT_EQ(db.scalarPrepared(count, {QStringLiteral("после")}).toInt(), 1) << event.name;
     EXPECT_EQ(db.scalarPrepared(count, {QStringLiteral("откат")}).toInt(), 0) << event.name;
-    EXPECT_EQ(db.statementPrepares() - prepares, event.keepsStatements ? 0U : 2U) << event.name;
+    // prepared anew: the look-up, the count and the new warehouse's key
+    EXPECT_EQ(db.statementPrepares() - prepares, event.keepsStatements ? 0U : 3U) << event.name;
   }
 }
 
@@ -530,6 +537,7 @@ TEST(DbPreparedStatements, ALoopInsideALoopOverTheSameStatementReadsBothInFull) 
   const QString sql =
       QStringLiteral("select fdescr from tsklad where fdescr in ('a', 'b', 'c') and fdescr<>? order by fdescr");
   QStringList pairs;
+  const int kept = db.preparedStatementCount();
   shell::PreparedQuery outer = db.execPrepared(sql, {QStringLiteral("b")});
   while (outer.next()) {
     shell::PreparedQuery inner = db.execPrepared(sql, {outer.value(0)});
@@ -537,7 +545,7 @@ TEST(DbPreparedStatements, ALoopInsideALoopOverTheSameStatementReadsBothInFull) 
   }
   EXPECT_EQ(pairs,
             (QStringList{QStringLiteral("ab"), QStringLiteral("ac"), QStringLiteral("ca"), QStringLiteral("cb")}));
-  EXPECT_EQ(db.preparedStatementCount(), 1);
+  EXPECT_EQ(db.preparedStatementCount(), kept + 1);
   // handed back, the kept statement serves the next reader with its own rows
   shell::PreparedQuery again = db.execPrepared(sql, {QStringLiteral("a")});
   ASSERT_TRUE(again.next());
@@ -568,8 +576,8 @@ TEST(DbPreparedStatements, ColumnPlacesFollowTheStatementAsPrepared) {
 
 TEST(DbPreparedStatements, AReaderHeldOverTheEndOfItsTransactionFailsInsteadOfEndingSilently) {
   const TransactionEvent events[] = {
-      {"commit", [](Db& db) { db.commit(); }, false},
-      {"rollback", [](Db& db) { db.rollback(); }, false},
+      {"commit", [](Db& db) { db.commit(); }, true},
+      {"rollback", [](Db& db) { db.rollback(); }, true},
       {"reconnect", [](Db& db) { db.open(db.params()); }, false},
       {"close", [](Db& db) { db.close(); }, false},
   };
@@ -583,6 +591,32 @@ TEST(DbPreparedStatements, AReaderHeldOverTheEndOfItsTransactionFailsInsteadOfEn
     event.run(db);
     EXPECT_THROW(while (reader.next()){}, DbError) << event.name;
   }
+}
+
+// A kept statement's blobs, the value it is given and the one it reads, go
+// through the transaction it runs in, not the one it was prepared in; and a
+// read-committed transaction runs it as one.
+TEST(DbPreparedStatements, AKeptStatementWritesAndReadsBlobsAndReadsCommittedInTheCurrentTransaction) {
+  testsupport::TestDatabase database;
+  Db& db = database.db();
+  const QString echo = QStringLiteral(
+      "select cast(? as blob sub_type text), "
+      "rdb$get_context('SYSTEM', 'ISOLATION_LEVEL') from rdb$database");
+  const QString text = QStringLiteral("строка в блобе ").repeated(3000);
+  const auto run = [&] {
+    shell::PreparedQuery query = db.execPrepared(echo, {text});
+    EXPECT_TRUE(query.next());
+    return std::make_pair(query.value(0).toString(), query.value(1).toString().trimmed());
+  };
+  EXPECT_EQ(run(), std::make_pair(text, QStringLiteral("SNAPSHOT")));
+  const quint64 prepares = db.statementPrepares();
+  db.commit();
+  EXPECT_EQ(run(), std::make_pair(text, QStringLiteral("SNAPSHOT")));
+  db.rollback();
+  db.beginReadCommitted(2);
+  EXPECT_EQ(run(), std::make_pair(text, QStringLiteral("READ COMMITTED")));
+  db.commit();
+  EXPECT_EQ(db.statementPrepares(), prepares);
 }
 
 TEST(DbPreparedStatements, KeepsAtMostItsLimitDroppingTheLeastRecentlyUsed) {
