@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
@@ -698,9 +699,18 @@ TEST_F(GoodsListWindow, LongListIsAWindowThatJumps) {
   QTest::keyClick(list->DBGrid1, Qt::Key_Up);
   EXPECT_EQ(currentName(), all[firstHeld - 1]);
   // The count places the window in the whole list once it arrives.
-  QTRY_VERIFY(list->goods().total() >= 0 && list->goods().offset() >= 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list->goods().total() >= 0 && list->goods().offset() >= 0; }));
   EXPECT_EQ(list->goods().total(), all.size());
   EXPECT_EQ(list->goods().offset() + list->currentGoodsRow(), firstHeld - 1);
+  // The bar scrolled to the top of a window far down reads the page before it.
+  list->moveToGoods(2500);
+  const QString topHeld = list->goods().index(0, 2).data().toString();
+  QScrollBar* bar = list->DBGrid1->verticalScrollBar();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 0; }));
+  bar->setValue(1);
+  bar->setValue(0);
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return all.indexOf(list->goods().index(0, 2).data().toString()) < all.indexOf(topHeld); }));
 
   // A page that cannot be read ends the list where it is, and says why.
   open();

@@ -176,6 +176,14 @@ TEST_F(ServiceWindowTest, LongListsAreReadAPageAtATimeAndSearchesReadOn) {
   testsupport::typeText(window.DBGrid2, QStringLiteral("Услуга 120"));
   EXPECT_EQ(catalogue->keyAt(window.DBGrid2->currentIndex().row()), 1240);
   QTest::keyClick(window.DBGrid2, Qt::Key_Escape);
+  // Over the code column a code matches whole, not by its beginning.
+  window.DBGrid2->setCurrentIndex(catalogue->index(0, 0));
+  const int first = catalogue->keyAt(0);
+  testsupport::typeText(window.DBGrid2, QStringLiteral("124"));
+  EXPECT_EQ(catalogue->keyAt(window.DBGrid2->currentIndex().row()), first);
+  testsupport::typeText(window.DBGrid2, QStringLiteral("5"));
+  EXPECT_EQ(catalogue->keyAt(window.DBGrid2->currentIndex().row()), 1245);
+  QTest::keyClick(window.DBGrid2, Qt::Key_Escape);
 
   const auto everyKeyOnce = [](services::RowsModel* model, int expected) {
     model->fetchAll();

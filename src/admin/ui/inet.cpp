@@ -5,6 +5,7 @@
 #include "shell/db_error.h"
 #include "shell/logs.h"
 #include "shell/program_folder.h"
+#include "shell/ui/default_dialogs.h"
 #include "shell/ui/dialog_texts.h"
 #include "shell/ui/transfer_progress.h"
 
@@ -235,9 +236,7 @@ Tf_inet::Tf_inet(const shell::FormEnvironment& environment, shell::ShellServices
   hooks.runFtp = [this](const std::function<void(FtpLink&)>& work) {
     runFtpBehindDialog(this, windowTitle(), hooks.ftpLink ? hooks.ftpLink() : FtpLink{}, work);
   };
-  hooks.askYesNo = [this](const QString& caption, const QString& text) {
-    return shell::askYesNo(this, caption, text) == shell::Answer::Yes;
-  };
+  hooks.askYesNo = shell::yesNoBox(this);
   hooks.inform = [this](const QString& text) { say(text); };
   hooks.chooseUploadFile = [this] {
     return QFileDialog::getOpenFileName(this, QStringLiteral("Выбор файла для отправки"),

@@ -4,6 +4,7 @@
 #include "receipt/ui/prichod.h"
 #include "sale/ui/raschod.h"
 #include "shell/db_error.h"
+#include "shell/ui/default_dialogs.h"
 #include "shell/ui/dialog_texts.h"
 #include "shell/whole_file.h"
 
@@ -47,12 +48,8 @@ class Tf_logfile::LoadedLog : public QAbstractListModel {
 namespace {
 
 LogfileDialogs withDefaults(LogfileDialogs dialogs, QWidget* parent) {
-  if (!dialogs.yesNo)
-    dialogs.yesNo = [parent](const QString& caption, const QString& text) {
-      return shell::askYesNo(parent, caption, text) == shell::Answer::Yes;
-    };
-  if (!dialogs.saveFile)
-    dialogs.saveFile = [](shell::TSaveDialog& dialog) { return dialog.execute() ? dialog.fileName() : QString(); };
+  if (!dialogs.yesNo) dialogs.yesNo = shell::yesNoBox(parent);
+  if (!dialogs.saveFile) dialogs.saveFile = shell::chosenFile;
   return dialogs;
 }
 

@@ -3,6 +3,7 @@
 #include "shell/model_search.h"
 #include "shell/program_folder.h"
 #include "shell/shared_routines.h"
+#include "shell/ui/default_dialogs.h"
 #include "shell/ui/dialog_texts.h"
 #include "shell/ui/type_ahead_keys.h"
 
@@ -20,8 +21,7 @@ namespace admin {
 namespace {
 
 ModulDialogs withDefaults(ModulDialogs dialogs, QWidget* parent) {
-  if (!dialogs.chooseProgram)
-    dialogs.chooseProgram = [](shell::TOpenDialog& dialog) { return dialog.execute() ? dialog.fileName() : QString(); };
+  if (!dialogs.chooseProgram) dialogs.chooseProgram = shell::chosenFile;
   if (!dialogs.inputText)
     dialogs.inputText = [parent](const QString& caption, const QString& prompt,
                                  const QString& preset) -> std::optional<QString> {
@@ -29,10 +29,7 @@ ModulDialogs withDefaults(ModulDialogs dialogs, QWidget* parent) {
       const QString text = QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, preset, &ok);
       return ok ? std::optional<QString>(text) : std::nullopt;
     };
-  if (!dialogs.confirm)
-    dialogs.confirm = [parent](const QString& caption, const QString& text) {
-      return shell::askYesNo(parent, caption, text) == shell::Answer::Yes;
-    };
+  if (!dialogs.confirm) dialogs.confirm = shell::yesNoBox(parent);
   return dialogs;
 }
 

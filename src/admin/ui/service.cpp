@@ -3,6 +3,7 @@
 #include "admin/repair_tools.h"
 #include "shell/db_error.h"
 #include "shell/program_folder.h"
+#include "shell/ui/default_dialogs.h"
 #include "shell/ui/dialog_texts.h"
 
 #include <QCloseEvent>
@@ -15,12 +16,8 @@ namespace admin {
 namespace {
 
 ServiceDialogs withDefaults(ServiceDialogs dialogs, QWidget* parent) {
-  if (!dialogs.yesNo)
-    dialogs.yesNo = [parent](const QString& caption, const QString& text) {
-      return shell::askYesNo(parent, caption, text) == shell::Answer::Yes;
-    };
-  if (!dialogs.openFile)
-    dialogs.openFile = [](shell::TOpenDialog& dialog) { return dialog.execute() ? dialog.fileName() : QString(); };
+  if (!dialogs.yesNo) dialogs.yesNo = shell::yesNoBox(parent);
+  if (!dialogs.openFile) dialogs.openFile = shell::chosenFile;
   return dialogs;
 }
 

@@ -4,6 +4,7 @@
 #include "shell/background_reader.h"
 #include "shell/logs.h"
 #include "shell/program_folder.h"
+#include "shell/ui/default_dialogs.h"
 #include "shell/ui/dialog_texts.h"
 
 #include <QGridLayout>
@@ -19,10 +20,7 @@ namespace admin {
 namespace {
 
 SrezDialogs withDefaults(SrezDialogs dialogs, QWidget* parent) {
-  if (!dialogs.askYesNo)
-    dialogs.askYesNo = [parent](const QString& caption, const QString& text) {
-      return shell::askYesNo(parent, caption, text) == shell::Answer::Yes;
-    };
+  if (!dialogs.askYesNo) dialogs.askYesNo = shell::yesNoBox(parent);
   if (!dialogs.askOkCancel)
     dialogs.askOkCancel = [parent](const QString& caption, const QString& text) {
       return QMessageBox::question(parent, caption, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) ==

@@ -3,6 +3,7 @@
 #include "catalog/goods_pictures.h"
 #include "shell/program_folder.h"
 #include "shell/shell_services.h"
+#include "shell/ui/default_dialogs.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -59,7 +60,7 @@ Tf_gal::Tf_gal(const shell::FormEnvironment& environment, shell::ShellServices& 
   connect(SpeedButton1, &QToolButton::clicked, this, &Tf_gal::SpeedButton1Click);
   connect(SpeedButton2, &QToolButton::clicked, this, &Tf_gal::SpeedButton2Click);
   connect(SpeedButton3, &QToolButton::clicked, this, &Tf_gal::SpeedButton3Click);
-  chooser_ = [](shell::TOpenDialog& dialog) { return dialog.execute() ? dialog.fileName() : QString(); };
+  chooser_ = shell::chosenFile;
   created();
 }
 

@@ -3,6 +3,7 @@
 #include "catalog/firm_import.h"
 #include "shell/model_search.h"
 #include "shell/shell_services.h"
+#include "shell/ui/default_dialogs.h"
 #include "shell/ui/dialog_texts.h"
 #include "shell/ui/type_ahead_keys.h"
 
@@ -25,12 +26,8 @@ constexpr int kFirmsPage = 32;
 const QStringList kGridFields{QStringLiteral("FSHORTNAME")};
 
 FirmsDialogs withDefaults(FirmsDialogs dialogs, QWidget* parent) {
-  if (!dialogs.confirm)
-    dialogs.confirm = [parent](const QString& caption, const QString& text) {
-      return shell::askYesNo(parent, caption, text) == shell::Answer::Yes;
-    };
-  if (!dialogs.chooseFile)
-    dialogs.chooseFile = [](shell::TOpenDialog& dialog) { return dialog.execute() ? dialog.fileName() : QString(); };
+  if (!dialogs.confirm) dialogs.confirm = shell::yesNoBox(parent);
+  if (!dialogs.chooseFile) dialogs.chooseFile = shell::chosenFile;
   return dialogs;
 }
 

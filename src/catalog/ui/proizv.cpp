@@ -4,6 +4,7 @@
 #include "shell/db_error.h"
 #include "shell/model_search.h"
 #include "shell/shell_services.h"
+#include "shell/ui/default_dialogs.h"
 #include "shell/ui/dialog_texts.h"
 #include "shell/ui/type_ahead_keys.h"
 
@@ -97,9 +98,7 @@ Tf_proizv::Tf_proizv(const shell::FormEnvironment& environment, shell::ShellServ
   connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
     if (index.isValid()) chooseRow(index.row());
   });
-  question_ = [this](const QString& caption, const QString& text) {
-    return shell::askYesNo(this, caption, text) == shell::Answer::Yes;
-  };
+  question_ = shell::yesNoBox(this);
   chooseFile_ = [this](bool saving) {
     return saving ? QFileDialog::getSaveFileName(this) : QFileDialog::getOpenFileName(this);
   };

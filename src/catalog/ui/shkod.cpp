@@ -5,6 +5,7 @@
 #include "shell/model_search.h"
 #include "shell/shell_services.h"
 #include "shell/text_input.h"
+#include "shell/ui/default_dialogs.h"
 #include "shell/ui/dialog_texts.h"
 #include "shell/ui/type_ahead_keys.h"
 #include "shell/whole_file.h"
@@ -104,9 +105,7 @@ Tf_shkod::Tf_shkod(const shell::FormEnvironment& environment, shell::ShellServic
   Edit2->installEventFilter(this);
   DBGrid1->installEventFilter(this);
 
-  question_ = [this](const QString& caption, const QString& text) {
-    return shell::askYesNo(this, caption, text) == shell::Answer::Yes;
-  };
+  question_ = shell::yesNoBox(this);
   chooseFile_ = [this](bool saving, const QString& defaultName, const QString& filter) {
     return saving ? QFileDialog::getSaveFileName(this, {}, defaultName, filter)
                   : QFileDialog::getOpenFileName(this, {}, defaultName, filter);

@@ -4,8 +4,10 @@
 #include "shell/db_error.h"
 #include "shell/model_search.h"
 #include "shell/shell_services.h"
+#include "shell/ui/default_dialogs.h"
 #include "shell/ui/dialog_texts.h"
 #include "shell/ui/placement.h"
+#include "shell/ui/rows_table_model.h"
 #include "shell/ui/type_ahead_keys.h"
 
 #include <QCloseEvent>
@@ -13,7 +15,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QStyle>
-#include "shell/ui/rows_table_model.h"
 
 namespace catalog {
 
@@ -118,9 +119,7 @@ Tf_sklad::Tf_sklad(const shell::FormEnvironment& environment, shell::ShellServic
     if (index.isValid()) DBGrid1DblClick(index.row());
   });
 
-  question_ = [this](const QString& caption, const QString& text) {
-    return shell::askYesNo(this, caption, text) == shell::Answer::Yes;
-  };
+  question_ = shell::yesNoBox(this);
 
   // Until a menu opening says otherwise, only the rights of the run open the
   // change commands: a picker must not hand a seller the deletion.

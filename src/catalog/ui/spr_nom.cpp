@@ -1,5 +1,6 @@
 #include "catalog/ui/spr_nom.h"
 
+#include "catalog/ui/earlier_goods_page.h"
 #include "catalog/ui/gallery.h"
 #include "catalog/ui/gfiltr.h"
 #include "catalog/ui/sklads.h"
@@ -12,6 +13,7 @@
 #include "shell/program_folder.h"
 #include "shell/shell_services.h"
 #include "shell/ui/alarm.h"
+#include "shell/ui/default_dialogs.h"
 #include "shell/ui/dialog_texts.h"
 #include "shell/ui/search.h"
 #include "shell/ui/type_ahead_keys.h"
@@ -166,9 +168,7 @@ Tf_spr_nom::Tf_spr_nom(const shell::FormEnvironment& environment, shell::ShellSe
   SkladCallers::of(services_).registerWriteBack(13, this,
                                                 [this](const WarehouseChoice& choice) { warehouseChosen(choice); });
 
-  dialogs.ask = [this](const QString& caption, const QString& text) {
-    return shell::askYesNo(this, caption, text) == shell::Answer::Yes;
-  };
+  dialogs.ask = shell::yesNoBox(this);
   dialogs.input = [this](const QString& caption, const QString& prompt,
                          const QString& proposed) -> std::optional<QString> {
     bool ok = false;
@@ -474,18 +474,9 @@ void Tf_spr_nom::goToLastGoods() {
 // and the rows shift so that the view stays still.
 void Tf_spr_nom::goodsScrolled(int value) {
   showGoodsPlace();
-  if (value != 0 || goods_->atStart()) return;
-  // Checked again once the model's change that moved the bar is over: a
-  // read from inside it would undo the rows it just added at the end.
-  QTimer::singleShot(0, this, [this] {
-    if (DBGrid1->verticalScrollBar()->value() != 0 || goods_->atStart() || !goods_->isOpen()) return;
-    try {
-      goods_->fetchPrevious();
-    } catch (const shell::DbError& error) {
-      reportFailure(error.text());
-    }
-    showGoodsPlace();
-  });
+  readEarlierPageAtTop(
+      value, *DBGrid1, *goods_, *this, [this](const QString& error) { reportFailure(error); },
+      [this] { showGoodsPlace(); });
 }
 
 void Tf_spr_nom::showGoodsPlace() {

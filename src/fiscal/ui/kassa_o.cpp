@@ -6,6 +6,7 @@
 #include "shell/db_error.h"
 #include "shell/program_folder.h"
 #include "shell/shell_services.h"
+#include "shell/ui/default_dialogs.h"
 #include "shell/ui/dialog_texts.h"
 
 #include <QApplication>
@@ -159,10 +160,8 @@ Tf_kassa_o::Tf_kassa_o(const shell::FormEnvironment& environment, shell::ShellSe
   connect(SpeedButton7, &QAbstractButton::clicked, this, &Tf_kassa_o::SpeedButton7Click);
   connect(MenuItem1, &QAction::triggered, this, &Tf_kassa_o::MenuItem1Click);
 
-  dialogs.ask = [this](const QString& caption, const QString& text) {
-    return shell::askYesNo(this, caption, text) == shell::Answer::Yes;
-  };
-  dialogs.chooseFile = [](shell::TSaveDialog& dialog) { return dialog.execute() ? dialog.fileName() : QString(); };
+  dialogs.ask = shell::yesNoBox(this);
+  dialogs.chooseFile = shell::chosenFile;
   dialogs.preview = [this](const reports::PreparedReport& report) { reports::showPreview(report, this); };
   dialogs.design = [this](const QString& templatePath, QString* error) {
     if (!editor_) editor_ = new reports::TemplateEditor(this->environment());

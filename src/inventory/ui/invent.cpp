@@ -313,21 +313,20 @@ void Tf_invent::editsMade() {
 
 void Tf_invent::openNew() {
   prepareNew(context(), document_);
-  model_->reload();
-  showHeader();
-  editsMade();
-  // Each document starts from the live groups as they are now.
-  CheckListBox1->clear();
-  addGroups();
-  show();
+  showPrepared();
   DBEdit3->setFocus();
 }
 
 void Tf_invent::openCopy(qint64 number) {
   prepareCopy(context(), document_, number);
+  showPrepared();
+}
+
+void Tf_invent::showPrepared() {
   model_->reload();
   showHeader();
   editsMade();
+  // Each document starts from the live groups as they are now.
   CheckListBox1->clear();
   addGroups();
   show();

@@ -143,6 +143,8 @@ class Tf_invent : public shell::FormBase {
 
  private:
   void buildLayout();
+  // The document just prepared, shown from its start: lines, header, groups.
+  void showPrepared();
   void showHeader();
   void showTotals(bool visible);
   void editsMade();            // saving and posting wait for "Итого" again
@@ -153,6 +155,8 @@ class Tf_invent : public shell::FormBase {
   int currentRow() const;
   void tell(const QString& text);
   bool ask(const QString& caption, const QString& text);
+  // The exchange file to write (`saving`) or read, in the exchange folder; empty when cancelled.
+  QString exchangeFilePath(bool saving);
   StocktakingContext context();
   bool entryKey(QKeyEvent* key);
   bool gridKey(QKeyEvent* key);

@@ -175,16 +175,17 @@ void Tf_invent::SpeedButton11Click() {
   reports::showPrepared(prepared, dialogs_.preview, this);
 }
 
+QString Tf_invent::exchangeFilePath(bool saving) {
+  if (dialogs_.chooseFile) return dialogs_.chooseFile(saving);
+  shell::TOpenDialog* dialog = saving ? SaveDialog1 : OpenDialog1;
+  dialog->setInitialDir(services_.settings.changfolder);
+  return dialog->execute() ? dialog->fileName() : QString();
+}
+
 void Tf_invent::SpeedButton2Click() {
   if (!ask(QStringLiteral("Сохранение в файл"), QStringLiteral("Выполнить сохранение табличной части в файл ?")))
     return;
-  QString path;
-  if (dialogs_.chooseFile) {
-    path = dialogs_.chooseFile(true);
-  } else {
-    SaveDialog1->setInitialDir(services_.settings.changfolder);
-    if (SaveDialog1->execute()) path = SaveDialog1->fileName();
-  }
+  QString path = exchangeFilePath(true);
   if (path.isEmpty()) return;
   if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".CSV");
   const QString error = writeExchangeFile(path, document_.lines, decimalSeparator(services_.settings));
@@ -195,13 +196,7 @@ void Tf_invent::SpeedButton12Click() {
   if (!ask(QStringLiteral("Заполнение из файла"),
            QStringLiteral("Заполнить табличную часть, предварительно очистив, данными из файла")))
     return;
-  QString path;
-  if (dialogs_.chooseFile) {
-    path = dialogs_.chooseFile(false);
-  } else {
-    OpenDialog1->setInitialDir(services_.settings.changfolder);
-    if (OpenDialog1->execute()) path = OpenDialog1->fileName();
-  }
+  const QString path = exchangeFilePath(false);
   if (path.isEmpty()) return;
   ExchangeFileRead read = readExchangeFile(path);
   if (!read.error.isEmpty()) {

@@ -50,10 +50,7 @@ Tf_dinamika::Tf_dinamika(const shell::FormEnvironment& environment, shell::Shell
   Chart1->setRenderHint(QPainter::Antialiasing);
 
   auto* g = new QGridLayout(this);
-  g->addWidget(new QLabel(QStringLiteral("с")), 0, 0);
-  g->addWidget(DateEdit1, 0, 1);
-  g->addWidget(new QLabel(QStringLiteral("по")), 0, 2);
-  g->addWidget(DateEdit2, 0, 3);
+  addPeriodFields(*g, 0, 0, QStringLiteral("с"), DateEdit1, DateEdit2);
   g->addWidget(RadioGroup1, 0, 4);
   g->addWidget(SpeedButton1, 0, 5);
   g->addWidget(LabelBusy, 0, 6);
@@ -63,8 +60,7 @@ Tf_dinamika::Tf_dinamika(const shell::FormEnvironment& environment, shell::Shell
   g->setColumnStretch(6, 1);
   resize(900, 560);
 
-  runner_ = std::make_unique<ReportRunner>(services_.db().params(), this);
-  showBusyWhileRunning(*runner_, *LabelBusy, QStringLiteral("Выборка..."));
+  runner_ = busyRunner(services_.db().params(), *LabelBusy, QStringLiteral("Выборка..."), this);
   connect(SpeedButton1, &QToolButton::clicked, this, &Tf_dinamika::SpeedButton1Click);
   connect(SpeedButton3, &QToolButton::clicked, this, &QWidget::close);
   created();
@@ -75,20 +71,13 @@ Tf_dinamika::~Tf_dinamika() = default;
 QChart* Tf_dinamika::chart() const { return Chart1->chart(); }
 
 void Tf_dinamika::openFromMenu(QPoint mainTopLeft) {
-  DateEdit1->setDate(QDate::currentDate());
-  DateEdit2->setDate(QDate::currentDate());
-  move(mainTopLeft + QPoint(0, 35));
-  show();
-  raise();
+  setToday({DateEdit1, DateEdit2});
+  showBelowMenu(*this, mainTopLeft);
 }
 
 void Tf_dinamika::SpeedButton1Click() {
-  QString error;
-  const auto period = readPeriod(DateEdit1->date(), DateEdit2->date(), &error);
-  if (!period) {
-    say(error);
-    return;
-  }
+  const auto period = fieldsPeriod(*DateEdit1, *DateEdit2, [this](const QString& error) { say(error); });
+  if (!period) return;
   const DynamicsMode mode = RadioGroup1->itemIndex() == 1 ? DynamicsMode::AverageReceipt : DynamicsMode::Volume;
   runner_->run<std::vector<DayPoint>>(
       [period = *period, mode](shell::Db& db, RowCounter& counter) {

@@ -53,10 +53,7 @@ Tf_dz::Tf_dz(const shell::FormEnvironment& environment, shell::ShellServices& se
   g->addWidget(DBEdit1, 0, 1, 1, 3);
   g->addWidget(CheckBox1, 0, 4);
   g->addWidget(ComboBox1, 0, 5);
-  g->addWidget(new QLabel(QStringLiteral("с")), 1, 0);
-  g->addWidget(DateEdit1, 1, 1);
-  g->addWidget(new QLabel(QStringLiteral("по")), 1, 2);
-  g->addWidget(DateEdit2, 1, 3);
+  addPeriodFields(*g, 1, 0, QStringLiteral("с"), DateEdit1, DateEdit2);
   g->addWidget(SpeedButton1, 1, 4);
   g->addWidget(SpeedButton2, 1, 5);
   g->addWidget(DBGrid1, 2, 0, 1, 6);
@@ -67,8 +64,7 @@ Tf_dz::Tf_dz(const shell::FormEnvironment& environment, shell::ShellServices& se
   g->setRowStretch(2, 1);
   resize(900, 560);
 
-  runner_ = std::make_unique<ReportRunner>(services_.db().params(), this);
-  showBusyWhileRunning(*runner_, *LabelBusy, QStringLiteral("Выборка..."));
+  runner_ = busyRunner(services_.db().params(), *LabelBusy, QStringLiteral("Выборка..."), this);
   connect(SpeedButton1, &QToolButton::clicked, this, &Tf_dz::SpeedButton1Click);
   connect(SpeedButton2, &QToolButton::clicked, this, &Tf_dz::SpeedButton2Click);
   connect(SpeedButton4, &QToolButton::clicked, this, &QWidget::close);
@@ -81,11 +77,8 @@ Tf_dz::Tf_dz(const shell::FormEnvironment& environment, shell::ShellServices& se
 Tf_dz::~Tf_dz() = default;
 
 void Tf_dz::openFromMenu(QPoint mainTopLeft) {
-  move(mainTopLeft + QPoint(0, 35));
-  DateEdit1->setDate(QDate::currentDate());
-  DateEdit2->setDate(QDate::currentDate());
-  show();
-  raise();
+  setToday({DateEdit1, DateEdit2});
+  showBelowMenu(*this, mainTopLeft);
 }
 
 void Tf_dz::setClient(const QString& code, const QString& name) {
@@ -107,12 +100,8 @@ void Tf_dz::DBEdit1Click() {
 }
 
 void Tf_dz::SpeedButton1Click() {
-  QString error;
-  const auto period = readPeriod(DateEdit1->date(), DateEdit2->date(), &error);
-  if (!period) {
-    say(error);
-    return;
-  }
+  const auto period = fieldsPeriod(*DateEdit1, *DateEdit2, [this](const QString& error) { say(error); });
+  if (!period) return;
   DebtRequest request;
   request.period = *period;
   request.kind = ComboBox1->currentIndex() == 1 ? DebtKind::NotPaid : DebtKind::NotPosted;

@@ -8,6 +8,7 @@
 #include "reports/ui/report_pickers.h"
 #include "reports/ui/report_window_parts.h"
 #include "shell/shell_services.h"
+#include "shell/ui/default_dialogs.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -112,10 +113,7 @@ void GroupReportWindow::layOut() {
   top->addWidget(DBEdit3, 0, 1);
   top->addWidget(Label4, 0, 2);
   top->addWidget(DBEdit2, 0, 3);
-  top->addWidget(new QLabel(QStringLiteral("c")), 0, 4);
-  top->addWidget(DateEdit1, 0, 5);
-  top->addWidget(new QLabel(QStringLiteral("по")), 0, 6);
-  top->addWidget(DateEdit2, 0, 7);
+  addPeriodFields(*top, 0, 4, QStringLiteral("c"), DateEdit1, DateEdit2);
   top->addWidget(SpeedButton2, 0, 8);
   top->addWidget(SpeedButton7, 0, 9);
   top->setColumnStretch(10, 1);
@@ -154,8 +152,7 @@ void GroupReportWindow::openFromMenu(QPoint mainTopLeft) {
   setFirm(services_.settings.firm);
   setWarehouse(services_.settings.sklad.trimmed().toInt());
   fillGroups();
-  DateEdit1->setDate(QDate::currentDate());
-  DateEdit2->setDate(QDate::currentDate());
+  setToday({DateEdit1, DateEdit2});
   show();
   raise();
 }
@@ -205,12 +202,8 @@ void GroupReportWindow::SpeedButton2Click() {
   l_itogo_z->setText(QStringLiteral("0"));
   l_itogo_m->setText(QStringLiteral("0"));
   keyList_ = groupKeyList(tickedGroups());
-  QString error;
-  const auto period = readPeriod(DateEdit1->date(), DateEdit2->date(), &error);
-  if (!period) {
-    say(error);
-    return;
-  }
+  const auto period = fieldsPeriod(*DateEdit1, *DateEdit2, [this](const QString& error) { say(error); });
+  if (!period) return;
   runReport(*period);
 }
 
@@ -231,8 +224,7 @@ void GroupReportWindow::fail(const QString& error) {
 }
 
 void GroupReportWindow::SpeedButton7Click() {
-  const QString path =
-      chooseSaveFile ? chooseSaveFile(SaveDialog1) : (SaveDialog1->execute() ? SaveDialog1->fileName() : QString());
+  const QString path = chooseSaveFile ? chooseSaveFile(SaveDialog1) : shell::chosenFile(*SaveDialog1);
   if (path.isEmpty()) return;
   const QStringList lines = csvLines();
   if (lines.isEmpty()) {

@@ -3,6 +3,7 @@
 #include "reports/period_report.h"
 #include "reports/ui/report_window_parts.h"
 #include "shell/shell_services.h"
+#include "shell/ui/default_dialogs.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
@@ -187,8 +188,7 @@ void Tf_oem_ost::rowChosen() {
 }
 
 void Tf_oem_ost::SpeedButton9Click() {
-  const QString path =
-      chooseSaveFile ? chooseSaveFile(SaveDialog1) : (SaveDialog1->execute() ? SaveDialog1->fileName() : QString());
+  const QString path = chooseSaveFile ? chooseSaveFile(SaveDialog1) : shell::chosenFile(*SaveDialog1);
   if (path.isEmpty()) return;
   const QStringList lines =
       propertyCsvLines(rows_, e_dop->text(), QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm")),

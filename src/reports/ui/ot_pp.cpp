@@ -1,6 +1,7 @@
 #include "reports/ui/ot_pp.h"
 
 #include "catalog/goods_list_model.h"
+#include "catalog/ui/earlier_goods_page.h"
 #include "reports/ui/report_window_parts.h"
 #include "shell/shell_services.h"
 
@@ -8,7 +9,6 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QScrollBar>
-#include <QTimer>
 
 namespace reports {
 
@@ -47,10 +47,7 @@ Tf_ot_pp::Tf_ot_pp(const shell::FormEnvironment& environment, shell::ShellServic
   auto* g = new QGridLayout(this);
   g->addWidget(new QLabel(QStringLiteral("Продавец")), 0, 0);
   g->addWidget(ComboBox1, 0, 1, 1, 3);
-  g->addWidget(new QLabel(QStringLiteral("c")), 1, 0);
-  g->addWidget(DateEdit1, 1, 1);
-  g->addWidget(new QLabel(QStringLiteral("по")), 1, 2);
-  g->addWidget(DateEdit2, 1, 3);
+  addPeriodFields(*g, 1, 0, QStringLiteral("c"), DateEdit1, DateEdit2);
   g->addWidget(SpeedButton2, 1, 4);
   g->addWidget(CheckBox1, 2, 0, 1, 2);
   g->addWidget(CheckBox2, 2, 2, 1, 3);
@@ -64,8 +61,7 @@ Tf_ot_pp::Tf_ot_pp(const shell::FormEnvironment& environment, shell::ShellServic
   g->setRowStretch(6, 2);
   resize(760, 640);
 
-  runner_ = std::make_unique<ReportRunner>(services_.db().params(), this);
-  showBusyWhileRunning(*runner_, *LabelBusy, QStringLiteral("Выборка..."));
+  runner_ = busyRunner(services_.db().params(), *LabelBusy, QStringLiteral("Выборка..."), this);
   connect(SpeedButton2, &QToolButton::clicked, this, &Tf_ot_pp::SpeedButton2Click);
   connect(CheckBox1, &QCheckBox::clicked, this, &Tf_ot_pp::CheckBox1Click);
   connect(CheckBox2, &QCheckBox::clicked, this, &Tf_ot_pp::CheckBox2Click);
@@ -85,8 +81,7 @@ void Tf_ot_pp::openFromMenu(QPoint mainTopLeft, const QStringList& users) {
   move(mainTopLeft + QPoint(0, 35));
   ComboBox1->clear();
   ComboBox1->addItems(users);
-  DateEdit1->setDate(QDate::currentDate());
-  DateEdit2->setDate(QDate::currentDate());
+  setToday({DateEdit1, DateEdit2});
   show();
   raise();
 }
@@ -109,28 +104,15 @@ void Tf_ot_pp::boxClicked(shell::TCheckBox* box, shell::TCheckBox* other) {
 
 // The grid reached the top of the rows held: the page before them comes in.
 void Tf_ot_pp::goodsScrolled(int value) {
-  if (value != 0 || goods_->atStart()) return;
-  // Checked again once the model's change that moved the bar is over.
-  QTimer::singleShot(0, this, [this] {
-    if (DBGrid1->verticalScrollBar()->value() != 0 || goods_->atStart() || !goods_->isOpen()) return;
-    try {
-      goods_->fetchPrevious();
-    } catch (const shell::DbError& error) {
-      say(error.text());
-    }
-  });
+  catalog::readEarlierPageAtTop(value, *DBGrid1, *goods_, *this, [this](const QString& error) { say(error); });
 }
 
 void Tf_ot_pp::CheckBox1Click() { boxClicked(CheckBox1, CheckBox2); }
 void Tf_ot_pp::CheckBox2Click() { boxClicked(CheckBox2, CheckBox1); }
 
 void Tf_ot_pp::SpeedButton2Click() {
-  QString error;
-  const auto period = readPeriod(DateEdit1->date(), DateEdit2->date(), &error);
-  if (!period) {
-    say(error);
-    return;
-  }
+  const auto period = fieldsPeriod(*DateEdit1, *DateEdit2, [this](const QString& error) { say(error); });
+  if (!period) return;
   say(QStringLiteral(
       "Внимание! В зависимости от длительности анализируемого периода, время формирования отчета может быть большим"));
   const QString seller = sellerOfEntry(ComboBox1->currentText());

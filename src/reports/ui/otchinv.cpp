@@ -1,6 +1,7 @@
 #include "reports/ui/otchinv.h"
 
 #include "shell/shell_services.h"
+#include "shell/ui/default_dialogs.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -100,8 +101,7 @@ void Tf_otchinv::showRows(const std::vector<LastStocktakingRow>& rows) {
 }
 
 void Tf_otchinv::SpeedButton2Click() {
-  const QString path =
-      chooseSaveFile ? chooseSaveFile(SaveDialog1) : (SaveDialog1->execute() ? SaveDialog1->fileName() : QString());
+  const QString path = chooseSaveFile ? chooseSaveFile(SaveDialog1) : shell::chosenFile(*SaveDialog1);
   if (path.isEmpty()) return;
   say(writeCsvFile(path, csvBytes(lastStocktakingCsvLines(rows_), CsvEncoding::Utf8)).message);
 }

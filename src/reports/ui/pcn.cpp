@@ -56,10 +56,7 @@ Tf_pcn::Tf_pcn(const shell::FormEnvironment& environment, shell::ShellServices& 
   SpeedButton3->setEnabled(false);
 
   auto* g = new QGridLayout(this);
-  g->addWidget(new QLabel(QStringLiteral("c")), 0, 0);
-  g->addWidget(DateEdit1, 0, 1);
-  g->addWidget(new QLabel(QStringLiteral("по")), 0, 2);
-  g->addWidget(DateEdit2, 0, 3);
+  addPeriodFields(*g, 0, 0, QStringLiteral("c"), DateEdit1, DateEdit2);
   g->addWidget(RadioGroup1, 0, 4, 2, 1);
   g->addWidget(SpeedButton1, 1, 0);
   g->addWidget(SpeedButton3, 1, 1);
@@ -74,8 +71,7 @@ Tf_pcn::Tf_pcn(const shell::FormEnvironment& environment, shell::ShellServices& 
   g->setRowStretch(2, 1);
   resize(1100, 600);
 
-  runner_ = std::make_unique<ReportRunner>(services_.db().params(), this);
-  showBusyWhileRunning(*runner_, *LabelBusy, QStringLiteral("Выборка..."));
+  runner_ = busyRunner(services_.db().params(), *LabelBusy, QStringLiteral("Выборка..."), this);
   connect(SpeedButton1, &QToolButton::clicked, this, &Tf_pcn::SpeedButton1Click);
   connect(SpeedButton3, &QToolButton::clicked, this, &Tf_pcn::SpeedButton3Click);
   connect(SpeedButton2, &QToolButton::clicked, this, &Tf_pcn::SpeedButton2Click);
@@ -86,20 +82,13 @@ Tf_pcn::Tf_pcn(const shell::FormEnvironment& environment, shell::ShellServices& 
 Tf_pcn::~Tf_pcn() = default;
 
 void Tf_pcn::openFromMenu(QPoint mainTopLeft) {
-  move(mainTopLeft + QPoint(0, 35));
-  DateEdit1->setDate(QDate::currentDate());
-  DateEdit2->setDate(QDate::currentDate());
-  show();
-  raise();
+  setToday({DateEdit1, DateEdit2});
+  showBelowMenu(*this, mainTopLeft);
 }
 
 void Tf_pcn::SpeedButton1Click() {
-  QString error;
-  const auto period = readPeriod(DateEdit1->date(), DateEdit2->date(), &error);
-  if (!period) {
-    say(error);
-    return;
-  }
+  const auto period = fieldsPeriod(*DateEdit1, *DateEdit2, [this](const QString& error) { say(error); });
+  if (!period) return;
   const bool byPurchases = RadioGroup1->itemIndex() == 0;
   // The list is a model of ours, rebuilt whole: nothing of the program's
   // transaction is touched, and a second build replaces the first.
@@ -146,24 +135,15 @@ TemplatePrint Tf_pcn::printOf() const {
   const QString title = services_.messages.mess(kRepricingTitlePage, kRepricingTitleRow) + DateEdit1->text() +
                         QStringLiteral("-") + DateEdit2->text() + u' ' + Label1->text() + u' ' + Label3->text() + u' ' +
                         Label2->text() + u' ' + Label4->text();
-  print.variables = [title](const QString& name, QVariant* value) {
-    if (name.compare(QStringLiteral("MyTitle"), Qt::CaseInsensitive) != 0) return false;
-    *value = title;
-    return true;
-  };
+  print.variables = titleVariable(title);
   return print;
 }
 
 bool Tf_pcn::prepare(PreparedReport* prepared, QString* error) const { return printOf().prepare(prepared, error); }
 
 void Tf_pcn::SpeedButton3Click() {
-  PreparedReport prepared;
-  QString error;
-  if (!prepare(&prepared, &error)) {
-    say(error);
-    return;
-  }
-  if (preview) preview(prepared);
+  previewPrint([this](PreparedReport* report, QString* error) { return prepare(report, error); }, preview,
+               [this](const QString& error) { say(error); });
 }
 
 void Tf_pcn::SpeedButton2Click() {

@@ -22,10 +22,7 @@ Tf_pirog::Tf_pirog(const shell::FormEnvironment& environment, shell::ShellServic
 
   auto* g = new QGridLayout(this);
   g->setContentsMargins(0, 4, 0, 0);
-  g->addWidget(new QLabel(QStringLiteral("с")), 0, 0);
-  g->addWidget(DateEdit1, 0, 1);
-  g->addWidget(new QLabel(QStringLiteral("по")), 0, 2);
-  g->addWidget(DateEdit2, 0, 3);
+  addPeriodFields(*g, 0, 0, QStringLiteral("с"), DateEdit1, DateEdit2);
   g->addWidget(SpeedButton1, 0, 4);
   g->addWidget(LabelBusy, 0, 5);
   g->addWidget(SpeedButton3, 0, 6);
@@ -34,8 +31,7 @@ Tf_pirog::Tf_pirog(const shell::FormEnvironment& environment, shell::ShellServic
   g->setColumnStretch(5, 1);
   resize(870, 600);
 
-  runner_ = std::make_unique<ReportRunner>(services_.db().params(), this);
-  showBusyWhileRunning(*runner_, *LabelBusy, QStringLiteral("Выборка..."));
+  runner_ = busyRunner(services_.db().params(), *LabelBusy, QStringLiteral("Выборка..."), this);
   connect(SpeedButton1, &QToolButton::clicked, this, &Tf_pirog::SpeedButton1Click);
   connect(SpeedButton3, &QToolButton::clicked, this, &Tf_pirog::SpeedButton3Click);
   created();
@@ -43,19 +39,11 @@ Tf_pirog::Tf_pirog(const shell::FormEnvironment& environment, shell::ShellServic
 
 Tf_pirog::~Tf_pirog() = default;
 
-void Tf_pirog::openFromMenu(QPoint mainTopLeft) {
-  move(mainTopLeft + QPoint(0, 35));
-  show();
-  raise();
-}
+void Tf_pirog::openFromMenu(QPoint mainTopLeft) { showBelowMenu(*this, mainTopLeft); }
 
 void Tf_pirog::SpeedButton1Click() {
-  QString error;
-  const auto period = readPeriod(DateEdit1->date(), DateEdit2->date(), &error);
-  if (!period) {
-    say(error);
-    return;
-  }
+  const auto period = fieldsPeriod(*DateEdit1, *DateEdit2, [this](const QString& error) { say(error); });
+  if (!period) return;
   runner_->run<std::vector<GroupBar>>(
       [period = *period](shell::Db& db, RowCounter& counter) { return salesStructure(db, period, &counter); },
       [this](const std::vector<GroupBar>& bars) {

@@ -73,8 +73,7 @@ Tf_pribyl::Tf_pribyl(const shell::FormEnvironment& environment, shell::ShellServ
   LabelBusy = add<shell::TLabel>(QStringLiteral("LabelBusy"));
   layOut();
 
-  runner_ = std::make_unique<ReportRunner>(services_.db().params(), this);
-  showBusyWhileRunning(*runner_, *LabelBusy, QStringLiteral("Расчет..."));
+  runner_ = busyRunner(services_.db().params(), *LabelBusy, QStringLiteral("Расчет..."), this);
   connect(SpeedButton1, &QToolButton::clicked, this, &Tf_pribyl::SpeedButton1Click);
   connect(SpeedButton2, &QToolButton::clicked, this, &Tf_pribyl::SpeedButton2Click);
   connect(SpeedButton3, &QToolButton::clicked, this, &Tf_pribyl::SpeedButton3Click);
@@ -101,10 +100,7 @@ void Tf_pribyl::layOut() {
   DBEdit3->installEventFilter(this);
 
   auto* g = new QGridLayout(this);
-  g->addWidget(new QLabel(QStringLiteral("c")), 0, 0);
-  g->addWidget(DateEdit1, 0, 1);
-  g->addWidget(new QLabel(QStringLiteral("по")), 0, 2);
-  g->addWidget(DateEdit2, 0, 3);
+  addPeriodFields(*g, 0, 0, QStringLiteral("c"), DateEdit1, DateEdit2);
   g->addWidget(new QLabel(QStringLiteral("фирма")), 0, 4);
   g->addWidget(DBEdit3, 0, 5);
   g->addWidget(new QLabel(QStringLiteral("склад")), 0, 6);
@@ -126,8 +122,7 @@ void Tf_pribyl::layOut() {
 }
 
 void Tf_pribyl::openFromMenu(QPoint mainTopLeft) {
-  DateEdit1->setDate(QDate::currentDate());
-  DateEdit2->setDate(QDate::currentDate());
+  setToday({DateEdit1, DateEdit2});
   move(mainTopLeft + QPoint(0, 35));
   setFirm(services_.settings.firm);
   // An unset warehouse reads every warehouse; key 0 is the first one itself.
@@ -148,21 +143,13 @@ void Tf_pribyl::openFromMenu(QPoint mainTopLeft) {
 void Tf_pribyl::setFirm(const QString& code) {
   firm_ = code.trimmed();
   DBEdit3->clear();
-  try {
-    DBEdit3->setText(pickedFirmName(services_.db(), firm_).value_or(QString()));
-  } catch (const shell::DbError& error) {
-    say(error.text());
-  }
+  DBEdit3->setText(shownFirmName(services_.db(), firm_, [this](const QString& error) { say(error); }));
 }
 
 void Tf_pribyl::setWarehouse(int key) {
   warehouse_ = key;
   DBEdit2->clear();
-  try {
-    DBEdit2->setText(pickedWarehouseName(services_.db(), key).value_or(QString()));
-  } catch (const shell::DbError& error) {
-    say(error.text());
-  }
+  DBEdit2->setText(shownWarehouseName(services_.db(), key, [this](const QString& error) { say(error); }));
 }
 
 bool Tf_pribyl::eventFilter(QObject* watched, QEvent* event) {
@@ -205,12 +192,8 @@ void Tf_pribyl::showLines() {
 }
 
 std::optional<ProfitFilter> Tf_pribyl::filter() {
-  QString error;
-  const auto period = readPeriod(DateEdit1->date(), DateEdit2->date(), &error);
-  if (!period) {
-    say(error);
-    return std::nullopt;
-  }
+  const auto period = fieldsPeriod(*DateEdit1, *DateEdit2, [this](const QString& error) { say(error); });
+  if (!period) return std::nullopt;
   // The chosen firm and warehouse limit the documents read.
   return ProfitFilter{*period, firm_, warehouse_};
 }

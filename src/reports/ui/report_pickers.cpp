@@ -40,6 +40,15 @@ QString shownWarehouseName(shell::Db& db, int key, const std::function<void(cons
   }
 }
 
+QString shownFirmName(shell::Db& db, const QString& code, const std::function<void(const QString& error)>& fail) {
+  try {
+    return pickedFirmName(db, code).value_or(QString());
+  } catch (const shell::DbError& error) {
+    fail(error.text());
+    return {};
+  }
+}
+
 catalog::PostCallers::Registration addFirmCaller(int caller, std::function<std::optional<catalog::PostFilter>()> filter,
                                                  std::function<void(const catalog::PickedFirm&)> writeBack,
                                                  shell::FormBase& window, QWidget* focus) {

@@ -42,6 +42,8 @@ void showFirmPicker(const FirmPickerSource& picker, int caller, shell::FormBase&
 // The warehouse's name for its filter field; empty when there is none, or
 // when reading it fails (`fail` is given the error).
 QString shownWarehouseName(shell::Db& db, int key, const std::function<void(const QString& error)>& fail);
+// The same for a firm's code.
+QString shownFirmName(shell::Db& db, const QString& code, const std::function<void(const QString& error)>& fail);
 
 // Registers `caller` with the counterparty picker under the window's class
 // name: the list `filter` sets, the choice to `writeBack`; when the picker

@@ -100,8 +100,7 @@ Tf_svod::Tf_svod(const shell::FormEnvironment& environment, shell::ShellServices
   layout->addWidget(LabelBusy);
   resize(760, 600);
 
-  runner_ = std::make_unique<ReportRunner>(services_.db().params(), this);
-  showBusyWhileRunning(*runner_, *LabelBusy, QStringLiteral("Выборка..."));
+  runner_ = busyRunner(services_.db().params(), *LabelBusy, QStringLiteral("Выборка..."), this);
   connect(SpeedButton2, &QToolButton::clicked, this, &Tf_svod::SpeedButton2Click);
   connect(SpeedButton3, &QToolButton::clicked, this, &Tf_svod::SpeedButton3Click);
   connect(SpeedButton1, &QToolButton::clicked, this, &Tf_svod::SpeedButton1Click);
@@ -162,7 +161,7 @@ void Tf_svod::setWarehouse(int key) {
 void Tf_svod::openFromMenu(QPoint mainTopLeft) {
   move(mainTopLeft + QPoint(0, 35));
   setWarehouse(services_.settings.sklad.trimmed().toInt());
-  for (shell::TDateEdit* edit : {DateEdit1, DateEdit2, DateEdit3, DateEdit4}) edit->setDate(QDate::currentDate());
+  setToday({DateEdit1, DateEdit2, DateEdit3, DateEdit4});
   show();
   raise();
 }
@@ -278,13 +277,8 @@ TemplatePrint Tf_svod::printOf(bool sales) const {
 }
 
 void Tf_svod::print(bool sales) {
-  PreparedReport prepared;
-  QString error;
-  if (!printOf(sales).prepare(&prepared, &error)) {
-    say(error);
-    return;
-  }
-  if (preview) preview(prepared);
+  previewPrint([this, sales](PreparedReport* report, QString* error) { return printOf(sales).prepare(report, error); },
+               preview, [this](const QString& error) { say(error); });
 }
 
 void Tf_svod::design(bool sales) {

@@ -2,6 +2,7 @@
 
 #include "reports/ui/report_window_parts.h"
 #include "shell/shell_services.h"
+#include "shell/ui/default_dialogs.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -113,8 +114,7 @@ Tf_svod2::~Tf_svod2() = default;
 void Tf_svod2::openFromMenu(QPoint mainTopLeft) {
   move(mainTopLeft + QPoint(0, 35));
   warehouse_ = services_.settings.sklad.trimmed().toInt();
-  DateEdit1->setDate(QDate::currentDate());
-  DateEdit2->setDate(QDate::currentDate());
+  setToday({DateEdit1, DateEdit2});
   CheckListBox1->clear();
   try {
     DBEdit2->setText(services_.db()
@@ -145,12 +145,8 @@ void Tf_svod2::BitBtn1Click() {
       askOkCancel ? askOkCancel(title, text)
                   : QMessageBox::question(this, title, text, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
   if (!go) return;
-  QString error;
-  const auto period = readPeriod(DateEdit1->date(), DateEdit2->date(), &error);
-  if (!period) {
-    say(error);
-    return;
-  }
+  const auto period = fieldsPeriod(*DateEdit1, *DateEdit2, [this](const QString& error) { say(error); });
+  if (!period) return;
   ConsolidatedRequest request;
   request.period = *period;
   request.warehouse = warehouse_;
@@ -203,8 +199,7 @@ void Tf_svod2::showReport(const ConsolidatedReport& report) {
 }
 
 void Tf_svod2::BitBtn2Click() {
-  const QString path =
-      chooseSaveFile ? chooseSaveFile(SaveDialog1) : (SaveDialog1->execute() ? SaveDialog1->fileName() : QString());
+  const QString path = chooseSaveFile ? chooseSaveFile(SaveDialog1) : shell::chosenFile(*SaveDialog1);
   if (path.isEmpty() || report_.rows.empty()) return;
   say(writeCsvFile(path, csvBytes(consolidatedCsvLines(report_), CsvEncoding::Utf8)).message);
 }

@@ -35,10 +35,7 @@ Tf_svod_kas::Tf_svod_kas(const shell::FormEnvironment& environment, shell::Shell
   fill({});
 
   auto* g = new QGridLayout(this);
-  g->addWidget(new QLabel(QStringLiteral("с")), 0, 0);
-  g->addWidget(DateEdit1, 0, 1);
-  g->addWidget(new QLabel(QStringLiteral("по")), 0, 2);
-  g->addWidget(DateEdit2, 0, 3);
+  addPeriodFields(*g, 0, 0, QStringLiteral("с"), DateEdit1, DateEdit2);
   g->addWidget(SpeedButton9, 0, 4);
   g->addWidget(SpeedButton1, 0, 5);
   g->addWidget(SpeedButton2, 0, 6);
@@ -49,8 +46,7 @@ Tf_svod_kas::Tf_svod_kas(const shell::FormEnvironment& environment, shell::Shell
   g->setColumnStretch(7, 1);
   resize(640, 520);
 
-  runner_ = std::make_unique<ReportRunner>(services_.db().params(), this);
-  showBusyWhileRunning(*runner_, *LabelBusy, QStringLiteral("Выборка..."));
+  runner_ = busyRunner(services_.db().params(), *LabelBusy, QStringLiteral("Выборка..."), this);
   connect(SpeedButton9, &QToolButton::clicked, this, &Tf_svod_kas::SpeedButton9Click);
   connect(SpeedButton1, &QToolButton::clicked, this, &Tf_svod_kas::SpeedButton1Click);
   connect(SpeedButton2, &QToolButton::clicked, this, &Tf_svod_kas::SpeedButton2Click);
@@ -61,11 +57,8 @@ Tf_svod_kas::Tf_svod_kas(const shell::FormEnvironment& environment, shell::Shell
 Tf_svod_kas::~Tf_svod_kas() { delete editor_.data(); }
 
 void Tf_svod_kas::openFromMenu(QPoint mainTopLeft) {
-  move(mainTopLeft + QPoint(0, 35));
-  DateEdit1->setDate(QDate::currentDate());
-  DateEdit2->setDate(QDate::currentDate());
-  show();
-  raise();
+  setToday({DateEdit1, DateEdit2});
+  showBelowMenu(*this, mainTopLeft);
 }
 
 void Tf_svod_kas::fill(const std::vector<CashDay>& days) {
@@ -81,12 +74,8 @@ void Tf_svod_kas::fill(const std::vector<CashDay>& days) {
 }
 
 void Tf_svod_kas::SpeedButton9Click() {
-  QString error;
-  const auto period = readPeriod(DateEdit1->date(), DateEdit2->date(), &error);
-  if (!period) {
-    say(error);
-    return;
-  }
+  const auto period = fieldsPeriod(*DateEdit1, *DateEdit2, [this](const QString& error) { say(error); });
+  if (!period) return;
   runner_->run<std::vector<CashDay>>(
       [period = *period](shell::Db& db, RowCounter& counter) { return cashSummary(db, period, &counter); },
       [this](const std::vector<CashDay>& days) { fill(days); },
@@ -124,13 +113,8 @@ TemplatePrint Tf_svod_kas::printOf() const {
 }
 
 void Tf_svod_kas::SpeedButton1Click() {
-  PreparedReport prepared;
-  QString error;
-  if (!printOf().prepare(&prepared, &error)) {
-    say(error);
-    return;
-  }
-  if (preview) preview(prepared);
+  previewPrint([this](PreparedReport* report, QString* error) { return printOf().prepare(report, error); }, preview,
+               [this](const QString& error) { say(error); });
 }
 
 void Tf_svod_kas::SpeedButton2Click() {

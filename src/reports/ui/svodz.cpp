@@ -63,8 +63,7 @@ Tf_svodz::Tf_svodz(const shell::FormEnvironment& environment, shell::ShellServic
   rows_ = new ReportRowsModel(QStringList(6, QString()), this);
   layOut();
 
-  runner_ = std::make_unique<ReportRunner>(services_.db().params(), this);
-  showBusyWhileRunning(*runner_, *LabelBusy, QStringLiteral("Выборка..."));
+  runner_ = busyRunner(services_.db().params(), *LabelBusy, QStringLiteral("Выборка..."), this);
   connect(SpeedButton2, &QToolButton::clicked, this, &Tf_svodz::SpeedButton2Click);
   connect(SpeedButton1, &QToolButton::clicked, this, &Tf_svodz::SpeedButton1Click);
   connect(SpeedButton3, &QToolButton::clicked, this, &Tf_svodz::SpeedButton3Click);
@@ -111,10 +110,7 @@ void Tf_svodz::layOut() {
   g->addWidget(DBEdit1, 0, 1, 1, 2);
   g->addWidget(new QLabel(QStringLiteral("Поставщик")), 1, 0);
   g->addWidget(DBEdit2, 1, 1, 1, 2);
-  g->addWidget(new QLabel(QStringLiteral("c")), 2, 0);
-  g->addWidget(DateEdit1, 2, 1);
-  g->addWidget(new QLabel(QStringLiteral("по")), 2, 2);
-  g->addWidget(DateEdit2, 2, 3);
+  addPeriodFields(*g, 2, 0, QStringLiteral("c"), DateEdit1, DateEdit2);
   g->addWidget(GroupBox1, 0, 4, 3, 3);
   g->addWidget(SpeedButton2, 3, 0);
   g->addWidget(SpeedButton1, 3, 1);
@@ -147,11 +143,8 @@ ProcurementKind Tf_svodz::kind() const {
 void Tf_svodz::openFromMenu(QPoint mainTopLeft) {
   setWarehouse(services_.settings.sklad.trimmed().toInt());
   setSupplier(services_.settings.firm);
-  move(mainTopLeft + QPoint(0, 35));
-  show();
-  raise();
-  DateEdit1->setDate(QDate::currentDate());
-  DateEdit2->setDate(QDate::currentDate());
+  showBelowMenu(*this, mainTopLeft);
+  setToday({DateEdit1, DateEdit2});
   fill(std::nullopt);
 }
 
@@ -173,11 +166,7 @@ void Tf_svodz::setWarehouse(int key) {
 void Tf_svodz::setSupplier(const QString& code) {
   supplier_ = code.trimmed();
   DBEdit2->clear();
-  try {
-    DBEdit2->setText(pickedFirmName(services_.db(), supplier_).value_or(QString()));
-  } catch (const shell::DbError& error) {
-    say(error.text());
-  }
+  DBEdit2->setText(shownFirmName(services_.db(), supplier_, [this](const QString& error) { say(error); }));
 }
 
 bool Tf_svodz::eventFilter(QObject* watched, QEvent* event) {
@@ -253,11 +242,7 @@ std::optional<TemplatePrint> Tf_svodz::printOf(bool book, QString* error) {
   const QString title = procurementTitle(services_.messages.mess(kProcurementPage, procurementTitleRow(kind())),
                                          *period, services_.messages.mess(kProcurementPage, kProcurementPlaceRow),
                                          warehouseName_, shown_ ? &*shown_ : nullptr);
-  print.variables = [title](const QString& name, QVariant* value) {
-    if (name.compare(QStringLiteral("MyTitle"), Qt::CaseInsensitive) != 0) return false;
-    *value = title;
-    return true;
-  };
+  print.variables = titleVariable(title);
   return print;
 }
 
@@ -267,23 +252,13 @@ bool Tf_svodz::prepare(bool book, PreparedReport* prepared, QString* error) {
 }
 
 void Tf_svodz::SpeedButton1Click() {
-  PreparedReport prepared;
-  QString error;
-  if (!prepare(false, &prepared, &error)) {
-    say(error);
-    return;
-  }
-  if (preview) preview(prepared);
+  previewPrint([this](PreparedReport* report, QString* error) { return prepare(false, report, error); }, preview,
+               [this](const QString& error) { say(error); });
 }
 
 void Tf_svodz::SpeedButton3Click() {
-  PreparedReport prepared;
-  QString error;
-  if (!prepare(true, &prepared, &error)) {
-    say(error);
-    return;
-  }
-  if (preview) preview(prepared);
+  previewPrint([this](PreparedReport* report, QString* error) { return prepare(true, report, error); }, preview,
+               [this](const QString& error) { say(error); });
 }
 
 void Tf_svodz::SpeedButton4Click() {

@@ -104,8 +104,7 @@ Tf_vzaim::Tf_vzaim(const shell::FormEnvironment& environment, shell::ShellServic
   receipts_ = settlementListModel(6, this);
   layOut();
 
-  runner_ = std::make_unique<ReportRunner>(services_.db().params(), this);
-  showBusyWhileRunning(*runner_, *LabelBusy, QStringLiteral("Расчет..."));
+  runner_ = busyRunner(services_.db().params(), *LabelBusy, QStringLiteral("Расчет..."), this);
   connect(SpeedButton1, &QToolButton::clicked, this, &Tf_vzaim::SpeedButton1Click);
   connect(Button1, &QPushButton::clicked, this, &Tf_vzaim::Button1Click);
   connect(Button2, &QPushButton::clicked, this, &Tf_vzaim::Button2Click);
@@ -158,10 +157,7 @@ void Tf_vzaim::layOut() {
   g->addWidget(GroupBox1, 0, 0, 2, 2);
   g->addWidget(new QLabel(QStringLiteral("склад")), 0, 2);
   g->addWidget(DBEdit2, 0, 3, 1, 2);
-  g->addWidget(new QLabel(QStringLiteral("c")), 1, 2);
-  g->addWidget(DateEdit1, 1, 3);
-  g->addWidget(new QLabel(QStringLiteral("по")), 1, 4);
-  g->addWidget(DateEdit2, 1, 5);
+  addPeriodFields(*g, 1, 2, QStringLiteral("c"), DateEdit1, DateEdit2);
   g->addWidget(ChBx_skl, 2, 0);
   g->addWidget(ChBx_frm, 2, 1);
   g->addWidget(SpeedButton1, 2, 3);
@@ -198,11 +194,8 @@ QString Tf_vzaim::mess(int number) const { return services_.messages.mess(kSettl
 void Tf_vzaim::openFromMenu(QPoint mainTopLeft) {
   setWarehouse(services_.settings.sklad.trimmed().toInt());
   setCounterparty(services_.settings.pokup);
-  move(mainTopLeft + QPoint(0, 35));
-  DateEdit1->setDate(QDate::currentDate());
-  DateEdit2->setDate(QDate::currentDate());
-  show();
-  raise();
+  setToday({DateEdit1, DateEdit2});
+  showBelowMenu(*this, mainTopLeft);
 }
 
 void Tf_vzaim::setCounterparty(const QString& code) {
@@ -243,12 +236,8 @@ void Tf_vzaim::SpeedButton1Click() {
   Edit3->clear();
   Label3->setText(mess(1));
   Label2->setText(mess(2));
-  QString error;
-  const auto period = readPeriod(DateEdit1->date(), DateEdit2->date(), &error);
-  if (!period) {
-    say(error);
-    return;
-  }
+  const auto period = fieldsPeriod(*DateEdit1, *DateEdit2, [this](const QString& error) { say(error); });
+  if (!period) return;
   SettlementRequest request;
   request.side = RadioGroup1->itemIndex() == 1 ? SettlementSide::Supplier : SettlementSide::Buyer;
   request.warehouse = warehouse_;

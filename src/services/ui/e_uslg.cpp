@@ -287,8 +287,7 @@ bool Tf_e_uslg::eventFilter(QObject* watched, QEvent* event) {
     const QString wanted = search_.trimmed();
     auto* grid = static_cast<shell::TDBGrid*>(watched);
     RowsModel* model = grid == DBGrid1 ? groups_ : firms_;
-    const int row =
-        model->findRow([&wanted](const RowsModel::Row& r) { return r.cells.value(0).toString().startsWith(wanted); });
+    const int row = model->findTyped(0, wanted, true);
     if (row >= 0) grid->setCurrentIndex(model->index(row, 0));
     return true;
   }

@@ -36,16 +36,7 @@ Tf_jkasu::Tf_jkasu(const shell::FormEnvironment& environment, shell::ShellServic
   DBGrid2->installEventFilter(this);
 
   auto* grid = new QGridLayout(this);
-  auto* period = new QHBoxLayout;
-  period->addWidget(new QLabel(QStringLiteral("с")));
-  period->addWidget(DateEdit1);
-  period->addWidget(new QLabel(QStringLiteral("по")));
-  period->addWidget(DateEdit2);
-  period->addWidget(RadioGroup2);
-  period->addWidget(SpeedButton8);
-  period->addStretch();
-  period->addWidget(SpeedButton7);
-  grid->addLayout(period, 0, 0);
+  grid->addLayout(journalTopRow(DateEdit1, DateEdit2, {RadioGroup2, SpeedButton8}, SpeedButton7), 0, 0);
   grid->addWidget(DBGrid2, 1, 0);
   auto* total = new QHBoxLayout;
   total->addStretch();
@@ -106,11 +97,7 @@ bool Tf_jkasu::eventFilter(QObject* watched, QEvent* event) {
   const int column = current.isValid() ? current.column() : 0;
   // Text columns match their beginning, the others the whole value.
   const bool textColumn = column == 4;
-  const QString wanted = search_;
-  const int row = rows_->findRow([&](const RowsModel::Row& r) {
-    const QString value = r.cells.value(column).toString();
-    return textColumn ? value.startsWith(wanted) : value == wanted;
-  });
+  const int row = rows_->findTyped(column, search_, textColumn);
   if (row >= 0) DBGrid2->setCurrentIndex(rows_->index(row, column));
   DBGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);
   return true;

@@ -73,15 +73,7 @@ Tf_joperu::Tf_joperu(const shell::FormEnvironment& environment, shell::ShellServ
   DBGrid1->setItemDelegateForColumn(5, new PaymentKindDelegate(DBGrid1));
 
   auto* grid = new QGridLayout(this);
-  auto* period = new QHBoxLayout;
-  period->addWidget(new QLabel(QStringLiteral("с")));
-  period->addWidget(DateEdit1);
-  period->addWidget(new QLabel(QStringLiteral("по")));
-  period->addWidget(DateEdit2);
-  period->addWidget(SpeedButton8);
-  period->addStretch();
-  period->addWidget(SpeedButton7);
-  grid->addLayout(period, 0, 0);
+  grid->addLayout(journalTopRow(DateEdit1, DateEdit2, {SpeedButton8}, SpeedButton7), 0, 0);
   grid->addWidget(DBGrid1, 1, 0);
   auto* totals = new QHBoxLayout;
   totals->addWidget(rg1);

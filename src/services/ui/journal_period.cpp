@@ -3,6 +3,9 @@
 #include "shell/ui/date_edit.h"
 #include "shell/ui/form_base.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
+
 namespace services {
 
 void openJournalFromMenu(shell::FormBase* window, shell::TDateEdit* from, shell::TDateEdit* to, QPoint mainTopLeft,
@@ -14,6 +17,19 @@ void openJournalFromMenu(shell::FormBase* window, shell::TDateEdit* from, shell:
   }
   window->show();
   window->raise();
+}
+
+QHBoxLayout* journalTopRow(shell::TDateEdit* from, shell::TDateEdit* to, std::initializer_list<QWidget*> commands,
+                           QWidget* close) {
+  auto* row = new QHBoxLayout;
+  row->addWidget(new QLabel(QStringLiteral("с")));
+  row->addWidget(from);
+  row->addWidget(new QLabel(QStringLiteral("по")));
+  row->addWidget(to);
+  for (QWidget* command : commands) row->addWidget(command);
+  row->addStretch();
+  row->addWidget(close);
+  return row;
 }
 
 std::optional<JournalPeriod> askedJournalPeriod(const shell::TDateEdit* from, const shell::TDateEdit* to,

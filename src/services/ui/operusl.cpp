@@ -567,8 +567,7 @@ bool Tf_operusl::eventFilter(QObject* watched, QEvent* event) {
     if (text.isEmpty() || !text.at(0).isPrint() || (key->modifiers() & Qt::ControlModifier)) return false;
     clientSearch_ += text;
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    const int row = clients_->findRow(
-        [this](const RowsModel::Row& r) { return r.cells.value(1).toString().startsWith(clientSearch_); });
+    const int row = clients_->findTyped(1, clientSearch_, true);
     if (row >= 0) selectClient(clients_->keyAt(row));
     return true;
   }
@@ -592,12 +591,8 @@ bool Tf_operusl::eventFilter(QObject* watched, QEvent* event) {
     const int column = DBGrid2->currentIndex().isValid() ? DBGrid2->currentIndex().column() : 1;
     if (search_.size() < 10) search_ += text;
     setWindowTitle(search_ + u' ' + services_.messages.mess(1, 28));
-    int row = -1;
-    if (column == 0)
-      row = catalogue_->findRow([this](const RowsModel::Row& r) { return r.cells.value(0).toString() == search_; });
-    else
-      row = catalogue_->findRow(
-          [this](const RowsModel::Row& r) { return r.cells.value(1).toString().startsWith(search_); });
+    // The code matches whole, the name by its beginning.
+    const int row = catalogue_->findTyped(column == 0 ? 0 : 1, search_, column != 0);
     DBGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);
     if (row >= 0) DBGrid2->setCurrentIndex(catalogue_->index(row, column));
     return true;

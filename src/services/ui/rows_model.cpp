@@ -85,6 +85,13 @@ int RowsModel::findKey(int key) {
   return findRow([key](const Row& row) { return row.key == key; });
 }
 
+int RowsModel::findTyped(int column, const QString& typed, bool byBeginning) {
+  return findRow([column, &typed, byBeginning](const Row& row) {
+    const QString value = row.cells.value(column).toString();
+    return byBeginning ? value.startsWith(typed) : value == typed;
+  });
+}
+
 int RowsModel::keyAt(int row) const {
   return row >= 0 && row < rowCount() ? rows_[static_cast<std::size_t>(row)].key : 0;
 }

@@ -39,6 +39,9 @@ class RowsModel : public QAbstractTableModel {
   // list ends; -1 when none.
   int findRow(const std::function<bool(const Row&)>& match);
   int findKey(int key);
+  // The same for what the operator types over a grid: the first row whose
+  // cell in `column` begins with `typed` (`byBeginning`) or is it whole.
+  int findTyped(int column, const QString& typed, bool byBeginning);
   const Row& rowAt(int row) const { return rows_.at(static_cast<std::size_t>(row)); }
   int keyAt(int row) const;
   int rowOfKey(int key) const;  // -1 when absent

@@ -376,11 +376,7 @@ bool Tf_ushkod::typeAhead(shell::TDBGrid* grid, QKeyEvent* key) {
   const QModelIndex current = grid->currentIndex();
   const int column = current.isValid() ? current.column() : 1;
   const bool textColumn = model->fields().value(column) == QStringLiteral("FDESCR");
-  const QString wanted = search_;
-  const int row = model->findRow([&](const RowsModel::Row& r) {
-    const QString value = r.cells.value(column).toString();
-    return textColumn ? value.startsWith(wanted) : value == wanted;
-  });
+  const int row = model->findTyped(column, search_, textColumn);
   if (row >= 0) grid->setCurrentIndex(model->index(row, column));
   grid->setSelectionBehavior(QAbstractItemView::SelectRows);
   return true;

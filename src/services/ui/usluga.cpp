@@ -132,6 +132,21 @@ void Tf_usluga::loadServices() {
   }
 }
 
+void Tf_usluga::listServices(const Statement& statement) {
+  servicesStatement_ = statement;
+  servicesOrder_.clear();
+  loadServices();
+}
+
+void Tf_usluga::write(const std::function<void(shell::Db& db)>& change) {
+  try {
+    change(services_.db());
+  } catch (const shell::DbError& error) {
+    services_.db().rollback();
+    say(error.text());
+  }
+}
+
 void Tf_usluga::loadGroups() {
   try {
     groups_->setRows(groupRows(services_.db(), groupView_, groupsOrder_));
@@ -184,45 +199,25 @@ void Tf_usluga::MenuItem1Click() {
 void Tf_usluga::m_delClick() {
   const int key = currentService();
   if (!m_del->isEnabled() || key <= 0 || !askYesNo(m_del->text(), services_.messages.mess(43, 4))) return;
-  try {
-    setServiceDeleted(services_.db(), key, true);
-  } catch (const shell::DbError& error) {
-    services_.db().rollback();
-    say(error.text());
-  }
+  write([key](shell::Db& db) { setServiceDeleted(db, key, true); });
   loadServices();
 }
 
 void Tf_usluga::m_bdelClick() {
   const int key = currentService();
   if (!m_bdel->isEnabled() || key <= 0 || !askYesNo(m_bdel->text(), services_.messages.mess(43, 5))) return;
-  try {
-    setServiceDeleted(services_.db(), key, false);
-  } catch (const shell::DbError& error) {
-    services_.db().rollback();
-    say(error.text());
-  }
+  write([key](shell::Db& db) { setServiceDeleted(db, key, false); });
   loadServices();
 }
 
-void Tf_usluga::m_sh_delClick() {
-  servicesStatement_ = serviceListStatement(ServiceView::Deleted);
-  servicesOrder_.clear();
-  loadServices();
-}
+void Tf_usluga::m_sh_delClick() { listServices(serviceListStatement(ServiceView::Deleted)); }
 
-void Tf_usluga::MenuItem2Click() {
-  servicesStatement_ = serviceListStatement(ServiceView::Active);
-  servicesOrder_.clear();
-  loadServices();
-}
+void Tf_usluga::MenuItem2Click() { listServices(serviceListStatement(ServiceView::Active)); }
 
 void Tf_usluga::MenuItem14Click() {
   const std::optional<QString> answer = askText(MenuItem14->text(), services_.messages.mess(43, 6));
   if (!answer || answer->trimmed().isEmpty()) return;
-  servicesStatement_ = propertyFilterStatement(*answer);
-  servicesOrder_.clear();
-  loadServices();
+  listServices(propertyFilterStatement(*answer));
 }
 
 void Tf_usluga::MenuItem3Click() {
@@ -263,12 +258,7 @@ void Tf_usluga::MenuItem9Click() {
 void Tf_usluga::mg_addClick() {
   const std::optional<QString> name = askText(QStringLiteral("Добавить"), services_.messages.mess(43, 1));
   if (!name || name->trimmed().isEmpty()) return;
-  try {
-    addServiceGroup(services_.db(), *name);
-  } catch (const shell::DbError& error) {
-    services_.db().rollback();
-    say(error.text());
-  }
+  write([name](shell::Db& db) { addServiceGroup(db, *name); });
   loadGroups();
 }
 
@@ -277,12 +267,7 @@ void Tf_usluga::mg_editClick() {
   if (key <= 0) return;
   const std::optional<QString> name = askText(QStringLiteral("Изменить"), services_.messages.mess(43, 1));
   if (!name || name->trimmed().isEmpty()) return;
-  try {
-    renameServiceGroup(services_.db(), key, *name);
-  } catch (const shell::DbError& error) {
-    services_.db().rollback();
-    say(error.text());
-  }
+  write([key, name](shell::Db& db) { renameServiceGroup(db, key, *name); });
   loadGroups();
 }
 
@@ -290,24 +275,14 @@ void Tf_usluga::mg_delClick() {
   const int key = currentGroup();
   // The question stands in the box too: a title alone is cut short on a narrow box.
   if (key <= 0 || !askYesNo(services_.messages.mess(43, 2), services_.messages.mess(43, 2))) return;
-  try {
-    setGroupDeleted(services_.db(), key, true);
-  } catch (const shell::DbError& error) {
-    services_.db().rollback();
-    say(error.text());
-  }
+  write([key](shell::Db& db) { setGroupDeleted(db, key, true); });
   loadGroups();
 }
 
 void Tf_usluga::MenuItem12Click() {
   const int key = currentGroup();
   if (key <= 0 || !MenuItem12->isEnabled() || !askYesNo(MenuItem12->text(), services_.messages.mess(43, 3))) return;
-  try {
-    setGroupDeleted(services_.db(), key, false);
-  } catch (const shell::DbError& error) {
-    services_.db().rollback();
-    say(error.text());
-  }
+  write([key](shell::Db& db) { setGroupDeleted(db, key, false); });
   loadGroups();
 }
 
@@ -335,9 +310,7 @@ void Tf_usluga::typeAhead(const QString& text) {
   const QModelIndex current = DBGrid1->currentIndex();
   const int column = current.isValid() ? current.column() : 1;
   if (column == 0 || column == 1) {
-    const QString wanted = search_;
-    const int row = services_model_->findRow(
-        [&](const RowsModel::Row& r) { return r.cells.value(column).toString().startsWith(wanted); });
+    const int row = services_model_->findTyped(column, search_, true);
     if (row >= 0) DBGrid1->setCurrentIndex(services_model_->index(row, column));
   }
   DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);

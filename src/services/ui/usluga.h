@@ -9,8 +9,9 @@
 #include <optional>
 
 namespace shell {
+class Db;
 class ShellServices;
-}
+}  // namespace shell
 
 namespace services {
 
@@ -102,7 +103,11 @@ class Tf_usluga : public shell::FormBase {
 
  private:
   void loadServices();
+  // The services list by `statement`, in its own order.
+  void listServices(const Statement& statement);
   void loadGroups();
+  // A change to the catalogue; when it fails it is rolled back and its reason told.
+  void write(const std::function<void(shell::Db& db)>& change);
   std::optional<QString> askText(const QString& caption, const QString& prompt);
   bool askYesNo(const QString& caption, const QString& text);
   void typeAhead(const QString& text);
