@@ -1,6 +1,7 @@
 #include "bench/shop_fills.h"
 
 #include "bench/shop_data.h"
+#include "stock/kept_balances.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QSqlQuery>
 #include <cstdio>
 #include <stdexcept>
 
@@ -117,6 +119,97 @@ void fillOnce(shell::Db& db, const QByteArray& recipe, const std::function<void(
                 static_cast<long long>(timer.elapsed()));
   }
   std::fflush(stdout);
+}
+
+namespace {
+
+QStringList objectNames(shell::Db& db, const QString& sql) {
+  QStringList found;
+  QSqlQuery query = db.exec(sql);
+  while (shell::Db::next(query)) found << query.value(0).toString().trimmed();
+  return found;
+}
+
+void setAll(shell::Db& db, const QString& kind, const QStringList& objects, const QString& state) {
+  for (const QString& name : objects) db.exec(QStringLiteral("alter %1 \"%2\" %3").arg(kind, name, state));
+  db.commit();
+}
+
+}  // namespace
+
+void makeSparseLedger(shell::Db& db) {
+  // Pair (g, s) has four rows, a receipt first, then a sale, a receipt or a
+  // stocktaking row (balance kept), a quarter of the ledger's days apart.
+  const QString block =
+      QStringLiteral(
+          "execute block as "
+          "declare g integer = 1; declare s integer; declare j integer; declare span integer; declare dy integer; "
+          "declare dt date; declare kind integer; declare kol double precision; declare bal double precision; "
+          "declare price double precision; declare base date; "
+          "begin "
+          "base = current_date - %2; span = %3 / 4; "
+          "while (g <= %1) do begin "
+          "  s = 1; "
+          "  while (s <= %4) do begin "
+          "    price = 10 + mod(g, 990) + 0.5; j = 0; bal = 0; "
+          "    while (j < 4) do begin "
+          "      dy = j * span + mod(g * 13 + j * 7 + s, span); dt = base + dy; "
+          "      if (j = 0) then kind = 1; "
+          "      else if (mod(g * 3 + j * 7 + s, 10) = 0) then kind = 1; "
+          "      else if (mod(g * 3 + j * 7 + s, 10) = 9) then kind = 0; "
+          "      else kind = 2; "
+          "      if (kind = 1) then kol = 10 + mod(g + j, 30); "
+          "      else if (kind = 2) then kol = 1 + mod(g + j, 3); "
+          "      else kol = bal; "
+          "      if (kind = 1) then bal = bal + kol; else if (kind = 2) then bal = bal - kol; "
+          "      insert into TOSTATOK (FID, FNUMDOC, FDATE, FTIME, FTOVAR, FKOL, FUP, FCENAZ, FCENAR, FSUMZS, FSUMRS, "
+          "        FNS, FSCLAD, FPFIRM, FKODOB, FITOGO, FCODEDOC) values (:dy * 1000000 + :g * 4 + :s, :dy + 1, :dt, "
+          "        '12:00:00', :g, :kol, 1, :price - 3.25, :price, :kol * (:price - 3.25), :kol * :price, 1, :s, '1', "
+          "        :kind, :bal, iif(:kind = 1, 1, iif(:kind = 2, 2, 3))); "
+          "      j = j + 1; "
+          "    end "
+          "    s = s + 1; "
+          "  end "
+          "  g = g + 1; "
+          "end "
+          "end")
+          .arg(kGoods)
+          .arg(kLedgerDays - 1)
+          .arg(kLedgerDays)
+          .arg(kWarehouses);
+  const QByteArray recipe = "sparse ledger, the shop's rows collected\n" + block.toUtf8() + '\n' +
+                            QDate::currentDate().toString(Qt::ISODate).toUtf8();
+  fillOnce(db, recipe, [&block](shell::Db& filled) {
+    QElapsedTimer timer;
+    timer.start();
+    const QStringList triggers = objectNames(
+        filled, QStringLiteral("select rdb$trigger_name from rdb$triggers where rdb$relation_name = 'TOSTATOK' and "
+                               "coalesce(rdb$system_flag, 0) = 0 and coalesce(rdb$trigger_inactive, 0) = 0"));
+    const QStringList indexes = objectNames(
+        filled, QStringLiteral("select i.rdb$index_name from rdb$indices i where i.rdb$relation_name = 'TOSTATOK' "
+                               "and coalesce(i.rdb$index_inactive, 0) = 0 and not exists (select 1 from "
+                               "rdb$relation_constraints c where c.rdb$index_name = i.rdb$index_name)"));
+    setAll(filled, QStringLiteral("trigger"), triggers, QStringLiteral("inactive"));
+    setAll(filled, QStringLiteral("index"), indexes, QStringLiteral("inactive"));
+    filled.exec(QStringLiteral("delete from TOSTATOK"));
+    filled.commit();
+    // The shop's rows collected now, by a read of them: else the first reads
+    // of every copy would collect them.
+    filled.scalar(QStringLiteral("select count(*) from TOSTATOK"));
+    filled.commit();
+    filled.exec(block);
+    const qint64 top = filled.scalar(QStringLiteral("select max(FID) from TOSTATOK")).toLongLong();
+    filled.exec(QStringLiteral("set generator GEN_TOSTATOK_ID to %1").arg(top));
+    filled.commit();
+    setAll(filled, QStringLiteral("index"), indexes, QStringLiteral("active"));
+    setAll(filled, QStringLiteral("trigger"), triggers, QStringLiteral("active"));
+    stock::rebuildKeptBalances(filled);
+    // And the kept rows the rebuild replaced.
+    filled.scalar(QStringLiteral("select count(*) from TOSTATOK_LAST"));
+    filled.scalar(QStringLiteral("select count(*) from TOSTATOK_CLOSE"));
+    filled.commit();
+    std::printf("  the sparse ledger written in %lld s\n", static_cast<long long>(timer.elapsed() / 1000));
+  });
 }
 
 }  // namespace benchdata

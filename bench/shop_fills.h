@@ -22,4 +22,12 @@ namespace benchdata {
 // then renamed). DERADO7RE_BENCH_FILLS=0 runs every fill in place.
 void fillOnce(shell::Db& db, const QByteArray& recipe, const std::function<void(shell::Db&)>& fill);
 
+// The sparse shape of the stock, in place of the shop's ledger on `db` (a
+// fresh copy of the shop): every goods item kept in each of the kWarehouses
+// warehouses, four ledger rows a pair (2,400,000 rows) over the ledger's
+// kLedgerDays up to today, the first a receipt; the kept rows rebuilt from
+// them. Through fillOnce: written once per build folder (some minutes), copied
+// after.
+void makeSparseLedger(shell::Db& db);
+
 }  // namespace benchdata

@@ -1,9 +1,11 @@
 // Times the stock balances list on the shop database: one warehouse's selection at random warehouses, today and about
-// a year back, beside counting the warehouse's ledger rows and beside the plain read of the same rows fetched whole,
+// a year back, beside counting the warehouse's ledger rows: the first page and the totals the window shows first, and
+// the whole selection it reads meanwhile, the latter also beside the plain read of the same rows fetched whole,
 // the totals and sorts on the rows held beside plain loops and sorts over them, the memory the held list takes, and the
 // spreadsheet and the exchange file of 80,000 rows beside the catalogue reads they need.
 #include "bench/bench_timing.h"
 #include "bench/shop_data.h"
+#include "bench/shop_fills.h"
 #include "stock/ost_balances.h"
 #include "stock/ost_exports.h"
 
@@ -76,7 +78,8 @@ int main(int argc, char** argv) {
     const quint32 seed = benchtiming::targetSeed();
     std::printf(
         "raw side: counting the warehouse's ledger rows (select count(*) from TOSTATOK where FSCLAD = ?), the goal's "
-        "baseline; and the plain read of the same rows, each goods item's newest ledger row up to the date by "
+        "baseline for the first page with the totals and for the whole selection; and the plain read of the same rows, "
+        "each goods item's newest ledger row up to the date by "
         "max(FID) grouped by goods over the warehouse's rows, read by its key with the ledger's columns the list "
         "shows, no join, in no order; the totals and sorts beside plain loops and sorts over the rows held; random "
         "warehouses today and about a year back, seed %u\n",
@@ -84,7 +87,8 @@ int main(int argc, char** argv) {
     QRandomGenerator random(seed);
     const QDate today = QDate::currentDate();
     bool ok = true;
-    std::vector<double> countedToday, countedYear, plainToday, plainYear;
+    std::vector<double> countedToday, countedYear, plainToday, plainYear, firstToday, firstYear;
+    constexpr int kFirstRows = 100;  // as the window shows them
     // One untimed read of the ledger's and the catalogue's rows first: their pages come from the disk once, and the
     // engine's page cache is full before the first list is held.
     db.scalar(QStringLiteral("select count(*) from TOSTATOK"));
@@ -115,6 +119,13 @@ int main(int argc, char** argv) {
             shell::Db::next(q);
           },
           rounds);
+      stock::BalancePage page;
+      const Paired first = paired([&] { page = stock::selectFirstBalances(db, selection, true, kFirstRows); },
+                                  [&] {
+                                    QSqlQuery q = db.exec(count, {warehouse});
+                                    shell::Db::next(q);
+                                  },
+                                  rounds);
       const Paired plain = paired(
           select,
           [&] {
@@ -125,21 +136,39 @@ int main(int argc, char** argv) {
                                 .arg(warehouse)
                                 .arg(yearBack ? QStringLiteral("a year back") : QStringLiteral("today"))
                                 .arg(date.toString(Qt::ISODate));
-      print(qPrintable(QStringLiteral("selection, ") + where), counted.us, list.heldRows(), counted.rawUs,
+      print(qPrintable(QStringLiteral("first page and totals, ") + where), first.us, page.list.heldRows(), first.rawUs,
+            first.ratio);
+      print(qPrintable(QStringLiteral("whole selection, ") + where), counted.us, list.heldRows(), counted.rawUs,
             counted.ratio);
       print("  beside the plain read of the same rows", plain.us, rawRows, plain.rawUs, plain.ratio);
       (yearBack ? countedYear : countedToday).push_back(counted.ratio);
       (yearBack ? plainYear : plainToday).push_back(plain.ratio);
+      (yearBack ? firstYear : firstToday).push_back(first.ratio);
+      // The first page is the whole list's first rows, its totals the whole list's.
+      {
+        list.setHideZero(true);
+        page.list.setHideZero(true);
+        bool same = page.totals && page.totals->purchase == list.totals().purchase &&
+                    page.totals->retail == list.totals().retail &&
+                    page.list.size() >= std::min(kFirstRows, list.size());
+        for (int i = 0; same && i < std::min(kFirstRows, list.size()); ++i)
+          same = page.list.at(i).goods == list.at(i).goods;
+        if (!same) std::printf("  the first page differs from the whole list's first rows or totals\n");
+        ok = ok && same;
+        list.setHideZero(false);
+      }
       ok = ok && list.heldRows() == rawRows && std::max(counted.worstUs, plain.worstUs) < 60'000'000;
       if (target == 0) held = std::move(list);
     }
     for (const auto& [what, ratios] :
-         {std::pair{"selection / counting the ledger rows (the goal), today", &countedToday},
-          std::pair{"selection / counting the ledger rows, a year back", &countedYear},
+         {std::pair{"first page and totals / counting the ledger rows (the goal), today", &firstToday},
+          std::pair{"first page and totals / counting the ledger rows, a year back", &firstYear},
+          std::pair{"whole selection / counting the ledger rows, today", &countedToday},
+          std::pair{"whole selection / counting the ledger rows, a year back", &countedYear},
           std::pair{"selection / plain read of the same rows, today", &plainToday},
           std::pair{"selection / plain read of the same rows, a year back", &plainYear}}) {
       const benchtiming::Spread s = benchtiming::spread(*ratios);
-      std::printf("  %-56s median %5.2f, worst %5.2f over %zu targets\n", what, s.median, s.worst, ratios->size());
+      std::printf("  %-66s median %5.2f, worst %5.2f over %zu targets\n", what, s.median, s.worst, ratios->size());
     }
     std::printf("  %-56s %8.1f MiB for %d rows\n", "the first target's list held", heldMiB, held.heldRows());
     // The totals beside a plain loop over the same rows held, price times balance summed.
@@ -237,6 +266,60 @@ int main(int argc, char** argv) {
         rawFileRead, rounds);
     print(".xlsx, 80,000 rows", sheet.us, part.size(), sheet.rawUs, sheet.ratio);
     ok = ok && exchange.us < 60'000'000 && sheet.us < 60'000'000;
+
+    // The sparse shape (every goods item kept in each warehouse, four rows a pair): with
+    // DERADO7RE_SPARSE_SHAPE=1 or in the full run; its ledger is written once per build folder.
+    if (benchtiming::fullRun() || qEnvironmentVariableIntValue("DERADO7RE_SPARSE_SHAPE") == 1) {
+      benchdata::ShopDatabase sparseShop;
+      shell::Db& sparse = sparseShop.db();
+      benchdata::makeSparseLedger(sparse);
+      std::printf("sparse shape: %lld ledger rows, %lld kept pairs; the same raw side\n",
+                  sparse.scalar(QStringLiteral("select count(*) from TOSTATOK")).toLongLong(),
+                  sparse.scalar(QStringLiteral("select count(*) from TOSTATOK_LAST")).toLongLong());
+      std::vector<double> sparseFirstToday, sparseFirstYear, sparseWholeToday, sparseWholeYear;
+      for (int target = 0; target < benchtiming::rounds(6, 6); ++target) {
+        const bool yearBack = target % 2 == 1;
+        const int at = target / 2 % benchdata::kWarehouses + 1;
+        const QDate date = yearBack ? today.addYears(-1).addDays(random.bounded(-15, 16)) : today;
+        const stock::BalanceSelection selection{QStringLiteral("1"), at, date, std::nullopt, false};
+        const auto counting = [&] {
+          QSqlQuery q = sparse.exec(count, {at});
+          shell::Db::next(q);
+        };
+        stock::BalancePage page;
+        stock::BalanceList list;
+        const Paired first =
+            paired([&] { page = stock::selectFirstBalances(sparse, selection, true, kFirstRows); }, counting, rounds);
+        const Paired whole = paired([&] { list = stock::selectBalances(sparse, selection); }, counting, rounds);
+        const QString where = QStringLiteral("sparse, warehouse %1, %2 %3")
+                                  .arg(at)
+                                  .arg(yearBack ? QStringLiteral("a year back") : QStringLiteral("today"))
+                                  .arg(date.toString(Qt::ISODate));
+        print(qPrintable(QStringLiteral("first page and totals, ") + where), first.us, page.list.heldRows(),
+              first.rawUs, first.ratio);
+        print(qPrintable(QStringLiteral("whole selection, ") + where), whole.us, list.heldRows(), whole.rawUs,
+              whole.ratio);
+        (yearBack ? sparseFirstYear : sparseFirstToday).push_back(first.ratio);
+        (yearBack ? sparseWholeYear : sparseWholeToday).push_back(whole.ratio);
+        list.setHideZero(true);
+        page.list.setHideZero(true);
+        bool same = page.totals && page.totals->purchase == list.totals().purchase &&
+                    page.totals->retail == list.totals().retail &&
+                    page.list.size() >= std::min(kFirstRows, list.size());
+        for (int i = 0; same && i < std::min(kFirstRows, list.size()); ++i)
+          same = page.list.at(i).goods == list.at(i).goods;
+        if (!same) std::printf("  the first page differs from the whole list's first rows or totals\n");
+        ok = ok && same;
+      }
+      for (const auto& [what, ratios] :
+           {std::pair{"sparse: first page and totals / counting the ledger rows, today", &sparseFirstToday},
+            std::pair{"sparse: first page and totals / counting the ledger rows, a year back", &sparseFirstYear},
+            std::pair{"sparse: whole selection / counting the ledger rows, today", &sparseWholeToday},
+            std::pair{"sparse: whole selection / counting the ledger rows, a year back", &sparseWholeYear}}) {
+        const benchtiming::Spread s = benchtiming::spread(*ratios);
+        std::printf("  %-66s median %5.2f, worst %5.2f over %zu targets\n", what, s.median, s.worst, ratios->size());
+      }
+    }
     return ok ? 0 : 1;
   } catch (const shell::DbError& error) {
     std::fprintf(stderr, "stock_balances_bench: %s\n", qPrintable(error.text()));

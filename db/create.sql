@@ -886,6 +886,14 @@ CREATE INDEX IDX_TOSTATOK_NUMDOC_CODEDOC ON TOSTATOK (FNUMDOC, FCODEDOC);
 -- same-barcode chooser lists them, and a catalogue change reaches the goods'
 -- kept rows through it (TNOMENKL_KEPT).
 CREATE INDEX IDX_TOSTATOK_LAST_TOVAR ON TOSTATOK_LAST (FTOVAR);
+-- A warehouse's kept rows in the order of names (the name without the blanks
+-- around it, its first 400 characters, then the goods key): the stock
+-- balances list reads its first page from the start of the warehouse's range.
+CREATE INDEX IDX_TOSTATOK_LAST_NAME ON TOSTATOK_LAST COMPUTED BY
+  (lpad(FSCLAD, 10, '0') || cast(substring(trim(coalesce(FDESCR, '')) from 1 for 400) as char(400)) || lpad(FTOVAR, 10, '0'));
+-- A warehouse's kept rows by their latest month: stock on an earlier date
+-- takes the kept rows of the pairs that have not moved since, a few of them.
+CREATE INDEX IDX_TOSTATOK_LAST_SKLAD_MONTH ON TOSTATOK_LAST (FSCLAD, FMONTH);
 -- A pair's closings of every year, for the maintenance that works a pair out again.
 CREATE INDEX IDX_TOSTATOK_CLOSE_PAIR ON TOSTATOK_CLOSE (FTOVAR, FSCLAD);
 -- The goods' totals in the order of their stock, both ways, and those dated ahead.
@@ -1946,7 +1954,7 @@ VALUES (0, '0', 'Основной склад', '');
 INSERT INTO TKASSA_LOCK (FID, FCOUNT) VALUES (1, 0);
 
 -- The newest schema: the last step of db/upgrade.
-INSERT INTO TDB_VERSION (FID, FVERSION) VALUES (1, 15);
+INSERT INTO TDB_VERSION (FID, FVERSION) VALUES (1, 16);
 
 -- Next firm key is 2; GEN_TSKLAD_ID stays 0 (next warehouse key 1).
 SET GENERATOR GEN_TFIRM_ID TO 1;

@@ -128,6 +128,8 @@ const std::vector<SchemaStep>& schemaSteps() {
        QStringLiteral(":/db/upgrade/014-goods-stock-totals-table.sql")},
       {15, QStringLiteral("остатки товаров по всем складам"),
        QStringLiteral(":/db/upgrade/015-goods-stock-totals.sql")},
+      {16, QStringLiteral("индексы остатков склада по наименованию и по месяцу"),
+       QStringLiteral(":/db/upgrade/016-kept-rows-orders.sql")},
   };
   return steps;
 }

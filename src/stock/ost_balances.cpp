@@ -1,6 +1,7 @@
 #include "stock/ost_balances.h"
 
 #include "shell/db.h"
+#include "shell/db_error.h"
 #include "stock/stock_on_date.h"
 
 #include <QHash>
@@ -49,6 +50,25 @@ Currency roundedToKopecks(__int128 units8) {
 }
 
 __int128 product(Currency a, Currency b) { return static_cast<__int128>(a.units()) * b.units(); }
+
+// The group names read once and merged here, as a left join would give them
+// (goods whose group row is gone stay listed, without a name): a look-up per
+// row in the server, and a text per row through the driver, cost more than
+// the rest of the read. Rows share each group's text.
+QHash<int, QString> readGroupNames(shell::Db& db) {
+  QHash<int, QString> groupNames;
+  QSqlQuery groupQuery = db.exec(QStringLiteral("select FID, FDESCR from TPGROUP"));
+  while (shell::Db::next(groupQuery))
+    groupNames.insert(groupQuery.value(0).toInt(), groupQuery.value(1).toString().trimmed());
+  return groupNames;
+}
+
+// Equal names in the order of goods keys.
+void sortByName(std::vector<BalanceRow>& rows) {
+  std::sort(rows.begin(), rows.end(), [](const BalanceRow& a, const BalanceRow& b) {
+    return a.name < b.name || (a.name == b.name && a.goods < b.goods);
+  });
+}
 
 }  // namespace
 
@@ -256,25 +276,135 @@ BalanceList selectBalances(shell::Db& db, const BalanceSelection& selection) {
   if (selection.groups) groups = QSet<int>(selection.groups->begin(), selection.groups->end());
   if (groups && groups->isEmpty())
     return BalanceList({}, selection.negativeOnly ? BalanceKind::Negative : BalanceKind::All);
-  // The group names read once and merged here, as a left join would give
-  // them (goods whose group row is gone stay listed, without a name): a
-  // look-up per row in the server, and a text per row through the driver,
-  // cost more than the rest of the read. Rows share each group's text.
-  QHash<int, QString> groupNames;
-  QSqlQuery groupQuery = db.exec(QStringLiteral("select FID, FDESCR from TPGROUP"));
-  while (shell::Db::next(groupQuery))
-    groupNames.insert(groupQuery.value(0).toInt(), groupQuery.value(1).toString().trimmed());
+  const QHash<int, QString> groupNames = readGroupNames(db);
   QSqlQuery query = db.exec(sql, stock.values);
   std::vector<BalanceRow> rows;
   while (shell::Db::next(query)) {
     if (groups && !groups->contains(query.value(10).toInt())) continue;
     rows.push_back(rowFrom(query, &groupNames));
   }
-  // Equal names in the order of goods keys.
-  std::sort(rows.begin(), rows.end(), [](const BalanceRow& a, const BalanceRow& b) {
-    return a.name < b.name || (a.name == b.name && a.goods < b.goods);
-  });
+  sortByName(rows);
   return BalanceList(std::move(rows), selection.negativeOnly ? BalanceKind::Negative : BalanceKind::All);
+}
+
+bool pageServes(const BalanceSelection& selection) { return !selection.negativeOnly && !selection.groups; }
+
+namespace {
+
+// The columns rowFrom reads, of the ledger row `O` and the kept row `K`.
+QString listColumns(QChar row) {
+  return QStringLiteral(
+             "%1.FTOVAR, K.FKOD, trim(trailing from K.FDESCR), %1.FUP, %1.FCENAZ, %1.FCENAR, %1.FITOGO, "
+             "coalesce(%1.FITOGO, 0) * coalesce(%1.FCENAZ, 0), coalesce(%1.FITOGO, 0) * coalesce(%1.FCENAR, 0), "
+             "%1.FDATE, K.FGROUP, trim(trailing from K.FSHKOD2), %1.FSCLAD")
+      .arg(row);
+}
+
+// The selection's totals as sums over its rows in the database, each price
+// and balance taken to four places as the list takes them (Currency), their
+// exact products summed in eight; none when a sum leaves the integers.
+std::optional<BalanceTotals> summedTotals(shell::Db& db, const BalanceSelection& selection) {
+  const StockStatement values = stockValuesOnDate(db, selection.warehouse, selection.date);
+  const auto units = [](const char* column) {
+    return QStringLiteral("cast(coalesce(o.%1, 0) * 10000 as bigint)").arg(QLatin1String(column));
+  };
+  const QString sql = QStringLiteral("select sum(%1 * %2), sum(%3 * %2) from (%4) o")
+                          .arg(units("FCENAZ"), units("FITOGO"), units("FCENAR"), values.sql);
+  // An integer overflow shows at the execution or at the fetch of the row.
+  try {
+    QSqlQuery query = db.exec(sql, values.values);
+    if (!shell::Db::next(query)) return BalanceTotals{};
+    return BalanceTotals{roundedToKopecks(query.value(0).toLongLong()), roundedToKopecks(query.value(1).toLongLong())};
+  } catch (const shell::DbError&) {
+    return std::nullopt;  // the list's own totals, when it is read whole
+  }
+}
+
+}  // namespace
+
+BalancePage selectFirstBalances(shell::Db& db, const BalanceSelection& selection, bool hideZero, int rows) {
+  BalancePage page;
+  if (!selectionProblem(selection).isEmpty() || !pageServes(selection)) return page;
+  page.totals = summedTotals(db, selection);
+  const bool newest = newestRowsServe(db, selection.warehouse, selection.date);
+  const QHash<int, QString> groupNames = readGroupNames(db);
+  const QString order = keptNameOrder(u'K');
+  const QString end = keptNameOrderStart(selection.warehouse + 1);
+  QString from = keptNameOrderStart(selection.warehouse);
+  std::vector<BalanceRow> read;
+  int shown = 0;
+  // The warehouse's kept rows walked in name order, a chunk at a time, until
+  // enough are shown: a pair's row on the date is the kept one itself today,
+  // or the ledger row of its key on the date (none: not in the list).
+  // A chunk takes a quarter more than the rows still wanted, for the zero
+  // rows among them, so that one chunk mostly does.
+  for (int chunk = rows + rows / 4 + 1;; chunk = (rows - shown) * 2 + 16) {
+    int walked = 0;
+    if (newest) {
+      QSqlQuery query = db.exec(QStringLiteral("select first %1 %2, %3 from TOSTATOK_LAST K "
+                                               "where %3 > ? and %3 < ? order by %3")
+                                    .arg(chunk)
+                                    .arg(listColumns(u'K'), order),
+                                {from, end});
+      while (shell::Db::next(query)) {
+        ++walked;
+        read.push_back(rowFrom(query, &groupNames));
+        from = query.value(13).toString();
+        if (!hideZero || !read.back().balance.isZero()) ++shown;
+      }
+    } else {
+      QVariantList values;
+      const QString key = keyOnDate(u'K', selection.date, &values);
+      values << from << end;
+      QSqlQuery query = db.exec(QStringLiteral("select first %1 K.FTOVAR, %2, %3 from TOSTATOK_LAST K "
+                                               "where %3 > ? and %3 < ? order by %3")
+                                    .arg(chunk)
+                                    .arg(key, order),
+                                values);
+      std::vector<std::pair<int, QVariant>> keys;  // goods, ledger key on the date
+      while (shell::Db::next(query)) {
+        ++walked;
+        keys.emplace_back(query.value(0).toInt(), query.value(1));
+        from = query.value(2).toString();
+      }
+      // The ledger rows of the keys, a bounded number of values at a time.
+      QHash<int, BalanceRow> byGoods;
+      constexpr int kKeysAtOnce = 200;
+      for (size_t first = 0; first < keys.size(); first += kKeysAtOnce) {
+        QVariantList ledgerKeys;
+        for (size_t i = first; i < std::min(keys.size(), first + kKeysAtOnce); ++i)
+          if (!keys[i].second.isNull()) ledgerKeys << keys[i].second;
+        if (ledgerKeys.isEmpty()) continue;
+        QString marks = QStringLiteral("?");
+        for (qsizetype i = 1; i < ledgerKeys.size(); ++i) marks += QStringLiteral(", ?");
+        QVariantList rowValues{selection.warehouse};
+        rowValues << ledgerKeys;
+        QSqlQuery ledger = db.exec(QStringLiteral("select %1 from TOSTATOK O join TOSTATOK_LAST K on K.FSCLAD = ? "
+                                                  "and K.FTOVAR = O.FTOVAR where O.FID in (%2)")
+                                       .arg(listColumns(u'O'), marks),
+                                   rowValues);
+        while (shell::Db::next(ledger)) {
+          BalanceRow row = rowFrom(ledger, &groupNames);
+          const int goods = row.goods;
+          byGoods.insert(goods, std::move(row));
+        }
+      }
+      for (const auto& [goods, ledgerKey] : keys) {
+        const auto found = byGoods.find(goods);
+        if (ledgerKey.isNull() || found == byGoods.end()) continue;
+        read.push_back(std::move(*found));
+        if (!hideZero || !read.back().balance.isZero()) ++shown;
+      }
+    }
+    if (walked < chunk) {
+      page.complete = true;
+      break;
+    }
+    if (shown >= rows) break;
+  }
+  if (page.complete) sortByName(read);
+  page.list = BalanceList(std::move(read), BalanceKind::All);
+  return page;
 }
 
 BalanceList selectSingleGoods(shell::Db& db, int goods, const QDate& date) {

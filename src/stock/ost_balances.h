@@ -128,6 +128,28 @@ class BalanceList {
 // check selectionProblem first.
 BalanceList selectBalances(shell::Db& db, const BalanceSelection& selection);
 
+// The first rows of a selection, for showing it before the rest is read:
+// the selection's rows in name order (the order of the kept rows' name index,
+// see stock::keptNameOrder), read until `rows` of them are shown (the zero
+// filter on or off by `hideZero`), and the totals of the whole selection read
+// as sums in the database.
+struct BalancePage {
+  // The rows read, zero ones too; every row of the selection when `complete`,
+  // and then in selectBalances's order, the same list it gives.
+  BalanceList list;
+  bool complete = false;
+  // As BalanceList::totals gives them over the whole selection; none when the
+  // sums could not be read (beyond the database's integers): the whole list's
+  // own totals stand then.
+  std::optional<BalanceTotals> totals;
+};
+// Whether a selection can be shown from its first rows: a selection of every
+// goods item (neither the negative one nor a group filter's).
+bool pageServes(const BalanceSelection& selection);
+// Throws DbError. A selection pageServes refuses, or a bad one, reads nothing:
+// an empty, incomplete page.
+BalancePage selectFirstBalances(shell::Db& db, const BalanceSelection& selection, bool hideZero, int rows);
+
 // One goods item's balance in every warehouse on the date.
 BalanceList selectSingleGoods(shell::Db& db, int goods, const QDate& date);
 

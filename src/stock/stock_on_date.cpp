@@ -23,47 +23,106 @@ const QString kCatalogueColumns = QStringLiteral(
 
 }  // namespace
 
-StockStatement stockOnDate(shell::Db& db, int warehouse, const QDate& date) {
-  // No date, no stock, as the procedure gives none: never today's rows.
-  if (!date.isValid())
-    return {QStringLiteral("select %1, %2 from TOSTATOK_LAST K where 1 = 0").arg(rowColumns(u'K'), kCatalogueColumns),
-            {}};
+bool newestRowsServe(shell::Db& db, int warehouse, const QDate& date) {
   // Two probes of the (warehouse, date) index: a row dated after the date, an undated row.
-  const QVariant later =
-      db.scalar(QStringLiteral("select first 1 1 from TOSTATOK where FSCLAD = ? and FDATE > ?"), {warehouse, date});
-  const bool newestServe =
-      later.isNull() &&
-      db.scalar(QStringLiteral("select first 1 1 from TOSTATOK where FSCLAD = ? and FDATE is null"), {warehouse})
-          .isNull();
-  if (newestServe)
-    return {QStringLiteral("select %1, %2 from TOSTATOK_LAST K where K.FSCLAD = ?")
-                .arg(rowColumns(u'K'), kCatalogueColumns),
-            {warehouse}};
+  return db.scalar(QStringLiteral("select first 1 1 from TOSTATOK where FSCLAD = ? and FDATE > ?"), {warehouse, date})
+             .isNull() &&
+         db.scalar(QStringLiteral("select first 1 1 from TOSTATOK where FSCLAD = ? and FDATE is null"), {warehouse})
+             .isNull();
+}
 
-  // Each goods item's highest key among: the closing of the month before the
-  // date's (pairs whose latest month is later), the kept newest row of a pair
-  // whose latest month is earlier (the newest dated row, when the newest is
-  // undated), and the rows of the date's month up to the date.
+namespace {
+
+// Each goods item's highest key among: the closing of the month before the
+// date's (pairs whose latest month is later), the kept newest row of a pair
+// whose latest month is earlier (the newest dated row, when the newest is
+// undated), and the rows of the date's month up to the date. Columns FTOVAR,
+// FID.
+StockStatement keysOnDate(int warehouse, const QDate& date) {
   const QDate month(date.year(), date.month(), 1);
   const QDate before = month.addMonths(-1);
   QString closing = QStringLiteral("decode(?");
   for (int m = 1; m <= 12; ++m) closing += QStringLiteral(", %1, C.F%1").arg(m);
   closing += u')';
-  const QString sql = QStringLiteral(
-                          "select %1, %2 from (select G.FTOVAR, max(G.FID) as FID from ("
-                          "select C.FTOVAR, %3 as FID from TOSTATOK_CLOSE C where C.FSCLAD = ? and C.FYEAR = ? "
-                          "union all "
-                          "select K.FTOVAR, iif(K.FDATE is null, (select first 1 X.FID from TOSTATOK X "
-                          "where X.FTOVAR = K.FTOVAR and X.FSCLAD = K.FSCLAD and X.FDATE + 0 is not null "
-                          "order by X.FTOVAR desc, X.FSCLAD desc, X.FID desc), K.FID) "
-                          "from TOSTATOK_LAST K where K.FSCLAD = ? and K.FMONTH < ? "
-                          "union all "
-                          "select T.FTOVAR, T.FID from TOSTATOK T where T.FSCLAD = ? and T.FDATE between ? and ?"
-                          ") G group by G.FTOVAR) L "
-                          "join TOSTATOK O on O.FID = L.FID "
-                          "join TOSTATOK_LAST K on K.FSCLAD = ? and K.FTOVAR = L.FTOVAR")
-                          .arg(rowColumns(u'O'), kCatalogueColumns, closing);
-  return {sql, {before.month(), warehouse, before.year(), warehouse, month, warehouse, month, date, warehouse}};
+  return {QStringLiteral("select G.FTOVAR, max(G.FID) as FID from ("
+                         "select C.FTOVAR, %1 as FID from TOSTATOK_CLOSE C where C.FSCLAD = ? and C.FYEAR = ? "
+                         "union all "
+                         "select K.FTOVAR, iif(K.FDATE is null, (select first 1 X.FID from TOSTATOK X "
+                         "where X.FTOVAR = K.FTOVAR and X.FSCLAD = K.FSCLAD and X.FDATE + 0 is not null "
+                         "order by X.FTOVAR desc, X.FSCLAD desc, X.FID desc), K.FID) "
+                         "from TOSTATOK_LAST K where K.FSCLAD = ? and K.FMONTH < ? "
+                         "union all "
+                         "select T.FTOVAR, T.FID from TOSTATOK T where T.FSCLAD = ? and T.FDATE between ? and ?"
+                         ") G group by G.FTOVAR")
+              .arg(closing),
+          {before.month(), warehouse, before.year(), warehouse, month, warehouse, month, date}};
+}
+
+}  // namespace
+
+StockStatement stockOnDate(shell::Db& db, int warehouse, const QDate& date) {
+  // No date, no stock, as the procedure gives none: never today's rows.
+  if (!date.isValid())
+    return {QStringLiteral("select %1, %2 from TOSTATOK_LAST K where 1 = 0").arg(rowColumns(u'K'), kCatalogueColumns),
+            {}};
+  if (newestRowsServe(db, warehouse, date))
+    return {QStringLiteral("select %1, %2 from TOSTATOK_LAST K where K.FSCLAD = ?")
+                .arg(rowColumns(u'K'), kCatalogueColumns),
+            {warehouse}};
+  StockStatement keys = keysOnDate(warehouse, date);
+  keys.sql = QStringLiteral(
+                 "select %1, %2 from (%3) L join TOSTATOK O on O.FID = L.FID "
+                 "join TOSTATOK_LAST K on K.FSCLAD = ? and K.FTOVAR = L.FTOVAR")
+                 .arg(rowColumns(u'O'), kCatalogueColumns, keys.sql);
+  keys.values << warehouse;
+  return keys;
+}
+
+StockStatement stockValuesOnDate(shell::Db& db, int warehouse, const QDate& date) {
+  if (!date.isValid())
+    return {QStringLiteral("select K.FTOVAR, K.FCENAZ, K.FCENAR, K.FITOGO from TOSTATOK_LAST K where 1 = 0"), {}};
+  if (newestRowsServe(db, warehouse, date))
+    return {QStringLiteral("select K.FTOVAR, K.FCENAZ, K.FCENAR, K.FITOGO from TOSTATOK_LAST K where K.FSCLAD = ?"),
+            {warehouse}};
+  // The kept row's catalogue columns are not read: only a pair that has a
+  // kept row has ledger rows, so the goods items are the same.
+  StockStatement keys = keysOnDate(warehouse, date);
+  keys.sql = QStringLiteral(
+                 "select L.FTOVAR, O.FCENAZ, O.FCENAR, O.FITOGO from (%1) L join TOSTATOK O on O.FID = L.FID "
+                 "where L.FTOVAR is not null")
+                 .arg(keys.sql);
+  return keys;
+}
+
+QString keptNameOrder(QChar row) {
+  return QStringLiteral(
+             "lpad(%1.FSCLAD, 10, '0') || cast(substring(trim(coalesce(%1.FDESCR, '')) from 1 for 400) as char(400)) "
+             "|| lpad(%1.FTOVAR, 10, '0')")
+      .arg(row);
+}
+
+QString keptNameOrderStart(int warehouse) { return QStringLiteral("%1").arg(warehouse, 10, 10, QChar(u'0')); }
+
+QString keyOnDate(QChar row, const QDate& date, QVariantList* values) {
+  const QDate month(date.year(), date.month(), 1);
+  const QDate before = month.addMonths(-1);
+  QString closing = QStringLiteral("decode(?");
+  for (int m = 1; m <= 12; ++m) closing += QStringLiteral(", %1, C.F%1").arg(m);
+  closing += u')';
+  *values << before.month() << before.year() << month << month << date;
+  // The three keys of the statement above, each by the pair's own index; the
+  // lowest integer stands for none, as MAXVALUE gives NULL if any is NULL.
+  return QStringLiteral(
+             "nullif(maxvalue("
+             "coalesce((select %2 from TOSTATOK_CLOSE C where C.FSCLAD = %1.FSCLAD and C.FYEAR = ? "
+             "and C.FTOVAR = %1.FTOVAR), -2147483648), "
+             "coalesce(iif(%1.FMONTH < ?, iif(%1.FDATE is null, (select first 1 X.FID from TOSTATOK X "
+             "where X.FTOVAR = %1.FTOVAR and X.FSCLAD = %1.FSCLAD and X.FDATE + 0 is not null "
+             "order by X.FTOVAR desc, X.FSCLAD desc, X.FID desc), %1.FID), null), -2147483648), "
+             "coalesce((select max(T.FID) from TOSTATOK T where T.FTOVAR = %1.FTOVAR and T.FSCLAD = %1.FSCLAD "
+             "and T.FDATE + 0 between ? and ?), -2147483648)), -2147483648)")
+      .arg(row)
+      .arg(closing);
 }
 
 }  // namespace stock

@@ -31,4 +31,26 @@ struct StockStatement {
 // shell::DbError. An invalid date gives no rows.
 StockStatement stockOnDate(shell::Db& db, int warehouse, const QDate& date);
 
+// Whether the kept newest rows are the stock on the date: no ledger row of the
+// warehouse is dated after it, nor undated. Throws shell::DbError.
+bool newestRowsServe(shell::Db& db, int warehouse, const QDate& date);
+
+// The same rows as stockOnDate with the columns FTOVAR, FCENAZ, FCENAR,
+// FITOGO alone, reading no catalogue column: for sums over the stock.
+StockStatement stockValuesOnDate(shell::Db& db, int warehouse, const QDate& date);
+
+// The order of a warehouse's kept rows by name, the expression of the index
+// IDX_TOSTATOK_LAST_NAME over the kept row `row` (an alias of TOSTATOK_LAST):
+// the warehouse, the name without the blanks around it (its first 400
+// characters), the goods key. keptNameOrderStart is below every value of the
+// warehouse's rows and is the start of the next warehouse's.
+QString keptNameOrder(QChar row);
+QString keptNameOrderStart(int warehouse);
+
+// The ledger key of the kept row `row`'s pair on the date, as stockOnDate
+// chooses it (NULL when the pair has no row dated up to the date), as one
+// expression of probes of the pair's own rows; its values are appended to
+// `values` in the order of its placeholders. Valid dates only.
+QString keyOnDate(QChar row, const QDate& date, QVariantList* values);
+
 }  // namespace stock

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QHash>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <functional>
@@ -199,6 +200,101 @@ TEST(BalanceTotals, KopecksHalfToEvenAndTexts) {
   EXPECT_EQ(stock::totalsText({money("1234.5"), money("2")}, 5, u','), QStringLiteral("1234,5  /  2"));
   EXPECT_EQ(stock::numberText(money("2.5"), u','), QStringLiteral("2,5"));
   EXPECT_EQ(stock::numberText(money("1.0005"), u'.'), QStringLiteral("1.001"));
+}
+
+// The first page against the whole selection, on a ledger of 60 goods over
+// eighteen months: equal and blank-padded names, goods without a catalogue
+// row, zero and negative balances, prices in fractions of a kopeck, an
+// undated row and rows after the dates asked for. Every page size and zero
+// filter gives the whole list's first shown rows, and the same totals.
+TEST(BalancePages, FirstRowsAndTotalsAreTheWholeSelections) {
+  testsupport::TestDatabase base;
+  shell::Db& db = base.db();
+  db.exec(QStringLiteral("insert into TPGROUP (FID, FKOD, FDESCR, FUD) values (1, '1', 'Чай', 0)"));
+  const QStringList names{QStringLiteral("Чай"),    QStringLiteral("  Аджика"), QStringLiteral("Ёлка"),
+                          QStringLiteral("яблоко"), QStringLiteral("Zebra"),    QStringLiteral("")};
+  QRandomGenerator random(74);
+  for (int goods = 100; goods < 160; ++goods) {
+    // Goods 150 and up have no catalogue row: no name.
+    if (goods < 150)
+      testsupport::addGoods(
+          db, GoodsRow(goods, names[goods % names.size()] + (goods % 4 == 0 ? QString() : QString::number(goods % 3)))
+                  .withGroup(goods % 2));
+    const int moves = 1 + static_cast<int>(random.bounded(6));
+    for (int m = 0; m < moves; ++m) {
+      const QDate date = QDate(2023, 1, 1).addDays(static_cast<int>(random.bounded(540)));
+      const double quantity = static_cast<double>(random.bounded(1, 2000)) / 8;
+      const double cost = static_cast<double>(random.bounded(1, 100000)) / 1000;
+      const double price = static_cast<double>(random.bounded(1, 100000)) / 1000;
+      move(db, goods, goods % 7 == 0 ? 2 : 1, m % 3 == 2 ? 2 : 1, quantity, date, cost, price);
+    }
+    if (goods % 11 == 0) move(db, goods, 1, 2, 0, QDate(2023, 2, 1), 1, 1);  // nothing moved: zero balance
+  }
+  db.commit();
+  const std::vector<QDate> dates{QDate(2024, 6, 30), QDate(2024, 3, 10), QDate(2023, 6, 15), QDate(2023, 1, 1),
+                                 QDate(2022, 12, 31)};
+  const auto check = [&](const QString& where) {
+    for (const QDate& date : dates) {
+      const BalanceSelection selection{QStringLiteral("F1"), 1, date, std::nullopt, false};
+      BalanceList whole = stock::selectBalances(db, selection);
+      for (const bool hideZero : {false, true}) {
+        whole.setHideZero(hideZero);
+        for (const int rows : {1, 7, 30, 1000}) {
+          SCOPED_TRACE(qPrintable(QStringLiteral("%1, %2, hide zero %3, %4 rows")
+                                      .arg(where, date.toString(Qt::ISODate))
+                                      .arg(hideZero)
+                                      .arg(rows)));
+          stock::BalancePage page = stock::selectFirstBalances(db, selection, hideZero, rows);
+          page.list.setHideZero(hideZero);
+          ASSERT_TRUE(page.totals);
+          EXPECT_EQ(page.totals->purchase, whole.totals().purchase);
+          EXPECT_EQ(page.totals->retail, whole.totals().retail);
+          EXPECT_EQ(page.complete, page.list.heldRows() == whole.heldRows());
+          ASSERT_GE(page.list.size(), std::min(rows, whole.size()));
+          for (int i = 0; i < std::min(page.list.size(), whole.size()); ++i) {
+            EXPECT_EQ(page.list.at(i).goods, whole.at(i).goods) << i;
+            EXPECT_EQ(page.list.at(i).balance, whole.at(i).balance) << i;
+            EXPECT_EQ(page.list.at(i).price, whole.at(i).price) << i;
+            EXPECT_EQ(page.list.at(i).date, whole.at(i).date) << i;
+            EXPECT_EQ(page.list.at(i).name, whole.at(i).name) << i;
+          }
+          if (rows == 1000) {
+            EXPECT_EQ(goodsOf(page.list), goodsOf(whole));
+          }
+        }
+      }
+    }
+  };
+  check(QStringLiteral("dated rows"));
+  // An undated row: no date is served by the kept newest rows alone.
+  db.exec(
+      QStringLiteral("insert into TOSTATOK (FID, FTOVAR, FSCLAD, FKODOB, FKOL, FCODEDOC, FCENAZ, FCENAR) "
+                     "values (gen_id(GEN_TOSTATOK_ID, 1), 101, 1, 1, 5, 1, 2, 3)"));
+  db.commit();
+  check(QStringLiteral("an undated row"));
+}
+
+TEST(BalancePages, TotalsBeyondTheDatabasesIntegersAreLeftToTheWholeList) {
+  testsupport::TestDatabase base;
+  shell::Db& db = base.db();
+  testsupport::addGoods(db, GoodsRow(10, QStringLiteral("Алмаз")));
+  testsupport::addGoods(db, GoodsRow(11, QStringLiteral("Бриллиант")));
+  move(db, 10, 1, 1, 90'000'000, QDate(2024, 1, 1), 90'000'000, 90'000'000);
+  move(db, 11, 1, 1, 90'000'000, QDate(2024, 1, 1), 90'000'000, 90'000'000);
+  testsupport::addGoods(db, GoodsRow(12, QStringLiteral("Вольфрам")));
+  move(db, 12, 1, 1, 1, QDate(2024, 1, 1), 1, 1);
+  db.commit();
+  const BalanceSelection selection{QStringLiteral("F1"), 1, QDate(2024, 2, 1), std::nullopt, false};
+  const stock::BalancePage page = stock::selectFirstBalances(db, selection, true, 1);
+  EXPECT_FALSE(page.totals);
+  ASSERT_GE(page.list.size(), 1);
+  EXPECT_EQ(page.list.at(0).goods, 10);
+  EXPECT_FALSE(page.complete);
+  // Neither a negative nor a group selection is read by pages.
+  EXPECT_FALSE(stock::pageServes({QStringLiteral("F1"), 1, QDate(2024, 2, 1), std::nullopt, true}));
+  EXPECT_FALSE(stock::pageServes({QStringLiteral("F1"), 1, QDate(2024, 2, 1), std::vector<int>{1}, false}));
+  EXPECT_TRUE(
+      stock::selectFirstBalances(db, {QStringLiteral("F1"), 1, QDate(), std::nullopt, false}, true, 5).list.isEmpty());
 }
 
 TEST_F(BalancesFixture, BadSelectionRunsNothing) {

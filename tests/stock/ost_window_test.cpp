@@ -209,6 +209,43 @@ TEST_F(BalancesWindow, RequestLinesAddedByQuantityAndWritten) {
             "10|2.5|60|150|F1");
 }
 
+// A selection of more rows than the first page: the first rows and the whole
+// selection's totals show at once, the rest comes from a connection of its
+// own with the current goods item kept; a command that needs every row before
+// the rest comes reads it then.
+TEST_F(BalancesWindow, LongSelectionShowsItsFirstRowsThenTheRest) {
+  shell::Db& db = database_.db();
+  for (int goods = 100; goods < 400; ++goods) {
+    testsupport::addGoods(db, GoodsRow(goods, QStringLiteral("Товар %1").arg(goods)).withGroup(1));
+    db.exec(QStringLiteral("insert into TOSTATOK (FID, FTOVAR, FSCLAD, FKODOB, FKOL, FDATE, FCODEDOC, FCENAZ, "
+                           "FCENAR) values (gen_id(GEN_TOSTATOK_ID, 1), ?, 1, 1, 2, current_date, 1, 1.5, 2.25)"),
+            {goods});
+  }
+  db.commit();
+  const QString totals = QStringLiteral("1100  /  1681,5");  // 300 × 2 × (1,5 / 2,25) and the three before
+  for (const bool early : {false, true}) {
+    auto window = open(5);
+    window->SpeedButton2Click();
+    EXPECT_FALSE(window->holdsWholeList());
+    EXPECT_LT(window->balances()->rowCount(), 302);
+    EXPECT_GE(window->balances()->rowCount(), 100);
+    EXPECT_EQ(window->Label2->text(), totals);
+    window->selectRow(5);
+    const QString current = window->balances()->text(5, 1);
+    if (early) {
+      window->DBGrid1TitleClick(1);  // "Товар": every row first
+      EXPECT_TRUE(window->holdsWholeList());
+    } else {
+      ASSERT_TRUE(window->waitForRest());
+      EXPECT_EQ(window->balances()->text(window->currentRow(), 1), current);
+    }
+    EXPECT_EQ(window->balances()->rowCount(), 302);  // the zero one hidden
+    EXPECT_EQ(window->Label2->text(), totals);
+    EXPECT_EQ(window->balances()->text(0, 1), QStringLiteral("Аджика"));
+    EXPECT_EQ(window->balances()->text(301, 1), QStringLiteral("Чай"));
+  }
+}
+
 TEST_F(BalancesWindow, SaleInvoiceReadBackFromBothFormats) {
   stock::SaleInvoiceSource source;
   source.firm = QStringLiteral("Наша фирма");

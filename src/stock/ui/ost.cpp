@@ -28,6 +28,8 @@ namespace stock {
 namespace {
 
 constexpr int kPage = 16;  // "stockbalance"
+// The rows shown before the rest of a selection is read: a few screens.
+constexpr int kFirstRows = 100;
 
 const QString kCaption = QStringLiteral("Остатки");
 const QString kWaitCaption = QStringLiteral("Минуточку!Идет расчет остатков.");
@@ -77,6 +79,9 @@ Tf_ost::Tf_ost(const shell::FormEnvironment& environment, shell::ShellServices& 
   connect(DBGrid1, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { PopupMenu1_->popup(DBGrid1->viewport()->mapToGlobal(at)); });
   connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &Tf_ost::DBGrid1TitleClick);
+  // The grid scrolled past the first rows: the rest at once, after the grid's own handling.
+  connect(
+      SQLot_ost_, &BalanceTableModel::restWanted, this, [this] { completeList(); }, Qt::QueuedConnection);
   const auto on = [this](QAbstractButton* button, void (Tf_ost::*handler)()) {
     connect(button, &QAbstractButton::clicked, this, [this, handler] { (this->*handler)(); });
   };
@@ -365,9 +370,17 @@ void Tf_ost::select(bool negative) {
     repaint();
   }
   try {
-    BalanceList list = selectBalances(services_.db(), selection);
-    lastDateText_ = DateEdit3->text();
-    showList(std::move(list));
+    if (pageServes(selection)) {
+      BalancePage page = selectFirstBalances(services_.db(), selection, CheckBox4->isChecked(), kFirstRows);
+      lastDateText_ = DateEdit3->text();
+      shownSelection_ = selection;
+      showPage(std::move(page));
+    } else {
+      BalanceList list = selectBalances(services_.db(), selection);
+      lastDateText_ = DateEdit3->text();
+      cancelRest();
+      showList(std::move(list));
+    }
     SpeedButton3->setEnabled(true);
     if (!negative) SpeedButton9->setEnabled(true);
   } catch (const shell::DbError& error) {
@@ -388,13 +401,85 @@ void Tf_ost::showList(BalanceList list) {
   }
 }
 
+void Tf_ost::showPage(BalancePage page) {
+  cancelRest();
+  shownHideZero_ = CheckBox4->isChecked();
+  page.list.setHideZero(shownHideZero_);
+  SQLot_ost_->setList(std::move(page.list), page.complete);
+  if (SQLot_ost_->rowCount() > 0) {
+    selectRow(0);
+    if (page.complete)
+      showTotals();
+    else if (page.totals)
+      Label2->setText(totalsText(*page.totals, services_.session.rights, separator()));
+    else
+      Label2->clear();  // the whole list's, when it comes
+  }
+  if (!page.complete) readRest();
+}
+
+void Tf_ost::readRest() {
+  shell::Db& db = services_.db();
+  if (!db.isConnected()) return;  // the rest is read when a command needs it
+  if (!rest_ || rest_->params().databaseName != db.params().databaseName) {
+    rest_ = std::make_unique<shell::BackgroundReader>(db.params());
+    rest_->setCloseWhenIdle(true);
+  }
+  auto read = std::make_shared<std::optional<BalanceList>>();
+  rest_->run(
+      [selection = shownSelection_, read](shell::Db& own) {
+        *read = selectBalances(own, selection);
+        return QVariant(true);
+      },
+      [this, read](const QVariant&) {
+        if (*read && !SQLot_ost_->isComplete()) showRest(std::move(**read));
+      });
+  // A failed read leaves the first rows; a command that needs the rest reads it then and tells why it cannot.
+}
+
+void Tf_ost::cancelRest() {
+  if (rest_) rest_->cancelAll();
+}
+
+void Tf_ost::showRest(BalanceList list) {
+  // The current goods item stays current.
+  const int row = currentRow();
+  const std::optional<int> goods =
+      row >= 0 && row < SQLot_ost_->rowCount() ? std::optional<int>(SQLot_ost_->list().at(row).goods) : std::nullopt;
+  list.setHideZero(shownHideZero_);
+  SQLot_ost_->setList(std::move(list), true);
+  if (SQLot_ost_->rowCount() > 0) {
+    selectRow(goods ? SQLot_ost_->list().rowOfGoods(*goods).value_or(0) : 0);
+    showTotals();
+  }
+}
+
+bool Tf_ost::holdsWholeList() const { return SQLot_ost_->isComplete(); }
+
+bool Tf_ost::completeList() {
+  if (SQLot_ost_->isComplete()) return true;
+  cancelRest();
+  try {
+    showRest(selectBalances(services_.db(), shownSelection_));
+  } catch (const shell::DbError& error) {
+    inform(error.text());
+    return false;
+  }
+  return true;
+}
+
+bool Tf_ost::waitForRest(int ms) {
+  if (!SQLot_ost_->isComplete() && rest_) rest_->waitForIdle(ms);
+  return SQLot_ost_->isComplete();
+}
+
 void Tf_ost::showTotals() {
   Label2->setText(totalsText(SQLot_ost_->list().totals(), services_.session.rights, separator()));
 }
 
 void Tf_ost::DBGrid1TitleClick(int column) {
   const auto sortColumn = balanceColumn(BalanceTableModel::fields().value(column));
-  if (!sortColumn || SQLot_ost_->rowCount() == 0) return;
+  if (!sortColumn || SQLot_ost_->rowCount() == 0 || !completeList()) return;
   // The rows held are reordered; the database is not asked again.
   SQLot_ost_->list().sortBy(*sortColumn);
   SQLot_ost_->refresh();
@@ -405,6 +490,7 @@ QString Tf_ost::templatePath(const QString& stored) const { return shell::resolv
 
 void Tf_ost::SpeedButton3Click() {
   if (SQLot_ost_->rowCount() == 0 && SQLot_ost_->list().heldRows() == 0) return;
+  if (!completeList()) return;
   SQLot_ost_->list().sortForPrint();
   SQLot_ost_->refresh();
   reports::PreparedReport prepared;
@@ -421,6 +507,7 @@ void Tf_ost::SpeedButton3Click() {
 }
 
 void Tf_ost::SpeedButton9Click() {
+  if (!completeList()) return;
   SQLot_ost_->list().sortForPrint();
   SQLot_ost_->refresh();
   if (!editor_) editor_ = new reports::TemplateEditor(environment());
@@ -457,6 +544,7 @@ void Tf_ost::SpeedButton15Click() {
 }
 
 void Tf_ost::closeEvent(QCloseEvent* event) {
+  cancelRest();
   // The request's unwritten lines go with the window.
   request_ = BalanceRequest();
   SQL_zp_->removeRows(0, SQL_zp_->rowCount());

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "catalog/picker_callers.h"
+#include "shell/background_reader.h"
 #include "shell/ui/components.h"
 #include "shell/ui/date_edit.h"
 #include "shell/ui/form_base.h"
@@ -12,6 +13,7 @@
 #include <QPointer>
 #include <QStandardItemModel>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -146,6 +148,14 @@ class Tf_ost : public shell::FormBase {
   void selectRow(int row);
   bool isSimplified() const { return !fullTable_; }
   int warehouseKey() const;
+  // The selection shows its first rows and totals first; the rest of its rows
+  // come from a connection of their own meanwhile, or at once when a command
+  // needs every row. False while only the first rows are held.
+  bool holdsWholeList() const;
+  // Reads the rest now if it has not come yet; false (told) when it failed.
+  bool completeList();
+  // For tests and benchmarks: waits up to `ms` for the rest read meanwhile.
+  bool waitForRest(int ms = 30000);
 
   // Questions, messages, typed answers and file choices; tests answer them
   // without a box. chooseFile gives the path, empty on Cancel.
@@ -167,6 +177,10 @@ class Tf_ost : public shell::FormBase {
   void buildLayout();
   void select(bool negative);
   void showList(BalanceList list);
+  void showPage(BalancePage page);
+  void readRest();
+  void showRest(BalanceList list);
+  void cancelRest();
   void showTotals();
   void applyColumnRights();
   void fillGroups();
@@ -192,6 +206,10 @@ class Tf_ost : public shell::FormBase {
   bool fullTable_ = true;
   bool printEnabled_ = false;
   QString lastDateText_;
+  // The selection whose first rows are shown, and the zero filter it was read with.
+  BalanceSelection shownSelection_;
+  bool shownHideZero_ = true;
+  std::unique_ptr<shell::BackgroundReader> rest_;
   QPointer<reports::TemplateEditor> editor_;
   catalog::PostCallers::Registration firmCaller_;
 };

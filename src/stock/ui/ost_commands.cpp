@@ -35,7 +35,7 @@ QString Tf_ost::pickFile(shell::TSaveDialog* dialog) {
 void Tf_ost::MenuItem5Click() {
   SaveDialog3->setInitialDir(services_.settings.changfolder);
   const QString path = pickFile(SaveDialog3);
-  if (path.isEmpty()) return;
+  if (path.isEmpty() || !completeList()) return;
   try {
     const BalanceList& list = SQLot_ost_->list();
     const auto table = spreadsheetTable(list, readCatalogue(services_.db(), list), separator());
@@ -55,7 +55,7 @@ void Tf_ost::MenuItem5Click() {
 bool Tf_ost::webPage(const QString& storedTemplate, bool priceList, QString* path) {
   SaveDialog2->setInitialDir(services_.settings.changfolder);
   *path = pickFile(SaveDialog2);
-  if (path->isEmpty() || SQLot_ost_->list().heldRows() == 0) return false;
+  if (path->isEmpty() || !completeList() || SQLot_ost_->list().heldRows() == 0) return false;
   if (priceList)
     SQLot_ost_->list().sortForPriceList();
   else
@@ -91,7 +91,7 @@ void Tf_ost::MenuItem7Click() {
 }
 
 void Tf_ost::MenuItem8Click() {
-  if (SQLot_ost_->list().heldRows() == 0) return;
+  if (SQLot_ost_->list().heldRows() == 0 || !completeList()) return;
   SaveDialog1->setInitialDir(services_.settings.changfolder);
   const QString path = pickFile(SaveDialog1);
   if (path.isEmpty()) return;
@@ -106,7 +106,7 @@ void Tf_ost::MenuItem8Click() {
 }
 
 void Tf_ost::MenuItem12Click() {
-  if (SQLot_ost_->list().heldRows() == 0) return;
+  if (SQLot_ost_->list().heldRows() == 0 || !completeList()) return;
   SaveDialog1->setInitialDir(services_.settings.changfolder);
   const QString path = pickFile(SaveDialog1);
   if (path.isEmpty()) return;
@@ -189,12 +189,13 @@ void Tf_ost::MenuItem3Click() {
 // ---- Search ---------------------------------------------------------------
 
 void Tf_ost::moveToGoods(std::optional<int> goods) {
-  if (!goods) return;
+  if (!goods || !completeList()) return;
   if (const auto row = SQLot_ost_->list().rowOfGoods(*goods)) selectRow(*row);
 }
 
 void Tf_ost::showSingle(std::optional<int> goods) {
   if (!goods) return;
+  cancelRest();
   BalanceList list = selectSingleGoods(services_.db(), *goods, DateEdit3->date());
   list.setHideZero(SQLot_ost_->list().hidesZero());
   SQLot_ost_->setList(std::move(list));
@@ -268,6 +269,7 @@ bool Tf_ost::typeAhead(QKeyEvent* key) {
   if (number && !typed.isDigit() && typed != u',') typed = u'0';
   if (text.toUtf8().size() < kTypeAheadLimit) text += typed;
   text = text.trimmed();
+  if (!completeList()) return true;
   if (const auto row = SQLot_ost_->list().findTyped(*searched, text)) selectRow(*row);
   return true;
 }

@@ -14,10 +14,17 @@ const QStringList& BalanceTableModel::fields() {
 
 int BalanceTableModel::columnOf(const QString& field) { return static_cast<int>(fields().indexOf(field)); }
 
-void BalanceTableModel::setList(BalanceList list) {
+void BalanceTableModel::setList(BalanceList list, bool complete) {
   beginResetModel();
   list_ = std::move(list);
+  complete_ = complete;
   endResetModel();
+}
+
+bool BalanceTableModel::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && !complete_; }
+
+void BalanceTableModel::fetchMore(const QModelIndex& parent) {
+  if (canFetchMore(parent)) emit restWanted();
 }
 
 void BalanceTableModel::refresh() {

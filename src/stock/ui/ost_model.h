@@ -18,7 +18,10 @@ class BalanceTableModel : public QAbstractTableModel {
   static const QStringList& fields();
   static int columnOf(const QString& field);
 
-  void setList(BalanceList list);
+  // `complete`: the list holds every row of its selection; otherwise its
+  // first rows, and the grid's scroll past them asks for the rest (restWanted).
+  void setList(BalanceList list, bool complete = true);
+  bool isComplete() const { return complete_; }
   BalanceList& list() { return list_; }
   const BalanceList& list() const { return list_; }
   // Shows the list again after its filter or order changed.
@@ -33,9 +36,15 @@ class BalanceTableModel : public QAbstractTableModel {
   bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role = Qt::EditRole) override;
   // The cell's text, as the exports and the search read it.
   QString text(int row, int column) const;
+  bool canFetchMore(const QModelIndex& parent = {}) const override;
+  void fetchMore(const QModelIndex& parent = {}) override;
+
+ signals:
+  void restWanted();
 
  private:
   BalanceList list_;
+  bool complete_ = true;
   QChar separator_ = u',';
   QHash<int, QVariant> titles_;
 };
