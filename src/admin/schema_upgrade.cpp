@@ -9,11 +9,13 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <functional>
 #include <stdexcept>
 
 namespace admin {
@@ -51,7 +53,8 @@ QString databaseName(const shell::Db& db) {
 }
 
 // A backup of the whole database into the folder, named after it, the version and the moment.
-QString takeBackup(shell::Db& db, const SchemaUpgradeOptions& options, int version) {
+// `tick` is called now and then while the backup runs, so that the progress window stays painted.
+QString takeBackup(shell::Db& db, const SchemaUpgradeOptions& options, int version, const std::function<void()>& tick) {
   const QString folder = options.backupFolder.isEmpty() ? QDir::currentPath() : options.backupFolder;
   if (!QDir().mkpath(folder)) throw std::runtime_error(("нет папки " + folder).toStdString());
   const shell::ConnectionParams& p = db.params();
@@ -69,7 +72,7 @@ QString takeBackup(shell::Db& db, const SchemaUpgradeOptions& options, int versi
   try {
     if (shell::ConnectionParams::isEmbeddedHost(p.hostName)) {
       // No other process can open the file while this one holds it.
-      shell::FirebirdServices::backup(p, temp);
+      shell::FirebirdServices::backup(p, temp, [&tick](const QString&) { tick(); });
     } else {
       // gbak reads through the server and writes the file here, beside the desk.
       const QString gbak =
@@ -83,7 +86,7 @@ QString takeBackup(shell::Db& db, const SchemaUpgradeOptions& options, int versi
       process.setProcessChannelMode(QProcess::MergedChannels);
       process.start(gbak, {QStringLiteral("-b"), databaseName(db), temp});
       if (!process.waitForStarted()) throw std::runtime_error(("gbak не запустился: " + gbak).toStdString());
-      process.waitForFinished(-1);
+      while (!process.waitForFinished(200)) tick();
       if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         throw std::runtime_error(QString::fromUtf8(process.readAll()).trimmed().toStdString());
     }
@@ -257,7 +260,13 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
            QStringLiteral("Обновление базы данных %1 с версии %2 до %3").arg(name).arg(result.found).arg(newest));
   listener.progress(QStringLiteral("Резервная копия базы данных..."), 0, total);
   try {
-    result.backupFile = takeBackup(db, options, result.found);
+    QElapsedTimer shown;
+    shown.start();
+    result.backupFile = takeBackup(db, options, result.found, [&] {
+      if (shown.elapsed() < 200) return;
+      shown.restart();
+      listener.progress(QStringLiteral("Резервная копия базы данных..."), 0, total);
+    });
   } catch (const std::exception& error) {
     const auto* dbError = dynamic_cast<const shell::DbError*>(&error);
     result.message =
