@@ -61,11 +61,8 @@ GoodsOrder goodsOrder(shell::Db& db, const RegisterRequest& request, const QStri
   }
   // One counterparty's documents are few: sorted. So is the name: a UTF8
   // CHAR(420) with the key exceeds an index key, and an index of the name
-  // alone holds equal names out of key order. And the time: many documents
-  // share one, and a run of them is read whole before its lines' keys order it.
-  if (request.byCounterparty || column->field == QStringLiteral("FDESCR") ||
-      column->field == QStringLiteral("F_D_FTIME"))
-    return order;
+  // alone holds equal names out of key order.
+  if (request.byCounterparty || column->field == QStringLiteral("FDESCR")) return order;
   const bool sales = request.kind == RegisterKind::Sales;
   const QString journal = sales ? QStringLiteral("TJRASCHOD") : QStringLiteral("TJPRICHOD");
   // The date's walk is the period's own range; the others pass every date.
@@ -86,8 +83,14 @@ GoodsOrder goodsOrder(shell::Db& db, const RegisterRequest& request, const QStri
   return order;
 }
 
-DocumentOrderPages::DocumentOrderPages(shell::Db& db, const RegisterRequest& request, const RegisterColumn& column)
-    : db_(db), sales_(request.kind == RegisterKind::Sales), documents_(db, [&] {
+DocumentOrderPages::DocumentOrderPages(shell::Db& db, const RegisterRequest& request, const RegisterColumn& column,
+                                       int longRun)
+    : db_(db),
+      sales_(request.kind == RegisterKind::Sales),
+      longRun_(std::max(longRun, 1)),
+      columnExpression_(column.expression),
+      lines_(goodsSource(request, column.field)),
+      documents_(db, [&] {
         const shell::CursorSource goods = goodsSource(request, column.field);
         const QString journal =
             request.kind == RegisterKind::Sales ? QStringLiteral("TJRASCHOD") : QStringLiteral("TJPRICHOD");
@@ -175,14 +178,56 @@ std::vector<std::vector<shell::CursorRow>> DocumentOrderPages::linesOf(
   return result;
 }
 
-void DocumentOrderPages::read(const std::optional<shell::CursorPosition>& from, int rows,
-                              std::vector<shell::CursorRow>& result) {
+bool DocumentOrderPages::walkRunLines(const QVariant& value, std::optional<qint64> afterKey, int rows,
+                                      std::vector<shell::CursorRow>& result) {
+  // The line table's key order with each line's document by number: the
+  // run's documents are most of those it passes, or it would not be long.
+  const QString lines = sales_ ? QStringLiteral("TDDRASCHOD") : QStringLiteral("TDDPRICHOD");
+  const QString journal = sales_ ? QStringLiteral("TJRASCHOD") : QStringLiteral("TJPRICHOD");
+  QString sql = QStringLiteral("select ") + lines_.columns.join(u',') + QStringLiteral(", a.FID from ") + lines +
+                QStringLiteral(" a join ") + journal + QStringLiteral(" b on b.FNUMDOC = a.FNUMDOC where a.FID > ?");
+  for (const QString& condition : lines_.conditions) sql += QStringLiteral(" and (") + condition + u')';
+  sql += QStringLiteral(" and ") + columnExpression_ +
+         (value.isNull() ? QStringLiteral(" is null") : QStringLiteral(" = ?"));
+  sql +=
+      QStringLiteral(" plan join (a order PK_%1, b index (IDX_%2_NUMDOC)) order by a.FID rows ?").arg(lines, journal);
+  const int columns = static_cast<int>(lines_.columns.size());
+  qint64 after = afterKey.value_or(INT_MIN);
+  while (static_cast<int>(result.size()) < rows) {
+    const int wanted = rows - static_cast<int>(result.size());
+    QVariantList values{after};
+    values << lines_.values;
+    if (!value.isNull()) values << value;
+    values << wanted;
+    shell::PreparedQuery query = db_.execPrepared(sql, values);
+    int got = 0;
+    while (query.next()) {
+      shell::CursorRow row;
+      row.values.reserve(columns);
+      for (int c = 0; c < columns; ++c) row.values << query.value(c);
+      row.position.order = value;
+      row.position.key = query.value(columns).toLongLong();
+      after = row.position.key;
+      result.push_back(std::move(row));
+      ++got;
+    }
+    if (got < wanted) return true;
+  }
+  return false;
+}
+
+void DocumentOrderPages::restartAt(const QVariant& value, qint64 key) {
   ahead_.clear();
   next_ = 0;
   documentsEnd_ = false;
-  readTo_.reset();
+  readTo_ = shell::CursorPosition{value, key};
+}
+
+void DocumentOrderPages::read(const std::optional<shell::CursorPosition>& from, int rows,
+                              std::vector<shell::CursorRow>& result) {
   // From the start of the position's run: its lines up to the position are skipped.
-  if (from) readTo_ = shell::CursorPosition{from->order, INT_MIN};
+  restartAt(from ? from->order : QVariant(), INT_MIN);
+  if (!from) readTo_.reset();
   qint64 documentsRead = 0;
   qint64 linesRead = 0;
   std::optional<shell::CursorRow> held;  // the first document of the next run
@@ -192,9 +237,10 @@ void DocumentOrderPages::read(const std::optional<shell::CursorPosition>& from, 
     const qint64 perDocument = documentsRead > 0 && linesRead > 0 ? (linesRead + documentsRead - 1) / documentsRead : 1;
     const qint64 target = std::clamp<qint64>(wanted / perDocument + 1, 1, kMostDocumentsAtOnce);
     std::vector<Run> runs;
+    std::optional<QVariant> longRun;  // the value of a run too long to read whole
     qint64 documents = 0;
     shell::CursorRow document;
-    while (documents < target) {
+    while (documents < target && !longRun) {
       if (held) {
         document = std::move(*held);
         held.reset();
@@ -209,11 +255,16 @@ void DocumentOrderPages::read(const std::optional<shell::CursorPosition>& from, 
           break;
         }
         run.push_back(std::move(another));
+        if (static_cast<int>(run.size()) > longRun_) {
+          longRun = run.front().position.order;
+          break;
+        }
       }
+      if (longRun) break;
       documents += static_cast<qint64>(run.size());
       runs.push_back(std::move(run));
     }
-    if (runs.empty()) return;
+    if (runs.empty() && !longRun) return;
     std::vector<const shell::CursorRow*> all;
     for (const Run& run : runs)
       for (const shell::CursorRow& d : run) all.push_back(&d);
@@ -235,6 +286,13 @@ void DocumentOrderPages::read(const std::optional<shell::CursorPosition>& from, 
         if (static_cast<int>(result.size()) >= rows) return;
         result.push_back(std::move(line));
       }
+    }
+    if (longRun) {
+      const bool resumed = from && sameOrder(*longRun, from->order);
+      if (!walkRunLines(*longRun, resumed ? std::optional<qint64>(from->key) : std::nullopt, rows, result)) return;
+      // The documents after the run (keys are the journal's INTEGER FIDs).
+      restartAt(*longRun, INT_MAX);
+      continue;
     }
     if (!held && documentsEnd_ && next_ >= ahead_.size()) return;
   }

@@ -29,10 +29,14 @@ GoodsOrder goodsOrder(shell::Db& db, const RegisterRequest& request, const QStri
 // The lines in the order of a document's column: the period's documents
 // walked in the column's order, a step at a time; the lines of each run of
 // documents of one value (a day's, for the date) read by number and ordered
-// by their keys, as the list's statement orders them.
+// by their keys, as the list's statement orders them. A run of more than
+// `longRun` documents (a time that many documents share) is not read whole:
+// its lines are walked in key order, each line's document checked.
 class DocumentOrderPages : public LinePages {
  public:
-  DocumentOrderPages(shell::Db& db, const RegisterRequest& request, const RegisterColumn& column);
+  static constexpr int kLongRun = 1000;
+  DocumentOrderPages(shell::Db& db, const RegisterRequest& request, const RegisterColumn& column,
+                     int longRun = kLongRun);
 
   std::vector<shell::CursorRow> first(int rows) override;
   std::vector<shell::CursorRow> after(const shell::CursorPosition& from, int rows) override;
@@ -44,9 +48,18 @@ class DocumentOrderPages : public LinePages {
   bool nextDocument(shell::CursorRow& document);
   // The lines of the documents, each as the list's row, by document.
   std::vector<std::vector<shell::CursorRow>> linesOf(const std::vector<const shell::CursorRow*>& documents);
+  // Appends the lines of a long run of `value`, after `afterKey`, in key
+  // order until `result` holds `rows`; true when the run ended first.
+  bool walkRunLines(const QVariant& value, std::optional<qint64> afterKey, int rows,
+                    std::vector<shell::CursorRow>& result);
+  // The document walk goes on from the start of `value`'s run, or past it.
+  void restartAt(const QVariant& value, qint64 key);
 
   shell::Db& db_;
   bool sales_;
+  int longRun_;
+  QString columnExpression_;
+  shell::CursorSource lines_;  // the list's rows, for a long run's walk
   shell::KeyedCursor documents_;
   QStringList lineColumns_;  // the list's columns the lines hold
   // Where each list column comes from: a document column's index, or

@@ -80,10 +80,9 @@ TEST(RegisterOrders, EveryTitleReadsTheSortedStatementsRowsPageByPage) {
         for (const int page : {1, 3, 200}) {
           turnover::GoodsOrder order = turnover::goodsOrder(db, request, column.field);
           // Over most of the journal's keys the sorts walk an index; one
-          // counterparty's rows, the names and the times are sorted.
+          // counterparty's rows and the names are sorted.
           EXPECT_EQ(order.pages != nullptr || !order.source.plan.isEmpty(),
-                    !byCounterparty && column.field != QStringLiteral("FDESCR") &&
-                        column.field != QStringLiteral("F_D_FTIME"));
+                    !byCounterparty && column.field != QStringLiteral("FDESCR"));
           const std::vector<shell::CursorRow> read = readForwards(db, order, page);
           ASSERT_EQ(read.size(), expected.size()) << "page " << page;
           for (std::size_t i = 0; i < read.size(); ++i) {
@@ -92,6 +91,41 @@ TEST(RegisterOrders, EveryTitleReadsTheSortedStatementsRowsPageByPage) {
           }
         }
       }
+}
+
+// Runs of one time, one date or one number longer than the walk reads
+// whole: their lines are walked in key order, and the pages still hold the
+// sorted statement's rows in its order, wherever a page ends.
+TEST(RegisterOrders, LongRunsOfOneValueAreWalkedByLineKey) {
+  testsupport::TestDatabase database;
+  shell::Db& db = database.db();
+  addSortedDocuments(db);
+  for (const turnover::RegisterKind kind : {turnover::RegisterKind::Sales, turnover::RegisterKind::Purchases})
+    for (const turnover::RegisterColumn& column : turnover::goodsColumns()) {
+      if (!column.expression.startsWith(QStringLiteral("b."))) continue;
+      SCOPED_TRACE(qPrintable(QStringLiteral("%1 kind %2").arg(column.field).arg(int(kind))));
+      turnover::RegisterRequest request;
+      request.period = kSortedApril;
+      request.kind = kind;
+      request.firmCode = QStringLiteral("F1");
+      request.warehouse = 1;
+      shell::KeyedCursor sorted(db, turnover::goodsSource(request, column.field));
+      const std::vector<shell::CursorRow> expected = sorted.first(10000);
+      ASSERT_GT(expected.size(), 20u);
+      for (const int longRun : {1, 2, 5})
+        for (const int page : {1, 3, 200}) {
+          turnover::GoodsOrder order;
+          order.source = turnover::goodsSource(request, column.field);
+          order.pages = std::make_unique<turnover::DocumentOrderPages>(db, request, column, longRun);
+          const std::vector<shell::CursorRow> read = readForwards(db, order, page);
+          ASSERT_EQ(read.size(), expected.size()) << "long run " << longRun << " page " << page;
+          for (std::size_t i = 0; i < read.size(); ++i) {
+            EXPECT_EQ(read[i].values, expected[i].values) << "long run " << longRun << " page " << page << " row " << i;
+            EXPECT_EQ(read[i].position, expected[i].position)
+                << "long run " << longRun << " page " << page << " row " << i;
+          }
+        }
+    }
 }
 
 // A few days of a long journal: a walk would pass mostly other days' rows,
