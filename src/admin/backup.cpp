@@ -247,23 +247,18 @@ SwapOutcome restoreOverLive(shell::Db& db, const QString& backupFile, const Sche
   shell::drillPoint("restore-temp-written");
 
   if (server) {
-    QStringList others;
-    try {
-      others = otherAttachments(db);
-      rollbackQuietly(db);
-    } catch (const shell::DbError& error) {
-      rollbackQuietly(db);
+    const std::optional<QStringList> others = checkOtherAttachments(db, outcome.message);
+    if (!others) {
       QFile::remove(temp.databaseName);
-      outcome.message = QStringLiteral("Не удалось узнать, кто ещё подключён к базе данных: %1").arg(error.text());
       return outcome;
     }
-    if (!others.isEmpty()) {
+    if (!others->isEmpty()) {
       QFile::remove(temp.databaseName);
       outcome.message = QStringLiteral(
                             "База данных не заменена: к ней подключены другие рабочие места (%1):\n%2\n"
                             "Закройте программу на них и повторите.")
-                            .arg(others.size())
-                            .arg(others.join(u'\n'));
+                            .arg(others->size())
+                            .arg(others->join(u'\n'));
       return outcome;
     }
   }

@@ -107,17 +107,29 @@ MaintenanceOutcome backupBeforeChange(shell::Db& db, const BackupSettings& setti
   return saved;
 }
 
-MaintenanceOutcome deleteAllOperationsSaved(shell::Db& db, const BackupSettings& settings, const QDateTime& now) {
+namespace {
+
+// The change after a backup: nothing is done when the backup is not made, and
+// a change that fails is rolled back with its reason in the outcome.
+template <class Change>
+MaintenanceOutcome changeAfterBackup(shell::Db& db, const BackupSettings& settings, const QDateTime& now,
+                                     Change&& change) {
   MaintenanceOutcome result = backupBeforeChange(db, settings, now);
   if (!result.ok()) return result;
   try {
-    catalog::deleteAllOperations(db);
+    change();
   } catch (const std::exception& error) {
     rollbackQuietly(db);
     result.result = Result::Failed;
     result.message = reasonOf(error);
   }
   return result;
+}
+
+}  // namespace
+
+MaintenanceOutcome deleteAllOperationsSaved(shell::Db& db, const BackupSettings& settings, const QDateTime& now) {
+  return changeAfterBackup(db, settings, now, [&db] { catalog::deleteAllOperations(db); });
 }
 
 MaintenanceOutcome deleteGoodsGroup(shell::Db& db, const QString& groupText, const BackupSettings& settings,
@@ -128,9 +140,7 @@ MaintenanceOutcome deleteGoodsGroup(shell::Db& db, const QString& groupText, con
     return outcome(Result::Refused,
                    QStringLiteral("Номер группы «%1» должен быть целым числом от 0 до 500. Ничего не удалено.")
                        .arg(groupText.trimmed()));
-  MaintenanceOutcome result = backupBeforeChange(db, settings, now);
-  if (!result.ok()) return result;
-  try {
+  return changeAfterBackup(db, settings, now, [&db, group] {
     shell::PostingUnit unit(db);
     const QString ofGroup = QStringLiteral(" where FTOVAR in (select FID from TNOMENKL where FGROUP = ?)");
     for (const char* table : {"TOSTATOK", "TDDPRICHOD", "TDDRASCHOD", "TINVS"})
@@ -138,23 +148,16 @@ MaintenanceOutcome deleteGoodsGroup(shell::Db& db, const QString& groupText, con
     db.exec(QStringLiteral("delete from TNOMENKL where FGROUP = ?"), {group});
     shell::drillPoint("deletion-before-commit");
     unit.commit(shell::PostingUnit::CommitMode::CommitRetaining);
-  } catch (const std::exception& error) {
-    rollbackQuietly(db);
-    result.result = Result::Failed;
-    result.message = reasonOf(error);
-  }
-  return result;
+  });
 }
 
 MaintenanceOutcome cleanLedger(shell::Db& db, const WarehouseSettings& warehouses, const BackupSettings& settings,
                                const QDateTime& now) {
   if (!isWarehouseKey(warehouses.sklad) || (warehouses.dubl_sklad && !isWarehouseKey(warehouses.sklad2)))
     return outcome(Result::NoWarehouses);
-  MaintenanceOutcome result = backupBeforeChange(db, settings, now);
-  if (!result.ok()) return result;
   const QString sklad = warehouses.sklad.trimmed();
   const QString sklad2 = warehouses.sklad2.trimmed();
-  try {
+  return changeAfterBackup(db, settings, now, [&] {
     shell::PostingUnit unit(db);
     if (warehouses.dubl_sklad)
       db.exec(QStringLiteral("delete from TOSTATOK where FSCLAD <> ? and FSCLAD <> ?"),
@@ -184,12 +187,7 @@ MaintenanceOutcome cleanLedger(shell::Db& db, const WarehouseSettings& warehouse
     stock::rebuildKeptBalances(db);
     shell::drillPoint("deletion-before-commit");
     unit.commit();
-  } catch (const std::exception& error) {
-    rollbackQuietly(db);
-    result.result = Result::Failed;
-    result.message = reasonOf(error);
-  }
-  return result;
+  });
 }
 
 namespace {

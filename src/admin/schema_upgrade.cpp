@@ -157,6 +157,18 @@ QStringList otherAttachments(shell::Db& db) {
   return others;
 }
 
+std::optional<QStringList> checkOtherAttachments(shell::Db& db, QString& problem) {
+  try {
+    QStringList others = otherAttachments(db);
+    rollbackQuietly(db);
+    return others;
+  } catch (const shell::DbError& error) {
+    rollbackQuietly(db);
+    problem = QStringLiteral("Не удалось узнать, кто ещё подключён к базе данных: %1").arg(error.text());
+    return std::nullopt;
+  }
+}
+
 SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, SchemaUpgradeListener& listener) {
   const std::vector<SchemaStep>& steps = options.steps.empty() ? schemaSteps() : options.steps;
   const int newest = steps.empty() ? 0 : steps.back().version;
@@ -230,23 +242,18 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
 
   // DDL needs the database to itself: another desk would hold the tables.
   for (;;) {
-    QStringList others;
-    try {
-      others = otherAttachments(db);
-      rollbackQuietly(db);
-    } catch (const shell::DbError& error) {
-      rollbackQuietly(db);
-      result.message = QStringLiteral("Не удалось узнать, кто ещё подключён к базе данных: %1").arg(error.text());
+    const std::optional<QStringList> others = checkOtherAttachments(db, result.message);
+    if (!others) {
       writeLog(options, result.message);
       return result;
     }
-    if (others.isEmpty()) break;
+    if (others->isEmpty()) break;
     const QString waiting =
         QStringLiteral(
             "Обновление базы данных ждёт: к ней подключены другие рабочие места или программы (%1):\n%2\n\n"
             "Закройте программу на них. Обновление начнётся само, как только они отключатся.")
-            .arg(others.size())
-            .arg(others.join(u'\n'));
+            .arg(others->size())
+            .arg(others->join(u'\n'));
     if (!listener.waitForOthers(waiting)) {
       result.outcome = SchemaOutcome::Declined;
       result.message = QStringLiteral("База данных %1 не обновлена: другие рабочие места не отключились.").arg(name);

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 namespace admin {
@@ -82,5 +83,8 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
 
 // The other attachments to the database (server desks, tools), one line each.
 QStringList otherAttachments(shell::Db& db);
+// The same read in a transaction that is rolled back after; nullopt when they
+// could not be read, `problem` then saying why.
+std::optional<QStringList> checkOtherAttachments(shell::Db& db, QString& problem);
 
 }  // namespace admin

@@ -3,6 +3,7 @@
 
 #include "receipt/assembly_document.h"
 #include "receipt/receipt_context.h"
+#include "receipt/receipt_line_adding.h"
 
 namespace receipt {
 
@@ -11,10 +12,7 @@ class AssemblyQuantityRules {
  public:
   AssemblyQuantityRules(const ReceiptContext& context, AssemblyDocument& document, int row);
 
-  struct Step {
-    bool close = false;
-    bool lineRemoved = false;
-  };
+  using Step = QuantityStep;
   // Enter: the quantity and the three sums written, Itogo, the dialog closes.
   // A quantity that is no number, not above 0 or beyond shell::Currency is
   // told naming the line; the dialog stays open and the line is unchanged.

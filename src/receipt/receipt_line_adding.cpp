@@ -58,6 +58,17 @@ std::optional<Currency> readQuantity(const QString& typed, QChar separator) {
   return Currency::parse(text);
 }
 
+// The sums `quantity` makes in line `row`: the purchase sum to 2 places,
+// the retail sum to the document's rounding.
+void writeLineSums(ReceiptDocument& document, int row, Currency quantity) {
+  document.setCell(row, ColPurchaseSum,
+                   document.amountText(document.amount(row, ColPurchasePrice).multiplied(quantity).rounded(2)));
+  document.setCell(
+      row, ColRetailSum,
+      document.amountText(
+          document.amount(row, ColRetailPrice).multiplied(quantity).rounded(std::clamp(document.SpinEdit1, 0, 2))));
+}
+
 }  // namespace
 
 LineStartResult startLine(const ReceiptContext& context, ReceiptDocument& document, const QString& id, bool pieces,
@@ -97,15 +108,9 @@ LineStartResult startLine(const ReceiptContext& context, ReceiptDocument& docume
   result.request = requestFor(dialogFields(read), row);
   result.request.prefill = context.settings().usn ? QStringLiteral("1") : QString();
   if (pieces) {
-    const Currency one = Currency::fromInt(1);
     document.setCell(row, ColPackages, QStringLiteral("1"));
     document.setCell(row, ColQuantity, QStringLiteral("1"));
-    document.setCell(row, ColPurchaseSum,
-                     document.amountText(document.amount(row, ColPurchasePrice).multiplied(one).rounded(2)));
-    document.setCell(
-        row, ColRetailSum,
-        document.amountText(
-            document.amount(row, ColRetailPrice).multiplied(one).rounded(std::clamp(document.SpinEdit1, 0, 2))));
+    writeLineSums(document, row, Currency::fromInt(1));
     result.start = LineStart::Piece;
     return result;
   }
@@ -172,12 +177,7 @@ QuantityDialogRules::Step QuantityDialogRules::enter(const QString& text) {
           : 0;
   document_.setCell(row, ColPackages, QString::number(packages));
   document_.setCell(row, ColQuantity, document_.amountText(last_qty_));
-  document_.setCell(row, ColPurchaseSum,
-                    document_.amountText(document_.amount(row, ColPurchasePrice).multiplied(last_qty_).rounded(2)));
-  document_.setCell(
-      row, ColRetailSum,
-      document_.amountText(
-          document_.amount(row, ColRetailPrice).multiplied(last_qty_).rounded(std::clamp(document_.SpinEdit1, 0, 2))));
+  writeLineSums(document_, row, last_qty_);
   document_.setCell(row, ColSeries, request_.series);
   document_.currentRow = row;
   handled_ = true;

@@ -52,15 +52,18 @@ bool addLineWithPrices(const ReceiptContext& context, ReceiptDocument& document,
 // "." into ","); "-" and "l" are dropped; anything else becomes "0".
 std::optional<QChar> quantityKey(QChar key, QChar separator, bool keepsComma);
 
+// What a quantity dialog does after a key or its closing.
+struct QuantityStep {
+  bool close = false;        // the dialog closes
+  bool lineRemoved = false;  // the line it filled was taken back
+};
+
 // One showing of a quantity dialog over its line.
 class QuantityDialogRules {
  public:
   QuantityDialogRules(const ReceiptContext& context, ReceiptDocument& document, QuantityRequest request);
 
-  struct Step {
-    bool close = false;
-    bool lineRemoved = false;
-  };
+  using Step = QuantityStep;
   // Enter: the quantity (plus the line's for the extra dialog) written with
   // packages, sums and series. A quantity that is no number or not above 0
   // tells 41/4; the dialog stays open and the line keeps what it had.

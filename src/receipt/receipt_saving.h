@@ -3,6 +3,7 @@
 
 #include "receipt/receipt_context.h"
 #include "receipt/receipt_document.h"
+#include "sale/sale_saving.h"
 
 #include <QDateTime>
 #include <QString>
@@ -27,19 +28,9 @@ inline constexpr int FAVTOR = 40;
 inline constexpr int quantityText = 6;  // longer quantity texts are refused
 }  // namespace receipt_width
 
-// A document the save will not store as it stands; text() is the operator's message,
-// row() the grid line at fault (0 when the refusal is the whole document's).
-class SaveRefused : public std::runtime_error {
- public:
-  explicit SaveRefused(const QString& text, int row = 0)
-      : std::runtime_error(text.toStdString()), text_(text), row_(row) {}
-  const QString& text() const { return text_; }
-  int row() const { return row_; }
-
- private:
-  QString text_;
-  int row_ = 0;
-};
+// A document the save will not store as it stands: the sale's refusal, its
+// text the operator's message, its row the grid line at fault.
+using sale::SaveRefused;
 
 // An empty text as the saves store it: the empty text, never NULL (a null
 // QString binds as NULL).

@@ -24,7 +24,8 @@ inline constexpr int FIRM = 12;  // FFIRM, FPFIRM
 }  // namespace sale_width
 
 // A document the writer will not store as it stands (a goods key that does
-// not fit FKOD, an unreadable date, no warehouse); what() is the operator's text.
+// not fit FKOD, an unreadable date, no warehouse); what() and text() are the
+// operator's text. The receipt-type documents' saves refuse with it too.
 class SaveRefused : public std::runtime_error {
  public:
   explicit SaveRefused(const QString& text, int row = 0)

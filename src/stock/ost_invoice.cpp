@@ -31,6 +31,10 @@ QString invoiceClosing(const QString& totalText, const shell::MessageTable& mess
   const shell::Currency total = shell::Currency::parse(totalText.trimmed()).value_or(shell::Currency());
   QString amount = total.toString(2, shell::Rounding::HalfEven).replace(u'.', u'-');
   const QString words = reports::Sum_Propisyu(amount, messages).trimmed();
+  return invoiceClosingText(totalText, words);
+}
+
+QString invoiceClosingText(const QString& totalText, const QString& words) {
   return QStringLiteral("Итого: ") + totalText + QStringLiteral(" руб. /") + words + QStringLiteral("/\r\nМенеджер  ");
 }
 
@@ -55,26 +59,24 @@ std::vector<QStringList> storedInvoiceRows(const reports::DataSource& lines, QCh
 
 reports::OfficeDocument writerInvoice(const InvoiceValues& values) {
   reports::OfficeDocument document;
-  document.setFormat(12, 150, Adjust::Block);
-  document.insertString(QStringLiteral("Поставщик    ") + values.supplier.name);
-  document.paragraphBreak();
-  document.insertString(QStringLiteral("Адрес ") + values.supplier.address);
-  document.paragraphBreak();
-  document.insertString(QStringLiteral("ИНН ") + values.supplier.inn);
-  document.paragraphBreak();
+  // A party's block: the labels as the paper form spaces them.
+  const auto party = [&document](const QString& nameLabel, const QString& addressLabel, const InvoiceParty& of) {
+    document.setFormat(12, 150, Adjust::Block);
+    document.insertString(nameLabel + of.name);
+    document.paragraphBreak();
+    document.insertString(addressLabel + of.address);
+    document.paragraphBreak();
+    document.insertString(QStringLiteral("ИНН ") + of.inn);
+    document.paragraphBreak();
+  };
+  party(QStringLiteral("Поставщик    "), QStringLiteral("Адрес "), values.supplier);
   document.setFormat(22, 150, Adjust::Center);
   document.insertString(values.title);
   document.setCharHeight(16);
   document.setCharWeight(150);
   document.insertString(values.numberLine);
   document.paragraphBreak();
-  document.setFormat(12, 150, Adjust::Block);
-  document.insertString(QStringLiteral("Получатель   ") + values.recipient.name);
-  document.paragraphBreak();
-  document.insertString(QStringLiteral("Адрес  ") + values.recipient.address);
-  document.paragraphBreak();
-  document.insertString(QStringLiteral("ИНН ") + values.recipient.inn);
-  document.paragraphBreak();
+  party(QStringLiteral("Получатель   "), QStringLiteral("Адрес  "), values.recipient);
   document.lineBreak();
   document.paragraphBreak();
   document.setFormat(12, 150, Adjust::Block);

@@ -39,6 +39,8 @@ QString invoiceNumberLine(const QString& number, const QString& date);
 // The closing text, the words made from the amount's value (a point or a
 // comma in the total alike), starting in lower case.
 QString invoiceClosing(const QString& totalText, const shell::MessageTable& messages);
+// The closing text with the amount in words already made.
+QString invoiceClosingText(const QString& totalText, const QString& words);
 // The rows of a stored sale from its printed lines (FNS, FDESCR, FIZM,
 // FKOL, FCENAR, FSUMRS), numbers in plain form.
 std::vector<QStringList> storedInvoiceRows(const reports::DataSource& lines, QChar decimalSeparator);

@@ -43,6 +43,17 @@ std::vector<sale::StockCandidate> stockCandidates(shell::Db& db, const QString& 
   return rows;
 }
 
+// A quantity typed by hand; refused, the operator is told what it must be.
+std::optional<Currency> acceptedQuantity(const sale::SaleContext& context, const QString& text) {
+  const std::optional<Currency> qty = readTypedQuantity(text);
+  if (!qty)
+    context.tell(QStringLiteral("Количество \"%1\" не принято: нужно число больше 0, не длиннее %2 знаков, "
+                                "дробная часть через точку или запятую.")
+                     .arg(text.trimmed())
+                     .arg(kLongestQuantityText));
+  return qty;
+}
+
 }  // namespace
 
 const QStringList& columnTitles() {
@@ -224,14 +235,8 @@ Outcome ShipmentList::vibor(const QString& typed) {
 }
 
 Outcome ShipmentList::enterQuantity(const QString& text) {
-  const std::optional<Currency> qty = readTypedQuantity(text);
-  if (!qty) {
-    context_.tell(QStringLiteral("Количество \"%1\" не принято: нужно число больше 0, не длиннее %2 знаков, "
-                                 "дробная часть через точку или запятую.")
-                      .arg(text.trimmed())
-                      .arg(kLongestQuantityText));
-    return Outcome::Refused;
-  }
+  const std::optional<Currency> qty = acceptedQuantity(context_, text);
+  if (!qty) return Outcome::Refused;
   return vibor2(*qty, request_.goods);
 }
 
@@ -256,14 +261,8 @@ bool ShipmentList::editPacks(int row, const QString& text) {
 
 bool ShipmentList::editQuantity(int row, const QString& text) {
   if (row < 0 || row >= rowCount()) return false;
-  const std::optional<Currency> qty = readTypedQuantity(text);
-  if (!qty) {
-    context_.tell(QStringLiteral("Количество \"%1\" не принято: нужно число больше 0, не длиннее %2 знаков, "
-                                 "дробная часть через точку или запятую.")
-                      .arg(text.trimmed())
-                      .arg(kLongestQuantityText));
-    return false;
-  }
+  const std::optional<Currency> qty = acceptedQuantity(context_, text);
+  if (!qty) return false;
   rows_[static_cast<size_t>(row)].quantity = *qty;
   return true;
 }

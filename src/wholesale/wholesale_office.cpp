@@ -2,10 +2,9 @@
 
 #include "reports/amount_words.h"
 #include "shell/db.h"
+#include "stock/ost_invoice.h"
 
 namespace wholesale {
-
-using reports::office::Adjust;
 
 OfficeValues officeValues(shell::Db& db, const shell::MessageTable& messages, const WholesaleDocument& document,
                           const QString& supplierName, const QString& title, const QString& total) {
@@ -43,52 +42,14 @@ OfficeValues officeValues(shell::Db& db, const shell::MessageTable& messages, co
 }
 
 reports::OfficeDocument officeDocument(const OfficeValues& values) {
-  reports::OfficeDocument doc;
-  doc.setFormat(12, 150, Adjust::Block);
-  doc.insertString(QStringLiteral("Поставщик    ") + values.supplierName);
-  doc.paragraphBreak();
-  doc.insertString(QStringLiteral("Адрес ") + values.supplierAddress);
-  doc.paragraphBreak();
-  doc.insertString(QStringLiteral("ИНН ") + values.supplierInn);
-  doc.paragraphBreak();
-
-  doc.setFormat(22, 150, Adjust::Center);
-  doc.insertString(values.title);
-  doc.setCharHeight(16);
-  doc.setCharWeight(150);
-  doc.insertString(values.numberLine);
-  doc.paragraphBreak();
-
-  doc.setFormat(12, 150, Adjust::Block);
-  doc.insertString(QStringLiteral("Получатель   ") + values.recipientName);
-  doc.paragraphBreak();
-  doc.insertString(QStringLiteral("Адрес  ") + values.recipientAddress);
-  doc.paragraphBreak();
-  doc.insertString(QStringLiteral("ИНН ") + values.recipientInn);
-  doc.paragraphBreak();
-  doc.lineBreak();
-  doc.paragraphBreak();
-
-  doc.setFormat(12, 150, Adjust::Block);
-  const int rows = static_cast<int>(values.lines.size()) + 1;
-  doc.insertTable(rows, 6, 20, 20);
-  doc.setColumnSeparators({750, 4750, 5550, 6350, 7850});
-  const char* titles[] = {"№", "Наименование", "Ед.", "Кол-во", "Цена", "Сумма"};
-  const char* names[] = {"A1", "B1", "C1", "D1", "E1", "F1"};
-  for (int i = 0; i < 6; ++i) doc.setCellByName(QString::fromLatin1(names[i]), QString::fromUtf8(titles[i]));
-  doc.centreRange(QStringLiteral("C1:F") + QString::number(rows));
-  doc.centreRange(QStringLiteral("A1:A") + QString::number(rows));
-  for (int row = 1; row < rows; ++row)
-    for (int column = 0; column < 6; ++column)
-      doc.setCellByPosition(column, row, values.lines[static_cast<size_t>(row - 1)][static_cast<size_t>(column)]);
-
-  doc.paragraphBreak();
-  doc.lineBreak();
-  doc.paragraphBreak();
-  doc.setFormat(12, 150, Adjust::Block);
-  doc.insertString(QStringLiteral("Итого: ") + values.total + QStringLiteral(" руб. /") + values.words +
-                   QStringLiteral("/\r\nМенеджер  "));
-  return doc;
+  stock::InvoiceValues invoice;
+  invoice.supplier = {values.supplierName, values.supplierAddress, values.supplierInn};
+  invoice.recipient = {values.recipientName, values.recipientAddress, values.recipientInn};
+  invoice.title = values.title;
+  invoice.numberLine = values.numberLine;
+  for (const std::array<QString, 6>& line : values.lines) invoice.rows.push_back(QStringList(line.begin(), line.end()));
+  invoice.closing = stock::invoiceClosingText(values.total, values.words);
+  return stock::writerInvoice(invoice);
 }
 
 }  // namespace wholesale

@@ -40,7 +40,8 @@ OfficeValues officeValues(shell::Db& db, const shell::MessageTable& messages, co
 // The document: supplier block, centred title with the number line, the
 // recipient block, a table of the lines with its title row (columns at 750,
 // 4750, 5550, 6350, 7850 of 10000; number and unit to sum centred), and the
-// total with the amount in words and "Менеджер".
+// total with the amount in words and "Менеджер": the sale invoice's layout
+// (stock::writerInvoice) with these values.
 reports::OfficeDocument officeDocument(const OfficeValues& values);
 
 }  // namespace wholesale

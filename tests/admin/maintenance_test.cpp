@@ -91,6 +91,21 @@ TEST_F(Shop, DeletingAGroupTakesItsGoodsWithEveryRowOfThem) {
   EXPECT_EQ(keptRows(db), rebuiltKeptRows(db));
 }
 
+TEST_F(Shop, ADeletionRefusedHalfwayIsUndoneWholeAndSaysWhy) {
+  // The goods' own rows go first; the goods themselves are then refused.
+  db.exec(QStringLiteral("create exception E_GOODS_KEPT 'goods are kept'"));
+  db.commit();
+  db.exec(
+      QStringLiteral("create trigger T_GOODS_KEPT for TNOMENKL before delete as begin exception E_GOODS_KEPT; end"));
+  db.commit();
+  const admin::MaintenanceOutcome failed = admin::deleteGoodsGroup(db, "7", settings);
+  EXPECT_EQ(failed.result, Result::Failed);
+  EXPECT_TRUE(failed.message.contains(QStringLiteral("goods are kept"))) << failed.message.toStdString();
+  EXPECT_EQ(backups().size(), 1);
+  EXPECT_EQ(count("TOSTATOK"), 6);
+  EXPECT_EQ(count("TNOMENKL"), 3);
+}
+
 TEST_F(Shop, CleanUpKeepsTheSetWarehousesAndGivesEachItsFirm) {
   struct Case {
     admin::WarehouseSettings warehouses;

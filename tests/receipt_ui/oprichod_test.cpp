@@ -105,6 +105,21 @@ TEST_F(Oprichod, OpensWithTheSettingsFirmAndWarehouse) {
   }
 }
 
+// The basis field: a double click opens the basis dialog, Ctrl+Enter the
+// basis form, a plain Enter neither.
+TEST_F(Oprichod, TheBasisFieldOpensTheBasisDialogAndForm) {
+  std::vector<bool> opened;
+  receipt::OprichodNeighbours hooks;
+  hooks.showBasisDialog = [&opened](bool dialog) { opened.push_back(dialog); };
+  window.setNeighbours(hooks);
+  window.openNewPosting();
+  QTest::mouseDClick(window.ed_osn, Qt::LeftButton);
+  QTest::keyClick(window.ed_osn, Qt::Key_Return, Qt::ControlModifier);
+  QTest::keyClick(window.ed_osn, Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
+  QTest::keyClick(window.ed_osn, Qt::Key_Return);
+  EXPECT_EQ(opened, (std::vector<bool>{true, false, false}));
+}
+
 TEST_F(Oprichod, ATransferEmptiesBothWarehousesAndEnablesTheOutflow) {
   window.openNewPosting();
   EXPECT_FALSE(window.ed_sklad1->isEnabled());

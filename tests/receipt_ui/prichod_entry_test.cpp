@@ -104,6 +104,20 @@ TEST_F(PrichodEntry, ScannedBarcodeAddsTheLineThroughTheQuantityDialog) {
 }
 
 // The labels beside the totals follow the scanned line's goods.
+// The basis field: a double click opens the basis dialog, Ctrl+Enter the
+// basis form, a plain Enter neither.
+TEST_F(PrichodEntry, TheBasisFieldOpensTheBasisDialogAndForm) {
+  std::vector<bool> opened;
+  receipt::PrichodNeighbours hooks;
+  hooks.showBasisDialog = [&opened](bool dialog) { opened.push_back(dialog); };
+  window.setNeighbours(hooks);
+  QTest::mouseDClick(window.ed_osn, Qt::LeftButton);
+  QTest::keyClick(window.ed_osn, Qt::Key_Return, Qt::ControlModifier);
+  QTest::keyClick(window.ed_osn, Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
+  QTest::keyClick(window.ed_osn, Qt::Key_Return);
+  EXPECT_EQ(opened, (std::vector<bool>{true, false, false}));
+}
+
 TEST_F(PrichodEntry, SideLabelsFollowTheScannedLine) {
   testsupport::addLedgerRow(db(), kTea, kMainWarehouse, 1, 7.5);
   db().commit();

@@ -1,20 +1,38 @@
 #include "catalog/ui/goods_picker_core.h"
 
 #include "shell/db_error.h"
+#include "shell/message_table.h"
 #include "shell/model_search.h"
 
+#include <QAbstractButton>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <utility>
 
 namespace catalog {
 
+namespace {
+
+// A printable key without Control, typed ahead.
+bool typedKey(const QKeyEvent& event, const std::function<void(const QString&)>& typeAhead) {
+  const QString text = event.text();
+  if ((event.modifiers() & Qt::ControlModifier) || text.isEmpty() || !text.front().isPrint()) return false;
+  typeAhead(text);
+  return true;
+}
+
+}  // namespace
+
 GoodsPickerCore::GoodsPickerCore(Parts parts) : parts_(std::move(parts)) {}
 
-void GoodsPickerCore::setUpGrids(QObject* filter, int rowHeight) const {
+void GoodsPickerCore::setUpGrids(QObject* filter, int rowHeight, int groupWidth, bool groupTitlesClick) const {
   for (QTableView* grid : {parts_.goodsGrid, parts_.groupGrid}) {
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -24,6 +42,29 @@ void GoodsPickerCore::setUpGrids(QObject* filter, int rowHeight) const {
     grid->installEventFilter(filter);
     grid->viewport()->installEventFilter(filter);
   }
+  parts_.goodsGrid->horizontalHeader()->setSectionsClickable(true);
+  QTableView* groups = parts_.groupGrid;
+  if (groupTitlesClick) groups->horizontalHeader()->setSectionsClickable(true);
+  groups->setModel(parts_.groups);
+  groups->setFixedWidth(groupWidth);
+  groups->horizontalHeader()->setStretchLastSection(true);
+}
+
+QHBoxLayout* GoodsPickerCore::layOutWindow(QWidget* window, QLayout* tools, int spacing) const {
+  auto* grids = new QHBoxLayout;
+  grids->setSpacing(spacing);
+  grids->addWidget(parts_.goodsGrid, 1);
+  grids->addWidget(parts_.groupGrid);
+  auto* column = new QVBoxLayout(window);
+  column->setContentsMargins(2, 2, 2, 2);
+  column->addLayout(tools);
+  column->addLayout(grids, 1);
+  return grids;
+}
+
+void GoodsPickerCore::setUpButtons(QAbstractButton* closer, std::initializer_list<QAbstractButton*> buttons) {
+  for (QAbstractButton* button : buttons) button->setFocusPolicy(Qt::NoFocus);
+  closer->setIcon(closer->style()->standardIcon(QStyle::SP_TitleBarCloseButton));
 }
 
 void GoodsPickerCore::followPaging(QObject* context, std::initializer_list<GoodsListModel*> lists) const {
@@ -50,6 +91,86 @@ void GoodsPickerCore::followPaging(QObject* context, std::initializer_list<Goods
     });
     QObject::connect(list, &GoodsListModel::fetchFailed, context, [=](const QString& error) { say(error); });
   }
+}
+
+void GoodsPickerCore::followClicks(QObject* context, const std::function<void(int row)>& goodsClicked,
+                                   const std::function<void()>& goodsDoubleClicked,
+                                   const std::function<void(int row)>& groupClicked) const {
+  const auto onRow = [context](QTableView* grid, const std::function<void(int)>& run) {
+    QObject::connect(grid, &QAbstractItemView::clicked, context, [run](const QModelIndex& index) {
+      if (index.isValid()) run(index.row());
+    });
+  };
+  if (goodsClicked) onRow(parts_.goodsGrid, goodsClicked);
+  if (goodsDoubleClicked) {
+    QObject::connect(parts_.goodsGrid, &QAbstractItemView::doubleClicked, context,
+                     [goodsDoubleClicked](const QModelIndex& index) {
+                       if (index.isValid()) goodsDoubleClicked();
+                     });
+  }
+  if (groupClicked) onRow(parts_.groupGrid, groupClicked);
+}
+
+bool GoodsPickerCore::openList(GoodsListModel& list, const GoodsListQuery& query, const QString& codeField,
+                               bool quiet) const {
+  list.setColumnField(parts_.codeColumn, codeField);
+  try {
+    list.open(query);
+  } catch (const shell::DbError& error) {
+    if (!quiet) parts_.say(error.text());
+    return false;
+  }
+  return true;
+}
+
+void GoodsPickerCore::bindGoods(GoodsListModel& list, bool stockView, int stockColumn,
+                                const std::function<void()>& columnLeft, const std::function<void()>& fitNew) {
+  QTableView* grid = parts_.goodsGrid;
+  const QModelIndex before = grid->currentIndex();
+  const int column = before.isValid() ? before.column() : parts_.goodsColumn;
+  if (grid->model() != &list) {
+    QObject::disconnect(columnWatch_);
+    grid->setModel(&list);
+    columnWatch_ = QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentColumnChanged, grid,
+                                    [columnLeft](const QModelIndex& current, const QModelIndex& previous) {
+                                      if (current.isValid() && previous.isValid()) columnLeft();
+                                    });
+    fitNew();
+  }
+  grid->setColumnHidden(stockColumn, !stockView);
+  if (list.rowCount() > 0) {
+    const QSignalBlocker quiet(grid->selectionModel());
+    grid->setCurrentIndex(list.index(0, column));
+  }
+}
+
+bool GoodsPickerCore::openGroups(const GroupListQuery& query, std::optional<int> onGroup, bool keepColumn) const {
+  try {
+    parts_.groups->open(query);
+  } catch (const shell::DbError& error) {
+    parts_.say(error.text());
+    return false;
+  }
+  const int row = onGroup ? parts_.groups->rowOfFid(*onGroup) : 0;
+  selectGroupRow(row >= 0 ? row : 0, keepColumn);
+  return true;
+}
+
+void GoodsPickerCore::sortGroups(const QString& field) const {
+  if (const std::optional<GroupListQuery> sorted = sortedBy(parts_.groups->query(), field)) {
+    try {
+      parts_.groups->open(*sorted);
+    } catch (const shell::DbError&) {
+      // The list stays in the order it had.
+    }
+  }
+}
+
+void GoodsPickerCore::bringUp(QWidget* window, bool focusGoods) const {
+  window->show();
+  window->raise();
+  window->activateWindow();
+  if (focusGoods) parts_.goodsGrid->setFocus();
 }
 
 int GoodsPickerCore::currentGoodsRow() const {
@@ -124,6 +245,9 @@ bool GoodsPickerCore::sharedGoodsKey(const QKeyEvent& event, const std::function
     case Qt::Key_Up:
       readOnAtEdge(event.key());
       return false;
+    case Qt::Key_F9:
+      parts_.groupGrid->setFocus();
+      return true;
     case Qt::Key_Escape:
     case Qt::Key_Backspace:
       clearSearch();
@@ -131,14 +255,65 @@ bool GoodsPickerCore::sharedGoodsKey(const QKeyEvent& event, const std::function
     default:
       break;
   }
-  const QString text = event.text();
-  if ((event.modifiers() & Qt::ControlModifier) || text.isEmpty() || !text.front().isPrint()) return false;
-  typeAhead(text);
+  return typedKey(event, typeAhead);
+}
+
+bool GoodsPickerCore::sharedGroupKey(const QKeyEvent& event, const std::function<void(int row)>& enter,
+                                     const std::function<void()>& escape,
+                                     const std::function<void(const QString&)>& typeAhead) const {
+  switch (event.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      enter(parts_.groupGrid->currentIndex().row());
+      return true;
+    case Qt::Key_F9:
+      parts_.goodsGrid->setFocus();
+      return true;
+    case Qt::Key_Escape:
+      escape();
+      return true;
+    default:
+      break;
+  }
+  return typeAhead && typedKey(event, typeAhead);
+}
+
+bool GoodsPickerCore::runKeyCommand(int key, std::initializer_list<KeyCommand> commands) {
+  for (const KeyCommand& command : commands) {
+    if (command.first != key) continue;
+    command.second();
+    return true;
+  }
+  return false;
+}
+
+bool GoodsPickerCore::rightClick(const QTableView* grid, const QObject* watched, const QEvent* event,
+                                 const std::function<void(const QModelIndex& cell)>& run) {
+  if (event->type() != QEvent::MouseButtonPress || watched != grid->viewport()) return false;
+  const auto* mouse = static_cast<const QMouseEvent*>(event);
+  if (mouse->button() != Qt::RightButton) return false;
+  const QModelIndex index = grid->indexAt(mouse->position().toPoint());
+  if (index.isValid()) run(index);
   return true;
+}
+
+int GoodsPickerCore::typingColumn() const {
+  const QModelIndex index = parts_.goodsGrid->currentIndex();
+  return index.isValid() ? index.column() : parts_.goodsColumn;
+}
+
+QString GoodsPickerCore::typingCaption(const shell::MessageTable& messages, const QString& text) {
+  constexpr int kMainformPage = 1;
+  constexpr int kTypeAheadHint = 28;  // "Нажмите Esc для очистки условия поиска"
+  return text + QLatin1Char(' ') + messages.mess(kMainformPage, kTypeAheadHint);
 }
 
 void GoodsPickerCore::seekGroup(const QString& text, int column) const {
   if (!parts_.groups->isOpen() || text.isEmpty()) return;
+  if (column < 0) {
+    const QModelIndex index = parts_.groupGrid->currentIndex();
+    column = index.isValid() ? index.column() : 1;
+  }
   const int row = shell::findRowStartingWith(*parts_.groups, column, text);
   if (row >= 0) selectGroupRow(row);
 }

@@ -19,7 +19,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSpinBox>
-#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -30,8 +29,6 @@ namespace {
 constexpr int kRightMargin = 5;
 constexpr int kCodeColumn = 0;
 constexpr int kNameColumn = 3;
-constexpr int kMainformPage = 1;
-constexpr int kTypeAheadHint = 28;  // "Нажмите Esc для очистки условия поиска"
 
 bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
@@ -93,7 +90,7 @@ Tf_podbor3::Tf_podbor3(const shell::FormEnvironment& environment, shell::ShellSe
   groups_ = new catalog::GroupListModel(services_.db(), this);
   core_.emplace(catalog::GoodsPickerCore::Parts{DBGrid1, DBGrid2, groups_,
                                                 [this]() -> catalog::GoodsListModel& { return *goods_; },
-                                                [this](const QString& text) { say(text); }, kCodeColumn});
+                                                [this](const QString& text) { say(text); }, kCodeColumn, kCodeColumn});
   layOut();
   connectHandlers();
   created();
@@ -102,18 +99,13 @@ Tf_podbor3::Tf_podbor3(const shell::FormEnvironment& environment, shell::ShellSe
 Tf_podbor3::~Tf_podbor3() = default;
 
 void Tf_podbor3::layOut() {
-  core_->setUpGrids(this, 22);
-  for (shell::TDBGrid* grid : {DBGrid1, DBGrid2}) grid->horizontalHeader()->setSectionsClickable(true);
+  core_->setUpGrids(this, 22, 260);
   DBGrid1->setModel(goods_);
   const int widths[] = {39, 64, 65, 300, 56};
   for (int c = 0; c < goods_->columnCount(); ++c) DBGrid1->setColumnWidth(c, widths[c]);
-  DBGrid2->setModel(groups_);
   DBGrid2->setColumnHidden(0, true);
-  DBGrid2->horizontalHeader()->setStretchLastSection(true);
-  DBGrid2->setFixedWidth(260);
-  SpeedButton3->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
-  for (shell::TSpeedButton* button : {SpeedButton3, SpeedButton4, SpeedButton5, SpeedButton6, SpeedButton7})
-    button->setFocusPolicy(Qt::NoFocus);
+  catalog::GoodsPickerCore::setUpButtons(SpeedButton3,
+                                         {SpeedButton3, SpeedButton4, SpeedButton5, SpeedButton6, SpeedButton7});
   popm_ = new QMenu(this);
   if (purpose_ == Purpose::Profitability) {
     popm_->addAction(MenuItem2);
@@ -154,14 +146,7 @@ void Tf_podbor3::layOut() {
   auto* top = new QHBoxLayout;
   top->addStretch(1);
   top->addWidget(SpeedButton3);
-  auto* panes = new QHBoxLayout;
-  panes->addWidget(DBGrid1, 1);
-  panes->addWidget(DBGrid2);
-  panes->addWidget(GroupBox1);
-  auto* window = new QVBoxLayout(this);
-  window->setContentsMargins(2, 2, 2, 2);
-  window->addLayout(top);
-  window->addLayout(panes, 1);
+  core_->layOutWindow(this, top, -1)->addWidget(GroupBox1);
   resize(1335, 511);
 }
 
@@ -180,24 +165,11 @@ void Tf_podbor3::connectHandlers() {
           [this](const QPoint& at) { popm_->popup(DBGrid1->viewport()->mapToGlobal(at)); });
   connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &Tf_podbor3::DBGrid1TitleClick);
   connect(DBGrid2->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
-    if (groups_->rowCount() == 0) return;
-    const QString field = column == 0 ? QStringLiteral("FID") : QStringLiteral("FDESCR");
-    if (const auto sorted = catalog::sortedBy(groups_->query(), field)) {
-      try {
-        groups_->open(*sorted);
-      } catch (const shell::DbError&) {
-      }
-    }
+    if (groups_->rowCount() > 0) core_->sortGroups(column == 0 ? QStringLiteral("FID") : QStringLiteral("FDESCR"));
   });
-  connect(DBGrid1, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
-    if (index.isValid()) DBGrid1CellClick(index.row());
-  });
-  connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
-    if (index.isValid()) DBGrid1DblClick();
-  });
-  connect(DBGrid2, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
-    if (index.isValid()) DBGrid2CellClick(index.row());
-  });
+  core_->followClicks(
+      this, [this](int row) { DBGrid1CellClick(row); }, [this] { DBGrid1DblClick(); },
+      [this](int row) { DBGrid2CellClick(row); });
   core_->followPaging(this, {goods_});
 }
 
@@ -224,17 +196,9 @@ void Tf_podbor3::openFor(const QRect& document, int screenRight, int warehouse) 
   if (width() > room && room > 0) resize(room, height());
   move(std::max(0, screenRight - width() - kRightMargin), document.top() + 100);
   showGoods(pickerOpeningGoods(services_.settings.dubl_sklad, warehouse));
-  try {
-    groups_->open(pickerOpeningGroups(services_.settings.dubl_sklad, warehouse));
-  } catch (const shell::DbError& error) {
-    say(error.text());
-  }
-  selectGroupRow(0);
+  openGroups(pickerOpeningGroups(services_.settings.dubl_sklad, warehouse));
   services_.session.goodsPickerMode = 1;
-  show();
-  raise();
-  activateWindow();
-  DBGrid1->setFocus();
+  core_->bringUp(this);
 }
 
 void Tf_podbor3::openForProfitability(const QRect& report, const QRect& screen) {
@@ -245,18 +209,15 @@ void Tf_podbor3::openForProfitability(const QRect& report, const QRect& screen) 
   resize(wide, std::max(200, screen.bottom() - 80 - report.top()));
   move(std::max(screen.left(), screen.right() - wide - kRightMargin), report.top());
   showGoods(pickerOpeningGoods(false, 0));
-  try {
-    groups_->open(pickerOpeningGroups(false, 0));
-  } catch (const shell::DbError& error) {
-    say(error.text());
-  }
-  selectGroupRow(0);
+  openGroups(pickerOpeningGroups(false, 0));
   services_.session.goodsPickerMode = 2;
   DBGrid1->resizeColumnsToContents();
-  show();
-  raise();
-  activateWindow();
-  DBGrid1->setFocus();
+  core_->bringUp(this);
+}
+
+// A group list that cannot be read keeps the rows it had, the first one current.
+void Tf_podbor3::openGroups(const catalog::GroupListQuery& query) {
+  if (!core_->openGroups(query, std::nullopt, false)) selectGroupRow(0);
 }
 
 void Tf_podbor3::clearBatch() {
@@ -493,10 +454,9 @@ void Tf_podbor3::DBGrid1KeyPress(const QString& typed) {
   if (typed.isEmpty()) return;
   QString& text = searchText();
   text = catalog::typeAheadAppend(text, typed);
-  setWindowTitle(text + QLatin1Char(' ') + services_.messages.mess(kMainformPage, kTypeAheadHint));
+  setWindowTitle(catalog::GoodsPickerCore::typingCaption(services_.messages, text));
   DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-  const QModelIndex index = DBGrid1->currentIndex();
-  const int column = index.isValid() ? index.column() : kCodeColumn;
+  const int column = core_->typingColumn();
   const QString field = goods_->columnField(column);
   if (field == QLatin1String("FSROK")) return;
   core_->seekTyped([&] { return receipt::typeAhead(services_.db(), goods_->query(), field, text); }, column);
@@ -516,52 +476,26 @@ bool Tf_podbor3::goodsGridKey(QKeyEvent* event) {
     handOverEnter();
     return true;
   }
-  switch (key) {
-    case Qt::Key_F8:
-      if (control) close();
-      return control;
-    case Qt::Key_F9:
-      DBGrid2->setFocus();
-      return true;
-    case Qt::Key_F7:
-      showPicture();
-      return true;
-    case Qt::Key_F3:
-      m_addClick();
-      return true;
-    case Qt::Key_F4:
-      m_editClick();
-      return true;
-    default:
-      break;
+  if (key == Qt::Key_F8) {
+    if (control) close();
+    return control;
   }
+  if (catalog::GoodsPickerCore::runKeyCommand(key, {{Qt::Key_F7, [this] { showPicture(); }},
+                                                    {Qt::Key_F3, [this] { m_addClick(); }},
+                                                    {Qt::Key_F4, [this] { m_editClick(); }}}))
+    return true;
   return core_->sharedGoodsKey(
       *event, [this] { clearGoodsSearch(); }, [this](const QString& text) { DBGrid1KeyPress(text); });
 }
 
 bool Tf_podbor3::groupGridKey(QKeyEvent* event) {
-  const int key = event->key();
-  const bool control = event->modifiers() & Qt::ControlModifier;
-  if (isEnter(key)) {
-    DBGrid2CellClick(DBGrid2->currentIndex().row());
-    return true;
-  }
-  if (key == Qt::Key_F9) {
-    DBGrid1->setFocus();
-    return true;
-  }
-  if (key == Qt::Key_F8 && control) {
+  if (event->key() == Qt::Key_F8 && (event->modifiers() & Qt::ControlModifier)) {
     close();
     return true;
   }
-  if (key == Qt::Key_Escape) {
-    groupsEscape();
-    return true;
-  }
-  const QString text = event->text();
-  if (control || text.isEmpty() || !text.front().isPrint()) return false;
-  DBGrid2KeyPress(text);
-  return true;
+  return core_->sharedGroupKey(
+      *event, [this](int row) { DBGrid2CellClick(row); }, [this] { groupsEscape(); },
+      [this](const QString& text) { DBGrid2KeyPress(text); });
 }
 
 bool Tf_podbor3::eventFilter(QObject* watched, QEvent* event) {

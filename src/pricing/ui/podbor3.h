@@ -125,6 +125,7 @@ class Tf_podbor3 : public shell::FormBase {
   void layOut();
   void connectHandlers();
   bool showGoods(const catalog::GoodsListQuery& query, int locateFid = 0);
+  void openGroups(const catalog::GroupListQuery& query);
   bool ownerIsRepricing() const;
   bool ownerIsProfitability() const;
   int currentGroupFid() const;

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPalette>
 #include <QSpinBox>
@@ -22,21 +23,15 @@ void EntryLine::attach(QLineEdit* edit, std::vector<EntryKey> keys, EntryLineRou
 }
 
 void EntryLine::key(int key, Qt::KeyboardModifiers modifiers, const QString& text) {
-  pending_.push_back({key, modifiers, text});
-  if (routing_) return;
-  routing_ = true;
-  while (!pending_.empty()) {
-    const PendingKey next = pending_.front();
-    pending_.pop_front();
-    if (hotKey(next.key, next.modifiers)) continue;
+  pending_.handle({key, modifiers, text}, [this](const shell::KeyQueue::Key& next) {
+    if (hotKey(next.key, next.modifiers)) return;
     if (shell::isEnterKey(next.key))
       type(QStringLiteral("\r"));
     else if (next.key == Qt::Key_Backspace)
       type(QStringLiteral("\b"));
     else if (!next.text.isEmpty() && next.text.front().isPrint())
       type(next.text);
-  }
-  routing_ = false;
+  });
 }
 
 bool EntryLine::hotKey(int key, Qt::KeyboardModifiers modifiers) {
@@ -127,6 +122,28 @@ void EntryLine::focusChanged(const QEvent* event, const QColor& left) {
     paint(left);
     edit_->clear();
   }
+}
+
+std::optional<bool> takeEditorEvent(const EditorEvents& events, QObject* watched, QEvent* event, const QColor& left) {
+  const auto basisDialog = [&events](bool dialog) {
+    if (events.basisDialog) events.basisDialog(dialog);
+    return true;
+  };
+  if (watched == events.basis && event->type() == QEvent::MouseButtonDblClick) return basisDialog(true);
+  if (watched == events.entry->edit()) {
+    events.entry->focusChanged(event, left);
+    if (event->type() != QEvent::KeyPress) return std::nullopt;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) return false;
+    events.entry->key(key->key(), key->modifiers(), key->text());
+    return true;
+  }
+  if (event->type() == QEvent::FocusOut && events.editorLeft) events.editorLeft(watched);
+  if (event->type() != QEvent::KeyPress) return std::nullopt;
+  const auto* key = static_cast<const QKeyEvent*>(event);
+  if (watched == events.basis && shell::isEnterKey(key->key()) && key->modifiers().testFlag(Qt::ControlModifier))
+    return basisDialog(false);
+  return std::nullopt;
 }
 
 LineEditors LineEditorFields::values() const {

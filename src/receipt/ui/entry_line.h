@@ -3,12 +3,13 @@
 
 #include "receipt/posting_lines.h"
 #include "receipt/receipt_editors.h"
+#include "shell/ui/document_keys.h"
 
 #include <QString>
 #include <Qt>
-#include <deque>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 class QAbstractButton;
@@ -80,21 +81,45 @@ class EntryLine {
   // Edit2 teal while codes go in; left, it takes `left` and loses its text
   // (the collected code stays for the next keys).
   void focusChanged(const QEvent* event, const QColor& left);
+  QLineEdit* edit() const { return edit_; }
 
  private:
-  struct PendingKey {
-    int key;
-    Qt::KeyboardModifiers modifiers;
-    QString text;
-  };
   const ReceiptDocument& document_;
   QLineEdit* edit_ = nullptr;
   std::vector<EntryKey> keys_;
   EntryLineRoutes routes_;
-  std::deque<PendingKey> pending_;
-  bool routing_ = false;
+  shell::KeyQueue pending_;
   QString code_;
 };
+
+// A window's basis field, its entry line and where their events lead.
+struct EditorEvents {
+  QLineEdit* basis = nullptr;
+  EntryLine* entry = nullptr;
+  std::function<void(bool dialog)> basisDialog;
+  std::function<void(QObject* editor)> editorLeft;
+};
+
+// What the receipt and posting windows do alike with their editors' events:
+// a double click on the basis field opens the basis dialog
+// (`basisDialog(true)`), Ctrl+Enter in it the basis form
+// (`basisDialog(false)`); the entry line takes its colours (`left` once it
+// loses the focus) and its keys, Tab and Backtab moving on; any other editor
+// left runs `editorLeft`. Empty: the window goes on with the event; else
+// whether the event was taken.
+std::optional<bool> takeEditorEvent(const EditorEvents& events, QObject* watched, QEvent* event, const QColor& left);
+
+// The events with the basis dialog a window's neighbour of the usual name
+// (showBasisDialog) shows.
+template <class Neighbours>
+EditorEvents commonEditorEvents(QLineEdit* basis, EntryLine* entry, const Neighbours& neighbours,
+                                std::function<void(QObject* editor)> editorLeft) {
+  return {basis, entry,
+          [&neighbours](bool dialog) {
+            if (neighbours.showBasisDialog) neighbours.showBasisDialog(dialog);
+          },
+          std::move(editorLeft)};
+}
 
 // The line editors under the entry line: quantity, purchase price, markup,
 // retail price and purchase sum.

@@ -13,18 +13,15 @@
 #include "shell/db.h"
 #include "shell/db_error.h"
 #include "shell/shell_services.h"
+#include "shell/ui/journal_filters.h"
 #include "shell/ui/journal_grid.h"
-#include "shell/ui/placement.h"
 #include "shell/ui/type_ahead_keys.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
-#include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
-#include <QScreen>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
@@ -34,9 +31,9 @@ namespace receipt {
 
 namespace {
 
-constexpr int kJournalPage = 5;    // "journal2": the deletion's texts
-constexpr int kJournal1Page = 20;  // "journal1"
-constexpr int kAboveScreenBottom = 50;
+constexpr int kJournalPage = 5;       // "journal2": the deletion's texts
+constexpr int kJournal1Page = 20;     // "journal1"
+constexpr int kScreenBottomGap = 51;  // 50 pixels above the screen's last row
 
 // The posted kinds and the deleted rows drawn over the FREG1 column.
 class ReceiptMarkDelegate : public QStyledItemDelegate {
@@ -93,6 +90,12 @@ Tf_jp::Tf_jp(const shell::FormEnvironment& environment, shell::ShellServices& se
   setAttribute(Qt::WA_DeleteOnClose, false);
   buildComponents();
   buildLayout();
+  firmAndWarehouse_ = std::make_unique<shell::JournalFirmAndWarehouse>(
+      DBEdit6, DBEdit2,
+      shell::JournalFirmAndWarehouse::Names{
+          .firm = [this](const QString& code) { return firmName(services_.db(), code); },
+          .warehouse = [this](int key) { return warehouseName(services_.db(), key); }},
+      [this](const QString& text) { inform(text); });
 
   SQL_jp_ = new ReceiptJournalModel(services_.db(), this);
   shell::setUpJournalGrid(*DBGrid1, SQL_jp_, popm_, *this,
@@ -165,29 +168,13 @@ void Tf_jp::buildComponents() {
 }
 
 void Tf_jp::buildLayout() {
-  auto* filters = new QGridLayout;
-  filters->addWidget(Label1, 0, 0);
-  filters->addWidget(DateEdit1, 0, 1);
-  filters->addWidget(Label2, 1, 0);
-  filters->addWidget(DateEdit2, 1, 1);
-  filters->addWidget(SpeedButton8, 0, 2, 2, 1);
-  filters->addWidget(CheckBox1, 0, 3);
-  filters->addWidget(CheckBox2, 1, 3);
-  filters->addWidget(DBEdit6, 0, 4);
-  filters->addWidget(DBEdit2, 1, 4);
-  filters->addWidget(Label3, 0, 5);
-  filters->addWidget(DBEdit3, 1, 5);
-  filters->addWidget(Label4, 0, 6);
-  filters->addWidget(DBEdit4, 0, 7);
-  filters->addWidget(Label5, 1, 6);
-  filters->addWidget(DBEdit5, 1, 7);
+  QGridLayout* filters = shell::journalFilters(
+      Label1, DateEdit1, Label2, DateEdit2, SpeedButton8,
+      {{CheckBox1, CheckBox2}, {DBEdit6, DBEdit2}, {Label3, DBEdit3}, {Label4, Label5}, {DBEdit4, DBEdit5}});
   filters->setColumnStretch(4, 1);
   filters->setColumnStretch(5, 1);
-  auto* top = new QHBoxLayout;
-  top->addLayout(filters, 1);
-  top->addWidget(SpeedButton7, 0, Qt::AlignRight | Qt::AlignTop);
   auto* layout = new QVBoxLayout(this);
-  layout->addLayout(top);
+  layout->addLayout(shell::journalHead(filters, SpeedButton7));
   layout->addWidget(DBGrid1, 1);
   resize(900, 560);
 }
@@ -197,46 +184,16 @@ void Tf_jp::openFromMenu(int rights, QPoint mainWindowTopLeft, const QDateTime& 
   for (shell::TMenuItem* item : {MenuItem5, MenuItem1, MenuItem2, MenuItem3}) item->setEnabled(manager);
   DateEdit1->setDate(now.date());
   DateEdit2->setDate(now.date());
-  const int top = mainWindowTopLeft.y() + shell::kMenuOffset;
-  move(mainWindowTopLeft.x(), top);
-  if (const QScreen* screen = QGuiApplication::primaryScreen())
-    resize(width(), std::max(minimumSizeHint().height(), screen->geometry().bottom() - kAboveScreenBottom - top));
-  openFirm(services_.settings.firm);
-  bool numeric = false;
-  const int warehouse = services_.settings.sklad.trimmed().toInt(&numeric);
-  if (numeric) {
-    openWarehouse(warehouse);
-  } else {
-    DBEdit2->clear();
-    warehouseKey_.reset();
-  }
+  firmAndWarehouse_->openSettings(services_.settings.firm, services_.settings.sklad);
   chosenSupplier_.clear();
   showSupplier();
   DBGrid1->setColumnHidden(kReceiptPurchaseSumColumn, rights < 4);
-  show();
-  raise();
-  activateWindow();
+  shell::showJournalWindow(*this, mainWindowTopLeft, kScreenBottomGap);
 }
 
-void Tf_jp::openFirm(const QString& code) {
-  firmCode_ = code.trimmed();
-  try {
-    DBEdit6->setText(firmName(services_.db(), firmCode_));
-  } catch (const shell::DbError& error) {
-    DBEdit6->clear();
-    inform(error.text());
-  }
-}
+void Tf_jp::openFirm(const QString& code) { firmAndWarehouse_->openFirm(code); }
 
-void Tf_jp::openWarehouse(int key) {
-  warehouseKey_ = key;
-  try {
-    DBEdit2->setText(warehouseName(services_.db(), key));
-  } catch (const shell::DbError& error) {
-    DBEdit2->clear();
-    inform(error.text());
-  }
-}
+void Tf_jp::openWarehouse(int key) { firmAndWarehouse_->openWarehouse(key); }
 
 void Tf_jp::openSupplier(const QString& code) {
   chosenSupplier_ = code.trimmed();
@@ -252,8 +209,8 @@ ReceiptJournalRequest Tf_jp::request() const {
   asked.from = DateEdit1->text().trimmed();
   asked.to = DateEdit2->text().trimmed();
   asked.byFirmAndWarehouse = CheckBox1->isChecked();
-  asked.firmCode = firmCode_;
-  asked.warehouseKey = warehouseKey_;
+  asked.firmCode = firmAndWarehouse_->firmCode();
+  asked.warehouseKey = firmAndWarehouse_->warehouseKey();
   asked.bySupplier = CheckBox2->isChecked();
   asked.supplierCode = chosenSupplier_;
   if (asked.supplierCode.isEmpty()) {

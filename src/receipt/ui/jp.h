@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QPoint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QMenu;
@@ -22,8 +23,9 @@ namespace sale {
 class Tf_raschod;
 }
 namespace shell {
+class JournalFirmAndWarehouse;
 class ShellServices;
-}
+}  // namespace shell
 
 namespace receipt {
 
@@ -140,8 +142,7 @@ class Tf_jp : public shell::FormBase {
   JpNeighbours neighbours_;
   ReceiptJournalModel* SQL_jp_ = nullptr;
   QMenu* popm_ = nullptr;
-  QString firmCode_;
-  std::optional<int> warehouseKey_;
+  std::unique_ptr<shell::JournalFirmAndWarehouse> firmAndWarehouse_;
   QString chosenSupplier_;  // empty: DBEdit3 follows the current row
   catalog::PostCallers::Registration firmCaller_;
   catalog::PostCallers::Registration supplierCaller_;

@@ -218,6 +218,7 @@ class Tf_oprichod : public shell::FormBase {
   void fillSavedLines(const QString& orderField);
   EntryLine entry_{document_};
   LineEditorFields fields_;
+  EditorEvents editorEvents_;
   void routeEntryLine();
   QString gridSearch_;
   QString arrivalProfile_;  // FMOL of the arrival warehouse last chosen

@@ -28,6 +28,7 @@ void Tf_oprichod::routeEntryLine() {
   };
   entry_.attach(Edit2, entryKeys(), std::move(routes));
   fields_ = {ed_kol, ed_cenaz, ed_proz, ed_cenar, ed_sum};
+  editorEvents_ = commonEditorEvents(ed_osn, &entry_, neighbours_, [this](QObject* editor) { editorLeft(editor); });
 }
 
 bool Tf_oprichod::eventFilter(QObject* watched, QEvent* event) {
@@ -37,22 +38,11 @@ bool Tf_oprichod::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ed_sklad1) ed_sklad1Click();
     if (watched == ed_firm || watched == ed_sklad || watched == ed_sklad1) return true;
   }
-  if (watched == ed_osn && event->type() == QEvent::MouseButtonDblClick) {
-    if (neighbours_.showBasisDialog) neighbours_.showBasisDialog(true);
-    return true;
-  }
-  if (watched == Edit2) {
-    entry_.focusChanged(event, palette().color(QPalette::Button));
-  } else if (event->type() == QEvent::FocusOut) {
-    editorLeft(watched);
-  }
+  if (const std::optional<bool> taken =
+          takeEditorEvent(editorEvents_, watched, event, palette().color(QPalette::Button)))
+    return *taken;
   if (event->type() != QEvent::KeyPress) return FormBase::eventFilter(watched, event);
   const auto* key = static_cast<QKeyEvent*>(event);
-  if (watched == Edit2) {
-    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) return false;
-    entry_.key(key->key(), key->modifiers(), key->text());
-    return true;
-  }
   if (watched == DBGrid1 && key->key() == Qt::Key_Delete) {
     DBGrid1Delete();
     return true;
@@ -72,10 +62,6 @@ bool Tf_oprichod::eventFilter(QObject* watched, QEvent* event) {
     entry_.clear();
     Edit2->setFocus();
     document_.save_error = held;
-    return true;
-  }
-  if (watched == ed_osn && shell::isEnterKey(key->key()) && key->modifiers().testFlag(Qt::ControlModifier)) {
-    if (neighbours_.showBasisDialog) neighbours_.showBasisDialog(false);
     return true;
   }
   if (editorKeyPress(watched, key)) return true;

@@ -13,8 +13,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
-#include <QStyle>
-#include <QVBoxLayout>
 
 namespace receipt {
 
@@ -73,7 +71,7 @@ GoodsPicker::GoodsPicker(PickerDocument document, const shell::FormEnvironment& 
   groups_ = new catalog::GroupListModel(services_.db(), this);
   core_.emplace(catalog::GoodsPickerCore::Parts{DBGrid1, DBGrid2, groups_,
                                                 [this]() -> catalog::GoodsListModel& { return shown(); },
-                                                [this](const QString& text) { say(text); }, kCodeColumn});
+                                                [this](const QString& text) { say(text); }, kCodeColumn, kCodeColumn});
   layOut();
   connectHandlers();
 }
@@ -100,7 +98,7 @@ void GoodsPicker::layOut() {
   font.setPixelSize(13);
   font.setBold(true);
   setFont(font);
-  core_->setUpGrids(this, 22);
+  core_->setUpGrids(this, 22, 180);
   for (shell::TDBGrid* grid : {DBGrid1, DBGrid2}) {
     QPalette colours = grid->palette();
     colours.setColor(QPalette::Base, QColor(0xC6, 0xD1, 0xC5));
@@ -110,17 +108,10 @@ void GoodsPicker::layOut() {
   QPalette money = Edit1->palette();
   money.setColor(QPalette::Base, QColor(0xC0, 0xDC, 0xC0));
   Edit1->setPalette(money);
-  DBGrid2->setModel(groups_);
   DBGrid2->setColumnHidden(0, true);
   bindGoodsGrid(*catalogue_);
-  DBGrid1->horizontalHeader()->setSectionsClickable(true);
-  DBGrid2->horizontalHeader()->setSectionsClickable(true);
-  DBGrid2->setFixedWidth(180);
-  DBGrid2->horizontalHeader()->setStretchLastSection(true);
-  for (shell::TSpeedButton* button :
-       {SpeedButton1, SpeedButton3, SpeedButton4, SpeedButton5, SpeedButton6, SpeedButton7})
-    button->setFocusPolicy(Qt::NoFocus);
-  SpeedButton3->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+  catalog::GoodsPickerCore::setUpButtons(
+      SpeedButton3, {SpeedButton1, SpeedButton3, SpeedButton4, SpeedButton5, SpeedButton6, SpeedButton7});
   popm_ = new QMenu(this);
   popm_->addActions({m_add, m_edit, MenuItem1, MenuItem2, MenuItem3, MenuItem4, MenuItem5});
   DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -137,15 +128,8 @@ void GoodsPicker::layOut() {
   tools->addWidget(SpeedButton7);
   tools->addWidget(SpeedButton1);
   tools->addWidget(SpeedButton3);
-  auto* grids = new QHBoxLayout;
-  grids->setSpacing(2);
-  grids->addWidget(DBGrid1, 1);
-  grids->addWidget(DBGrid2);
-  auto* window = new QVBoxLayout(this);
-  window->setContentsMargins(2, 2, 2, 2);
-  window->addLayout(tools);
-  window->addLayout(grids, 1);
-  window->addWidget(status_);
+  core_->layOutWindow(this, tools);
+  layout()->addWidget(status_);
   resize(830, 637);
 }
 
@@ -166,25 +150,12 @@ void GoodsPicker::connectHandlers() {
   connect(DBGrid1, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { popm_->popup(DBGrid1->viewport()->mapToGlobal(at)); });
   connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &GoodsPicker::DBGrid1TitleClick);
-  connect(DBGrid2->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int) {
-    // The group list is small and read whole: its title orders it by name.
-    catalog::GroupListQuery query = groups_->query();
-    if (const auto sorted = catalog::sortedBy(query, QStringLiteral("FDESCR"))) {
-      try {
-        groups_->open(*sorted);
-      } catch (const shell::DbError&) {
-      }
-    }
-  });
-  connect(DBGrid1, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
-    if (index.isValid()) DBGrid1CellClick(index.row());
-  });
-  connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
-    if (index.isValid()) DBGrid1DblClick();
-  });
-  connect(DBGrid2, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
-    if (index.isValid()) DBGrid2CellClick(index.row());
-  });
+  // The group list is small and read whole: its title orders it by name.
+  connect(DBGrid2->horizontalHeader(), &QHeaderView::sectionClicked, this,
+          [this](int) { core_->sortGroups(QStringLiteral("FDESCR")); });
+  core_->followClicks(
+      this, [this](int row) { DBGrid1CellClick(row); }, [this] { DBGrid1DblClick(); },
+      [this](int row) { DBGrid2CellClick(row); });
   core_->followPaging(this, {catalogue_, stock_});
 }
 
@@ -215,21 +186,10 @@ void GoodsPicker::openFor(const QRect& documentWindow, int screenRight, std::opt
       DBGrid2CellClick(row);
     }
   }
-  show();
-  raise();
-  activateWindow();
-  DBGrid1->setFocus();
+  core_->bringUp(this);
 }
 
-void GoodsPicker::openGroupList() {
-  try {
-    groups_->open(catalog::groupTreeList());
-  } catch (const shell::DbError& error) {
-    say(error.text());
-    return;
-  }
-  selectGroupRow(0);
-}
+void GoodsPicker::openGroupList() { core_->openGroups(catalog::groupTreeList()); }
 
 void GoodsPicker::refreshFromCard(int fid) {
   if (!isVisible()) return;
@@ -241,13 +201,7 @@ void GoodsPicker::refreshFromCard(int fid) {
 
 bool GoodsPicker::showList(catalog::GoodsListModel& list, const catalog::GoodsListQuery& query,
                            const QString& codeField, int locateFid, bool quiet) {
-  list.setColumnField(kCodeColumn, codeField);
-  try {
-    list.open(query);
-  } catch (const shell::DbError& error) {
-    if (!quiet) say(error.text());
-    return false;
-  }
+  if (!core_->openList(list, query, codeField, quiet)) return false;
   bindGoodsGrid(list);
   selectGoodsRow(0);
   if (locateFid != 0) moveToGoods(locateFid);
@@ -256,25 +210,15 @@ bool GoodsPicker::showList(catalog::GoodsListModel& list, const catalog::GoodsLi
 
 // The stock flag, the stock column and the list shown go together.
 void GoodsPicker::bindGoodsGrid(catalog::GoodsListModel& list) {
-  const QModelIndex before = DBGrid1->currentIndex();
-  const int column = before.isValid() ? before.column() : kCodeColumn;
   stockView_ = &list == stock_;
-  if (DBGrid1->model() != &list) {
-    DBGrid1->setModel(&list);
-    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentColumnChanged, this,
-            [this](const QModelIndex& current, const QModelIndex& previous) {
-              if (current.isValid() && previous.isValid()) clearGoodsSearch();
-            });
-    static const QHash<QString, int> widths = {{QStringLiteral("FKOD"), 39},    {QStringLiteral("FCENAZ"), 64},
-                                               {QStringLiteral("FCENAR"), 65},  {QStringLiteral("FITOGO"), 38},
-                                               {QStringLiteral("FDESCR"), 300}, {QStringLiteral("FSROK"), 56}};
-    for (int c = 0; c < list.columnCount(); ++c) DBGrid1->setColumnWidth(c, widths.value(list.columnField(c), 39));
-  }
-  DBGrid1->setColumnHidden(kind_.stockColumn, !stockView_);
-  if (list.rowCount() > 0) {
-    const QSignalBlocker quiet(DBGrid1->selectionModel());
-    DBGrid1->setCurrentIndex(list.index(0, column));
-  }
+  core_->bindGoods(
+      list, stockView_, kind_.stockColumn, [this] { clearGoodsSearch(); },
+      [this, &list] {
+        static const QHash<QString, int> widths = {{QStringLiteral("FKOD"), 39},    {QStringLiteral("FCENAZ"), 64},
+                                                   {QStringLiteral("FCENAR"), 65},  {QStringLiteral("FITOGO"), 38},
+                                                   {QStringLiteral("FDESCR"), 300}, {QStringLiteral("FSROK"), 56}};
+        for (int c = 0; c < list.columnCount(); ++c) DBGrid1->setColumnWidth(c, widths.value(list.columnField(c), 39));
+      });
 }
 
 void GoodsPicker::fitColumns(bool always) {

@@ -6,7 +6,6 @@
 #include "receipt/podbor_lists.h"
 #include "shell/ui/form_base.h"
 
-#include <QPointer>
 #include <QRect>
 #include <functional>
 
@@ -18,8 +17,6 @@ class ShellServices;
 }
 namespace catalog {
 class Tf_e_nom;
-class Tf_gal;
-class Tf_siz_count;
 }  // namespace catalog
 
 namespace receipt {
@@ -43,10 +40,7 @@ struct PickerHooks {
   std::function<QString(const QString& caption, const QString& prompt)> askText;
 };
 
-struct PickerNeighbours {
-  QPointer<catalog::Tf_gal> pictures;
-  QPointer<catalog::Tf_siz_count> sizes;
-};
+using PickerNeighbours = catalog::PickerNeighbours;
 
 // A goods picker: goods by group, supplier or extra property, in the
 // catalogue or with today's stock; a double click, Enter or a batch hands

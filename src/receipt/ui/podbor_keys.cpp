@@ -8,16 +8,10 @@
 #include "shell/ui/placement.h"
 
 #include <QKeyEvent>
-#include <QMouseEvent>
 
 namespace receipt {
 
-namespace {
-
-constexpr int kMainformPage = 1;
-constexpr int kTypeAheadHint = 28;  // "Нажмите Esc для очистки условия поиска"
-
-}  // namespace
+namespace {}  // namespace
 
 void GoodsPicker::clearGoodsSearch() {
   searchText().clear();
@@ -27,14 +21,13 @@ void GoodsPicker::clearGoodsSearch() {
 
 void GoodsPicker::DBGrid1KeyPress(const QString& typed) {
   if (typed.isEmpty()) return;
-  const QModelIndex index = DBGrid1->currentIndex();
-  const QString field = shown().columnField(index.isValid() ? index.column() : kCodeColumn);
+  const int column = core_->typingColumn();
+  const QString field = shown().columnField(column);
   if (!sale::pickerAccepts(field, typed.front())) return;
   QString& text = searchText();
   text = sale::pickerSearchAppend(text, typed);
-  setWindowTitle(text + QLatin1Char(' ') + services_.messages.mess(kMainformPage, kTypeAheadHint));
-  core_->seekTyped([&] { return typeAhead(services_.db(), shown().query(), field, text); },
-                   index.isValid() ? index.column() : kCodeColumn);
+  setWindowTitle(catalog::GoodsPickerCore::typingCaption(services_.messages, text));
+  core_->seekTyped([&] { return typeAhead(services_.db(), shown().query(), field, text); }, column);
   if (kind_.rowFeedback) DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
 }
 
@@ -42,8 +35,7 @@ void GoodsPicker::DBGrid2KeyPress(const QString& typed) {
   QString& text = searchText();
   text += typed;
   if (kind_.rowFeedback) DBGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);
-  const QModelIndex index = DBGrid2->currentIndex();
-  core_->seekGroup(text, index.isValid() ? index.column() : 1);
+  core_->seekGroup(text);
 }
 
 // ---- the barcode field ----------------------------------------------------------------------------
@@ -104,55 +96,25 @@ bool GoodsPicker::goodsGridKey(QKeyEvent* event) {
     hidePicker();
     return true;
   }
-  switch (key) {
-    case Qt::Key_F9:
-      DBGrid2->setFocus();
-      return true;
-    case Qt::Key_F7:
-      showPicture();
-      return true;
-    case Qt::Key_F3:
-      m_addClick();
-      return true;
-    case Qt::Key_F4:
-      m_editClick();
-      return true;
-    case Qt::Key_F5:
-      MenuItem1Click();
-      return true;
-    case Qt::Key_F6:
-      MenuItem2Click();
-      return true;
-    default:
-      break;
-  }
+  if (catalog::GoodsPickerCore::runKeyCommand(key, {{Qt::Key_F7, [this] { showPicture(); }},
+                                                    {Qt::Key_F3, [this] { m_addClick(); }},
+                                                    {Qt::Key_F4, [this] { m_editClick(); }},
+                                                    {Qt::Key_F5, [this] { MenuItem1Click(); }},
+                                                    {Qt::Key_F6, [this] { MenuItem2Click(); }}}))
+    return true;
   return core_->sharedGoodsKey(
       *event, [this] { clearGoodsSearch(); }, [this](const QString& text) { DBGrid1KeyPress(text); });
 }
 
 bool GoodsPicker::groupGridKey(QKeyEvent* event) {
-  const int key = event->key();
-  if (shell::isEnterKey(key)) {
-    DBGrid2CellClick(DBGrid2->currentIndex().row());
-    return true;
-  }
-  if (key == Qt::Key_F9) {
-    DBGrid1->setFocus();
-    return true;
-  }
   if (hideKey(*event)) {
     close();
     if (hooks.focusEntryLine) hooks.focusEntryLine();
     return true;
   }
-  if (key == Qt::Key_Escape) {
-    groupsEscape();
-    return true;
-  }
-  const QString text = event->text();
-  if ((event->modifiers() & Qt::ControlModifier) || text.isEmpty() || !text.front().isPrint()) return false;
-  DBGrid2KeyPress(text);
-  return true;
+  return core_->sharedGroupKey(
+      *event, [this](int row) { DBGrid2CellClick(row); }, [this] { groupsEscape(); },
+      [this](const QString& text) { DBGrid2KeyPress(text); });
 }
 
 bool GoodsPicker::eventFilter(QObject* watched, QEvent* event) {
@@ -161,18 +123,12 @@ bool GoodsPicker::eventFilter(QObject* watched, QEvent* event) {
     if (watched == DBGrid1) return goodsGridKey(key);
     if (watched == DBGrid2) return groupGridKey(key);
     if (watched == Edit1) return edit1Key(key);
-  } else if (event->type() == QEvent::MouseButtonPress && watched == DBGrid2->viewport()) {
-    auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() == Qt::RightButton) {
-      const QModelIndex index = DBGrid2->indexAt(mouse->position().toPoint());
-      if (index.isValid()) {
-        selectGroupRow(index.row());
-        DBGrid2RightClick(index.row());
-      }
-      return true;
-    }
   }
-  return FormBase::eventFilter(watched, event);
+  const bool taken = catalog::GoodsPickerCore::rightClick(DBGrid2, watched, event, [this](const QModelIndex& cell) {
+    selectGroupRow(cell.row());
+    DBGrid2RightClick(cell.row());
+  });
+  return taken || FormBase::eventFilter(watched, event);
 }
 
 }  // namespace receipt

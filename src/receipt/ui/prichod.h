@@ -250,6 +250,7 @@ class Tf_prichod : public shell::FormBase {
   catalog::PostCallers::Registration supplierCaller_;
   EntryLine entry_{document_};
   LineEditorFields fields_;
+  EditorEvents editorEvents_;
   void routeEntryLine();
   void dispatchCode();
   void openPicker(std::optional<int> group);

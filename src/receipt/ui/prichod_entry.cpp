@@ -39,6 +39,7 @@ void Tf_prichod::routeEntryLine() {
   };
   entry_.attach(Edit2, prichodEntryKeys(), std::move(routes));
   fields_ = {ed_kol, ed_cenaz, ed_proz, ed_cenar, ed_sum};
+  editorEvents_ = commonEditorEvents(ed_osn, &entry_, neighbours_, [this](QObject* editor) { editorLeft(editor); });
 }
 
 void Tf_prichod::entryKey(int key, Qt::KeyboardModifiers modifiers, const QString& text) {

@@ -198,22 +198,11 @@ bool Tf_prichod::eventFilter(QObject* watched, QEvent* event) {
     ed_postClick();
     return true;
   }
-  if (watched == ed_osn && event->type() == QEvent::MouseButtonDblClick) {
-    if (neighbours_.showBasisDialog) neighbours_.showBasisDialog(true);
-    return true;
-  }
-  if (watched == Edit2) {
-    entry_.focusChanged(event, palette().color(QPalette::Button));
-  } else if (event->type() == QEvent::FocusOut) {
-    editorLeft(watched);
-  }
+  if (const std::optional<bool> taken =
+          takeEditorEvent(editorEvents_, watched, event, palette().color(QPalette::Button)))
+    return *taken;
   if (event->type() != QEvent::KeyPress) return FormBase::eventFilter(watched, event);
   const auto* key = static_cast<QKeyEvent*>(event);
-  if (watched == Edit2) {
-    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) return false;
-    entryKey(key->key(), key->modifiers(), key->text());
-    return true;
-  }
   // A scanner's "!" in any editor hands the code that follows to the entry
   // line; the editor left this way does not write into the line.
   if (key->text() == QStringLiteral("!")) {
@@ -222,11 +211,6 @@ bool Tf_prichod::eventFilter(QObject* watched, QEvent* event) {
     Edit2->clear();
     Edit2->setFocus();
     document_.save_error = held;
-    return true;
-  }
-  if (watched == ed_osn && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-      key->modifiers().testFlag(Qt::ControlModifier)) {
-    if (neighbours_.showBasisDialog) neighbours_.showBasisDialog(false);
     return true;
   }
   if (editorKeyPress(watched, key)) return true;

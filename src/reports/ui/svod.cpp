@@ -250,29 +250,12 @@ TemplatePrint Tf_svod::printOf(bool sales) const {
                                                   sourceOf(QStringLiteral("SQLQuery4"), page.returns)}
                         : std::vector<DataSource>{sourceOf(QStringLiteral("SQLQuery1"), page.documents),
                                                   sourceOf(QStringLiteral("SQLQuery3"), page.returns)};
-  const QString from = (sales ? DateEdit3 : DateEdit1)->text();
-  const QString to = (sales ? DateEdit4 : DateEdit2)->text();
-  const QString sum1 = (sales ? Label4 : Label3)->text();
-  const QString sum2 = (sales ? Label19 : Label16)->text();
-  const QString total = amountText(page.documentsTotal - page.returnsTotal);
-  const QString warehouse = warehouseName_;
-  print.variables = [=](const QString& name, QVariant* value) {
-    if (name == QStringLiteral("date1"))
-      *value = from;
-    else if (name == QStringLiteral("date2"))
-      *value = to;
-    else if (name == QStringLiteral("sum1"))
-      *value = sum1;
-    else if (name == QStringLiteral("sum2"))
-      *value = sum2;
-    else if (name == QStringLiteral("itogo"))
-      *value = total;
-    else if (name == QStringLiteral("skl"))
-      *value = warehouse;
-    else
-      return false;
-    return true;
-  };
+  print.variables = variableTable({{QStringLiteral("date1"), (sales ? DateEdit3 : DateEdit1)->text()},
+                                   {QStringLiteral("date2"), (sales ? DateEdit4 : DateEdit2)->text()},
+                                   {QStringLiteral("sum1"), (sales ? Label4 : Label3)->text()},
+                                   {QStringLiteral("sum2"), (sales ? Label19 : Label16)->text()},
+                                   {QStringLiteral("itogo"), amountText(page.documentsTotal - page.returnsTotal)},
+                                   {QStringLiteral("skl"), warehouseName_}});
   return print;
 }
 

@@ -98,17 +98,8 @@ TemplatePrint Tf_svod_kas::printOf() const {
     rows.rows << row;
   }
   print.sources = {rows};
-  const QString from = DateEdit1->text();
-  const QString to = DateEdit2->text();
-  print.variables = [from, to](const QString& name, QVariant* value) {
-    if (name == QStringLiteral("date1"))
-      *value = from;
-    else if (name == QStringLiteral("date2"))
-      *value = to;
-    else
-      return false;
-    return true;
-  };
+  print.variables =
+      variableTable({{QStringLiteral("date1"), DateEdit1->text()}, {QStringLiteral("date2"), DateEdit2->text()}});
   return print;
 }
 

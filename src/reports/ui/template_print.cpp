@@ -7,10 +7,12 @@ namespace reports {
 
 QString TemplatePrint::path() const { return shell::programFolder() + QStringLiteral("forms/") + form; }
 
-bool TemplatePrint::prepare(PreparedReport* prepared, QString* error, const QString* text) const {
+bool prepareTemplate(const QString& path, const std::vector<DataSource>& sources,
+                     const Report::VariableHandler& variables, PreparedReport* prepared, QString* error,
+                     const QString* text) {
   Report report;
   ReportError problem;
-  const bool loaded = text ? report.loadFromText(*text, path(), &problem) : report.loadFromFile(path(), &problem);
+  const bool loaded = text ? report.loadFromText(*text, path, &problem) : report.loadFromFile(path, &problem);
   if (loaded) {
     for (const DataSource& source : sources) report.setDataSource(source);
     if (!sources.empty()) report.setMasterSource(sources.front().name);
@@ -19,6 +21,19 @@ bool TemplatePrint::prepare(PreparedReport* prepared, QString* error, const QStr
   }
   if (error) *error = problem.text();
   return false;
+}
+
+Report::VariableHandler variableTable(QHash<QString, QVariant> values) {
+  return [values = std::move(values)](const QString& name, QVariant* value) {
+    const auto found = values.constFind(name);
+    if (found == values.constEnd()) return false;
+    *value = *found;
+    return true;
+  };
+}
+
+bool TemplatePrint::prepare(PreparedReport* prepared, QString* error, const QString* text) const {
+  return prepareTemplate(path(), sources, variables, prepared, error, text);
 }
 
 bool openTemplateEditor(QPointer<TemplateEditor>& editor, const shell::FormEnvironment& environment,

@@ -4,8 +4,10 @@
 #include "reports/prepared_report.h"
 #include "reports/report.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QString>
+#include <QVariant>
 #include <functional>
 #include <vector>
 
@@ -31,6 +33,17 @@ struct TemplatePrint {
   // naming the file and line, when it does not prepare.
   bool prepare(PreparedReport* prepared, QString* error, const QString* text = nullptr) const;
 };
+
+// Prepares the template of the file at `path` (or the given text, read as
+// that file's) with `sources`, the first the master, and `variables`; false
+// and *error, naming the file and line, when it does not prepare.
+bool prepareTemplate(const QString& path, const std::vector<DataSource>& sources,
+                     const Report::VariableHandler& variables, PreparedReport* prepared, QString* error,
+                     const QString* text = nullptr);
+
+// The answers to a template's variables from a table of names; a name not in
+// the table is left to the template.
+Report::VariableHandler variableTable(QHash<QString, QVariant> values);
 
 // "Редактор шаблона": opens the editor (made once per window) on the file,
 // its preview prepared the same way; false and *error when it is refused.

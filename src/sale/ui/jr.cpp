@@ -9,8 +9,8 @@
 #include "shell/background_reader.h"
 #include "shell/db_error.h"
 #include "shell/shell_services.h"
+#include "shell/ui/journal_filters.h"
 #include "shell/ui/journal_grid.h"
-#include "shell/ui/placement.h"
 #include "shell/ui/type_ahead_keys.h"
 
 #include <QCloseEvent>
@@ -81,6 +81,12 @@ Tf_jr::Tf_jr(const shell::FormEnvironment& environment, shell::ShellServices& se
   setAttribute(Qt::WA_DeleteOnClose, false);
   buildComponents();
   buildLayout();
+  firmAndWarehouse_ = std::make_unique<shell::JournalFirmAndWarehouse>(
+      DBEdit4, DBEdit2,
+      shell::JournalFirmAndWarehouse::Names{
+          .firm = [this](const QString& code) { return fiscal::firmShortName(services_.db(), code); },
+          .warehouse = [this](int key) { return catalog::warehouseName(services_.db(), key).value_or(QString()); }},
+      [this](const QString& text) { say(text); });
 
   SQL_jr_ = new SalesJournalModel(services_.db(), this);
   shell::setUpJournalGrid(*DBGrid1, SQL_jr_, popm_, *this,
@@ -184,24 +190,10 @@ void Tf_jr::buildLayout() {
   boxLayout(GroupBox2, {Label7, DBEdit3, Label8, E_beznal1, Label9, E_nal1});
 
   // The filters in pairs of lines, as the period is.
-  auto* filters = new QGridLayout;
-  filters->addWidget(Label1, 0, 0);
-  filters->addWidget(DateEdit1, 0, 1);
-  filters->addWidget(Label2, 1, 0);
-  filters->addWidget(DateEdit2, 1, 1);
-  filters->addWidget(SpeedButton8, 0, 2, 2, 1);
-  filters->addWidget(CheckBox1, 0, 3);
-  filters->addWidget(cb_n, 1, 3);
-  filters->addWidget(DBEdit4, 0, 4);
-  filters->addWidget(DBEdit2, 1, 4);
-  filters->addWidget(CheckBox3, 0, 5);
-  filters->addWidget(ComboBox1, 1, 5);
-  filters->addWidget(Label3, 0, 6);
-  filters->addWidget(DBEdit5, 1, 6);
+  QGridLayout* filters =
+      shell::journalFilters(Label1, DateEdit1, Label2, DateEdit2, SpeedButton8,
+                            {{CheckBox1, cb_n}, {DBEdit4, DBEdit2}, {CheckBox3, ComboBox1}, {Label3, DBEdit5}});
   filters->setColumnStretch(4, 1);
-  auto* top = new QHBoxLayout;
-  top->addLayout(filters, 1);
-  top->addWidget(SpeedButton7, 0, Qt::AlignRight | Qt::AlignTop);
 
   // The amounts as wide as a big sum; the buyer's name takes what is left.
   const int amountWidth = fontMetrics().horizontalAdvance(QStringLiteral("0000000,00")) + 12;
@@ -217,7 +209,7 @@ void Tf_jr::buildLayout() {
   totals->addStretch(1);
 
   auto* layout = new QVBoxLayout(this);
-  layout->addLayout(top);
+  layout->addLayout(shell::journalHead(filters, SpeedButton7));
   layout->addLayout(totals);
   layout->addWidget(DBGrid1, 1);
   resize(1000, 560);
@@ -232,25 +224,11 @@ void Tf_jr::openFromMenu(int rights, QPoint mainWindowTopLeft, const QStringList
   MenuItem4->setVisible(gates.receiptQueueVisible);
   DateEdit1->setDate(today);
   DateEdit2->setDate(today);
-  const int top = mainWindowTopLeft.y() + shell::kMenuOffset;
-  move(mainWindowTopLeft.x(), top);
-  if (const QScreen* screen = QGuiApplication::primaryScreen())
-    resize(width(), std::max(minimumSizeHint().height(), screen->geometry().height() - top - kBelowScreenBottom));
-  openFirm(services_.settings.firm);
-  bool numeric = false;
-  const int warehouse = services_.settings.sklad.trimmed().toInt(&numeric);
-  if (numeric) {
-    openWarehouse(warehouse);
-  } else {
-    DBEdit2->clear();
-    warehouseKey_.reset();
-  }
+  firmAndWarehouse_->openSettings(services_.settings.firm, services_.settings.sklad);
   DBGrid1->setColumnHidden(kPurchaseSumColumn, !gates.purchaseSumShown);
   ComboBox1->clear();
   ComboBox1->addItems(sellerNames(loginEntries));
-  show();
-  raise();
-  activateWindow();
+  shell::showJournalWindow(*this, mainWindowTopLeft, kBelowScreenBottom);
 }
 
 void Tf_jr::openAndList(int rights, QPoint mainWindowTopLeft, const QStringList& loginEntries, const QDate& today) {
@@ -270,33 +248,21 @@ void Tf_jr::refreshAfterPosting(int journalKey) {
   }
 }
 
-void Tf_jr::openFirm(const QString& code) {
-  firmCode_ = code.trimmed();
-  try {
-    DBEdit4->setText(fiscal::firmShortName(services_.db(), firmCode_));
-  } catch (const shell::DbError& error) {
-    DBEdit4->clear();
-    say(error.text());
-  }
-}
+QString Tf_jr::firmCode() const { return firmAndWarehouse_->firmCode(); }
 
-void Tf_jr::openWarehouse(int key) {
-  warehouseKey_ = key;
-  try {
-    DBEdit2->setText(catalog::warehouseName(services_.db(), key).value_or(QString()));
-  } catch (const shell::DbError& error) {
-    DBEdit2->clear();
-    say(error.text());
-  }
-}
+std::optional<int> Tf_jr::warehouseKey() const { return firmAndWarehouse_->warehouseKey(); }
+
+void Tf_jr::openFirm(const QString& code) { firmAndWarehouse_->openFirm(code); }
+
+void Tf_jr::openWarehouse(int key) { firmAndWarehouse_->openWarehouse(key); }
 
 SalesJournalRequest Tf_jr::request() const {
   SalesJournalRequest asked;
   asked.from = DateEdit1->text().trimmed();
   asked.to = DateEdit2->text().trimmed();
   asked.byFirmAndWarehouse = CheckBox1->isChecked();
-  asked.firmCode = firmCode_;
-  asked.warehouseKey = warehouseKey_;
+  asked.firmCode = firmAndWarehouse_->firmCode();
+  asked.warehouseKey = firmAndWarehouse_->warehouseKey();
   asked.bySeller = CheckBox3->isChecked();
   asked.seller = ComboBox1->currentText();
   asked.unpostedOnly = cb_n->isChecked();

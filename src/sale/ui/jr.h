@@ -21,6 +21,7 @@ class Tf_sklad;
 }  // namespace catalog
 namespace shell {
 class BackgroundReader;
+class JournalFirmAndWarehouse;
 class ShellServices;
 }  // namespace shell
 
@@ -104,8 +105,8 @@ class Tf_jr : public shell::FormBase {
   // The firm and warehouse the filter uses, shown in DBEdit4 and DBEdit2.
   void openFirm(const QString& code);
   void openWarehouse(int key);
-  QString firmCode() const { return firmCode_; }
-  std::optional<int> warehouseKey() const { return warehouseKey_; }
+  QString firmCode() const;
+  std::optional<int> warehouseKey() const;
 
   // The published handlers.
   void SpeedButton8Click();  // "Показать"
@@ -161,8 +162,7 @@ class Tf_jr : public shell::FormBase {
   SalesJournalTotals totals_;
   std::unique_ptr<shell::BackgroundReader> totalsReader_;
   QMenu* popm_ = nullptr;
-  QString firmCode_;
-  std::optional<int> warehouseKey_;
+  std::unique_ptr<shell::JournalFirmAndWarehouse> firmAndWarehouse_;
   catalog::PostCallers::Registration firmCaller_;
 };
 

@@ -12,18 +12,13 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QMouseEvent>
-#include <QStyle>
-#include <QVBoxLayout>
 
 namespace sale {
 
 namespace {
 
 const QString kCaption = QStringLiteral("Подбор при продаже");
-constexpr int kMainformPage = 1;
-constexpr int kTypeAheadHint = 28;  // "Нажмите Esc для очистки условия поиска"
-constexpr int kRightMargin = 5;     // from the screen's right edge
+constexpr int kRightMargin = 5;  // from the screen's right edge
 constexpr int kCodeWidth = 55;
 constexpr int kPriceWidth = 65;
 constexpr int kStockWidth = 55;
@@ -73,9 +68,9 @@ Tf_podbor2::Tf_podbor2(const shell::FormEnvironment& environment, shell::ShellSe
   stock_ = new catalog::GoodsListModel(services_.db(), pickerColumns(), this);
   groups_ = new catalog::GroupListModel(services_.db(), this);
   codeField_ = kFkod;
-  core_.emplace(catalog::GoodsPickerCore::Parts{DBGrid1, DBGrid2, groups_,
-                                                [this]() -> catalog::GoodsListModel& { return shown(); },
-                                                [this](const QString& text) { say(text); }, kPickerCodeColumn});
+  core_.emplace(catalog::GoodsPickerCore::Parts{
+      DBGrid1, DBGrid2, groups_, [this]() -> catalog::GoodsListModel& { return shown(); },
+      [this](const QString& text) { say(text); }, kPickerCodeColumn, kPickerCodeColumn});
   layOut();
   connectHandlers();
   created();
@@ -84,18 +79,11 @@ Tf_podbor2::Tf_podbor2(const shell::FormEnvironment& environment, shell::ShellSe
 Tf_podbor2::~Tf_podbor2() = default;
 
 void Tf_podbor2::layOut() {
-  core_->setUpGrids(this, 24);
-  DBGrid2->setModel(groups_);
+  core_->setUpGrids(this, 24, 200, false);
   bindGoodsGrid(*catalogue_);
-  DBGrid1->horizontalHeader()->setSectionsClickable(true);
-  DBGrid2->setFixedWidth(200);
   DBGrid2->setColumnWidth(0, 40);
-  DBGrid2->horizontalHeader()->setStretchLastSection(true);
-  // The buttons leave the focus in the grid they act on.
-  for (shell::TSpeedButton* button :
-       {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton5, SpeedButton6})
-    button->setFocusPolicy(Qt::NoFocus);
-  SpeedButton3->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+  catalog::GoodsPickerCore::setUpButtons(
+      SpeedButton3, {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton5, SpeedButton6});
 
   auto* tools = new QHBoxLayout;
   tools->addWidget(Edit1, 1);
@@ -106,14 +94,7 @@ void Tf_podbor2::layOut() {
   tools->addWidget(SpeedButton4);
   tools->addWidget(SpeedButton3);
   tools->addWidget(DBEdit1);
-  auto* grids = new QHBoxLayout;
-  grids->setSpacing(2);
-  grids->addWidget(DBGrid1, 1);
-  grids->addWidget(DBGrid2);
-  auto* window = new QVBoxLayout(this);
-  window->setContentsMargins(2, 2, 2, 2);
-  window->addLayout(tools);
-  window->addLayout(grids, 1);
+  core_->layOutWindow(this, tools);
   resize(960, 600);
 }
 
@@ -127,12 +108,8 @@ void Tf_podbor2::connectHandlers() {
   connect(MenuItem1, &QAction::triggered, this, &Tf_podbor2::MenuItem1Click);
   connect(MenuItem2, &QAction::triggered, this, &Tf_podbor2::MenuItem2Click);
   connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &Tf_podbor2::DBGrid1TitleClick);
-  connect(DBGrid1, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
-    if (index.isValid()) DBGrid1CellClick(index.row());
-  });
-  connect(DBGrid2, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
-    if (index.isValid()) DBGrid2CellClick(index.row());
-  });
+  core_->followClicks(
+      this, [this](int row) { DBGrid1CellClick(row); }, {}, [this](int row) { DBGrid2CellClick(row); });
   core_->followPaging(this, {catalogue_, stock_});
 }
 
@@ -153,9 +130,7 @@ void Tf_podbor2::openFromButton(const QRect& saleWindow, int screenWidth, const 
     fitColumns();
     DBGrid2->resizeColumnsToContents();
   }
-  show();
-  raise();
-  activateWindow();
+  core_->bringUp(this, false);
   if (services_.settings.farm) {
     SpeedButton5Click();
     DBGrid1->setColumnWidth(kPickerNameColumn, kFarmNameWidth);
@@ -166,33 +141,16 @@ void Tf_podbor2::openFromEntryLine(std::optional<int> group, const QRect& saleWi
   showList(*catalogue_, pickerEntryLine(group), codeField_);
   openGroupList(group);
   move(screenWidth - width() - kRightMargin, saleWindow.top());
-  show();
-  raise();
-  activateWindow();
+  core_->bringUp(this, false);
 }
 
-void Tf_podbor2::openGroupList(std::optional<int> onGroup) {
-  try {
-    groups_->open(pickerGroups());
-  } catch (const shell::DbError& error) {
-    say(error.text());
-    return;
-  }
-  const int row = onGroup ? groups_->rowOfFid(*onGroup) : 0;
-  selectGroupRow(row >= 0 ? row : 0);
-}
+void Tf_podbor2::openGroupList(std::optional<int> onGroup) { core_->openGroups(pickerGroups(), onGroup); }
 
 // ---- the lists -----------------------------------------------------------------------
 
 bool Tf_podbor2::showList(catalog::GoodsListModel& list, const catalog::GoodsListQuery& query, const QString& codeField,
                           int locateFid, bool quiet) {
-  list.setColumnField(kPickerCodeColumn, codeField);
-  try {
-    list.open(query);
-  } catch (const shell::DbError& error) {
-    if (!quiet) say(error.text());
-    return false;
-  }
+  if (!core_->openList(list, query, codeField, quiet)) return false;
   codeField_ = codeField;
   bindGoodsGrid(list);
   selectGoodsRow(0);
@@ -202,29 +160,15 @@ bool Tf_podbor2::showList(catalog::GoodsListModel& list, const catalog::GoodsLis
 
 // Datasource1: the stock view flag, the "Ост." column and the list shown go together.
 void Tf_podbor2::bindGoodsGrid(catalog::GoodsListModel& list) {
-  const QModelIndex before = DBGrid1->currentIndex();
-  const int column = before.isValid() ? before.column() : kPickerCodeColumn;
   stockView_ = &list == stock_;
-  if (DBGrid1->model() != &list) {
-    disconnect(columnWatch_);
-    DBGrid1->setModel(&list);
-    columnWatch_ = connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentColumnChanged, this,
-                           [this](const QModelIndex& current, const QModelIndex& previous) {
-                             if (current.isValid() && previous.isValid()) {
-                               searchText().clear();
-                               resetCaption();
-                             }
-                           });
-    DBGrid1->setColumnWidth(kPickerCodeColumn, kCodeWidth);
-    DBGrid1->setColumnWidth(1, kPriceWidth);
-    DBGrid1->setColumnWidth(kPickerStockColumn, kStockWidth);
-    DBGrid1->setColumnWidth(kPickerNameColumn, kNameWidth);
-  }
-  DBGrid1->setColumnHidden(kPickerStockColumn, !stockView_);
-  if (list.rowCount() > 0) {
-    const QSignalBlocker quiet(DBGrid1->selectionModel());
-    DBGrid1->setCurrentIndex(list.index(0, column));
-  }
+  core_->bindGoods(
+      list, stockView_, kPickerStockColumn, [this] { clearGoodsSearch(); },
+      [this] {
+        DBGrid1->setColumnWidth(kPickerCodeColumn, kCodeWidth);
+        DBGrid1->setColumnWidth(1, kPriceWidth);
+        DBGrid1->setColumnWidth(kPickerStockColumn, kStockWidth);
+        DBGrid1->setColumnWidth(kPickerNameColumn, kNameWidth);
+      });
 }
 
 void Tf_podbor2::fitColumns() { DBGrid1->resizeColumnsToContents(); }
@@ -401,23 +345,21 @@ void Tf_podbor2::clearGoodsSearch() {
 
 void Tf_podbor2::DBGrid1KeyPress(const QString& typed) {
   if (typed.isEmpty()) return;
-  const QModelIndex index = DBGrid1->currentIndex();
-  const QString field = shown().columnField(index.isValid() ? index.column() : kPickerCodeColumn);
+  const int column = core_->typingColumn();
+  const QString field = shown().columnField(column);
   if (!pickerAccepts(field, typed.front())) return;
   QString& text = searchText();
   text = pickerSearchAppend(text, typed);
-  setWindowTitle((stockView_ ? QStringLiteral("Ключевая строка=") : QStringLiteral("Ключевая строка= ")) + text +
-                 QLatin1Char(' ') + services_.messages.mess(kMainformPage, kTypeAheadHint));
-  core_->seekTyped([&] { return pickerTypeAhead(services_.db(), shown().query(), field, text); },
-                   index.isValid() ? index.column() : kPickerCodeColumn);
+  setWindowTitle((stockView_ ? QStringLiteral("Ключевая строка=") : QStringLiteral("Ключевая строка= ")) +
+                 catalog::GoodsPickerCore::typingCaption(services_.messages, text));
+  core_->seekTyped([&] { return pickerTypeAhead(services_.db(), shown().query(), field, text); }, column);
 }
 
 void Tf_podbor2::DBGrid2KeyPress(const QString& typed) {
   QString& text = searchText();
   text += typed;
   DBGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);
-  const QModelIndex index = DBGrid2->currentIndex();
-  core_->seekGroup(text, index.isValid() ? index.column() : 1);
+  core_->seekGroup(text);
 }
 
 // ---- keys and mouse ---------------------------------------------------------------------------
@@ -435,46 +377,40 @@ bool Tf_podbor2::goodsGridKey(QKeyEvent* event) {
     hidePicker();
     return true;
   }
-  if (control && key == Qt::Key_M) {
-    moveAside();
-    return true;
-  }
-  if (control && key == Qt::Key_Z) {
-    putAside();
-    return true;
-  }
+  if (asideKey(*event)) return true;
   if (key == Qt::Key_F9 || (control && (key == Qt::Key_Right || key == Qt::Key_N)) ||
       (kyby && key == Qt::Key_Backspace)) {
     if (key == Qt::Key_Backspace) clearGoodsSearch();
     DBGrid2->setFocus();
     return true;
   }
-  switch (key) {
-    case Qt::Key_F3:
-      showExtraProperty();
-      return true;
-    case Qt::Key_F7:
-      showPicture();
-      return true;
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-      resetCaption();
-      return false;
-    default:
-      break;
+  if (catalog::GoodsPickerCore::runKeyCommand(
+          key, {{Qt::Key_F3, [this] { showExtraProperty(); }}, {Qt::Key_F7, [this] { showPicture(); }}}))
+    return true;
+  if (key == Qt::Key_Left || key == Qt::Key_Right) {
+    resetCaption();
+    return false;
   }
   return core_->sharedGoodsKey(
       *event, [this] { clearGoodsSearch(); }, [this](const QString& text) { DBGrid1KeyPress(text); });
+}
+
+// Ctrl+M moves the picker aside, Ctrl+Z puts the sale aside as well.
+bool Tf_podbor2::asideKey(const QKeyEvent& event) {
+  if (!(event.modifiers() & Qt::ControlModifier)) return false;
+  if (event.key() == Qt::Key_M)
+    moveAside();
+  else if (event.key() == Qt::Key_Z)
+    putAside();
+  else
+    return false;
+  return true;
 }
 
 bool Tf_podbor2::groupGridKey(QKeyEvent* event) {
   const int key = event->key();
   const bool control = event->modifiers() & Qt::ControlModifier;
   const bool kyby = services_.settings.kyby == 1;
-  if (shell::isEnterKey(key)) {
-    DBGrid2CellClick(DBGrid2->currentIndex().row());
-    return true;
-  }
   if (onKeypad(*event) && (key == Qt::Key_Plus || key == Qt::Key_Minus)) {
     const int row = DBGrid2->currentIndex().row() + (key == Qt::Key_Plus ? 1 : -1);
     selectGroupRow(row);
@@ -489,26 +425,14 @@ bool Tf_podbor2::groupGridKey(QKeyEvent* event) {
     hidePicker();
     return true;
   }
-  if (control && key == Qt::Key_M) {
-    moveAside();
-    return true;
-  }
-  if (control && key == Qt::Key_Z) {
-    putAside();
-    return true;
-  }
-  if (key == Qt::Key_Escape) {
-    groupsEscape();
-    return true;
-  }
+  if (asideKey(*event)) return true;
   if (key == Qt::Key_Backspace) {
     DBGrid2KeyPress(QString());
     return true;
   }
-  const QString text = event->text();
-  if (control || text.isEmpty() || !text.front().isPrint()) return false;
-  DBGrid2KeyPress(text);
-  return true;
+  return core_->sharedGroupKey(
+      *event, [this](int row) { DBGrid2CellClick(row); }, [this] { groupsEscape(); },
+      [this](const QString& text) { DBGrid2KeyPress(text); });
 }
 
 bool Tf_podbor2::eventFilter(QObject* watched, QEvent* event) {
@@ -516,29 +440,19 @@ bool Tf_podbor2::eventFilter(QObject* watched, QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (watched == DBGrid1) return goodsGridKey(key);
     if (watched == DBGrid2) return groupGridKey(key);
-  } else if (event->type() == QEvent::MouseButtonPress) {
-    auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() == Qt::RightButton) {
-      // The row under the pointer is the one chosen.
-      if (watched == DBGrid1->viewport()) {
-        const QModelIndex index = DBGrid1->indexAt(mouse->position().toPoint());
-        if (index.isValid()) {
-          selectGoodsRow(index.row());
-          handOver(false);
-        }
-        return true;
-      }
-      if (watched == DBGrid2->viewport()) {
-        const QModelIndex index = DBGrid2->indexAt(mouse->position().toPoint());
-        if (index.isValid()) {
-          selectGroupRow(index.row());
-          DBGrid2RightClick(index.row());
-        }
-        return true;
-      }
-    }
   }
-  return FormBase::eventFilter(watched, event);
+  // The row under the pointer is the one chosen.
+  using catalog::GoodsPickerCore;
+  const bool taken = GoodsPickerCore::rightClick(DBGrid1, watched, event,
+                                                 [this](const QModelIndex& cell) {
+                                                   selectGoodsRow(cell.row());
+                                                   handOver(false);
+                                                 }) ||
+                     GoodsPickerCore::rightClick(DBGrid2, watched, event, [this](const QModelIndex& cell) {
+                       selectGroupRow(cell.row());
+                       DBGrid2RightClick(cell.row());
+                     });
+  return taken || FormBase::eventFilter(watched, event);
 }
 
 }  // namespace sale

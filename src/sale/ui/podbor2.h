@@ -5,7 +5,6 @@
 #include "catalog/ui/goods_picker_core.h"
 #include "shell/ui/form_base.h"
 
-#include <QPointer>
 #include <QRect>
 #include <functional>
 #include <optional>
@@ -13,10 +12,6 @@
 namespace shell {
 class ShellServices;
 }
-namespace catalog {
-class Tf_gal;
-class Tf_siz_count;
-}  // namespace catalog
 
 namespace sale {
 
@@ -41,10 +36,7 @@ struct PickerHooks {
   std::function<QWidget*()> mainWindow;
 };
 
-struct PickerNeighbours {
-  QPointer<catalog::Tf_gal> pictures;
-  QPointer<catalog::Tf_siz_count> sizes;
-};
+using PickerNeighbours = catalog::PickerNeighbours;
 
 // "Подбор при продаже": goods by group, by the start of their code, name or
 // price, or by their extra property, in the catalogue or with today's stock;
@@ -141,6 +133,7 @@ class Tf_podbor2 : public shell::FormBase {
   void resetCaption();
   bool goodsGridKey(QKeyEvent* event);
   bool groupGridKey(QKeyEvent* event);
+  bool asideKey(const QKeyEvent& event);
   void focusOtherGrid(QWidget* from);
   QString& searchText();
 
@@ -151,7 +144,6 @@ class Tf_podbor2 : public shell::FormBase {
   PickerNeighbours neighbours_;
   QString codeField_;
   bool stockView_ = false;
-  QMetaObject::Connection columnWatch_;
   std::optional<catalog::GoodsPickerCore> core_;
 };
 

@@ -6,11 +6,11 @@
 #include "sale/sale_desk.h"
 #include "sale/sale_posting.h"
 #include "sale/shown_sale.h"
+#include "shell/ui/document_keys.h"
 #include "shell/ui/form_base.h"
 
 #include <QHash>
 #include <QPointer>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -349,13 +349,7 @@ class Tf_raschod : public shell::FormBase {
   QScrollArea* scroll_ = nullptr;
   QWidget* header_ = nullptr;
   int designWidth_ = 0;
-  bool routing_ = false;
-  struct PendingKey {
-    int key;
-    Qt::KeyboardModifiers modifiers;
-    QString text;
-  };
-  std::deque<PendingKey> pendingKeys_;
+  shell::KeyQueue entryKeys_;
   QHash<QString, std::function<void()>> entryCommands_;
   catalog::PostCallers::Registration firmCaller_;
   catalog::PostCallers::Registration buyerCaller_;

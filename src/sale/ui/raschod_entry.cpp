@@ -147,21 +147,15 @@ bool Tf_raschod::eventFilter(QObject* watched, QEvent* event) {
 // One key at a time: a key that arrives while a code is still being looked
 // up (a question or the chooser let the window system run) waits its turn.
 void Tf_raschod::entryKey(int key, Qt::KeyboardModifiers modifiers, const QString& text) {
-  pendingKeys_.push_back({key, modifiers, text});
-  if (routing_) return;
-  routing_ = true;
-  while (!pendingKeys_.empty()) {
-    const PendingKey next = pendingKeys_.front();
-    pendingKeys_.pop_front();
-    if (Edit2KeyDown(next.key, next.modifiers)) continue;
+  entryKeys_.handle({key, modifiers, text}, [this](const shell::KeyQueue::Key& next) {
+    if (Edit2KeyDown(next.key, next.modifiers)) return;
     if (shell::isEnterKey(next.key))
       Edit2UTF8KeyPress(QStringLiteral("\r"));
     else if (next.key == Qt::Key_Backspace)
       Edit2UTF8KeyPress(QStringLiteral("\b"));
     else if (printable(next.text))
       Edit2UTF8KeyPress(next.text);
-  }
-  routing_ = false;
+  });
 }
 
 void Tf_raschod::Edit2UTF8KeyPress(const QString& character) {

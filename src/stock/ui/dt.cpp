@@ -13,6 +13,7 @@
 #include "shell/model_search.h"
 #include "shell/shell_services.h"
 #include "shell/ui/dialog_texts.h"
+#include "shell/ui/journal_filters.h"
 #include "shell/ui/type_ahead_keys.h"
 
 #include <QCloseEvent>
@@ -194,10 +195,8 @@ void Tf_dt::buildLayout() {
 void Tf_dt::openFromMenu(QPoint mainWindowTopLeft) {
   const shell::Settings& settings = services_.settings;
   firmCode_ = settings.firm.trimmed();
-  bool numeric = false;
-  const int warehouse = settings.sklad.trimmed().toInt(&numeric);
-  if (numeric)
-    openWarehouse(warehouse);
+  if (const std::optional<int> warehouse = shell::journalWarehouse(settings.sklad))
+    openWarehouse(*warehouse);
   else
     warehouseKey_.reset();
   catalog::GoodsListQuery goodsQuery;
@@ -217,20 +216,14 @@ void Tf_dt::openFromMenu(QPoint mainWindowTopLeft) {
   }
   // A barcode shows whole, not cut to "4600000000...".
   DBGrid1->resizeColumnToContents(2);
-  move(mainWindowTopLeft.x(), mainWindowTopLeft.y() + 35);
-  show();
-  raise();
-  activateWindow();
+  shell::showJournalWindow(*this, mainWindowTopLeft);
 }
 
 void Tf_dt::openWarehouse(int key) {
   warehouseKey_ = key;
-  try {
-    DBEdit2->setText(receipt::warehouseName(services_.db(), key));
-  } catch (const shell::DbError& error) {
-    DBEdit2->clear();
-    inform(error.text());
-  }
+  shell::showJournalName(
+      *DBEdit2, [this, key] { return receipt::warehouseName(services_.db(), key); },
+      [this](const QString& text) { inform(text); });
 }
 
 int Tf_dt::currentGoodsRow() const {

@@ -5,6 +5,7 @@
 #include "catalog/ui/sklads.h"
 #include "catalog/warehouse_store.h"
 #include "reports/report.h"
+#include "reports/ui/template_print.h"
 #include "shell/program_folder.h"
 #include "shell/shell_services.h"
 #include "shell/whole_file.h"
@@ -310,39 +311,21 @@ void Tf_docs::SpeedButton2Click() {
 
 bool Tf_docs::prepareRegister(const RegisterRequest& r, const QVector<QVector<QVariant>>& rows,
                               reports::PreparedReport* prepared) {
-  reports::Report report;
-  reports::ReportError error;
   const QString path = shell::resolveProgramPath(
       services_.settings.reestr.trimmed().isEmpty() ? QStringLiteral("forms\\reestr.lrf") : services_.settings.reestr);
-  if (!report.loadFromFile(path, &error)) {
-    say(error.text());
-    return false;
-  }
   reports::DataSource source;
   source.name = QStringLiteral("SQLQuery1");
   for (const RegisterColumn& column : goodsColumns()) source.fields << column.field;
   source.rows = rows;
-  report.setDataSource(source);
-  report.setMasterSource(source.name);
-  const QString kind = services_.messages.mess(kPage, r.kind == RegisterKind::Sales ? 7 : 8);
-  const QString postav = r.byCounterparty ? DBEdit12->text() : QStringLiteral(" ");
-  const QString from = r.period.from.toString(QStringLiteral("dd.MM.yyyy"));
-  const QString to = r.period.to.toString(QStringLiteral("dd.MM.yyyy"));
-  report.setVariableHandler([=](const QString& name, QVariant* value) {
-    if (name == QStringLiteral("DateVibor1"))
-      *value = from;
-    else if (name == QStringLiteral("DateVibor2"))
-      *value = to;
-    else if (name == QStringLiteral("Typeoper"))
-      *value = kind;
-    else if (name == QStringLiteral("Postav"))
-      *value = postav;
-    else
-      return false;
-    return true;
-  });
-  if (!report.prepare(prepared, &error)) {
-    say(error.text());
+  const QString dateFormat = QStringLiteral("dd.MM.yyyy");
+  const reports::Report::VariableHandler variables = reports::variableTable(
+      {{QStringLiteral("DateVibor1"), r.period.from.toString(dateFormat)},
+       {QStringLiteral("DateVibor2"), r.period.to.toString(dateFormat)},
+       {QStringLiteral("Typeoper"), services_.messages.mess(kPage, r.kind == RegisterKind::Sales ? 7 : 8)},
+       {QStringLiteral("Postav"), r.byCounterparty ? DBEdit12->text() : QStringLiteral(" ")}});
+  QString error;
+  if (!reports::prepareTemplate(path, {source}, variables, prepared, &error)) {
+    say(error);
     return false;
   }
   return true;
@@ -415,12 +398,6 @@ void Tf_docs::SpeedButton3Click() {
                 .arg(moneyColumns()[i].field);
     x += widths[i];
   }
-  reports::Report report;
-  reports::ReportError error;
-  if (!report.loadFromText(text, QStringLiteral("SQLQuery2"), &error)) {
-    say(error.text());
-    return;
-  }
   reports::DataSource source;
   source.name = QStringLiteral("SQLQuery2");
   for (const RegisterColumn& column : moneyColumns()) source.fields << column.field;
@@ -436,15 +413,10 @@ void Tf_docs::SpeedButton3Click() {
     say(failure.text());
     return;
   }
-  report.setDataSource(source);
-  report.setMasterSource(source.name);
-  report.setVariableHandler([caption](const QString& name, QVariant* value) {
-    if (name != QStringLiteral("caption")) return false;
-    *value = caption;
-    return true;
-  });
-  if (!report.prepare(&prepared, &error)) {
-    say(error.text());
+  QString error;
+  if (!reports::prepareTemplate(source.name, {source}, reports::variableTable({{QStringLiteral("caption"), caption}}),
+                                &prepared, &error, &text)) {
+    say(error);
     return;
   }
   if (preview) preview(prepared);

@@ -2,7 +2,8 @@
 
 #include "catalog/ui/sklads.h"
 #include "catalog/warehouse_store.h"
-#include "shell/program_folder.h"
+#include "reports/ui/report_window_parts.h"
+#include "reports/ui/template_print.h"
 #include "shell/shell_services.h"
 #include "shell/whole_file.h"
 
@@ -333,34 +334,21 @@ QString Tf_otch::reportTitle(int message) const {
 }
 
 void Tf_otch::printTemplate(const QString& name, const reports::Report::VariableHandler& variables) {
-  reports::Report report;
-  reports::ReportError error;
-  if (!report.loadFromFile(shell::programFolder() + QStringLiteral("forms/") + name, &error)) {
-    say(error.text());
-    return;
-  }
-  report.setVariableHandler(variables);
-  reports::PreparedReport prepared;
-  if (!report.prepare(&prepared, &error)) {
-    say(error.text());
-    return;
-  }
-  if (preview) preview(prepared);
+  reports::previewPrint(
+      [&](reports::PreparedReport* prepared, QString* error) {
+        return reports::TemplatePrint{name, {}, variables}.prepare(prepared, error);
+      },
+      preview, [this](const QString& error) { say(error); });
 }
 
 void Tf_otch::SpeedButton2Click() {
-  const QHash<QString, QString> values = {
+  const QHash<QString, QVariant> values = {
       {QStringLiteral("titl"), reportTitle(2)},   {QStringLiteral("zak"), Edit6->text()},
       {QStringLiteral("prod"), Edit7->text()},    {QStringLiteral("spis"), Edit11->text()},
       {QStringLiteral("vozv"), Edit12->text()},   {QStringLiteral("vozvp"), Edit19->text()},
       {QStringLiteral("skidki"), Edit16->text()}, {QStringLiteral("prod_z"), Edit18->text()},
       {QStringLiteral("prod_p"), Edit20->text()}};
-  printTemplate(QStringLiteral("svodo.lrf"), [values](const QString& name, QVariant* value) {
-    const auto found = values.constFind(name);
-    if (found == values.constEnd()) return false;
-    *value = *found;
-    return true;
-  });
+  printTemplate(QStringLiteral("svodo.lrf"), reports::variableTable(values));
 }
 
 void Tf_otch::SpeedButton6Click() {
@@ -408,17 +396,12 @@ void Tf_otch::SpeedButton6Click() {
 }
 
 void Tf_otch::SpeedButton7Click() {
-  const QHash<QString, QString> values = {
+  const QHash<QString, QVariant> values = {
       {QStringLiteral("titl"), reportTitle(5)},  {QStringLiteral("ost1"), Edit23->text()},
       {QStringLiteral("zak2"), Edit24->text()},  {QStringLiteral("spis"), Edit25->text()},
       {QStringLiteral("rev"), Edit26->text()},   {QStringLiteral("pcn"), Edit29->text()},
       {QStringLiteral("prod2"), Edit28->text()}, {QStringLiteral("ost2"), Edit27->text()}};
-  printTemplate(QStringLiteral("balans.lrf"), [values](const QString& name, QVariant* value) {
-    const auto found = values.constFind(name);
-    if (found == values.constEnd()) return false;
-    *value = *found;
-    return true;
-  });
+  printTemplate(QStringLiteral("balans.lrf"), reports::variableTable(values));
 }
 
 void Tf_otch::CheckBox4Click() {

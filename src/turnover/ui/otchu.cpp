@@ -1,7 +1,7 @@
 #include "turnover/ui/otchu.h"
 
 #include "reports/report.h"
-#include "shell/program_folder.h"
+#include "reports/ui/template_print.h"
 #include "shell/shell_services.h"
 #include "shell/whole_file.h"
 
@@ -225,42 +225,24 @@ void Tf_otchu::SpeedButton2Click() {
 
 bool Tf_otchu::prepare(reports::PreparedReport* prepared) {
   if (!selected_) return false;
-  reports::Report report;
-  reports::ReportError error;
-  if (!report.loadFromFile(shell::programFolder() + QStringLiteral("forms/usluga1.lrf"), &error)) {
-    say(error.text());
-    return false;
-  }
+  reports::TemplatePrint print{QStringLiteral("usluga1.lrf"), {}, {}};
   try {
     QSqlQuery query = servicesRows(services_.db(), *selected_);
-    reports::DataSource source = reports::DataSource::fromQuery(QStringLiteral("SQL_ddjusluga"), query);
-    report.setDataSource(source);
-    report.setMasterSource(source.name);
+    print.sources.push_back(reports::DataSource::fromQuery(QStringLiteral("SQL_ddjusluga"), query));
   } catch (const shell::DbError& failure) {
     say(failure.text());
     return false;
   }
-  const QString from = DateEdit1->text();
-  const QString to = DateEdit2->text();
-  const QString total = QStringLiteral("ИТОГО=") + Edit1->text();
   const QString master = CheckBox3->isChecked() && DBGrid3->currentItem()
                              ? QStringLiteral(" по ") + DBGrid3->currentItem()->text()
                              : QString();
-  report.setVariableHandler([=](const QString& name, QVariant* value) {
-    if (name == QStringLiteral("date1"))
-      *value = from;
-    else if (name == QStringLiteral("date2"))
-      *value = to;
-    else if (name == QStringLiteral("itogo"))
-      *value = total;
-    else if (name == QStringLiteral("mast"))
-      *value = master;
-    else
-      return false;
-    return true;
-  });
-  if (!report.prepare(prepared, &error)) {
-    say(error.text());
+  print.variables = reports::variableTable({{QStringLiteral("date1"), DateEdit1->text()},
+                                            {QStringLiteral("date2"), DateEdit2->text()},
+                                            {QStringLiteral("itogo"), QStringLiteral("ИТОГО=") + Edit1->text()},
+                                            {QStringLiteral("mast"), master}});
+  QString error;
+  if (!print.prepare(prepared, &error)) {
+    say(error);
     return false;
   }
   return true;

@@ -5,6 +5,7 @@
 #include "fiscal/fiscal_context.h"
 #include "sale/sale_context.h"
 #include "shell/ui/date_edit.h"
+#include "shell/ui/document_keys.h"
 #include "shell/ui/form_base.h"
 #include "wholesale/wholesale_clients.h"
 #include "wholesale/wholesale_document.h"
@@ -14,7 +15,6 @@
 #include <QColor>
 #include <QPoint>
 #include <array>
-#include <deque>
 #include <functional>
 #include <optional>
 
@@ -295,13 +295,7 @@ class Tf_opt : public shell::FormBase {
   int currentClient_ = -1;
   QString grid_search_text_;
   catalog::PostCallers::Registration firmCaller_;
-  struct PendingKey {
-    int key;
-    Qt::KeyboardModifiers modifiers;
-    QString text;
-  };
-  std::deque<PendingKey> pendingKeys_;
-  bool routing_ = false;
+  shell::KeyQueue entryKeys_;
   QString code_buffer_;
   WholesaleJournalModel* journalModel_ = nullptr;
   QStandardItemModel* repricingModel_ = nullptr;

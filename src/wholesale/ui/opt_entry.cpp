@@ -24,12 +24,7 @@ const QString kGoodsByName = QStringLiteral("SELECT * FROM  TNOMENKL  where  FUD
 }  // namespace
 
 void Tf_opt::entryKey(int key, Qt::KeyboardModifiers modifiers, const QString& text) {
-  pendingKeys_.push_back({key, modifiers, text});
-  if (routing_) return;
-  routing_ = true;
-  while (!pendingKeys_.empty()) {
-    const PendingKey next = pendingKeys_.front();
-    pendingKeys_.pop_front();
+  entryKeys_.handle({key, modifiers, text}, [this](const shell::KeyQueue::Key& next) {
     const bool command = Edit2KeyDown(next.key, next.modifiers);
     // Enter and Backspace also reach the typed-character rules; any other
     // key that ran a command (the keypad's plus, say) types nothing.
@@ -40,8 +35,7 @@ void Tf_opt::entryKey(int key, Qt::KeyboardModifiers modifiers, const QString& t
     else if (!command && !(next.modifiers & (Qt::ControlModifier | Qt::AltModifier)) && !next.text.isEmpty() &&
              next.text.front().isPrint())
       Edit2UTF8KeyPress(next.text);
-  }
-  routing_ = false;
+  });
 }
 
 bool Tf_opt::Edit2KeyDown(int key, Qt::KeyboardModifiers modifiers) {

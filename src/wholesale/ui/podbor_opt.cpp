@@ -11,17 +11,12 @@
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QKeyEvent>
-#include <QMouseEvent>
-#include <QStyle>
-#include <QVBoxLayout>
 
 namespace wholesale {
 
 namespace {
 
 constexpr int kOptPickerRightMargin = 5;
-constexpr int kOptPickerMainformPage = 1;
-constexpr int kOptPickerSearchHint = 28;  // "Нажмите Esc для очистки условия поиска"
 constexpr int kOptStockNameWidth = 250;
 
 const QString kOptPickerCaption = QStringLiteral("Подбор");
@@ -79,9 +74,9 @@ Tf_Podbor_opt::Tf_Podbor_opt(const shell::FormEnvironment& environment, shell::S
   groups_ = new catalog::GroupListModel(services_.db(), this);
   marks_ = new PickedMarks(this);
   marks_->setSourceModel(catalogue_);
-  core_.emplace(catalog::GoodsPickerCore::Parts{DBGrid2, DBGrid3, groups_,
-                                                [this]() -> catalog::GoodsListModel& { return shown(); },
-                                                [this](const QString& text) { say(text); }, kOptPickerNameColumn});
+  core_.emplace(catalog::GoodsPickerCore::Parts{
+      DBGrid2, DBGrid3, groups_, [this]() -> catalog::GoodsListModel& { return shown(); },
+      [this](const QString& text) { say(text); }, kOptPickerNameColumn, kOptPickerCodeColumn});
   layOut();
   connectHandlers();
   created();
@@ -91,9 +86,8 @@ Tf_Podbor_opt::~Tf_Podbor_opt() = default;
 
 void Tf_Podbor_opt::layOut() {
   rg_opt->setItemIndex(0);
-  core_->setUpGrids(this, 22);
+  core_->setUpGrids(this, 22, 200);
   for (shell::TDBGrid* grid : {DBGrid2, DBGrid3}) {
-    grid->horizontalHeader()->setSectionsClickable(true);
     // A group's stock shows a new page of goods at each click: its texts
     // laid out once each, not two and three times per cell, and the grid
     // lines filled cell by cell rather than stroked across the grid.
@@ -106,26 +100,15 @@ void Tf_Podbor_opt::layOut() {
   static const int widths[] = {45, 60, 300, 45, 60, 60};
   for (int c = 0; c < marks_->columnCount(); ++c) DBGrid2->setColumnWidth(c, widths[c]);
   DBGrid2->setColumnHidden(kOptPickerStockColumn, true);
-  DBGrid3->setModel(groups_);
-  DBGrid3->setFixedWidth(200);
   DBGrid3->setColumnWidth(0, 35);
-  DBGrid3->horizontalHeader()->setStretchLastSection(true);
-  for (shell::TSpeedButton* button : {SpeedButton11, SpeedButton7}) button->setFocusPolicy(Qt::NoFocus);
-  SpeedButton7->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+  catalog::GoodsPickerCore::setUpButtons(SpeedButton7, {SpeedButton11, SpeedButton7});
 
   auto* tools = new QHBoxLayout;
   tools->addWidget(rg_opt);
   tools->addWidget(SpeedButton11);
   tools->addStretch(1);
   tools->addWidget(SpeedButton7);
-  auto* grids = new QHBoxLayout;
-  grids->setSpacing(2);
-  grids->addWidget(DBGrid2, 1);
-  grids->addWidget(DBGrid3);
-  auto* window = new QVBoxLayout(this);
-  window->setContentsMargins(2, 2, 2, 2);
-  window->addLayout(tools);
-  window->addLayout(grids, 1);
+  core_->layOutWindow(this, tools);
   resize(760, 600);
 }
 
@@ -133,15 +116,9 @@ void Tf_Podbor_opt::connectHandlers() {
   connect(SpeedButton11, &QAbstractButton::clicked, this, &Tf_Podbor_opt::SpeedButton11Click);
   connect(SpeedButton7, &QAbstractButton::clicked, this, &Tf_Podbor_opt::SpeedButton7Click);
   connect(DBGrid2->horizontalHeader(), &QHeaderView::sectionClicked, this, &Tf_Podbor_opt::DBGrid2TitleClick);
-  connect(DBGrid2, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
-    if (index.isValid()) DBGrid2CellClick(index.row());
-  });
-  connect(DBGrid2, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
-    if (index.isValid()) DBGrid2DblClick();
-  });
-  connect(DBGrid3, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
-    if (index.isValid()) DBGrid3CellClick(index.row());
-  });
+  core_->followClicks(
+      this, [this](int row) { DBGrid2CellClick(row); }, [this] { DBGrid2DblClick(); },
+      [this](int row) { DBGrid3CellClick(row); });
   core_->followPaging(this, {catalogue_, stock_});
 }
 
@@ -162,31 +139,14 @@ void Tf_Podbor_opt::openFor(PickMode mode, std::optional<int> group, int documen
     listed = showList(*catalogue_, optPickerGroup(*group), kOptCodeField);
   }
   if (!listed) showList(*catalogue_, optPickerAll(), kOptCodeField);
-  show();
-  raise();
-  activateWindow();
-  DBGrid2->setFocus();
+  core_->bringUp(this);
 }
 
-void Tf_Podbor_opt::openGroups() {
-  try {
-    groups_->open(sale::pickerGroups());
-  } catch (const shell::DbError& error) {
-    say(error.text());
-    return;
-  }
-  selectGroupRow(0);
-}
+void Tf_Podbor_opt::openGroups() { core_->openGroups(sale::pickerGroups(), std::nullopt, false); }
 
 bool Tf_Podbor_opt::showList(catalog::GoodsListModel& list, const catalog::GoodsListQuery& query,
                              const QString& codeField, bool quiet) {
-  list.setColumnField(kOptPickerCodeColumn, codeField);
-  try {
-    list.open(query);
-  } catch (const shell::DbError& error) {
-    if (!quiet) say(error.text());
-    return false;
-  }
+  if (!core_->openList(list, query, codeField, quiet)) return false;
   bindGoodsGrid(list);
   return true;
 }
@@ -312,14 +272,13 @@ void Tf_Podbor_opt::clearSearch() {
 
 void Tf_Podbor_opt::DBGrid2KeyPress(const QString& typed) {
   if (typed.isEmpty()) return;
-  const QModelIndex index = DBGrid2->currentIndex();
-  const int column = index.isValid() ? index.column() : kOptPickerNameColumn;
+  const int column = core_->typingColumn();
   const QString field = shown().columnField(column);
   // A character the column cannot hold does not enter the text.
   if (!optPickerAccepts(field, typed.front())) return;
   QString& text = searchText();
   text = catalog::typeAheadAppend(text, typed);
-  setWindowTitle(text + QLatin1Char(' ') + services_.messages.mess(kOptPickerMainformPage, kOptPickerSearchHint));
+  setWindowTitle(catalog::GoodsPickerCore::typingCaption(services_.messages, text));
   core_->seekTyped([&] { return optPickerTypeAhead(services_.db(), shown().query(), field, text); }, column);
   DBGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);
 }
@@ -335,7 +294,7 @@ bool Tf_Podbor_opt::goodsKey(QKeyEvent* event) {
     if (hooks.focusEntryLine) hooks.focusEntryLine();
     return true;
   }
-  if (key == Qt::Key_F9 || (control && key == Qt::Key_Right)) {
+  if (control && key == Qt::Key_Right) {
     DBGrid3->setFocus();
     return true;
   }
@@ -356,20 +315,8 @@ bool Tf_Podbor_opt::goodsKey(QKeyEvent* event) {
 }
 
 bool Tf_Podbor_opt::groupKey(QKeyEvent* event) {
-  const int key = event->key();
-  if (shell::isEnterKey(key)) {
-    DBGrid3Enter(currentGroupRow());
-    return true;
-  }
-  if (key == Qt::Key_Escape) {
-    groupsEscape();
-    return true;
-  }
-  if (key == Qt::Key_F9) {
-    DBGrid2->setFocus();
-    return true;
-  }
-  return false;
+  return core_->sharedGroupKey(
+      *event, [this](int) { DBGrid3Enter(currentGroupRow()); }, [this] { groupsEscape(); });
 }
 
 bool Tf_Podbor_opt::eventFilter(QObject* watched, QEvent* event) {
@@ -377,23 +324,15 @@ bool Tf_Podbor_opt::eventFilter(QObject* watched, QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (watched == DBGrid2) return goodsKey(key);
     if (watched == DBGrid3) return groupKey(key);
-  } else if (event->type() == QEvent::MouseButtonPress) {
-    auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() == Qt::RightButton && watched == DBGrid3->viewport()) {
-      const QModelIndex index = DBGrid3->indexAt(mouse->position().toPoint());
-      if (index.isValid()) DBGrid3RightClick(index.row());
-      return true;
-    }
-    if (mouse->button() == Qt::RightButton && watched == DBGrid2->viewport()) {
-      const QModelIndex index = DBGrid2->indexAt(mouse->position().toPoint());
-      if (index.isValid()) {
-        selectGoodsRow(index.row(), index.column());
-        DBGrid2DblClick();
-      }
-      return true;
-    }
   }
-  return FormBase::eventFilter(watched, event);
+  using catalog::GoodsPickerCore;
+  const bool taken = GoodsPickerCore::rightClick(DBGrid3, watched, event,
+                                                 [this](const QModelIndex& cell) { DBGrid3RightClick(cell.row()); }) ||
+                     GoodsPickerCore::rightClick(DBGrid2, watched, event, [this](const QModelIndex& cell) {
+                       selectGoodsRow(cell.row(), cell.column());
+                       DBGrid2DblClick();
+                     });
+  return taken || FormBase::eventFilter(watched, event);
 }
 
 }  // namespace wholesale

@@ -2,6 +2,7 @@
 
 #include "catalog/warehouse_store.h"
 #include "shell/db_error.h"
+#include "shell/ui/journal_filters.h"
 #include "wholesale/ui/zp_grid_search.h"
 #include "wholesale/ui/zp_rows_model.h"
 
@@ -183,12 +184,9 @@ void Tf_zp::openFirm(const QString& code) {
 
 void Tf_zp::openWarehouse(int warehouse) {
   warehouse_ = warehouse;
-  try {
-    DBEdit2->setText(warehouseName(services_.db(), warehouse));
-  } catch (const shell::DbError& error) {
-    DBEdit2->clear();
-    say(error.text());
-  }
+  shell::showJournalName(
+      *DBEdit2, [this, warehouse] { return warehouseName(services_.db(), warehouse); },
+      [this](const QString& text) { say(text); });
 }
 
 bool Tf_zp::openSuppliers() {
