@@ -119,8 +119,9 @@ int main(int argc, char** argv) {
       "grouped by column and kind, the sale lines' discounts by column; with a group, the group's goods joined to "
       "their lines and journals, walked from the goods by their indexes as a careful plan would); for the period "
       "totals, the same sums grouped by kind; for the register's sorts, the first 200 lines by one statement walking "
-      "the column's index (a line's column: the lines' (column, FID) index, each line's document by number; a "
-      "document's: the journal's (column, FID) index, each document's lines by number); random warehouses and "
+      "the column's index (a line's column: the lines' (column, FID) index, each line's document by number; the "
+      "name: the name's own index, equal names unordered; a document's: the journal's (column, FID) index, each "
+      "document's lines by number); random warehouses and "
       "groups, seed %u\n",
       seed);
   const auto randomGroup = [&] {
@@ -267,13 +268,15 @@ int main(int argc, char** argv) {
       QString where;
       for (const QString& condition : source.conditions)
         where += (where.isEmpty() ? QStringLiteral(" where (") : QStringLiteral(" and (")) + condition + u')';
-      // The name (its key with the FID would be too long) and the time (long runs of one value) are sorted: their raw
-      // side is the period's lines sorted.
-      const bool named = column.field == QStringLiteral("FDESCR") || column.field == QStringLiteral("F_D_FTIME");
+      // The name has no (column, FID) index (the key would be too long): its raw side walks the name's own index,
+      // equal names in the index's order.
+      const bool named = column.field == QStringLiteral("FDESCR");
       const QString raw =
           named ? QStringLiteral("select first 200 ") + source.columns.join(u',') +
-                      QStringLiteral(" from TDDRASCHOD a join TJRASCHOD b on a.FNUMDOC = b.FNUMDOC || ''") + where +
-                      QStringLiteral(" order by ") + column.expression + QStringLiteral(", a.FID")
+                      QStringLiteral(" from TDDRASCHOD a join TJRASCHOD b on b.FNUMDOC = a.FNUMDOC") + where +
+                      QStringLiteral(
+                          " plan join (a order IDX_TDDRASCHOD_DESCR, b index (IDX_TJRASCHOD_NUMDOC)) order "
+                          "by a.FDESCR")
                 : QStringLiteral("select first 200 ") + source.columns.join(u',') +
                       (ofDocument
                            ? QStringLiteral(
@@ -310,9 +313,8 @@ int main(int argc, char** argv) {
         qPrintable(u'"' + column.title + u'"'), benchtiming::median(times), times.back(), benchtiming::median(rawTimes),
         spread.median, spread.worst, ratios.size(), statementBefore);
     lines.push_back({QStringLiteral("register by \"%1\", worst target").arg(column.title), worst.first,
-                     column.field == QStringLiteral("FDESCR") || column.field == QStringLiteral("F_D_FTIME")
-                         ? QStringLiteral("the period's lines sorted")
-                         : QStringLiteral("its first page's index walk"),
+                     column.field == QStringLiteral("FDESCR") ? QStringLiteral("the name's index walk")
+                                                              : QStringLiteral("its first page's index walk"),
                      worst.second, kRegisterSortRatio});
   }
   const int item = db.scalar(QStringLiteral("select first 1 FTOVAR from TDDRASCHOD")).toInt();

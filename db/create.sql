@@ -894,6 +894,9 @@ CREATE INDEX IDX_TOSTATOK_LAST_NAME ON TOSTATOK_LAST COMPUTED BY
 -- A warehouse's kept rows by their latest month: stock on an earlier date
 -- takes the kept rows of the pairs that have not moved since, a few of them.
 CREATE INDEX IDX_TOSTATOK_LAST_SKLAD_MONTH ON TOSTATOK_LAST (FSCLAD, FMONTH);
+-- The sale and receipt lines by name: the operations register's "Товар" order.
+CREATE INDEX IDX_TDDRASCHOD_DESCR ON TDDRASCHOD (FDESCR);
+CREATE INDEX IDX_TDDPRICHOD_DESCR ON TDDPRICHOD (FDESCR);
 -- A pair's closings of every year, for the maintenance that works a pair out again.
 CREATE INDEX IDX_TOSTATOK_CLOSE_PAIR ON TOSTATOK_CLOSE (FTOVAR, FSCLAD);
 -- The goods' totals in the order of their stock, both ways, and those dated ahead.
@@ -1954,7 +1957,7 @@ VALUES (0, '0', 'Основной склад', '');
 INSERT INTO TKASSA_LOCK (FID, FCOUNT) VALUES (1, 0);
 
 -- The newest schema: the last step of db/upgrade.
-INSERT INTO TDB_VERSION (FID, FVERSION) VALUES (1, 16);
+INSERT INTO TDB_VERSION (FID, FVERSION) VALUES (1, 17);
 
 -- Next firm key is 2; GEN_TSKLAD_ID stays 0 (next warehouse key 1).
 SET GENERATOR GEN_TFIRM_ID TO 1;

@@ -133,6 +133,8 @@ const std::vector<SchemaStep>& schemaSteps() {
        QStringLiteral(":/db/upgrade/015-goods-stock-totals.sql")},
       {16, QStringLiteral("индексы остатков склада по наименованию и по месяцу"),
        QStringLiteral(":/db/upgrade/016-kept-rows-orders.sql")},
+      {17, QStringLiteral("индексы строк продаж и поступлений по наименованию"),
+       QStringLiteral(":/db/upgrade/017-register-name-order.sql")},
   };
   return steps;
 }

@@ -49,6 +49,58 @@ QString numberKey(const QVariant& number) {
   return text;
 }
 
+QString lineTable(bool sales) { return sales ? QStringLiteral("TDDRASCHOD") : QStringLiteral("TDDPRICHOD"); }
+QString journalTable(bool sales) { return sales ? QStringLiteral("TJRASCHOD") : QStringLiteral("TJPRICHOD"); }
+
+// One value of the order's column (null: the null section).
+struct RunValue {
+  QString expression;
+  QVariant value;
+  QString condition() const {
+    return expression + (value.isNull() ? QStringLiteral(" is null") : QStringLiteral(" = ?"));
+  }
+};
+
+// Appends the list's rows of one run, after `afterKey`, in key order, until
+// `result` holds `rows`; true when the run ended first. `linesAccess` is the
+// plan's way to the lines: their key order (a long run, the other rows passed
+// over), or the order column's index (a short run, sorted by key).
+bool appendRun(shell::Db& db, const shell::CursorSource& list, bool sales, const RunValue& run,
+               std::optional<qint64> afterKey, const QString& linesAccess, int rows,
+               std::vector<shell::CursorRow>& result) {
+  QString sql = QStringLiteral("select ") + list.columns.join(u',') + QStringLiteral(", a.FID from ") +
+                lineTable(sales) + QStringLiteral(" a join ") + journalTable(sales) +
+                QStringLiteral(" b on b.FNUMDOC = a.FNUMDOC where a.FID > ?");
+  for (const QString& condition : list.conditions) sql += QStringLiteral(" and (") + condition + u')';
+  sql += QStringLiteral(" and ") + run.condition();
+  sql += QStringLiteral(" plan join (a %1, b index (IDX_%2_NUMDOC)) order by a.FID rows ?")
+             .arg(linesAccess, journalTable(sales));
+  const int columns = static_cast<int>(list.columns.size());
+  // Keys are the tables' INTEGER FIDs.
+  qint64 after = afterKey.value_or(INT_MIN);
+  while (static_cast<int>(result.size()) < rows) {
+    const int wanted = rows - static_cast<int>(result.size());
+    QVariantList values{after};
+    values << list.values;
+    if (!run.value.isNull()) values << run.value;
+    values << wanted;
+    shell::PreparedQuery query = db.execPrepared(sql, values);
+    int got = 0;
+    while (query.next()) {
+      shell::CursorRow row;
+      row.values.reserve(columns);
+      for (int c = 0; c < columns; ++c) row.values << query.value(c);
+      row.position.order = run.value;
+      row.position.key = query.value(columns).toLongLong();
+      after = row.position.key;
+      result.push_back(std::move(row));
+      ++got;
+    }
+    if (got < wanted) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 GoodsOrder goodsOrder(shell::Db& db, const RegisterRequest& request, const QString& field) {
@@ -59,10 +111,8 @@ GoodsOrder goodsOrder(shell::Db& db, const RegisterRequest& request, const QStri
     order.pages = std::make_unique<GoodsPages>(db, request);
     return order;
   }
-  // One counterparty's documents are few: sorted. So is the name: a UTF8
-  // CHAR(420) with the key exceeds an index key, and an index of the name
-  // alone holds equal names out of key order.
-  if (request.byCounterparty || column->field == QStringLiteral("FDESCR")) return order;
+  // One counterparty's documents are few: sorted.
+  if (request.byCounterparty) return order;
   const bool sales = request.kind == RegisterKind::Sales;
   const QString journal = sales ? QStringLiteral("TJRASCHOD") : QStringLiteral("TJPRICHOD");
   // The date's walk is the period's own range; the others pass every date.
@@ -72,6 +122,12 @@ GoodsOrder goodsOrder(shell::Db& db, const RegisterRequest& request, const QStri
   }
   if (ofDocument(*column)) {
     order.pages = std::make_unique<DocumentOrderPages>(db, request, *column);
+    return order;
+  }
+  // The name: a UTF8 CHAR(420) with the key exceeds an index key, so the
+  // name's own index is walked in runs of one name.
+  if (column->field == QStringLiteral("FDESCR")) {
+    order.pages = std::make_unique<LineNameOrderPages>(db, request, *column);
     return order;
   }
   // The line's column: its index walked, each line's document looked up by
@@ -180,40 +236,10 @@ std::vector<std::vector<shell::CursorRow>> DocumentOrderPages::linesOf(
 
 bool DocumentOrderPages::walkRunLines(const QVariant& value, std::optional<qint64> afterKey, int rows,
                                       std::vector<shell::CursorRow>& result) {
-  // The line table's key order with each line's document by number: the
-  // run's documents are most of those it passes, or it would not be long.
-  const QString lines = sales_ ? QStringLiteral("TDDRASCHOD") : QStringLiteral("TDDPRICHOD");
-  const QString journal = sales_ ? QStringLiteral("TJRASCHOD") : QStringLiteral("TJPRICHOD");
-  QString sql = QStringLiteral("select ") + lines_.columns.join(u',') + QStringLiteral(", a.FID from ") + lines +
-                QStringLiteral(" a join ") + journal + QStringLiteral(" b on b.FNUMDOC = a.FNUMDOC where a.FID > ?");
-  for (const QString& condition : lines_.conditions) sql += QStringLiteral(" and (") + condition + u')';
-  sql += QStringLiteral(" and ") + columnExpression_ +
-         (value.isNull() ? QStringLiteral(" is null") : QStringLiteral(" = ?"));
-  sql +=
-      QStringLiteral(" plan join (a order PK_%1, b index (IDX_%2_NUMDOC)) order by a.FID rows ?").arg(lines, journal);
-  const int columns = static_cast<int>(lines_.columns.size());
-  qint64 after = afterKey.value_or(INT_MIN);
-  while (static_cast<int>(result.size()) < rows) {
-    const int wanted = rows - static_cast<int>(result.size());
-    QVariantList values{after};
-    values << lines_.values;
-    if (!value.isNull()) values << value;
-    values << wanted;
-    shell::PreparedQuery query = db_.execPrepared(sql, values);
-    int got = 0;
-    while (query.next()) {
-      shell::CursorRow row;
-      row.values.reserve(columns);
-      for (int c = 0; c < columns; ++c) row.values << query.value(c);
-      row.position.order = value;
-      row.position.key = query.value(columns).toLongLong();
-      after = row.position.key;
-      result.push_back(std::move(row));
-      ++got;
-    }
-    if (got < wanted) return true;
-  }
-  return false;
+  // The run's documents are most of those the line table's key order passes,
+  // or the run would not be long.
+  return appendRun(db_, lines_, sales_, {columnExpression_, value}, afterKey,
+                   QStringLiteral("order PK_") + lineTable(sales_), rows, result);
 }
 
 void DocumentOrderPages::restartAt(const QVariant& value, qint64 key) {
@@ -305,6 +331,120 @@ std::vector<shell::CursorRow> DocumentOrderPages::first(int rows) {
 }
 
 std::vector<shell::CursorRow> DocumentOrderPages::after(const shell::CursorPosition& from, int rows) {
+  std::vector<shell::CursorRow> result;
+  if (rows > 0) read(from, rows, result);
+  return result;
+}
+
+}  // namespace turnover
+
+namespace turnover {
+
+LineNameOrderPages::LineNameOrderPages(shell::Db& db, const RegisterRequest& request, const RegisterColumn& column,
+                                       int longRun, int step)
+    : db_(db),
+      sales_(request.kind == RegisterKind::Sales),
+      longRun_(std::max(longRun, 1)),
+      step_(std::max(step, 2)),
+      expression_(column.expression),
+      lines_(goodsSource(request, column.field)) {}
+
+bool LineNameOrderPages::readRun(const QVariant& value, std::optional<qint64> afterKey, int rows,
+                                 std::vector<shell::CursorRow>& result) {
+  const RunValue run{expression_, value};
+  const QString lines = lineTable(sales_);
+  // A short run is read by the name's index and sorted by key; a long one
+  // walks the lines' key order. The probe stops one past the long mark.
+  QVariantList probeValues;
+  if (!value.isNull()) probeValues << value;
+  const int length = db_.scalar(QStringLiteral("select count(*) from (select first %1 1 as ONE from %2 a where %3)")
+                                    .arg(longRun_ + 1)
+                                    .arg(lines, run.condition()),
+                                probeValues)
+                         .toInt();
+  const QString access = length > longRun_ ? QStringLiteral("order PK_") + lines
+                                           : QStringLiteral("index (IDX_%1_%2)").arg(lines, expression_.mid(3));
+  return appendRun(db_, lines_, sales_, run, afterKey, access, rows, result);
+}
+
+void LineNameOrderPages::read(const std::optional<shell::CursorPosition>& from, int rows,
+                              std::vector<shell::CursorRow>& result) {
+  // The run the position is in, after it; then the runs after that value.
+  std::optional<QVariant> last;
+  if (from) {
+    if (!readRun(from->order, from->key, rows, result)) return;
+    last = from->order;
+  }
+  const QString lines = lineTable(sales_);
+  const QString journal = journalTable(sales_);
+  const int columns = static_cast<int>(lines_.columns.size());
+  while (static_cast<int>(result.size()) < rows) {
+    // The next lines in the name's order, equal names in no order of key.
+    QString sql = QStringLiteral("select ") + lines_.columns.join(u',') + QStringLiteral(", a.FID, ") + expression_ +
+                  QStringLiteral(" from ") + lines + QStringLiteral(" a join ") + journal +
+                  QStringLiteral(" b on b.FNUMDOC = a.FNUMDOC where 1 = 1");
+    for (const QString& condition : lines_.conditions) sql += QStringLiteral(" and (") + condition + u')';
+    QVariantList values = lines_.values;
+    if (last && last->isNull()) {
+      sql += QStringLiteral(" and ") + expression_ + QStringLiteral(" is not null");
+    } else if (last) {
+      sql += QStringLiteral(" and ") + expression_ + QStringLiteral(" > ?");
+      values << *last;
+    }
+    sql += QStringLiteral(" plan join (a order IDX_%1_%2, b index (IDX_%3_NUMDOC)) order by %4 rows ?")
+               .arg(lines, expression_.mid(3), journal, expression_);
+    values << step_;
+    struct Line {
+      QVariant value;
+      shell::CursorRow row;
+    };
+    std::vector<Line> read;
+    {
+      shell::PreparedQuery query = db_.execPrepared(sql, values);
+      while (query.next()) {
+        Line line;
+        line.row.values.reserve(columns);
+        for (int c = 0; c < columns; ++c) line.row.values << query.value(c);
+        line.value = query.value(columns + 1);
+        line.row.position.order = line.value;
+        line.row.position.key = query.value(columns).toLongLong();
+        read.push_back(std::move(line));
+      }
+    }
+    if (read.empty()) return;
+    const bool more = static_cast<int>(read.size()) == step_;
+    for (std::size_t begin = 0; begin < read.size();) {
+      std::size_t end = begin + 1;
+      while (end < read.size() && sameOrder(read[end].value, read[begin].value)) ++end;
+      const QVariant value = read[begin].value;
+      if (end == read.size() && more) {
+        // The step's last run may go on past it: read whole by its value.
+        if (!readRun(value, std::nullopt, rows, result)) return;
+      } else {
+        std::vector<shell::CursorRow> run;
+        for (std::size_t i = begin; i < end; ++i) run.push_back(std::move(read[i].row));
+        std::stable_sort(run.begin(), run.end(), [](const shell::CursorRow& a, const shell::CursorRow& b) {
+          return a.position.key < b.position.key;
+        });
+        for (shell::CursorRow& row : run) {
+          if (static_cast<int>(result.size()) >= rows) return;
+          result.push_back(std::move(row));
+        }
+      }
+      last = value;
+      begin = end;
+    }
+    if (!more) return;
+  }
+}
+
+std::vector<shell::CursorRow> LineNameOrderPages::first(int rows) {
+  std::vector<shell::CursorRow> result;
+  if (rows > 0) read(std::nullopt, rows, result);
+  return result;
+}
+
+std::vector<shell::CursorRow> LineNameOrderPages::after(const shell::CursorPosition& from, int rows) {
   std::vector<shell::CursorRow> result;
   if (rows > 0) read(from, rows, result);
   return result;

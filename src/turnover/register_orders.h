@@ -72,4 +72,32 @@ class DocumentOrderPages : public LinePages {
   bool documentsEnd_ = false;
 };
 
+// The lines in the order of their name: the name's index walked a step at a
+// time, each run of one name ordered by the lines' keys as the list's
+// statement orders them; a run the step cuts is read whole by its name, and a
+// run of more than `longRun` lines walks the lines' key order instead.
+class LineNameOrderPages : public LinePages {
+ public:
+  static constexpr int kLongRun = 1000;
+  static constexpr int kStep = 256;
+  LineNameOrderPages(shell::Db& db, const RegisterRequest& request, const RegisterColumn& column,
+                     int longRun = kLongRun, int step = kStep);
+
+  std::vector<shell::CursorRow> first(int rows) override;
+  std::vector<shell::CursorRow> after(const shell::CursorPosition& from, int rows) override;
+
+ private:
+  void read(const std::optional<shell::CursorPosition>& from, int rows, std::vector<shell::CursorRow>& result);
+  // Appends the run of `value` after `afterKey` in key order until `result`
+  // holds `rows`; true when the run ended first.
+  bool readRun(const QVariant& value, std::optional<qint64> afterKey, int rows, std::vector<shell::CursorRow>& result);
+
+  shell::Db& db_;
+  bool sales_;
+  int longRun_;
+  int step_;
+  QString expression_;
+  shell::CursorSource lines_;  // the list's rows
+};
+
 }  // namespace turnover

@@ -80,9 +80,8 @@ TEST(RegisterOrders, EveryTitleReadsTheSortedStatementsRowsPageByPage) {
         for (const int page : {1, 3, 200}) {
           turnover::GoodsOrder order = turnover::goodsOrder(db, request, column.field);
           // Over most of the journal's keys the sorts walk an index; one
-          // counterparty's rows and the names are sorted.
-          EXPECT_EQ(order.pages != nullptr || !order.source.plan.isEmpty(),
-                    !byCounterparty && column.field != QStringLiteral("FDESCR"));
+          // counterparty's rows are sorted.
+          EXPECT_EQ(order.pages != nullptr || !order.source.plan.isEmpty(), !byCounterparty);
           const std::vector<shell::CursorRow> read = readForwards(db, order, page);
           ASSERT_EQ(read.size(), expected.size()) << "page " << page;
           for (std::size_t i = 0; i < read.size(); ++i) {
@@ -126,6 +125,44 @@ TEST(RegisterOrders, LongRunsOfOneValueAreWalkedByLineKey) {
           }
         }
     }
+}
+
+// The name's walk: runs of one name cut by its steps, short runs sorted and
+// long ones walked by key, wherever a page ends, hold the sorted statement's
+// rows in its order.
+TEST(RegisterOrders, NamesAreWalkedInRunsOfOneName) {
+  testsupport::TestDatabase database;
+  shell::Db& db = database.db();
+  addSortedDocuments(db);
+  const turnover::RegisterColumn* name = nullptr;
+  for (const turnover::RegisterColumn& column : turnover::goodsColumns())
+    if (column.field == QStringLiteral("FDESCR")) name = &column;
+  ASSERT_NE(name, nullptr);
+  for (const turnover::RegisterKind kind : {turnover::RegisterKind::Sales, turnover::RegisterKind::Purchases}) {
+    turnover::RegisterRequest request;
+    request.period = kSortedApril;
+    request.kind = kind;
+    request.firmCode = QStringLiteral("F1");
+    request.warehouse = 1;
+    shell::KeyedCursor sorted(db, turnover::goodsSource(request, name->field));
+    const std::vector<shell::CursorRow> expected = sorted.first(10000);
+    ASSERT_GT(expected.size(), 20u);
+    for (const int longRun : {1, 3, 1000})
+      for (const int step : {2, 3, 256})
+        for (const int page : {1, 3, 200}) {
+          SCOPED_TRACE(qPrintable(
+              QStringLiteral("kind %1 long run %2 step %3 page %4").arg(int(kind)).arg(longRun).arg(step).arg(page)));
+          turnover::GoodsOrder order;
+          order.source = turnover::goodsSource(request, name->field);
+          order.pages = std::make_unique<turnover::LineNameOrderPages>(db, request, *name, longRun, step);
+          const std::vector<shell::CursorRow> read = readForwards(db, order, page);
+          ASSERT_EQ(read.size(), expected.size());
+          for (std::size_t i = 0; i < read.size(); ++i) {
+            EXPECT_EQ(read[i].values, expected[i].values) << "row " << i;
+            EXPECT_EQ(read[i].position, expected[i].position) << "row " << i;
+          }
+        }
+  }
 }
 
 // A few days of a long journal: a walk would pass mostly other days' rows,
