@@ -71,6 +71,25 @@ class InventWindow : public StocktakingFixture {
   QString weight = QStringLiteral("1.250");
 };
 
+TEST_F(InventWindow, GroupListSearchMarksAndFilter) {
+  ASSERT_EQ(window->CheckListBox1->count(), 2);  // "1 Бакалея", "2 Напитки"
+  // The search takes part of a name in any case.
+  window->Edit1->setText(QStringLiteral("напит"));
+  window->BitBtn1->click();
+  EXPECT_EQ(window->CheckListBox1->currentRow(), 1);
+  window->SpeedButton8->click();
+  EXPECT_TRUE(window->CheckListBox1->checked(0) && window->CheckListBox1->checked(1));
+  window->SpeedButton9->click();
+  EXPECT_FALSE(window->CheckListBox1->checked(0) || window->CheckListBox1->checked(1));
+
+  // The filter keeps the marked group's goods only.
+  window->CheckListBox1->setChecked(1, true);
+  window->CheckBox1->setChecked(true);
+  window->SpeedButton5Click();
+  ASSERT_EQ(window->linesModel()->rowCount(), 1);
+  EXPECT_NE(lineOf(kCoffee), nullptr);
+}
+
 TEST_F(InventWindow, FillScanTypeWeighAndPost) {
   ASSERT_TRUE(window->isVisible());
   EXPECT_EQ(window->DBEdit3->text(), QStringLiteral("Плановое мероприятие"));

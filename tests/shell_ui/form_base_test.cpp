@@ -233,6 +233,45 @@ TEST(Components, RadioGroupKeepsItsItemsAndChoice) {
   EXPECT_EQ(group.itemIndex(), -1);
 }
 
+TEST(Components, ComboBoxSetItemsReplacesTheList) {
+  TComboBox combo({QStringLiteral("Старый")});
+  combo.setItems({QStringLiteral("Иванов"), QStringLiteral("Петров")});
+  combo.setItems({QStringLiteral("Сидоров")});
+  EXPECT_EQ(combo.items(), QStringList{QStringLiteral("Сидоров")});
+  EXPECT_EQ(combo.currentText(), QStringLiteral("Сидоров"));
+}
+
+TEST(Components, CheckListBoxChecksAndGivesTheCheckedKeys) {
+  TCheckListBox list({QStringLiteral("12 Хлеб"), QStringLiteral(" 7 Молоко")});
+  list.setAllChecked(true);
+  list.appendItems({QStringLiteral("30 Сыр"), QStringLiteral("4 Чай")});
+  EXPECT_EQ(list.count(), 4);
+  // Appended lines come unchecked; those there keep their marks.
+  EXPECT_EQ(list.checkedKeys(), (std::vector<int>{12, 7}));
+  list.setChecked(0, false);
+  list.setChecked(3, true);
+  EXPECT_EQ(list.checkedKeys(), (std::vector<int>{7, 4}));
+  list.setAllChecked(false);
+  EXPECT_TRUE(list.checkedKeys().empty());
+  list.setItems({QStringLiteral("5 Соль")});
+  EXPECT_EQ(list.count(), 1);
+  EXPECT_FALSE(list.checked(0));
+}
+
+TEST(Components, CheckListBoxSelectsTheFirstLineThatMatches) {
+  TCheckListBox list({QStringLiteral("1 Хлеб"), QStringLiteral("2 Молоко"), QStringLiteral("3 Молоко топленое")});
+  const auto containing = [](const QString& part) {
+    return [part](const QString& line) { return line.contains(part); };
+  };
+  EXPECT_TRUE(list.selectFirst(containing(QStringLiteral("Молоко"))));
+  EXPECT_EQ(list.currentRow(), 1);
+  // Nothing found: the current line stays.
+  EXPECT_FALSE(list.selectFirst(containing(QStringLiteral("Сыр"))));
+  EXPECT_EQ(list.currentRow(), 1);
+  EXPECT_TRUE(list.selectFirst(containing(QStringLiteral("топл"))));
+  EXPECT_EQ(list.currentRow(), 2);
+}
+
 struct FilterCase {
   const char* filter;
   const char* qt;

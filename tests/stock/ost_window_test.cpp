@@ -88,6 +88,21 @@ class BalancesWindow : public testing::Test {
   QString chosen_;
 };
 
+TEST_F(BalancesWindow, GroupFilterTakesTheTickedGroups) {
+  auto window = open(5);
+  window->CheckBox4->setChecked(false);
+  window->CheckBox1->setChecked(true);
+  window->SpeedButton5Click();
+  ASSERT_TRUE(window->CheckListBox1->checked(0));
+  window->SpeedButton2Click();
+  EXPECT_EQ(names(*window), (QStringList{"Аджика", "Чай"}));  // "Ноль" is in a group not listed
+  window->SpeedButton6Click();
+  EXPECT_FALSE(window->CheckListBox1->checked(0));
+  window->CheckBox1->setChecked(false);
+  window->SpeedButton2Click();
+  EXPECT_EQ(names(*window), (QStringList{"Аджика", "Ноль", "Чай"}));
+}
+
 TEST_F(BalancesWindow, OpensBySelectsSortsAndKeepsListOnBadInput) {
   auto window = open(3);
   EXPECT_TRUE(window->isVisible());

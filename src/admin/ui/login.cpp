@@ -55,14 +55,10 @@ UsersFileState TF_in::loadUsers() {
   const UsersFileRead read = UsersFile().read();
   users_ = read.users;
   const UserLists lists = userLists(users_, services_.messages);
-  ComboBox1->clear();
-  ComboBox1->addItems(lists.entries);
-  ComboBox2->clear();
-  ComboBox2->addItems(lists.passwords);
-  ComboBox3->clear();
-  ComboBox3->addItems(lists.fullNames);
-  ComboBox4->clear();
-  ComboBox4->addItems(lists.cashierNumbers);
+  ComboBox1->setItems(lists.entries);
+  ComboBox2->setItems(lists.passwords);
+  ComboBox3->setItems(lists.fullNames);
+  ComboBox4->setItems(lists.cashierNumbers);
   services_.session.cashierFullName.clear();
   services_.session.cashierNumber = QStringLiteral("0");
 

@@ -114,14 +114,10 @@ void Tf_users::LoadUsers() {
   const UsersFileRead read = UsersFile().read();
   users_ = read.users;
   const UserLists lists = userLists(users_, services_.messages);
-  ComboBox1->clear();
-  ComboBox1->addItems(lists.entries);
-  ComboBox2->clear();
-  ComboBox2->addItems(lists.entries);
-  ComboBox4->clear();
-  ComboBox4->addItems(lists.fullNames);
-  ComboBox5->clear();
-  ComboBox5->addItems(lists.cashierNumbers);
+  ComboBox1->setItems(lists.entries);
+  ComboBox2->setItems(lists.entries);
+  ComboBox4->setItems(lists.fullNames);
+  ComboBox5->setItems(lists.cashierNumbers);
   // The session's cashier stays: it belongs to whoever logged in.
 
   // Bad lines are named once, not again at every command.

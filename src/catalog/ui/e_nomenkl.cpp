@@ -232,8 +232,7 @@ void Tf_e_nom::loadUnits() {
                                       ListEncoding::Windows1251, goods_width::FIZM);
   if (!units.error.isEmpty()) say(units.error);
   if (!units.ok()) return;
-  ComboBox1->clear();
-  ComboBox1->addItems(units.entries);
+  ComboBox1->setItems(units.entries);
 }
 
 void Tf_e_nom::FormShow() {
@@ -243,8 +242,7 @@ void Tf_e_nom::FormShow() {
   countriesRefused_ = !countries.error.isEmpty();
   if (countries.ok()) {
     const QString shown = ComboBox2->currentText();
-    ComboBox2->clear();
-    ComboBox2->addItems(countries.entries);
+    ComboBox2->setItems(countries.entries);
     ComboBox2->setCurrentText(shown);
   }
   const bool farm = services_.settings.farm;

@@ -205,8 +205,7 @@ void Tf_kassa_o::openFromMenu(int rights, const QPoint& mainWindowPos, const QSt
   move(mainWindowPos.x(), mainWindowPos.y() + 35);
   const QDate today = now().date();
   for (QDateEdit* edit : {DateEdit1, DateEdit2, DateEdit3}) edit->setDate(today);
-  ComboBox1->clear();
-  ComboBox1->addItems(users);
+  ComboBox1->setItems(users);
   SpeedButton11->setVisible(services_.settings.checkfr && !services_.session.smena_open);
   show();
   raise();

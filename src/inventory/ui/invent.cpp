@@ -125,12 +125,8 @@ Tf_invent::Tf_invent(const shell::FormEnvironment& environment, shell::ShellServ
   connect(SpeedButton2, &QToolButton::clicked, this, &Tf_invent::SpeedButton2Click);
   connect(SpeedButton12, &QToolButton::clicked, this, &Tf_invent::SpeedButton12Click);
   connect(SpeedButton1, &QToolButton::clicked, this, &Tf_invent::SpeedButton1Click);
-  connect(SpeedButton8, &QToolButton::clicked, this, [this] {
-    for (int i = 0; i < CheckListBox1->count(); ++i) CheckListBox1->setChecked(i, true);
-  });
-  connect(SpeedButton9, &QToolButton::clicked, this, [this] {
-    for (int i = 0; i < CheckListBox1->count(); ++i) CheckListBox1->setChecked(i, false);
-  });
+  connect(SpeedButton8, &QToolButton::clicked, this, [this] { CheckListBox1->setAllChecked(true); });
+  connect(SpeedButton9, &QToolButton::clicked, this, [this] { CheckListBox1->setAllChecked(false); });
   connect(BitBtn1, &QPushButton::clicked, this, &Tf_invent::BitBtn1Click);
   connect(SpeedButton13, &QToolButton::clicked, this, [this] {
     tell(

@@ -52,11 +52,7 @@ void Tf_invent::addGroups() {
         services_.db().exec(QStringLiteral("select FID, FDESCR from TPGROUP where FUD = 0 order by FDESCR"));
     QStringList entries;
     while (shell::Db::next(groups)) entries << groups.value(0).toString() + u' ' + groups.value(1).toString().trimmed();
-    for (const QString& entry : entries) {
-      auto* item = new QListWidgetItem(entry, CheckListBox1);
-      item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-      item->setCheckState(Qt::Unchecked);
-    }
+    CheckListBox1->appendItems(entries);
   } catch (const shell::DbError&) {
     // The list stays as it was; the fill without the filter still works.
   }
@@ -64,10 +60,7 @@ void Tf_invent::addGroups() {
 
 std::optional<std::vector<int>> Tf_invent::groupFilter() const {
   if (!CheckBox1->isChecked()) return std::nullopt;
-  std::vector<int> keys;
-  for (int i = 0; i < CheckListBox1->count(); ++i)
-    if (CheckListBox1->checked(i)) keys.push_back(CheckListBox1->item(i)->text().trimmed().section(u' ', 0, 0).toInt());
-  return keys;
+  return CheckListBox1->checkedKeys();
 }
 
 void Tf_invent::SpeedButton5Click() {
@@ -222,12 +215,7 @@ void Tf_invent::SpeedButton1Click() { addGroups(); }
 
 void Tf_invent::BitBtn1Click() {
   const QString wanted = Edit1->text().toUpper();
-  for (int i = 0; i < CheckListBox1->count(); ++i) {
-    if (CheckListBox1->item(i)->text().toUpper().contains(wanted)) {
-      CheckListBox1->setCurrentRow(i);
-      return;
-    }
-  }
+  CheckListBox1->selectFirst([&](const QString& line) { return line.toUpper().contains(wanted); });
 }
 
 void Tf_invent::MenuItem2Click() {

@@ -79,8 +79,7 @@ Tf_ot_pp::~Tf_ot_pp() = default;
 
 void Tf_ot_pp::openFromMenu(QPoint mainTopLeft, const QStringList& users) {
   move(mainTopLeft + QPoint(0, 35));
-  ComboBox1->clear();
-  ComboBox1->addItems(users);
+  ComboBox1->setItems(users);
   setToday({DateEdit1, DateEdit2});
   show();
   raise();

@@ -226,8 +226,7 @@ void Tf_jr::openFromMenu(int rights, QPoint mainWindowTopLeft, const QStringList
   DateEdit2->setDate(today);
   firmAndWarehouse_->openSettings(services_.settings.firm, services_.settings.sklad);
   DBGrid1->setColumnHidden(kPurchaseSumColumn, !gates.purchaseSumShown);
-  ComboBox1->clear();
-  ComboBox1->addItems(sellerNames(loginEntries));
+  ComboBox1->setItems(sellerNames(loginEntries));
   shell::showJournalWindow(*this, mainWindowTopLeft, kBelowScreenBottom);
 }
 

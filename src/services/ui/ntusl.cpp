@@ -69,8 +69,7 @@ void Tf_NTusl::openFromMenu(QPoint mainTopLeft) {
   }
   const ServiceVariants variants = readServiceVariants(folder);
   // The list is replaced, not added to, at every opening.
-  ComboBox1->clear();
-  ComboBox1->addItems(variants.lines);
+  ComboBox1->setItems(variants.lines);
   if (!variants.error.isEmpty()) say(variants.error);
   move(mainTopLeft.x(), mainTopLeft.y() + 35);
   Edit1->clear();

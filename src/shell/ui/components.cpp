@@ -91,6 +91,11 @@ QStringList TComboBox::items() const {
   return list;
 }
 
+void TComboBox::setItems(const QStringList& items) {
+  clear();
+  addItems(items);
+}
+
 ComponentTexts TComboBox::texts() const {
   ComponentTexts texts = hintOnly(hint());
   texts.items = items();
@@ -156,6 +161,10 @@ TCheckListBox::TCheckListBox(const QStringList& items) { setItems(items); }
 
 void TCheckListBox::setItems(const QStringList& items) {
   clear();
+  appendItems(items);
+}
+
+void TCheckListBox::appendItems(const QStringList& items) {
   for (const QString& text : items) {
     auto* item = new QListWidgetItem(text, this);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
@@ -170,6 +179,26 @@ bool TCheckListBox::checked(int index) const {
 
 void TCheckListBox::setChecked(int index, bool checked) {
   if (QListWidgetItem* row = item(index)) row->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+}
+
+void TCheckListBox::setAllChecked(bool checked) {
+  for (int i = 0; i < count(); ++i) setChecked(i, checked);
+}
+
+std::vector<int> TCheckListBox::checkedKeys() const {
+  std::vector<int> keys;
+  for (int i = 0; i < count(); ++i)
+    if (checked(i)) keys.push_back(item(i)->text().trimmed().section(u' ', 0, 0).toInt());
+  return keys;
+}
+
+bool TCheckListBox::selectFirst(const std::function<bool(const QString&)>& matches) {
+  for (int i = 0; i < count(); ++i)
+    if (matches(item(i)->text())) {
+      setCurrentRow(i);
+      return true;
+    }
+  return false;
 }
 
 ComponentTexts TCheckListBox::texts() const { return hintOnly(hint()); }

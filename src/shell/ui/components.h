@@ -15,7 +15,9 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
+#include <functional>
 #include <memory>
+#include <vector>
 
 class QFileDialog;
 
@@ -114,6 +116,8 @@ class TComboBox : public ComponentOf<QComboBox, ComponentType::ComboBox> {
  public:
   explicit TComboBox(const QStringList& items = {});
   QStringList items() const;
+  // Replaces the list with these items.
+  void setItems(const QStringList& items);
   ComponentTexts texts() const override;
   void setTexts(const ComponentTexts& texts) override;
 };
@@ -140,8 +144,15 @@ class TCheckListBox : public ComponentOf<QListWidget, ComponentType::CheckListBo
  public:
   explicit TCheckListBox(const QStringList& items = {});
   void setItems(const QStringList& items);
+  // Adds unchecked lines after those there.
+  void appendItems(const QStringList& items);
   bool checked(int index) const;
   void setChecked(int index, bool checked);
+  void setAllChecked(bool checked);
+  // The number each checked line starts with, in list order ("12 Bread" gives 12).
+  std::vector<int> checkedKeys() const;
+  // Makes the first line the test accepts current; false when none does.
+  bool selectFirst(const std::function<bool(const QString&)>& matches);
   ComponentTexts texts() const override;
   void setTexts(const ComponentTexts& texts) override;
 };

@@ -83,8 +83,7 @@ void Tf_fasovka::fillDrives() {
   }
   const QString typed = ComboBox1->currentText();
   ComboBox1->blockSignals(true);
-  ComboBox1->clear();
-  ComboBox1->addItems(drives);
+  ComboBox1->setItems(drives);
   ComboBox1->setEditText(typed);
   ComboBox1->blockSignals(false);
 }

@@ -328,13 +328,9 @@ void Tf_ost::SpeedButton1Click() {
   }
 }
 
-void Tf_ost::SpeedButton5Click() {
-  for (int i = 0; i < CheckListBox1->count(); ++i) CheckListBox1->setChecked(i, true);
-}
+void Tf_ost::SpeedButton5Click() { CheckListBox1->setAllChecked(true); }
 
-void Tf_ost::SpeedButton6Click() {
-  for (int i = 0; i < CheckListBox1->count(); ++i) CheckListBox1->setChecked(i, false);
-}
+void Tf_ost::SpeedButton6Click() { CheckListBox1->setAllChecked(false); }
 
 void Tf_ost::SpeedButton2Click() { select(false); }
 
@@ -347,13 +343,7 @@ void Tf_ost::select(bool negative) {
   selection.warehouse = warehouseKey();
   selection.date = DateEdit3->date();
   selection.negativeOnly = negative;
-  if (CheckBox1->isChecked()) {
-    std::vector<int> keys;
-    for (int i = 0; i < CheckListBox1->count(); ++i)
-      if (CheckListBox1->checked(i))
-        keys.push_back(CheckListBox1->item(i)->text().trimmed().section(u' ', 0, 0).toInt());
-    selection.groups = std::move(keys);
-  }
+  if (CheckBox1->isChecked()) selection.groups = CheckListBox1->checkedKeys();
   // Nothing runs on a date or warehouse that cannot be asked for.
   if (const QString problem = selectionProblem(selection); !problem.isEmpty()) {
     inform(problem);

@@ -290,11 +290,7 @@ bool Tf_ost::groupTypeAhead(QKeyEvent* key) {
     return value;
   };
   const QString wanted = latinUpper(text);
-  for (int i = 0; i < CheckListBox1->count(); ++i)
-    if (latinUpper(CheckListBox1->item(i)->text()).contains(wanted)) {
-      CheckListBox1->setCurrentRow(i);
-      break;
-    }
+  CheckListBox1->selectFirst([&](const QString& line) { return latinUpper(line).contains(wanted); });
   return false;
 }
 
