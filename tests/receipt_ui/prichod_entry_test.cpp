@@ -404,6 +404,28 @@ TEST_F(PrichodEntry, TheWindowRepaintsWhereThePanelWas) {
   EXPECT_TRUE(painted.region.intersects(entry));
 }
 
+// A picker's window stands over the document as goods are handed over: the
+// quantity panel brings its window forward and takes the keys, as a modal
+// window would, instead of waiting unseen behind the picker.
+TEST_F(PrichodEntry, TheQuantityPanelComesForwardOverAnotherWindow) {
+  window.show();
+  QWidget picker;
+  picker.resize(200, 100);
+  picker.show();
+  picker.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&picker));
+  bool forward = false;
+  QTimer::singleShot(0, &quantity, [&] {
+    forward = QTest::qWaitForWindowActive(&window, 2000) && quantity.Edit1->hasFocus();
+    testsupport::typeText(quantity.Edit1, QStringLiteral("3"));
+    QTest::keyClick(quantity.Edit1, Qt::Key_Return);
+  });
+  scan(kTeaBarcode);
+  ASSERT_EQ(lines(), 1);
+  EXPECT_EQ(cell(1, receipt::ColQuantity), QStringLiteral("3"));
+  EXPECT_TRUE(forward);
+}
+
 TEST_F(PrichodEntry, QuantityDialogEndings) {
   struct Case {
     const char* typed;

@@ -198,6 +198,13 @@ void QuantityDialog::waitAsPanel() {
   InputGuard guard(*this);
   show();
   raise();
+  // As a modal window would, the panel comes to the front with its window:
+  // a picker handing goods over keeps its own window over the document, and
+  // the panel waiting behind it would take no key the operator could see.
+  if (!isWindow()) {
+    window()->raise();
+    window()->activateWindow();
+  }
   Edit1->setFocus();
   // A dialog answered as it showed has nothing to wait for.
   if (isVisible()) loop.exec(QEventLoop::DialogExec);
