@@ -234,23 +234,19 @@ void GoodsPages::readOn(std::optional<shell::CursorPosition> from, int rows, std
   }
 }
 
-std::vector<shell::CursorRow> GoodsPages::first(int rows) {
-  std::vector<shell::CursorRow> result;
-  if (rows > 0) readOn(std::nullopt, rows, result);
-  return result;
-}
-
-std::vector<shell::CursorRow> GoodsPages::after(const shell::CursorPosition& from, int rows) {
-  std::vector<shell::CursorRow> result;
-  if (rows <= 0) return result;
+void GoodsPages::read(const std::optional<shell::CursorPosition>& from, int rows,
+                      std::vector<shell::CursorRow>& result) {
+  if (!from) {
+    readOn(std::nullopt, rows, result);
+    return;
+  }
   // The rest of the position's own document, then the documents after it.
-  const shell::KeyedCursor::Around self = documents_.around(from.order.toLongLong(), 0, 0);
-  if (self.at >= 0) appendLines({self.rows[static_cast<std::size_t>(self.at)]}, from.key, rows, result);
+  const shell::KeyedCursor::Around self = documents_.around(from->order.toLongLong(), 0, 0);
+  if (self.at >= 0) appendLines({self.rows[static_cast<std::size_t>(self.at)]}, from->key, rows, result);
   shell::CursorPosition document;
-  document.order = from.order;
-  document.key = from.order.toLongLong();
+  document.order = from->order;
+  document.key = from->order.toLongLong();
   readOn(document, rows, result);
-  return result;
 }
 
 }  // namespace turnover

@@ -4,6 +4,7 @@
 #include "shell/keyed_cursor.h"
 #include "turnover/operations_register.h"
 
+#include <optional>
 #include <vector>
 
 namespace turnover {
@@ -13,8 +14,21 @@ namespace turnover {
 class LinePages {
  public:
   virtual ~LinePages() = default;
-  virtual std::vector<shell::CursorRow> first(int rows) = 0;
-  virtual std::vector<shell::CursorRow> after(const shell::CursorPosition& from, int rows) = 0;
+  std::vector<shell::CursorRow> first(int rows) { return page(std::nullopt, rows); }
+  std::vector<shell::CursorRow> after(const shell::CursorPosition& from, int rows) { return page(from, rows); }
+
+ protected:
+  // Appends the rows after `from` (from the first without it) until `result`
+  // holds `rows`.
+  virtual void read(const std::optional<shell::CursorPosition>& from, int rows,
+                    std::vector<shell::CursorRow>& result) = 0;
+
+ private:
+  std::vector<shell::CursorRow> page(const std::optional<shell::CursorPosition>& from, int rows) {
+    std::vector<shell::CursorRow> result;
+    if (rows > 0) read(from, rows, result);
+    return result;
+  }
 };
 
 // The rows and positions of `goodsSource(request)` in its order of creation
@@ -25,8 +39,7 @@ class GoodsPages : public LinePages {
  public:
   GoodsPages(shell::Db& db, const RegisterRequest& request);
 
-  std::vector<shell::CursorRow> first(int rows) override;
-  std::vector<shell::CursorRow> after(const shell::CursorPosition& from, int rows) override;
+  void read(const std::optional<shell::CursorPosition>& from, int rows, std::vector<shell::CursorRow>& result) override;
 
  private:
   // Appends the lines of `documents` (after `afterKey` in the first one)

@@ -324,22 +324,6 @@ void DocumentOrderPages::read(const std::optional<shell::CursorPosition>& from, 
   }
 }
 
-std::vector<shell::CursorRow> DocumentOrderPages::first(int rows) {
-  std::vector<shell::CursorRow> result;
-  if (rows > 0) read(std::nullopt, rows, result);
-  return result;
-}
-
-std::vector<shell::CursorRow> DocumentOrderPages::after(const shell::CursorPosition& from, int rows) {
-  std::vector<shell::CursorRow> result;
-  if (rows > 0) read(from, rows, result);
-  return result;
-}
-
-}  // namespace turnover
-
-namespace turnover {
-
 LineNameOrderPages::LineNameOrderPages(shell::Db& db, const RegisterRequest& request, const RegisterColumn& column,
                                        int longRun, int step)
     : db_(db),
@@ -436,18 +420,6 @@ void LineNameOrderPages::read(const std::optional<shell::CursorPosition>& from, 
     }
     if (!more) return;
   }
-}
-
-std::vector<shell::CursorRow> LineNameOrderPages::first(int rows) {
-  std::vector<shell::CursorRow> result;
-  if (rows > 0) read(std::nullopt, rows, result);
-  return result;
-}
-
-std::vector<shell::CursorRow> LineNameOrderPages::after(const shell::CursorPosition& from, int rows) {
-  std::vector<shell::CursorRow> result;
-  if (rows > 0) read(from, rows, result);
-  return result;
 }
 
 }  // namespace turnover

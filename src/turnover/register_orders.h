@@ -38,12 +38,10 @@ class DocumentOrderPages : public LinePages {
   DocumentOrderPages(shell::Db& db, const RegisterRequest& request, const RegisterColumn& column,
                      int longRun = kLongRun);
 
-  std::vector<shell::CursorRow> first(int rows) override;
-  std::vector<shell::CursorRow> after(const shell::CursorPosition& from, int rows) override;
+  void read(const std::optional<shell::CursorPosition>& from, int rows, std::vector<shell::CursorRow>& result) override;
 
  private:
   using Run = std::vector<shell::CursorRow>;  // documents of one order value
-  void read(const std::optional<shell::CursorPosition>& from, int rows, std::vector<shell::CursorRow>& result);
   // The next document in the column's order; false at the end.
   bool nextDocument(shell::CursorRow& document);
   // The lines of the documents, each as the list's row, by document.
@@ -83,11 +81,9 @@ class LineNameOrderPages : public LinePages {
   LineNameOrderPages(shell::Db& db, const RegisterRequest& request, const RegisterColumn& column,
                      int longRun = kLongRun, int step = kStep);
 
-  std::vector<shell::CursorRow> first(int rows) override;
-  std::vector<shell::CursorRow> after(const shell::CursorPosition& from, int rows) override;
+  void read(const std::optional<shell::CursorPosition>& from, int rows, std::vector<shell::CursorRow>& result) override;
 
  private:
-  void read(const std::optional<shell::CursorPosition>& from, int rows, std::vector<shell::CursorRow>& result);
   // Appends the run of `value` after `afterKey` in key order until `result`
   // holds `rows`; true when the run ended first.
   bool readRun(const QVariant& value, std::optional<qint64> afterKey, int rows, std::vector<shell::CursorRow>& result);
