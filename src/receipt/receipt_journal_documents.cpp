@@ -2,6 +2,7 @@
 
 #include "receipt/receipt_journal.h"
 #include "receipt/receipt_opening.h"
+#include "shell/committed_read.h"
 #include "shell/db.h"
 
 namespace receipt {
@@ -114,13 +115,17 @@ void fillReopenedHeader(const StoredReceipt& stored, ReceiptDocument& document) 
   fillLines(stored, document, true);
 }
 
-std::optional<StoredReceipt> readCommitted(shell::Db& db, const QString& sql, const QVariant& key) {
-  shell::PreparedQuery state = db.execPrepared(sql, {key});
-  if (!state.next() || state.value(3).toInt() == 0) return std::nullopt;
+// The journal row as committed: its key, posted mark and kind, then the rest.
+std::optional<StoredReceipt> readCommitted(shell::Db& db, const QString& condition, const QString& order,
+                                           const QString& keyType, const QVariant& key) {
+  const auto state = shell::readCommittedRow(db, QStringLiteral("TJPRICHOD"),
+                                             {QStringLiteral("FID"), QStringLiteral("FREG1"), QStringLiteral("FREG2")},
+                                             condition, key, order, keyType);
+  if (!state) return std::nullopt;
   StoredReceipt stored;
-  stored.journalKey = state.value(0).toLongLong();
-  stored.freg1 = state.value(1).toInt();
-  stored.freg2 = state.value(2).toInt();
+  stored.journalKey = state->at(0).toLongLong();
+  stored.freg1 = state->at(1).toInt();
+  stored.freg2 = state->at(2).toInt();
   readRest(db, stored);
   return stored;
 }
@@ -132,24 +137,12 @@ StoredWindow windowOfKind(int freg2) {
 }
 
 std::optional<StoredReceipt> readStoredReceipt(shell::Db& db, qint64 journalKey) {
-  // ": K" with a blank: the driver would take ":K" for a named marker.
-  return readCommitted(db,
-                       QStringLiteral("execute block (K integer = ?) returns (ID integer, R integer, KIND integer, "
-                                      "FOUND integer) as begin FOUND = 0; in autonomous transaction do "
-                                      "select FID, FREG1, FREG2, 1 from TJPRICHOD where FID = : K "
-                                      "into : ID, : R, : KIND, : FOUND; suspend; end"),
-                       journalKey);
+  return readCommitted(db, QStringLiteral("FID = : K"), {}, QStringLiteral("integer"), journalKey);
 }
 
 std::optional<StoredReceipt> readPostedReceipt(shell::Db& db, const QString& number) {
-  return readCommitted(
-      db,
-      QStringLiteral("execute block (N varchar(255) = ?) returns (ID integer, R integer, KIND integer, "
-                     "FOUND integer) as begin FOUND = 0; in autonomous transaction do "
-                     "select first 1 FID, FREG1, FREG2, 1 from TJPRICHOD where FNUMDOC = : N "
-                     "and FREG1 = 1 order by FREG3, FID into : ID, : R, : KIND, : FOUND; "
-                     "suspend; end"),
-      number.trimmed());
+  return readCommitted(db, QStringLiteral("FNUMDOC = : K and FREG1 = 1"), QStringLiteral("FREG3, FID"),
+                       QStringLiteral("varchar(255)"), number.trimmed());
 }
 
 void fillReopenedReceipt(const StoredReceipt& stored, ReceiptDocument& document) {

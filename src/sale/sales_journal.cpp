@@ -4,6 +4,7 @@
 
 #include "fiscal/cash_journal.h"
 #include "fiscal/cash_shift.h"
+#include "shell/committed_read.h"
 #include "shell/db.h"
 #include "shell/posting_unit.h"
 #include "shell/settings.h"
@@ -281,15 +282,10 @@ QStringList sellerNames(const QStringList& loginEntries) {
 }
 
 std::optional<int> committedPostingState(shell::Db& db, qint64 journalKey) {
-  // An autonomous transaction begins now, whatever the desk's own one saw.
-  // ": K" with a blank: the driver would take ":K" for a named marker.
-  shell::PreparedQuery query = db.execPrepared(
-      QStringLiteral("execute block (K integer = ?) returns (R integer, FOUND integer) as begin FOUND = 0; "
-                     "in autonomous transaction do select FREG1, 1 from TJRASCHOD where FID = : K into : R, : FOUND; "
-                     "suspend; end"),
-      {journalKey});
-  if (!query.next() || query.value(1).toInt() == 0) return std::nullopt;
-  return query.value(0).toInt();
+  const auto row = shell::readCommittedRow(db, QStringLiteral("TJRASCHOD"), {QStringLiteral("FREG1")},
+                                           QStringLiteral("FID = : K"), journalKey);
+  if (!row) return std::nullopt;
+  return row->at(0).toInt();
 }
 
 QString changedElsewhereText(const QString& number, std::optional<int> state) {

@@ -1,5 +1,6 @@
 #include "wholesale/wholesale_journal.h"
 
+#include "shell/committed_read.h"
 #include "shell/db.h"
 #include "shell/posting_unit.h"
 
@@ -100,17 +101,13 @@ QString journalMarkText(JournalMark mark) {
 }
 
 std::optional<JournalEntry> readCommittedEntry(shell::Db& db, qint64 key) {
-  // ": K" with a blank: the driver would take ":K" for a named marker.
-  shell::PreparedQuery state = db.execPrepared(
-      QStringLiteral("execute block (K integer = ?) returns (R integer, U integer, FOUND integer) as begin FOUND = 0; "
-                     "in autonomous transaction do select FREG1, FUD, 1 from TJOPT where FID = : K "
-                     "into : R, : U, : FOUND; suspend; end"),
-      {key});
-  if (!state.next() || state.value(2).toInt() == 0) return std::nullopt;
+  const auto state = shell::readCommittedRow(
+      db, QStringLiteral("TJOPT"), {QStringLiteral("FREG1"), QStringLiteral("FUD")}, QStringLiteral("FID = : K"), key);
+  if (!state) return std::nullopt;
   JournalEntry entry;
   entry.key = key;
-  entry.freg1 = state.value(0).toInt();
-  entry.fud = state.value(1).toInt();
+  entry.freg1 = state->at(0).toInt();
+  entry.fud = state->at(1).toInt();
   shell::PreparedQuery row = db.execPrepared(
       QStringLiteral(
           "select FCODEDOC, FREG2, FCLIENT, FDATE, FTIME, FSUMO, FOSN, FPCN, FAVTOR from TJOPT where FID = ?"),

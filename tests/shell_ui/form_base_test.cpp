@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -64,6 +65,20 @@ class Tf_proizv : public FormBase {
       QWidget::setTabOrder(ComboBox1, Edit2);
     }
     created();
+  }
+};
+
+// A window whose close does work of its own first, as most windows' do.
+class ClosingWindow : public Tf_proizv {
+ public:
+  using FormBase::say;
+  using Tf_proizv::Tf_proizv;
+  QStringList* log = nullptr;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    *log << QStringLiteral("own work");
+    Tf_proizv::closeEvent(event);
   }
 };
 
@@ -199,6 +214,26 @@ TEST_F(FormBaseTest, ModalShowReturnsTheResultOrZeroForTheCloseBox) {
   });
   EXPECT_EQ(window.showModal(), 0);
   EXPECT_FALSE(window.isShownModal());
+}
+
+TEST_F(FormBaseTest, ClosedIsSentOnceAfterTheWindowsOwnCloseWork) {
+  formtest::ClosingWindow window(environment(false));
+  QStringList log;
+  window.log = &log;
+  QObject::connect(&window, &FormBase::closed, [&log] { log << QStringLiteral("closed"); });
+  window.show();
+  EXPECT_TRUE(window.close());
+  EXPECT_EQ(log, (QStringList{QStringLiteral("own work"), QStringLiteral("closed")}));
+  EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(FormBaseTest, SayGoesToTheHookWhenSetElseToTheWindowsSink) {
+  formtest::ClosingWindow window(environment(false));
+  QStringList hooked;
+  window.say([&hooked](const QString& text) { hooked << text; }, QStringLiteral("в крючок"));
+  window.say(MessageSink(), QStringLiteral("в окно"));
+  EXPECT_EQ(hooked, QStringList{QStringLiteral("в крючок")});
+  EXPECT_EQ(messages_, QStringList{QStringLiteral("в окно")});
 }
 
 TEST(Components, TooltipIsTheHintBeforeItsFirstBar) {

@@ -6,7 +6,6 @@
 #include "shell/ui/default_dialogs.h"
 #include "shell/ui/dialog_texts.h"
 
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -242,10 +241,5 @@ void TF_service::Button2Click() {
 }
 
 void TF_service::SpeedButton7Click() { close(); }
-
-void TF_service::closeEvent(QCloseEvent* event) {
-  emit closed();
-  FormBase::closeEvent(event);
-}
 
 }  // namespace admin

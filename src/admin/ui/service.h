@@ -73,12 +73,6 @@ class TF_service : public shell::FormBase {
   // Tests: run just before each tool's commit.
   std::function<void()> beforeCommit;
 
- signals:
-  void closed();
-
- protected:
-  void closeEvent(QCloseEvent* event) override;
-
  private:
   void runCheck(bool sales);
   template <typename Work>

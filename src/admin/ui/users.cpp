@@ -3,7 +3,6 @@
 #include "shell/shell_services.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QVBoxLayout>
@@ -190,11 +189,6 @@ bool Tf_users::eventFilter(QObject* watched, QEvent* event) {
     return false;
   }
   return shell::FormBase::eventFilter(watched, event);
-}
-
-void Tf_users::closeEvent(QCloseEvent* event) {
-  shell::FormBase::closeEvent(event);
-  emit closed();
 }
 
 }  // namespace admin

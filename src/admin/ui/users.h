@@ -58,13 +58,8 @@ class Tf_users : public shell::FormBase {
   // Fills the change group from the chosen user.
   void ComboBox2CloseUp();
 
- signals:
-  // FormClose: the main window comes forward again.
-  void closed();
-
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
 
  private:
   const UserRecord* chosen(const shell::TComboBox* list) const;

@@ -629,7 +629,6 @@ void Tf_firms::closeEvent(QCloseEvent* event) {
   moving_ = false;
   showCurrentRow();
   FormBase::closeEvent(event);
-  emit closed();
 }
 
 }  // namespace catalog

@@ -121,8 +121,6 @@ class Tf_firms : public shell::FormBase {
  signals:
   // A counterparty was stored or changed: the picker's list is refreshed.
   void counterpartiesChanged();
-  // FormClose: the main window comes forward again.
-  void closed();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -821,7 +821,6 @@ void Tf_spr_nom::closeEvent(QCloseEvent* event) {
   goods_->close();
   groups_->close();
   FormBase::closeEvent(event);
-  emit closed();
 }
 
 // ---- dialogs -------------------------------------------------------------------

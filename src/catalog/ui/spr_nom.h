@@ -233,9 +233,6 @@ class Tf_spr_nom : public shell::FormBase {
   // The search window (caller 1).
   void searchChosen(const QString& fid);
 
- signals:
-  void closed();
-
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;

@@ -8,7 +8,6 @@
 #include "shell/shell_services.h"
 #include "shell/ui/placement.h"
 
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QMouseEvent>
 #include <QStyle>
@@ -386,11 +385,6 @@ bool CashOrderForm::eventFilter(QObject* watched, QEvent* event) {
     if (consumed) return true;
   }
   return shell::FormBase::eventFilter(watched, event);
-}
-
-void CashOrderForm::closeEvent(QCloseEvent* event) {
-  shell::FormBase::closeEvent(event);
-  emit closed();
 }
 
 }  // namespace fiscal

@@ -101,9 +101,6 @@ class CashOrderForm : public shell::FormBase {
   void setNeighbours(CashOrderNeighbours neighbours) { neighbours_ = std::move(neighbours); }
   CashOrderState& state() { return state_; }
 
- signals:
-  void closed();
-
  protected:
   CashOrderForm(const shell::FormEnvironment& environment, shell::ShellServices& services, CashOrderState& state,
                 CashDirection direction, QWidget* parent);
@@ -124,7 +121,6 @@ class CashOrderForm : public shell::FormBase {
                   const std::function<void(reports::Tf_print& print)>& prepare);
 
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
 
   shell::ShellServices& services_;
   CashOrderState& state_;

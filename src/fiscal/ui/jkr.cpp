@@ -297,7 +297,6 @@ void Tf_jkr::closeEvent(QCloseEvent* event) {
   SQL_kassar_->close();
   SQL_kassa_->close();
   shell::FormBase::closeEvent(event);
-  emit closed();
 }
 
 }  // namespace fiscal

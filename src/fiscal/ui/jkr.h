@@ -71,10 +71,6 @@ class Tf_jkr : public shell::FormBase {
   // The grid in front.
   shell::TDBGrid* shownGrid() const;
 
- signals:
-  // The window was closed: its lists are closed and the main window shows.
-  void closed();
-
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;

@@ -10,7 +10,6 @@
 #include "shell/ui/dialog_texts.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -427,10 +426,5 @@ void Tf_kassa_o::MenuItem1Click() {
 }
 
 void Tf_kassa_o::SpeedButton7Click() { close(); }
-
-void Tf_kassa_o::closeEvent(QCloseEvent* event) {
-  shell::FormBase::closeEvent(event);
-  emit closed();
-}
 
 }  // namespace fiscal

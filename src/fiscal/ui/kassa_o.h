@@ -115,12 +115,6 @@ class Tf_kassa_o : public shell::FormBase {
   const std::vector<PeriodRow>& periodRows() const { return period_; }
   bool periodOpen() const { return periodOpen_; }
 
- signals:
-  void closed();
-
- protected:
-  void closeEvent(QCloseEvent* event) override;
-
  private:
   QDateTime now() const;
   bool ask(const QString& caption, const QString& text);

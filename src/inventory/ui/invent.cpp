@@ -331,7 +331,6 @@ void Tf_invent::showPrepared() {
 void Tf_invent::closeEvent(QCloseEvent* event) {
   if (neighbours_.showList) neighbours_.showList();
   if (neighbours_.listPeriodEnabled) neighbours_.listPeriodEnabled();
-  emit closed();
   FormBase::closeEvent(event);
 }
 

@@ -134,9 +134,6 @@ class Tf_invent : public shell::FormBase {
   // The report "Справка" over the lines in the window.
   bool prepareSummary(reports::PreparedReport* prepared, QString* error);
 
- signals:
-  void closed();
-
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;

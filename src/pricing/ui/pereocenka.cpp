@@ -437,7 +437,6 @@ void Tf_pereocenka::closeEvent(QCloseEvent* event) {
   // The shared connection stays: other windows' lists and unsaved work live on it.
   setPrintButtons(false);
   FormBase::closeEvent(event);
-  emit closed();
 }
 
 }  // namespace stock

@@ -104,9 +104,6 @@ class Tf_pereocenka : public shell::FormBase {
   void SpeedButton11Click();  // CSV import
   void MenuItem1Click();      // delete the line
 
- signals:
-  void closed();
-
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;

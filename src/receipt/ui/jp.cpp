@@ -275,13 +275,6 @@ bool Tf_jp::question(const QString& caption, const QString& text, bool okCancel)
   return shell::askJournalQuestion(this, ask, caption, text, okCancel);
 }
 
-void Tf_jp::inform(const QString& text) {
-  if (tell)
-    tell(text);
-  else
-    say(text);
-}
-
 void Tf_jp::MenuItem5Click() {
   const int row = currentRow();
   if (row < 0 || !MenuItem5->isEnabled()) return;
@@ -442,7 +435,6 @@ bool Tf_jp::eventFilter(QObject* watched, QEvent* event) {
 void Tf_jp::closeEvent(QCloseEvent* event) {
   SQL_jp_->close();
   shell::FormBase::closeEvent(event);
-  emit closed();
 }
 
 }  // namespace receipt

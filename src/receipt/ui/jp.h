@@ -118,9 +118,6 @@ class Tf_jp : public shell::FormBase {
   std::function<bool(const QString& caption, const QString& text)> ask;
   std::function<void(const QString& text)> tell;
 
- signals:
-  void closed();
-
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -132,7 +129,7 @@ class Tf_jp : public shell::FormBase {
   void list(const ReceiptJournalRequest& request, bool withTotals);
   void showSupplier();
   bool question(const QString& caption, const QString& text, bool okCancel);
-  void inform(const QString& text);
+  void inform(const QString& text) { say(tell, text); }
   std::optional<StoredReceipt> storedOfCurrentRow();
   // Whether the user may reopen a document of that kind: the back office's
   // kinds only where the menu opens their window.

@@ -363,7 +363,6 @@ void Tf_oprichod::closeEvent(QCloseEvent* event) {
   document_.doc_posted = false;
   document_.doc_saved = false;
   FormBase::closeEvent(event);
-  emit closed();
 }
 
 void Tf_oprichod::SpeedButton7Click() { close(); }

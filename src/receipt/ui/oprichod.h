@@ -183,9 +183,6 @@ class Tf_oprichod : public shell::FormBase {
   // unposted for editing under its number, posted read-only.
   void showStoredPosting(const StoredReceipt& stored);
 
- signals:
-  void closed();
-
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -222,9 +222,6 @@ class Tf_prichod : public shell::FormBase {
   static QColor kindGridColour(int kind);
   static QColor kindLabelColour(int kind);
 
- signals:
-  void closed();
-
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;

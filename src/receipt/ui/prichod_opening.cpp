@@ -188,9 +188,8 @@ void Tf_prichod::closeEvent(QCloseEvent* event) {
   setWindowState(Qt::WindowNoState);
   document_.doc_posted = false;
   document_.doc_saved = false;
-  FormBase::closeEvent(event);
   if (QWidget* main = neighbours_.mainWindow ? neighbours_.mainWindow() : nullptr) main->show();
-  emit closed();
+  FormBase::closeEvent(event);
 }
 
 bool Tf_prichod::eventFilter(QObject* watched, QEvent* event) {

@@ -524,7 +524,6 @@ void Tf_sborka::closeEvent(QCloseEvent* event) {
   document_.doc_saved = false;
   document_.product = 0;
   FormBase::closeEvent(event);
-  emit closed();
 }
 
 }  // namespace receipt

@@ -141,9 +141,6 @@ class Tf_sborka : public shell::FormBase {
   void showPicture();         // F7
   void showSupplierPicker();  // Ctrl+F3
 
- signals:
-  void closed();
-
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;

@@ -563,7 +563,6 @@ void Tf_jr::keyPressEvent(QKeyEvent* event) {
 void Tf_jr::closeEvent(QCloseEvent* event) {
   SQL_jr_->close();
   shell::FormBase::closeEvent(event);
-  emit closed();
 }
 
 }  // namespace sale

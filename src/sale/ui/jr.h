@@ -136,10 +136,6 @@ class Tf_jr : public shell::FormBase {
   // Tests answer them without a box.
   std::function<bool(const QString& caption, const QString& text)> ask;
 
- signals:
-  // The window was closed: its list is closed and the main window shows.
-  void closed();
-
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;

@@ -292,9 +292,6 @@ class Tf_raschod : public shell::FormBase {
   std::function<void(const QString&)> tellHook;
   std::function<bool(const QString& caption, const QString& text)> askHook;
 
- signals:
-  void closed();
-
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;

@@ -31,13 +31,7 @@ namespace {
 constexpr int kMinimumMaximisedHeight = 300;
 }  // namespace
 
-void Tf_raschod::tell(const QString& text) {
-  if (tellHook) {
-    tellHook(text);
-    return;
-  }
-  say(text);
-}
+void Tf_raschod::tell(const QString& text) { say(tellHook, text); }
 
 bool Tf_raschod::ask(const QString& caption, const QString& text, bool okCancel) {
   if (askHook) return askHook(caption, text);
@@ -328,7 +322,6 @@ void Tf_raschod::SHKOD_V(const QString& code) {
 void Tf_raschod::closeEvent(QCloseEvent* event) {
   runHandler(shell::commands::hideSalePicker);
   FormBase::closeEvent(event);
-  emit closed();
 }
 
 }  // namespace sale

@@ -634,9 +634,8 @@ bool Tf_vip_cl::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Tf_vip_cl::closeEvent(QCloseEvent* event) {
-  shell::FormBase::closeEvent(event);
   if (neighbours.showMainWindow) neighbours.showMainWindow();
-  emit closed();
+  shell::FormBase::closeEvent(event);
 }
 
 }  // namespace sale

@@ -141,9 +141,6 @@ class Tf_vip_cl : public shell::FormBase {
   void DBGrid1TitleClick(int column);
   void DBGrid1KeyPress(const QString& text, bool escape);
 
- signals:
-  void closed();
-
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;

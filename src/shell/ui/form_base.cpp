@@ -1,6 +1,7 @@
 #include "shell/ui/form_base.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QEventLoop>
 #include <QHideEvent>
 #include <QMessageBox>
@@ -156,6 +157,18 @@ int FormBase::showModal() {
 void FormBase::closeModal(int result) {
   modalResult_ = result;
   close();
+}
+
+void FormBase::say(const MessageSink& hook, const QString& text) {
+  if (hook)
+    hook(text);
+  else
+    say(text);
+}
+
+void FormBase::closeEvent(QCloseEvent* event) {
+  QWidget::closeEvent(event);
+  emit closed();
 }
 
 void FormBase::hideEvent(QHideEvent* event) {

@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <vector>
 
+class QCloseEvent;
 class QEventLoop;
 
 namespace shell {
@@ -77,6 +78,10 @@ class FormBase : public QWidget {
   void closeModal(int result);
   bool isShownModal() const { return modalLoop_ != nullptr; }
 
+ signals:
+  // The window was closed: sent after its own closeEvent's work.
+  void closed();
+
  protected:
   // Declares a component: made from `arguments`, named, owned by the window
   // (widgets inside `container` when one is given; declare the container first).
@@ -98,7 +103,12 @@ class FormBase : public QWidget {
   const FormEnvironment& environment() const { return environment_; }
   // Tells the operator: through the window's message sink, else a warning box.
   void say(const QString& text);
+  // Tells through `hook` when one is set (a test's recorder), else as say() does.
+  void say(const MessageSink& hook, const QString& text);
   void hideEvent(QHideEvent* event) override;
+  // Closes the window and sends closed(); a window's own closeEvent does its
+  // work first, then calls this.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   struct Entry {

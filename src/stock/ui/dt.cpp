@@ -244,13 +244,6 @@ void Tf_dt::selectMovementRow(int row) {
   showOperation();
 }
 
-void Tf_dt::inform(const QString& text) {
-  if (tell)
-    tell(text);
-  else
-    say(text);
-}
-
 void Tf_dt::list(const MovementRequest& request) {
   try {
     rows_ = readMovement(services_.db(), request);
@@ -511,7 +504,6 @@ void Tf_dt::closeEvent(QCloseEvent* event) {
   SQL_n_->close();
   SQL_g1_->close();
   shell::FormBase::closeEvent(event);
-  emit closed();
 }
 
 }  // namespace stock

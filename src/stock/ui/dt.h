@@ -101,9 +101,6 @@ class Tf_dt : public shell::FormBase {
   std::function<bool(const QString& caption, const QString& text)> ask;
   std::function<void(const QString& text)> tell;
 
- signals:
-  void closed();
-
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -113,7 +110,7 @@ class Tf_dt : public shell::FormBase {
   void buildLayout();
   void list(const MovementRequest& request);
   void showOperation();
-  void inform(const QString& text);
+  void inform(const QString& text) { say(tell, text); }
   void goodsTypeAhead(const QString& text, bool clear);
   void groupTypeAhead(const QString& text, bool clear);
   void movementTypeAhead(const QString& text, bool clear);

@@ -8,7 +8,6 @@
 #include "stock/label_report.h"
 #include "stock/packing_labels.h"
 
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QPrinter>
@@ -514,11 +513,6 @@ bool Tf_fasovka::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return FormBase::eventFilter(watched, event);
-}
-
-void Tf_fasovka::closeEvent(QCloseEvent* event) {
-  FormBase::closeEvent(event);
-  emit closed();
 }
 
 }  // namespace stock

@@ -116,12 +116,8 @@ class Tf_fasovka : public shell::FormBase {
   qint64 currentLabel() const;
   catalog::GoodsListModel* goodsList() const { return goods_; }
 
- signals:
-  void closed();
-
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
 
  private:
   void refreshPacked();

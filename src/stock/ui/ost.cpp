@@ -248,13 +248,6 @@ QChar Tf_ost::separator() const {
   return configured.isNull() ? QLocale().decimalPoint().at(0) : configured;
 }
 
-void Tf_ost::inform(const QString& text) {
-  if (tell)
-    tell(text);
-  else
-    say(text);
-}
-
 int Tf_ost::warehouseKey() const {
   const int index = DBLookupComboBox1->currentIndex();
   return index >= 0 && index < static_cast<int>(warehouses_.size()) ? warehouses_[static_cast<size_t>(index)] : -1;
@@ -541,7 +534,6 @@ void Tf_ost::closeEvent(QCloseEvent* event) {
   SpeedButton3->setEnabled(false);
   if (neighbours_.mainWindow)
     if (QWidget* main = neighbours_.mainWindow()) main->show();
-  emit closed();
   shell::FormBase::closeEvent(event);
 }
 

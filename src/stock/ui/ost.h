@@ -165,9 +165,6 @@ class Tf_ost : public shell::FormBase {
   std::function<QString(shell::TSaveDialog* dialog)> chooseFile;
   std::function<bool(const QString& path)> openFile;
 
- signals:
-  void closed();
-
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -193,7 +190,7 @@ class Tf_ost : public shell::FormBase {
   bool webPage(const QString& templatePath, bool priceList, QString* path);
   QString templatePath(const QString& stored) const;
   QChar separator() const;
-  void inform(const QString& text);
+  void inform(const QString& text) { say(tell, text); }
 
   shell::ShellServices& services_;
   OstNeighbours neighbours_;

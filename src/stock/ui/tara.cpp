@@ -3,7 +3,6 @@
 #include "shell/ui/dialog_texts.h"
 #include "stock/container_movement.h"
 
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
@@ -156,11 +155,6 @@ void Tf_tara::SpeedButton4Click() {
     return;
   }
   say(QStringLiteral("OK"));
-}
-
-void Tf_tara::closeEvent(QCloseEvent* event) {
-  FormBase::closeEvent(event);
-  emit closed();
 }
 
 }  // namespace stock

@@ -52,12 +52,6 @@ class Tf_tara : public shell::FormBase {
   // The purge's question; tests answer it.
   std::function<bool(const QString& text)> confirm;
 
- signals:
-  void closed();
-
- protected:
-  void closeEvent(QCloseEvent* event) override;
-
  private:
   void movement(shell::TEdit* capacity, shell::TEdit* count, int kind);
 

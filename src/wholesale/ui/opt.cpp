@@ -8,7 +8,6 @@
 #include "wholesale/ui/opt_lines_model.h"
 #include "wholesale/wholesale_totals.h"
 
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -329,11 +328,6 @@ void Tf_opt::CBx_v_pSelect(int index) {
   e_osn->setText(document_.e_osn);
   setKindColour();
   Edit2->setFocus();
-}
-
-void Tf_opt::closeEvent(QCloseEvent* event) {
-  FormBase::closeEvent(event);
-  emit closed();
 }
 
 }  // namespace wholesale

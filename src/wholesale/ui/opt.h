@@ -251,11 +251,7 @@ class Tf_opt : public shell::FormBase {
   static constexpr QRgb kPanelColour = 0xC6D1C5;  // $C5D1C6
   static constexpr QRgb kReturnColour = 0xFF0000;
 
- signals:
-  void closed();
-
  protected:
-  void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

@@ -149,12 +149,7 @@ void Tf_otgruz::setNeighbours(OtgruzNeighbours neighbours) {
                    neighbours_.chooseStock});
 }
 
-void Tf_otgruz::tell(const QString& text) {
-  if (tellHook)
-    tellHook(text);
-  else
-    say(text);
-}
+void Tf_otgruz::tell(const QString& text) { say(tellHook, text); }
 
 bool Tf_otgruz::ask(const QString& caption, const QString& text) {
   if (askHook) return askHook(caption, text);

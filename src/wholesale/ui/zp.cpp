@@ -345,7 +345,6 @@ void Tf_zp::closeEvent(QCloseEvent* event) {
   suppliers_->clear();
   currentRow_ = -1;
   shell::FormBase::closeEvent(event);
-  emit closed();
 }
 
 }  // namespace wholesale

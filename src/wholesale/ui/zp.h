@@ -94,9 +94,6 @@ class Tf_zp : public shell::FormBase {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
- signals:
-  void closed();
-
  private:
   void loadAssortment(bool wholeAssortment);
   QString supplierCode() const;

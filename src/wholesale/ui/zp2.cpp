@@ -348,7 +348,6 @@ void Tf_zp2::closeEvent(QCloseEvent* event) {
   opened_.reset();
   SpeedButton3->setEnabled(false);
   shell::FormBase::closeEvent(event);
-  emit closed();
 }
 
 }  // namespace wholesale

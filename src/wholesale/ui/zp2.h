@@ -83,9 +83,6 @@ class Tf_zp2 : public shell::FormBase {
   const std::vector<RequestLine>& lines() const { return lines_; }
   qint64 openedRequest() const { return opened_ ? opened_->number : 0; }
 
- signals:
-  void closed();
-
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
