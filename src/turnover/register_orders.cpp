@@ -76,29 +76,25 @@ bool appendRun(shell::Db& db, const shell::CursorSource& list, bool sales, const
   sql += QStringLiteral(" plan join (a %1, b index (IDX_%2_NUMDOC)) order by a.FID rows ?")
              .arg(linesAccess, journalTable(sales));
   const int columns = static_cast<int>(list.columns.size());
+  const int wanted = rows - static_cast<int>(result.size());
+  if (wanted <= 0) return false;
   // Keys are the tables' INTEGER FIDs.
-  qint64 after = afterKey.value_or(INT_MIN);
-  while (static_cast<int>(result.size()) < rows) {
-    const int wanted = rows - static_cast<int>(result.size());
-    QVariantList values{after};
-    values << list.values;
-    if (!run.value.isNull()) values << run.value;
-    values << wanted;
-    shell::PreparedQuery query = db.execPrepared(sql, values);
-    int got = 0;
-    while (query.next()) {
-      shell::CursorRow row;
-      row.values.reserve(columns);
-      for (int c = 0; c < columns; ++c) row.values << query.value(c);
-      row.position.order = run.value;
-      row.position.key = query.value(columns).toLongLong();
-      after = row.position.key;
-      result.push_back(std::move(row));
-      ++got;
-    }
-    if (got < wanted) return true;
+  QVariantList values{afterKey.value_or(INT_MIN)};
+  values << list.values;
+  if (!run.value.isNull()) values << run.value;
+  values << wanted;
+  shell::PreparedQuery query = db.execPrepared(sql, values);
+  int got = 0;
+  while (query.next()) {
+    shell::CursorRow row;
+    row.values.reserve(columns);
+    for (int c = 0; c < columns; ++c) row.values << query.value(c);
+    row.position.order = run.value;
+    row.position.key = query.value(columns).toLongLong();
+    result.push_back(std::move(row));
+    ++got;
   }
-  return false;
+  return got < wanted;
 }
 
 }  // namespace
@@ -242,18 +238,17 @@ bool DocumentOrderPages::walkRunLines(const QVariant& value, std::optional<qint6
                    QStringLiteral("order PK_") + lineTable(sales_), rows, result);
 }
 
-void DocumentOrderPages::restartAt(const QVariant& value, qint64 key) {
+void DocumentOrderPages::restartAt(std::optional<shell::CursorPosition> from) {
   ahead_.clear();
   next_ = 0;
   documentsEnd_ = false;
-  readTo_ = shell::CursorPosition{value, key};
+  readTo_ = std::move(from);
 }
 
 void DocumentOrderPages::read(const std::optional<shell::CursorPosition>& from, int rows,
                               std::vector<shell::CursorRow>& result) {
   // From the start of the position's run: its lines up to the position are skipped.
-  restartAt(from ? from->order : QVariant(), INT_MIN);
-  if (!from) readTo_.reset();
+  restartAt(from ? std::optional(shell::CursorPosition{from->order, INT_MIN}) : std::nullopt);
   qint64 documentsRead = 0;
   qint64 linesRead = 0;
   std::optional<shell::CursorRow> held;  // the first document of the next run
@@ -317,7 +312,7 @@ void DocumentOrderPages::read(const std::optional<shell::CursorPosition>& from, 
       const bool resumed = from && sameOrder(*longRun, from->order);
       if (!walkRunLines(*longRun, resumed ? std::optional<qint64>(from->key) : std::nullopt, rows, result)) return;
       // The documents after the run (keys are the journal's INTEGER FIDs).
-      restartAt(*longRun, INT_MAX);
+      restartAt(shell::CursorPosition{*longRun, INT_MAX});
       continue;
     }
     if (!held && documentsEnd_ && next_ >= ahead_.size()) return;

@@ -50,8 +50,8 @@ class DocumentOrderPages : public LinePages {
   // order until `result` holds `rows`; true when the run ended first.
   bool walkRunLines(const QVariant& value, std::optional<qint64> afterKey, int rows,
                     std::vector<shell::CursorRow>& result);
-  // The document walk goes on from the start of `value`'s run, or past it.
-  void restartAt(const QVariant& value, qint64 key);
+  // The document walk starts again after `from` (from the first without it).
+  void restartAt(std::optional<shell::CursorPosition> from);
 
   shell::Db& db_;
   bool sales_;

@@ -201,7 +201,7 @@ void QuantityDialog::waitAsPanel() {
   // As a modal window would, the panel comes to the front with its window:
   // a picker handing goods over keeps its own window over the document, and
   // the panel waiting behind it would take no key the operator could see.
-  if (!isWindow()) {
+  if (!isWindow() && !window()->isActiveWindow()) {
     window()->raise();
     window()->activateWindow();
   }
