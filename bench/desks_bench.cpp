@@ -39,14 +39,30 @@ struct Figures {
   int receiptMs = 0;
   double salesPerSecond = 0;
   qint64 p50 = 0, p99 = 0, max = 0;
-  int refusals = 0;     // presses refused to the cashier
-  int unposted = 0;     // sales still unposted at the end
-  int slow = 0;         // postings of 10 s or more: the server's deadlock timeout
-  double prepares = 0;  // statements the desks prepared on the server per sale posted
-  std::string broken;   // what the books disagree on
+  int refusals = 0;         // presses refused to the cashier
+  int unposted = 0;         // sales still unposted at the end
+  int slow = 0;             // postings of 10 s or more: the server's deadlock timeout
+  double prepares = 0;      // statements the desks prepared on the server per sale posted
+  double pageWrites = 0;    // pages the server wrote per sale posted
+  double transactions = 0;  // transactions the server began per sale posted
+  std::string broken;       // what the books disagree on
 };
 
 int scalarInt(shell::Db& db, const QString& sql) { return db.scalar(sql).toInt(); }
+
+// The server's page writes and next transaction number for the database, as of now.
+std::pair<qint64, qint64> serverCounts(shell::Db& db) {
+  if (db.inTransaction()) db.rollback();
+  std::pair<qint64, qint64> counts{0, 0};
+  {
+    shell::PreparedQuery query =
+        db.execPrepared(QStringLiteral("select i.MON$PAGE_WRITES, d.MON$NEXT_TRANSACTION from MON$DATABASE d join "
+                                       "MON$IO_STATS i on i.MON$STAT_ID = d.MON$STAT_ID"));
+    if (query.next()) counts = {query.value(0).toLongLong(), query.value(1).toLongLong()};
+  }
+  db.rollback();
+  return counts;
+}
 
 QString goodsList() {
   QStringList goods;
@@ -156,6 +172,7 @@ Figures runLevel(testsupport::FirebirdServer& server, int desks, int seconds, in
     while (process->state() != QProcess::NotRunning && !process->canReadLine()) process->waitForReadyRead(1000);
     process->readLine();
   }
+  const auto before = serverCounts(db);
   QFile(flag).open(QIODevice::WriteOnly);
 
   std::vector<qint64> times;
@@ -183,7 +200,11 @@ Figures runLevel(testsupport::FirebirdServer& server, int desks, int seconds, in
   }
   figures.salesPerSecond = double(posted) / seconds;
   if (posted > 0) figures.prepares = double(prepares) / posted;
-  db.rollback();
+  const auto after = serverCounts(db);
+  if (posted > 0) {
+    figures.pageWrites = double(after.first - before.first) / posted;
+    figures.transactions = double(after.second - before.second) / posted;
+  }
   figures.unposted = scalarInt(db, QStringLiteral("select count(*) from TJRASCHOD where FREG1 = 0"));
   int receipts = 0;
   for (const auto& home : homes) receipts += receiptsOf(home->path());
@@ -219,15 +240,15 @@ int main(int argc, char** argv) {
 
   std::printf("desks on one server, %d s a level, 3-5 lines a sale, 3 lines in 10 from %d goods every desk sells\n",
               seconds, kPopular);
-  std::printf("%6s %8s %10s %8s %8s %8s %9s %9s %8s %9s %s\n", "desks", "receipt", "sales/s", "x1 desk", "p50 ms",
-              "p99 ms", "max ms", "refused", "unposted", "prep/sale", "books");
+  std::printf("%6s %8s %10s %8s %8s %8s %9s %9s %8s %9s %10s %8s %s\n", "desks", "receipt", "sales/s", "x1 desk",
+              "p50 ms", "p99 ms", "max ms", "refused", "unposted", "prep/sale", "pages/sale", "tra/sale", "books");
   bool fine = true;
   const double one = all.front().salesPerSecond;
   for (const Figures& f : all) {
-    std::printf("%6d %6d ms %10.1f %8.2f %8lld %8lld %9lld %9d %8d %9.1f %s\n", f.desks, f.receiptMs, f.salesPerSecond,
-                one > 0 ? f.salesPerSecond / one : 0.0, static_cast<long long>(f.p50), static_cast<long long>(f.p99),
-                static_cast<long long>(f.max), f.refusals, f.unposted, f.prepares,
-                f.broken.empty() ? "right" : f.broken.c_str());
+    std::printf("%6d %6d ms %10.1f %8.2f %8lld %8lld %9lld %9d %8d %9.1f %10.1f %8.1f %s\n", f.desks, f.receiptMs,
+                f.salesPerSecond, one > 0 ? f.salesPerSecond / one : 0.0, static_cast<long long>(f.p50),
+                static_cast<long long>(f.p99), static_cast<long long>(f.max), f.refusals, f.unposted, f.prepares,
+                f.pageWrites, f.transactions, f.broken.empty() ? "right" : f.broken.c_str());
     if (f.slow > 0) std::printf("       %d postings took 10 s or more (a deadlock timeout)\n", f.slow);
     fine = fine && f.broken.empty() && f.unposted == 0;
   }

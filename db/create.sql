@@ -445,6 +445,31 @@ CREATE TABLE TKASSA_LOCK (
   CONSTRAINT PK_TKASSA_LOCK PRIMARY KEY (FID)
 );
 
+-- Book rows of sales posted on a server, waiting for their balance: the
+-- posting writes its cash order at once and its book row here, without the
+-- lock above; right after its commit the rows waiting are moved into TKASSA
+-- in order, each with its running balance, under the lock. FORDER is the
+-- order row's key, FRECEIPT 1 for TKASSAP and 0 for TKASSAR, FDELTA the
+-- change of the balance; the rest are TKASSA's columns.
+CREATE TABLE TKASSA_PENDING (
+  FID        INTEGER NOT NULL,
+  FORDER     INTEGER NOT NULL,
+  FRECEIPT   SMALLINT NOT NULL,
+  FDELTA     DOUBLE PRECISION NOT NULL,
+  FDOCSCLAD  INTEGER NOT NULL,
+  FNUMDOC    VARCHAR(9) NOT NULL,
+  FSUMDOC    DOUBLE PRECISION NOT NULL,
+  FDATE      DATE NOT NULL,
+  FTIME      TIME NOT NULL,
+  FFIRM      VARCHAR(12) NOT NULL,
+  FSCLAD     INTEGER NOT NULL,
+  FAVTOR     VARCHAR(80) NOT NULL,
+  FPOST      VARCHAR(12),
+  FFIO       VARCHAR(250),
+  FOBOROT    VARCHAR(12),
+  CONSTRAINT PK_TKASSA_PENDING PRIMARY KEY (FID)
+);
+
 /* ===================================================================
  * Client cards
  * =================================================================== */
@@ -787,6 +812,7 @@ CREATE GENERATOR GEN_TJUSLUGA_ID;
 CREATE GENERATOR GEN_TKASSA_ID;
 CREATE GENERATOR GEN_TKASSAP_ID;
 CREATE GENERATOR GEN_TKASSAR_ID;
+CREATE GENERATOR GEN_TKASSA_PENDING_ID;
 CREATE GENERATOR GEN_TMASTERS_ID;
 CREATE GENERATOR GEN_TMODUL_ID;
 CREATE GENERATOR GEN_TNOMENKL_ID;
@@ -1957,7 +1983,7 @@ VALUES (0, '0', 'Основной склад', '');
 INSERT INTO TKASSA_LOCK (FID, FCOUNT) VALUES (1, 0);
 
 -- The newest schema: the last step of db/upgrade.
-INSERT INTO TDB_VERSION (FID, FVERSION) VALUES (1, 17);
+INSERT INTO TDB_VERSION (FID, FVERSION) VALUES (1, 18);
 
 -- Next firm key is 2; GEN_TSKLAD_ID stays 0 (next warehouse key 1).
 SET GENERATOR GEN_TFIRM_ID TO 1;

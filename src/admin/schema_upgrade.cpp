@@ -135,6 +135,8 @@ const std::vector<SchemaStep>& schemaSteps() {
        QStringLiteral(":/db/upgrade/016-kept-rows-orders.sql")},
       {17, QStringLiteral("индексы строк продаж и поступлений по наименованию"),
        QStringLiteral(":/db/upgrade/017-register-name-order.sql")},
+      {18, QStringLiteral("строки кассовой книги, ждущие остатка"),
+       QStringLiteral(":/db/upgrade/018-cash-book-pending.sql")},
   };
   return steps;
 }

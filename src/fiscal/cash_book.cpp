@@ -3,16 +3,48 @@
 #include "shell/db_error.h"
 #include "shell/posting_unit.h"
 
+#include <optional>
+#include <vector>
+
 namespace fiscal {
 
-Currency cashBalance(shell::Db& db) {
-  // The newest row by key, whatever its direction; the index on FID
-  // descending finds it without a pass over the book.
+namespace {
+
+// The newest book row's balance, whatever its direction; the index on FID
+// descending finds it without a pass over the book.
+Currency bookBalance(shell::Db& db) {
   return Currency::fromVariant(
       db.scalarPrepared(QStringLiteral("select first 1 fitogo from tkassa order by fid desc")));
 }
 
-namespace {
+const QString kLockBook = QStringLiteral("update tkassa_lock set fcount = fcount + 1 where fid = 1");
+
+// TKASSA's columns but its key and balance.
+struct BookRow {
+  int documentKey = 0;
+  QString number;
+  Currency booked;
+  QDate date;
+  QTime time;
+  QString firmCode;
+  int warehouse = 0;
+  QString author;
+  QString counterpartyCode;
+  QString typedName;
+  QString directionWord;
+
+  QVariantList values() const {
+    return {documentKey, number, booked.toVariant(), date,      time,         firmCode,
+            warehouse,   author, counterpartyCode,   typedName, directionWord};
+  }
+};
+
+void insertBookRow(shell::Db& db, int key, Currency balance, const BookRow& row) {
+  db.execPrepared(QStringLiteral("insert into tkassa (fid, fitogo, fdocsclad, fnumdoc, fsumdoc, fdate, ftime, ffirm, "
+                                 "fsclad, favtor, fpost, ffio, foborot, fud) "
+                                 "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),
+                  QVariantList{key, balance.toVariant()} + row.values());
+}
 
 shell::DbError beyondLimit(const QString& what, Currency value) {
   return shell::DbError(QStringLiteral("%1 %2 больше допустимого %3: ничего не записано")
@@ -22,6 +54,12 @@ shell::DbError beyondLimit(const QString& what, Currency value) {
 
 }  // namespace
 
+Currency cashBalance(shell::Db& db) {
+  return bookBalance(db) + Currency::fromVariant(db.scalarPrepared(
+                               QStringLiteral("select coalesce(sum(cast(fdelta as numeric(18, 4))), 0) "
+                                              "from tkassa_pending")));
+}
+
 WrittenCash writeCashDocument(shell::Db& db, const CashDocument& d) {
   if (!d.amount.withinLimit()) throw beyondLimit(QStringLiteral("Сумма кассового документа"), d.amount);
   shell::PostingUnit unit(db);
@@ -29,11 +67,16 @@ WrittenCash writeCashDocument(shell::Db& db, const CashDocument& d) {
   // this transaction began holds a newer version of it, and this update
   // fails; in a read-committed transaction it waits for that workstation,
   // and the balance read next is the one that workstation left.
-  if (d.locksBook) db.lockRows(QStringLiteral("update tkassa_lock set fcount = fcount + 1 where fid = 1"));
+  // A book row that waits takes no lock: its balance is given when it is
+  // moved into the book.
+  if (d.locksBook && !d.deferBalance) db.lockRows(kLockBook);
 
   const bool receipt = d.direction == CashDirection::Receipt;
   WrittenCash written;
-  const Currency before = cashBalance(db);
+  // The book row's balance follows the newest book row; one that waits
+  // counts the rows waiting before it too (its order row shows that until
+  // the row is moved).
+  const Currency before = d.deferBalance ? cashBalance(db) : bookBalance(db);
   const std::optional<Currency> balance = before.checkedSum(receipt ? d.amount : -d.amount);
   if (!balance) throw beyondLimit(QStringLiteral("Остаток кассы после документа на сумму"), d.amount);
   written.balance = *balance;
@@ -72,20 +115,88 @@ WrittenCash writeCashDocument(shell::Db& db, const CashDocument& d) {
       break;
   }
 
-  written.bookKey = static_cast<int>(db.idCounter(QStringLiteral("GEN_TKASSA_ID")));
-  const Currency booked = d.negativeInBook ? -d.amount : d.amount;
-  db.execPrepared(QStringLiteral("insert into tkassa (fid, fdocsclad, fnumdoc, fitogo, fsumdoc, fdate, ftime, ffirm, "
-                                 "fsclad, favtor, fud, fpost, ffio, foborot) "
-                                 "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?)"),
-                  {written.bookKey, d.documentKey, QString::number(written.orderKey), written.balance.toVariant(),
-                   booked.toVariant(), d.date, d.time, d.firmCode, d.warehouse, author, d.counterpartyCode, typed,
-                   d.directionWord});
+  BookRow row;
+  row.documentKey = d.documentKey;
+  row.number = QString::number(written.orderKey);
+  row.booked = d.negativeInBook ? -d.amount : d.amount;
+  row.date = d.date;
+  row.time = d.time;
+  row.firmCode = d.firmCode;
+  row.warehouse = d.warehouse;
+  row.author = author;
+  row.counterpartyCode = d.counterpartyCode;
+  row.typedName = typed;
+  row.directionWord = d.directionWord;
+  if (d.deferBalance) {
+    db.execPrepared(QStringLiteral("insert into tkassa_pending (fid, forder, freceipt, fdelta, fdocsclad, fnumdoc, "
+                                   "fsumdoc, fdate, ftime, ffirm, fsclad, favtor, fpost, ffio, foborot) "
+                                   "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                    QVariantList{static_cast<int>(db.idCounter(QStringLiteral("GEN_TKASSA_PENDING_ID"))),
+                                 written.orderKey, receipt ? 1 : 0, (receipt ? d.amount : -d.amount).toVariant()} +
+                        row.values());
+  } else {
+    written.bookKey = static_cast<int>(db.idCounter(QStringLiteral("GEN_TKASSA_ID")));
+    insertBookRow(db, written.bookKey, written.balance, row);
+  }
 
   if (d.card || d.cashMarked)
     db.execPrepared(QStringLiteral("update %1 set fbeznal = ? where fid = ?").arg(orderTable),
                     {d.card ? 1 : 0, written.orderKey});
   unit.commit(shell::PostingUnit::CommitMode::CommitRetaining);
   return written;
+}
+
+int settleCashBook(shell::Db& db) {
+  // Most calls find nothing waiting, and then take no lock.
+  if (!db.scalarPrepared(QStringLiteral("select first 1 1 from tkassa_pending")).isValid()) return 0;
+  shell::PostingUnit unit(db);
+  db.lockRows(kLockBook);
+  struct Waiting {
+    int key = 0;
+    int order = 0;
+    bool receipt = false;
+    Currency delta;
+    BookRow row;
+  };
+  std::vector<Waiting> rows;
+  {
+    // Read whole before writing: the book's statements run in between.
+    shell::PreparedQuery query = db.execPrepared(
+        QStringLiteral("select fid, forder, freceipt, fdelta, fdocsclad, fnumdoc, fsumdoc, fdate, ftime, ffirm, "
+                       "fsclad, favtor, fpost, ffio, foborot from tkassa_pending order by fid"));
+    while (query.next()) {
+      Waiting w;
+      w.key = query.value(0).toInt();
+      w.order = query.value(1).toInt();
+      w.receipt = query.value(2).toInt() == 1;
+      w.delta = Currency::fromVariant(query.value(3));
+      w.row.documentKey = query.value(4).toInt();
+      w.row.number = query.value(5).toString();
+      w.row.booked = Currency::fromVariant(query.value(6));
+      w.row.date = query.value(7).toDate();
+      w.row.time = query.value(8).toTime();
+      w.row.firmCode = query.value(9).toString();
+      w.row.warehouse = query.value(10).toInt();
+      w.row.author = query.value(11).toString();
+      w.row.counterpartyCode = query.value(12).toString();
+      w.row.typedName = query.value(13).toString();
+      w.row.directionWord = query.value(14).toString();
+      rows.push_back(std::move(w));
+    }
+  }
+  Currency balance = bookBalance(db);
+  for (const Waiting& w : rows) {
+    const std::optional<Currency> next = balance.checkedSum(w.delta);
+    if (!next) throw beyondLimit(QStringLiteral("Остаток кассы после документа на сумму"), w.delta);
+    balance = *next;
+    insertBookRow(db, static_cast<int>(db.idCounter(QStringLiteral("GEN_TKASSA_ID"))), balance, w.row);
+    db.execPrepared(QStringLiteral("update %1 set fitogo = ? where fid = ?")
+                        .arg(w.receipt ? QStringLiteral("tkassap") : QStringLiteral("tkassar")),
+                    {balance.toVariant(), w.order});
+    db.execPrepared(QStringLiteral("delete from tkassa_pending where fid = ?"), {w.key});
+  }
+  unit.commit(shell::PostingUnit::CommitMode::CommitRetaining);
+  return static_cast<int>(rows.size());
 }
 
 }  // namespace fiscal

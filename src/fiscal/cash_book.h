@@ -45,6 +45,12 @@ struct CashDocument {
   // the database accepts the rows, and takes no lock on the book (its
   // balance may be another desk's a moment old).
   bool locksBook = true;
+  // The book row waits in TKASSA_PENDING, without the book's lock, until
+  // settleCashBook() after the caller's commit gives it its place and
+  // balance; the order row gets the balance known now and the settled one
+  // then. For a desk on a server whose posting began its own transaction:
+  // no desk holds the book while another commits its posting.
+  bool deferBalance = false;
   // The order's key when taken beforehand from GEN_TKASSAP_ID (a receipt
   // printed with its number before the book was written); 0: taken here.
   int orderKey = 0;
@@ -62,13 +68,21 @@ inline constexpr int author = 80;  // FAVTOR
 
 struct WrittenCash {
   int orderKey = 0;
-  int bookKey = 0;
-  Currency balance;  // FITOGO of both rows
+  int bookKey = 0;   // 0 while the book row waits (deferBalance)
+  Currency balance;  // FITOGO of both rows (of the order row as written, when the book row waits)
 };
 
 // The balance of the book: FITOGO of its row with the highest key, 0 for an
-// empty book.
+// empty book, with the rows that wait for their balance added.
 Currency cashBalance(shell::Db& db);
+
+// Moves the book rows that wait for their balance into TKASSA, oldest first,
+// each with its key and running balance, under the book's lock, and gives
+// their order rows the same balance; commits retaining when it is the
+// outermost unit. Rows of transactions not yet committed wait for their own
+// desk's call. Returns how many rows it moved; throws shell::DbError, and
+// then moves none.
+int settleCashBook(shell::Db& db);
 
 // Writes the order row and the book row in a posting unit of their own
 // (inside the caller's, when one is open): the cash lock row first, then

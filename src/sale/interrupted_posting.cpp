@@ -1,5 +1,6 @@
 #include "sale/interrupted_posting.h"
 
+#include "fiscal/cash_book.h"
 #include "fiscal/pending_receipt.h"
 #include "sale/sale_posting.h"
 #include "shell/posting_unit.h"
@@ -48,6 +49,19 @@ void keepReceipt(shell::Db& db, const QString& number, const QString& fiscalNumb
 
 InterruptedPosting recoverInterruptedPosting(const SaleContext& context, fiscal::FiscalContext& fiscal) {
   InterruptedPosting result;
+  // Cash book rows that a posting stopped right after its commit left
+  // waiting (this desk's or another's) take their place in the book now.
+  try {
+    fiscal::settleCashBook(context.db());
+  } catch (const shell::DbError& error) {
+    try {
+      if (context.db().inTransaction()) context.db().rollback();
+    } catch (const shell::DbError&) {
+      // Nothing was moved either way.
+    }
+    context.services.logs.WriteLog(shell::logTimeStamp(),
+                                   QStringLiteral("Кассовая книга не дописана: ") + error.text());
+  }
   const std::optional<fiscal::PendingReceipt> note = fiscal::readPendingReceipt(fiscal.devices);
   if (!note) return result;
   result.number = note->number;

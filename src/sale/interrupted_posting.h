@@ -31,7 +31,8 @@ struct InterruptedPosting {
 // not commit gets the receipt's number in its journal row, so posting it
 // again from the journal prints no second receipt; a receipt left open on the
 // register is cancelled; the operator is told which sale and what to do, and
-// the event log keeps it. The note is then removed.
+// the event log keeps it. The note is then removed. Cash book rows left
+// waiting for their balance are moved into the book first.
 InterruptedPosting recoverInterruptedPosting(const SaleContext& context, fiscal::FiscalContext& fiscal);
 
 }  // namespace sale

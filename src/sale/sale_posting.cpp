@@ -1,5 +1,6 @@
 #include "sale/sale_posting.h"
 
+#include "fiscal/cash_book.h"
 #include "fiscal/pending_receipt.h"
 #include "fiscal/sale_receipt.h"
 #include "sale/sale_posting_rows.h"
@@ -27,6 +28,10 @@ struct PostingFrame {
   QString buyerShortName;
   SaleTotals totals;      // the window's sums for the receipt
   QString printedBefore;  // FNUMFR of the document this save replaced
+  // On a server, in a transaction of the posting's own: the cash book row
+  // waits for its balance, given right after the commit, so that the book's
+  // lock is never held through this posting's commit.
+  bool deferCash = false;
 
   shell::Db& db() const { return context.db(); }
   const shell::Settings& settings() const { return context.settings(); }
@@ -230,7 +235,8 @@ void writePosting(const PostingFrame& frame, Attempt& attempt, Pass pass) {
     if (document.ChkBx_avans) return true;
     try {
       if (context.settings().avtokass) {
-        attempt.cash_order_id = QString::number(V_KASSA(context, document, attempt.sale, pass != Pass::Trial).orderKey);
+        attempt.cash_order_id =
+            QString::number(V_KASSA(context, document, attempt.sale, pass != Pass::Trial, frame.deferCash).orderKey);
       } else {
         // No cash order: both links say so.
         db.execPrepared(QStringLiteral("update TDRASCHOD set FPORDER = 0 where FID = ?"), {attempt.sale.key});
@@ -313,9 +319,11 @@ AttemptEnd postOnce(const PostingFrame& frame, Attempt& attempt, Pass pass, bool
     writePosting(frame, attempt, pass);
     if (!attempt.post_error.isEmpty()) return AttemptEnd::RolledBack;
     if (pass == Pass::Trial) {
-      // The whole transaction goes (the posting began it): its locks are
-      // released before the register works.
-      frame.db().rollback();
+      // Back to the unit's savepoint: the rows are taken back, and with them
+      // every lock, before the register works. The transaction stays for the
+      // final pass, so the pages both passes touch are written once, at its
+      // commit, and no second commit is paid for a trial.
+      unit.rollback();
       return AttemptEnd::TrialPassed;
     }
     shell::drillPoint("before-commit");
@@ -484,6 +492,18 @@ PostingResult ProvedRaschod(const SaleContext& context, fiscal::FiscalContext& f
   shell::drillPoint("sale-saved");
 
   const bool fresh = !db.inTransaction();
+  const bool onServer = !shell::ConnectionParams::isEmbeddedHost(db.params().hostName);
+  // On a server the posting's own transaction begins here and the reads
+  // below run in it: it reads what other desks commit as they commit, so it
+  // needs no fresh start after them (one transaction less a sale).
+  const bool waits = fresh && onServer;
+  if (waits) {
+    try {
+      db.beginReadCommitted(kPostingLockWaitSeconds);
+    } catch (const shell::DbError&) {
+      return failed(u' ' + context.mess(44, 2) + u';');
+    }
+  }
   try {
     const QString firmSql = QStringLiteral("select FINN, FADDRESS, FSHORTNAME from TFIRM where FOBJECT = ?");
     {
@@ -499,9 +519,9 @@ PostingResult ProvedRaschod(const SaleContext& context, fiscal::FiscalContext& f
     return failed(u' ' + context.mess(44, 2) + u';');
   }
 
-  // The reads above began the transaction: the posting starts one of its
-  // own, which sees every desk's work committed up to now.
-  if (fresh && db.inTransaction()) {
+  // On a file the reads above began the transaction: the posting starts
+  // one of its own.
+  if (fresh && !waits && db.inTransaction()) {
     try {
       db.rollback();
     } catch (const shell::DbError&) {
@@ -509,17 +529,16 @@ PostingResult ProvedRaschod(const SaleContext& context, fiscal::FiscalContext& f
     }
   }
 
-  // A receipt still to print goes between two transactions: the first writes
-  // every row and takes them back (whatever the database refuses is refused
-  // before the paper), the second writes them again with the receipt's
-  // number and commits. No lock that other desks wait for is held while the
-  // register prints. A posting inside a transaction it did not begin keeps
+  // A receipt still to print goes between two passes of one transaction: the
+  // first writes every row and takes them back to its savepoint (whatever the
+  // database refuses is refused before the paper), the second writes them
+  // again with the receipt's number and commits. No lock that other desks
+  // wait for is held while the register prints. A posting inside a transaction it did not begin keeps
   // the receipt inside its one transaction, and so does a desk on an
   // embedded file: no other desk can open that file, so nobody waits, and
   // the sale is written once.
-  const bool onServer = !shell::ConnectionParams::isEmbeddedHost(frame.db().params().hostName);
   const bool printApart = fresh && frame.printsReceipt() && frame.printedBefore.isEmpty() && onServer;
-  const bool waits = fresh && onServer;
+  frame.deferCash = waits;
   bool receiptDone = false;
   QElapsedTimer waited;
   waited.start();
@@ -538,6 +557,11 @@ PostingResult ProvedRaschod(const SaleContext& context, fiscal::FiscalContext& f
         if (!attempt.printed && !attempt.post_error.isEmpty()) {
           // Nothing reached the paper, and nothing was written.
           if (attempt.noted) fiscal::clearPendingReceipt(frame.fiscal.devices);
+          try {
+            if (db.inTransaction()) db.rollback();
+          } catch (const shell::DbError&) {
+            // The trial's rows were taken back already.
+          }
           return failed(attempt.post_error);
         }
         end = postOnce(frame, attempt, Pass::Final, waits);
@@ -583,6 +607,22 @@ PostingResult ProvedRaschod(const SaleContext& context, fiscal::FiscalContext& f
   }
   shell::drillPoint("committed");
   if (attempt.noted) fiscal::clearPendingReceipt(frame.fiscal.devices);
+  if (frame.deferCash) {
+    // The sale is posted; its book row (and any another desk left waiting)
+    // takes its place in the book now. Should this fail, the rows wait for
+    // the next posting or the next start, and the sale stands.
+    try {
+      fiscal::settleCashBook(db);
+    } catch (const shell::DbError& error) {
+      try {
+        if (db.inTransaction()) db.rollback();
+      } catch (const shell::DbError&) {
+        // Only the book's moves are taken back.
+      }
+      context.services.logs.WriteLog(shell::logTimeStamp(),
+                                     QStringLiteral("Кассовая книга не дописана: ") + error.text());
+    }
+  }
 
   if (s.commit_it && !s.usn) {
     // commit_it: the transaction ends here, without reconnecting; the

@@ -53,9 +53,10 @@ void V_OSTATOK(shell::Db& db, const SavedSale& sale, bool isReturn) {
 }
 
 fiscal::WrittenCash V_KASSA(const SaleContext& context, const SaleDocument& document, const SavedSale& sale,
-                            bool locksBook) {
+                            bool locksBook, bool deferBalance) {
   fiscal::CashDocument cash;
   cash.locksBook = locksBook;
+  cash.deferBalance = deferBalance;
   const bool isReturn = document.isReturn();
   cash.direction = isReturn ? fiscal::CashDirection::Outflow : fiscal::CashDirection::Receipt;
   cash.amount = sale.retail;

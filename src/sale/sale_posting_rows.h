@@ -37,9 +37,9 @@ void V_OSTATOK(shell::Db& db, const SavedSale& sale, bool isReturn);
 // return, booked negative) and its cash book row, through the cash book
 // writer, with the links FPORDER and FDOCKASS and, for a card, FBEZNAL on
 // the order row. Throws shell::DbError (an update conflict when another
-// workstation wrote cash meanwhile). `locksBook` false: a trial write, see
-// fiscal::CashDocument.
+// workstation wrote cash meanwhile). `locksBook` false: a trial write;
+// `deferBalance`: the book row waits for its balance; see fiscal::CashDocument.
 fiscal::WrittenCash V_KASSA(const SaleContext& context, const SaleDocument& document, const SavedSale& sale,
-                            bool locksBook = true);
+                            bool locksBook = true, bool deferBalance = false);
 
 }  // namespace sale

@@ -239,8 +239,8 @@ TEST(Schema, HoldsExactlyTheseTables) {
   for (const TableShape& shape : tableShapes()) expected.insert(shape.table);
   // The kept stock balances: the ledger's triggers keep them (tests/stock).
   expected.insert({"TOSTATOK_LAST", "TOSTATOK_CLOSE", "TOSTATOK_GOODS"});
-  // The cash writers' lock row (tests/fiscal).
-  expected.insert("TKASSA_LOCK");
+  // The cash writers' lock row and the book rows waiting for their balance (tests/fiscal).
+  expected.insert({"TKASSA_LOCK", "TKASSA_PENDING"});
   // TINI and TINICL are left to the program, which drops and creates TINICL itself.
   EXPECT_EQ(names(database.db(), QStringLiteral("select rdb$relation_name from rdb$relations "
                                                 "where coalesce(rdb$system_flag, 0) = 0")),
@@ -296,6 +296,7 @@ const std::vector<GeneratorStart>& generatorStarts() {
       {"GEN_TKASSA_ID", 1},
       {"GEN_TKASSAP_ID", 1},
       {"GEN_TKASSAR_ID", 1},
+      {"GEN_TKASSA_PENDING_ID", 1},
       {"GEN_TMASTERS_ID", 1},
       {"GEN_TMODUL_ID", 1},
       {"GEN_TNOMENKL_ID", 1},

@@ -46,10 +46,13 @@ struct CashCase {
   const char* bookRow;          // fsumdoc|fitogo|foborot|ffirm|fpost
 };
 
-class CashKinds : public testing::TestWithParam<CashCase> {};
+// Each kind written with its book row at once, and with the book row waiting
+// for its balance until the book is settled.
+class CashKinds : public testing::TestWithParam<std::tuple<CashCase, bool>> {};
 
 TEST_P(CashKinds, WriteTheirRowsAndBalance) {
-  const CashCase& c = GetParam();
+  const CashCase& c = std::get<0>(GetParam());
+  const bool deferred = std::get<1>(GetParam());
   testsupport::TestDatabase database;
   Db& db = database.db();
   CashDocument opening = document(CashDirection::Receipt, "1200");
@@ -59,8 +62,12 @@ TEST_P(CashKinds, WriteTheirRowsAndBalance) {
   d.card = c.card;
   d.negativeInBook = c.saleReturn;
   d.typedName = QStringLiteral("Иванов");
+  d.deferBalance = deferred;
   const fiscal::WrittenCash written = fiscal::writeCashDocument(db, d);
   EXPECT_EQ(written.balance, money(c.expectedBalance));
+  EXPECT_EQ(fiscal::cashBalance(db), money(c.expectedBalance));
+  EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from tkassa")).toInt(), deferred ? 1 : 2);
+  EXPECT_EQ(fiscal::settleCashBook(db), deferred ? 1 : 0);
   EXPECT_EQ(fiscal::cashBalance(db), money(c.expectedBalance));
 
   const QString table = c.direction == CashDirection::Receipt ? QStringLiteral("tkassap") : QStringLiteral("tkassar");
@@ -69,22 +76,65 @@ TEST_P(CashKinds, WriteTheirRowsAndBalance) {
           {written.orderKey}),
       std::string(c.orderRow) + "|" + std::to_string(written.orderKey));
   EXPECT_EQ(row(db, QStringLiteral("select fsumdoc, fitogo, foborot, ffirm, fpost, fnumdoc from tkassa where fid = ?"),
-                {written.bookKey}),
+                {deferred ? db.scalar(QStringLiteral("select max(fid) from tkassa")).toInt() : written.bookKey}),
             std::string(c.bookRow) + "|" + std::to_string(written.orderKey));
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, CashKinds,
-                         testing::Values(CashCase{"sale_cash", CashDirection::Receipt, false, false, "500", "1700",
-                                                  "500|1700|null|0|Иванов", "500|1700|Приход|1|0"},
-                                         CashCase{"sale_card", CashDirection::Receipt, true, false, "99.99", "1299.99",
-                                                  "99.99|1299.99|1|0|Иванов", "99.99|1299.99|Приход|1|0"},
-                                         CashCase{"return_cash", CashDirection::Outflow, false, true, "300", "900",
-                                                  "300|900|null|0|Иванов", "-300|900|Расход|1|0"},
-                                         CashCase{"return_card", CashDirection::Outflow, true, true, "0.01", "1199.99",
-                                                  "0.01|1199.99|1|0|Иванов", "-0.01|1199.99|Расход|1|0"},
-                                         CashCase{"outflow_by_hand", CashDirection::Outflow, false, false, "1500",
-                                                  "-300", "1500|-300|null|0|Иванов", "1500|-300|Расход|1|0"}),
-                         [](const testing::TestParamInfo<CashCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, CashKinds,
+    testing::Combine(testing::Values(CashCase{"sale_cash", CashDirection::Receipt, false, false, "500", "1700",
+                                              "500|1700|null|0|Иванов", "500|1700|Приход|1|0"},
+                                     CashCase{"sale_card", CashDirection::Receipt, true, false, "99.99", "1299.99",
+                                              "99.99|1299.99|1|0|Иванов", "99.99|1299.99|Приход|1|0"},
+                                     CashCase{"return_cash", CashDirection::Outflow, false, true, "300", "900",
+                                              "300|900|null|0|Иванов", "-300|900|Расход|1|0"},
+                                     CashCase{"return_card", CashDirection::Outflow, true, true, "0.01", "1199.99",
+                                              "0.01|1199.99|1|0|Иванов", "-0.01|1199.99|Расход|1|0"},
+                                     CashCase{"outflow_by_hand", CashDirection::Outflow, false, false, "1500", "-300",
+                                              "1500|-300|null|0|Иванов", "1500|-300|Расход|1|0"}),
+                     testing::Bool()),
+    [](const testing::TestParamInfo<std::tuple<CashCase, bool>>& info) {
+      return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "_settled_later" : "_at_once");
+    });
+
+// Book rows waiting for their balance take their places in the order they
+// are settled; a row written at once meanwhile chains from the book as it
+// stands, and the waiting rows follow it.
+TEST(CashBook, RowsWaitingForTheirBalanceChainWhenSettled) {
+  testsupport::TestDatabase database;
+  Db& db = database.db();
+  fiscal::writeCashDocument(db, document(CashDirection::Receipt, "1000"));
+  CashDocument waiting = document(CashDirection::Receipt, "100.01");
+  waiting.deferBalance = true;
+  const fiscal::WrittenCash first = fiscal::writeCashDocument(db, waiting);
+  EXPECT_EQ(first.balance, money("1100.01"));
+  EXPECT_EQ(first.bookKey, 0);
+  EXPECT_EQ(fiscal::writeCashDocument(db, document(CashDirection::Outflow, "50")).balance, money("950"));
+  EXPECT_EQ(fiscal::cashBalance(db), money("1050.01"));
+  CashDocument returned = document(CashDirection::Outflow, "0.02");
+  returned.deferBalance = true;
+  returned.negativeInBook = true;
+  const fiscal::WrittenCash second = fiscal::writeCashDocument(db, returned);
+  EXPECT_EQ(second.balance, money("1049.99"));
+  db.commit();
+
+  EXPECT_EQ(fiscal::settleCashBook(db), 2);
+  EXPECT_EQ(fiscal::settleCashBook(db), 0);
+  QSqlQuery book = db.exec(QStringLiteral("select fsumdoc, fitogo, fnumdoc from tkassa order by fid"));
+  QStringList rows;
+  while (Db::next(book))
+    rows << book.value(0).toString() + u'/' + book.value(1).toString() + u'/' + book.value(2).toString().trimmed();
+  EXPECT_EQ(rows.join(u' ').toStdString(), QStringLiteral("1000/1000/%1 50/950/%2 100.01/1050.01/%3 -0.02/1049.99/%4")
+                                               .arg(db.scalar(QStringLiteral("select min(fid) from tkassap")).toInt())
+                                               .arg(db.scalar(QStringLiteral("select min(fid) from tkassar")).toInt())
+                                               .arg(first.orderKey)
+                                               .arg(second.orderKey)
+                                               .toStdString());
+  // The order rows get the balance of their place.
+  EXPECT_EQ(row(db, QStringLiteral("select fitogo from tkassap where fid = ?"), {first.orderKey}), "1050.01");
+  EXPECT_EQ(row(db, QStringLiteral("select fitogo from tkassar where fid = ?"), {second.orderKey}), "1049.99");
+  EXPECT_EQ(fiscal::cashBalance(db), money("1049.99"));
+}
 
 TEST(CashBook, BalanceChainsFromTheNewestRowOfEitherDirection) {
   testsupport::TestDatabase database;

@@ -14,6 +14,7 @@
 #include "support/test_database.h"
 
 #include <gtest/gtest.h>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -234,6 +235,57 @@ TEST(TwoDesksOnAServer, SellTheSameGoodsInOppositeOrderWithoutWaitingForEachOthe
   EXPECT_EQ(scalarInt(db, QStringLiteral("select count(distinct FTOVAR) from TOSTATOK_CLOSE where FSCLAD = 0")), 2);
 }
 
+// Desk A's register takes ten seconds over its receipt. Desk B sells the same
+// goods meanwhile and posts at once: A holds no lock while its register
+// prints, and its own sale posts after the receipt, behind B's.
+TEST(TwoDesksOnAServer, ADeskSellsTheGoodsAnotherDesksRegisterIsPrintingFor) {
+  testsupport::FirebirdServer server;
+  ASSERT_TRUE(server.start()) << server.error().toStdString();
+  const QString path = server.copyDatabase(QStringLiteral("shop.fdb"), testsupport::templateDatabasePath());
+  shell::Db db;
+  db.open(server.params(path));
+  prepareShop(db);
+
+  testsupport::TemporaryProgramFolder slow(false), quick(false);
+  ASSERT_TRUE(QDir().mkpath(slow.path() + QStringLiteral("devices")));
+  {
+    QFile script(slow.path() + QStringLiteral("devices/script.txt"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("receipt delay 10000");
+  }
+  const auto sell = [&](const testsupport::TemporaryProgramFolder& home) {
+    return QStringList{QStringLiteral("post"),    QStringLiteral("--sales"), QStringLiteral("1"),
+                       QStringLiteral("--lines"), QStringLiteral("2"),       QStringLiteral("--goods"),
+                       QStringLiteral("5,6")} +
+           onServer(server, path, home);
+  };
+  QProcess* printing = startDesk(sell(slow));
+  // A's receipt is under way once its note is on disk.
+  const QString note = slow.path() + QStringLiteral("devices/pending_receipt.json");
+  for (int i = 0; i < 600 && !QFile::exists(note) && printing->state() != QProcess::NotRunning; ++i)
+    printing->waitForFinished(50);
+  ASSERT_TRUE(QFile::exists(note)) << finish(printing).text();
+  const DeskRun runB = runDesk(sell(quick));
+  const DeskRun runA = finish(printing, 120000);
+  EXPECT_EQ(runB.count(QStringLiteral("posted ")), 1) << runB.text();
+  EXPECT_EQ(runA.count(QStringLiteral("posted ")), 1) << runA.text();
+
+  db.rollback();
+  EXPECT_EQ(brokenChains(db), "");
+  // The first sale row of the goods is B's: B did not wait for A's receipt.
+  const QString first =
+      db.scalar(QStringLiteral("select FNUMDOC from TOSTATOK where FID = (select min(FID) from TOSTATOK where "
+                               "FTOVAR = 5 and FCODEDOC = 2)"))
+          .toString()
+          .trimmed();
+  EXPECT_TRUE(runB.lines.filter(QStringLiteral("posted ") + first + u' ').size() == 1) << first.toStdString() << "\n"
+                                                                                       << runB.text() << "\n-----\n"
+                                                                                       << runA.text();
+  EXPECT_EQ(receiptsOf(slow) + receiptsOf(quick), 2);
+  const auto [kept, rebuilt] = keptAndRebuilt(db);
+  EXPECT_EQ(kept, rebuilt);
+}
+
 // Desk B's journal lists a saved sale as unposted; desk A posts it from its
 // own journal; then B opens it or, already holding it open, posts it. The
 // sale is posted once: B is told that another desk has it.
@@ -417,15 +469,30 @@ struct KillCase {
   sale::InterruptedReceipt found;  // what the next start finds
 };
 
-class KillDrill : public testing::TestWithParam<KillCase> {};
+// Each step on a database file, and on a server, where the receipt goes
+// between two passes of the posting and the sale's cash book row waits for
+// its balance until just after the commit.
+class KillDrill : public testing::TestWithParam<std::tuple<KillCase, bool>> {};
 
 TEST_P(KillDrill, LeavesTheSaleWholeOrAbsentAndItsReceiptPrintedOnce) {
-  const KillCase& c = GetParam();
+  const KillCase& c = std::get<0>(GetParam());
+  const bool served = std::get<1>(GetParam());
   testsupport::TestDatabase database;
-  prepareShop(database.db());
-  database.db().close();  // the embedded file is the desk's alone while it runs
+  testsupport::FirebirdServer server;
   testsupport::TemporaryProgramFolder home(false);
-  const QStringList desk{QStringLiteral("--home"), home.path(), QStringLiteral("--database"), database.path()};
+  QStringList desk{QStringLiteral("--home"), home.path(), QStringLiteral("--database"), database.path()};
+  shell::ConnectionParams params = database.params();
+  if (served) {
+    ASSERT_TRUE(server.start()) << server.error().toStdString();
+    const QString path = server.copyDatabase(QStringLiteral("shop.fdb"), testsupport::templateDatabasePath());
+    params = server.params(path);
+    desk = onServer(server, path, home);
+  }
+  database.db().close();
+  shell::Db& db = database.db();
+  db.open(params);
+  prepareShop(db);
+  db.close();  // the embedded file is the desk's alone while it runs
 
   const DeskRun killed = runDesk(QStringList{QStringLiteral("post")} + desk, QString::fromLatin1(c.step));
   if (std::string(c.step) == "none") {
@@ -434,21 +501,25 @@ TEST_P(KillDrill, LeavesTheSaleWholeOrAbsentAndItsReceiptPrintedOnce) {
     ASSERT_EQ(killed.status, QProcess::CrashExit) << "not stopped at " << c.step << ": " << killed.text();
   }
 
-  shell::Db& db = database.db();
-  db.open(database.params());
+  db.open(params);
   const QString number =
       db.scalar(QStringLiteral("select first 1 FNUMDOC from TJRASCHOD order by FID desc")).toString().trimmed();
   ASSERT_FALSE(number.isEmpty()) << "the sale is saved before its posting begins";
   const int lines = scalarInt(db, QStringLiteral("select count(*) from TDDRASCHOD where FNUMDOC = ?"), {number});
   const int ledgerRows = scalarInt(db, QStringLiteral("select count(*) from TOSTATOK where FNUMDOC = ?"), {number});
   // The cash order and its book row name the sale by its key, which the drills' sale shares with its number.
+  // A book row may still wait for its balance (stopped just after the commit, on a server).
   const int cashRows =
       scalarInt(db, QStringLiteral("select count(*) from TKASSA where FDOCSCLAD = ?"), {number.toInt()}) +
+      scalarInt(db, QStringLiteral("select count(*) from TKASSA_PENDING where FDOCSCLAD = ?"), {number.toInt()}) +
       scalarInt(db, QStringLiteral("select count(*) from TKASSAP where FDOCSCLAD = ?"), {number.toInt()});
   EXPECT_EQ(lines, 1);
   EXPECT_EQ(scalarInt(db, QStringLiteral("select FREG1 from TJRASCHOD where FNUMDOC = ?"), {number}), c.posted ? 1 : 0);
   EXPECT_EQ(ledgerRows, c.posted ? 1 : 0);
   EXPECT_EQ(cashRows, c.posted ? 2 : 0);
+  // Stopped between the commit and the book's move, the book row waits for the next start.
+  EXPECT_EQ(scalarInt(db, QStringLiteral("select count(*) from TKASSA_PENDING")),
+            served && std::string(c.step) == "committed" ? 1 : 0);
   EXPECT_EQ(brokenChains(db), "");
   {
     const auto [kept, rebuilt] = keptAndRebuilt(db);
@@ -481,34 +552,38 @@ TEST_P(KillDrill, LeavesTheSaleWholeOrAbsentAndItsReceiptPrintedOnce) {
     EXPECT_EQ(again.code, 0) << again.text();
   }
   EXPECT_EQ(receipts().receiptNumber, 1);
-  db.open(database.params());
+  db.open(params);
   EXPECT_EQ(scalarInt(db, QStringLiteral("select count(*) from TJRASCHOD where FREG1 = 1")), 1);
   EXPECT_EQ(scalarInt(db, QStringLiteral("select count(*) from TOSTATOK where FNUMDOC <> '' and FKODOB = 2")), 1);
   EXPECT_EQ(scalarInt(db, QStringLiteral("select FITOGO from TOSTATOK_LAST where FTOVAR = 5 and FSCLAD = 0")), 999);
   EXPECT_EQ(scalarInt(db, QStringLiteral("select first 1 FITOGO from TKASSA order by FID desc")), 1050);
+  EXPECT_EQ(scalarInt(db, QStringLiteral("select count(*) from TKASSA_PENDING")), 0);
+  EXPECT_EQ(scalarInt(db, QStringLiteral("select first 1 FITOGO from TKASSAP order by FID desc")), 1050);
   EXPECT_EQ(brokenChains(db), "");
   const auto [kept, rebuilt] = keptAndRebuilt(db);
   EXPECT_EQ(kept, rebuilt);
 }
 
 using sale::InterruptedReceipt;
-INSTANTIATE_TEST_SUITE_P(Steps, KillDrill,
-                         testing::Values(KillCase{"none", true, 1, InterruptedReceipt::None},
-                                         KillCase{"sale-saved", false, 0, InterruptedReceipt::None},
-                                         KillCase{"ledger-written", false, 0, InterruptedReceipt::None},
-                                         KillCase{"cash-written", false, 0, InterruptedReceipt::None},
-                                         KillCase{"journal-marked", false, 0, InterruptedReceipt::None},
-                                         KillCase{"receipt-noted", false, 0, InterruptedReceipt::NotPrinted},
-                                         KillCase{"receipt-line", false, 0, InterruptedReceipt::Cancelled},
-                                         KillCase{"receipt-printed", false, 1, InterruptedReceipt::PrintedKept},
-                                         KillCase{"before-commit", false, 1, InterruptedReceipt::PrintedKept},
-                                         KillCase{"committed", true, 1, InterruptedReceipt::Posted}),
-                         [](const testing::TestParamInfo<KillCase>& info) {
-                           std::string name = info.param.step;
-                           for (char& ch : name)
-                             if (ch == '-') ch = '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Steps, KillDrill,
+    testing::Combine(testing::Values(KillCase{"none", true, 1, InterruptedReceipt::None},
+                                     KillCase{"sale-saved", false, 0, InterruptedReceipt::None},
+                                     KillCase{"ledger-written", false, 0, InterruptedReceipt::None},
+                                     KillCase{"cash-written", false, 0, InterruptedReceipt::None},
+                                     KillCase{"journal-marked", false, 0, InterruptedReceipt::None},
+                                     KillCase{"receipt-noted", false, 0, InterruptedReceipt::NotPrinted},
+                                     KillCase{"receipt-line", false, 0, InterruptedReceipt::Cancelled},
+                                     KillCase{"receipt-printed", false, 1, InterruptedReceipt::PrintedKept},
+                                     KillCase{"before-commit", false, 1, InterruptedReceipt::PrintedKept},
+                                     KillCase{"committed", true, 1, InterruptedReceipt::Posted}),
+                     testing::Bool()),
+    [](const testing::TestParamInfo<std::tuple<KillCase, bool>>& info) {
+      std::string name = std::get<0>(info.param).step;
+      for (char& ch : name)
+        if (ch == '-') ch = '_';
+      return name + (std::get<1>(info.param) ? "_on_a_server" : "_on_a_file");
+    });
 
 }  // namespace
 }  // namespace saletest
