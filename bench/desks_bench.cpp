@@ -40,6 +40,7 @@ struct Figures {
   double salesPerSecond = 0;
   qint64 p50 = 0, p99 = 0, max = 0;
   int refusals = 0;         // presses refused to the cashier
+  int retried = 0;          // sales posted at one press, in more than one transaction
   int unposted = 0;         // sales still unposted at the end
   int slow = 0;             // postings of 10 s or more: the server's deadlock timeout
   double prepares = 0;      // statements the desks prepared on the server per sale posted
@@ -184,6 +185,7 @@ Figures runLevel(testsupport::FirebirdServer& server, int desks, int seconds, in
       if (line.startsWith(QStringLiteral("posted "))) {
         ++posted;
         times.push_back(line.section(u' ', 4, 4).toLongLong());
+        if (line.section(u' ', 3, 3).toInt() > 1) ++figures.retried;
       } else if (line.startsWith(QStringLiteral("failed "))) {
         ++figures.refusals;
       } else if (line.startsWith(QStringLiteral("prepares "))) {
@@ -240,15 +242,16 @@ int main(int argc, char** argv) {
 
   std::printf("desks on one server, %d s a level, 3-5 lines a sale, 3 lines in 10 from %d goods every desk sells\n",
               seconds, kPopular);
-  std::printf("%6s %8s %10s %8s %8s %8s %9s %9s %8s %9s %10s %8s %s\n", "desks", "receipt", "sales/s", "x1 desk",
-              "p50 ms", "p99 ms", "max ms", "refused", "unposted", "prep/sale", "pages/sale", "tra/sale", "books");
+  std::printf("%6s %8s %10s %8s %8s %8s %9s %9s %8s %8s %9s %10s %8s %s\n", "desks", "receipt", "sales/s", "x1 desk",
+              "p50 ms", "p99 ms", "max ms", "refused", "retried", "unposted", "prep/sale", "pages/sale", "tra/sale",
+              "books");
   bool fine = true;
   const double one = all.front().salesPerSecond;
   for (const Figures& f : all) {
-    std::printf("%6d %6d ms %10.1f %8.2f %8lld %8lld %9lld %9d %8d %9.1f %10.1f %8.1f %s\n", f.desks, f.receiptMs,
+    std::printf("%6d %6d ms %10.1f %8.2f %8lld %8lld %9lld %9d %8d %8d %9.1f %10.1f %8.1f %s\n", f.desks, f.receiptMs,
                 f.salesPerSecond, one > 0 ? f.salesPerSecond / one : 0.0, static_cast<long long>(f.p50),
-                static_cast<long long>(f.p99), static_cast<long long>(f.max), f.refusals, f.unposted, f.prepares,
-                f.pageWrites, f.transactions, f.broken.empty() ? "right" : f.broken.c_str());
+                static_cast<long long>(f.p99), static_cast<long long>(f.max), f.refusals, f.retried, f.unposted,
+                f.prepares, f.pageWrites, f.transactions, f.broken.empty() ? "right" : f.broken.c_str());
     if (f.slow > 0) std::printf("       %d postings took 10 s or more (a deadlock timeout)\n", f.slow);
     fine = fine && f.broken.empty() && f.unposted == 0;
   }

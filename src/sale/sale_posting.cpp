@@ -273,6 +273,13 @@ void writePosting(const PostingFrame& frame, Attempt& attempt, Pass pass) {
 
   switch (pass) {
     case Pass::Whole:
+      if (frame.deferCash && !frame.printsReceipt()) {
+        // On a server, without a receipt: the cash waits for its balance and
+        // takes no lock, so the goods' kept balances come last and are held
+        // only up to the commit.
+        if (writeJournal() && writeCash()) writeLedger();
+        break;
+      }
       // The receipt prints last, after every row the database accepted.
       if (writeLedger() && writeCash() && writeJournal()) printFiscalReceipt(frame, attempt);
       break;
@@ -280,15 +287,20 @@ void writePosting(const PostingFrame& frame, Attempt& attempt, Pass pass) {
       if (writeLedger() && writeCash()) writeJournal();
       break;
     case Pass::Final:
-      // The receipt is on paper. The rows of this sale alone come first;
-      // then the goods' kept balances and the cash book, which every desk's
+      // The receipt is on paper. The rows of this sale alone come first,
+      // its cash order with them (its book row waits for its balance and
+      // takes no lock); then the goods' kept balances, which every desk's
       // sale takes, so that those locks are held only up to the commit.
       if (!writeJournal()) break;
       if (attempt.printed) {
         writeReceiptNumber(frame, attempt);
         if (!attempt.post_error.isEmpty()) break;
       }
-      if (writeLedger()) writeCash();
+      if (frame.deferCash) {
+        if (writeCash()) writeLedger();
+      } else if (writeLedger()) {
+        writeCash();
+      }
       break;
   }
 }
@@ -319,11 +331,11 @@ AttemptEnd postOnce(const PostingFrame& frame, Attempt& attempt, Pass pass, bool
     writePosting(frame, attempt, pass);
     if (!attempt.post_error.isEmpty()) return AttemptEnd::RolledBack;
     if (pass == Pass::Trial) {
-      // Back to the unit's savepoint: the rows are taken back, and with them
-      // every lock, before the register works. The transaction stays for the
-      // final pass, so the pages both passes touch are written once, at its
-      // commit, and no second commit is paid for a trial.
-      unit.rollback();
+      // The whole transaction goes (the posting began it) before the register
+      // works. Going back to a savepoint would free the rows, but a desk
+      // already waiting for one of them waits for this transaction's end,
+      // that is, through the print.
+      frame.db().rollback();
       return AttemptEnd::TrialPassed;
     }
     shell::drillPoint("before-commit");
@@ -529,11 +541,11 @@ PostingResult ProvedRaschod(const SaleContext& context, fiscal::FiscalContext& f
     }
   }
 
-  // A receipt still to print goes between two passes of one transaction: the
-  // first writes every row and takes them back to its savepoint (whatever the
-  // database refuses is refused before the paper), the second writes them
-  // again with the receipt's number and commits. No lock that other desks
-  // wait for is held while the register prints. A posting inside a transaction it did not begin keeps
+  // A receipt still to print goes between two transactions: the first writes
+  // every row and takes them back (whatever the database refuses is refused
+  // before the paper), the second writes them again with the receipt's
+  // number and commits. No lock that other desks wait for is held while the
+  // register prints. A posting inside a transaction it did not begin keeps
   // the receipt inside its one transaction, and so does a desk on an
   // embedded file: no other desk can open that file, so nobody waits, and
   // the sale is written once.
