@@ -4,11 +4,14 @@
 #include "app/main_menu.h"
 #include "app/main_window.h"
 #include "fiscal/cash_book.h"
+#include "reports/report.h"
+#include "reports/ui/template_editor.h"
 #include "support/cash_rows.h"
 #include "support/program_folder.h"
 #include "support/test_database.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -185,6 +188,58 @@ TEST(CashWindow, ShiftOpeningButtonOpensTheEmulatedRegister) {
   desk.form->services().settingsWindow.E_pass_adm = QStringLiteral("30");
   desk.form->runHandler(QStringLiteral("MenuItem2Click"));
   EXPECT_TRUE(cash->SpeedButton11->isVisible());
+}
+
+// The period's print, the Z figures' print and the period form's editor fill
+// their forms from the window: the list's rows, its kind and dates, the Z
+// memo. A missing form is named and nothing is shown.
+TEST(CashWindow, PrintsAndTheEditorFillTheFormsFromTheWindow) {
+  Desk desk;
+  desk.logIn(5);
+  for (const QString& form :
+       {QStringLiteral("Z_order.lrf"), QStringLiteral("cash_otchet2.lrf"), QStringLiteral("cash_otchet_all.lrf")}) {
+    QFile shipped(QStringLiteral(DERADO7RE_FORMS_DIR "/") + form);
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(desk.folder.write(QStringLiteral("forms/") + form, shipped.readAll()));
+  }
+  writeCash(desk.form->db(), fiscal::CashDirection::Receipt, 120, false);
+  auto* cash = desk.window();
+  desk.form->runHandler(QStringLiteral("m_kassaClick"));
+  QString shown;
+  cash->dialogs.preview = [&](const reports::PreparedReport& report) { shown = reports::exportText(report); };
+  desk.messages.clear();
+  QTest::mouseClick(cash->SpeedButton6, Qt::LeftButton);
+  ASSERT_EQ(cash->periodRows().size(), 1u);
+  const QString dates = QStringLiteral("с %1 по %2").arg(cash->DateEdit2->text(), cash->DateEdit3->text());
+
+  cash->SpeedButton4Click();
+  EXPECT_TRUE(shown.contains(QStringLiteral("Приход по кассе"))) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(dates)) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(QStringLiteral("120"))) << shown.toStdString();
+
+  cash->Memo2->setPlainText(QStringLiteral("Выручка:777"));
+  cash->SpeedButton9Click();
+  EXPECT_TRUE(shown.contains(QStringLiteral("Z-отчет по кассе"))) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(QStringLiteral("Выручка:777"))) << shown.toStdString();
+
+  cash->SpeedButton8Click();
+  reports::TemplateEditor* editor = nullptr;
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (auto* found = qobject_cast<reports::TemplateEditor*>(widget)) editor = found;
+  ASSERT_NE(editor, nullptr);
+  EXPECT_TRUE(editor->templatePath().endsWith(QStringLiteral("forms/cash_otchet_all.lrf")));
+  editor->updatePreview();
+  const QString preview = reports::exportText(editor->preparedPreview());
+  EXPECT_TRUE(preview.contains(dates)) << preview.toStdString();
+  EXPECT_TRUE(preview.contains(QStringLiteral("120"))) << preview.toStdString();
+  EXPECT_TRUE(desk.messages.isEmpty()) << desk.messages.join(u'\n').toStdString();
+
+  ASSERT_TRUE(QFile::remove(desk.folder.file(QStringLiteral("forms/cash_otchet2.lrf"))));
+  shown.clear();
+  cash->SpeedButton4Click();
+  EXPECT_TRUE(shown.isEmpty());
+  ASSERT_EQ(desk.messages.size(), 1);
+  EXPECT_TRUE(desk.messages[0].contains(QStringLiteral("cash_otchet2.lrf"))) << desk.messages[0].toStdString();
 }
 
 }  // namespace

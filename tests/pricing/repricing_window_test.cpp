@@ -2,6 +2,7 @@
 #include "pricing/ui/pereocenka.h"
 #include "pricing_fixture.h"
 #include "reports/report.h"
+#include "reports/ui/template_editor.h"
 #include "shell/program_folder.h"
 #include "support/small_disk.h"
 
@@ -123,6 +124,21 @@ TEST_F(RepricingWindow, PostsTheTypedPricesAndThenOffersTheAct) {
   window.SpeedButton4Click();
   shell::setProgramFolder(QString());
   EXPECT_TRUE(act.contains(QStringLiteral("Было =120,стало=135.5;Было =80,стало=80"))) << act.toStdString();
+
+  // The act's template in the editor: its preview is the act just printed.
+  ASSERT_TRUE(window.SpeedButton6->isEnabled());
+  shell::setProgramFolder(QFileInfo(QStringLiteral(PRICING_FORMS_DIR)).absolutePath());
+  window.SpeedButton6Click();
+  shell::setProgramFolder(QString());
+  reports::TemplateEditor* designer = nullptr;
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (auto* found = qobject_cast<reports::TemplateEditor*>(widget)) designer = found;
+  ASSERT_NE(designer, nullptr);
+  designer->updatePreview();
+  const QString preview = reports::exportText(designer->preparedPreview());
+  EXPECT_TRUE(preview.contains(QStringLiteral("Было =120,стало=135.5"))) << preview.toStdString();
+  EXPECT_FALSE(window.SpeedButton6->isEnabled());
+  delete designer;
 
   QStringList tags;
   window.hooks.openPriceTags = [&](const QStringList& items) { tags = items; };

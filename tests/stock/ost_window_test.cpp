@@ -165,6 +165,40 @@ TEST_F(BalancesWindow, OpensBySelectsSortsAndKeepsListOnBadInput) {
   EXPECT_EQ(window->DBEdit3->text(), QStringLiteral("Наша фирма"));
 }
 
+// The article and the barcode find the goods item: in the list shown (the
+// entry lines' Enter) or alone (the buttons); what finds nothing leaves the
+// list, the article's button saying so when the list is then empty.
+TEST_F(BalancesWindow, ArticleAndBarcodeFindTheItemInTheListOrAlone) {
+  database_.db().exec(QStringLiteral("update TNOMENKL set FSHKOD2 = 'A-11' where FID = 11"));
+  database_.db().commit();
+  auto window = open(5);
+
+  window->Edit1->setText(QStringLiteral("нет такого"));
+  window->SpeedButton7Click();
+  EXPECT_EQ(window->balances()->rowCount(), 0);
+  EXPECT_EQ(said_, QStringList{QStringLiteral(":(")});
+  EXPECT_TRUE(window->Edit1->text().isEmpty());
+
+  window->Edit1->setText(QStringLiteral("A-11"));
+  window->SpeedButton7Click();
+  EXPECT_EQ(names(*window), QStringList{QStringLiteral("Аджика")});
+  typed_ = QStringLiteral("4601");
+  window->SpeedButton8Click();
+  EXPECT_EQ(names(*window), QStringList{QStringLiteral("Чай")});
+  typed_ = QStringLiteral("0000");
+  window->SpeedButton8Click();
+  EXPECT_EQ(names(*window), QStringList{QStringLiteral("Чай")});
+
+  window->SpeedButton2Click();
+  ASSERT_EQ(names(*window), (QStringList{"Аджика", "Чай"}));
+  window->selectRow(1);
+  QTest::keyClicks(window->Edit1, QStringLiteral("A-11"));
+  QTest::keyClick(window->Edit1, Qt::Key_Return);
+  EXPECT_EQ(window->currentRow(), 0);
+  EXPECT_TRUE(window->Edit1->text().isEmpty());
+  EXPECT_EQ(said_, QStringList{QStringLiteral(":(")});
+}
+
 TEST_F(BalancesWindow, ExportsWriteOnlyWhenChosenAndUploadWhatWasWritten) {
   auto window = open(5);
   window->SpeedButton2Click();

@@ -3,6 +3,7 @@
 #include "fiscal/shift_opening.h"
 #include "reports/ui/report_output.h"
 #include "reports/ui/template_editor.h"
+#include "reports/ui/template_print.h"
 #include "shell/db_error.h"
 #include "shell/program_folder.h"
 #include "shell/shell_services.h"
@@ -163,24 +164,10 @@ Tf_kassa_o::Tf_kassa_o(const shell::FormEnvironment& environment, shell::ShellSe
   dialogs.chooseFile = shell::chosenFile;
   dialogs.preview = [this](const reports::PreparedReport& report) { reports::showPreview(report, this); };
   dialogs.design = [this](const QString& templatePath, QString* error) {
-    if (!editor_) editor_ = new reports::TemplateEditor(this->environment());
     auto prepareText = [this](const QString& text, reports::PreparedReport* prepared, QString* failure) {
-      reports::Report scratch;
-      scratch.setVariableHandler(
-          [this](const QString& name, QVariant* value) { return frReport1GetValue(name, value); });
-      scratch.setDataSource(periodSource(period_));
-      scratch.setMasterSource(QStringLiteral("SQL_kassa"));
-      reports::ReportError problem;
-      if (scratch.loadFromText(text, formPath(QStringLiteral("cash_otchet_all.lrf")), &problem) &&
-          scratch.prepare(prepared, &problem))
-        return true;
-      if (failure) *failure = problem.text();
-      return false;
+      return prepareCashReport(QStringLiteral("cash_otchet_all.lrf"), true, prepared, failure, &text);
     };
-    if (!editor_->openTemplate(templatePath, prepareText, error)) return false;
-    editor_->show();
-    editor_->raise();
-    return true;
+    return reports::openTemplateEditor(editor_, this->environment(), templatePath, prepareText, error);
   };
 
   created();
@@ -324,25 +311,22 @@ bool Tf_kassa_o::frReport3GetValue(const QString& name, QVariant* value) const {
   return true;
 }
 
+bool Tf_kassa_o::prepareCashReport(const QString& templateName, bool withPeriod, reports::PreparedReport* prepared,
+                                   QString* error, const QString* text) const {
+  std::vector<reports::DataSource> sources;
+  if (withPeriod) sources.push_back(periodSource(period_));
+  const auto values = withPeriod ? &Tf_kassa_o::frReport1GetValue : &Tf_kassa_o::frReport3GetValue;
+  return reports::prepareTemplate(
+      formPath(templateName), sources,
+      [this, values](const QString& name, QVariant* value) { return (this->*values)(name, value); }, prepared, error,
+      text);
+}
+
 bool Tf_kassa_o::prepareReport(const QString& templateName, reports::PreparedReport* prepared, bool withPeriod) {
-  reports::Report report;
-  reports::ReportError error;
-  if (!report.loadFromFile(formPath(templateName), &error)) {
-    say(error.text());
-    return false;
-  }
-  if (withPeriod) {
-    report.setDataSource(periodSource(period_));
-    report.setMasterSource(QStringLiteral("SQL_kassa"));
-    report.setVariableHandler([this](const QString& name, QVariant* value) { return frReport1GetValue(name, value); });
-  } else {
-    report.setVariableHandler([this](const QString& name, QVariant* value) { return frReport3GetValue(name, value); });
-  }
-  if (!report.prepare(prepared, &error)) {
-    say(error.text());
-    return false;
-  }
-  return true;
+  QString error;
+  if (prepareCashReport(templateName, withPeriod, prepared, &error)) return true;
+  say(error);
+  return false;
 }
 
 void Tf_kassa_o::SpeedButton9Click() {

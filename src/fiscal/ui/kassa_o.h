@@ -121,6 +121,10 @@ class Tf_kassa_o : public shell::FormBase {
   void fillFigures(QPlainTextEdit* memo, const QStringList& lines);
   void showPeriod();
   bool prepareReport(const QString& templateName, reports::PreparedReport* prepared, bool withPeriod);
+  // The template of forms/ (or the given text, read as that file's) with the
+  // period's rows and answers when `withPeriod`, else the Z order's memo.
+  bool prepareCashReport(const QString& templateName, bool withPeriod, reports::PreparedReport* prepared,
+                         QString* error, const QString* text = nullptr) const;
   bool frReport1GetValue(const QString& name, QVariant* value) const;
   bool frReport3GetValue(const QString& name, QVariant* value) const;
 

@@ -437,13 +437,9 @@ bool Tf_inv_all::preparePrint(reports::PreparedReport* prepared, QString* error)
 
 void Tf_inv_all::SpeedButton5Click() {
   if (!fullList_) return;  // before "Полный список" nothing is printed
-  reports::PreparedReport prepared;
-  QString error;
-  if (!preparePrint(&prepared, &error)) {
-    tell(error);
-    return;
-  }
-  reports::showPrepared(prepared, dialogs_.preview, this);
+  reports::prepareAndShow(
+      [this](reports::PreparedReport* prepared, QString* error) { return preparePrint(prepared, error); },
+      dialogs_.preview, this, [this](const QString& error) { tell(error); });
 }
 
 bool Tf_inv_all::typeAhead(QKeyEvent* key) {

@@ -159,13 +159,9 @@ bool Tf_invent::prepareSummary(reports::PreparedReport* prepared, QString* error
 }
 
 void Tf_invent::SpeedButton11Click() {
-  reports::PreparedReport prepared;
-  QString error;
-  if (!prepareSummary(&prepared, &error)) {
-    tell(error);
-    return;
-  }
-  reports::showPrepared(prepared, dialogs_.preview, this);
+  reports::prepareAndShow(
+      [this](reports::PreparedReport* prepared, QString* error) { return prepareSummary(prepared, error); },
+      dialogs_.preview, this, [this](const QString& error) { tell(error); });
 }
 
 QString Tf_invent::exchangeFilePath(bool saving) {

@@ -6,6 +6,7 @@
 #include "reports/report.h"
 #include "reports/ui/report_output.h"
 #include "reports/ui/template_editor.h"
+#include "reports/ui/template_print.h"
 #include "shell/db_error.h"
 #include "shell/program_folder.h"
 #include "shell/whole_file.h"
@@ -135,25 +136,10 @@ Tf_pereocenka::Tf_pereocenka(const shell::FormEnvironment& environment, shell::S
   hooks.chooseSaveFile = [this, filter] { return QFileDialog::getSaveFileName(this, QString(), QString(), filter); };
   hooks.chooseOpenFile = [this, filter] { return QFileDialog::getOpenFileName(this, QString(), QString(), filter); };
   hooks.design = [this](const QString& templatePath, QString* error) {
-    if (!editor_) editor_ = new reports::TemplateEditor(this->environment());
     auto prepareText = [this, templatePath](const QString& text, reports::PreparedReport* prepared, QString* failure) {
-      reports::Report scratch;
-      reports::ReportError problem;
-      try {
-        scratch.setDataSource(repricingActSource(services_.db(), services_.messages, document_, oldPrices_));
-      } catch (const shell::DbError& e) {
-        if (failure) *failure = e.text();
-        return false;
-      }
-      scratch.setMasterSource(QStringLiteral("SQL_nn"));
-      if (scratch.loadFromText(text, templatePath, &problem) && scratch.prepare(prepared, &problem)) return true;
-      if (failure) *failure = problem.text();
-      return false;
+      return prepareActFrom(templatePath, prepared, failure, &text);
     };
-    if (!editor_->openTemplate(templatePath, prepareText, error)) return false;
-    editor_->show();
-    editor_->raise();
-    return true;
+    return reports::openTemplateEditor(editor_, this->environment(), templatePath, prepareText, error);
   };
 
   connect(Edit2, &QLineEdit::returnPressed, this, &Tf_pereocenka::Edit2Enter);
@@ -302,36 +288,29 @@ void Tf_pereocenka::SpeedButton3Click() {
   }
 }
 
-bool Tf_pereocenka::prepareAct(reports::PreparedReport* prepared, QString* error) {
-  reports::Report report;
-  reports::ReportError failure;
+bool Tf_pereocenka::prepareActFrom(const QString& path, reports::PreparedReport* prepared, QString* error,
+                                   const QString* text) {
+  std::vector<reports::DataSource> sources;
   try {
-    report.setDataSource(repricingActSource(services_.db(), services_.messages, document_, oldPrices_));
+    sources.push_back(repricingActSource(services_.db(), services_.messages, document_, oldPrices_));
   } catch (const shell::DbError& e) {
-    *error = e.text();
+    if (error) *error = e.text();
     return false;
   }
-  if (!report.loadFromFile(shell::resolveProgramPath(QString::fromLatin1(kRepricingActTemplate)), &failure)) {
-    *error = failure.text();
+  return reports::prepareTemplate(path, sources, {}, prepared, error, text);
+}
+
+bool Tf_pereocenka::prepareAct(reports::PreparedReport* prepared, QString* error) {
+  if (!prepareActFrom(shell::resolveProgramPath(QString::fromLatin1(kRepricingActTemplate)), prepared, error))
     return false;
-  }
-  report.setMasterSource(QStringLiteral("SQL_nn"));
-  report.setTitle(QStringLiteral("Накладная"));
-  if (!report.prepare(prepared, &failure)) {
-    *error = failure.text();
-    return false;
-  }
+  prepared->title = QStringLiteral("Накладная");
   return true;
 }
 
 void Tf_pereocenka::SpeedButton4Click() {
-  reports::PreparedReport prepared;
-  QString error;
-  if (!prepareAct(&prepared, &error)) {
-    say(error);
-    return;
-  }
-  reports::showPrepared(prepared, hooks.preview, this);
+  reports::prepareAndShow(
+      [this](reports::PreparedReport* prepared, QString* error) { return prepareAct(prepared, error); }, hooks.preview,
+      this, [this](const QString& error) { say(error); });
 }
 
 void Tf_pereocenka::SpeedButton6Click() {

@@ -113,6 +113,10 @@ class Tf_pereocenka : public shell::FormBase {
   void setPrintButtons(bool enabled);
   void showPlace();
   bool prepareAct(reports::PreparedReport* prepared, QString* error);
+  // The act's template at `path` (or the given text, read as that file's)
+  // with the document's lines.
+  bool prepareActFrom(const QString& path, reports::PreparedReport* prepared, QString* error,
+                      const QString* text = nullptr);
 
   shell::ShellServices& services_;
   RepricingDocument document_;

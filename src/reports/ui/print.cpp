@@ -3,6 +3,7 @@
 #include "reports/amount_words.h"
 #include "reports/ui/report_output.h"
 #include "reports/ui/template_editor.h"
+#include "reports/ui/template_print.h"
 #include "shell/program_folder.h"
 #include "shell/report_translation.h"
 #include "shell/shell_services.h"
@@ -472,16 +473,13 @@ PrintOutput Tf_print::defaultOutput() {
       Report scratch;
       scratch.setVariableHandler(
           [this](const QString& name, QVariant* value) { return frReport1GetValue(name, value); });
-      ReportError problem;
       try {
         feedSources(scratch);
       } catch (const shell::DbError& dbError) {
         if (failure) *failure = dbError.text();
         return false;
       }
-      if (scratch.loadFromText(text, templatePath, &problem) && scratch.prepare(prepared, &problem)) return true;
-      if (failure) *failure = problem.text();
-      return false;
+      return prepareTemplateText(scratch, text, templatePath, prepared, failure);
     };
     QString reason;
     if (editor_->openTemplate(templatePath, prepareText, &reason)) return true;

@@ -232,4 +232,15 @@ void showPrepared(const PreparedReport& report, const std::function<void(const P
     showPreview(report, parent);
 }
 
+void prepareAndShow(const std::function<bool(PreparedReport* prepared, QString* error)>& prepare,
+                    const std::function<void(const PreparedReport&)>& preview, QWidget* parent,
+                    const std::function<void(const QString& error)>& say) {
+  PreparedReport prepared;
+  QString error;
+  if (prepare(&prepared, &error))
+    showPrepared(prepared, preview, parent);
+  else
+    say(error);
+}
+
 }  // namespace reports

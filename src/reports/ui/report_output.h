@@ -56,5 +56,10 @@ void showPreview(const PreparedReport& report, QWidget* parent);
 // look at it), else in the preview window.
 void showPrepared(const PreparedReport& report, const std::function<void(const PreparedReport&)>& preview,
                   QWidget* parent);
+// A print command: prepares the report through `prepare` and shows it as
+// above; a report that does not prepare is told through `say` instead.
+void prepareAndShow(const std::function<bool(PreparedReport* prepared, QString* error)>& prepare,
+                    const std::function<void(const PreparedReport&)>& preview, QWidget* parent,
+                    const std::function<void(const QString& error)>& say);
 
 }  // namespace reports

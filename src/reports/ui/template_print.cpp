@@ -3,6 +3,8 @@
 #include "reports/ui/template_editor.h"
 #include "shell/program_folder.h"
 
+#include <utility>
+
 namespace reports {
 
 QString TemplatePrint::path() const { return shell::programFolder() + QStringLiteral("forms/") + form; }
@@ -23,6 +25,14 @@ bool prepareTemplate(const QString& path, const std::vector<DataSource>& sources
   return false;
 }
 
+bool prepareTemplateText(Report& report, const QString& text, const QString& path, PreparedReport* prepared,
+                         QString* error) {
+  ReportError problem;
+  if (report.loadFromText(text, path, &problem) && report.prepare(prepared, &problem)) return true;
+  if (error) *error = problem.text();
+  return false;
+}
+
 Report::VariableHandler variableTable(QHash<QString, QVariant> values) {
   return [values = std::move(values)](const QString& name, QVariant* value) {
     const auto found = values.constFind(name);
@@ -37,15 +47,20 @@ bool TemplatePrint::prepare(PreparedReport* prepared, QString* error, const QStr
 }
 
 bool openTemplateEditor(QPointer<TemplateEditor>& editor, const shell::FormEnvironment& environment,
-                        const TemplatePrint& print, QString* error) {
+                        const QString& path, TemplateEditor::PrepareFunction prepare, QString* error) {
   if (!editor) editor = new TemplateEditor(environment);
-  const auto prepareText = [print](const QString& text, PreparedReport* prepared, QString* failure) {
-    return print.prepare(prepared, failure, &text);
-  };
-  if (!editor->openTemplate(print.path(), prepareText, error)) return false;
-  editor->show();
-  editor->raise();
-  return true;
+  // openTemplate shows and raises the editor itself.
+  return editor->openTemplate(path, std::move(prepare), error);
+}
+
+bool openTemplateEditor(QPointer<TemplateEditor>& editor, const shell::FormEnvironment& environment,
+                        const TemplatePrint& print, QString* error) {
+  return openTemplateEditor(
+      editor, environment, print.path(),
+      [print](const QString& text, PreparedReport* prepared, QString* failure) {
+        return print.prepare(prepared, failure, &text);
+      },
+      error);
 }
 
 }  // namespace reports

@@ -3,6 +3,7 @@
 
 #include "reports/prepared_report.h"
 #include "reports/report.h"
+#include "reports/ui/template_editor.h"
 
 #include <QHash>
 #include <QPointer>
@@ -11,15 +12,7 @@
 #include <functional>
 #include <vector>
 
-class QWidget;
-
-namespace shell {
-struct FormEnvironment;
-}
-
 namespace reports {
-
-class TemplateEditor;
 
 // What one print of a window needs: the template's name in forms/, the
 // sources (the first is the master) and the answers to its variables.
@@ -41,12 +34,23 @@ bool prepareTemplate(const QString& path, const std::vector<DataSource>& sources
                      const Report::VariableHandler& variables, PreparedReport* prepared, QString* error,
                      const QString* text = nullptr);
 
+// Loads `text` into `report`, whose sources and variables are set, as the
+// template of the file at `path`, and prepares it; false and *error, naming
+// the file and line, when it does not prepare. The editor's preview of a
+// window that fills its report itself.
+bool prepareTemplateText(Report& report, const QString& text, const QString& path, PreparedReport* prepared,
+                         QString* error);
+
 // The answers to a template's variables from a table of names; a name not in
 // the table is left to the template.
 Report::VariableHandler variableTable(QHash<QString, QVariant> values);
 
-// "Редактор шаблона": opens the editor (made once per window) on the file,
-// its preview prepared the same way; false and *error when it is refused.
+// "Редактор шаблона": opens the editor (made once per window) on the file at
+// `path`, its preview prepared by `prepare`; false and *error when it is
+// refused (no reason: the operator kept the editor's unsaved text).
+bool openTemplateEditor(QPointer<TemplateEditor>& editor, const shell::FormEnvironment& environment,
+                        const QString& path, TemplateEditor::PrepareFunction prepare, QString* error);
+// The same for a window's print, its preview prepared as the print is.
 bool openTemplateEditor(QPointer<TemplateEditor>& editor, const shell::FormEnvironment& environment,
                         const TemplatePrint& print, QString* error);
 

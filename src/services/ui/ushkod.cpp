@@ -311,14 +311,12 @@ void Tf_ushkod::Edit3KeyPress(QChar key) {
 void Tf_ushkod::SpeedButton2Click() {
   const auto kind = static_cast<pricetags::TemplateKind>(qMax(0, RadioGroup1->itemIndex()));
   const pricetags::FirmDetails firm{DBEdit1->text(), DBEdit2->text(), DBEdit3->text()};
-  reports::PreparedReport prepared;
-  QString message;
-  if (!prepareServiceLabels(frReport1, pricetags::templateSetting(services_.settings, kind), list_, firm, &prepared,
-                            &message)) {
-    say(message);
-    return;
-  }
-  reports::showPrepared(prepared, output.preview, this);
+  reports::prepareAndShow(
+      [&](reports::PreparedReport* prepared, QString* message) {
+        return prepareServiceLabels(frReport1, pricetags::templateSetting(services_.settings, kind), list_, firm,
+                                    prepared, message);
+      },
+      output.preview, this, [this](const QString& message) { say(message); });
 }
 
 void Tf_ushkod::SpeedButton1Click() {

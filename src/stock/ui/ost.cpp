@@ -6,6 +6,7 @@
 #include "reports/prepared_report.h"
 #include "reports/ui/report_output.h"
 #include "reports/ui/template_editor.h"
+#include "reports/ui/template_print.h"
 #include "shell/db_error.h"
 #include "shell/program_folder.h"
 #include "shell/shell_services.h"
@@ -493,13 +494,13 @@ void Tf_ost::SpeedButton9Click() {
   if (!completeList()) return;
   SQLot_ost_->list().sortForPrint();
   SQLot_ost_->refresh();
-  if (!editor_) editor_ = new reports::TemplateEditor(environment());
   const QString path = templatePath(services_.settings.ostatki);
   auto prepareText = [this, path](const QString& text, reports::PreparedReport* prepared, QString* failure) {
     return prepareBalanceReport(path, SQLot_ost_->list(), lastDateText_, prepared, failure, text);
   };
   QString error;
-  if (!editor_->openTemplate(path, prepareText, &error) && !error.isEmpty()) inform(error);
+  if (!reports::openTemplateEditor(editor_, environment(), path, prepareText, &error) && !error.isEmpty())
+    inform(error);
 }
 
 void Tf_ost::SpeedButton14Click() {

@@ -184,6 +184,10 @@ class Tf_ost : public shell::FormBase {
   void fillRequestLines();
   void moveToGoods(std::optional<int> goods);
   void showSingle(std::optional<int> goods);
+  // The goods `find` reads for `text`, handed to `show` (a move in the list or
+  // the single item); a database error is told and nothing moves.
+  void findGoods(std::optional<int> (*find)(shell::Db&, const QString&), const QString& text,
+                 void (Tf_ost::*show)(std::optional<int>));
   bool typeAhead(QKeyEvent* key);
   bool groupTypeAhead(QKeyEvent* key);
   QString pickFile(shell::TSaveDialog* dialog);

@@ -202,42 +202,35 @@ void Tf_ost::showSingle(std::optional<int> goods) {
   if (SQLot_ost_->rowCount() > 0) selectRow(0);
 }
 
-void Tf_ost::Edit1Enter() {
+void Tf_ost::findGoods(std::optional<int> (*find)(shell::Db&, const QString&), const QString& text,
+                       void (Tf_ost::*show)(std::optional<int>)) {
   try {
-    moveToGoods(goodsByArticle(services_.db(), Edit1->text()));
+    (this->*show)(find(services_.db(), text));
   } catch (const shell::DbError& error) {
     inform(error.text());
   }
+}
+
+void Tf_ost::Edit1Enter() {
+  findGoods(goodsByArticle, Edit1->text(), &Tf_ost::moveToGoods);
   Edit1->clear();
 }
 
 void Tf_ost::SpeedButton7Click() {
-  try {
-    showSingle(goodsByArticle(services_.db(), Edit1->text()));
-  } catch (const shell::DbError& error) {
-    inform(error.text());
-  }
+  findGoods(goodsByArticle, Edit1->text(), &Tf_ost::showSingle);
   Edit1->clear();
   if (SQLot_ost_->rowCount() == 0) inform(QStringLiteral(":("));
 }
 
 void Tf_ost::Edit2Enter() {
-  try {
-    moveToGoods(goodsByBarcode(services_.db(), Edit2->text()));
-  } catch (const shell::DbError& error) {
-    inform(error.text());
-  }
+  findGoods(goodsByBarcode, Edit2->text(), &Tf_ost::moveToGoods);
   Edit2->clear();
 }
 
 void Tf_ost::SpeedButton8Click() {
   const std::optional<QString> code =
       askText ? askText(services_.messages.mess(kBalancePage, 25), QStringLiteral(" "), QString()) : std::nullopt;
-  try {
-    showSingle(goodsByBarcode(services_.db(), code.value_or(QString())));
-  } catch (const shell::DbError& error) {
-    inform(error.text());
-  }
+  findGoods(goodsByBarcode, code.value_or(QString()), &Tf_ost::showSingle);
   Edit2->clear();
 }
 

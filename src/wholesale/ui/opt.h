@@ -14,6 +14,7 @@
 
 #include <QColor>
 #include <QPoint>
+#include <QPointer>
 #include <array>
 #include <functional>
 #include <optional>
@@ -297,7 +298,7 @@ class Tf_opt : public shell::FormBase {
   QStandardItemModel* repricingModel_ = nullptr;
   RepricingSheet repricing_;
   bool showingRepricing_ = false;
-  reports::TemplateEditor* editor_ = nullptr;
+  QPointer<reports::TemplateEditor> editor_;
   QString lastOfficeFile_;
 };
 

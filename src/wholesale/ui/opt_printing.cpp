@@ -3,6 +3,7 @@
 #include "reports/ui/office_writer.h"
 #include "reports/ui/report_output.h"
 #include "reports/ui/template_editor.h"
+#include "reports/ui/template_print.h"
 #include "shell/db_error.h"
 #include "shell/program_folder.h"
 #include "shell/shell_services.h"
@@ -83,22 +84,17 @@ void Tf_opt::SpeedButton22Click() {
   if (!ask(QStringLiteral("Редактор шаблонов печати"), kSavedQuestion)) return;
   const QModelIndex current = DBGrid4->currentIndex();
   const qint64 key = current.isValid() ? journalModel_->key(current.row()) : 0;
-  if (!editor_) editor_ = new reports::TemplateEditor(environment());
   const QString folder = shell::programFolder();
   QString path = optFormTemplate(OptForm::Invoice);
   path.replace(u'\\', u'/');
   auto prepareText = [this, folder, key](const QString& text, reports::PreparedReport* prepared, QString* failure) {
     reports::Report scratch;
-    reports::ReportError problem;
-    if (!loadOptForm(services_.db(), services_.messages, folder, OptForm::Invoice, key, scratch, failure)) return false;
-    if (scratch.loadFromText(text, scratch.fileName(), &problem) && scratch.prepare(prepared, &problem)) return true;
-    if (failure) *failure = problem.text();
-    return false;
+    return loadOptForm(services_.db(), services_.messages, folder, OptForm::Invoice, key, scratch, failure) &&
+           reports::prepareTemplateText(scratch, text, scratch.fileName(), prepared, failure);
   };
+  // A template the editor refuses leaves the window as it was, without a word.
   QString error;
-  if (!editor_->openTemplate(QDir(folder).filePath(path), prepareText, &error)) return;
-  editor_->show();
-  editor_->raise();
+  reports::openTemplateEditor(editor_, environment(), QDir(folder).filePath(path), prepareText, &error);
 }
 
 void Tf_opt::SpeedButton1Click() {

@@ -104,6 +104,10 @@ class Tf_otgruz : public shell::FormBase {
   void showList();
   void backToEntry();
   std::optional<std::vector<HandoverLine>> checked();
+  // The checked lines into the document of a receiving window that `openNew`
+  // has just opened anew; false when nothing goes, the window did not open or
+  // a line is refused.
+  bool fillOpened(receipt::ReceiptDocument& document, const std::function<bool()>& openNew);
 
   shell::ShellServices& services_;
   sale::SaleContext context_;

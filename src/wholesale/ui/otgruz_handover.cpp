@@ -36,6 +36,18 @@ std::optional<std::vector<HandoverLine>> Tf_otgruz::checked() {
   return std::nullopt;
 }
 
+bool Tf_otgruz::fillOpened(receipt::ReceiptDocument& document, const std::function<bool()>& openNew) {
+  const std::optional<std::vector<HandoverLine>> lines = checked();
+  if (!lines || !openNew()) return false;
+  try {
+    fillReceiptLines(document, *lines, document.SpinEdit1);
+  } catch (const HandoverRefused& refused) {
+    tell(refused.text());
+    return false;
+  }
+  return true;
+}
+
 bool Tf_otgruz::SpeedButton3Click() {
   sale::Tf_raschod* sale = neighbours_.saleWindow ? neighbours_.saleWindow() : nullptr;
   if (!sale) return false;
@@ -66,15 +78,7 @@ bool Tf_otgruz::SpeedButton4Click() {
   if (!services_.allowed(QStringLiteral("m_oper_pClick"))) return false;
   receipt::Tf_prichod* purchases = neighbours_.receiptWindow ? neighbours_.receiptWindow() : nullptr;
   if (!purchases) return false;
-  const std::optional<std::vector<HandoverLine>> lines = checked();
-  if (!lines) return false;
-  if (!purchases->openNewReceipt()) return false;
-  try {
-    fillReceiptLines(purchases->document(), *lines, purchases->document().SpinEdit1);
-  } catch (const HandoverRefused& refused) {
-    tell(refused.text());
-    return false;
-  }
+  if (!fillOpened(purchases->document(), [purchases] { return purchases->openNewReceipt(); })) return false;
   purchases->Itogo();
   purchases->Edit2->setFocus();
   return true;
@@ -85,15 +89,7 @@ bool Tf_otgruz::SpeedButton6Click() {
   if (!services_.allowed(QStringLiteral("MenuItem25Click"))) return false;
   receipt::Tf_oprichod* posting = neighbours_.postingWindow ? neighbours_.postingWindow() : nullptr;
   if (!posting) return false;
-  const std::optional<std::vector<HandoverLine>> lines = checked();
-  if (!lines) return false;
-  if (!posting->openNewPosting()) return false;
-  try {
-    fillReceiptLines(posting->document(), *lines, posting->document().SpinEdit1);
-  } catch (const HandoverRefused& refused) {
-    tell(refused.text());
-    return false;
-  }
+  if (!fillOpened(posting->document(), [posting] { return posting->openNewPosting(); })) return false;
   posting->Itogo();
   // A direct delivery moved between warehouses: the source warehouse is to be picked.
   posting->ComboBox1->setCurrentIndex(1);

@@ -3,6 +3,7 @@
 #include "reports/prepared_report.h"
 #include "reports/ui/report_output.h"
 #include "reports/ui/template_editor.h"
+#include "reports/ui/template_print.h"
 #include "shell/db_error.h"
 #include "shell/program_folder.h"
 #include "shell/ui/placement.h"
@@ -245,31 +246,25 @@ bool Tf_zp2::prepareForm(reports::PreparedReport* prepared, QString* error) {
 
 void Tf_zp2::SpeedButton5Click() {
   if (!opened_) return;
-  reports::PreparedReport prepared;
-  QString error;
-  if (!prepareForm(&prepared, &error)) return say(error);
-  reports::showPrepared(prepared, preview, this);
+  reports::prepareAndShow(
+      [this](reports::PreparedReport* prepared, QString* error) { return prepareForm(prepared, error); }, preview, this,
+      [this](const QString& error) { say(error); });
 }
 
 void Tf_zp2::SpeedButton6Click() {
   if (!opened_) return;
-  if (!editor_) editor_ = new reports::TemplateEditor(environment());
   const QString folder = shell::programFolder();
   const qint64 number = opened_->number;
   QString path = requestFormTemplate();
   path.replace(u'\\', u'/');
   auto prepareText = [this, folder, number](const QString& text, reports::PreparedReport* prepared, QString* failure) {
     reports::Report scratch;
-    reports::ReportError problem;
-    if (!loadRequestForm(services_.db(), folder, number, scratch, failure)) return false;
-    if (scratch.loadFromText(text, scratch.fileName(), &problem) && scratch.prepare(prepared, &problem)) return true;
-    if (failure) *failure = problem.text();
-    return false;
+    return loadRequestForm(services_.db(), folder, number, scratch, failure) &&
+           reports::prepareTemplateText(scratch, text, scratch.fileName(), prepared, failure);
   };
   QString error;
-  if (!editor_->openTemplate(QDir(folder).filePath(path), prepareText, &error)) return say(error);
-  editor_->show();
-  editor_->raise();
+  if (!reports::openTemplateEditor(editor_, environment(), QDir(folder).filePath(path), prepareText, &error))
+    return say(error);
 }
 
 void Tf_zp2::SpeedButton3Click() {
