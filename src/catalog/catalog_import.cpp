@@ -217,26 +217,23 @@ CatalogFileRead readCatalogFile(const QString& path, CsvEncoding encoding, int k
     read.error = refusal;
     return read;
   }
-  ImportLineReader reader(path);
-  if (!reader.open()) {
-    read.error = QStringLiteral("Файл %1 не открывается: %2").arg(fileName, reader.errorString());
+  const ParsedImportLines parsed = parseImportLines(
+      path, fileName,
+      [encoding](const QByteArray& line, QString* why) { return parseCatalogLine(line, encoding, why); },
+      [&read, keptRows](QStringList&& fields) {
+        if (static_cast<int>(read.rows.size()) < keptRows) read.rows.push_back(std::move(fields));
+      });
+  if (!parsed.error.isEmpty()) {
+    read.error = parsed.error;
     return read;
   }
-  bool blank = true;
-  QByteArray line;
-  while (reader.next(line)) {
-    if (blank && !line.trimmed().isEmpty()) blank = false;
-    QString why;
-    QStringList fields = parseCatalogLine(line, encoding, &why);
-    if (fields.isEmpty()) {
-      read.rows.clear();
-      read.error = lineRefusal(fileName, reader.lineNumber(), why);
-      return read;
-    }
-    if (static_cast<int>(read.rows.size()) < keptRows) read.rows.push_back(std::move(fields));
+  if (parsed.refusedLine > 0) {
+    read.rows.clear();
+    read.error = lineRefusal(fileName, parsed.refusedLine, parsed.why);
+    return read;
   }
-  read.lines = reader.lineNumber();
-  if (blank) {
+  read.lines = parsed.lines;
+  if (parsed.blank) {
     read.rows.clear();
     read.error = QStringLiteral("Файл %1 пуст.").arg(fileName);
   }

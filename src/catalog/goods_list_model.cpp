@@ -4,6 +4,7 @@
 #include "shell/db_error.h"
 
 #include <QSqlRecord>
+#include <algorithm>
 #include <cmath>
 
 namespace catalog {
@@ -96,7 +97,7 @@ bool setTitle(QAbstractItemModel& model, QStringList& titles, int section, Qt::O
 GoodsListModel::GoodsListModel(shell::Db& db, QObject* parent) : GoodsListModel(db, goodsGridColumns(), parent) {}
 
 GoodsListModel::GoodsListModel(shell::Db& db, std::vector<GridColumn> columns, QObject* parent)
-    : QAbstractTableModel(parent), db_(db), columns_(std::move(columns)), titles_(titlesOf(columns_)) {
+    : RowWindowModel(kPage, kCap, parent), db_(db), columns_(std::move(columns)), titles_(titlesOf(columns_)) {
   keep(keptOf());
 }
 
@@ -140,6 +141,13 @@ GoodsListModel::Row GoodsListModel::rowOf(shell::CursorRow&& read) const {
   return row;
 }
 
+std::vector<GoodsListModel::Row> GoodsListModel::rowsOf(std::vector<shell::CursorRow>&& read) const {
+  std::vector<Row> rows;
+  rows.reserve(read.size());
+  for (shell::CursorRow& row : read) rows.push_back(rowOf(std::move(row)));
+  return rows;
+}
+
 void GoodsListModel::open(const GoodsListQuery& query, int atFid) {
   const QStringList kept = keptOf();
   shell::KeyedCursor cursor(db_, goodsListSource(db_, query, kept));
@@ -176,14 +184,9 @@ void GoodsListModel::open(const GoodsListQuery& query, int atFid) {
 }
 
 void GoodsListModel::reset(std::vector<shell::CursorRow>&& rows, bool atStart, bool atEnd, qint64 offset) {
-  beginResetModel();
-  rows_.clear();
-  for (shell::CursorRow& row : rows) rows_.push_back(rowOf(std::move(row)));
-  atStart_ = atStart;
-  atEnd_ = atEnd;
   offset_ = offset;
   ++generation_;
-  endResetModel();
+  resetRows(rowsOf(std::move(rows)), atStart, atEnd);
   count();
   emit placeChanged();
 }
@@ -202,68 +205,35 @@ void GoodsListModel::count() {
 }
 
 void GoodsListModel::close() {
-  beginResetModel();
-  rows_.clear();
   cursor_.reset();
   open_ = false;
-  atStart_ = atEnd_ = true;
   offset_ = total_ = -1;
   ++generation_;
-  endResetModel();
+  clearRows();
 }
 
-void GoodsListModel::dropFirst(int rows) {
-  if (rows <= 0) return;
-  beginRemoveRows({}, 0, rows - 1);
-  rows_.erase(rows_.begin(), rows_.begin() + rows);
-  endRemoveRows();
-  atStart_ = false;
-  if (offset_ >= 0) offset_ += rows;
-  shiftSinceCount_ += rows;
-  emit rowsShifted(-rows);
-  emit placeChanged();
+std::vector<GoodsListRow> GoodsListModel::readBelow(const Row& last) {
+  return rowsOf(cursor_->after(last.position, kPage));
 }
 
-void GoodsListModel::dropLast(int rows) {
-  if (rows <= 0) return;
-  const int size = static_cast<int>(rows_.size());
-  beginRemoveRows({}, size - rows, size - 1);
-  rows_.erase(rows_.end() - rows, rows_.end());
-  endRemoveRows();
-  atEnd_ = false;
+std::vector<GoodsListRow> GoodsListModel::readAbove(const Row& first) {
+  std::vector<shell::CursorRow> read = cursor_->before(first.position, kPage);
+  std::reverse(read.begin(), read.end());
+  return rowsOf(std::move(read));
 }
 
-bool GoodsListModel::fetchNext() {
-  if (!cursor_ || atEnd_ || rows_.empty()) return false;
-  std::vector<shell::CursorRow> more = cursor_->after(rows_.back().position, kPage);
-  atEnd_ = static_cast<int>(more.size()) < kPage;
-  if (!more.empty()) {
-    const int first = static_cast<int>(rows_.size());
-    beginInsertRows({}, first, first + static_cast<int>(more.size()) - 1);
-    for (shell::CursorRow& row : more) rows_.push_back(rowOf(std::move(row)));
-    endInsertRows();
-  }
-  dropFirst(static_cast<int>(rows_.size()) - kCap);
-  return !atEnd_;
+void GoodsListModel::shifted(int delta) {
+  if (offset_ >= 0) offset_ -= delta;
+  shiftSinceCount_ -= delta;
+  emit rowsShifted(delta);
+  // Rows dropped at the top after a page below: the place is told at once;
+  // rows added by a page above, once that page is in (readAboveDone).
+  if (delta < 0) emit placeChanged();
 }
 
-int GoodsListModel::fetchPrevious() {
-  if (!cursor_ || atStart_ || rows_.empty()) return 0;
-  std::vector<shell::CursorRow> more = cursor_->before(rows_.front().position, kPage);
-  atStart_ = static_cast<int>(more.size()) < kPage;
-  const int added = static_cast<int>(more.size());
-  if (added > 0) {
-    beginInsertRows({}, 0, added - 1);
-    for (auto row = more.rbegin(); row != more.rend(); ++row) rows_.push_front(rowOf(std::move(*row)));
-    endInsertRows();
-    if (offset_ >= 0) offset_ -= added;
-    shiftSinceCount_ -= added;
-    emit rowsShifted(added);
-  }
+void GoodsListModel::readAboveDone() {
   if (atStart_) offset_ = 0;
-  dropLast(static_cast<int>(rows_.size()) - kCap);
   emit placeChanged();
-  return added;
 }
 
 int GoodsListModel::jumpTo(int fid) {
@@ -308,10 +278,6 @@ void GoodsListModel::toOffset(qint64 offset) {
   reset(std::move(rows), false, atEnd, offset);
 }
 
-int GoodsListModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-}
-
 int GoodsListModel::columnCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(columns_.size());
 }
@@ -332,19 +298,6 @@ QVariant GoodsListModel::headerData(int section, Qt::Orientation orientation, in
 
 bool GoodsListModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) {
   return (role == Qt::EditRole || role == Qt::DisplayRole) && setTitle(*this, titles_, section, orientation, value);
-}
-
-bool GoodsListModel::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && open_ && !atEnd_; }
-
-void GoodsListModel::fetchMore(const QModelIndex& parent) {
-  if (parent.isValid()) return;
-  try {
-    fetchNext();
-  } catch (const shell::DbError& error) {
-    // The grid asked while scrolling: the rows held stay, the operator is told.
-    atEnd_ = true;
-    emit fetchFailed(error.text());
-  }
 }
 
 int GoodsListModel::fid(int row) const {

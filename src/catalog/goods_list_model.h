@@ -7,6 +7,8 @@
 
 #include "catalog/goods_list_query.h"
 #include "catalog/group_store.h"
+#include "shell/keyed_cursor.h"
+#include "shell/row_window.h"
 
 #include <QAbstractTableModel>
 #include <QSqlQuery>
@@ -33,13 +35,22 @@ const std::vector<GridColumn>& groupGridColumns();
 // A number as the grid shows it ("0.##"): at most two decimals, no trailing zeros.
 QString gridNumber(double value);
 
+// A held row of the goods list.
+struct GoodsListRow {
+  QStringList shown;  // the grid's columns
+  QString kod;        // FKOD as read
+  int fid = 0;
+  int group = 0;
+  shell::CursorPosition position;
+};
+
 // SQLQ_tovar: a window of a few pages over the list, read through a keyed
 // cursor. It holds the shown columns (trimmed, numbers as the grid shows
 // them) and the keys the commands read, reads a page on at either end as the
 // grid scrolls, drops the pages far from it, and jumps by reopening at a row.
 // Its place in the whole list comes from counts run off the opening's path
 // (setCounter); until they arrive the place is unknown.
-class GoodsListModel : public QAbstractTableModel {
+class GoodsListModel : public shell::RowWindowModel<GoodsListRow> {
   Q_OBJECT
 
  public:
@@ -71,22 +82,10 @@ class GoodsListModel : public QAbstractTableModel {
   const GoodsListQuery& query() const { return query_; }
   void setCounter(Counter counter) { counter_ = std::move(counter); }
 
-  int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
   bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role = Qt::EditRole) override;
-  bool canFetchMore(const QModelIndex& parent = {}) const override;
-  void fetchMore(const QModelIndex& parent = {}) override;
-
-  // The next page after the held rows (the first held ones dropped past the
-  // cap); false at the end of the list. Throws shell::DbError.
-  bool fetchNext();
-  // The page before the held rows (the last ones dropped past the cap); the
-  // number of rows added at the top. Throws shell::DbError.
-  int fetchPrevious();
-  bool atStart() const { return atStart_; }
-  bool atEnd() const { return atEnd_; }
   // Reopens the window: around the row of `fid` (its row, -1 when the list
   // lacks it and the window stays), at the first or last row of the list, or
   // at a place counted from the top (a skip read). Throw shell::DbError.
@@ -110,26 +109,21 @@ class GoodsListModel : public QAbstractTableModel {
   QList<qint64> allKeys();
 
  signals:
-  // A page the grid asked for could not be read; the list ends at the rows held.
-  void fetchFailed(const QString& error);
-  // Rows were added (+) or dropped (-) above the held ones' first: a view
-  // moves its scroll position by as much to stay still.
-  void rowsShifted(int delta);
   // offset() or total() changed.
   void placeChanged();
 
+ protected:
+  std::vector<GoodsListRow> readBelow(const GoodsListRow& last) override;
+  std::vector<GoodsListRow> readAbove(const GoodsListRow& first) override;
+  // The held rows' place moves with them.
+  void shifted(int delta) override;
+  void readAboveDone() override;
+
  private:
-  struct Row {
-    QStringList shown;  // the grid's columns
-    QString kod;        // FKOD as read
-    int fid = 0;
-    int group = 0;
-    shell::CursorPosition position;
-  };
+  using Row = GoodsListRow;
   Row rowOf(shell::CursorRow&& row) const;
+  std::vector<Row> rowsOf(std::vector<shell::CursorRow>&& read) const;
   void reset(std::vector<shell::CursorRow>&& rows, bool atStart, bool atEnd, qint64 offset);
-  void dropFirst(int rows);
-  void dropLast(int rows);
   void count();
   shell::CursorSource source() const;
 
@@ -145,13 +139,10 @@ class GoodsListModel : public QAbstractTableModel {
   std::optional<shell::KeyedCursor> cursor_;
   Counter counter_;
   bool open_ = false;
-  bool atStart_ = true;
-  bool atEnd_ = true;
   qint64 offset_ = -1;
   qint64 total_ = -1;
   quint64 generation_ = 0;  // a count of an earlier window is dropped
   qint64 shiftSinceCount_ = 0;
-  std::deque<Row> rows_;
   QStringList titles_;  // the grid's titles, from the language file
 };
 

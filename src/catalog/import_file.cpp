@@ -49,6 +49,31 @@ bool ImportLineReader::next(QByteArray& line) {
   return true;
 }
 
+ParsedImportLines parseImportLines(const QString& path, const QString& shownName,
+                                   const std::function<QStringList(const QByteArray& line, QString* why)>& parse,
+                                   const std::function<void(QStringList&& fields)>& take) {
+  ParsedImportLines read;
+  ImportLineReader reader(path);
+  if (!reader.open()) {
+    read.error = QStringLiteral("Файл %1 не открывается: %2").arg(shownName, reader.errorString());
+    return read;
+  }
+  QByteArray line;
+  while (reader.next(line)) {
+    if (read.blank && !line.trimmed().isEmpty()) read.blank = false;
+    QString why;
+    QStringList fields = parse(line, &why);
+    if (fields.isEmpty()) {
+      read.refusedLine = reader.lineNumber();
+      read.why = why;
+      break;
+    }
+    take(std::move(fields));
+  }
+  read.lines = reader.lineNumber();
+  return read;
+}
+
 qsizetype controlCharacterIn(const QString& text) {
   for (qsizetype i = 0; i < text.size(); ++i)
     if (text[i] != u'\t' && text[i].category() == QChar::Other_Control) return i;

@@ -5,7 +5,9 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
+#include <functional>
 
 namespace catalog {
 
@@ -39,6 +41,21 @@ class ImportLineReader {
   QFile file_;
   qint64 number_ = 0;
 };
+
+// A file's lines parsed in turn: how the read ended.
+struct ParsedImportLines {
+  QString error;           // the file did not open ("Файл N не открывается: ..."); no line was read
+  qint64 lines = 0;        // the lines read
+  qint64 refusedLine = 0;  // the line the parser refused, its reason in `why`; 0: none
+  QString why;
+  bool blank = true;  // no line but blank ones
+};
+// Reads `path` (named `shownName`) line by line: `parse` gives a line's
+// fields, or none with its reason in `why`, which ends the read; `take`
+// gets every line's fields.
+ParsedImportLines parseImportLines(const QString& path, const QString& shownName,
+                                   const std::function<QStringList(const QByteArray& line, QString* why)>& parse,
+                                   const std::function<void(QStringList&& fields)>& take);
 
 // The place of the first control character of `text` other than the tab, or -1. A NUL cut names short on the way
 // into the database, and other control characters are no part of a shop's names.

@@ -137,88 +137,34 @@ shell::CursorSource cashJournalCursor(shell::Db& db, const CashJournalRequest& r
 }
 
 CashJournalModel::CashJournalModel(shell::Db& db, CashJournalList list, QObject* parent)
-    : QAbstractTableModel(parent), db_(db), list_(list), fields_(cashJournalFields(list)) {
+    : JournalPagesModel(db, kPage, parent), list_(list), fields_(cashJournalFields(list)) {
   request_.list = list;
 }
 
 void CashJournalModel::open(const CashJournalRequest& request) {
-  beginResetModel();
-  cursor_.reset();
-  rows_.clear();
-  atEnd_ = true;
-  try {
+  openPages([&] {
     CashJournalRequest own = request;
     own.list = list_;
-    const CashJournalSource source = cashJournalSource(own);
+    const bool descending = cashJournalSource(own).descending;
     request_ = own;
-    descending_ = source.descending;
-    cursor_.emplace(db_, cashJournalCursor(db_, own));
-    std::vector<shell::CursorRow> page = readPage(std::nullopt);
-    atEnd_ = static_cast<int>(page.size()) < kPage;
-    for (shell::CursorRow& row : page) rows_.push_back(std::move(row));
-  } catch (...) {
-    cursor_.reset();
-    rows_.clear();
-    endResetModel();
-    throw;
-  }
-  endResetModel();
-}
-
-void CashJournalModel::close() {
-  beginResetModel();
-  cursor_.reset();
-  rows_.clear();
-  atEnd_ = true;
-  endResetModel();
-}
-
-std::vector<shell::CursorRow> CashJournalModel::readPage(const std::optional<shell::CursorPosition>& from) {
-  std::vector<shell::CursorRow> page;
-  if (!descending_) return from ? cursor_->after(*from, kPage) : cursor_->first(kPage);
-  // The cursor hands rows in its ascending order; the listing shows them from the end.
-  page = from ? cursor_->before(*from, kPage) : cursor_->last(kPage);
-  std::reverse(page.begin(), page.end());
-  return page;
-}
-
-bool CashJournalModel::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && cursor_ && !atEnd_; }
-
-void CashJournalModel::fetchMore(const QModelIndex& parent) {
-  if (!canFetchMore(parent)) return;
-  std::vector<shell::CursorRow> page;
-  try {
-    page = readPage(rows_.empty() ? std::nullopt : std::optional(rows_.back().position));
-  } catch (const std::exception& error) {
-    atEnd_ = true;
-    emit fetchFailed(QString::fromStdString(error.what()));
-    return;
-  }
-  atEnd_ = static_cast<int>(page.size()) < kPage;
-  if (page.empty()) return;
-  const int first = static_cast<int>(rows_.size());
-  beginInsertRows({}, first, first + static_cast<int>(page.size()) - 1);
-  for (shell::CursorRow& row : page) rows_.push_back(std::move(row));
-  endInsertRows();
+    // The cursor hands rows in its ascending order; a descending listing shows them from the end.
+    return Listing{cashJournalCursor(db_, own), descending};
+  });
 }
 
 std::optional<int> CashJournalModel::locate(const QString& field, const QString& text) {
   const int column = static_cast<int>(fields_.indexOf(field));
-  if (!cursor_ || column < 0) return std::nullopt;
+  if (!isOpen() || column < 0) return std::nullopt;
   // Reads on page by page as far as the match, as scrolling to it would.
   for (int row = 0;; ++row) {
-    if (row >= static_cast<int>(rows_.size())) {
-      if (atEnd_) return std::nullopt;
-      const int held = static_cast<int>(rows_.size());
+    if (row >= rowCount()) {
+      if (!canFetchMore()) return std::nullopt;
+      const int held = rowCount();
       fetchMore();
-      if (static_cast<int>(rows_.size()) == held) return std::nullopt;
+      if (rowCount() == held) return std::nullopt;
     }
-    if (cashJournalText(rows_[static_cast<size_t>(row)].values.value(column)).startsWith(text)) return row;
+    if (cashJournalText(rowValue(row, column)).startsWith(text)) return row;
   }
-}
-
-int CashJournalModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
 int CashJournalModel::columnCount(const QModelIndex& parent) const {
@@ -227,7 +173,7 @@ int CashJournalModel::columnCount(const QModelIndex& parent) const {
 
 QVariant CashJournalModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) return {};
-  const QVariant& value = rows_[static_cast<size_t>(index.row())].values.value(index.column());
+  const QVariant value = rowValue(index.row(), index.column());
   if (role == Qt::DisplayRole) return cashJournalText(value);
   if (role == Qt::TextAlignmentRole && (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Int))
     return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
@@ -250,14 +196,12 @@ bool CashJournalModel::setHeaderData(int section, Qt::Orientation orientation, c
 }
 
 QVariant CashJournalModel::value(int row, const QString& field) const {
-  const int column = static_cast<int>(fields_.indexOf(field));
-  if (row < 0 || row >= rowCount() || column < 0) return {};
-  return rows_[static_cast<size_t>(row)].values.value(column);
+  return rowValue(row, static_cast<int>(fields_.indexOf(field)));
 }
 
 qint64 CashJournalModel::key(int row) const {
   if (row < 0 || row >= rowCount()) return 0;
-  return rows_[static_cast<size_t>(row)].position.key;
+  return rows()[static_cast<size_t>(row)].position.key;
 }
 
 QString firmShortName(shell::Db& db, const QString& code) {

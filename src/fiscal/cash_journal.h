@@ -2,13 +2,12 @@
 // cursor.
 #pragma once
 
-#include "shell/keyed_cursor.h"
+#include "shell/journal_pages.h"
 
 #include <QAbstractTableModel>
 #include <QDate>
 #include <QString>
 #include <QStringList>
-#include <deque>
 #include <optional>
 #include <stdexcept>
 
@@ -74,7 +73,7 @@ QString firmShortName(shell::Db& db, const QString& code);
 
 // One listing of the cash journal: a few pages of rows over a keyed cursor,
 // read further as the grid scrolls, never the whole table.
-class CashJournalModel : public QAbstractTableModel {
+class CashJournalModel : public shell::JournalPagesModel {
   Q_OBJECT
 
  public:
@@ -86,8 +85,6 @@ class CashJournalModel : public QAbstractTableModel {
   // Opens the listing (of the model's own list) at its first row. Throws CashJournalError or
   // shell::DbError; the model is closed then.
   void open(const CashJournalRequest& request);
-  void close();
-  bool isOpen() const { return cursor_.has_value(); }
   const CashJournalRequest& request() const { return request_; }
 
   // Type-ahead: the first row of the listing, in its order, whose cell in
@@ -96,33 +93,20 @@ class CashJournalModel : public QAbstractTableModel {
   // row begins so. Throws shell::DbError.
   std::optional<int> locate(const QString& field, const QString& text);
 
-  int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   // The grid's column titles (its own, from the language file) live here.
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
   bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role = Qt::EditRole) override;
-  bool canFetchMore(const QModelIndex& parent = {}) const override;
-  void fetchMore(const QModelIndex& parent = {}) override;
 
   QString fieldAt(int column) const { return fields_.value(column); }
   QVariant value(int row, const QString& field) const;
   qint64 key(int row) const;
 
- signals:
-  void fetchFailed(const QString& error);
-
  private:
-  std::vector<shell::CursorRow> readPage(const std::optional<shell::CursorPosition>& from);
-
-  shell::Db& db_;
   CashJournalList list_;
   CashJournalRequest request_;
   QStringList fields_;
-  bool descending_ = false;
-  std::optional<shell::KeyedCursor> cursor_;
-  std::deque<shell::CursorRow> rows_;
-  bool atEnd_ = true;
   QStringList titles_;
 };
 

@@ -102,33 +102,22 @@ std::vector<stock::LedgerRow> postingLedgerRows(shell::Db& db, const QString& nu
   row.number = header.value(0).toString().trimmed();
   row.date = header.value(1).toDate();
   row.time = time;
-  const int arrival = header.value(2).toInt();
+  row.warehouse = header.value(2).toInt();  // the arrival's
   row.firmCode = header.value(3).toString().trimmed();
+  row.document = stock::LedgerDocument::Posting;
+  row.direction = stock::Direction::In;
 
   std::vector<stock::LedgerRow> rows;
-  QSqlQuery lines = db.exec(QStringLiteral("select FTOVAR, FKOL, FUP, FCENAZ, FCENAR, FSUMZS, FSUMRS, FNS "
-                                           "from TDDPRICHOD where FNUMDOC = ? order by FNS, FID"),
-                            {number});
-  while (shell::Db::next(lines)) {
-    row.goods = lines.value(0).toInt();
-    row.quantity = Currency::fromVariant(lines.value(1));
-    row.packages = lines.value(2).toInt();
-    row.purchasePrice = Currency::fromVariant(lines.value(3));
-    row.retailPrice = Currency::fromVariant(lines.value(4));
-    row.purchaseSum = Currency::fromVariant(lines.value(5));
-    row.retailSum = Currency::fromVariant(lines.value(6));
-    row.line = lines.value(7).toInt();
-    row.warehouse = arrival;
-    row.document = stock::LedgerDocument::Posting;
-    row.direction = stock::Direction::In;
-    rows.push_back(row);
+  forEachLedgerLine(db, number, QStringLiteral("FNS, FID"), row, [&](const stock::LedgerRow& line) {
+    rows.push_back(line);
     if (outflow) {
-      row.warehouse = *outflow;
-      row.document = stock::LedgerDocument::TransferOut;
-      row.direction = stock::Direction::Out;
-      rows.push_back(row);
+      stock::LedgerRow out = line;
+      out.warehouse = *outflow;
+      out.document = stock::LedgerDocument::TransferOut;
+      out.direction = stock::Direction::Out;
+      rows.push_back(out);
     }
-  }
+  });
   return rows;
 }
 

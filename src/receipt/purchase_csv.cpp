@@ -152,24 +152,17 @@ PurchaseCsvRead readPurchaseFile(const QString& path, const QString& mess6, qint
                      .arg(maxLines);
     return read;
   }
-  catalog::ImportLineReader reader(path);
-  if (!reader.open()) {
-    read.error = QStringLiteral("Файл %1 не открывается: %2").arg(fileName, reader.errorString());
+  const catalog::ParsedImportLines parsed = catalog::parseImportLines(
+      path, fileName, parsePurchaseLine, [&read](QStringList&& row) { read.rows.push_back(std::move(row)); });
+  if (!parsed.error.isEmpty()) {
+    read.error = parsed.error;
     return read;
   }
-  bool blank = true;
-  QByteArray line;
-  while (reader.next(line)) {
-    if (blank && !line.trimmed().isEmpty()) blank = false;
-    QString why;
-    QStringList row = parsePurchaseLine(line, &why);
-    if (row.isEmpty()) {
-      read.error = readRefusal(mess6, fileName, reader.lineNumber(), why);
-      return read;
-    }
-    read.rows.push_back(std::move(row));
+  if (parsed.refusedLine > 0) {
+    read.error = readRefusal(mess6, fileName, parsed.refusedLine, parsed.why);
+    return read;
   }
-  if (blank) {
+  if (parsed.blank) {
     read.rows.clear();
     read.error = QStringLiteral("%1\nФайл %2 пуст.").arg(mess6, fileName);
   }

@@ -189,15 +189,7 @@ PostingResult sborka2(const ReceiptContext& context, ReceiptDocument& document, 
       return attempt.fail(context.mess(50) + QStringLiteral(" (товар ") + failed.goods() + u')', &failed.error());
     }
   });
-  result.attempts = run.attempts;
-  if (!run.committed) {
-    document.save_error = true;
-    tellFailure(context, run, result);
-    return result;
-  }
-  shell::drillPoint("receipt-committed");
-  result.status = PostingStatus::Posted;
-  document.doc_posted = true;
+  if (!settleRun(context, document, run, result)) return result;
   context.tell(context.mess(28));
   if (hooks.closeWindow) hooks.closeWindow();
   return result;

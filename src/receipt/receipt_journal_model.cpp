@@ -1,46 +1,24 @@
 #include "receipt/receipt_journal_model.h"
 
-#include "shell/db_error.h"
-
 #include <QTime>
 #include <algorithm>
 
 namespace receipt {
 
 ReceiptJournalModel::ReceiptJournalModel(shell::Db& db, QObject* parent)
-    : QAbstractTableModel(parent), db_(db), titles_(receiptJournalTitles()) {}
+    : JournalPagesModel(db, kPage, parent), titles_(receiptJournalTitles()) {}
 
 void ReceiptJournalModel::open(const ReceiptJournalRequest& request) {
-  beginResetModel();
-  try {
+  openPages([&] {
     request_ = request;
-    const shell::CursorSource source = receiptJournalSource(request);
-    pages_.open(db_, source, source.order.isEmpty());
-  } catch (...) {
-    endResetModel();
-    throw;
-  }
-  endResetModel();
-}
-
-void ReceiptJournalModel::close() {
-  beginResetModel();
-  pages_.close();
-  endResetModel();
+    shell::CursorSource source = receiptJournalSource(request);
+    const bool newestFirst = source.order.isEmpty();
+    return Listing{std::move(source), newestFirst};
+  });
 }
 
 void ReceiptJournalModel::reopen() {
-  if (pages_.isOpen()) open(request_);
-}
-
-bool ReceiptJournalModel::fetchNext() {
-  std::vector<shell::CursorRow> more = pages_.next();
-  if (more.empty()) return false;
-  const int first = rowCount();
-  beginInsertRows({}, first, first + static_cast<int>(more.size()) - 1);
-  pages_.append(std::move(more));
-  endInsertRows();
-  return true;
+  if (isOpen()) open(request_);
 }
 
 std::optional<int> ReceiptJournalModel::locate(int column, const QString& text) {
@@ -53,18 +31,12 @@ std::optional<int> ReceiptJournalModel::locate(int column, const QString& text) 
   return std::nullopt;
 }
 
-int ReceiptJournalModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(pages_.rows().size());
-}
-
 int ReceiptJournalModel::columnCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(receiptJournalFields().size());
 }
 
 QVariant ReceiptJournalModel::value(int row, const QString& field) const {
-  const int column = static_cast<int>(receiptJournalRowFields().indexOf(field));
-  if (row < 0 || row >= rowCount() || column < 0) return {};
-  return pages_.rows()[static_cast<size_t>(row)].values.value(column);
+  return rowValue(row, static_cast<int>(receiptJournalRowFields().indexOf(field)));
 }
 
 qint64 ReceiptJournalModel::key(int row) const { return value(row, QStringLiteral("FID")).toLongLong(); }
@@ -105,20 +77,6 @@ bool ReceiptJournalModel::setHeaderData(int section, Qt::Orientation orientation
   titles_[section] = value.toString();
   emit headerDataChanged(orientation, section, section);
   return true;
-}
-
-bool ReceiptJournalModel::canFetchMore(const QModelIndex& parent) const {
-  return !parent.isValid() && pages_.canReadMore();
-}
-
-void ReceiptJournalModel::fetchMore(const QModelIndex& parent) {
-  if (!canFetchMore(parent)) return;
-  try {
-    fetchNext();
-  } catch (const shell::DbError& error) {
-    pages_.stop();
-    emit fetchFailed(error.text());
-  }
 }
 
 }  // namespace receipt

@@ -303,18 +303,26 @@ void tellFailure(const ReceiptContext& context, const PostingRun& run, PostingRe
   if (!run.attempt.stockShort) context.tell(context.mess(19));
 }
 
-std::vector<stock::LedgerRow> receiptLedgerRows(shell::Db& db, const QString& number, int kind, int destination,
-                                                const QTime& time) {
-  const SavedHeader header = readHeader(db, number);
-  std::vector<stock::LedgerRow> rows;
+bool settleRun(const ReceiptContext& context, ReceiptDocument& document, const PostingRun& run, PostingResult& result) {
+  result.attempts = run.attempts;
+  if (!run.committed) {
+    document.save_error = true;
+    tellFailure(context, run, result);
+    return false;
+  }
+  shell::drillPoint("receipt-committed");
+  result.status = PostingStatus::Posted;
+  document.doc_posted = true;
+  return true;
+}
+
+void forEachLedgerLine(shell::Db& db, const QString& number, const QString& orderBy, stock::LedgerRow row,
+                       const std::function<void(const stock::LedgerRow& line)>& take) {
   QSqlQuery query = db.exec(QStringLiteral("select FTOVAR, FKOL, FUP, FCENAZ, FCENAR, FSUMZS, FSUMRS, FNS "
-                                           "from TDDPRICHOD where FNUMDOC = ? order by FID"),
+                                           "from TDDPRICHOD where FNUMDOC = ? order by ") +
+                                orderBy,
                             {number});
   while (shell::Db::next(query)) {
-    stock::LedgerRow row;
-    row.number = header.number;
-    row.date = header.date;
-    row.time = time;
     row.goods = query.value(0).toInt();
     row.quantity = Currency::fromVariant(query.value(1));
     row.packages = query.value(2).toInt();
@@ -323,18 +331,32 @@ std::vector<stock::LedgerRow> receiptLedgerRows(shell::Db& db, const QString& nu
     row.purchaseSum = Currency::fromVariant(query.value(5));
     row.retailSum = Currency::fromVariant(query.value(6));
     row.line = query.value(7).toInt();
-    row.warehouse = header.warehouse;
-    row.firmCode = header.firmCode;
-    row.document = stock::LedgerDocument::Receipt;
-    row.direction = kind == Purchase ? stock::Direction::In : stock::Direction::Out;
-    rows.push_back(row);
-    if (kind == Transfer) {
-      row.warehouse = destination;
-      row.document = stock::LedgerDocument::Posting;
-      row.direction = stock::Direction::In;
-      rows.push_back(row);
-    }
+    take(row);
   }
+}
+
+std::vector<stock::LedgerRow> receiptLedgerRows(shell::Db& db, const QString& number, int kind, int destination,
+                                                const QTime& time) {
+  const SavedHeader header = readHeader(db, number);
+  stock::LedgerRow row;
+  row.number = header.number;
+  row.date = header.date;
+  row.time = time;
+  row.warehouse = header.warehouse;
+  row.firmCode = header.firmCode;
+  row.document = stock::LedgerDocument::Receipt;
+  row.direction = kind == Purchase ? stock::Direction::In : stock::Direction::Out;
+  std::vector<stock::LedgerRow> rows;
+  forEachLedgerLine(db, number, QStringLiteral("FID"), row, [&](const stock::LedgerRow& line) {
+    rows.push_back(line);
+    if (kind == Transfer) {
+      stock::LedgerRow in = line;
+      in.warehouse = destination;
+      in.document = stock::LedgerDocument::Posting;
+      in.direction = stock::Direction::In;
+      rows.push_back(in);
+    }
+  });
   return rows;
 }
 
@@ -421,17 +443,8 @@ PostingResult ProvedPrichod(const ReceiptContext& context, ReceiptDocument& docu
   PostingFrame frame{context, document, hooks, document.ed_num};
   const PostingRun run =
       runPosting(context, hooks, [&frame](PostingAttempt& attempt) { writePosting(frame, attempt); });
-  result.attempts = run.attempts;
-  if (!run.committed) {
-    document.save_error = true;
-    tellFailure(context, run, result);
-    return result;
-  }
-  shell::drillPoint("receipt-committed");
-
-  result.status = PostingStatus::Posted;
+  if (!settleRun(context, document, run, result)) return result;
   result.cashOrder = run.attempt.cashOrder;
-  document.doc_posted = true;
   document.doc_saved = true;
   followUp(context, document, hooks, result.number);
   return result;

@@ -38,6 +38,13 @@ struct PostingResult {
   QString reason;     // what failed
 };
 
+// The lines of the saved receipt-type document `number` in the order
+// `orderBy` (its columns, "FID" or "FNS, FID"): each line's goods,
+// quantity, packages, prices, sums and line number laid over `row`, which
+// `take` gets.
+void forEachLedgerLine(shell::Db& db, const QString& number, const QString& orderBy, stock::LedgerRow row,
+                       const std::function<void(const stock::LedgerRow& line)>& take);
+
 // The ledger rows of the saved receipt `number` of kind `kind`: one (1,1)
 // row per line for a purchase, (1,2) for the other kinds, and for a
 // transfer per line a (1,2) row out of the receipt's warehouse followed by
@@ -99,6 +106,12 @@ QString markJournalPosted(shell::Db& db, const QString& number);
 // The failure of a run told to the operator: the reason, and 13/19 unless
 // the stock check refused.
 void tellFailure(const ReceiptContext& context, const PostingRun& run, PostingResult& result);
+
+// The end of a purchase receipt's run (its posting, an assembly from it):
+// the transactions tried into `result`; a failed run marks the document's
+// save failed and is told (tellFailure); a committed one makes the result
+// and the document posted. True when the run committed.
+bool settleRun(const ReceiptContext& context, ReceiptDocument& document, const PostingRun& run, PostingResult& result);
 
 // A line with nothing to move (zeroQuantityLine) refuses the posting before
 // anything is saved or written: told naming the line and its goods, the

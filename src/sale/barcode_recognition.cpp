@@ -173,15 +173,14 @@ AddResult BarcodeRecognition::addFoundGoods(int goodsKey) {
   return added;
 }
 
-std::vector<StockCandidate> BarcodeRecognition::stockCandidates(const QString& barcode, std::optional<int> extraGoods) {
+std::vector<StockCandidate> stockCandidates(shell::Db& db, const QString& barcode, std::optional<int> extraGoods) {
   static const QString columns = QStringLiteral(
       "select a.FITOGO, a.FTOVAR, b.FDESCR, a.FSCLAD, b.FCENAR, b.FSROK, b.FKOD, b.FSHKOD "
       "from TNOMENKL b join TOSTATOK_LAST a on a.FTOVAR = b.FID ");
   shell::PreparedQuery q =
-      extraGoods ? adder_.context.db().execPrepared(
-                       columns + QStringLiteral("where b.FID = ? and b.FUD <> 1 and a.FITOGO > 0"), {*extraGoods})
-                 : adder_.context.db().execPrepared(
-                       columns + QStringLiteral("where b.FSHKOD = ? and b.FUD <> 1 and a.FITOGO > 0"), {barcode});
+      extraGoods
+          ? db.execPrepared(columns + QStringLiteral("where b.FID = ? and b.FUD <> 1 and a.FITOGO > 0"), {*extraGoods})
+          : db.execPrepared(columns + QStringLiteral("where b.FSHKOD = ? and b.FUD <> 1 and a.FITOGO > 0"), {barcode});
   std::vector<StockCandidate> rows;
   while (q.next()) {
     StockCandidate row;
@@ -196,6 +195,10 @@ std::vector<StockCandidate> BarcodeRecognition::stockCandidates(const QString& b
     rows.push_back(row);
   }
   return rows;
+}
+
+std::vector<StockCandidate> BarcodeRecognition::stockCandidates(const QString& barcode, std::optional<int> extraGoods) {
+  return sale::stockCandidates(adder_.context.db(), barcode, extraGoods);
 }
 
 bool BarcodeRecognition::bookContainer(const QString& buffer) {

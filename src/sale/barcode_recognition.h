@@ -29,6 +29,12 @@ struct InStoreCode {
 };
 InStoreCode readInStoreCode(const QString& code);
 
+// The goods with positive stock carrying `barcode` as their main barcode,
+// or goods `extraGoods` when an extra barcode named them: one row per goods
+// item and warehouse, from the kept balances. Throws shell::DbError.
+std::vector<StockCandidate> stockCandidates(shell::Db& db, const QString& barcode,
+                                            std::optional<int> extraGoods = std::nullopt);
+
 struct ScanResult {
   CodeKind kind = CodeKind::Ordinary;
   AddResult added;           // the line routine's outcome, when one ran
@@ -49,9 +55,7 @@ class BarcodeRecognition {
   // finds nothing; deleted goods are not found by any barcode.
   ScanResult SHKOD_V(const QString& code);
 
-  // The goods with positive stock carrying `barcode` as their main barcode,
-  // or goods `extraGoods` when an extra barcode named them: one row per goods
-  // item and warehouse, from the kept balances.
+  // sale::stockCandidates on the sale's database.
   std::vector<StockCandidate> stockCandidates(const QString& barcode, std::optional<int> extraGoods);
 
  private:

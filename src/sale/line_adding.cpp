@@ -116,13 +116,13 @@ bool LineAdder::startRoutine(Routine routine) {
 }
 
 // The goods the typed-id routines may add: live, and not blocked when
-// blocked goods are kept out of the sale.
-std::optional<catalog::GoodsRecord> LineAdder::liveGoods(const QString& id, std::optional<int>* key) {
-  *key = catalog::parseGoodsKey(id);
-  if (!*key) return std::nullopt;
-  auto goods = goodsRow(**key);
-  if (!goods || goods->FUD != 0 || (context.settings().black_m && goods->FDEL == 1)) return std::nullopt;
-  return goods;
+// blocked goods are kept out of the sale. None found: the not-found question.
+std::optional<catalog::GoodsRecord> LineAdder::liveGoods(const QString& id) {
+  const std::optional<int> key = catalog::parseGoodsKey(id);
+  std::optional<catalog::GoodsRecord> goods = key ? goodsRow(*key) : std::nullopt;
+  if (goods && goods->FUD == 0 && !(context.settings().black_m && goods->FDEL == 1)) return goods;
+  notFoundQuestion(context.mess(3, 40), key);
+  return std::nullopt;
 }
 
 int LineAdder::matchingLine(const QString& id) const {
@@ -250,12 +250,8 @@ AddResult LineAdder::vibor(Currency /*qty: the dialog asks it*/, const QString& 
   if (!startRoutine(Routine::Vibor)) return {AddOutcome::Refused, 0};
   const QString typed = withoutLeadingZeros(id.trimmed());
   state.entryRow = document.isEmpty() ? 0 : document.currentRow;
-  std::optional<int> key;
-  const std::optional<catalog::GoodsRecord> goods = liveGoods(typed, &key);
-  if (!goods) {
-    notFoundQuestion(context.mess(3, 40), key);
-    return {AddOutcome::NotFound, 0};
-  }
+  const std::optional<catalog::GoodsRecord> goods = liveGoods(typed);
+  if (!goods) return {AddOutcome::NotFound, 0};
   if (const int row = matchingLine(QString::number(goods->FID))) {
     if (!confirmRepeat(row, Routine::Vibor)) return {AddOutcome::Unchanged, row};
     state.quantityRepeatMode = true;
@@ -287,12 +283,8 @@ AddResult LineAdder::vibor_marka(Currency /*qty: always one*/, const QString& id
   if (!startRoutine(Routine::Marka)) return {AddOutcome::Refused, 0};
   const QString typed = withoutLeadingZeros(id.trimmed());
   state.entryRow = document.isEmpty() ? 0 : document.currentRow;
-  std::optional<int> key;
-  const std::optional<catalog::GoodsRecord> goods = liveGoods(typed, &key);
-  if (!goods) {
-    notFoundQuestion(context.mess(3, 40), key);
-    return {AddOutcome::NotFound, 0};
-  }
+  const std::optional<catalog::GoodsRecord> goods = liveGoods(typed);
+  if (!goods) return {AddOutcome::NotFound, 0};
   if (!checksBeforeNewLine(*goods, Routine::Marka) || !figuresFit(0, Currency::fromInt(1), goods->FCENAR))
     return {AddOutcome::Refused, 0};
   // Every marked item is its own line: each carries its own marking code.
@@ -309,12 +301,8 @@ AddResult LineAdder::vibor_marka(Currency /*qty: always one*/, const QString& id
 
 AddResult LineAdder::vibor_ex(Currency qty, const QString& id, const QString& price) {
   if (!startRoutine(Routine::Ex)) return {AddOutcome::Refused, 0};
-  std::optional<int> key;
-  const std::optional<catalog::GoodsRecord> goods = liveGoods(id.trimmed(), &key);
-  if (!goods) {
-    notFoundQuestion(context.mess(3, 40), key);
-    return {AddOutcome::NotFound, 0};
-  }
+  const std::optional<catalog::GoodsRecord> goods = liveGoods(id.trimmed());
+  if (!goods) return {AddOutcome::NotFound, 0};
   if (const int row = matchingLine(QString::number(goods->FID))) {
     if (!confirmRepeat(row, Routine::Ex)) return {AddOutcome::Unchanged, row};
     // The log gives each line's whole quantity: two logged lines of the

@@ -149,7 +149,7 @@ class LineAdder {
  private:
   enum class Routine { Vibor2, Vibor, Marka, Ex };
   bool startRoutine(Routine routine);
-  std::optional<catalog::GoodsRecord> liveGoods(const QString& id, std::optional<int>* key);
+  std::optional<catalog::GoodsRecord> liveGoods(const QString& id);
   int matchingLine(const QString& id) const;
   bool confirmRepeat(int row, Routine routine);
   // A scan raises a line of pieces by one and a measured one by qty; a

@@ -378,7 +378,7 @@ std::optional<std::pair<QDate, QDate>> listingPeriod(const SalesJournalRequest& 
   return std::nullopt;
 }
 
-SalesJournalModel::SalesJournalModel(shell::Db& db, QObject* parent) : QAbstractTableModel(parent), db_(db) {}
+SalesJournalModel::SalesJournalModel(shell::Db& db, QObject* parent) : RowWindowModel(kPage, kCap, parent), db_(db) {}
 
 SalesJournalModel::~SalesJournalModel() = default;
 
@@ -410,7 +410,7 @@ void SalesJournalModel::open(const SalesJournalRequest& request) {
       page = firstPage();
     }
     const bool atEnd = static_cast<int>(page.size()) < kPage;
-    reset(std::move(page), true, atEnd);
+    resetRows(std::move(page), true, atEnd);
   } catch (...) {
     close();
     throw;
@@ -427,7 +427,7 @@ void SalesJournalModel::toFirst() {
   if (!cursor_ || rows_.empty()) return;
   std::vector<shell::CursorRow> page = firstPage();
   const bool atEnd = static_cast<int>(page.size()) < kPage;
-  reset(std::move(page), true, atEnd);
+  resetRows(std::move(page), true, atEnd);
 }
 
 void SalesJournalModel::toLast() {
@@ -447,34 +447,24 @@ void SalesJournalModel::toLast() {
     page = withRows(cursor_->last(kPage));
   }
   const bool atStart = static_cast<int>(page.size()) < kPage;
-  reset(std::move(page), atStart, true);
+  resetRows(std::move(page), atStart, true);
 }
 
 void SalesJournalModel::close() {
-  beginResetModel();
   cursor_.reset();
   basis_.reset();
-  rows_.clear();
-  atStart_ = atEnd_ = true;
-  endResetModel();
+  clearRows();
 }
 
-void SalesJournalModel::reset(std::vector<shell::CursorRow>&& rows, bool atStart, bool atEnd) {
-  beginResetModel();
-  rows_.clear();
-  for (shell::CursorRow& row : rows) rows_.push_back(std::move(row));
-  atStart_ = atStart;
-  atEnd_ = atEnd;
-  endResetModel();
-}
-
-std::vector<shell::CursorRow> SalesJournalModel::readBelow(const shell::CursorPosition& from) {
+std::vector<shell::CursorRow> SalesJournalModel::readBelow(const shell::CursorRow& last) {
+  const shell::CursorPosition& from = last.position;
   if (source_.descending) return keysDown(from.key, kPage);
   if (basis_) return basis_->after(from, kPage);
   return withRows(cursor_->after(from, kPage));
 }
 
-std::vector<shell::CursorRow> SalesJournalModel::readAbove(const shell::CursorPosition& from) {
+std::vector<shell::CursorRow> SalesJournalModel::readAbove(const shell::CursorRow& first) {
+  const shell::CursorPosition& from = first.position;
   if (source_.descending) return keysUp(from.key, kPage);
   std::vector<shell::CursorRow> page = basis_ ? basis_->before(from, kPage) : withRows(cursor_->before(from, kPage));
   std::reverse(page.begin(), page.end());
@@ -551,53 +541,6 @@ std::vector<shell::CursorRow> SalesJournalModel::keysUp(qint64 above, int rows) 
   return readKeys(source_.keyRangeConditions, QStringLiteral("a.FID > ?"), {above}, false, rows);
 }
 
-void SalesJournalModel::dropFirst(int rows) {
-  if (rows <= 0) return;
-  beginRemoveRows({}, 0, rows - 1);
-  rows_.erase(rows_.begin(), rows_.begin() + rows);
-  endRemoveRows();
-  atStart_ = false;
-  emit rowsShifted(-rows);
-}
-
-void SalesJournalModel::dropLast(int rows) {
-  if (rows <= 0) return;
-  const int size = static_cast<int>(rows_.size());
-  beginRemoveRows({}, size - rows, size - 1);
-  rows_.erase(rows_.end() - rows, rows_.end());
-  endRemoveRows();
-  atEnd_ = false;
-}
-
-bool SalesJournalModel::fetchNext() {
-  if (!cursor_ || atEnd_ || rows_.empty()) return false;
-  std::vector<shell::CursorRow> more = readBelow(rows_.back().position);
-  atEnd_ = static_cast<int>(more.size()) < kPage;
-  if (!more.empty()) {
-    const int first = static_cast<int>(rows_.size());
-    beginInsertRows({}, first, first + static_cast<int>(more.size()) - 1);
-    for (shell::CursorRow& row : more) rows_.push_back(std::move(row));
-    endInsertRows();
-  }
-  dropFirst(static_cast<int>(rows_.size()) - kCap);
-  return !atEnd_;
-}
-
-int SalesJournalModel::fetchPrevious() {
-  if (!cursor_ || atStart_ || rows_.empty()) return 0;
-  std::vector<shell::CursorRow> more = readAbove(rows_.front().position);
-  atStart_ = static_cast<int>(more.size()) < kPage;
-  const int added = static_cast<int>(more.size());
-  if (added > 0) {
-    beginInsertRows({}, 0, added - 1);
-    for (shell::CursorRow& row : more) rows_.push_front(std::move(row));
-    endInsertRows();
-    emit rowsShifted(added);
-  }
-  dropLast(static_cast<int>(rows_.size()) - kCap);
-  return added;
-}
-
 int SalesJournalModel::jumpTo(qint64 key) {
   const int held = rowOfKey(key);
   if (held >= 0 || !cursor_) return held;
@@ -623,7 +566,7 @@ int SalesJournalModel::jumpTo(qint64 key) {
     atEnd = static_cast<int>(around.rows.size()) - around.at - 1 < kPage;
     rows = basis_ ? std::move(around.rows) : withRows(std::move(around.rows));
   }
-  reset(std::move(rows), atStart, atEnd);
+  resetRows(std::move(rows), atStart, atEnd);
   return rowOfKey(key);
 }
 
@@ -662,10 +605,6 @@ std::optional<int> SalesJournalModel::locate(const QString& field, const QString
   return row;
 }
 
-int SalesJournalModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-}
-
 int SalesJournalModel::columnCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(salesJournalFields().size());
 }
@@ -697,21 +636,6 @@ bool SalesJournalModel::setHeaderData(int section, Qt::Orientation orientation, 
   titles_[section] = value.toString();
   emit headerDataChanged(orientation, section, section);
   return true;
-}
-
-bool SalesJournalModel::canFetchMore(const QModelIndex& parent) const {
-  return !parent.isValid() && cursor_ && !atEnd_;
-}
-
-void SalesJournalModel::fetchMore(const QModelIndex& parent) {
-  if (!canFetchMore(parent)) return;
-  try {
-    fetchNext();
-  } catch (const std::exception& error) {
-    // The grid asked while scrolling: the rows held stay, the operator is told.
-    atEnd_ = true;
-    emit fetchFailed(QString::fromStdString(error.what()));
-  }
 }
 
 QVariant SalesJournalModel::value(int row, const QString& field) const {

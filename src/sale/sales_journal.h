@@ -4,12 +4,12 @@
 
 #include "shell/currency.h"
 #include "shell/keyed_cursor.h"
+#include "shell/row_window.h"
 
 #include <QAbstractTableModel>
 #include <QDate>
 #include <QString>
 #include <QStringList>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -159,7 +159,7 @@ int clearPrintQueue(shell::Db& db, const QString& from, const QString& to);
 // newest-first listing is read by ranges of the journal's key from the top
 // down (the key's only index is ascending); a sorted one through a keyed
 // cursor on its column, or by the header's basis through BasisOrderPages.
-class SalesJournalModel : public QAbstractTableModel {
+class SalesJournalModel : public shell::RowWindowModel<shell::CursorRow> {
   Q_OBJECT
 
  public:
@@ -178,13 +178,6 @@ class SalesJournalModel : public QAbstractTableModel {
   bool isOpen() const { return cursor_.has_value(); }
   const SalesJournalRequest& request() const { return request_; }
 
-  // The next page below the held rows (the first ones dropped past the cap);
-  // false at the end. The page above (the last ones dropped); the rows added
-  // at the top. Both throw shell::DbError.
-  bool fetchNext();
-  int fetchPrevious();
-  bool atStart() const { return atStart_; }
-  bool atEnd() const { return atEnd_; }
   // Reopens the held rows at the listing's first or last page (its first or
   // last row the grid's first or last). Both throw shell::DbError.
   void toFirst();
@@ -197,14 +190,11 @@ class SalesJournalModel : public QAbstractTableModel {
   // rows are reopened around it; its row, or nullopt. Throws shell::DbError.
   std::optional<int> locate(const QString& field, const QString& text);
 
-  int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   // The grid's column titles (its own, from the language file) live here.
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
   bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role = Qt::EditRole) override;
-  bool canFetchMore(const QModelIndex& parent = {}) const override;
-  void fetchMore(const QModelIndex& parent = {}) override;
 
   QString fieldAt(int column) const { return salesJournalFields().value(column); }
   // A grid field or SHORTNAME, as read.
@@ -212,18 +202,13 @@ class SalesJournalModel : public QAbstractTableModel {
   qint64 key(int row) const;  // TJRASCHOD.FID
   int rowOfKey(qint64 key) const;
 
- signals:
-  // A page the grid asked for could not be read; the list ends at the rows held.
-  void fetchFailed(const QString& error);
-  // Rows were added (+) or dropped (-) above the held ones: a view moves its
-  // scroll position by as much to stay still.
-  void rowsShifted(int delta);
-
- private:
+ protected:
   // Rows after `from` in the listing's order (below it in the grid), and
   // before it (above it), the nearest first.
-  std::vector<shell::CursorRow> readBelow(const shell::CursorPosition& from);
-  std::vector<shell::CursorRow> readAbove(const shell::CursorPosition& from);
+  std::vector<shell::CursorRow> readBelow(const shell::CursorRow& from) override;
+  std::vector<shell::CursorRow> readAbove(const shell::CursorRow& from) override;
+
+ private:
   // The newest-first listing, read by ranges of the key.
   // The shown columns of rows a keys-only read gave.
   std::vector<shell::CursorRow> withRows(std::vector<shell::CursorRow>&& keys);
@@ -231,10 +216,7 @@ class SalesJournalModel : public QAbstractTableModel {
   std::vector<shell::CursorRow> keysUp(qint64 above, int rows);
   std::vector<shell::CursorRow> readKeys(const QStringList& conditions, const QString& range,
                                          const QVariantList& rangeValues, bool descending, int rows);
-  void reset(std::vector<shell::CursorRow>&& rows, bool atStart, bool atEnd);
   std::vector<shell::CursorRow> firstPage();
-  void dropFirst(int rows);
-  void dropLast(int rows);
 
   shell::Db& db_;
   SalesJournalRequest request_;
@@ -244,9 +226,6 @@ class SalesJournalModel : public QAbstractTableModel {
   qint64 lowestKey_ = 0;
   qint64 highestKey_ = 0;                          // no journal key lies above it when the listing opened
   std::optional<std::pair<QDate, QDate>> period_;  // the listing's period, where it has one
-  std::deque<shell::CursorRow> rows_;
-  bool atStart_ = true;
-  bool atEnd_ = true;
   QStringList titles_;
 };
 

@@ -19,30 +19,6 @@ std::optional<catalog::GoodsRecord> liveGoods(shell::Db& db, int goods, bool exc
   return row;
 }
 
-// The goods carrying `barcode` as their main barcode with positive stock,
-// one row per warehouse, from the kept balances.
-std::vector<sale::StockCandidate> stockCandidates(shell::Db& db, const QString& barcode) {
-  shell::PreparedQuery q = db.execPrepared(
-      QStringLiteral("select a.FITOGO, a.FTOVAR, b.FDESCR, a.FSCLAD, b.FCENAR, b.FSROK, b.FKOD, b.FSHKOD "
-                     "from TNOMENKL b join TOSTATOK_LAST a on a.FTOVAR = b.FID "
-                     "where b.FSHKOD = ? and b.FUD <> 1 and a.FITOGO > 0"),
-      {barcode});
-  std::vector<sale::StockCandidate> rows;
-  while (q.next()) {
-    sale::StockCandidate row;
-    row.stock = Currency::fromVariant(q.value(0));
-    row.goods = q.value(1).toInt();
-    row.name = q.value(2).toString().trimmed();
-    row.warehouse = q.value(3).toInt();
-    row.price = Currency::fromVariant(q.value(4));
-    row.extra = q.value(5).toString().trimmed();
-    row.code = q.value(6).toString().trimmed();
-    row.barcode = q.value(7).toString().trimmed();
-    rows.push_back(row);
-  }
-  return rows;
-}
-
 // A quantity typed by hand; refused, the operator is told what it must be.
 std::optional<Currency> acceptedQuantity(const sale::SaleContext& context, const QString& text) {
   const std::optional<Currency> qty = readTypedQuantity(text);
@@ -183,7 +159,7 @@ Outcome ShipmentList::barcodeStep(const QString& code) {
     return notFound();
   }
   if (context_.settings().farm) {
-    const std::vector<sale::StockCandidate> rows = stockCandidates(db, code);
+    const std::vector<sale::StockCandidate> rows = sale::stockCandidates(db, code);
     if (rows.empty()) return notFound();
     if (!hooks_.choose) return Outcome::Unchanged;
     const std::optional<size_t> pick = hooks_.choose(rows);

@@ -1,40 +1,25 @@
 #include "wholesale/wholesale_journal_model.h"
 
 #include "shell/currency.h"
-#include "shell/db_error.h"
 
 #include <QTime>
 #include <algorithm>
 
 namespace wholesale {
 
-WholesaleJournalModel::WholesaleJournalModel(shell::Db& db, QObject* parent) : QAbstractTableModel(parent), db_(db) {}
+WholesaleJournalModel::WholesaleJournalModel(shell::Db& db, QObject* parent) : JournalPagesModel(db, kPage, parent) {}
 
 void WholesaleJournalModel::open(const JournalRequest& request) {
-  beginResetModel();
-  try {
+  openPages([&] {
     request_ = request;
-    const shell::CursorSource source = journalSource(request);
-    pages_.open(db_, source, source.order == source.key || source.order.isEmpty());
-  } catch (...) {
-    endResetModel();
-    throw;
-  }
-  endResetModel();
-}
-
-void WholesaleJournalModel::close() {
-  beginResetModel();
-  pages_.close();
-  endResetModel();
+    shell::CursorSource source = journalSource(request);
+    const bool newestFirst = source.order == source.key || source.order.isEmpty();
+    return Listing{std::move(source), newestFirst};
+  });
 }
 
 void WholesaleJournalModel::reopen() {
-  if (pages_.isOpen()) open(request_);
-}
-
-int WholesaleJournalModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(pages_.rows().size());
+  if (isOpen()) open(request_);
 }
 
 int WholesaleJournalModel::columnCount(const QModelIndex& parent) const {
@@ -42,9 +27,7 @@ int WholesaleJournalModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant WholesaleJournalModel::value(int row, const QString& field) const {
-  const int column = static_cast<int>(journalRowFields().indexOf(field));
-  if (row < 0 || row >= rowCount() || column < 0) return {};
-  return pages_.rows()[static_cast<size_t>(row)].values.value(column);
+  return rowValue(row, static_cast<int>(journalRowFields().indexOf(field)));
 }
 
 qint64 WholesaleJournalModel::key(int row) const { return value(row, QStringLiteral("FID")).toLongLong(); }
@@ -73,27 +56,6 @@ QVariant WholesaleJournalModel::headerData(int section, Qt::Orientation orientat
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
     return QAbstractTableModel::headerData(section, orientation, role);
   return journalTitles().value(section);
-}
-
-bool WholesaleJournalModel::canFetchMore(const QModelIndex& parent) const {
-  return !parent.isValid() && pages_.canReadMore();
-}
-
-void WholesaleJournalModel::fetchMore(const QModelIndex& parent) {
-  if (!canFetchMore(parent)) return;
-  std::vector<shell::CursorRow> more;
-  try {
-    more = pages_.next();
-  } catch (const shell::DbError& error) {
-    pages_.stop();
-    emit fetchFailed(error.text());
-    return;
-  }
-  if (more.empty()) return;
-  const int first = rowCount();
-  beginInsertRows({}, first, first + static_cast<int>(more.size()) - 1);
-  pages_.append(std::move(more));
-  endInsertRows();
 }
 
 }  // namespace wholesale

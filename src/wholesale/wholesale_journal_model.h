@@ -12,7 +12,7 @@ namespace wholesale {
 
 // Newest first by the key, or ascending by a chosen column; further pages
 // are read as the grid scrolls down, never the whole period at once.
-class WholesaleJournalModel : public QAbstractTableModel {
+class WholesaleJournalModel : public shell::JournalPagesModel {
   Q_OBJECT
 
  public:
@@ -24,30 +24,20 @@ class WholesaleJournalModel : public QAbstractTableModel {
 
   // Throws shell::DbError; the model is closed then.
   void open(const JournalRequest& request);
-  void close();
   // The same listing read again from its first row (after a deletion).
   void reopen();
-  bool isOpen() const { return pages_.isOpen(); }
   const JournalRequest& request() const { return request_; }
 
-  int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-  bool canFetchMore(const QModelIndex& parent = {}) const override;
-  void fetchMore(const QModelIndex& parent = {}) override;
 
   // A field of journalRowFields() of a held row; invalid outside.
   QVariant value(int row, const QString& field) const;
   qint64 key(int row) const;
 
- signals:
-  void fetchFailed(const QString& error);
-
  private:
-  shell::Db& db_;
   JournalRequest request_;
-  shell::JournalPages pages_{kPage};
 };
 
 }  // namespace wholesale
