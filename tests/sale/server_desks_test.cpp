@@ -90,6 +90,14 @@ void prepareShop(shell::Db& db) {
   db.commit();
 }
 
+// The drills' shop on a copy of the template database on `server`, with `db` connected to it; its path.
+QString servedShop(testsupport::FirebirdServer& server, shell::Db& db) {
+  const QString path = server.copyDatabase(QStringLiteral("shop.fdb"), testsupport::templateDatabasePath());
+  db.open(server.params(path));
+  prepareShop(db);
+  return path;
+}
+
 int scalarInt(shell::Db& db, const QString& sql, const QVariantList& values = {}) {
   return db.scalar(sql, values).toInt();
 }
@@ -125,10 +133,8 @@ TEST(FirebirdServerFixture, ServesACopyOfTheTemplateOnAPrivatePort) {
 TEST(TwoDesksOnAServer, PostTheSameGoodsAtOnceAndEveryBalanceChains) {
   testsupport::FirebirdServer server;
   ASSERT_TRUE(server.start()) << server.error().toStdString();
-  const QString path = server.copyDatabase(QStringLiteral("shop.fdb"), testsupport::templateDatabasePath());
   shell::Db db;
-  db.open(server.params(path));
-  prepareShop(db);
+  const QString path = servedShop(server, db);
 
   constexpr int kSales = 40;
   testsupport::TemporaryProgramFolder first(false), second(false);
@@ -183,10 +189,8 @@ TEST(TwoDesksOnAServer, SellTheSameGoodsInOppositeOrderWithoutWaitingForEachOthe
   testsupport::FirebirdServer server;
   server.setDeadlockTimeout(300);
   ASSERT_TRUE(server.start()) << server.error().toStdString();
-  const QString path = server.copyDatabase(QStringLiteral("shop.fdb"), testsupport::templateDatabasePath());
   shell::Db db;
-  db.open(server.params(path));
-  prepareShop(db);
+  const QString path = servedShop(server, db);
 
   constexpr int kSales = 15;
   testsupport::TemporaryProgramFolder first(false), second(false);
@@ -241,10 +245,8 @@ TEST(TwoDesksOnAServer, SellTheSameGoodsInOppositeOrderWithoutWaitingForEachOthe
 TEST(TwoDesksOnAServer, ADeskSellsTheGoodsAnotherDesksRegisterIsPrintingFor) {
   testsupport::FirebirdServer server;
   ASSERT_TRUE(server.start()) << server.error().toStdString();
-  const QString path = server.copyDatabase(QStringLiteral("shop.fdb"), testsupport::templateDatabasePath());
   shell::Db db;
-  db.open(server.params(path));
-  prepareShop(db);
+  const QString path = servedShop(server, db);
 
   testsupport::TemporaryProgramFolder slow(false), quick(false);
   ASSERT_TRUE(QDir().mkpath(slow.path() + QStringLiteral("devices")));
@@ -303,10 +305,8 @@ TEST_P(StaleJournal, ASaleAnotherDeskPostedIsNotPostedAgain) {
   const StaleJournalCase& c = GetParam();
   testsupport::FirebirdServer server;
   ASSERT_TRUE(server.start()) << server.error().toStdString();
-  const QString path = server.copyDatabase(QStringLiteral("shop.fdb"), testsupport::templateDatabasePath());
   shell::Db db;
-  db.open(server.params(path));
-  prepareShop(db);
+  const QString path = servedShop(server, db);
   testsupport::TemporaryProgramFolder deskA(false), deskB(false);
 
   const DeskRun saved = runDesk(QStringList{QStringLiteral("defer")} + onServer(server, path, deskA));
@@ -408,10 +408,8 @@ TEST(TwoDesksOnAServer, ShareOnePrintQueueAndPrintEachSaleOnce) {
 TEST(TwoDesksOnAServer, CashWrittenAtOnceSucceedsWhenRepeated) {
   testsupport::FirebirdServer server;
   ASSERT_TRUE(server.start()) << server.error().toStdString();
-  const QString path = server.copyDatabase(QStringLiteral("shop.fdb"), testsupport::templateDatabasePath());
   shell::Db db;
-  db.open(server.params(path));
-  prepareShop(db);
+  const QString path = servedShop(server, db);
 
   constexpr int kOrders = 25;
   testsupport::TemporaryProgramFolder first(false), second(false);
