@@ -569,11 +569,6 @@ PostingResult ProvedRaschod(const SaleContext& context, fiscal::FiscalContext& f
         if (!attempt.printed && !attempt.post_error.isEmpty()) {
           // Nothing reached the paper, and nothing was written.
           if (attempt.noted) fiscal::clearPendingReceipt(frame.fiscal.devices);
-          try {
-            if (db.inTransaction()) db.rollback();
-          } catch (const shell::DbError&) {
-            // The trial's rows were taken back already.
-          }
           return failed(attempt.post_error);
         }
         end = postOnce(frame, attempt, Pass::Final, waits);
