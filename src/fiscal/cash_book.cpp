@@ -199,4 +199,18 @@ int settleCashBook(shell::Db& db) {
   return static_cast<int>(rows.size());
 }
 
+QString settleCashBookAfterCommit(shell::Db& db) {
+  try {
+    settleCashBook(db);
+    return {};
+  } catch (const shell::DbError& error) {
+    try {
+      if (db.inTransaction()) db.rollback();
+    } catch (const shell::DbError&) {
+      // Only the book's moves are taken back either way.
+    }
+    return QStringLiteral("Кассовая книга не дописана: ") + error.text();
+  }
+}
+
 }  // namespace fiscal

@@ -84,6 +84,11 @@ Currency cashBalance(shell::Db& db);
 // then moves none.
 int settleCashBook(shell::Db& db);
 
+// settleCashBook() after a posting's commit, where a failure must not undo
+// the posting: the book's moves are taken back (the rows wait for the next
+// call) and the reason is returned for the event log; empty when done.
+QString settleCashBookAfterCommit(shell::Db& db);
+
 // Writes the order row and the book row in a posting unit of their own
 // (inside the caller's, when one is open): the cash lock row first, then
 // the balance from the newest book row, the rows, the links to the paid

@@ -51,17 +51,8 @@ InterruptedPosting recoverInterruptedPosting(const SaleContext& context, fiscal:
   InterruptedPosting result;
   // Cash book rows that a posting stopped right after its commit left
   // waiting (this desk's or another's) take their place in the book now.
-  try {
-    fiscal::settleCashBook(context.db());
-  } catch (const shell::DbError& error) {
-    try {
-      if (context.db().inTransaction()) context.db().rollback();
-    } catch (const shell::DbError&) {
-      // Nothing was moved either way.
-    }
-    context.services.logs.WriteLog(shell::logTimeStamp(),
-                                   QStringLiteral("Кассовая книга не дописана: ") + error.text());
-  }
+  if (const QString failure = fiscal::settleCashBookAfterCommit(context.db()); !failure.isEmpty())
+    context.services.logs.WriteLog(shell::logTimeStamp(), failure);
   const std::optional<fiscal::PendingReceipt> note = fiscal::readPendingReceipt(fiscal.devices);
   if (!note) return result;
   result.number = note->number;

@@ -618,17 +618,8 @@ PostingResult ProvedRaschod(const SaleContext& context, fiscal::FiscalContext& f
     // The sale is posted; its book row (and any another desk left waiting)
     // takes its place in the book now. Should this fail, the rows wait for
     // the next posting or the next start, and the sale stands.
-    try {
-      fiscal::settleCashBook(db);
-    } catch (const shell::DbError& error) {
-      try {
-        if (db.inTransaction()) db.rollback();
-      } catch (const shell::DbError&) {
-        // Only the book's moves are taken back.
-      }
-      context.services.logs.WriteLog(shell::logTimeStamp(),
-                                     QStringLiteral("Кассовая книга не дописана: ") + error.text());
-    }
+    if (const QString failure = fiscal::settleCashBookAfterCommit(db); !failure.isEmpty())
+      context.services.logs.WriteLog(shell::logTimeStamp(), failure);
   }
 
   if (s.commit_it && !s.usn) {

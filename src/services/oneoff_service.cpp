@@ -119,6 +119,9 @@ OneOffResult postOneOffService(const sale::SaleContext& context, fiscal::FiscalC
   // another desk's cash and then counts it: no desk waits for this desk's
   // register.
   const bool waitsForDesks = fresh && !shell::ConnectionParams::isEmbeddedHost(db.params().hostName);
+  // There the book row also waits for its balance until just after the
+  // commit: the book is not held through this posting's commit.
+  cash.deferBalance = waitsForDesks;
   for (int round = 1;; ++round) {
     bool conflict = false;
     try {
@@ -160,6 +163,10 @@ OneOffResult postOneOffService(const sale::SaleContext& context, fiscal::FiscalC
       error = QStringLiteral("чек ККМ напечатан, но запись в базу не удалась: ") + error;
     context.services.logs.WriteLog(shell::logTimeStamp(), QStringLiteral("Разовая услуга не проведена: ") + error);
     return tell(QStringLiteral("Услуга не проведена, ничего не записано: ") + error);
+  }
+  if (waitsForDesks) {
+    if (const QString failure = fiscal::settleCashBookAfterCommit(db); !failure.isEmpty())
+      context.services.logs.WriteLog(shell::logTimeStamp(), failure);
   }
   result.amount = checked.amount;
   result.status = OneOffStatus::Posted;

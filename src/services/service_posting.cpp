@@ -93,6 +93,9 @@ void writeCash(const Frame& frame, const QDateTime& now) {
   cash.author = frame.context.services.session.user_name;
   cash.directionWord = frame.context.mess(3, isReturn ? 46 : 47);
   cash.card = frame.input.payment.card && !isReturn;
+  // On a server the book row waits for its balance until just after the
+  // commit: the book is not held through this posting's commit.
+  cash.deferBalance = frame.waitsForDesks;
   fiscal::writeCashDocument(frame.db(), cash);
   shell::drillPoint("service-cash-written");
 }
@@ -306,6 +309,10 @@ ServicePostingResult postServiceSale(const sale::SaleContext& context, fiscal::F
   }
   shell::drillPoint("committed");
   if (attempt.noted) fiscal::clearPendingReceipt(fiscal.devices);
+  if (frame.waitsForDesks) {
+    if (const QString failure = fiscal::settleCashBookAfterCommit(db); !failure.isEmpty())
+      context.services.logs.WriteLog(shell::logTimeStamp(), failure);
+  }
 
   result.number = QString::number(attempt.number);
   result.amount = frame.amount;
