@@ -347,6 +347,8 @@ TEST_F(ServicePostingTest, OnAServerTheReceiptPrintsWhileAnotherDeskHoldsTheCash
     return result.status == services::OneOffStatus::Posted;
   });
   EXPECT_EQ(rows(QStringLiteral("select first 1 fitogo from tkassa order by fid desc")), "1671.5");
+  // The book rows waited for their balance only until their posting's commit.
+  EXPECT_EQ(count(QStringLiteral("tkassa_pending")), 0);
   // The receipt and the order carry the same number.
   EXPECT_EQ(rows(QStringLiteral("select fsumdoc, fitogo from tkassap where fid = ?"), {number.toInt()}), "301|1671.5");
   EXPECT_TRUE(paper(QStringLiteral("register2")).contains(number));
