@@ -98,6 +98,8 @@ QString settleCashBookAfterCommit(shell::Db& db);
 // An amount or a new balance beyond Currency::limit() is refused the same
 // way (a DbError saying so, nothing written); names wider than their
 // columns are cut to them. Commits retaining when it is the outermost unit.
+// With deferBalance it takes no lock and writes the book row to
+// TKASSA_PENDING instead (see settleCashBook).
 WrittenCash writeCashDocument(shell::Db& db, const CashDocument& document);
 
 }  // namespace fiscal
