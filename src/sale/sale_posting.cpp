@@ -296,11 +296,9 @@ void writePosting(const PostingFrame& frame, Attempt& attempt, Pass pass) {
         writeReceiptNumber(frame, attempt);
         if (!attempt.post_error.isEmpty()) break;
       }
-      if (frame.deferCash) {
-        if (writeCash()) writeLedger();
-      } else if (writeLedger()) {
-        writeCash();
-      }
+      // (A receipt printed apart is a server's, in the posting's own
+      // transaction: its cash always waits for its balance.)
+      if (writeCash()) writeLedger();
       break;
   }
 }
