@@ -69,7 +69,7 @@ WrittenCash writeCashDocument(shell::Db& db, const CashDocument& d) {
   // and the balance read next is the one that workstation left.
   // A book row that waits takes no lock: its balance is given when it is
   // moved into the book.
-  if (d.locksBook && !d.deferBalance) db.lockRows(kLockBook);
+  if (!d.deferBalance) db.lockRows(kLockBook);
 
   const bool receipt = d.direction == CashDirection::Receipt;
   WrittenCash written;

@@ -41,10 +41,6 @@ struct CashDocument {
   bool cashMarked = false;      // FBEZNAL 0 for a cash payment too (else left empty)
   bool negativeInBook = false;  // a sale return books its amount negated
   bool blankNumber = false;     // the outflow window writes a single blank as the order's number
-  // False for a trial write that is taken back whole: it only asks whether
-  // the database accepts the rows, and takes no lock on the book (its
-  // balance may be another desk's a moment old).
-  bool locksBook = true;
   // The book row waits in TKASSA_PENDING, without the book's lock, until
   // settleCashBook() after the caller's commit gives it its place and
   // balance; the order row gets the balance known now and the settled one

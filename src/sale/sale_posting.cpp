@@ -72,7 +72,7 @@ struct Attempt {
 // How the receipt goes with a transaction of the posting.
 enum class Pass {
   Whole,  // the receipt (if any) printed inside the transaction, before its commit
-  Trial,  // every row written and taken back: nothing refused them, no receipt yet
+  Trial,  // the goods' locks taken and given back: no desk held them too long, no receipt yet
   Final,  // the receipt printed before the transaction: its rows, its number, the commit
 };
 
@@ -217,8 +217,15 @@ void writePosting(const PostingFrame& frame, Attempt& attempt, Pass pass) {
   }
 
   // Each step below returns false when the posting cannot go on.
-  const auto writeLedger = [&] {
+  // `lockOnly`: the goods' kept balances locked as the ledger rows would
+  // lock them, nothing written.
+  const auto writeLedger = [&](bool lockOnly = false) {
     try {
+      if (lockOnly) {
+        lockSaleGoods(db, attempt.sale);
+        shell::drillPoint("goods-locked");
+        return true;
+      }
       V_OSTATOK(db, attempt.sale, document.isReturn());
       shell::drillPoint("ledger-written");
     } catch (const stock::LedgerRowFailed& failed) {
@@ -235,8 +242,7 @@ void writePosting(const PostingFrame& frame, Attempt& attempt, Pass pass) {
     if (document.ChkBx_avans) return true;
     try {
       if (context.settings().avtokass) {
-        attempt.cash_order_id =
-            QString::number(V_KASSA(context, document, attempt.sale, pass != Pass::Trial, frame.deferCash).orderKey);
+        attempt.cash_order_id = QString::number(V_KASSA(context, document, attempt.sale, frame.deferCash).orderKey);
       } else {
         // No cash order: both links say so.
         db.execPrepared(QStringLiteral("update TDRASCHOD set FPORDER = 0 where FID = ?"), {attempt.sale.key});
@@ -284,7 +290,10 @@ void writePosting(const PostingFrame& frame, Attempt& attempt, Pass pass) {
       if (writeLedger() && writeCash() && writeJournal()) printFiscalReceipt(frame, attempt);
       break;
     case Pass::Trial:
-      if (writeLedger() && writeCash()) writeJournal();
+      // Of a sale's rows only the goods' kept balances are shared with other
+      // desks; the rest are its own. Should the final pass be refused after
+      // all, the journal row keeps the receipt's number (no second print).
+      writeLedger(true);
       break;
     case Pass::Final:
       // The receipt is on paper. The rows of this sale alone come first,
@@ -539,11 +548,11 @@ PostingResult ProvedRaschod(const SaleContext& context, fiscal::FiscalContext& f
     }
   }
 
-  // A receipt still to print goes between two transactions: the first writes
-  // every row and takes them back (whatever the database refuses is refused
-  // before the paper), the second writes them again with the receipt's
-  // number and commits. No lock that other desks wait for is held while the
-  // register prints. A posting inside a transaction it did not begin keeps
+  // A receipt still to print goes between two transactions: the first takes
+  // the goods' locks, waiting for a desk that holds one, and gives them back
+  // (goods held past the wait refuse the sale before the paper); the second
+  // writes every row with the receipt's number and commits. No lock that
+  // other desks wait for is held while the register prints. A posting inside a transaction it did not begin keeps
   // the receipt inside its one transaction, and so does a desk on an
   // embedded file: no other desk can open that file, so nobody waits, and
   // the sale is written once.

@@ -23,7 +23,9 @@ SavedSale readSavedSale(shell::Db& db, qint64 key) {
   return sale;
 }
 
-void V_OSTATOK(shell::Db& db, const SavedSale& sale, bool isReturn) {
+namespace {
+
+std::vector<stock::LedgerRow> saleLedgerRows(shell::Db& db, const SavedSale& sale, bool isReturn) {
   std::vector<stock::LedgerRow> rows;
   shell::PreparedQuery query = db.execPrepared(
       QStringLiteral("select a.FTOVAR, a.FSUMZS, a.FSUMRS, b.FCENAR, a.FCENAZ, a.FNS, a.FKOL, a.FUP "
@@ -49,13 +51,22 @@ void V_OSTATOK(shell::Db& db, const SavedSale& sale, bool isReturn) {
     row.document = stock::LedgerDocument::Sale;
     rows.push_back(row);
   }
-  stock::writeLedgerRows(db, rows);
+  return rows;
+}
+
+}  // namespace
+
+void V_OSTATOK(shell::Db& db, const SavedSale& sale, bool isReturn) {
+  stock::writeLedgerRows(db, saleLedgerRows(db, sale, isReturn));
+}
+
+void lockSaleGoods(shell::Db& db, const SavedSale& sale) {
+  stock::lockLedgerPairs(db, saleLedgerRows(db, sale, false));
 }
 
 fiscal::WrittenCash V_KASSA(const SaleContext& context, const SaleDocument& document, const SavedSale& sale,
-                            bool locksBook, bool deferBalance) {
+                            bool deferBalance) {
   fiscal::CashDocument cash;
-  cash.locksBook = locksBook;
   cash.deferBalance = deferBalance;
   const bool isReturn = document.isReturn();
   cash.direction = isReturn ? fiscal::CashDirection::Outflow : fiscal::CashDirection::Receipt;

@@ -33,13 +33,18 @@ SavedSale readSavedSale(shell::Db& db, qint64 key);
 // price, through the ledger's one writer. Throws stock::LedgerRowFailed.
 void V_OSTATOK(shell::Db& db, const SavedSale& sale, bool isReturn);
 
+// The kept balances V_OSTATOK would lock, locked in the same order and
+// nothing written: a desk that holds one is waited for. Throws
+// stock::LedgerRowFailed.
+void lockSaleGoods(shell::Db& db, const SavedSale& sale);
+
 // V_KASSA: the cash receipt order of a sale (the outflow order of a
 // return, booked negative) and its cash book row, through the cash book
 // writer, with the links FPORDER and FDOCKASS and, for a card, FBEZNAL on
 // the order row. Throws shell::DbError (an update conflict when another
-// workstation wrote cash meanwhile). `locksBook` false: a trial write;
-// `deferBalance`: the book row waits for its balance; see fiscal::CashDocument.
+// workstation wrote cash meanwhile). `deferBalance`: the book row waits for
+// its balance; see fiscal::CashDocument.
 fiscal::WrittenCash V_KASSA(const SaleContext& context, const SaleDocument& document, const SavedSale& sale,
-                            bool locksBook = true, bool deferBalance = false);
+                            bool deferBalance = false);
 
 }  // namespace sale

@@ -98,6 +98,11 @@ void writeLedgerRowsAt(shell::Db& db, const std::vector<LedgerRow>& rows, qint64
   insertRows(db, rows, order, firstKey);
 }
 
+void lockLedgerPairs(shell::Db& db, const std::vector<LedgerRow>& rows) {
+  if (rows.empty()) return;
+  lockKeptBalances(db, rows, lockOrder(rows));
+}
+
 std::optional<Currency> currentStock(shell::Db& db, int warehouse, int goods) {
   const QVariant value = db.scalarPrepared(
       QStringLiteral("select FITOGO from TOSTATOK_LAST where FSCLAD = ? and FTOVAR = ?"), {warehouse, goods});

@@ -80,6 +80,12 @@ void writeLedgerRows(shell::Db& db, const std::vector<LedgerRow>& rows);
 // rows that follow them. The caller knows the keys are free.
 void writeLedgerRowsAt(shell::Db& db, const std::vector<LedgerRow>& rows, qint64 firstKey);
 
+// Only the locks writeLedgerRows takes first, in the same order: the rows'
+// kept balances, waited for where another desk holds them (a transaction
+// that reads committed rows; in any other nothing is locked). Throws
+// LedgerRowFailed.
+void lockLedgerPairs(shell::Db& db, const std::vector<LedgerRow>& rows);
+
 // The current stock of `goods` in `warehouse`: FITOGO of the pair's kept
 // newest ledger row (TOSTATOK_LAST); none when the pair has no row.
 std::optional<Currency> currentStock(shell::Db& db, int warehouse, int goods);

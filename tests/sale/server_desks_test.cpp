@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSqlQuery>
+#include <optional>
 
 namespace saletest {
 using testsupport::brokenChains;
@@ -460,21 +461,29 @@ TEST(TwoDesksOnAServer, TheShopMovesFromItsFileToTheServerByBackupAndRestore) {
 
 // ------------------------------------------------------------ stopped dead at a step of a posting
 
-struct KillCase {
-  const char* step;
+struct KillOutcome {
   bool posted;                     // the sale is posted after the stop
   int printed;                     // receipts the register printed before the stop
   sale::InterruptedReceipt found;  // what the next start finds
 };
 
+struct KillCase {
+  const char* step;
+  std::optional<KillOutcome> onFile;  // none: a step the file's posting does not pass
+  KillOutcome onServer;
+};
+
 // Each step on a database file, and on a server, where the receipt goes
-// between two passes of the posting and the sale's cash book row waits for
-// its balance until just after the commit.
+// between two passes of the posting (the first takes the goods' locks and
+// gives them back, the second writes the rows after the paper) and the
+// sale's cash book row waits for its balance until just after the commit.
 class KillDrill : public testing::TestWithParam<std::tuple<KillCase, bool>> {};
 
 TEST_P(KillDrill, LeavesTheSaleWholeOrAbsentAndItsReceiptPrintedOnce) {
-  const KillCase& c = std::get<0>(GetParam());
+  const KillCase& kill = std::get<0>(GetParam());
   const bool served = std::get<1>(GetParam());
+  if (!served && !kill.onFile) GTEST_SKIP() << "a posting on a file passes no step " << kill.step;
+  const KillOutcome& c = served ? kill.onServer : *kill.onFile;
   testsupport::TestDatabase database;
   testsupport::FirebirdServer server;
   testsupport::TemporaryProgramFolder home(false);
@@ -492,11 +501,11 @@ TEST_P(KillDrill, LeavesTheSaleWholeOrAbsentAndItsReceiptPrintedOnce) {
   prepareShop(db);
   db.close();  // the embedded file is the desk's alone while it runs
 
-  const DeskRun killed = runDesk(QStringList{QStringLiteral("post")} + desk, QString::fromLatin1(c.step));
-  if (std::string(c.step) == "none") {
+  const DeskRun killed = runDesk(QStringList{QStringLiteral("post")} + desk, QString::fromLatin1(kill.step));
+  if (std::string(kill.step) == "none") {
     ASSERT_EQ(killed.code, 0) << killed.text();
   } else {
-    ASSERT_EQ(killed.status, QProcess::CrashExit) << "not stopped at " << c.step << ": " << killed.text();
+    ASSERT_EQ(killed.status, QProcess::CrashExit) << "not stopped at " << kill.step << ": " << killed.text();
   }
 
   db.open(params);
@@ -517,11 +526,11 @@ TEST_P(KillDrill, LeavesTheSaleWholeOrAbsentAndItsReceiptPrintedOnce) {
   EXPECT_EQ(cashRows, c.posted ? 2 : 0);
   // Stopped between the commit and the book's move, the book row waits for the next start.
   EXPECT_EQ(scalarInt(db, QStringLiteral("select count(*) from TKASSA_PENDING")),
-            served && std::string(c.step) == "committed" ? 1 : 0);
+            served && std::string(kill.step) == "committed" ? 1 : 0);
   EXPECT_EQ(brokenChains(db), "");
   {
     const auto [kept, rebuilt] = keptAndRebuilt(db);
-    EXPECT_EQ(kept, rebuilt) << "after a stop at " << c.step;
+    EXPECT_EQ(kept, rebuilt) << "after a stop at " << kill.step;
   }
   fiscal::Devices devices(fiscal::DeviceEnvironment{home.path() + QStringLiteral("devices/"), {}, {}});
   const auto receipts = [&] { return fiscal::RegisterEmulation(devices, QStringLiteral("register2")).state(); };
@@ -565,17 +574,31 @@ TEST_P(KillDrill, LeavesTheSaleWholeOrAbsentAndItsReceiptPrintedOnce) {
 using sale::InterruptedReceipt;
 INSTANTIATE_TEST_SUITE_P(
     Steps, KillDrill,
-    testing::Combine(testing::Values(KillCase{"none", true, 1, InterruptedReceipt::None},
-                                     KillCase{"sale-saved", false, 0, InterruptedReceipt::None},
-                                     KillCase{"ledger-written", false, 0, InterruptedReceipt::None},
-                                     KillCase{"cash-written", false, 0, InterruptedReceipt::None},
-                                     KillCase{"journal-marked", false, 0, InterruptedReceipt::None},
-                                     KillCase{"receipt-noted", false, 0, InterruptedReceipt::NotPrinted},
-                                     KillCase{"receipt-line", false, 0, InterruptedReceipt::Cancelled},
-                                     KillCase{"receipt-printed", false, 1, InterruptedReceipt::PrintedKept},
-                                     KillCase{"before-commit", false, 1, InterruptedReceipt::PrintedKept},
-                                     KillCase{"committed", true, 1, InterruptedReceipt::Posted}),
-                     testing::Bool()),
+    testing::Combine(
+        testing::Values(
+            KillCase{"none", {{true, 1, InterruptedReceipt::None}}, {true, 1, InterruptedReceipt::None}},
+            KillCase{"sale-saved", {{false, 0, InterruptedReceipt::None}}, {false, 0, InterruptedReceipt::None}},
+            KillCase{"goods-locked", std::nullopt, {false, 0, InterruptedReceipt::None}},
+            // On a server the rows are written after the paper.
+            KillCase{
+                "ledger-written", {{false, 0, InterruptedReceipt::None}}, {false, 1, InterruptedReceipt::PrintedKept}},
+            KillCase{
+                "cash-written", {{false, 0, InterruptedReceipt::None}}, {false, 1, InterruptedReceipt::PrintedKept}},
+            KillCase{
+                "journal-marked", {{false, 0, InterruptedReceipt::None}}, {false, 1, InterruptedReceipt::PrintedKept}},
+            KillCase{"receipt-noted",
+                     {{false, 0, InterruptedReceipt::NotPrinted}},
+                     {false, 0, InterruptedReceipt::NotPrinted}},
+            KillCase{
+                "receipt-line", {{false, 0, InterruptedReceipt::Cancelled}}, {false, 0, InterruptedReceipt::Cancelled}},
+            KillCase{"receipt-printed",
+                     {{false, 1, InterruptedReceipt::PrintedKept}},
+                     {false, 1, InterruptedReceipt::PrintedKept}},
+            KillCase{"before-commit",
+                     {{false, 1, InterruptedReceipt::PrintedKept}},
+                     {false, 1, InterruptedReceipt::PrintedKept}},
+            KillCase{"committed", {{true, 1, InterruptedReceipt::Posted}}, {true, 1, InterruptedReceipt::Posted}}),
+        testing::Bool()),
     [](const testing::TestParamInfo<std::tuple<KillCase, bool>>& info) {
       std::string name = std::get<0>(info.param).step;
       for (char& ch : name)
