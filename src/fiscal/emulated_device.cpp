@@ -6,27 +6,10 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
+#include <QJsonValue>
+#include <QLocale>
 
 namespace fiscal {
-
-namespace {
-
-QJsonValue jsonOf(const QVariant& v) {
-  if (v.typeId() == QMetaType::QByteArray) {
-    QJsonArray bytes;
-    for (const char c : v.toByteArray()) bytes.append(static_cast<unsigned char>(c));
-    return bytes;
-  }
-  if (v.typeId() == QMetaType::QVariantList) {
-    QJsonArray list;
-    for (const QVariant& item : v.toList()) list.append(jsonOf(item));
-    return list;
-  }
-  return QJsonValue::fromVariant(v);
-}
-
-}  // namespace
 
 void appendLines(const QString& path, const QStringList& lines, qint64 limit) {
   QDir().mkpath(QFileInfo(path).absolutePath());
@@ -105,20 +88,124 @@ QVariant EmulatedDevice::readProperty(const QString& name) { return values_.valu
 
 namespace {
 
-QByteArray tapeLine(const QString& time, const QString& device, const QString& op, const QString& name,
-                    const QVariant& detail, const QVariant& result) {
-  QJsonObject line;
-  line.insert(QStringLiteral("time"), time);
-  line.insert(QStringLiteral("device"), device);
-  line.insert(QStringLiteral("op"), op);
-  line.insert(QStringLiteral("member"), name);
-  if (op == u"set") {
-    line.insert(QStringLiteral("value"), jsonOf(detail));
-  } else {
-    line.insert(QStringLiteral("args"), jsonOf(detail));
-    line.insert(QStringLiteral("result"), jsonOf(result));
+// JSON text, as QJsonDocument writes it compactly, written straight into
+// `out`: a receipt's item puts a dozen lines on the tape, and building a
+// JSON document for each cost more than the item's own database work.
+void writeJsonString(QByteArray& out, QStringView text) {
+  out += '"';
+  const QByteArray utf8 = text.toUtf8();
+  for (const char c : utf8) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (u >= 0x20) {
+      out += c;
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\b') {
+      out += "\\b";
+    } else if (c == '\f') {
+      out += "\\f";
+    } else {
+      static const char hex[] = "0123456789abcdef";
+      out += "\\u00";
+      out += hex[u >> 4];
+      out += hex[u & 0xf];
+    }
   }
-  return QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
+  out += '"';
+}
+
+void writeJson(QByteArray& out, const QVariant& v) {
+  switch (v.typeId()) {
+    case QMetaType::UnknownType:
+    case QMetaType::Nullptr:
+      out += "null";
+      return;
+    case QMetaType::Bool:
+      out += v.toBool() ? "true" : "false";
+      return;
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::UShort:
+    case QMetaType::ULong:
+      out += QByteArray::number(v.toLongLong());
+      return;
+    case QMetaType::Double:
+    case QMetaType::Float: {
+      const double d = v.toDouble();
+      out += qIsFinite(d) ? QByteArray::number(d, 'g', QLocale::FloatingPointShortest) : QByteArray("null");
+      return;
+    }
+    case QMetaType::QString:
+      writeJsonString(out, v.toString());
+      return;
+    case QMetaType::QByteArray: {
+      // The bytes as numbers, one each.
+      out += '[';
+      const QByteArray bytes = v.toByteArray();
+      for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (i > 0) out += ',';
+        out += QByteArray::number(static_cast<unsigned char>(bytes[i]));
+      }
+      out += ']';
+      return;
+    }
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList: {
+      out += '[';
+      bool first = true;
+      for (const QVariant& item : v.toList()) {
+        if (!first) out += ',';
+        first = false;
+        writeJson(out, item);
+      }
+      out += ']';
+      return;
+    }
+    default: {
+      // Anything else as the JSON classes give it.
+      const QByteArray wrapped = QJsonDocument(QJsonArray{QJsonValue::fromVariant(v)}).toJson(QJsonDocument::Compact);
+      out += wrapped.mid(1, wrapped.size() - 2);
+    }
+  }
+}
+
+// One line of the tape; its keys in the order QJsonDocument gives them.
+void writeTapeLine(QByteArray& out, const QString& time, const QString& device, QStringView op, const QString& name,
+                   const QVariant& detail, const QVariant& result) {
+  const bool set = op == u"set";
+  out += '{';
+  if (!set) {
+    out += "\"args\":";
+    writeJson(out, detail);
+    out += ',';
+  }
+  out += "\"device\":";
+  writeJsonString(out, device);
+  out += ",\"member\":";
+  writeJsonString(out, name);
+  out += ",\"op\":";
+  writeJsonString(out, op);
+  if (!set) {
+    out += ",\"result\":";
+    writeJson(out, result);
+  }
+  out += ",\"time\":";
+  writeJsonString(out, time);
+  if (set) {
+    out += ",\"value\":";
+    writeJson(out, detail);
+  }
+  out += "}\n";
 }
 
 }  // namespace
@@ -126,7 +213,7 @@ QByteArray tapeLine(const QString& time, const QString& device, const QString& o
 // The sets noted since the last call, as tape lines of the given time.
 QByteArray EmulatedDevice::pendingSets(const QString& time) {
   QByteArray lines;
-  for (const auto& [name, value] : sets_) lines += tapeLine(time, progId(), QStringLiteral("set"), name, value, {});
+  for (const auto& [name, value] : sets_) writeTapeLine(lines, time, progId(), u"set", name, value, {});
   sets_.clear();
   return lines;
 }
@@ -139,7 +226,8 @@ void EmulatedDevice::note(const QString& op, const QString& name, const QVariant
     return;
   }
   const QString time = devices_.now().toString(Qt::ISODateWithMs);
-  const QByteArray lines = pendingSets(time) + tapeLine(time, progId(), op, name, detail, result);
+  QByteArray lines = pendingSets(time);
+  writeTapeLine(lines, time, progId(), op, name, detail, result);
   tape_.append(lines);
 }
 

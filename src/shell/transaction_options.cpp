@@ -17,7 +17,8 @@
 // TransactionStartWatch the handle it got.
 // The entries that run a statement or open a blob under a transaction are
 // the program's own too: they pass the call on to the client library's,
-// with the handle a TransactionRebind names in place of the statement's own.
+// with the handle a TransactionRebind names in place of the statement's own;
+// so is the one that closes a statement's cursor (below).
 
 namespace {
 
@@ -142,6 +143,25 @@ extern "C" ISC_STATUS isc_dsql_prepare(ISC_STATUS* status, isc_tr_handle* transa
   if (text != nullptr && changesMetadata(text, length != 0 ? length : std::strlen(text)))
     metadataPrepares.fetch_add(1, std::memory_order_relaxed);
   return entry(status, transaction, statement, length, text, dialect, output);
+}
+
+// The driver closes a statement's cursor before every run of it, open or
+// not, and the client library answers a closed one with an error that the
+// driver reads out as text (through the message file, several reads of it
+// a statement) and then lets pass. A cursor that is closed already is what
+// the driver asked for: it is answered as closed, and the driver reads
+// nothing.
+extern "C" ISC_STATUS isc_dsql_free_statement(ISC_STATUS* status, isc_stmt_handle* statement, unsigned short option) {
+  using Entry = ISC_STATUS (*)(ISC_STATUS*, isc_stmt_handle*, unsigned short);
+  static const Entry entry = libraryEntry<Entry>("isc_dsql_free_statement");
+  if (entry == nullptr) return missingEntry(status);
+  const ISC_STATUS result = entry(status, statement, option);
+  if (option == DSQL_close && status != nullptr && status[0] == isc_arg_gds && status[1] == isc_dsql_cursor_close_err) {
+    status[1] = 0;
+    status[2] = isc_arg_end;
+    return 0;
+  }
+  return result;
 }
 
 extern "C" ISC_STATUS isc_open_blob2(ISC_STATUS* status, isc_db_handle* database, isc_tr_handle* transaction,

@@ -6,7 +6,14 @@
 #include "support/test_values.h"
 
 #include <gtest/gtest.h>
+#include <QDate>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <cmath>
+#include <functional>
+#include <limits>
 
 namespace {
 
@@ -420,6 +427,56 @@ TEST(DeviceLayer, TapeHoldsEverySetAndCallWithItsResult) {
   EXPECT_EQ(f.tape(QStringLiteral("register1")).steps(),
             QStringList({QStringLiteral("set Password=1"), QStringLiteral("call Connect() -> 0"),
                          QStringLiteral("call CloseCheck() -> 85")}));
+}
+
+// The tape's lines are written by hand, not through the JSON classes: each
+// kind of value a driver is given reads back as those classes would give it.
+TEST(DeviceLayer, TapeLinesReadBackEveryKindOfValue) {
+  FiscalFixture f;
+  auto drv = f.devices.create(QStringLiteral("addin.drvfr"));
+  const QVariantList values = {QVariant(),
+                               true,
+                               7,
+                               -4200000000LL,
+                               0.1,
+                               5.0,
+                               -1e300,
+                               std::numeric_limits<double>::quiet_NaN(),
+                               QStringLiteral("кавычка \" и \\ \n\t\x01\x1f конец"),
+                               QString(),
+                               QByteArray("\x00\xff A", 4),
+                               QVariantList{1, QStringLiteral("два"), QVariantList{3.5, QByteArray("\x02")}},
+                               QStringList{QStringLiteral("a"), QStringLiteral("б")},
+                               QDate(2026, 12, 15)};
+  for (const QVariant& value : values) drv->set(QStringLiteral("Password"), value);
+  drv->call(QStringLiteral("connect"), {QStringLiteral("по\"рт"), 2.25});
+  const fiscaltest::Tape tape = f.tape(QStringLiteral("register1"));
+  ASSERT_EQ(tape.lines.size(), static_cast<std::size_t>(values.size()) + 1);
+  const std::function<QJsonValue(const QVariant&)> expected = [&](const QVariant& v) -> QJsonValue {
+    if (v.typeId() == QMetaType::QByteArray) {
+      QJsonArray bytes;
+      for (const char c : v.toByteArray()) bytes.append(static_cast<unsigned char>(c));
+      return bytes;
+    }
+    if (v.typeId() == QMetaType::QVariantList) {
+      QJsonArray list;
+      for (const QVariant& item : v.toList()) list.append(expected(item));
+      return list;
+    }
+    if (v.typeId() == QMetaType::Double && std::isnan(v.toDouble())) return QJsonValue::Null;
+    return QJsonValue::fromVariant(v);
+  };
+  for (qsizetype i = 0; i < values.size(); ++i) {
+    const QJsonObject& line = tape.lines[static_cast<std::size_t>(i)];
+    EXPECT_EQ(line.value(QStringLiteral("member")).toString(), QStringLiteral("Password")) << i;
+    EXPECT_EQ(line.value(QStringLiteral("op")).toString(), QStringLiteral("set")) << i;
+    EXPECT_EQ(line.value(QStringLiteral("value")), expected(values[i])) << i;
+  }
+  const QJsonObject& call = tape.lines.back();
+  EXPECT_EQ(call.value(QStringLiteral("args")), expected(QVariantList{QStringLiteral("по\"рт"), 2.25}));
+  EXPECT_EQ(call.value(QStringLiteral("result")), QJsonValue(0));
+  EXPECT_FALSE(call.value(QStringLiteral("time")).toString().isEmpty());
+  EXPECT_EQ(call.value(QStringLiteral("device")), tape.lines.front().value(QStringLiteral("device")));
 }
 
 TEST(DeviceLayer, AFileGrownPastItsLimitMovesAsideAndANewOneBegins) {
