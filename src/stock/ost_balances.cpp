@@ -144,11 +144,11 @@ void BalanceList::sortBy(BalanceColumn column) {
     }
     return false;
   };
-  // The rows' places are sorted, and each row moved once after: moving rows
-  // with their texts at every step of the sort cost most of its time.
   // A list in name order already (as every selection comes) stays as it is:
   // the stable sort would give the same order.
   if (column == BalanceColumn::Name && std::is_sorted(nameRank_.begin(), nameRank_.end())) return;
+  // The rows' places are sorted, and each row moved once after: moving rows
+  // with their texts at every step of the sort cost most of its time.
   std::vector<int> order(rows_.size());
   std::iota(order.begin(), order.end(), 0);
   if (column == BalanceColumn::Name)
