@@ -64,6 +64,15 @@ bool BackgroundReader::waitForIdle(int ms) {
   return pending_.empty();
 }
 
+bool BackgroundReader::waitForIdleWithoutInput(int ms) {
+  if (pending_.empty()) return true;
+  QEventLoop loop;
+  connect(this, &BackgroundReader::idle, &loop, &QEventLoop::quit);
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  return pending_.empty();
+}
+
 void BackgroundReader::forget(quint64 number) {
   if (pending_.erase(number) != 0 && pending_.empty()) emit idle();
 }

@@ -40,6 +40,10 @@ class BackgroundReader : public QObject {
   // For tests and benchmarks: processes events until every queued job has
   // delivered, or `ms` passed; false on timeout.
   bool waitForIdle(int ms = 30000);
+  // The same for a window's command that needs what the reader is reading:
+  // events go on meanwhile (the window paints, the reader delivers) but none
+  // of the operator's input, which waits for the command to end.
+  bool waitForIdleWithoutInput(int ms);
   // With `close`, the worker drops its connection whenever it runs out of
   // jobs (the next job opens it again), so that a reader used once in a
   // while holds no attachment that a restore or a file copy would meet.

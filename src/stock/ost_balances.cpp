@@ -144,6 +144,9 @@ void BalanceList::sortBy(BalanceColumn column) {
     }
     return false;
   };
+  // A list in name order already (as every selection comes) stays as it is:
+  // the stable sort would give the same order.
+  if (column == BalanceColumn::Name && std::is_sorted(nameRank_.begin(), nameRank_.end())) return;
   // The rows' places are sorted, and each row moved once after: moving rows
   // with their texts at every step of the sort cost most of its time.
   std::vector<int> order(rows_.size());
@@ -303,8 +306,8 @@ QString listColumns(QChar row) {
 // The selection's totals as sums over its rows in the database, each price
 // and balance taken to four places as the list takes them (Currency), their
 // exact products summed in eight; none when a sum leaves the integers.
-std::optional<BalanceTotals> summedTotals(shell::Db& db, const BalanceSelection& selection) {
-  const StockStatement values = stockValuesOnDate(db, selection.warehouse, selection.date);
+std::optional<BalanceTotals> summedTotals(shell::Db& db, const BalanceSelection& selection, bool newest) {
+  const StockStatement values = stockValuesOnDate(selection.warehouse, selection.date, newest);
   const auto units = [](const char* column) {
     return QStringLiteral("cast(coalesce(o.%1, 0) * 10000 as bigint)").arg(QLatin1String(column));
   };
@@ -325,8 +328,8 @@ std::optional<BalanceTotals> summedTotals(shell::Db& db, const BalanceSelection&
 BalancePage selectFirstBalances(shell::Db& db, const BalanceSelection& selection, bool hideZero, int rows) {
   BalancePage page;
   if (!selectionProblem(selection).isEmpty() || !pageServes(selection)) return page;
-  page.totals = summedTotals(db, selection);
   const bool newest = newestRowsServe(db, selection.warehouse, selection.date);
+  page.totals = summedTotals(db, selection, newest);
   const QHash<int, QString> groupNames = readGroupNames(db);
   const QString order = keptNameOrder(u'K');
   const QString end = keptNameOrderStart(selection.warehouse + 1);

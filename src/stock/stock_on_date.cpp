@@ -24,10 +24,16 @@ const QString kCatalogueColumns = QStringLiteral(
 }  // namespace
 
 bool newestRowsServe(shell::Db& db, int warehouse, const QDate& date) {
-  // Two probes of the (warehouse, date) index: a row dated after the date, an undated row.
-  return db.scalar(QStringLiteral("select first 1 1 from TOSTATOK where FSCLAD = ? and FDATE > ?"), {warehouse, date})
+  // Two probes of the (warehouse, date) index: a row dated after the date, an undated row. Each walks the index in
+  // its order, so the first entry ends it: matched as a range, the engine would first collect every entry after the
+  // date (a year back, half the warehouse's rows).
+  return db.scalar(QStringLiteral("select first 1 1 from TOSTATOK where FSCLAD = ? and FDATE > ? "
+                                  "order by FSCLAD, FDATE"),
+                   {warehouse, date})
              .isNull() &&
-         db.scalar(QStringLiteral("select first 1 1 from TOSTATOK where FSCLAD = ? and FDATE is null"), {warehouse})
+         db.scalar(QStringLiteral("select first 1 1 from TOSTATOK where FSCLAD = ? and FDATE is null "
+                                  "order by FSCLAD, FDATE"),
+                   {warehouse})
              .isNull();
 }
 
@@ -79,9 +85,13 @@ StockStatement stockOnDate(shell::Db& db, int warehouse, const QDate& date) {
 }
 
 StockStatement stockValuesOnDate(shell::Db& db, int warehouse, const QDate& date) {
+  return stockValuesOnDate(warehouse, date, date.isValid() && newestRowsServe(db, warehouse, date));
+}
+
+StockStatement stockValuesOnDate(int warehouse, const QDate& date, bool newestServe) {
   if (!date.isValid())
     return {QStringLiteral("select K.FTOVAR, K.FCENAZ, K.FCENAR, K.FITOGO from TOSTATOK_LAST K where 1 = 0"), {}};
-  if (newestRowsServe(db, warehouse, date))
+  if (newestServe)
     return {QStringLiteral("select K.FTOVAR, K.FCENAZ, K.FCENAR, K.FITOGO from TOSTATOK_LAST K where K.FSCLAD = ?"),
             {warehouse}};
   // The kept row's catalogue columns are not read: only a pair that has a

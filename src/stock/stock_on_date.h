@@ -38,6 +38,9 @@ bool newestRowsServe(shell::Db& db, int warehouse, const QDate& date);
 // The same rows as stockOnDate with the columns FTOVAR, FCENAZ, FCENAR,
 // FITOGO alone, reading no catalogue column: for sums over the stock.
 StockStatement stockValuesOnDate(shell::Db& db, int warehouse, const QDate& date);
+// The same, with newestRowsServe's answer for the warehouse and date already
+// known (a reader that asked it once for other statements too).
+StockStatement stockValuesOnDate(int warehouse, const QDate& date, bool newestServe);
 
 // The order of a warehouse's kept rows by name, the expression of the index
 // IDX_TOSTATOK_LAST_NAME over the kept row `row` (an alias of TOSTATOK_LAST):

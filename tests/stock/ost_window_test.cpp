@@ -8,6 +8,7 @@
 #include "stock/ui/ost_invoice_export.h"
 #include "stock/ui/ost_model.h"
 #include "support/goods_rows.h"
+#include "support/qt_printers.h"
 #include "support/test_database.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -292,6 +294,118 @@ TEST_F(BalancesWindow, LongSelectionShowsItsFirstRowsThenTheRest) {
     EXPECT_EQ(window->Label2->text(), totals);
     EXPECT_EQ(window->balances()->text(0, 1), QStringLiteral("Аджика"));
     EXPECT_EQ(window->balances()->text(301, 1), QStringLiteral("Чай"));
+  }
+}
+
+// What the window shows of a long selection, first page and then the rest,
+// against the whole statement read in one go, in two warehouses, today and
+// at earlier dates: equal names, goods with a zero balance, goods with rows
+// in the other warehouse only and goods with no catalogue row. The rows in
+// their order, the totals, and the "Товар" title after another title's sort
+// and after the list's own name order, with the zero filter on and off.
+TEST_F(BalancesWindow, PagedListShowsTheWholeStatementsRowsOrderAndTotals) {
+  shell::Db& db = database_.db();
+  db.exec(QStringLiteral("insert into TSKLAD (FID, FKOD, FDESCR, FMOL) values (2, '2', 'Склад', '')"));
+  const QDate today = QDate::currentDate();
+  const QStringList names{QStringLiteral("Чай"), QStringLiteral("Кофе"), QStringLiteral("  Аджика"),
+                          QStringLiteral("Ёлка"), QStringLiteral("Мёд")};
+  QRandomGenerator random(76);
+  for (int goods = 100; goods < 360; ++goods) {
+    if (goods % 13 != 0)  // a few goods are in no catalogue: no name
+      testsupport::addGoods(db, GoodsRow(goods, names[goods % names.size()] + QString::number(goods % 4)).withGroup(1));
+    // Most goods in the shop, a third in the store too, some in the store alone.
+    std::vector<int> warehouses;
+    if (goods % 17 != 0) warehouses.push_back(1);
+    if (goods % 3 == 0 || goods % 17 == 0) warehouses.push_back(2);
+    for (const int warehouse : warehouses) {
+      const int moves = 1 + static_cast<int>(random.bounded(4));
+      for (int m = 0; m < moves; ++m) {
+        const QDate date = today.addDays(-static_cast<int>(random.bounded(500)));
+        db.exec(QStringLiteral("insert into TOSTATOK (FID, FTOVAR, FSCLAD, FKODOB, FKOL, FDATE, FCODEDOC, FCENAZ, "
+                               "FCENAR) values (gen_id(GEN_TOSTATOK_ID, 1), ?, ?, ?, ?, ?, 1, ?, ?)"),
+                {goods, warehouse, m % 3 == 2 ? 2 : 1, static_cast<double>(random.bounded(1, 400)) / 4, date,
+                 static_cast<double>(random.bounded(1, 90000)) / 1000,
+                 static_cast<double>(random.bounded(1, 90000)) / 1000});
+      }
+      if (goods % 11 == 0)  // received and sold: nothing left
+        for (const int direction : {1, 2})
+          db.exec(QStringLiteral("insert into TOSTATOK (FID, FTOVAR, FSCLAD, FKODOB, FKOL, FDATE, FCODEDOC, FCENAZ, "
+                                 "FCENAR) values (gen_id(GEN_TOSTATOK_ID, 1), ?, ?, ?, 1000, ?, 1, 1, 1)"),
+                  {goods, warehouse, direction, today.addDays(-1)});
+    }
+  }
+  db.commit();
+  services_.settings.msklad = true;
+  auto window = open(5);
+  const auto shown = [&window] {
+    QStringList rows;
+    for (int row = 0; row < window->balances()->rowCount(); ++row) {
+      QStringList cells;
+      for (int column = 0; column < window->balances()->columnCount(); ++column)
+        cells << window->balances()->text(row, column);
+      rows << cells.join(u'|');
+    }
+    return rows;
+  };
+  const auto expected = [](const stock::BalanceList& list) {
+    stock::BalanceTableModel model;
+    model.setDecimalSeparator(u',');
+    model.setList(list);
+    QStringList rows;
+    for (int row = 0; row < model.rowCount(); ++row) {
+      QStringList cells;
+      for (int column = 0; column < model.columnCount(); ++column) cells << model.text(row, column);
+      rows << cells.join(u'|');
+    }
+    return rows;
+  };
+  for (const int warehouse : {1, 2}) {
+    for (const QDate& date : {today, today.addDays(-200), today.addDays(-420)}) {
+      for (const bool hideZero : {true, false}) {
+        SCOPED_TRACE(qPrintable(QStringLiteral("warehouse %1, %2, hide zero %3")
+                                    .arg(warehouse)
+                                    .arg(date.toString(Qt::ISODate))
+                                    .arg(hideZero)));
+        stock::BalanceList whole =
+            stock::selectBalances(db, {QStringLiteral("F1"), warehouse, date, std::nullopt, false});
+        whole.setHideZero(hideZero);
+        const QString totals = stock::totalsText(whole.totals(), 5, u',');
+        const QStringList all = expected(whole);
+        window->DBLookupComboBox1->setCurrentIndex(
+            window->DBLookupComboBox1->findText(warehouse == 1 ? QStringLiteral("Магазин") : QStringLiteral("Склад")));
+        ASSERT_EQ(window->warehouseKey(), warehouse);
+        window->DateEdit3->setDate(date);
+        window->CheckBox4->setChecked(hideZero);
+        window->SpeedButton2Click();
+        EXPECT_EQ(window->Label2->text(), totals);
+        const QStringList first = shown();
+        ASSERT_FALSE(first.isEmpty());
+        EXPECT_EQ(first, all.mid(0, first.size()));
+        ASSERT_TRUE(window->waitForRest());
+        EXPECT_EQ(shown(), all);
+        EXPECT_EQ(window->Label2->text(), totals);
+        // "Товар" on the list's own order, then after "Кол" and after "Код"
+        // (each sort starting from the order the one before left).
+        window->DBGrid1TitleClick(1);
+        EXPECT_EQ(shown(), all);
+        std::vector<stock::BalanceRow> sorted;
+        for (int row = 0; row < whole.size(); ++row) sorted.push_back(whole.at(row));
+        const auto sortStably = [&sorted](auto less) { std::stable_sort(sorted.begin(), sorted.end(), less); };
+        const auto byName = [](const stock::BalanceRow& a, const stock::BalanceRow& b) { return a.name < b.name; };
+        for (const int title : {5, 0}) {
+          window->DBGrid1TitleClick(title);
+          window->DBGrid1TitleClick(1);
+          if (title == 5)
+            sortStably([](const stock::BalanceRow& a, const stock::BalanceRow& b) { return a.balance < b.balance; });
+          else
+            sortStably([](const stock::BalanceRow& a, const stock::BalanceRow& b) { return a.code < b.code; });
+          sortStably(byName);
+          EXPECT_EQ(shown(), expected(stock::BalanceList(sorted, stock::BalanceKind::All)));
+          EXPECT_EQ(window->currentRow(), 0);
+          EXPECT_EQ(window->Label2->text(), totals);
+        }
+      }
+    }
   }
 }
 

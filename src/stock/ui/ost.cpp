@@ -31,6 +31,9 @@ namespace {
 constexpr int kPage = 16;  // "stockbalance"
 // The rows shown before the rest of a selection is read: a few screens.
 constexpr int kFirstRows = 100;
+// How long a command that needs every row waits for the rest being read
+// before it reads it itself.
+constexpr int kRestWaitMs = 120'000;
 
 const QString kCaption = QStringLiteral("Остатки");
 const QString kWaitCaption = QStringLiteral("Минуточку!Идет расчет остатков.");
@@ -442,6 +445,10 @@ bool Tf_ost::holdsWholeList() const { return SQLot_ost_->isComplete(); }
 
 bool Tf_ost::completeList() {
   if (SQLot_ost_->isComplete()) return true;
+  // The rest being read is nearer its end than a read begun now, which would
+  // also share the processor with it: its end is awaited. Only when it failed
+  // (or none runs) is the rest read here, telling why it cannot be.
+  if (rest_ && rest_->isBusy() && rest_->waitForIdleWithoutInput(kRestWaitMs) && SQLot_ost_->isComplete()) return true;
   cancelRest();
   try {
     showRest(selectBalances(services_.db(), shownSelection_));
