@@ -119,9 +119,10 @@ int main(int argc, char** argv) {
       "grouped by column and kind, the sale lines' discounts by column; with a group, the group's goods joined to "
       "their lines and journals, walked from the goods by their indexes as a careful plan would); for the period "
       "totals, the same sums grouped by kind; for the register's sorts, the first 200 lines by one statement walking "
-      "the column's index (a line's column: the lines' (column, FID) index, each line's document by number; the "
-      "name: the name's own index, equal names unordered; a document's: the journal's (column, FID) index, each "
-      "document's lines by number); random warehouses and "
+      "the column's index (a line's column: the lines' (column, FID) index, each line's document by number; a "
+      "document's: the journal's (column, FID) index, each document's lines by number; the time and the name, one "
+      "run of one value over the shop's year: that run's first 200 lines, its value given, the lines by key with "
+      "each line's document by number); random warehouses and "
       "groups, seed %u\n",
       seed);
   const auto randomGroup = [&] {
@@ -268,35 +269,62 @@ int main(int argc, char** argv) {
       QString where;
       for (const QString& condition : source.conditions)
         where += (where.isEmpty() ? QStringLiteral(" where (") : QStringLiteral(" and (")) + condition + u')';
-      // The name has no (column, FID) index (the key would be too long): its raw side walks the name's own index,
-      // equal names in the index's order.
-      const bool named = column.field == QStringLiteral("FDESCR");
+      // The time and the name are one run of one value in the shop's year: their raw side reads that run's first
+      // 200 lines plainly, its value known beforehand, by one statement walking the lines' keys with each line's
+      // document by number; the same rows the first page shows, checked below.
+      const bool oneRun = column.field == QStringLiteral("FDESCR") || column.field == QStringLiteral("F_D_FTIME");
+      QVariantList rawValues = source.values;
+      if (oneRun) {
+        const QVariant lowest = db.scalar(QStringLiteral("select min(%1) from TDDRASCHOD a join TJRASCHOD b on "
+                                                         "b.FNUMDOC = a.FNUMDOC%2")
+                                              .arg(column.expression, where),
+                                          source.values);
+        rawValues << lowest;
+      }
       const QString raw =
-          named ? QStringLiteral("select first 200 ") + source.columns.join(u',') +
-                      QStringLiteral(" from TDDRASCHOD a join TJRASCHOD b on b.FNUMDOC = a.FNUMDOC") + where +
-                      QStringLiteral(
-                          " plan join (a order IDX_TDDRASCHOD_DESCR, b index (IDX_TJRASCHOD_NUMDOC)) order "
-                          "by a.FDESCR")
-                : QStringLiteral("select first 200 ") + source.columns.join(u',') +
-                      (ofDocument
-                           ? QStringLiteral(
-                                 " from TJRASCHOD b join TDDRASCHOD a on a.FNUMDOC = b.FNUMDOC%1 plan join (b order "
-                                 "IDX_TJRASCHOD_%2_ID, a index (IDX_TDDRASCHOD_NUMDOC)) order by %3, b.FID")
-                           : QStringLiteral(
-                                 " from TDDRASCHOD a join TJRASCHOD b on b.FNUMDOC = a.FNUMDOC%1 plan join (a order "
-                                 "IDX_TDDRASCHOD_%2_ID, b index (IDX_TJRASCHOD_NUMDOC)) order by %3, a.FID"))
-                          .arg(where, suffix, column.expression);
+          oneRun ? QStringLiteral("select first 200 ") + source.columns.join(u',') +
+                       QStringLiteral(" from TDDRASCHOD a join TJRASCHOD b on b.FNUMDOC = a.FNUMDOC") + where +
+                       QStringLiteral(
+                           " and %1 = ? plan join (a order PK_TDDRASCHOD, b index (IDX_TJRASCHOD_NUMDOC)) "
+                           "order by a.FID")
+                           .arg(column.expression)
+                 : QStringLiteral("select first 200 ") + source.columns.join(u',') +
+                       (ofDocument
+                            ? QStringLiteral(
+                                  " from TJRASCHOD b join TDDRASCHOD a on a.FNUMDOC = b.FNUMDOC%1 plan join (b order "
+                                  "IDX_TJRASCHOD_%2_ID, a index (IDX_TDDRASCHOD_NUMDOC)) order by %3, b.FID")
+                            : QStringLiteral(
+                                  " from TDDRASCHOD a join TJRASCHOD b on b.FNUMDOC = a.FNUMDOC%1 plan join (a order "
+                                  "IDX_TDDRASCHOD_%2_ID, b index (IDX_TJRASCHOD_NUMDOC)) order by %3, a.FID"))
+                           .arg(where, suffix, column.expression);
       const int timesEach = benchtiming::rounds(3, 1);
-      const long long rawUs = benchtiming::medianMicros([&] { rows(db.exec(raw, source.values)); }, timesEach);
+      const long long rawUs = benchtiming::medianMicros([&] { rows(db.exec(raw, rawValues)); }, timesEach);
+      std::vector<shell::CursorRow> page;
       const long long us = benchtiming::medianMicros(
           [&] {
             turnover::GoodsOrder order = turnover::goodsOrder(db, sorted, column.field);
-            if (order.pages)
-              order.pages->first(200);
-            else
-              shell::KeyedCursor(db, order.source).first(200);
+            page = order.pages ? order.pages->first(200) : shell::KeyedCursor(db, order.source).first(200);
           },
           timesEach);
+      if (oneRun) {
+        // A raw side that read other rows would time another question.
+        QSqlQuery query = db.exec(raw, rawValues);
+        std::size_t at = 0;
+        while (query.next()) {
+          for (int c = 0; c < static_cast<int>(source.columns.size()); ++c)
+            if (at >= page.size() || query.value(c) != page[at].values.value(c)) {
+              std::printf("register by \"%s\": the raw side's row %zu is not the first page's\n",
+                          qPrintable(column.title), at);
+              return 1;
+            }
+          ++at;
+        }
+        if (at != page.size()) {
+          std::printf("register by \"%s\": the raw side read %zu rows, the first page %zu\n", qPrintable(column.title),
+                      at, page.size());
+          return 1;
+        }
+      }
       // The statement the title click ran before, which sorts the period's lines: once.
       if (target == 0)
         statementBefore = benchtiming::medianMicros([&] { shell::KeyedCursor(db, source).first(200); }, 1);
@@ -313,8 +341,9 @@ int main(int argc, char** argv) {
         qPrintable(u'"' + column.title + u'"'), benchtiming::median(times), times.back(), benchtiming::median(rawTimes),
         spread.median, spread.worst, ratios.size(), statementBefore);
     lines.push_back({QStringLiteral("register by \"%1\", worst target").arg(column.title), worst.first,
-                     column.field == QStringLiteral("FDESCR") ? QStringLiteral("the name's index walk")
-                                                              : QStringLiteral("its first page's index walk"),
+                     column.field == QStringLiteral("FDESCR") || column.field == QStringLiteral("F_D_FTIME")
+                         ? QStringLiteral("the first run's lines by key")
+                         : QStringLiteral("its first page's index walk"),
                      worst.second, kRegisterSortRatio});
   }
   const int item = db.scalar(QStringLiteral("select first 1 FTOVAR from TDDRASCHOD")).toInt();
