@@ -141,6 +141,7 @@ DocumentOrderPages::DocumentOrderPages(shell::Db& db, const RegisterRequest& req
       sales_(request.kind == RegisterKind::Sales),
       longRun_(std::max(longRun, 1)),
       columnExpression_(column.expression),
+      documentsIndex_(orderIndex(journalTable(request.kind == RegisterKind::Sales), column)),
       lines_(goodsSource(request, column.field)),
       documents_(db, [&] {
         const shell::CursorSource goods = goodsSource(request, column.field);
@@ -238,6 +239,21 @@ bool DocumentOrderPages::walkRunLines(const QVariant& value, std::optional<qint6
                    QStringLiteral("order PK_") + lineTable(sales_), rows, result);
 }
 
+bool DocumentOrderPages::runIsLong(const QVariant& value) {
+  const shell::CursorSource& documents = documents_.source();
+  const RunValue run{columnExpression_, value};
+  QString sql = QStringLiteral("select count(*) from (select first %1 1 as ONE from %2 where %3")
+                    .arg(longRun_ + 1)
+                    .arg(documents.table, run.condition());
+  for (const QString& condition : documents.conditions) sql += QStringLiteral(" and (") + condition + u')';
+  // The run is one value of the column's index: a range of it.
+  sql += QStringLiteral(" plan (b index (%1)))").arg(documentsIndex_);
+  QVariantList values;
+  if (!value.isNull()) values << value;
+  values << documents.values;
+  return db_.scalar(sql, values).toInt() > longRun_;
+}
+
 void DocumentOrderPages::restartAt(std::optional<shell::CursorPosition> from) {
   ahead_.clear();
   next_ = 0;
@@ -276,7 +292,11 @@ void DocumentOrderPages::read(const std::optional<shell::CursorPosition>& from, 
           break;
         }
         run.push_back(std::move(another));
-        if (static_cast<int>(run.size()) > longRun_) {
+        const int length = static_cast<int>(run.size());
+        // A run as long as a read-ahead is asked its length at once: read
+        // to its long mark a step at a time it costs a statement a step.
+        if (length > longRun_ ||
+            (length == std::min(kDocumentStep, longRun_) && runIsLong(run.front().position.order))) {
           longRun = run.front().position.order;
           break;
         }
@@ -357,7 +377,11 @@ void LineNameOrderPages::read(const std::optional<shell::CursorPosition>& from, 
   const QString lines = lineTable(sales_);
   const QString journal = journalTable(sales_);
   const int columns = static_cast<int>(lines_.columns.size());
-  while (static_cast<int>(result.size()) < rows) {
+  // The steps grow from a small one: where the first names are one long run
+  // (a shop that names its lines alike), a full step would be read only to be
+  // read again by the run's value.
+  int step = std::min(kFirstStep, step_);
+  for (; static_cast<int>(result.size()) < rows; step = std::min(step * 2, step_)) {
     // The next lines in the name's order, equal names in no order of key.
     QString sql = QStringLiteral("select ") + lines_.columns.join(u',') + QStringLiteral(", a.FID, ") + expression_ +
                   QStringLiteral(" from ") + lines + QStringLiteral(" a join ") + journal +
@@ -372,7 +396,7 @@ void LineNameOrderPages::read(const std::optional<shell::CursorPosition>& from, 
     }
     sql += QStringLiteral(" plan join (a order IDX_%1_%2, b index (IDX_%3_NUMDOC)) order by %4 rows ?")
                .arg(lines, expression_.mid(3), journal, expression_);
-    values << step_;
+    values << step;
     struct Line {
       QVariant value;
       shell::CursorRow row;
@@ -391,7 +415,7 @@ void LineNameOrderPages::read(const std::optional<shell::CursorPosition>& from, 
       }
     }
     if (read.empty()) return;
-    const bool more = static_cast<int>(read.size()) == step_;
+    const bool more = static_cast<int>(read.size()) == step;
     for (std::size_t begin = 0; begin < read.size();) {
       std::size_t end = begin + 1;
       while (end < read.size() && sameOrder(read[end].value, read[begin].value)) ++end;

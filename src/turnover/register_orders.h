@@ -50,6 +50,9 @@ class DocumentOrderPages : public LinePages {
   // order until `result` holds `rows`; true when the run ended first.
   bool walkRunLines(const QVariant& value, std::optional<qint64> afterKey, int rows,
                     std::vector<shell::CursorRow>& result);
+  // Whether the run of `value` holds more than `longRun` documents: one
+  // count along the column's index, stopping past the mark.
+  bool runIsLong(const QVariant& value);
   // The document walk starts again after `from` (from the first without it).
   void restartAt(std::optional<shell::CursorPosition> from);
 
@@ -57,6 +60,7 @@ class DocumentOrderPages : public LinePages {
   bool sales_;
   int longRun_;
   QString columnExpression_;
+  QString documentsIndex_;     // the journal's (column, FID) index
   shell::CursorSource lines_;  // the list's rows, for a long run's walk
   shell::KeyedCursor documents_;
   QStringList lineColumns_;  // the list's columns the lines hold
@@ -70,14 +74,15 @@ class DocumentOrderPages : public LinePages {
   bool documentsEnd_ = false;
 };
 
-// The lines in the order of their name: the name's index walked a step at a
-// time, each run of one name ordered by the lines' keys as the list's
+// The lines in the order of their name: the name's index walked in growing steps,
+// each run of one name ordered by the lines' keys as the list's
 // statement orders them; a run the step cuts is read whole by its name, and a
 // run of more than `longRun` lines walks the lines' key order instead.
 class LineNameOrderPages : public LinePages {
  public:
   static constexpr int kLongRun = 1000;
   static constexpr int kStep = 256;
+  static constexpr int kFirstStep = 16;
   LineNameOrderPages(shell::Db& db, const RegisterRequest& request, const RegisterColumn& column,
                      int longRun = kLongRun, int step = kStep);
 
