@@ -67,15 +67,25 @@ struct RunValue {
 // Appends the list's rows of one run, after `afterKey`, in key order, until
 // `result` holds `rows`; true when the run ended first. `plan` is the way to
 // the lines: their key order (a long run, the other rows passed over), or the
-// order column's index (a shorter run, sorted by key).
+// order column's index (a shorter run, sorted by key). `keysSorted`: only the
+// keys are sorted, and the page's rows read by them (a sort of the list's
+// whole rows would carry every line's wide texts).
 bool appendRun(shell::Db& db, const shell::CursorSource& list, bool sales, const RunValue& run,
-               std::optional<qint64> afterKey, const QString& plan, int rows, std::vector<shell::CursorRow>& result) {
-  QString sql = QStringLiteral("select ") + list.columns.join(u',') + QStringLiteral(", a.FID from ") +
-                lineTable(sales) + QStringLiteral(" a join ") + journalTable(sales) +
-                QStringLiteral(" b on b.FNUMDOC = a.FNUMDOC where a.FID > ?");
+               std::optional<qint64> afterKey, const QString& plan, int rows, std::vector<shell::CursorRow>& result,
+               bool keysSorted = false) {
+  const QString from = lineTable(sales) + QStringLiteral(" a join ") + journalTable(sales) +
+                       QStringLiteral(" b on b.FNUMDOC = a.FNUMDOC where a.FID > ?");
+  QString sql = keysSorted
+                    ? QStringLiteral("select a.FID as LINE_KEY, b.FID as DOCUMENT_KEY from ") + from
+                    : QStringLiteral("select ") + list.columns.join(u',') + QStringLiteral(", a.FID from ") + from;
   for (const QString& condition : list.conditions) sql += QStringLiteral(" and (") + condition + u')';
   sql += QStringLiteral(" and ") + run.condition();
   sql += u' ' + plan + QStringLiteral(" order by a.FID rows ?");
+  // A line two documents share a number with is listed with each, as the join lists it.
+  if (keysSorted)
+    sql = QStringLiteral("select ") + list.columns.join(u',') + QStringLiteral(", a.FID from (") + sql +
+          QStringLiteral(") r join ") + lineTable(sales) + QStringLiteral(" a on a.FID = r.LINE_KEY join ") +
+          journalTable(sales) + QStringLiteral(" b on b.FID = r.DOCUMENT_KEY order by r.LINE_KEY, r.DOCUMENT_KEY");
   const int columns = static_cast<int>(list.columns.size());
   const int wanted = rows - static_cast<int>(result.size());
   if (wanted <= 0) return false;
@@ -242,7 +252,7 @@ bool DocumentOrderPages::readRunLines(const QVariant& value, bool walked, std::o
                                     .arg(lineTable(sales_), journalTable(sales_))
                               : QStringLiteral("plan sort (join (b index (%1), a index (IDX_%2_NUMDOC)))")
                                     .arg(documentsIndex_, lineTable(sales_));
-  return appendRun(db_, lines_, sales_, {columnExpression_, value}, afterKey, plan, rows, result);
+  return appendRun(db_, lines_, sales_, {columnExpression_, value}, afterKey, plan, rows, result, !walked);
 }
 
 int DocumentOrderPages::runLength(const QVariant& value) {
