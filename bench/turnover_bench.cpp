@@ -119,9 +119,10 @@ int main(int argc, char** argv) {
       "grouped by column and kind, the sale lines' discounts by column; with a group, the group's goods joined to "
       "their lines and journals, walked from the goods by their indexes as a careful plan would); for the period "
       "totals, the same sums grouped by kind; for the register's sorts, the first 200 lines by one statement walking "
-      "the column's index (a line's column: the lines' (column, FID) index, each line's document by number; the "
-      "name: the name's own index, equal names unordered; a document's: the journal's (column, FID) index, each "
-      "document's lines by number); random warehouses and "
+      "the column's index (a line's column: the lines' (column, FID) index, each line's document by number; a "
+      "document's: the journal's (column, FID) index, each document's lines by number; the time and the name, one "
+      "run of one value over the shop's year: that run's first 200 lines, its value given, the lines by key with "
+      "each line's document by number); random warehouses and "
       "groups, seed %u\n",
       seed);
   const auto randomGroup = [&] {
@@ -253,69 +254,110 @@ int main(int argc, char** argv) {
   // warehouses: the title click's first page beside the raw read that an
   // index walk of the same page is (the column's (column, FID) index with
   // each line's document, or each document's lines, found by number).
-  for (const turnover::RegisterColumn& column : turnover::goodsColumns()) {
-    const bool ofDocument = column.expression.startsWith(QStringLiteral("b."));
-    const QString suffix = column.expression.mid(3);
-    std::vector<double> ratios;
-    std::vector<long long> times;
-    std::vector<long long> rawTimes;
-    std::pair<long long, long long> worst{0, 0};
-    long long statementBefore = 0;
-    for (int target = 0; target < benchtiming::rounds(5, 2); ++target) {
-      turnover::RegisterRequest sorted = reg;
-      sorted.warehouse = random.bounded(1, benchdata::kWarehouses + 1);
-      const shell::CursorSource source = turnover::goodsSource(sorted, column.field);
-      QString where;
-      for (const QString& condition : source.conditions)
-        where += (where.isEmpty() ? QStringLiteral(" where (") : QStringLiteral(" and (")) + condition + u')';
-      // The name has no (column, FID) index (the key would be too long): its raw side walks the name's own index,
-      // equal names in the index's order.
-      const bool named = column.field == QStringLiteral("FDESCR");
-      const QString raw =
-          named ? QStringLiteral("select first 200 ") + source.columns.join(u',') +
-                      QStringLiteral(" from TDDRASCHOD a join TJRASCHOD b on b.FNUMDOC = a.FNUMDOC") + where +
-                      QStringLiteral(
-                          " plan join (a order IDX_TDDRASCHOD_DESCR, b index (IDX_TJRASCHOD_NUMDOC)) order "
-                          "by a.FDESCR")
-                : QStringLiteral("select first 200 ") + source.columns.join(u',') +
-                      (ofDocument
-                           ? QStringLiteral(
-                                 " from TJRASCHOD b join TDDRASCHOD a on a.FNUMDOC = b.FNUMDOC%1 plan join (b order "
-                                 "IDX_TJRASCHOD_%2_ID, a index (IDX_TDDRASCHOD_NUMDOC)) order by %3, b.FID")
-                           : QStringLiteral(
-                                 " from TDDRASCHOD a join TJRASCHOD b on b.FNUMDOC = a.FNUMDOC%1 plan join (a order "
-                                 "IDX_TDDRASCHOD_%2_ID, b index (IDX_TJRASCHOD_NUMDOC)) order by %3, a.FID"))
-                          .arg(where, suffix, column.expression);
-      const int timesEach = benchtiming::rounds(3, 1);
-      const long long rawUs = benchtiming::medianMicros([&] { rows(db.exec(raw, source.values)); }, timesEach);
-      const long long us = benchtiming::medianMicros(
-          [&] {
-            turnover::GoodsOrder order = turnover::goodsOrder(db, sorted, column.field);
-            if (order.pages)
-              order.pages->first(200);
-            else
-              shell::KeyedCursor(db, order.source).first(200);
-          },
-          timesEach);
-      // The statement the title click ran before, which sorts the period's lines: once.
-      if (target == 0)
-        statementBefore = benchtiming::medianMicros([&] { shell::KeyedCursor(db, source).first(200); }, 1);
-      times.push_back(us);
-      rawTimes.push_back(rawUs);
-      ratios.push_back(benchtiming::ratio(us, rawUs));
-      if (ratios.back() >= benchtiming::ratio(worst.first, worst.second)) worst = {us, rawUs};
+  // Either kind: the purchase lines and journal stand for the sale ones.
+  for (const turnover::RegisterKind kind : {turnover::RegisterKind::Sales, turnover::RegisterKind::Purchases}) {
+    const bool sales = kind == turnover::RegisterKind::Sales;
+    const auto ofKind = [sales](QString sql) {
+      if (!sales)
+        sql.replace(QStringLiteral("TDDRASCHOD"), QStringLiteral("TDDPRICHOD"))
+            .replace(QStringLiteral("TJRASCHOD"), QStringLiteral("TJPRICHOD"));
+      return sql;
+    };
+    for (const turnover::RegisterColumn& column : turnover::goodsColumns()) {
+      const bool ofDocument = column.expression.startsWith(QStringLiteral("b."));
+      const QString suffix = column.expression.mid(3);
+      std::vector<double> ratios;
+      std::vector<long long> times;
+      std::vector<long long> rawTimes;
+      std::pair<long long, long long> worst{0, 0};
+      long long statementBefore = 0;
+      for (int target = 0; target < benchtiming::rounds(5, 2); ++target) {
+        turnover::RegisterRequest sorted = reg;
+        sorted.kind = kind;
+        sorted.warehouse = random.bounded(1, benchdata::kWarehouses + 1);
+        const shell::CursorSource source = turnover::goodsSource(sorted, column.field);
+        QString where;
+        for (const QString& condition : source.conditions)
+          where += (where.isEmpty() ? QStringLiteral(" where (") : QStringLiteral(" and (")) + condition + u')';
+        // The time and the name are one run of one value in the shop's year: their raw side reads that run's first
+        // 200 lines plainly, its value known beforehand, by one statement walking the lines' keys with each line's
+        // document by number; the same rows the first page shows, checked below.
+        const bool oneRun = column.field == QStringLiteral("FDESCR") || column.field == QStringLiteral("F_D_FTIME");
+        QVariantList rawValues = source.values;
+        if (oneRun) {
+          const QVariant lowest =
+              db.scalar(ofKind(QStringLiteral("select min(%1) from TDDRASCHOD a join TJRASCHOD b on "
+                                              "b.FNUMDOC = a.FNUMDOC%2")
+                                   .arg(column.expression, where)),
+                        source.values);
+          rawValues << lowest;
+        }
+        const QString raw = ofKind(
+            oneRun ? QStringLiteral("select first 200 ") + source.columns.join(u',') +
+                         QStringLiteral(" from TDDRASCHOD a join TJRASCHOD b on b.FNUMDOC = a.FNUMDOC") + where +
+                         QStringLiteral(" and %1 = ? plan join (a order PK_TDDRASCHOD, b index (IDX_TJRASCHOD_NUMDOC)) "
+                                        "order by a.FID")
+                             .arg(column.expression)
+                   : QStringLiteral("select first 200 ") + source.columns.join(u',') +
+                         (ofDocument
+                              ? QStringLiteral(
+                                    " from TJRASCHOD b join TDDRASCHOD a on a.FNUMDOC = b.FNUMDOC%1 plan join (b order "
+                                    "IDX_TJRASCHOD_%2_ID, a index (IDX_TDDRASCHOD_NUMDOC)) order by %3, b.FID")
+                              : QStringLiteral(
+                                    " from TDDRASCHOD a join TJRASCHOD b on b.FNUMDOC = a.FNUMDOC%1 plan join (a order "
+                                    "IDX_TDDRASCHOD_%2_ID, b index (IDX_TJRASCHOD_NUMDOC)) order by %3, a.FID"))
+                             .arg(where, suffix, column.expression));
+        const int timesEach = benchtiming::rounds(3, 1);
+        const long long rawUs = benchtiming::medianMicros([&] { rows(db.exec(raw, rawValues)); }, timesEach);
+        std::vector<shell::CursorRow> page;
+        const long long us = benchtiming::medianMicros(
+            [&] {
+              turnover::GoodsOrder order = turnover::goodsOrder(db, sorted, column.field);
+              page = order.pages ? order.pages->first(200) : shell::KeyedCursor(db, order.source).first(200);
+            },
+            timesEach);
+        if (oneRun) {
+          // A raw side that read other rows would time another question.
+          QSqlQuery query = db.exec(raw, rawValues);
+          std::size_t at = 0;
+          while (query.next()) {
+            for (int c = 0; c < static_cast<int>(source.columns.size()); ++c)
+              if (at >= page.size() || query.value(c) != page[at].values.value(c)) {
+                std::printf("register%s by \"%s\": the raw side's row %zu is not the first page's\n",
+                            sales ? "" : " (purchases)", qPrintable(column.title), at);
+                return 1;
+              }
+            ++at;
+          }
+          if (at != page.size()) {
+            std::printf("register%s by \"%s\": the raw side read %zu rows, the first page %zu\n",
+                        sales ? "" : " (purchases)", qPrintable(column.title), at, page.size());
+            return 1;
+          }
+        }
+        // The statement the title click ran before, which sorts the period's lines: once.
+        if (target == 0)
+          statementBefore = benchtiming::medianMicros([&] { shell::KeyedCursor(db, source).first(200); }, 1);
+        times.push_back(us);
+        rawTimes.push_back(rawUs);
+        ratios.push_back(benchtiming::ratio(us, rawUs));
+        if (ratios.back() >= benchtiming::ratio(worst.first, worst.second)) worst = {us, rawUs};
+      }
+      const benchtiming::Spread spread = benchtiming::spread(ratios);
+      std::sort(times.begin(), times.end());
+      std::printf(
+          "register%s sorted by %-12s median %7lld us, worst %7lld us, raw %7lld us | ratio median %5.2f worst "
+          "%5.2f over %zu targets; the sorted statement %lld us\n",
+          sales ? "" : " (purchases)", qPrintable(u'"' + column.title + u'"'), benchtiming::median(times), times.back(),
+          benchtiming::median(rawTimes), spread.median, spread.worst, ratios.size(), statementBefore);
+      lines.push_back({QStringLiteral("register%1 by \"%2\", worst target")
+                           .arg(sales ? QString() : QStringLiteral(" (purchases)"), column.title),
+                       worst.first,
+                       column.field == QStringLiteral("FDESCR") || column.field == QStringLiteral("F_D_FTIME")
+                           ? QStringLiteral("the first run's lines by key")
+                           : QStringLiteral("its first page's index walk"),
+                       worst.second, kRegisterSortRatio});
     }
-    const benchtiming::Spread spread = benchtiming::spread(ratios);
-    std::sort(times.begin(), times.end());
-    std::printf(
-        "register sorted by %-12s median %7lld us, worst %7lld us, raw %7lld us | ratio median %5.2f worst "
-        "%5.2f over %zu targets; the sorted statement %lld us\n",
-        qPrintable(u'"' + column.title + u'"'), benchtiming::median(times), times.back(), benchtiming::median(rawTimes),
-        spread.median, spread.worst, ratios.size(), statementBefore);
-    lines.push_back({QStringLiteral("register by \"%1\", worst target").arg(column.title), worst.first,
-                     column.field == QStringLiteral("FDESCR") ? QStringLiteral("the name's index walk")
-                                                              : QStringLiteral("its first page's index walk"),
-                     worst.second, kRegisterSortRatio});
   }
   const int item = db.scalar(QStringLiteral("select first 1 FTOVAR from TDDRASCHOD")).toInt();
   const long long rawItem = benchtiming::medianMicros([&] {

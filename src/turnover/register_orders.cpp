@@ -20,6 +20,9 @@ constexpr double kWalkedFromShare = 1.0 / 20;
 constexpr int kDocumentStep = 64;
 constexpr int kNumbersAtOnce = 50;
 constexpr int kMostDocumentsAtOnce = 250;
+// Before the lines per document are known: a few documents, so that a
+// receipt of many lines does not bring a page's worth of lines per document.
+constexpr int kFirstDocuments = 16;
 
 const RegisterColumn* goodsColumnOf(const QString& field) {
   for (const RegisterColumn& column : goodsColumns())
@@ -62,19 +65,27 @@ struct RunValue {
 };
 
 // Appends the list's rows of one run, after `afterKey`, in key order, until
-// `result` holds `rows`; true when the run ended first. `linesAccess` is the
-// plan's way to the lines: their key order (a long run, the other rows passed
-// over), or the order column's index (a short run, sorted by key).
+// `result` holds `rows`; true when the run ended first. `plan` is the way to
+// the lines: their key order (a long run, the other rows passed over), or the
+// order column's index (a shorter run, sorted by key). `keysSorted`: only the
+// keys are sorted, and the page's rows read by them (a sort of the list's
+// whole rows would carry every line's wide texts).
 bool appendRun(shell::Db& db, const shell::CursorSource& list, bool sales, const RunValue& run,
-               std::optional<qint64> afterKey, const QString& linesAccess, int rows,
-               std::vector<shell::CursorRow>& result) {
-  QString sql = QStringLiteral("select ") + list.columns.join(u',') + QStringLiteral(", a.FID from ") +
-                lineTable(sales) + QStringLiteral(" a join ") + journalTable(sales) +
-                QStringLiteral(" b on b.FNUMDOC = a.FNUMDOC where a.FID > ?");
+               std::optional<qint64> afterKey, const QString& plan, int rows, std::vector<shell::CursorRow>& result,
+               bool keysSorted = false) {
+  const QString from = lineTable(sales) + QStringLiteral(" a join ") + journalTable(sales) +
+                       QStringLiteral(" b on b.FNUMDOC = a.FNUMDOC where a.FID > ?");
+  QString sql = keysSorted
+                    ? QStringLiteral("select a.FID as LINE_KEY, b.FID as DOCUMENT_KEY from ") + from
+                    : QStringLiteral("select ") + list.columns.join(u',') + QStringLiteral(", a.FID from ") + from;
   for (const QString& condition : list.conditions) sql += QStringLiteral(" and (") + condition + u')';
   sql += QStringLiteral(" and ") + run.condition();
-  sql += QStringLiteral(" plan join (a %1, b index (IDX_%2_NUMDOC)) order by a.FID rows ?")
-             .arg(linesAccess, journalTable(sales));
+  sql += u' ' + plan + QStringLiteral(" order by a.FID rows ?");
+  // A line two documents share a number with is listed with each, as the join lists it.
+  if (keysSorted)
+    sql = QStringLiteral("select ") + list.columns.join(u',') + QStringLiteral(", a.FID from (") + sql +
+          QStringLiteral(") r join ") + lineTable(sales) + QStringLiteral(" a on a.FID = r.LINE_KEY join ") +
+          journalTable(sales) + QStringLiteral(" b on b.FID = r.DOCUMENT_KEY order by r.LINE_KEY, r.DOCUMENT_KEY");
   const int columns = static_cast<int>(list.columns.size());
   const int wanted = rows - static_cast<int>(result.size());
   if (wanted <= 0) return false;
@@ -136,11 +147,13 @@ GoodsOrder goodsOrder(shell::Db& db, const RegisterRequest& request, const QStri
 }
 
 DocumentOrderPages::DocumentOrderPages(shell::Db& db, const RegisterRequest& request, const RegisterColumn& column,
-                                       int longRun)
+                                       int longRun, int askAt)
     : db_(db),
       sales_(request.kind == RegisterKind::Sales),
       longRun_(std::max(longRun, 1)),
+      askAt_(std::clamp(askAt, 2, longRun_ + 1)),
       columnExpression_(column.expression),
+      documentsIndex_(orderIndex(journalTable(request.kind == RegisterKind::Sales), column)),
       lines_(goodsSource(request, column.field)),
       documents_(db, [&] {
         const shell::CursorSource goods = goodsSource(request, column.field);
@@ -230,12 +243,31 @@ std::vector<std::vector<shell::CursorRow>> DocumentOrderPages::linesOf(
   return result;
 }
 
-bool DocumentOrderPages::walkRunLines(const QVariant& value, std::optional<qint64> afterKey, int rows,
+bool DocumentOrderPages::readRunLines(const QVariant& value, bool walked, std::optional<qint64> afterKey, int rows,
                                       std::vector<shell::CursorRow>& result) {
-  // The run's documents are most of those the line table's key order passes,
-  // or the run would not be long.
-  return appendRun(db_, lines_, sales_, {columnExpression_, value}, afterKey,
-                   QStringLiteral("order PK_") + lineTable(sales_), rows, result);
+  // A long run's documents are most of those the line table's key order
+  // passes; a shorter one's lines are gathered through its documents and
+  // sorted by the server, a page of them sent.
+  const QString plan = walked ? QStringLiteral("plan join (a order PK_%1, b index (IDX_%2_NUMDOC))")
+                                    .arg(lineTable(sales_), journalTable(sales_))
+                              : QStringLiteral("plan sort (join (b index (%1), a index (IDX_%2_NUMDOC)))")
+                                    .arg(documentsIndex_, lineTable(sales_));
+  return appendRun(db_, lines_, sales_, {columnExpression_, value}, afterKey, plan, rows, result, !walked);
+}
+
+int DocumentOrderPages::runLength(const QVariant& value) {
+  const shell::CursorSource& documents = documents_.source();
+  const RunValue run{columnExpression_, value};
+  QString sql = QStringLiteral("select count(*) from (select first %1 1 as ONE from %2 where %3")
+                    .arg(longRun_ + 1)
+                    .arg(documents.table, run.condition());
+  for (const QString& condition : documents.conditions) sql += QStringLiteral(" and (") + condition + u')';
+  // The run is one value of the column's index: a range of it.
+  sql += QStringLiteral(" plan (b index (%1)))").arg(documentsIndex_);
+  QVariantList values;
+  if (!value.isNull()) values << value;
+  values << documents.values;
+  return db_.scalar(sql, values).toInt();
 }
 
 void DocumentOrderPages::restartAt(std::optional<shell::CursorPosition> from) {
@@ -256,9 +288,11 @@ void DocumentOrderPages::read(const std::optional<shell::CursorPosition>& from, 
     // Whole runs, about as many documents as the lines still wanted need.
     const qint64 wanted = rows - static_cast<qint64>(result.size());
     const qint64 perDocument = documentsRead > 0 && linesRead > 0 ? (linesRead + documentsRead - 1) / documentsRead : 1;
-    const qint64 target = std::clamp<qint64>(wanted / perDocument + 1, 1, kMostDocumentsAtOnce);
+    const qint64 target = documentsRead == 0 ? std::min<qint64>(wanted + 1, kFirstDocuments)
+                                             : std::clamp<qint64>(wanted / perDocument + 1, 1, kMostDocumentsAtOnce);
     std::vector<Run> runs;
     std::optional<QVariant> longRun;  // the value of a run too long to read whole
+    bool walked = true;               // that run walked by line key, or sorted
     qint64 documents = 0;
     shell::CursorRow document;
     while (documents < target && !longRun) {
@@ -276,9 +310,20 @@ void DocumentOrderPages::read(const std::optional<shell::CursorPosition>& from, 
           break;
         }
         run.push_back(std::move(another));
-        if (static_cast<int>(run.size()) > longRun_) {
+        const int length = static_cast<int>(run.size());
+        if (length > longRun_) {
           longRun = run.front().position.order;
           break;
+        }
+        // A run this long is counted at once: read whole, its documents and
+        // then all their lines would come to the client for a page of them.
+        if (length == askAt_) {
+          const int all = runLength(run.front().position.order);
+          if (all > askAt_) {
+            longRun = run.front().position.order;
+            walked = all > longRun_;
+            break;
+          }
         }
       }
       if (longRun) break;
@@ -310,7 +355,8 @@ void DocumentOrderPages::read(const std::optional<shell::CursorPosition>& from, 
     }
     if (longRun) {
       const bool resumed = from && sameOrder(*longRun, from->order);
-      if (!walkRunLines(*longRun, resumed ? std::optional<qint64>(from->key) : std::nullopt, rows, result)) return;
+      if (!readRunLines(*longRun, walked, resumed ? std::optional<qint64>(from->key) : std::nullopt, rows, result))
+        return;
       // The documents after the run (keys are the journal's INTEGER FIDs).
       restartAt(shell::CursorPosition{*longRun, INT_MAX});
       continue;
@@ -343,7 +389,9 @@ bool LineNameOrderPages::readRun(const QVariant& value, std::optional<qint64> af
                          .toInt();
   const QString access = length > longRun_ ? QStringLiteral("order PK_") + lines
                                            : QStringLiteral("index (IDX_%1_%2)").arg(lines, expression_.mid(3));
-  return appendRun(db_, lines_, sales_, run, afterKey, access, rows, result);
+  return appendRun(db_, lines_, sales_, run, afterKey,
+                   QStringLiteral("plan join (a %1, b index (IDX_%2_NUMDOC))").arg(access, journalTable(sales_)), rows,
+                   result);
 }
 
 void LineNameOrderPages::read(const std::optional<shell::CursorPosition>& from, int rows,
@@ -357,7 +405,11 @@ void LineNameOrderPages::read(const std::optional<shell::CursorPosition>& from, 
   const QString lines = lineTable(sales_);
   const QString journal = journalTable(sales_);
   const int columns = static_cast<int>(lines_.columns.size());
-  while (static_cast<int>(result.size()) < rows) {
+  // The steps grow from a small one: where the first names are one long run
+  // (a shop that names its lines alike), a full step would be read only to be
+  // read again by the run's value.
+  int step = std::min(kFirstStep, step_);
+  for (; static_cast<int>(result.size()) < rows; step = std::min(step * 2, step_)) {
     // The next lines in the name's order, equal names in no order of key.
     QString sql = QStringLiteral("select ") + lines_.columns.join(u',') + QStringLiteral(", a.FID, ") + expression_ +
                   QStringLiteral(" from ") + lines + QStringLiteral(" a join ") + journal +
@@ -372,7 +424,7 @@ void LineNameOrderPages::read(const std::optional<shell::CursorPosition>& from, 
     }
     sql += QStringLiteral(" plan join (a order IDX_%1_%2, b index (IDX_%3_NUMDOC)) order by %4 rows ?")
                .arg(lines, expression_.mid(3), journal, expression_);
-    values << step_;
+    values << step;
     struct Line {
       QVariant value;
       shell::CursorRow row;
@@ -391,7 +443,7 @@ void LineNameOrderPages::read(const std::optional<shell::CursorPosition>& from, 
       }
     }
     if (read.empty()) return;
-    const bool more = static_cast<int>(read.size()) == step_;
+    const bool more = static_cast<int>(read.size()) == step;
     for (std::size_t begin = 0; begin < read.size();) {
       std::size_t end = begin + 1;
       while (end < read.size() && sameOrder(read[end].value, read[begin].value)) ++end;

@@ -30,13 +30,15 @@ GoodsOrder goodsOrder(shell::Db& db, const RegisterRequest& request, const QStri
 // walked in the column's order, a step at a time; the lines of each run of
 // documents of one value (a day's, for the date) read by number and ordered
 // by their keys, as the list's statement orders them. A run of more than
-// `longRun` documents (a time that many documents share) is not read whole:
-// its lines are walked in key order, each line's document checked.
+// `askAt` documents is not read whole: its lines are gathered by the server
+// and sorted by key, or, past `longRun` documents (a time that many documents
+// share), walked in key order, each line's document checked.
 class DocumentOrderPages : public LinePages {
  public:
   static constexpr int kLongRun = 1000;
+  static constexpr int kAskAt = 64;
   DocumentOrderPages(shell::Db& db, const RegisterRequest& request, const RegisterColumn& column,
-                     int longRun = kLongRun);
+                     int longRun = kLongRun, int askAt = kAskAt);
 
   void read(const std::optional<shell::CursorPosition>& from, int rows, std::vector<shell::CursorRow>& result) override;
 
@@ -46,17 +48,23 @@ class DocumentOrderPages : public LinePages {
   bool nextDocument(shell::CursorRow& document);
   // The lines of the documents, each as the list's row, by document.
   std::vector<std::vector<shell::CursorRow>> linesOf(const std::vector<const shell::CursorRow*>& documents);
-  // Appends the lines of a long run of `value`, after `afterKey`, in key
-  // order until `result` holds `rows`; true when the run ended first.
-  bool walkRunLines(const QVariant& value, std::optional<qint64> afterKey, int rows,
+  // Appends the lines of the run of `value`, after `afterKey`, in key order
+  // until `result` holds `rows` (walked: along the lines' keys; else sorted
+  // by the server); true when the run ended first.
+  bool readRunLines(const QVariant& value, bool walked, std::optional<qint64> afterKey, int rows,
                     std::vector<shell::CursorRow>& result);
+  // The documents of the run of `value`, counted along the column's index up
+  // to one past `longRun`.
+  int runLength(const QVariant& value);
   // The document walk starts again after `from` (from the first without it).
   void restartAt(std::optional<shell::CursorPosition> from);
 
   shell::Db& db_;
   bool sales_;
   int longRun_;
+  int askAt_;  // a run this long is counted at once
   QString columnExpression_;
+  QString documentsIndex_;     // the journal's (column, FID) index
   shell::CursorSource lines_;  // the list's rows, for a long run's walk
   shell::KeyedCursor documents_;
   QStringList lineColumns_;  // the list's columns the lines hold
@@ -70,14 +78,15 @@ class DocumentOrderPages : public LinePages {
   bool documentsEnd_ = false;
 };
 
-// The lines in the order of their name: the name's index walked a step at a
-// time, each run of one name ordered by the lines' keys as the list's
+// The lines in the order of their name: the name's index walked in growing steps,
+// each run of one name ordered by the lines' keys as the list's
 // statement orders them; a run the step cuts is read whole by its name, and a
 // run of more than `longRun` lines walks the lines' key order instead.
 class LineNameOrderPages : public LinePages {
  public:
   static constexpr int kLongRun = 1000;
   static constexpr int kStep = 256;
+  static constexpr int kFirstStep = 16;
   LineNameOrderPages(shell::Db& db, const RegisterRequest& request, const RegisterColumn& column,
                      int longRun = kLongRun, int step = kStep);
 

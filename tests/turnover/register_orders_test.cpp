@@ -93,8 +93,10 @@ TEST(RegisterOrders, EveryTitleReadsTheSortedStatementsRowsPageByPage) {
 }
 
 // Runs of one time, one date or one number longer than the walk reads
-// whole: their lines are walked in key order, and the pages still hold the
-// sorted statement's rows in its order, wherever a page ends.
+// whole: their lines are walked in key order past the long mark, or gathered
+// and sorted by key below it once a run is long enough to be counted, and the
+// pages still hold the sorted statement's rows in its order, wherever a page
+// ends.
 TEST(RegisterOrders, LongRunsOfOneValueAreWalkedByLineKey) {
   testsupport::TestDatabase database;
   shell::Db& db = database.db();
@@ -111,17 +113,20 @@ TEST(RegisterOrders, LongRunsOfOneValueAreWalkedByLineKey) {
       shell::KeyedCursor sorted(db, turnover::goodsSource(request, column.field));
       const std::vector<shell::CursorRow> expected = sorted.first(10000);
       ASSERT_GT(expected.size(), 20u);
-      for (const int longRun : {1, 2, 5})
+      // (long mark, counted from): walked, walked or sorted, sorted.
+      for (const auto& [longRun, askAt] : {std::pair{1, 64}, {2, 64}, {5, 64}, {5, 2}, {1000, 2}})
         for (const int page : {1, 3, 200}) {
           turnover::GoodsOrder order;
           order.source = turnover::goodsSource(request, column.field);
-          order.pages = std::make_unique<turnover::DocumentOrderPages>(db, request, column, longRun);
+          order.pages = std::make_unique<turnover::DocumentOrderPages>(db, request, column, longRun, askAt);
           const std::vector<shell::CursorRow> read = readForwards(db, order, page);
-          ASSERT_EQ(read.size(), expected.size()) << "long run " << longRun << " page " << page;
+          ASSERT_EQ(read.size(), expected.size())
+              << "long run " << longRun << " asked at " << askAt << " page " << page;
           for (std::size_t i = 0; i < read.size(); ++i) {
-            EXPECT_EQ(read[i].values, expected[i].values) << "long run " << longRun << " page " << page << " row " << i;
+            EXPECT_EQ(read[i].values, expected[i].values)
+                << "long run " << longRun << " asked at " << askAt << " page " << page << " row " << i;
             EXPECT_EQ(read[i].position, expected[i].position)
-                << "long run " << longRun << " page " << page << " row " << i;
+                << "long run " << longRun << " asked at " << askAt << " page " << page << " row " << i;
           }
         }
     }

@@ -27,6 +27,12 @@ using turnovertest::LineRow;
 
 namespace {
 
+// Where a person trial wants to see a window: DERADO7RE_SCREENSHOTS names a folder.
+void keepScreenshot(QWidget& window, const QString& name) {
+  const QString folder = qEnvironmentVariable("DERADO7RE_SCREENSHOTS");
+  if (!folder.isEmpty()) window.grab().save(folder + u'/' + name + QStringLiteral(".png"));
+}
+
 class ReportWindows : public testing::Test {
  protected:
   ReportWindows() {
@@ -312,10 +318,12 @@ TEST_F(ReportWindows, RegisterTitleClickSortsThePagesAsTheStatement) {
   QTest::mouseClick(docs.SpeedButton2, Qt::LeftButton);
   turnover::CursorModel* model = docs.goodsModel();
   ASSERT_EQ(model->rowCount(), turnover::CursorModel::kPage) << said.join(u'\n').toStdString();
-  for (const int column : {0, 1, 4, 5, 9}) {
+  // The time and the name: every line shares one value, a run longer than a page.
+  for (const int column : {0, 1, 2, 4, 5, 9}) {
     const QString field = turnover::goodsColumns()[static_cast<std::size_t>(column)].field;
     SCOPED_TRACE(qPrintable(field));
     docs.titleClick(docs.DBGrid1, column);
+    keepScreenshot(docs, QStringLiteral("register-by-") + field);
     while (model->canFetchMore({})) model->fetchMore({});
     shell::KeyedCursor sorted(database.db(), turnover::goodsSource(docs.request(), field));
     const std::vector<shell::CursorRow> expected = sorted.first(10000);
