@@ -1,6 +1,7 @@
 // Many cash desks on one Firebird server: 1, 2, 4, 8 and 16 desk processes posting 3-5-line sales with their
 // emulated registers, three lines in ten from twenty goods every desk sells. Prints sales per second, posting time
-// p50 / p99 / max, refusals, what stayed unposted and the statements the desks prepared on the server per sale,
+// p50 / p99 / max, refusals, what stayed unposted, the cash book rows left waiting for a next posting (moved, as
+// the next start would, before the books are read) and the statements the desks prepared on the server per sale,
 // beside one desk's figures, and checks every run's books.
 //
 //   desks_bench [seconds per level]     (DERADO7RE_DESKS_SECONDS too; 3 by default, 60 for the full run)
@@ -42,6 +43,7 @@ struct Figures {
   int refusals = 0;         // presses refused to the cashier
   int retried = 0;          // sales posted at one press, in more than one transaction
   int unposted = 0;         // sales still unposted at the end
+  int waiting = 0;          // cash book rows left waiting for their balance at the end
   int slow = 0;             // postings of 10 s or more: the server's deadlock timeout
   double prepares = 0;      // statements the desks prepared on the server per sale posted
   double pageWrites = 0;    // pages the server wrote per sale posted
@@ -208,6 +210,10 @@ Figures runLevel(testsupport::FirebirdServer& server, int desks, int seconds, in
     figures.transactions = double(after.second - before.second) / posted;
   }
   figures.unposted = scalarInt(db, QStringLiteral("select count(*) from TJRASCHOD where FREG1 = 0"));
+  // Rows the last movers left to a next posting that never came: the next
+  // start of a desk moves them, and so does this, before the books are read.
+  figures.waiting = scalarInt(db, QStringLiteral("select count(*) from TKASSA_PENDING"));
+  fiscal::settleCashBook(db);
   int receipts = 0;
   for (const auto& home : homes) receipts += receiptsOf(home->path());
   figures.broken = checkBooks(db, receipts);
@@ -242,16 +248,16 @@ int main(int argc, char** argv) {
 
   std::printf("desks on one server, %d s a level, 3-5 lines a sale, 3 lines in 10 from %d goods every desk sells\n",
               seconds, kPopular);
-  std::printf("%6s %8s %10s %8s %8s %8s %9s %9s %8s %8s %9s %10s %8s %s\n", "desks", "receipt", "sales/s", "x1 desk",
-              "p50 ms", "p99 ms", "max ms", "refused", "retried", "unposted", "prep/sale", "pages/sale", "tra/sale",
-              "books");
+  std::printf("%6s %8s %10s %8s %8s %8s %9s %9s %8s %8s %8s %9s %10s %8s %s\n", "desks", "receipt", "sales/s",
+              "x1 desk", "p50 ms", "p99 ms", "max ms", "refused", "retried", "unposted", "waiting", "prep/sale",
+              "pages/sale", "tra/sale", "books");
   bool fine = true;
   const double one = all.front().salesPerSecond;
   for (const Figures& f : all) {
-    std::printf("%6d %6d ms %10.1f %8.2f %8lld %8lld %9lld %9d %8d %8d %9.1f %10.1f %8.1f %s\n", f.desks, f.receiptMs,
-                f.salesPerSecond, one > 0 ? f.salesPerSecond / one : 0.0, static_cast<long long>(f.p50),
+    std::printf("%6d %6d ms %10.1f %8.2f %8lld %8lld %9lld %9d %8d %8d %8d %9.1f %10.1f %8.1f %s\n", f.desks,
+                f.receiptMs, f.salesPerSecond, one > 0 ? f.salesPerSecond / one : 0.0, static_cast<long long>(f.p50),
                 static_cast<long long>(f.p99), static_cast<long long>(f.max), f.refusals, f.retried, f.unposted,
-                f.prepares, f.pageWrites, f.transactions, f.broken.empty() ? "right" : f.broken.c_str());
+                f.waiting, f.prepares, f.pageWrites, f.transactions, f.broken.empty() ? "right" : f.broken.c_str());
     if (f.slow > 0) std::printf("       %d postings took 10 s or more (a deadlock timeout)\n", f.slow);
     fine = fine && f.broken.empty() && f.unposted == 0;
   }

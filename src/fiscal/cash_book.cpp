@@ -146,11 +146,11 @@ WrittenCash writeCashDocument(shell::Db& db, const CashDocument& d) {
   return written;
 }
 
-int settleCashBook(shell::Db& db) {
-  // Most calls find nothing waiting, and then take no lock.
-  if (!db.scalarPrepared(QStringLiteral("select first 1 1 from tkassa_pending")).isValid()) return 0;
-  shell::PostingUnit unit(db);
-  db.lockRows(kLockBook);
+namespace {
+
+// The rows waiting, moved into the book in the open unit under the book's
+// lock (the caller took it). Returns how many.
+int moveWaitingRows(shell::Db& db) {
   struct Waiting {
     int key = 0;
     int order = 0;
@@ -195,17 +195,81 @@ int settleCashBook(shell::Db& db) {
                     {balance.toVariant(), w.order});
     db.execPrepared(QStringLiteral("delete from tkassa_pending where fid = ?"), {w.key});
   }
-  unit.commit(shell::PostingUnit::CommitMode::CommitRetaining);
   return static_cast<int>(rows.size());
 }
 
-QString settleCashBookAfterCommit(shell::Db& db) {
+bool rowsWaiting(shell::Db& db) {
+  return db.scalarPrepared(QStringLiteral("select first 1 1 from tkassa_pending")).isValid();
+}
+
+// The mover's mark: the book lock's second row, made by its first mover.
+// One desk at a time moves the waiting rows; a desk that finds the mark
+// held leaves its row to that desk, which looks for waiting rows again once
+// its move is committed and the mark let go, and so finds every row
+// committed while it moved. So the desks do not queue at the book's lock,
+// one synchronous commit each, to move a row apiece.
+const QString kMoverMark =
+    QStringLiteral("update or insert into tkassa_lock (fid, fcount) values (2, 0) matching (fid)");
+
+// How many moves a desk makes in a row before it leaves what comes after
+// to the next desk's posting: the moves are its cashier's wait.
+constexpr int kMovesInARow = 3;
+
+// Takes the mover's mark on the aside connection without waiting; false
+// when another desk holds it (or is making it).
+bool takeMoverMark(shell::Db& aside) {
+  aside.beginReadCommitted(0);
   try {
-    settleCashBook(db);
+    aside.execPrepared(kMoverMark);
+    return true;
+  } catch (const shell::DbError& error) {
+    if (aside.inTransaction()) aside.rollback();
+    const QString server = error.serverMessage();
+    if (error.isUpdateConflict() || server.contains(QStringLiteral("lock conflict"), Qt::CaseInsensitive) ||
+        server.contains(QStringLiteral("UNIQUE KEY"), Qt::CaseInsensitive))
+      return false;
+    throw;
+  }
+}
+
+}  // namespace
+
+int settleCashBook(shell::Db& db) {
+  // Most calls find nothing waiting, and then take no lock.
+  if (!rowsWaiting(db)) return 0;
+  shell::PostingUnit unit(db);
+  db.lockRows(kLockBook);
+  const int moved = moveWaitingRows(db);
+  unit.commit(shell::PostingUnit::CommitMode::CommitRetaining);
+  return moved;
+}
+
+QString settleCashBookAfterCommit(shell::Db& db) {
+  shell::Db* aside = nullptr;
+  try {
+    // On a file no other desk moves rows; on a server the mark needs a
+    // second connection, and without one the move goes as it always did.
+    if (!shell::ConnectionParams::isEmbeddedHost(db.params().hostName) && rowsWaiting(db)) {
+      try {
+        aside = &db.aside();
+      } catch (const shell::DbError&) {
+        aside = nullptr;
+      }
+    }
+    if (!aside) {
+      settleCashBook(db);
+      return {};
+    }
+    for (int move = 0; move < kMovesInARow && rowsWaiting(db); ++move) {
+      if (!takeMoverMark(*aside)) return {};
+      settleCashBook(db);
+      aside->commit();
+    }
     return {};
   } catch (const shell::DbError& error) {
     try {
       if (db.inTransaction()) db.rollback();
+      if (aside && aside->inTransaction()) aside->rollback();
     } catch (const shell::DbError&) {
       // Only the book's moves are taken back either way.
     }

@@ -82,7 +82,12 @@ int settleCashBook(shell::Db& db);
 
 // settleCashBook() after a posting's commit, where a failure must not undo
 // the posting: the book's moves are taken back (the rows wait for the next
-// call) and the reason is returned for the event log; empty when done.
+// call) and the reason is returned for the event log; empty when done. On a
+// server (`db` reading committed rows) one desk at a time moves: a desk that
+// finds another one moving leaves its row to it, and the mover looks again
+// after each move, up to three moves; rows committed after those wait for
+// the next desk's posting (or the next start).
+// `db`'s second connection (Db::aside) holds the mover's mark.
 QString settleCashBookAfterCommit(shell::Db& db);
 
 // Writes the order row and the book row in a posting unit of their own

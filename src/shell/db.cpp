@@ -83,7 +83,17 @@ void Db::open(const ConnectionParams& params) {
   emit afterConnect();
 }
 
+Db& Db::aside() {
+  if (!aside_) {
+    auto second = std::make_unique<Db>();
+    second->open(params_);
+    aside_ = std::move(second);
+  }
+  return *aside_;
+}
+
 void Db::close() {
+  aside_.reset();
   closeDatasets();
   conflictInUnit_ = false;
   // The statements belong to this attachment and are freed while it exists.

@@ -58,6 +58,10 @@ class Db : public QObject {
   void close();
   bool isConnected() const;
   const ConnectionParams& params() const { return params_; }
+  // A second connection to the same database, opened at its first use and
+  // closed with this one: for a short transaction of its own beside the
+  // shared one. Throws DbError.
+  Db& aside();
 
   // SQLTransaction1. Commit and Rollback end the transaction and close every
   // open dataset; CommitRetaining keeps the transaction and the datasets (and
@@ -75,8 +79,8 @@ class Db : public QObject {
   bool inTransaction() const { return inTransaction_; }
   // Begins the transaction now (none may be open) as one that reads, at
   // each statement, what other desks have committed, and waits at most
-  // `lockWaitSeconds` for a row another desk holds, then fails as an update
-  // conflict would. A writer in it locks what it reads before it reads it:
+  // `lockWaitSeconds` for a row another desk holds (0: not at all), then
+  // fails as an update conflict would. A writer in it locks what it reads before it reads it:
   // nothing refuses a stale read at commit. Throws DbError.
   void beginReadCommitted(int lockWaitSeconds);
   // The open transaction is one of those.
@@ -196,6 +200,7 @@ class Db : public QObject {
   // in it without a new prepare.
   void forgetHandlesAfterMetadataChange();
   quint64 metadataChanges_ = 0;
+  std::unique_ptr<Db> aside_;
   std::list<std::shared_ptr<PreparedStatement>> statementOrder_;  // most recently used first
   // Fresh statements handed out beside a busy one of the same text; not kept.
   std::vector<std::weak_ptr<PreparedStatement>> looseStatements_;

@@ -190,14 +190,13 @@ namespace shell {
 ReadCommittedTransaction::ReadCommittedTransaction(int lockWaitSeconds) {
   requested = RequestedTransaction{};
   requested.wanted = true;
+  requested.parameters = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version};
+  if (lockWaitSeconds == 0) {
+    requested.parameters.push_back(isc_tpb_nowait);
+    return;
+  }
   const auto seconds = static_cast<unsigned>(lockWaitSeconds > 0 ? lockWaitSeconds : 1);
-  requested.parameters = {isc_tpb_version3,
-                          isc_tpb_write,
-                          isc_tpb_read_committed,
-                          isc_tpb_rec_version,
-                          isc_tpb_wait,
-                          isc_tpb_lock_timeout,
-                          4};
+  requested.parameters.insert(requested.parameters.end(), {isc_tpb_wait, isc_tpb_lock_timeout, 4});
   for (int byte = 0; byte < 4; ++byte)
     requested.parameters.push_back(static_cast<char>((seconds >> (8 * byte)) & 0xff));
 }

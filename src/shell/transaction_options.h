@@ -11,7 +11,8 @@ namespace shell {
 // parameters for it. While an object of this class lives, the next
 // transaction started on this thread reads what other connections have
 // committed at each statement, and a row another connection holds is waited
-// for at most `lockWaitSeconds`, then refused as a lock time-out.
+// for at most `lockWaitSeconds`, then refused as a lock time-out (0: refused
+// at once, as a lock conflict).
 class ReadCommittedTransaction {
  public:
   explicit ReadCommittedTransaction(int lockWaitSeconds);

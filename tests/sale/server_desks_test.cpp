@@ -12,6 +12,7 @@
 #include "support/goods_rows.h"
 #include "support/program_folder.h"
 #include "support/test_database.h"
+#include "support/test_values.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -402,6 +403,45 @@ TEST(TwoDesksOnAServer, ShareOnePrintQueueAndPrintEachSaleOnce) {
     EXPECT_EQ(paper.count(QStringLiteral("Продажа %1 ").arg(100 + sale)), 1) << "sale " << 100 + sale;
   db.rollback();
   EXPECT_EQ(scalarInt(db, QStringLiteral("select count(*) from TJRASCHOD where FREG3 = 3")), kQueued);
+}
+
+// A desk whose posting is committed moves its waiting cash book row, unless
+// another desk is moving rows just then: it leaves the row to that desk,
+// which looks again once its move is committed and moves it.
+TEST(TwoDesksOnAServer, ADeskFindingAnotherMovingTheCashBookLeavesItsRowToIt) {
+  testsupport::FirebirdServer server;
+  ASSERT_TRUE(server.start()) << server.error().toStdString();
+  shell::Db mover;
+  const QString path = servedShop(server, mover);
+  shell::Db desk;
+  desk.open(server.params(path));
+  const auto waitingRow = [](shell::Db& db, const char* amount) {
+    db.beginReadCommitted(5);
+    fiscal::CashDocument cash;
+    cash.amount = money(amount);
+    cash.date = QDate::currentDate();
+    cash.time = QTime::currentTime();
+    cash.directionWord = QStringLiteral("Приход");
+    cash.deferBalance = true;
+    fiscal::writeCashDocument(db, cash);
+  };
+  waitingRow(mover, "10.01");
+  waitingRow(desk, "0.02");
+  // The mover has marked itself (its second connection) and not yet moved.
+  shell::Db& mark = mover.aside();
+  mark.beginReadCommitted(0);
+  mark.execPrepared(QStringLiteral("update or insert into tkassa_lock (fid, fcount) values (2, 0) matching (fid)"));
+
+  EXPECT_EQ(fiscal::settleCashBookAfterCommit(desk), "");
+  EXPECT_EQ(scalarInt(desk, QStringLiteral("select count(*) from TKASSA_PENDING")), 2);
+  EXPECT_EQ(fiscal::cashBalance(desk), money("1010.03"));
+
+  mark.rollback();
+  EXPECT_EQ(fiscal::settleCashBookAfterCommit(mover), "");
+  EXPECT_EQ(scalarInt(desk, QStringLiteral("select count(*) from TKASSA_PENDING")), 0);
+  EXPECT_EQ(testsupport::queryRows(desk, QStringLiteral("select FSUMDOC, FITOGO from TKASSA order by FID")),
+            "1000|1000; 10.01|1010.01; 0.02|1010.03");
+  EXPECT_EQ(fiscal::cashBalance(desk), money("1010.03"));
 }
 
 // Two desks write cash at once; each order that meets the other desk's is
