@@ -136,7 +136,6 @@ void writeJson(QByteArray& out, const QVariant& v) {
     case QMetaType::LongLong:
     case QMetaType::UInt:
     case QMetaType::UShort:
-    case QMetaType::ULong:
       out += QByteArray::number(v.toLongLong());
       return;
     case QMetaType::Double:
