@@ -260,10 +260,24 @@ QString settleCashBookAfterCommit(shell::Db& db) {
       settleCashBook(db);
       return {};
     }
-    for (int move = 0; move < kMovesInARow && rowsWaiting(db); ++move) {
-      if (!takeMoverMark(*aside)) return {};
+    for (int move = 0; move < kMovesInARow; ++move) {
+      if (move > 0 && !rowsWaiting(db)) break;
+      bool marked = false;
+      try {
+        marked = takeMoverMark(*aside);
+      } catch (const shell::DbError&) {
+        // The second connection failed: the rows move as they always did.
+        settleCashBook(db);
+        return {};
+      }
+      if (!marked) return {};
       settleCashBook(db);
-      aside->commit();
+      try {
+        aside->commit();
+      } catch (const shell::DbError&) {
+        // The move is committed; the server lets a refused or lost mark go.
+        return {};
+      }
     }
     return {};
   } catch (const shell::DbError& error) {
