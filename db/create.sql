@@ -212,6 +212,9 @@ CREATE TABLE TOSTATOK_GOODS (
 -- dated on or before the month's last day: stock at a month's end is a plain
 -- read of one month's closings. One row a pair and year, F1..F12 its months;
 -- a month outside that span is NULL, and a year without a closing has no row.
+-- Beside each month's key its row's date (D), balance FITOGO (Q) and prices
+-- FCENAZ (Z) and FCENAR (R), kept equal to the row's: stock and its sums on a
+-- past date read no ledger row for a pair whose closing is dated up to it.
 -- The latest month's closing is the pair's TOSTATOK_LAST row, so a posting in
 -- the current month writes nothing here; the first posting of a new month
 -- closes the months since the pair's latest one.
@@ -231,6 +234,54 @@ CREATE TABLE TOSTATOK_CLOSE (
   F10     INTEGER,
   F11     INTEGER,
   F12     INTEGER,
+  D1    DATE,
+  D2    DATE,
+  D3    DATE,
+  D4    DATE,
+  D5    DATE,
+  D6    DATE,
+  D7    DATE,
+  D8    DATE,
+  D9    DATE,
+  D10   DATE,
+  D11   DATE,
+  D12   DATE,
+  Q1    DOUBLE PRECISION,
+  Q2    DOUBLE PRECISION,
+  Q3    DOUBLE PRECISION,
+  Q4    DOUBLE PRECISION,
+  Q5    DOUBLE PRECISION,
+  Q6    DOUBLE PRECISION,
+  Q7    DOUBLE PRECISION,
+  Q8    DOUBLE PRECISION,
+  Q9    DOUBLE PRECISION,
+  Q10   DOUBLE PRECISION,
+  Q11   DOUBLE PRECISION,
+  Q12   DOUBLE PRECISION,
+  Z1    DOUBLE PRECISION,
+  Z2    DOUBLE PRECISION,
+  Z3    DOUBLE PRECISION,
+  Z4    DOUBLE PRECISION,
+  Z5    DOUBLE PRECISION,
+  Z6    DOUBLE PRECISION,
+  Z7    DOUBLE PRECISION,
+  Z8    DOUBLE PRECISION,
+  Z9    DOUBLE PRECISION,
+  Z10   DOUBLE PRECISION,
+  Z11   DOUBLE PRECISION,
+  Z12   DOUBLE PRECISION,
+  R1    DOUBLE PRECISION,
+  R2    DOUBLE PRECISION,
+  R3    DOUBLE PRECISION,
+  R4    DOUBLE PRECISION,
+  R5    DOUBLE PRECISION,
+  R6    DOUBLE PRECISION,
+  R7    DOUBLE PRECISION,
+  R8    DOUBLE PRECISION,
+  R9    DOUBLE PRECISION,
+  R10   DOUBLE PRECISION,
+  R11   DOUBLE PRECISION,
+  R12   DOUBLE PRECISION,
   CONSTRAINT PK_TOSTATOK_CLOSE PRIMARY KEY (FSCLAD, FYEAR, FTOVAR)
 );
 
@@ -1119,9 +1170,11 @@ END^
 
 /*
  * Kept balances: the closings of the pair's months FROMM to TOM (first days)
- * set to ID, or with RAISE = 1 raised to ID where lower or missing. A year's
- * row is added when a closing comes to it and goes when its last one is
- * cleared (ID NULL), so that the rows are those a rebuild writes.
+ * set to ID, or with RAISE = 1 raised to ID where lower or missing, each with
+ * the row's date, balance and prices (DT, QTY, COST, PRICE; looked up by ID
+ * when DT is not given: a row being inserted is not there to look up). A
+ * year's row is added when a closing comes to it and goes when its last one
+ * is cleared (ID NULL), so that the rows are those a rebuild writes.
  */
 CREATE PROCEDURE SP_KEPT_SET (
   SKLAD  INTEGER,
@@ -1129,7 +1182,11 @@ CREATE PROCEDURE SP_KEPT_SET (
   FROMM  DATE,
   TOM    DATE,
   ID     INTEGER,
-  RAISE  SMALLINT
+  RAISE  SMALLINT,
+  DT     DATE = NULL,
+  QTY    DOUBLE PRECISION = NULL,
+  COST   DOUBLE PRECISION = NULL,
+  PRICE  DOUBLE PRECISION = NULL
 )
 AS
   DECLARE VARIABLE Y INTEGER;
@@ -1138,13 +1195,67 @@ AS
 BEGIN
   IF (FROMM IS NULL OR TOM IS NULL OR FROMM > TOM OR (RAISE = 1 AND ID IS NULL)) THEN
     EXIT;
+  IF (ID IS NOT NULL AND DT IS NULL) THEN
+    SELECT O.FDATE, O.FITOGO, O.FCENAZ, O.FCENAR
+      FROM TOSTATOK O
+     WHERE O.FID = :ID
+      INTO :DT, :QTY, :COST, :PRICE;
   Y = EXTRACT(YEAR FROM FROMM);
   WHILE (Y <= EXTRACT(YEAR FROM TOM)) DO
   BEGIN
     A = IIF(Y = EXTRACT(YEAR FROM FROMM), EXTRACT(MONTH FROM FROMM), 1);
     B = IIF(Y = EXTRACT(YEAR FROM TOM), EXTRACT(MONTH FROM TOM), 12);
+    -- The keys go last: the values' conditions read the keys as they were.
     UPDATE TOSTATOK_CLOSE
-       SET F1 = IIF(1 BETWEEN :A AND :B, IIF(:RAISE = 1, MAXVALUE(COALESCE(F1, :ID), :ID), :ID), F1),
+       SET D1 = IIF(1 BETWEEN :A AND :B AND (:RAISE = 0 OR F1 IS NULL OR F1 < :ID), :DT, D1),
+           D2 = IIF(2 BETWEEN :A AND :B AND (:RAISE = 0 OR F2 IS NULL OR F2 < :ID), :DT, D2),
+           D3 = IIF(3 BETWEEN :A AND :B AND (:RAISE = 0 OR F3 IS NULL OR F3 < :ID), :DT, D3),
+           D4 = IIF(4 BETWEEN :A AND :B AND (:RAISE = 0 OR F4 IS NULL OR F4 < :ID), :DT, D4),
+           D5 = IIF(5 BETWEEN :A AND :B AND (:RAISE = 0 OR F5 IS NULL OR F5 < :ID), :DT, D5),
+           D6 = IIF(6 BETWEEN :A AND :B AND (:RAISE = 0 OR F6 IS NULL OR F6 < :ID), :DT, D6),
+           D7 = IIF(7 BETWEEN :A AND :B AND (:RAISE = 0 OR F7 IS NULL OR F7 < :ID), :DT, D7),
+           D8 = IIF(8 BETWEEN :A AND :B AND (:RAISE = 0 OR F8 IS NULL OR F8 < :ID), :DT, D8),
+           D9 = IIF(9 BETWEEN :A AND :B AND (:RAISE = 0 OR F9 IS NULL OR F9 < :ID), :DT, D9),
+           D10 = IIF(10 BETWEEN :A AND :B AND (:RAISE = 0 OR F10 IS NULL OR F10 < :ID), :DT, D10),
+           D11 = IIF(11 BETWEEN :A AND :B AND (:RAISE = 0 OR F11 IS NULL OR F11 < :ID), :DT, D11),
+           D12 = IIF(12 BETWEEN :A AND :B AND (:RAISE = 0 OR F12 IS NULL OR F12 < :ID), :DT, D12),
+           Q1 = IIF(1 BETWEEN :A AND :B AND (:RAISE = 0 OR F1 IS NULL OR F1 < :ID), :QTY, Q1),
+           Q2 = IIF(2 BETWEEN :A AND :B AND (:RAISE = 0 OR F2 IS NULL OR F2 < :ID), :QTY, Q2),
+           Q3 = IIF(3 BETWEEN :A AND :B AND (:RAISE = 0 OR F3 IS NULL OR F3 < :ID), :QTY, Q3),
+           Q4 = IIF(4 BETWEEN :A AND :B AND (:RAISE = 0 OR F4 IS NULL OR F4 < :ID), :QTY, Q4),
+           Q5 = IIF(5 BETWEEN :A AND :B AND (:RAISE = 0 OR F5 IS NULL OR F5 < :ID), :QTY, Q5),
+           Q6 = IIF(6 BETWEEN :A AND :B AND (:RAISE = 0 OR F6 IS NULL OR F6 < :ID), :QTY, Q6),
+           Q7 = IIF(7 BETWEEN :A AND :B AND (:RAISE = 0 OR F7 IS NULL OR F7 < :ID), :QTY, Q7),
+           Q8 = IIF(8 BETWEEN :A AND :B AND (:RAISE = 0 OR F8 IS NULL OR F8 < :ID), :QTY, Q8),
+           Q9 = IIF(9 BETWEEN :A AND :B AND (:RAISE = 0 OR F9 IS NULL OR F9 < :ID), :QTY, Q9),
+           Q10 = IIF(10 BETWEEN :A AND :B AND (:RAISE = 0 OR F10 IS NULL OR F10 < :ID), :QTY, Q10),
+           Q11 = IIF(11 BETWEEN :A AND :B AND (:RAISE = 0 OR F11 IS NULL OR F11 < :ID), :QTY, Q11),
+           Q12 = IIF(12 BETWEEN :A AND :B AND (:RAISE = 0 OR F12 IS NULL OR F12 < :ID), :QTY, Q12),
+           Z1 = IIF(1 BETWEEN :A AND :B AND (:RAISE = 0 OR F1 IS NULL OR F1 < :ID), :COST, Z1),
+           Z2 = IIF(2 BETWEEN :A AND :B AND (:RAISE = 0 OR F2 IS NULL OR F2 < :ID), :COST, Z2),
+           Z3 = IIF(3 BETWEEN :A AND :B AND (:RAISE = 0 OR F3 IS NULL OR F3 < :ID), :COST, Z3),
+           Z4 = IIF(4 BETWEEN :A AND :B AND (:RAISE = 0 OR F4 IS NULL OR F4 < :ID), :COST, Z4),
+           Z5 = IIF(5 BETWEEN :A AND :B AND (:RAISE = 0 OR F5 IS NULL OR F5 < :ID), :COST, Z5),
+           Z6 = IIF(6 BETWEEN :A AND :B AND (:RAISE = 0 OR F6 IS NULL OR F6 < :ID), :COST, Z6),
+           Z7 = IIF(7 BETWEEN :A AND :B AND (:RAISE = 0 OR F7 IS NULL OR F7 < :ID), :COST, Z7),
+           Z8 = IIF(8 BETWEEN :A AND :B AND (:RAISE = 0 OR F8 IS NULL OR F8 < :ID), :COST, Z8),
+           Z9 = IIF(9 BETWEEN :A AND :B AND (:RAISE = 0 OR F9 IS NULL OR F9 < :ID), :COST, Z9),
+           Z10 = IIF(10 BETWEEN :A AND :B AND (:RAISE = 0 OR F10 IS NULL OR F10 < :ID), :COST, Z10),
+           Z11 = IIF(11 BETWEEN :A AND :B AND (:RAISE = 0 OR F11 IS NULL OR F11 < :ID), :COST, Z11),
+           Z12 = IIF(12 BETWEEN :A AND :B AND (:RAISE = 0 OR F12 IS NULL OR F12 < :ID), :COST, Z12),
+           R1 = IIF(1 BETWEEN :A AND :B AND (:RAISE = 0 OR F1 IS NULL OR F1 < :ID), :PRICE, R1),
+           R2 = IIF(2 BETWEEN :A AND :B AND (:RAISE = 0 OR F2 IS NULL OR F2 < :ID), :PRICE, R2),
+           R3 = IIF(3 BETWEEN :A AND :B AND (:RAISE = 0 OR F3 IS NULL OR F3 < :ID), :PRICE, R3),
+           R4 = IIF(4 BETWEEN :A AND :B AND (:RAISE = 0 OR F4 IS NULL OR F4 < :ID), :PRICE, R4),
+           R5 = IIF(5 BETWEEN :A AND :B AND (:RAISE = 0 OR F5 IS NULL OR F5 < :ID), :PRICE, R5),
+           R6 = IIF(6 BETWEEN :A AND :B AND (:RAISE = 0 OR F6 IS NULL OR F6 < :ID), :PRICE, R6),
+           R7 = IIF(7 BETWEEN :A AND :B AND (:RAISE = 0 OR F7 IS NULL OR F7 < :ID), :PRICE, R7),
+           R8 = IIF(8 BETWEEN :A AND :B AND (:RAISE = 0 OR F8 IS NULL OR F8 < :ID), :PRICE, R8),
+           R9 = IIF(9 BETWEEN :A AND :B AND (:RAISE = 0 OR F9 IS NULL OR F9 < :ID), :PRICE, R9),
+           R10 = IIF(10 BETWEEN :A AND :B AND (:RAISE = 0 OR F10 IS NULL OR F10 < :ID), :PRICE, R10),
+           R11 = IIF(11 BETWEEN :A AND :B AND (:RAISE = 0 OR F11 IS NULL OR F11 < :ID), :PRICE, R11),
+           R12 = IIF(12 BETWEEN :A AND :B AND (:RAISE = 0 OR F12 IS NULL OR F12 < :ID), :PRICE, R12),
+           F1 = IIF(1 BETWEEN :A AND :B, IIF(:RAISE = 1, MAXVALUE(COALESCE(F1, :ID), :ID), :ID), F1),
            F2 = IIF(2 BETWEEN :A AND :B, IIF(:RAISE = 1, MAXVALUE(COALESCE(F2, :ID), :ID), :ID), F2),
            F3 = IIF(3 BETWEEN :A AND :B, IIF(:RAISE = 1, MAXVALUE(COALESCE(F3, :ID), :ID), :ID), F3),
            F4 = IIF(4 BETWEEN :A AND :B, IIF(:RAISE = 1, MAXVALUE(COALESCE(F4, :ID), :ID), :ID), F4),
@@ -1160,12 +1271,28 @@ BEGIN
     IF (ROW_COUNT = 0) THEN
     BEGIN
       IF (ID IS NOT NULL) THEN
-        INSERT INTO TOSTATOK_CLOSE (FSCLAD, FYEAR, FTOVAR, F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12)
+        INSERT INTO TOSTATOK_CLOSE (FSCLAD, FYEAR, FTOVAR, F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12, D1, D2, D3, D4, D5, D6, D7, D8, D9, D10, D11, D12, Q1, Q2, Q3, Q4, Q5, Q6, Q7, Q8, Q9, Q10, Q11, Q12, Z1, Z2, Z3, Z4, Z5, Z6, Z7, Z8, Z9, Z10, Z11, Z12, R1, R2, R3, R4, R5, R6, R7, R8, R9, R10, R11, R12)
         VALUES (:SKLAD, :Y, :TOVAR,
             IIF(1 BETWEEN :A AND :B, :ID, NULL), IIF(2 BETWEEN :A AND :B, :ID, NULL), IIF(3 BETWEEN :A AND :B, :ID, NULL),
             IIF(4 BETWEEN :A AND :B, :ID, NULL), IIF(5 BETWEEN :A AND :B, :ID, NULL), IIF(6 BETWEEN :A AND :B, :ID, NULL),
             IIF(7 BETWEEN :A AND :B, :ID, NULL), IIF(8 BETWEEN :A AND :B, :ID, NULL), IIF(9 BETWEEN :A AND :B, :ID, NULL),
-            IIF(10 BETWEEN :A AND :B, :ID, NULL), IIF(11 BETWEEN :A AND :B, :ID, NULL), IIF(12 BETWEEN :A AND :B, :ID, NULL));
+            IIF(10 BETWEEN :A AND :B, :ID, NULL), IIF(11 BETWEEN :A AND :B, :ID, NULL), IIF(12 BETWEEN :A AND :B, :ID, NULL),
+            IIF(1 BETWEEN :A AND :B, :DT, NULL), IIF(2 BETWEEN :A AND :B, :DT, NULL), IIF(3 BETWEEN :A AND :B, :DT, NULL),
+            IIF(4 BETWEEN :A AND :B, :DT, NULL), IIF(5 BETWEEN :A AND :B, :DT, NULL), IIF(6 BETWEEN :A AND :B, :DT, NULL),
+            IIF(7 BETWEEN :A AND :B, :DT, NULL), IIF(8 BETWEEN :A AND :B, :DT, NULL), IIF(9 BETWEEN :A AND :B, :DT, NULL),
+            IIF(10 BETWEEN :A AND :B, :DT, NULL), IIF(11 BETWEEN :A AND :B, :DT, NULL), IIF(12 BETWEEN :A AND :B, :DT, NULL),
+            IIF(1 BETWEEN :A AND :B, :QTY, NULL), IIF(2 BETWEEN :A AND :B, :QTY, NULL), IIF(3 BETWEEN :A AND :B, :QTY, NULL),
+            IIF(4 BETWEEN :A AND :B, :QTY, NULL), IIF(5 BETWEEN :A AND :B, :QTY, NULL), IIF(6 BETWEEN :A AND :B, :QTY, NULL),
+            IIF(7 BETWEEN :A AND :B, :QTY, NULL), IIF(8 BETWEEN :A AND :B, :QTY, NULL), IIF(9 BETWEEN :A AND :B, :QTY, NULL),
+            IIF(10 BETWEEN :A AND :B, :QTY, NULL), IIF(11 BETWEEN :A AND :B, :QTY, NULL), IIF(12 BETWEEN :A AND :B, :QTY, NULL),
+            IIF(1 BETWEEN :A AND :B, :COST, NULL), IIF(2 BETWEEN :A AND :B, :COST, NULL), IIF(3 BETWEEN :A AND :B, :COST, NULL),
+            IIF(4 BETWEEN :A AND :B, :COST, NULL), IIF(5 BETWEEN :A AND :B, :COST, NULL), IIF(6 BETWEEN :A AND :B, :COST, NULL),
+            IIF(7 BETWEEN :A AND :B, :COST, NULL), IIF(8 BETWEEN :A AND :B, :COST, NULL), IIF(9 BETWEEN :A AND :B, :COST, NULL),
+            IIF(10 BETWEEN :A AND :B, :COST, NULL), IIF(11 BETWEEN :A AND :B, :COST, NULL), IIF(12 BETWEEN :A AND :B, :COST, NULL),
+            IIF(1 BETWEEN :A AND :B, :PRICE, NULL), IIF(2 BETWEEN :A AND :B, :PRICE, NULL), IIF(3 BETWEEN :A AND :B, :PRICE, NULL),
+            IIF(4 BETWEEN :A AND :B, :PRICE, NULL), IIF(5 BETWEEN :A AND :B, :PRICE, NULL), IIF(6 BETWEEN :A AND :B, :PRICE, NULL),
+            IIF(7 BETWEEN :A AND :B, :PRICE, NULL), IIF(8 BETWEEN :A AND :B, :PRICE, NULL), IIF(9 BETWEEN :A AND :B, :PRICE, NULL),
+            IIF(10 BETWEEN :A AND :B, :PRICE, NULL), IIF(11 BETWEEN :A AND :B, :PRICE, NULL), IIF(12 BETWEEN :A AND :B, :PRICE, NULL));
     END
     ELSE IF (ID IS NULL) THEN
       DELETE FROM TOSTATOK_CLOSE
@@ -1174,6 +1301,65 @@ BEGIN
          AND F7 IS NULL AND F8 IS NULL AND F9 IS NULL AND F10 IS NULL AND F11 IS NULL AND F12 IS NULL;
     Y = Y + 1;
   END
+END^
+
+/*
+ * Kept balances: the ledger row ID of the pair, dated DT, now holds balance
+ * QTY and prices COST and PRICE (the balance repair, a price rewritten):
+ * every closing that is that row takes them. Its closings lie in its own
+ * month and after it, in the pair's rows of those years.
+ */
+CREATE PROCEDURE SP_KEPT_CLOSE_ROW (
+  SKLAD  INTEGER,
+  TOVAR  INTEGER,
+  ID     INTEGER,
+  DT     DATE,
+  QTY    DOUBLE PRECISION,
+  COST   DOUBLE PRECISION,
+  PRICE  DOUBLE PRECISION
+)
+AS
+BEGIN
+  UPDATE TOSTATOK_CLOSE
+     SET Q1 = IIF(F1 = :ID, :QTY, Q1),
+         Q2 = IIF(F2 = :ID, :QTY, Q2),
+         Q3 = IIF(F3 = :ID, :QTY, Q3),
+         Q4 = IIF(F4 = :ID, :QTY, Q4),
+         Q5 = IIF(F5 = :ID, :QTY, Q5),
+         Q6 = IIF(F6 = :ID, :QTY, Q6),
+         Q7 = IIF(F7 = :ID, :QTY, Q7),
+         Q8 = IIF(F8 = :ID, :QTY, Q8),
+         Q9 = IIF(F9 = :ID, :QTY, Q9),
+         Q10 = IIF(F10 = :ID, :QTY, Q10),
+         Q11 = IIF(F11 = :ID, :QTY, Q11),
+         Q12 = IIF(F12 = :ID, :QTY, Q12),
+         Z1 = IIF(F1 = :ID, :COST, Z1),
+         Z2 = IIF(F2 = :ID, :COST, Z2),
+         Z3 = IIF(F3 = :ID, :COST, Z3),
+         Z4 = IIF(F4 = :ID, :COST, Z4),
+         Z5 = IIF(F5 = :ID, :COST, Z5),
+         Z6 = IIF(F6 = :ID, :COST, Z6),
+         Z7 = IIF(F7 = :ID, :COST, Z7),
+         Z8 = IIF(F8 = :ID, :COST, Z8),
+         Z9 = IIF(F9 = :ID, :COST, Z9),
+         Z10 = IIF(F10 = :ID, :COST, Z10),
+         Z11 = IIF(F11 = :ID, :COST, Z11),
+         Z12 = IIF(F12 = :ID, :COST, Z12),
+         R1 = IIF(F1 = :ID, :PRICE, R1),
+         R2 = IIF(F2 = :ID, :PRICE, R2),
+         R3 = IIF(F3 = :ID, :PRICE, R3),
+         R4 = IIF(F4 = :ID, :PRICE, R4),
+         R5 = IIF(F5 = :ID, :PRICE, R5),
+         R6 = IIF(F6 = :ID, :PRICE, R6),
+         R7 = IIF(F7 = :ID, :PRICE, R7),
+         R8 = IIF(F8 = :ID, :PRICE, R8),
+         R9 = IIF(F9 = :ID, :PRICE, R9),
+         R10 = IIF(F10 = :ID, :PRICE, R10),
+         R11 = IIF(F11 = :ID, :PRICE, R11),
+         R12 = IIF(F12 = :ID, :PRICE, R12)
+   WHERE FTOVAR = :TOVAR AND FSCLAD = :SKLAD AND FYEAR >= EXTRACT(YEAR FROM :DT)
+     AND (F1 = :ID OR F2 = :ID OR F3 = :ID OR F4 = :ID OR F5 = :ID OR F6 = :ID OR F7 = :ID OR F8 = :ID OR F9 = :ID OR F10 = :ID OR F11 = :ID OR F12 = :ID)
+   PLAN (TOSTATOK_CLOSE INDEX (IDX_TOSTATOK_CLOSE_PAIR));
 END^
 
 /*
@@ -1219,7 +1405,8 @@ END^
 /*
  * Kept balances: a ledger row of the pair with key ID dated DT is being
  * inserted (not yet visible) into a pair whose latest month was OLDMONTH, and
- * DT lies in another month. CLOSING is the pair's newest dated row so far
+ * DT lies in another month, with balance QTY and prices COST and PRICE (the
+ * closings it becomes keep them). CLOSING is the pair's newest dated row so far
  * when the caller knows it. The caller keeps TOSTATOK_LAST (and has written
  * it: that is the pair's lock, see TOSTATOK_BI).
  */
@@ -1229,7 +1416,10 @@ CREATE PROCEDURE SP_KEPT_ADD (
   ID        INTEGER,
   DT        DATE,
   OLDMONTH  DATE,
-  CLOSING   INTEGER
+  CLOSING   INTEGER,
+  QTY       DOUBLE PRECISION = NULL,
+  COST      DOUBLE PRECISION = NULL,
+  PRICE     DOUBLE PRECISION = NULL
 )
 AS
   DECLARE VARIABLE M DATE;
@@ -1254,7 +1444,7 @@ BEGIN
   END
   -- Dated back into an earlier month: it closes every month from its own up
   -- to the latest one where its key is higher, or that had no closing yet.
-  EXECUTE PROCEDURE SP_KEPT_SET(:SKLAD, :TOVAR, :M, DATEADD(-1 MONTH TO :OLDMONTH), :ID, 1);
+  EXECUTE PROCEDURE SP_KEPT_SET(:SKLAD, :TOVAR, :M, DATEADD(-1 MONTH TO :OLDMONTH), :ID, 1, :DT, :QTY, :COST, :PRICE);
 END^
 
 /*
@@ -1488,7 +1678,7 @@ BEGIN
      WHERE FSCLAD = NEW.FSCLAD AND FTOVAR = NEW.FTOVAR;
   IF (NM <> OLDMONTH) THEN
     EXECUTE PROCEDURE SP_KEPT_ADD(NEW.FSCLAD, NEW.FTOVAR, NEW.FID, NEW.FDATE, :OLDMONTH,
-                                  IIF(OLDDATE IS NULL, NULL, OLDID));
+                                  IIF(OLDDATE IS NULL, NULL, OLDID), NEW.FITOGO, NEW.FCENAZ, NEW.FCENAR);
 END^
 
 /*
@@ -1507,7 +1697,7 @@ END^
 -- A moved row (key, date, goods, warehouse) is maintenance, rare: the pairs
 -- it left and came to are worked out again whole. Another rewrite (FITOGO by
 -- the balance repair, prices) only needs the copy in TOSTATOK_LAST, when it
--- is the pair's newest row.
+-- is the pair's newest row, and the values of the closings that are the row.
 CREATE TRIGGER TOSTATOK_AU FOR TOSTATOK
 ACTIVE AFTER UPDATE POSITION 0
 AS
@@ -1521,9 +1711,17 @@ BEGIN
         AND (NEW.FTOVAR IS DISTINCT FROM OLD.FTOVAR OR NEW.FSCLAD IS DISTINCT FROM OLD.FSCLAD)) THEN
       EXECUTE PROCEDURE SP_KEPT_PAIR(NEW.FSCLAD, NEW.FTOVAR);
   END
-  ELSE IF (EXISTS (SELECT 1 FROM TOSTATOK_LAST K
-                    WHERE K.FSCLAD = NEW.FSCLAD AND K.FTOVAR = NEW.FTOVAR AND K.FID = NEW.FID)) THEN
-    EXECUTE PROCEDURE SP_KEPT_LAST(NEW.FSCLAD, NEW.FTOVAR);
+  ELSE
+  BEGIN
+    IF (NEW.FTOVAR IS NOT NULL AND NEW.FSCLAD IS NOT NULL AND NEW.FDATE IS NOT NULL
+        AND (NEW.FITOGO IS DISTINCT FROM OLD.FITOGO OR NEW.FCENAZ IS DISTINCT FROM OLD.FCENAZ
+             OR NEW.FCENAR IS DISTINCT FROM OLD.FCENAR)) THEN
+      EXECUTE PROCEDURE SP_KEPT_CLOSE_ROW(NEW.FSCLAD, NEW.FTOVAR, NEW.FID, NEW.FDATE,
+                                          NEW.FITOGO, NEW.FCENAZ, NEW.FCENAR);
+    IF (EXISTS (SELECT 1 FROM TOSTATOK_LAST K
+                 WHERE K.FSCLAD = NEW.FSCLAD AND K.FTOVAR = NEW.FTOVAR AND K.FID = NEW.FID)) THEN
+      EXECUTE PROCEDURE SP_KEPT_LAST(NEW.FSCLAD, NEW.FTOVAR);
+  END
 END^
 
 /*
@@ -1983,7 +2181,7 @@ VALUES (0, '0', 'Основной склад', '');
 INSERT INTO TKASSA_LOCK (FID, FCOUNT) VALUES (1, 0);
 
 -- The newest schema: the last step of db/upgrade.
-INSERT INTO TDB_VERSION (FID, FVERSION) VALUES (1, 18);
+INSERT INTO TDB_VERSION (FID, FVERSION) VALUES (1, 20);
 
 -- Next firm key is 2; GEN_TSKLAD_ID stays 0 (next warehouse key 1).
 SET GENERATOR GEN_TFIRM_ID TO 1;

@@ -17,6 +17,69 @@ void execBlock(shell::Db& db, const QString& sql) {
     throw shell::DbError(QStringLiteral("Ошибка выполнения запроса"), sql, query.lastError().databaseText());
 }
 
+// The block that writes every pair's month closings from the grouped ledger.
+QString closingsBlock() {
+  const QStringList kinds{QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("q"), QStringLiteral("z"),
+                          QStringLiteral("r")};
+  const QStringList types{QStringLiteral("integer"), QStringLiteral("date"), QStringLiteral("double precision"),
+                          QStringLiteral("double precision"), QStringLiteral("double precision")};
+  const QStringList running{QStringLiteral("runmax"), QStringLiteral("rd"), QStringLiteral("rq"), QStringLiteral("rz"),
+                            QStringLiteral("rr")};
+  QString declarations, columns, values, clear, fill;
+  for (qsizetype k = 0; k < kinds.size(); ++k)
+    for (int m = 1; m <= 12; ++m) {
+      const QString name = kinds[k] + QString::number(m);
+      declarations += QStringLiteral("declare %1 %2; ").arg(name, types[k]);
+      columns += QStringLiteral(", %1%2").arg(k == 0 ? QStringLiteral("F") : kinds[k].toUpper()).arg(m);
+      values += QStringLiteral(", :%1").arg(name);
+      clear += QStringLiteral("%1 = null; ").arg(name);
+    }
+  for (int m = 1; m <= 12; ++m) {
+    fill += QStringLiteral("if (mo = %1) then begin ").arg(m);
+    for (qsizetype k = 0; k < kinds.size(); ++k)
+      fill += QStringLiteral("%1%2 = %3; ").arg(kinds[k]).arg(m).arg(running[k]);
+    fill += QStringLiteral("end ");
+  }
+  const QString insert =
+      QStringLiteral("insert into TOSTATOK_CLOSE (FSCLAD, FYEAR, FTOVAR%1) values (:%3, :cy, :%4%2); ")
+          .arg(columns, values);
+  return QStringLiteral(
+             "execute block as "
+             "declare s integer; declare t integer; declare m date; declare id integer; "
+             "declare ps integer; declare pt integer; declare pm date; declare runmax integer; "
+             "declare rd date; declare rq double precision; declare rz double precision; declare rr double precision; "
+             "declare x date; declare y integer; declare cy integer; declare mo integer; %1"
+             "begin "
+             "for select FSCLAD, FTOVAR, dateadd(1 - extract(day from FDATE) day to FDATE), max(FID) "
+             "from TOSTATOK where FSCLAD is not null and FTOVAR is not null and FDATE is not null "
+             "group by 1, 2, 3 order by 1, 2, 3 into :s, :t, :m, :id do "
+             "begin "
+             "if (s is distinct from ps or t is distinct from pt) then begin "
+             "if (cy is not null) then %2"
+             "cy = null; runmax = null; end "
+             "else begin "
+             "x = pm; "
+             "while (x < m) do begin "
+             "y = extract(year from x); "
+             "if (y is distinct from cy) then begin "
+             "if (cy is not null) then %3"
+             "cy = y; %4end "
+             "mo = extract(month from x); %5"
+             "x = dateadd(1 month to x); "
+             "end "
+             "end "
+             "if (runmax is null or id > runmax) then begin "
+             "runmax = id; "
+             "select FDATE, FITOGO, FCENAZ, FCENAR from TOSTATOK where FID = :id into :rd, :rq, :rz, :rr; "
+             "end "
+             "ps = s; pt = t; pm = m; "
+             "end "
+             "if (cy is not null) then %2"
+             "end")
+      .arg(declarations, insert.arg(QStringLiteral("ps"), QStringLiteral("pt")),
+           insert.arg(QStringLiteral("s"), QStringLiteral("t")), clear, fill);
+}
+
 }  // namespace
 
 KeptBalanceCounts rebuildKeptBalances(shell::Db& db) {
@@ -40,53 +103,12 @@ KeptBalanceCounts rebuildKeptBalances(shell::Db& db) {
       "G.LASTID left join TNOMENKL N on N.FID = O.FTOVAR"));
   // A month's closing is the highest key dated up to its end: the running
   // maximum over the pair's months of each month's own highest key, in one
-  // pass over the grouped rows (a window function takes minutes here). The
-  // months from one with rows up to the next one's eve close on it; the
-  // latest month has none. A year's closings go out as one row when the
-  // pair or the year changes.
-  execBlock(
-      db, QStringLiteral("execute block as "
-                         "declare s integer; declare t integer; declare m date; declare id integer; "
-                         "declare ps integer; declare pt integer; declare pm date; declare runmax integer; "
-                         "declare x date; declare y integer; declare cy integer; declare mo integer; "
-                         "declare c1 integer; declare c2 integer; declare c3 integer; declare c4 integer; declare c5 "
-                         "integer; declare c6 integer; declare c7 integer; declare c8 integer; declare c9 integer; "
-                         "declare c10 integer; declare c11 integer; declare c12 integer; "
-                         "begin "
-                         "for select FSCLAD, FTOVAR, dateadd(1 - extract(day from FDATE) day to FDATE), max(FID) "
-                         "from TOSTATOK where FSCLAD is not null and FTOVAR is not null and FDATE is not null "
-                         "group by 1, 2, 3 order by 1, 2, 3 into :s, :t, :m, :id do "
-                         "begin "
-                         "if (s is distinct from ps or t is distinct from pt) then begin "
-                         "if (cy is not null) then insert into TOSTATOK_CLOSE (FSCLAD, FYEAR, FTOVAR, F1, F2, F3, F4, "
-                         "F5, F6, F7, F8, F9, F10, F11, F12) "
-                         "values (:ps, :cy, :pt, :c1, :c2, :c3, :c4, :c5, :c6, :c7, :c8, :c9, :c10, :c11, :c12); "
-                         "cy = null; runmax = id; end "
-                         "else begin "
-                         "x = pm; "
-                         "while (x < m) do begin "
-                         "y = extract(year from x); "
-                         "if (y is distinct from cy) then begin "
-                         "if (cy is not null) then insert into TOSTATOK_CLOSE (FSCLAD, FYEAR, FTOVAR, F1, F2, F3, F4, "
-                         "F5, F6, F7, F8, F9, F10, F11, F12) "
-                         "values (:s, :cy, :t, :c1, :c2, :c3, :c4, :c5, :c6, :c7, :c8, :c9, :c10, :c11, :c12); "
-                         "cy = y; c1 = null; c2 = null; c3 = null; c4 = null; c5 = null; c6 = null; c7 = null; c8 = "
-                         "null; c9 = null; c10 = null; c11 = null; c12 = null; end "
-                         "mo = extract(month from x); "
-                         "if (mo = 1) then c1 = runmax; if (mo = 2) then c2 = runmax; if (mo = 3) then c3 = runmax; if "
-                         "(mo = 4) then c4 = runmax; if (mo = 5) then c5 = runmax; if (mo = 6) then c6 = runmax; if "
-                         "(mo = 7) then c7 = runmax; if (mo = 8) then c8 = runmax; if (mo = 9) then c9 = runmax; if "
-                         "(mo = 10) then c10 = runmax; if (mo = 11) then c11 = runmax; if (mo = 12) then c12 = runmax; "
-                         "x = dateadd(1 month to x); "
-                         "end "
-                         "runmax = maxvalue(runmax, id); "
-                         "end "
-                         "ps = s; pt = t; pm = m; "
-                         "end "
-                         "if (cy is not null) then insert into TOSTATOK_CLOSE (FSCLAD, FYEAR, FTOVAR, F1, F2, F3, F4, "
-                         "F5, F6, F7, F8, F9, F10, F11, F12) "
-                         "values (:ps, :cy, :pt, :c1, :c2, :c3, :c4, :c5, :c6, :c7, :c8, :c9, :c10, :c11, :c12); "
-                         "end"));
+  // pass over the grouped rows (a window function takes minutes here), with
+  // the date, balance and prices of the row it is, looked up when it
+  // changes. The months from one with rows up to the next one's eve close on
+  // it; the latest month has none. A year's closings go out as one row when
+  // the pair or the year changes.
+  execBlock(db, closingsBlock());
   rebuildGoodsTotals(db);
   KeptBalanceCounts counts;
   counts.pairs = db.scalar(QStringLiteral("select count(*) from TOSTATOK_LAST")).toLongLong();

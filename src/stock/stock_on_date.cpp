@@ -39,29 +39,46 @@ bool newestRowsServe(shell::Db& db, int warehouse, const QDate& date) {
 
 namespace {
 
-// Each goods item's highest key among: the closing of the month before the
-// date's (pairs whose latest month is later), the kept newest row of a pair
-// whose latest month is earlier (the newest dated row, when the newest is
-// undated), and the rows of the date's month up to the date. Columns FTOVAR,
-// FID.
-StockStatement keysOnDate(int warehouse, const QDate& date) {
+// The pairs' rows on the date, read from the closings of the date's month
+// (pairs whose latest month is later) and from the kept newest rows (pairs
+// whose latest month is the date's or earlier), one row per pair with stock
+// on the date and none for the others: a pair's row on the date is the one
+// with the highest key among its rows dated up to it. A closing dated up to
+// the date is that row, and so is a kept row; otherwise it is the first row
+// dated up to the date below the closing's (kept row's) key, by the pair's
+// index. Columns: FTOVAR, then `closing` of the closings' row C (with %1 for
+// the month's number) or `kept` of the kept row K, then HELD (1 where those
+// are the pair's row on the date) and WALKED (otherwise the key of the row,
+// NULL when the pair has none dated up to the date).
+StockStatement rowsOnDate(int warehouse, const QDate& date, const QString& closing, const QString& kept) {
   const QDate month(date.year(), date.month(), 1);
-  const QDate before = month.addMonths(-1);
-  QString closing = QStringLiteral("decode(?");
-  for (int m = 1; m <= 12; ++m) closing += QStringLiteral(", %1, C.F%1").arg(m);
-  closing += u')';
-  return {QStringLiteral("select G.FTOVAR, max(G.FID) as FID from ("
-                         "select C.FTOVAR, %1 as FID from TOSTATOK_CLOSE C where C.FSCLAD = ? and C.FYEAR = ? "
-                         "union all "
-                         "select K.FTOVAR, iif(K.FDATE is null, (select first 1 X.FID from TOSTATOK X "
-                         "where X.FTOVAR = K.FTOVAR and X.FSCLAD = K.FSCLAD and X.FDATE + 0 is not null "
-                         "order by X.FTOVAR desc, X.FSCLAD desc, X.FID desc), K.FID) "
-                         "from TOSTATOK_LAST K where K.FSCLAD = ? and K.FMONTH < ? "
-                         "union all "
-                         "select T.FTOVAR, T.FID from TOSTATOK T where T.FSCLAD = ? and T.FDATE between ? and ?"
-                         ") G group by G.FTOVAR")
-              .arg(closing),
-          {before.month(), warehouse, before.year(), warehouse, month, warehouse, month, date}};
+  const QString m = QString::number(date.month());
+  const auto walk = [](QChar row, const QString& from) {
+    return QStringLiteral(
+               "(select first 1 X.FID from TOSTATOK X where X.FTOVAR = %1.FTOVAR and X.FSCLAD = %1.FSCLAD "
+               "and X.FID < %2 and X.FDATE + 0 <= ? order by X.FTOVAR desc, X.FSCLAD desc, X.FID desc)")
+        .arg(row)
+        .arg(from);
+  };
+  return {
+      QStringLiteral("select C.FTOVAR, %1, iif(C.D%2 <= ?, 1, 0) as HELD, iif(C.D%2 <= ?, null, %3) as WALKED from "
+                     "TOSTATOK_CLOSE C "
+                     "where C.FSCLAD = ? and C.FYEAR = ? and C.F%2 is not null "
+                     "union all "
+                     "select K.FTOVAR, %4, iif(K.FDATE <= ?, 1, 0), iif(K.FDATE <= ?, null, %5) from TOSTATOK_LAST K "
+                     "where K.FSCLAD = ? and K.FMONTH <= ?")
+          .arg(closing.arg(m), m, walk(u'C', QStringLiteral("C.F") + m), kept, walk(u'K', QStringLiteral("K.FID"))),
+      {date, date, date, warehouse, date.year(), date, date, date, warehouse, month}};
+}
+
+// Each goods item's key on the date. Columns FTOVAR, FID.
+StockStatement keysOnDate(int warehouse, const QDate& date) {
+  StockStatement rows = rowsOnDate(warehouse, date, QStringLiteral("C.F%1 as FID"), QStringLiteral("K.FID"));
+  rows.sql = QStringLiteral(
+                 "select G.FTOVAR, iif(G.HELD = 1, G.FID, G.WALKED) as FID from (%1) G where G.HELD = 1 or G.WALKED is "
+                 "not null")
+                 .arg(rows.sql);
+  return rows;
 }
 
 }  // namespace
@@ -94,14 +111,18 @@ StockStatement stockValuesOnDate(int warehouse, const QDate& date, bool newestSe
   if (newestServe)
     return {QStringLiteral("select K.FTOVAR, K.FCENAZ, K.FCENAR, K.FITOGO from TOSTATOK_LAST K where K.FSCLAD = ?"),
             {warehouse}};
-  // The kept row's catalogue columns are not read: only a pair that has a
-  // kept row has ledger rows, so the goods items are the same.
-  StockStatement keys = keysOnDate(warehouse, date);
-  keys.sql = QStringLiteral(
-                 "select L.FTOVAR, O.FCENAZ, O.FCENAR, O.FITOGO from (%1) L join TOSTATOK O on O.FID = L.FID "
-                 "where L.FTOVAR is not null")
-                 .arg(keys.sql);
-  return keys;
+  // The closings carry their rows' balance and prices: only a pair whose
+  // closing is dated after the date reads a ledger row, the first one below
+  // it dated up to the date (none: no stock, left out).
+  StockStatement rows = rowsOnDate(warehouse, date, QStringLiteral("C.Z%1 as FCENAZ, C.R%1 as FCENAR, C.Q%1 as FITOGO"),
+                                   QStringLiteral("K.FCENAZ, K.FCENAR, K.FITOGO"));
+  rows.sql = QStringLiteral(
+                 "select G.FTOVAR, iif(G.HELD = 1, G.FCENAZ, O.FCENAZ) as FCENAZ, "
+                 "iif(G.HELD = 1, G.FCENAR, O.FCENAR) as FCENAR, iif(G.HELD = 1, G.FITOGO, O.FITOGO) as FITOGO "
+                 "from (%1) G left join TOSTATOK O on O.FID = G.WALKED "
+                 "where G.HELD = 1 or O.FID is not null")
+                 .arg(rows.sql);
+  return rows;
 }
 
 QString keptNameOrder(QChar row) {

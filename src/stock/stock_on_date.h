@@ -26,8 +26,10 @@ struct StockStatement {
 // texts without their trailing blanks), in no particular order. A select to be read as a derived table:
 // "select ... from (" + sql + ") o where ...". When no ledger row of the
 // warehouse is dated after the date (nor undated), it reads the kept newest
-// rows alone; otherwise the month closings before the date's month and the
-// rows of that month up to the date. Asks the ledger once to choose. Throws
+// rows alone; otherwise the closings of the date's month and the kept rows of
+// pairs that have not moved since, and a pair whose closing or kept row is
+// dated after the date walks down its rows to the first one dated up to it.
+// Asks the ledger once to choose. Throws
 // shell::DbError. An invalid date gives no rows.
 StockStatement stockOnDate(shell::Db& db, int warehouse, const QDate& date);
 
@@ -36,7 +38,8 @@ StockStatement stockOnDate(shell::Db& db, int warehouse, const QDate& date);
 bool newestRowsServe(shell::Db& db, int warehouse, const QDate& date);
 
 // The same rows as stockOnDate with the columns FTOVAR, FCENAZ, FCENAR,
-// FITOGO alone, reading no catalogue column: for sums over the stock.
+// FITOGO alone, reading no catalogue column: for sums over the stock. Those
+// values are kept in the closings: only a pair walked down reads a ledger row.
 StockStatement stockValuesOnDate(shell::Db& db, int warehouse, const QDate& date);
 // The same, with newestRowsServe's answer for the warehouse and date already
 // known (a reader that asked it once for other statements too).

@@ -172,6 +172,42 @@ TEST(SchemaFixtures, TheNewestSchemaHasItsFixtureAndItsVersion) {
   }
 }
 
+// The closings of a database of the version before the values take them from their rows: as a rebuild writes them,
+// backdated rows, a row taken back and a balance rewritten included; and the procedures answer as before.
+TEST(SchemaUpgrade, ThePreviousVersionsClosingsTakeTheirRowsValues) {
+  FixtureDatabase shop(QStringLiteral("version-18.sql"));
+  shell::Db& db = shop.db;
+  const auto post = [&db](const QDate& date, int goods, int warehouse, int direction, double quantity, double price) {
+    db.exec(QStringLiteral("insert into TOSTATOK (FNUMDOC, FDATE, FTIME, FTOVAR, FKOL, FUP, FCENAZ, FCENAR, FSCLAD, "
+                           "FPFIRM, FKODOB, FCODEDOC) values ('1', ?, '10:00', ?, ?, 1, ?, ?, ?, '1', ?, 1)"),
+            {date, goods, quantity, price, price * 1.5, warehouse, direction});
+  };
+  for (int month = 0; month < 14; ++month)
+    for (int goods = 1; goods <= 3; ++goods)
+      post(QDate(2024, 11, 5).addMonths(month), goods, goods % 2, month % 3 == 2 ? 2 : 1, goods + month * 0.5,
+           10.25 + month);
+  post(QDate(2025, 2, 20), 1, 1, 2, 3, 7.5);  // dated back over many months
+  db.exec(QStringLiteral("delete from TOSTATOK where FTOVAR = 2 and FDATE = ?"), {QDate(2025, 4, 5)});
+  db.exec(QStringLiteral("update TOSTATOK set FITOGO = FITOGO + 100 where FTOVAR = 3 and FDATE = ?"),
+          {QDate(2025, 6, 5)});
+  db.commit();
+  const std::vector<std::string> answersBefore = readerAnswers(db);
+
+  AgreeingListener listener;
+  const admin::SchemaResult result = admin::bringSchemaUp(db, shop.options(), listener);
+  ASSERT_EQ(result.outcome, admin::SchemaOutcome::Upgraded) << text(result.message);
+  EXPECT_EQ(result.found, 18);
+  EXPECT_TRUE(listener.progressTexts.join(u'\n').contains(QStringLiteral("значения остатков на конец месяцев")));
+  EXPECT_EQ(readerAnswers(db), answersBefore);
+  ASSERT_GT(db.scalar(QStringLiteral("select count(*) from TOSTATOK_CLOSE where D3 is not null and Q3 is not null "
+                                     "and Z3 is not null and R3 is not null"))
+                .toInt(),
+            0);
+  const std::string upgraded = keptBalances(db);
+  stock::rebuildKeptBalances(db);
+  EXPECT_EQ(keptBalances(db), upgraded);
+}
+
 TEST(SchemaUpgrade, ADatabaseOfTheNewestSchemaIsLeftAlone) {
   for (const bool fromFixture : {false, true}) {
     SCOPED_TRACE(fromFixture);

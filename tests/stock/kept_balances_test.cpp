@@ -229,7 +229,7 @@ class KeptBalances : public testing::Test {
         const QVariant key = db.scalar(QStringLiteral("select first 1 skip ? fid from tostatok order by fid"),
                                        {below(std::max(1, document))});
         if (!key.isValid()) continue;
-        switch (below(5)) {
+        switch (below(6)) {
           case 0: {
             const int day = below(kDays);
             dates.insert(kStart.addDays(day));
@@ -245,6 +245,10 @@ class KeptBalances : public testing::Test {
           case 3:  // a new key, above or below the rest
             db.exec(QStringLiteral("update tostatok set fid = ? where fid = ?"),
                     {below(2) ? --lowKey : static_cast<int>(db.idCounter(QStringLiteral("GEN_TOSTATOK_ID"))), key});
+            break;
+          case 4:  // prices rewritten: the closings that are the row keep its values
+            db.exec(QStringLiteral("update tostatok set fcenaz = fcenaz + 1, fcenar = fcenar + 2 where fid = ?"),
+                    {key});
             break;
           default:
             db.exec(QStringLiteral("update tostatok set fitogo = fitogo + 1000 where fid = ?"), {key});
@@ -330,6 +334,21 @@ class KeptBalances : public testing::Test {
             readRows(db, QStringLiteral("select * from (") + plain.sql + QStringLiteral(") order by 5"), plain.values);
         if (actual == expected) continue;
         EXPECT_EQ(actual, expected) << "stockOnDate " << warehouse << " " << text(date.toString(Qt::ISODate));
+        if (++differences == 3) return;
+      }
+    // The sums' statement reads the closings' own values: they must be those of the rows.
+    for (const QDate& date : dates)
+      for (int warehouse = 0; warehouse <= kWarehouses + 1; ++warehouse) {
+        const stock::StockStatement values = stock::stockValuesOnDate(db, warehouse, date);
+        const Rows expected = readRows(
+            db, QStringLiteral("select FTOVAR, FCENAZ, FCENAR, FITOGO from REF_GETOSTATOK_A('1', ?, ?) order by 1"),
+            {warehouse, date});
+        const Rows actual = readRows(db,
+                                     QStringLiteral("select FTOVAR, FCENAZ, FCENAR, FITOGO from (") + values.sql +
+                                         QStringLiteral(") order by 1"),
+                                     values.values);
+        if (actual == expected) continue;
+        EXPECT_EQ(actual, expected) << "stockValuesOnDate " << warehouse << " " << text(date.toString(Qt::ISODate));
         if (++differences == 3) return;
       }
   }
