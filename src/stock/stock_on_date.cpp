@@ -2,6 +2,8 @@
 
 #include "shell/db.h"
 
+#include <vector>
+
 namespace stock {
 
 namespace {
@@ -39,44 +41,72 @@ bool newestRowsServe(shell::Db& db, int warehouse, const QDate& date) {
 
 namespace {
 
+// A column of the rows on a date: its stem in the closings (with the month's
+// number), its name in the kept rows and in the statement, its type.
+struct DateColumn {
+  const char* closing;
+  const char* kept;
+  const char* type;
+};
+
 // The pairs' rows on the date, read from the closings of the date's month
 // (pairs whose latest month is later) and from the kept newest rows (pairs
-// whose latest month is the date's or earlier), one row per pair with stock
-// on the date and none for the others: a pair's row on the date is the one
-// with the highest key among its rows dated up to it. A closing dated up to
-// the date is that row, and so is a kept row; otherwise it is the first row
-// dated up to the date below the closing's (kept row's) key, by the pair's
-// index. Columns: FTOVAR, then `closing` of the closings' row C (with %1 for
-// the month's number) or `kept` of the kept row K, then HELD (1 where those
-// are the pair's row on the date) and WALKED (otherwise the key of the row,
-// NULL when the pair has none dated up to the date).
-StockStatement rowsOnDate(int warehouse, const QDate& date, const QString& closing, const QString& kept) {
+// whose latest month is the date's or earlier): a pair's row on the date is
+// the one with the highest key among its rows dated up to it. A closing dated
+// up to the date is that row, and so is a kept row. Otherwise it is the first
+// row dated up to the date below the closing's key and above the month
+// before's (found by the pair's index, mostly without reading a row), else
+// the month before's closing; below a kept row, the first one dated up to the
+// date. Columns: FTOVAR; `columns` under their kept names, of the closing or
+// the kept row (HELD 1: the pair's row on the date); the same of the month
+// before's closing, their names led by P, and PKEY its key (NULL where none);
+// WALKED, the key of the row found below (NULL where none or not sought).
+StockStatement rowsOnDate(int warehouse, const QDate& date, const std::vector<DateColumn>& columns) {
   const QDate month(date.year(), date.month(), 1);
-  const QString m = QString::number(date.month());
-  const auto walk = [](QChar row, const QString& from) {
+  const int m = date.month();
+  QString closing, previous, kept, nothing;
+  for (const DateColumn& column : columns) {
+    const QString name = QLatin1String(column.kept);
+    closing += QStringLiteral(", C.%1%2 as %3").arg(QLatin1String(column.closing)).arg(m).arg(name);
+    // January's month before is in the year before's row: not read, its rows are walked.
+    previous += m > 1 ? QStringLiteral(", C.%1%2 as P%3").arg(QLatin1String(column.closing)).arg(m - 1).arg(name)
+                      : QStringLiteral(", cast(null as %1) as P%2").arg(QLatin1String(column.type), name);
+    kept += QStringLiteral(", K.%1").arg(name);
+    nothing += QStringLiteral(", cast(null as %1)").arg(QLatin1String(column.type));
+  }
+  const QString previousKey = m > 1 ? QStringLiteral("C.F%1").arg(m - 1) : QStringLiteral("cast(null as integer)");
+  const auto walk = [](QChar row, const QString& from, const QString& above) {
     return QStringLiteral(
                "(select first 1 X.FID from TOSTATOK X where X.FTOVAR = %1.FTOVAR and X.FSCLAD = %1.FSCLAD "
-               "and X.FID < %2 and X.FDATE + 0 <= ? order by X.FTOVAR desc, X.FSCLAD desc, X.FID desc)")
+               "and X.FID < %2%3 and X.FDATE + 0 <= ? order by X.FTOVAR desc, X.FSCLAD desc, X.FID desc)")
         .arg(row)
-        .arg(from);
+        .arg(from, above.isEmpty() ? QString() : QStringLiteral(" and X.FID > ") + above);
   };
+  const QString closingKey = QStringLiteral("C.F%1").arg(m);
+  const QString closingWalk =
+      m > 1 ? QStringLiteral("iif(%1 is null, %2, %3)")
+                  .arg(previousKey, walk(u'C', closingKey, {}), walk(u'C', closingKey, previousKey))
+            : walk(u'C', closingKey, {});
+  QVariantList values{date, date, date};
+  if (m > 1) values << date;
+  values << warehouse << date.year() << date << date << date << warehouse << month;
   return {
-      QStringLiteral("select C.FTOVAR, %1, iif(C.D%2 <= ?, 1, 0) as HELD, iif(C.D%2 <= ?, null, %3) as WALKED from "
-                     "TOSTATOK_CLOSE C "
-                     "where C.FSCLAD = ? and C.FYEAR = ? and C.F%2 is not null "
+      QStringLiteral("select C.FTOVAR%1%2, %3 as PKEY, iif(C.D%4 <= ?, 1, 0) as HELD, "
+                     "iif(C.D%4 <= ?, null, %5) as WALKED from TOSTATOK_CLOSE C "
+                     "where C.FSCLAD = ? and C.FYEAR = ? and C.F%4 is not null "
                      "union all "
-                     "select K.FTOVAR, %4, iif(K.FDATE <= ?, 1, 0), iif(K.FDATE <= ?, null, %5) from TOSTATOK_LAST K "
-                     "where K.FSCLAD = ? and K.FMONTH <= ?")
-          .arg(closing.arg(m), m, walk(u'C', QStringLiteral("C.F") + m), kept, walk(u'K', QStringLiteral("K.FID"))),
-      {date, date, date, warehouse, date.year(), date, date, date, warehouse, month}};
+                     "select K.FTOVAR%6%7, cast(null as integer), iif(K.FDATE <= ?, 1, 0), iif(K.FDATE <= ?, null, %8) "
+                     "from TOSTATOK_LAST K where K.FSCLAD = ? and K.FMONTH <= ?")
+          .arg(closing, previous, previousKey, QString::number(m), closingWalk, kept, nothing,
+               walk(u'K', QStringLiteral("K.FID"), {})),
+      values};
 }
 
-// Each goods item's key on the date. Columns FTOVAR, FID.
+// Each goods item's key on the date, NULL for a pair without a row dated up
+// to it (an inner join with its row leaves it out). Columns FTOVAR, FID.
 StockStatement keysOnDate(int warehouse, const QDate& date) {
-  StockStatement rows = rowsOnDate(warehouse, date, QStringLiteral("C.F%1 as FID"), QStringLiteral("K.FID"));
-  rows.sql = QStringLiteral(
-                 "select G.FTOVAR, iif(G.HELD = 1, G.FID, G.WALKED) as FID from (%1) G where G.HELD = 1 or G.WALKED is "
-                 "not null")
+  StockStatement rows = rowsOnDate(warehouse, date, {{"F", "FID", "integer"}});
+  rows.sql = QStringLiteral("select G.FTOVAR, iif(G.HELD = 1, G.FID, coalesce(G.WALKED, G.PKEY)) as FID from (%1) G")
                  .arg(rows.sql);
   return rows;
 }
@@ -111,16 +141,17 @@ StockStatement stockValuesOnDate(int warehouse, const QDate& date, bool newestSe
   if (newestServe)
     return {QStringLiteral("select K.FTOVAR, K.FCENAZ, K.FCENAR, K.FITOGO from TOSTATOK_LAST K where K.FSCLAD = ?"),
             {warehouse}};
-  // The closings carry their rows' balance and prices: only a pair whose
-  // closing is dated after the date reads a ledger row, the first one below
-  // it dated up to the date (none: no stock, left out).
-  StockStatement rows = rowsOnDate(warehouse, date, QStringLiteral("C.Z%1 as FCENAZ, C.R%1 as FCENAR, C.Q%1 as FITOGO"),
-                                   QStringLiteral("K.FCENAZ, K.FCENAR, K.FITOGO"));
+  // The closings carry their rows' balance and prices: only a pair with a
+  // row found below its closing reads a ledger row.
+  StockStatement rows = rowsOnDate(
+      warehouse, date,
+      {{"Z", "FCENAZ", "double precision"}, {"R", "FCENAR", "double precision"}, {"Q", "FITOGO", "double precision"}});
   rows.sql = QStringLiteral(
-                 "select G.FTOVAR, iif(G.HELD = 1, G.FCENAZ, O.FCENAZ) as FCENAZ, "
-                 "iif(G.HELD = 1, G.FCENAR, O.FCENAR) as FCENAR, iif(G.HELD = 1, G.FITOGO, O.FITOGO) as FITOGO "
+                 "select G.FTOVAR, iif(G.HELD = 1, G.FCENAZ, iif(O.FID is null, G.PFCENAZ, O.FCENAZ)) as FCENAZ, "
+                 "iif(G.HELD = 1, G.FCENAR, iif(O.FID is null, G.PFCENAR, O.FCENAR)) as FCENAR, "
+                 "iif(G.HELD = 1, G.FITOGO, iif(O.FID is null, G.PFITOGO, O.FITOGO)) as FITOGO "
                  "from (%1) G left join TOSTATOK O on O.FID = G.WALKED "
-                 "where G.HELD = 1 or O.FID is not null")
+                 "where G.HELD = 1 or O.FID is not null or G.PKEY is not null")
                  .arg(rows.sql);
   return rows;
 }
