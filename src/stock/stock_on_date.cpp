@@ -61,7 +61,12 @@ struct DateColumn {
 // the kept row (HELD 1: the pair's row on the date); the same of the month
 // before's closing, their names led by P, and PKEY its key (NULL where none);
 // WALKED, the key of the row found below (NULL where none or not sought).
-StockStatement rowsOnDate(int warehouse, const QDate& date, const std::vector<DateColumn>& columns) {
+// Which of those rows: all, those whose closing or kept row is the pair's
+// row on the date (HELD 1), or the others.
+enum class DateRows { All, Held, Sought };
+
+StockStatement rowsOnDate(int warehouse, const QDate& date, const std::vector<DateColumn>& columns,
+                          DateRows which = DateRows::All) {
   const QDate month(date.year(), date.month(), 1);
   const int m = date.month();
   QString closing, previous, kept, nothing;
@@ -87,18 +92,30 @@ StockStatement rowsOnDate(int warehouse, const QDate& date, const std::vector<Da
       m > 1 ? QStringLiteral("iif(%1 is null, %2, %3)")
                   .arg(previousKey, walk(u'C', closingKey, {}), walk(u'C', closingKey, previousKey))
             : walk(u'C', closingKey, {});
+  QString closingRows, keptRows;
+  if (which == DateRows::Held) {
+    closingRows = QStringLiteral(" and C.D%1 <= ?").arg(m);
+    keptRows = QStringLiteral(" and K.FDATE <= ?");
+  } else if (which == DateRows::Sought) {
+    closingRows = QStringLiteral(" and (C.D%1 > ? or C.D%1 is null)").arg(m);
+    keptRows = QStringLiteral(" and (K.FDATE > ? or K.FDATE is null)");
+  }
   QVariantList values{date, date, date};
   if (m > 1) values << date;
-  values << warehouse << date.year() << date << date << date << warehouse << month;
+  values << warehouse << date.year();
+  if (which != DateRows::All) values << date;
+  values << date << date << date << warehouse << month;
+  if (which != DateRows::All) values << date;
   return {
       QStringLiteral("select C.FTOVAR%1%2, %3 as PKEY, iif(C.D%4 <= ?, 1, 0) as HELD, "
                      "iif(C.D%4 <= ?, null, %5) as WALKED from TOSTATOK_CLOSE C "
-                     "where C.FSCLAD = ? and C.FYEAR = ? and C.F%4 is not null "
+                     "where C.FSCLAD = ? and C.FYEAR = ? and C.F%4 is not null%9 "
                      "union all "
                      "select K.FTOVAR%6%7, cast(null as integer), iif(K.FDATE <= ?, 1, 0), iif(K.FDATE <= ?, null, %8) "
                      "from TOSTATOK_LAST K where K.FSCLAD = ? and K.FMONTH <= ?")
-          .arg(closing, previous, previousKey, QString::number(m), closingWalk, kept, nothing,
-               walk(u'K', QStringLiteral("K.FID"), {})),
+              .arg(closing, previous, previousKey, QString::number(m), closingWalk, kept, nothing,
+                   walk(u'K', QStringLiteral("K.FID"), {}), closingRows) +
+          keptRows,
       values};
 }
 
@@ -141,18 +158,25 @@ StockStatement stockValuesOnDate(int warehouse, const QDate& date, bool newestSe
   if (newestServe)
     return {QStringLiteral("select K.FTOVAR, K.FCENAZ, K.FCENAR, K.FITOGO from TOSTATOK_LAST K where K.FSCLAD = ?"),
             {warehouse}};
-  // The closings carry their rows' balance and prices: only a pair with a
-  // row found below its closing reads a ledger row.
-  StockStatement rows = rowsOnDate(
-      warehouse, date,
-      {{"Z", "FCENAZ", "double precision"}, {"R", "FCENAR", "double precision"}, {"Q", "FITOGO", "double precision"}});
+  // The closings carry their rows' balance and prices: the pairs whose
+  // closing (kept row) is their row on the date read nothing more, and only
+  // the others look for a row below it and read a ledger row if they find
+  // one (asked apart: a look-up of a missing key for each pair cost more
+  // than reading the closings twice).
+  const std::vector<DateColumn> columns = {
+      {"Z", "FCENAZ", "double precision"}, {"R", "FCENAR", "double precision"}, {"Q", "FITOGO", "double precision"}};
+  StockStatement rows = rowsOnDate(warehouse, date, columns, DateRows::Held);
+  const StockStatement sought = rowsOnDate(warehouse, date, columns, DateRows::Sought);
   rows.sql = QStringLiteral(
-                 "select G.FTOVAR, iif(G.HELD = 1, G.FCENAZ, iif(O.FID is null, G.PFCENAZ, O.FCENAZ)) as FCENAZ, "
-                 "iif(G.HELD = 1, G.FCENAR, iif(O.FID is null, G.PFCENAR, O.FCENAR)) as FCENAR, "
-                 "iif(G.HELD = 1, G.FITOGO, iif(O.FID is null, G.PFITOGO, O.FITOGO)) as FITOGO "
-                 "from (%1) G left join TOSTATOK O on O.FID = G.WALKED "
+                 "select H.FTOVAR, H.FCENAZ, H.FCENAR, H.FITOGO from (%1) H "
+                 "union all "
+                 "select G.FTOVAR, iif(G.HELD = 1, G.FCENAZ, iif(O.FID is null, G.PFCENAZ, O.FCENAZ)), "
+                 "iif(G.HELD = 1, G.FCENAR, iif(O.FID is null, G.PFCENAR, O.FCENAR)), "
+                 "iif(G.HELD = 1, G.FITOGO, iif(O.FID is null, G.PFITOGO, O.FITOGO)) "
+                 "from (%2) G left join TOSTATOK O on O.FID = G.WALKED "
                  "where G.HELD = 1 or O.FID is not null or G.PKEY is not null")
-                 .arg(rows.sql);
+                 .arg(rows.sql, sought.sql);
+  rows.values << sought.values;
   return rows;
 }
 
