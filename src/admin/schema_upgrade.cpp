@@ -137,10 +137,10 @@ const std::vector<SchemaStep>& schemaSteps() {
        QStringLiteral(":/db/upgrade/017-register-name-order.sql")},
       {18, QStringLiteral("строки кассовой книги, ждущие остатка"),
        QStringLiteral(":/db/upgrade/018-cash-book-pending.sql")},
-      {19, QStringLiteral("столбцы значений остатков на конец месяцев и параметры процедур"),
-       QStringLiteral(":/db/upgrade/019-month-closing-values-columns.sql")},
-      {20, QStringLiteral("значения остатков на конец месяцев"),
-       QStringLiteral(":/db/upgrade/020-month-closing-values.sql")},
+      {23, QStringLiteral("столбцы значений остатков на конец месяцев и параметры процедур"),
+       QStringLiteral(":/db/upgrade/023-month-closing-values-columns.sql")},
+      {24, QStringLiteral("значения остатков на конец месяцев"),
+       QStringLiteral(":/db/upgrade/024-month-closing-values.sql")},
   };
   return steps;
 }

@@ -1,5 +1,5 @@
 /*
- * Upgrade step 20: values in the month closings. Each closing keeps its
+ * Upgrade step 24: values in the month closings. Each closing keeps its
  * row's date, balance and prices beside its key, so that stock and its sums
  * on a past date read the closings rather than a ledger row per goods item;
  * the procedures that keep the closings keep the values (a row's values

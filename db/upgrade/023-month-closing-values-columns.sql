@@ -1,8 +1,8 @@
 /*
- * Upgrade step 19: the month closings' columns for their rows' date, balance
- * and prices, made in a step of their own so that step 20 can fill them (a
+ * Upgrade step 23: the month closings' columns for their rows' date, balance
+ * and prices, made in a step of their own so that step 24 can fill them (a
  * column is there for values once the step that made it is committed). The
- * procedures that step 20 calls with the values take them as parameters
+ * procedures that step 24 calls with the values take them as parameters
  * from here, with their bodies as they were: a procedure whose parameters
  * change in the transaction that changes its callers' calls fails at commit.
  */
