@@ -1,6 +1,7 @@
 // The journals' day totals: kept equal to a rebuild through every kind of journal write, from two connections;
-// the journal sums read from them equal the journals' rows summed on random documents; the balance repair makes
-// them anew.
+// the journal sums read from them equal the journals' rows summed on random documents; trimming and the balance
+// repair make them anew.
+#include "admin/trimming.h"
 #include "reports/period_report.h"
 #include "stock/balance_repair.h"
 #include "support/test_database.h"
@@ -219,6 +220,36 @@ TEST(JournalDays, GiveTheJournalSumsOfTheRowsOnRandomDocuments) {
         EXPECT_EQ(kept.costReturns, rows.costReturns);
         EXPECT_EQ(kept.sales, atCost ? rows.costSales : rows.retailSales);
       }
+}
+
+TEST(JournalDays, TrimmingLeavesTheDaysAfterTheCutAsARebuild) {
+  testsupport::TestDatabase database;
+  shell::Db& db = database.db();
+  shell::Db other;
+  other.open(database.params());
+  for (int key = 1; key <= 40; ++key) {
+    shell::Db& writer = key % 2 == 0 ? other : db;
+    writer.exec(QStringLiteral("insert into %1 (FID, FNUMDOC, FSUMZ, FSUMR, FDATE, FREG1, FREG2, FUD, FSKLAD) "
+                               "values (?, ?, ?, ?, ?, 1, 0, 0, 1)")
+                    .arg(key % 3 == 0 ? QStringLiteral("TJPRICHOD") : QStringLiteral("TJRASCHOD")),
+                {key, QString::number(key), 0.005 * key, 1.015 * key, QDate(2024, 12, 20).addDays(key)});
+    writer.commit();
+  }
+  admin::TrimInput input;
+  input.cut = QDate(2025, 1, 10);
+  input.today = QDate(2025, 3, 1);
+  input.runTime = QTime(12, 0);
+  input.firm = QStringLiteral("1");
+  input.user = QStringLiteral("ivan");
+  input.basis = QStringLiteral("Срез БД");
+  const admin::TrimOutcome outcome = admin::trimDatabase(db, input);
+  ASSERT_EQ(outcome.status, admin::TrimOutcome::Status::Trimmed) << text(outcome.message);
+  const std::string kept = keptTotals(db);
+  db.rollback();
+  EXPECT_EQ(kept, rebuiltTotals(db));
+  EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from TJOURNAL_DAYS where JDAY_DATE <= ?"), {input.cut}).toInt(),
+            0);
+  EXPECT_GT(db.scalar(QStringLiteral("select sum(JDAY_COUNT) from TJOURNAL_DAYS")).toInt(), 0);
 }
 
 TEST(JournalDays, TheBalanceRepairMakesThemAnewAfterAWriterThatWentPastThem) {
