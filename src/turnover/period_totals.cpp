@@ -20,8 +20,8 @@ QString warehouseTail(const TotalsRequest& request, const QString& column, QVari
 
 // The journals' sums come from their day totals (TJOURNAL_DAYS, kept by the
 // journals' triggers in ten-thousandths, the journals' own four places): a
-// few rows a day in place of every journal row of the period. The discounts are the sale
-// lines', read from the lines.
+// few rows a day in place of every journal row of the period. The discounts
+// are the sale lines', read from the lines joined to their journal rows.
 // "FREG1 + 0", "FREG2 + 0": the journals' indexes on their state columns
 // (for the journal's sorts) hold nearly every row under one value; read
 // together with the date's or the number's index they would walk them all.
