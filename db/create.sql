@@ -206,6 +206,25 @@ CREATE TABLE TOSTATOK_GOODS (
   CONSTRAINT PK_TOSTATOK_GOODS PRIMARY KEY (STOCK_TOVAR)
 );
 
+-- The purchase (side 1, TJPRICHOD) and sale (side 2, TJRASCHOD) journals'
+-- rows summed per day, warehouse, state, kind and deleted mark, in each
+-- writer's own rows (JDAY_STRIPE: the writing attachment, 0 for a rebuild)
+-- so that desks posting at once never wait on one another's totals. A
+-- report sums the stripes; a row may hold a negative part of a total.
+-- The sums are in ten-thousandths, the journals' four places, kept exact.
+CREATE TABLE TJOURNAL_DAYS (
+  JDAY_SIDE    SMALLINT NOT NULL,
+  JDAY_DATE    DATE,
+  JDAY_SKLAD   INTEGER,
+  JDAY_REG1    INTEGER,
+  JDAY_REG2    INTEGER,
+  JDAY_UD      INTEGER,
+  JDAY_STRIPE  BIGINT NOT NULL,
+  JDAY_COUNT   INTEGER NOT NULL,
+  JDAY_SUMZ    BIGINT NOT NULL,
+  JDAY_SUMR    BIGINT NOT NULL
+);
+
 -- Month closings: for each warehouse, goods item and month from the pair's
 -- first month with a dated row up to the month before its latest one
 -- (TOSTATOK_LAST.FMONTH), the row with the highest FID among the pair's rows
@@ -929,6 +948,9 @@ CREATE INDEX IDX_TOSTATOK_CLOSE_PAIR ON TOSTATOK_CLOSE (FTOVAR, FSCLAD);
 CREATE INDEX IDX_TOSTATOK_GOODS_SUM ON TOSTATOK_GOODS (STOCK_SUM, STOCK_TOVAR);
 CREATE DESCENDING INDEX IDX_TOSTATOK_GOODS_SUM_DESC ON TOSTATOK_GOODS (STOCK_SUM, STOCK_TOVAR);
 CREATE INDEX IDX_TOSTATOK_GOODS_AHEAD ON TOSTATOK_GOODS (STOCK_AHEAD);
+-- The journals' day totals of a warehouse, and of every warehouse, over a period.
+CREATE INDEX IDX_TJOURNAL_DAYS_SKLAD ON TJOURNAL_DAYS (JDAY_SIDE, JDAY_SKLAD, JDAY_DATE);
+CREATE INDEX IDX_TJOURNAL_DAYS_DATE ON TJOURNAL_DAYS (JDAY_SIDE, JDAY_DATE);
 
 -- Documents and journals.
 CREATE INDEX IDX_TDPRICHOD_NUMDOC ON TDPRICHOD (FNUMDOC);
@@ -1067,7 +1089,7 @@ END^
  * its newest row, or none. Its FMONTH is left as it is: the callers keep it.
  */
 CREATE PROCEDURE SP_KEPT_LAST (
-  SKLAD  INTEGER,
+  SKLAD    INTEGER,
   TOVAR  INTEGER
 )
 AS
@@ -1124,7 +1146,7 @@ END^
  * cleared (ID NULL), so that the rows are those a rebuild writes.
  */
 CREATE PROCEDURE SP_KEPT_SET (
-  SKLAD  INTEGER,
+  SKLAD    INTEGER,
   TOVAR  INTEGER,
   FROMM  DATE,
   TOM    DATE,
@@ -1182,7 +1204,7 @@ END^
  * that moves rows between pairs, dates or keys.
  */
 CREATE PROCEDURE SP_KEPT_PAIR (
-  SKLAD  INTEGER,
+  SKLAD    INTEGER,
   TOVAR  INTEGER
 )
 AS
@@ -1266,7 +1288,7 @@ END^
  * its kept rows. Takes the pair's lock first (see TOSTATOK_BI).
  */
 CREATE PROCEDURE SP_KEPT_REMOVE (
-  SKLAD  INTEGER,
+  SKLAD    INTEGER,
   TOVAR  INTEGER,
   ID     INTEGER,
   DT     DATE
@@ -1343,7 +1365,7 @@ END^
  * the same steps inline.
  */
 CREATE PROCEDURE SP_OSTATOK_ID (
-  SKLAD  INTEGER,
+  SKLAD    INTEGER,
   TOVAR  INTEGER,
   DT     DATE
 )
@@ -1603,7 +1625,7 @@ END^
  */
 CREATE PROCEDURE SP_GETOSTATOK_A (
   FIRM   VARCHAR(12),
-  SKLAD  INTEGER,
+  SKLAD    INTEGER,
   DT     DATE
 )
 RETURNS (
@@ -1796,7 +1818,7 @@ END^
  */
 CREATE PROCEDURE SP_GETOSTATOK_GA (
   FIRM   VARCHAR(12),
-  SKLAD  INTEGER,
+  SKLAD    INTEGER,
   GRP    INTEGER,
   DT     DATE
 )
@@ -1868,7 +1890,7 @@ END^
  * package writers left them); FDATE is the date of the last operation.
  */
 CREATE PROCEDURE SP_GETOSTATOK_U (
-  SKLAD  INTEGER,
+  SKLAD    INTEGER,
   DT     DATE
 )
 RETURNS (
@@ -1962,6 +1984,110 @@ BEGIN
   END
 END^
 
+/*
+ * Journal day totals: adds N rows of the given sums to the writer's own row
+ * of the key (made when missing). Each sum is taken in the journals' unit,
+ * ten-thousandths, so that totals added and taken back leave nothing behind.
+ */
+CREATE PROCEDURE SP_JOURNAL_DAY_ADD (
+  SIDE     SMALLINT,
+  DAYDATE  DATE,
+  SKLAD    INTEGER,
+  REG1     INTEGER,
+  REG2     INTEGER,
+  UD       INTEGER,
+  N        INTEGER,
+  SUMZ     DOUBLE PRECISION,
+  SUMR     DOUBLE PRECISION
+)
+AS
+  DECLARE VARIABLE STRIPE BIGINT;
+  DECLARE VARIABLE Z BIGINT;
+  DECLARE VARIABLE R BIGINT;
+BEGIN
+  STRIPE = CURRENT_CONNECTION;
+  Z = N * COALESCE(CAST(SUMZ * 10000 AS BIGINT), 0);
+  R = N * COALESCE(CAST(SUMR * 10000 AS BIGINT), 0);
+  UPDATE TJOURNAL_DAYS
+     SET JDAY_COUNT = JDAY_COUNT + :N, JDAY_SUMZ = JDAY_SUMZ + :Z, JDAY_SUMR = JDAY_SUMR + :R
+   WHERE JDAY_SIDE = :SIDE AND JDAY_SKLAD IS NOT DISTINCT FROM :SKLAD AND JDAY_DATE IS NOT DISTINCT FROM :DAYDATE
+     AND JDAY_REG1 IS NOT DISTINCT FROM :REG1 AND JDAY_REG2 IS NOT DISTINCT FROM :REG2
+     AND JDAY_UD IS NOT DISTINCT FROM :UD AND JDAY_STRIPE = :STRIPE;
+  IF (ROW_COUNT = 0) THEN
+    INSERT INTO TJOURNAL_DAYS (JDAY_SIDE, JDAY_DATE, JDAY_SKLAD, JDAY_REG1, JDAY_REG2, JDAY_UD, JDAY_STRIPE,
+                               JDAY_COUNT, JDAY_SUMZ, JDAY_SUMR)
+    VALUES (:SIDE, :DAYDATE, :SKLAD, :REG1, :REG2, :UD, :STRIPE, :N, :Z, :R);
+END^
+
+/*
+ * Journal day totals made anew from the journals' rows, one row per key.
+ * The upgrade fills them so; trimming and the balance repair call it again.
+ */
+CREATE PROCEDURE SP_JOURNAL_DAYS_REBUILD
+AS
+BEGIN
+  DELETE FROM TJOURNAL_DAYS;
+  INSERT INTO TJOURNAL_DAYS (JDAY_SIDE, JDAY_DATE, JDAY_SKLAD, JDAY_REG1, JDAY_REG2, JDAY_UD, JDAY_STRIPE,
+                             JDAY_COUNT, JDAY_SUMZ, JDAY_SUMR)
+  SELECT 1, FDATE, FSKLAD, FREG1, FREG2, FUD, 0, COUNT(*),
+         SUM(COALESCE(CAST(FSUMZ * 10000 AS BIGINT), 0)), SUM(COALESCE(CAST(FSUMR * 10000 AS BIGINT), 0))
+    FROM TJPRICHOD
+   GROUP BY FDATE, FSKLAD, FREG1, FREG2, FUD;
+  INSERT INTO TJOURNAL_DAYS (JDAY_SIDE, JDAY_DATE, JDAY_SKLAD, JDAY_REG1, JDAY_REG2, JDAY_UD, JDAY_STRIPE,
+                             JDAY_COUNT, JDAY_SUMZ, JDAY_SUMR)
+  SELECT 2, FDATE, FSKLAD, FREG1, FREG2, FUD, 0, COUNT(*),
+         SUM(COALESCE(CAST(FSUMZ * 10000 AS BIGINT), 0)), SUM(COALESCE(CAST(FSUMR * 10000 AS BIGINT), 0))
+    FROM TJRASCHOD
+   GROUP BY FDATE, FSKLAD, FREG1, FREG2, FUD;
+END^
+
+/*
+ * The day totals follow every write of a journal row (posting, saving,
+ * taking back, deleting, trimming, rows received from another store), in the
+ * writer's transaction. A write that changes none of the totals' columns
+ * (the print queue's mark, the receipt's number, the cash document) leaves
+ * them.
+ */
+CREATE TRIGGER TJPRICHOD_DAYS FOR TJPRICHOD
+ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 0
+AS
+BEGIN
+  IF (UPDATING) THEN
+  BEGIN
+    IF (NEW.FDATE IS NOT DISTINCT FROM OLD.FDATE AND NEW.FSKLAD IS NOT DISTINCT FROM OLD.FSKLAD
+        AND NEW.FREG1 IS NOT DISTINCT FROM OLD.FREG1 AND NEW.FREG2 IS NOT DISTINCT FROM OLD.FREG2
+        AND NEW.FUD IS NOT DISTINCT FROM OLD.FUD AND NEW.FSUMZ IS NOT DISTINCT FROM OLD.FSUMZ
+        AND NEW.FSUMR IS NOT DISTINCT FROM OLD.FSUMR) THEN
+      EXIT;
+  END
+  IF (NOT INSERTING) THEN
+    EXECUTE PROCEDURE SP_JOURNAL_DAY_ADD(1, OLD.FDATE, OLD.FSKLAD, OLD.FREG1, OLD.FREG2, OLD.FUD, -1, OLD.FSUMZ,
+                                         OLD.FSUMR);
+  IF (NOT DELETING) THEN
+    EXECUTE PROCEDURE SP_JOURNAL_DAY_ADD(1, NEW.FDATE, NEW.FSKLAD, NEW.FREG1, NEW.FREG2, NEW.FUD, 1, NEW.FSUMZ,
+                                         NEW.FSUMR);
+END^
+
+CREATE TRIGGER TJRASCHOD_DAYS FOR TJRASCHOD
+ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 0
+AS
+BEGIN
+  IF (UPDATING) THEN
+  BEGIN
+    IF (NEW.FDATE IS NOT DISTINCT FROM OLD.FDATE AND NEW.FSKLAD IS NOT DISTINCT FROM OLD.FSKLAD
+        AND NEW.FREG1 IS NOT DISTINCT FROM OLD.FREG1 AND NEW.FREG2 IS NOT DISTINCT FROM OLD.FREG2
+        AND NEW.FUD IS NOT DISTINCT FROM OLD.FUD AND NEW.FSUMZ IS NOT DISTINCT FROM OLD.FSUMZ
+        AND NEW.FSUMR IS NOT DISTINCT FROM OLD.FSUMR) THEN
+      EXIT;
+  END
+  IF (NOT INSERTING) THEN
+    EXECUTE PROCEDURE SP_JOURNAL_DAY_ADD(2, OLD.FDATE, OLD.FSKLAD, OLD.FREG1, OLD.FREG2, OLD.FUD, -1, OLD.FSUMZ,
+                                         OLD.FSUMR);
+  IF (NOT DELETING) THEN
+    EXECUTE PROCEDURE SP_JOURNAL_DAY_ADD(2, NEW.FDATE, NEW.FSKLAD, NEW.FREG1, NEW.FREG2, NEW.FUD, 1, NEW.FSUMZ,
+                                         NEW.FSUMR);
+END^
+
 SET TERM ; ^
 
 COMMIT;
@@ -1983,7 +2109,7 @@ VALUES (0, '0', 'Основной склад', '');
 INSERT INTO TKASSA_LOCK (FID, FCOUNT) VALUES (1, 0);
 
 -- The newest schema: the last step of db/upgrade.
-INSERT INTO TDB_VERSION (FID, FVERSION) VALUES (1, 18);
+INSERT INTO TDB_VERSION (FID, FVERSION) VALUES (1, 20);
 
 -- Next firm key is 2; GEN_TSKLAD_ID stays 0 (next warehouse key 1).
 SET GENERATOR GEN_TFIRM_ID TO 1;

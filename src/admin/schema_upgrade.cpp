@@ -137,6 +137,10 @@ const std::vector<SchemaStep>& schemaSteps() {
        QStringLiteral(":/db/upgrade/017-register-name-order.sql")},
       {18, QStringLiteral("строки кассовой книги, ждущие остатка"),
        QStringLiteral(":/db/upgrade/018-cash-book-pending.sql")},
+      {19, QStringLiteral("таблица дневных итогов журналов"),
+       QStringLiteral(":/db/upgrade/019-journal-day-totals-table.sql")},
+      {20, QStringLiteral("дневные итоги журналов закупок и продаж"),
+       QStringLiteral(":/db/upgrade/020-journal-day-totals.sql")},
   };
   return steps;
 }

@@ -7,6 +7,7 @@
 #include "stock/kept_balances.h"
 #include "stock/ledger_rows.h"
 #include "stock/stock_on_date.h"
+#include "turnover/period_totals.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -487,6 +488,9 @@ TrimOutcome trimDatabase(shell::Db& db, const TrimInput& input, TrimListener* li
 
     step(TrimStep::RebuildingBalances);
     const stock::KeptBalanceCounts kept = stock::rebuildKeptBalances(db);
+    // The journals' day totals followed each deleted row; made anew, each
+    // day's writers' rows become one.
+    turnover::rebuildJournalDays(db);
     outcome.counts << countLine(QStringLiteral("Хранимых остатков"), kept.pairs)
                    << countLine(QStringLiteral("Строк закрытий месяцев"), kept.closingRows);
 

@@ -239,6 +239,8 @@ TEST(Schema, HoldsExactlyTheseTables) {
   for (const TableShape& shape : tableShapes()) expected.insert(shape.table);
   // The kept stock balances: the ledger's triggers keep them (tests/stock).
   expected.insert({"TOSTATOK_LAST", "TOSTATOK_CLOSE", "TOSTATOK_GOODS"});
+  // The journals' day totals: the journals' triggers keep them (tests/turnover).
+  expected.insert("TJOURNAL_DAYS");
   // The cash writers' lock row and the book rows waiting for their balance (tests/fiscal).
   expected.insert({"TKASSA_LOCK", "TKASSA_PENDING"});
   // TINI and TINICL are left to the program, which drops and creates TINICL itself.

@@ -156,6 +156,43 @@ INSTANTIATE_TEST_SUITE_P(Schemas, ShippedSchema,
                            return name.replace(u'-', u'_').toStdString();
                          });
 
+// The journals' rows summed per day, warehouse, state, kind and deleted mark: what their kept totals must hold.
+const char* const kJournalDays =
+    "select 1, FDATE, FSKLAD, FREG1, FREG2, FUD, count(*), coalesce(cast(sum(FSUMZ) * 10000 as bigint), 0), "
+    "coalesce(cast(sum(FSUMR) * 10000 as bigint), 0) from TJPRICHOD group by 2, 3, 4, 5, 6 union all select 2, "
+    "FDATE, FSKLAD, FREG1, FREG2, FUD, count(*), coalesce(cast(sum(FSUMZ) * 10000 as bigint), 0), "
+    "coalesce(cast(sum(FSUMR) * 10000 as bigint), 0) from TJRASCHOD group by 2, 3, 4, 5, 6 order by 1, 2, 3, 4, 5, 6";
+const char* const kKeptJournalDays =
+    "select JDAY_SIDE, JDAY_DATE, JDAY_SKLAD, JDAY_REG1, JDAY_REG2, JDAY_UD, sum(JDAY_COUNT), sum(JDAY_SUMZ), "
+    "sum(JDAY_SUMR) from TJOURNAL_DAYS group by 1, 2, 3, 4, 5, 6 having sum(JDAY_COUNT) <> 0 order by 1, 2, 3, 4, 5, "
+    "6";
+
+TEST(SchemaUpgrade, FillsTheJournalsDayTotalsOfTheVersionBefore) {
+  FixtureDatabase shop(QStringLiteral("version-18.sql"));
+  shell::Db& db = shop.db;
+  for (int key = 1; key <= 40; ++key)
+    for (const char* journal : {"TJPRICHOD", "TJRASCHOD"})
+      db.exec(QStringLiteral("insert into %1 (FID, FNUMDOC, FSUMZ, FSUMR, FDATE, FREG1, FREG2, FUD, FSKLAD) values "
+                             "(?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                  .arg(QLatin1String(journal)),
+              {key, QString::number(key), 0.125 * key, key % 7 == 0 ? QVariant() : QVariant(1.005 * key),
+               QDate(2025, 12, 20).addDays(key % 19), key % 5 == 0 ? 0 : 1, key % 3, key % 11 == 0 ? 1 : 0,
+               key % 4 == 0 ? QVariant() : QVariant(key % 2)});
+  db.commit();
+  AgreeingListener listener;
+  const admin::SchemaResult result = admin::bringSchemaUp(db, shop.options(), listener);
+  ASSERT_EQ(result.outcome, admin::SchemaOutcome::Upgraded) << text(result.message);
+  EXPECT_EQ(result.found, 18);
+  const std::string rows = testsupport::queryRows(db, QString::fromLatin1(kJournalDays));
+  EXPECT_EQ(testsupport::queryRows(db, QString::fromLatin1(kKeptJournalDays)), rows);
+  // From here the journals' writes keep them.
+  db.exec(QStringLiteral("update TJRASCHOD set FREG1 = 1, FSKLAD = 2 where FID between 1 and 10"));
+  db.exec(QStringLiteral("delete from TJPRICHOD where FID > 30"));
+  db.commit();
+  EXPECT_EQ(testsupport::queryRows(db, QString::fromLatin1(kKeptJournalDays)),
+            testsupport::queryRows(db, QString::fromLatin1(kJournalDays)));
+}
+
 TEST(SchemaFixtures, TheNewestSchemaHasItsFixtureAndItsVersion) {
   // A schema that ships adds its fixture: db/create.sql changed without a new
   // version and step would reach shops as a database nobody can upgrade to.
