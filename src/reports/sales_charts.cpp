@@ -70,6 +70,31 @@ std::vector<GroupBar> salesStructure(shell::Db& db, const Period& period, RowCou
   }
   if (bars.empty()) return bars;
   // Per goods item, as each item's sum is taken to four places before the
+  // group adds it; the ledger is summed first, so the catalogue is read once
+  // per goods item sold rather than once per ledger row. Only the charted
+  // groups' items come back: fetching every item sold cost the program more
+  // than the engine's whole read. A period within a month is read so whole;
+  // one with whole months reads them from the goods' year totals below.
+  if (!periodParts(period).firstMonth.isValid()) {
+    QVariantList values{period.from, period.to};
+    for (const GroupBar& bar : bars) values << bar.group;
+    const QStringList marks(static_cast<int>(bars.size()), QStringLiteral("?"));
+    QSqlQuery sums = db.exec(QStringLiteral("select n.FGROUP, s.SUMR from (select FTOVAR, sum(FSUMRS) as SUMR "
+                                            "from TOSTATOK where FKODOB = 2 and FDATE between ? and ? "
+                                            "group by FTOVAR) s join TNOMENKL n on n.FID = s.FTOVAR "
+                                            "where n.FUD = 0 and n.FGROUP in (%1)")
+                                 .arg(marks.join(u',')),
+                             values);
+    while (shell::Db::next(sums)) {
+      if (counter) counter->add();
+      const auto found = indexOf.constFind(sums.value(0).toInt());
+      if (found == indexOf.constEnd()) continue;
+      bars[*found].sum += roundedSum(sums.value(1));
+    }
+    for (GroupBar& bar : bars) bar.value = wholeHalfUp(bar.sum);
+    return bars;
+  }
+  // Per goods item, as each item's sum is taken to four places before the
   // group adds it: whole months from the goods' year totals, the days around
   // them from the ledger's rows.
   const QHash<int, KeptMovement> movements = keptMovements(db, period);
