@@ -137,10 +137,10 @@ const std::vector<SchemaStep>& schemaSteps() {
        QStringLiteral(":/db/upgrade/017-register-name-order.sql")},
       {18, QStringLiteral("строки кассовой книги, ждущие остатка"),
        QStringLiteral(":/db/upgrade/018-cash-book-pending.sql")},
-      {19, QStringLiteral("таблица движения товаров по годам"),
-       QStringLiteral(":/db/upgrade/019-goods-year-totals-table.sql")},
-      {20, QStringLiteral("движение товаров по годам для отчетов"),
-       QStringLiteral(":/db/upgrade/020-goods-year-totals.sql")},
+      {21, QStringLiteral("таблица движения товаров по годам"),
+       QStringLiteral(":/db/upgrade/021-goods-year-totals-table.sql")},
+      {22, QStringLiteral("движение товаров по годам для отчетов"),
+       QStringLiteral(":/db/upgrade/022-goods-year-totals.sql")},
   };
   return steps;
 }

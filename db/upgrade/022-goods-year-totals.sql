@@ -1,5 +1,5 @@
 /*
- * Upgrade step 20: each goods item's receipts and sales per year kept beside
+ * Upgrade step 22: each goods item's receipts and sales per year kept beside
  * its ledger rows, so that a report over whole months reads one row per
  * goods item and year instead of every ledger row of the months. The
  * ledger's trigger keeps them from here; the step fills them from the rows.

@@ -1,6 +1,6 @@
 /*
- * Upgrade step 19: the table of each goods item's movements per year, made
- * in a step of its own so that step 20 can fill it (a table is there for
+ * Upgrade step 21: the table of each goods item's movements per year, made
+ * in a step of its own so that step 22 can fill it (a table is there for
  * rows once the step that made it is committed).
  */
 
