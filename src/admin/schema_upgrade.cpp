@@ -141,6 +141,10 @@ const std::vector<SchemaStep>& schemaSteps() {
        QStringLiteral(":/db/upgrade/019-journal-day-totals-table.sql")},
       {20, QStringLiteral("дневные итоги журналов закупок и продаж"),
        QStringLiteral(":/db/upgrade/020-journal-day-totals.sql")},
+      {21, QStringLiteral("таблица движения товаров по годам"),
+       QStringLiteral(":/db/upgrade/021-goods-year-totals-table.sql")},
+      {22, QStringLiteral("движение товаров по годам для отчетов"),
+       QStringLiteral(":/db/upgrade/022-goods-year-totals.sql")},
   };
   return steps;
 }

@@ -3,6 +3,7 @@
 // foreign one refused; a failing step; an upgrade declined.
 #include "admin/schema_upgrade.h"
 #include "admin/table_reconciliation.h"
+#include "reports/kept_totals.h"
 #include "schema_fixtures.h"
 #include "shell/logs.h"
 #include "stock/kept_balances.h"
@@ -141,6 +142,12 @@ TEST_P(ShippedSchema, IsBroughtToTheNewSchemaWithEveryRowAndBalance) {
   EXPECT_EQ(keptBalances(db), keptAfterPostings);
   EXPECT_EQ(db.scalar(QStringLiteral("select FITOGO from TOSTATOK_LAST where FSCLAD = 0 and FTOVAR = 1000")).toDouble(),
             24.0);
+  // The goods' year totals too, filled by the upgrade and kept by the trigger since.
+  const QString yearTotals = QStringLiteral("select * from TOSTATOK_YEAR order by FYEAR, FTOVAR");
+  const std::string keptYears = testsupport::queryRows(db, yearTotals);
+  EXPECT_NE(keptYears, "");
+  reports::rebuildGoodsYearTotals(db);
+  EXPECT_EQ(testsupport::queryRows(db, yearTotals), keptYears);
   // New keys come after the rows the database holds.
   EXPECT_GT(db.idCounter(QStringLiteral("GEN_TNOMENKL_ID")), 1001);
   EXPECT_GT(db.idCounter(QStringLiteral("GEN_TDDRASCHOD_ID")), 100);
@@ -191,6 +198,41 @@ TEST(SchemaUpgrade, FillsTheJournalsDayTotalsOfTheVersionBefore) {
   db.commit();
   EXPECT_EQ(testsupport::queryRows(db, QString::fromLatin1(kKeptJournalDays)),
             testsupport::queryRows(db, QString::fromLatin1(kJournalDays)));
+}
+
+// A database of version 18 gets its goods' year totals from the rows its
+// ledger holds, whatever their kind, and keeps them from then on.
+TEST(SchemaUpgrade, TheGoodsYearTotalsAreFilledFromTheLedgerOfVersion18) {
+  FixtureDatabase shop(QStringLiteral("version-18.sql"));
+  shell::Db& db = shop.db;
+  struct Row {
+    int goods;
+    const char* date;
+    int direction;
+    int document;
+    double quantity;
+  };
+  for (const Row& r : {Row{1, "2025-12-31", 1, 1, 10.5}, Row{1, "2026-01-02", 2, 2, 1.25},
+                       Row{1, "2026-03-01", 2, 2, 2}, Row{2, "2026-02-10", 1, 2, 3}, Row{2, "2026-02-11", 0, 3, 9}})
+    db.exec(QStringLiteral("insert into TOSTATOK (FTOVAR, FSCLAD, FKODOB, FCODEDOC, FDATE, FKOL, FSUMRS) "
+                           "values (?, 1, ?, ?, ?, ?, ?)"),
+            {r.goods, r.direction, r.document, QDate::fromString(QString::fromLatin1(r.date), Qt::ISODate), r.quantity,
+             r.quantity * 10});
+  db.commit();
+  AgreeingListener listener;
+  const admin::SchemaResult result = admin::bringSchemaUp(db, shop.options(), listener);
+  ASSERT_EQ(result.outcome, admin::SchemaOutcome::Upgraded) << text(result.message);
+  EXPECT_EQ(result.found, 18);
+  // Goods 2's return and stocktaking are neither receipts nor sales: no row.
+  // Quantities and sums in ten-thousandths.
+  EXPECT_EQ(testsupport::queryRows(db, QStringLiteral("select FYEAR, FTOVAR, FROWS, QIN12, CIN12, QOUT1, QOUT2, QOUT3, "
+                                                      "COUT12, SOUT12 from TOSTATOK_YEAR order by FYEAR, FTOVAR")),
+            "2025|1|1|105000|1|0|0|0|0|0; 2026|1|2|0|0|12500|12500|32500|2|325000");
+  db.exec(
+      QStringLiteral("insert into TOSTATOK (FTOVAR, FSCLAD, FKODOB, FCODEDOC, FDATE, FKOL) "
+                     "values (2, 1, 1, 1, '2026-04-01', 4)"));
+  EXPECT_EQ(db.scalar(QStringLiteral("select QIN4 from TOSTATOK_YEAR where FYEAR = 2026 and FTOVAR = 2")).toLongLong(),
+            40000);
 }
 
 TEST(SchemaFixtures, TheNewestSchemaHasItsFixtureAndItsVersion) {
