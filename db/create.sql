@@ -206,6 +206,25 @@ CREATE TABLE TOSTATOK_GOODS (
   CONSTRAINT PK_TOSTATOK_GOODS PRIMARY KEY (STOCK_TOVAR)
 );
 
+-- The purchase (side 1, TJPRICHOD) and sale (side 2, TJRASCHOD) journals'
+-- rows summed per day, warehouse, state, kind and deleted mark, in each
+-- writer's own rows (JDAY_STRIPE: the writing attachment, 0 for a rebuild)
+-- so that desks posting at once never wait on one another's totals. A
+-- report sums the stripes; a row may hold a negative part of a total.
+-- The sums are in ten-thousandths, the journals' four places, kept exact.
+CREATE TABLE TJOURNAL_DAYS (
+  JDAY_SIDE    SMALLINT NOT NULL,
+  JDAY_DATE    DATE,
+  JDAY_SKLAD   INTEGER,
+  JDAY_REG1    INTEGER,
+  JDAY_REG2    INTEGER,
+  JDAY_UD      INTEGER,
+  JDAY_STRIPE  BIGINT NOT NULL,
+  JDAY_COUNT   INTEGER NOT NULL,
+  JDAY_SUMZ    BIGINT NOT NULL,
+  JDAY_SUMR    BIGINT NOT NULL
+);
+
 -- Month closings: for each warehouse, goods item and month from the pair's
 -- first month with a dated row up to the month before its latest one
 -- (TOSTATOK_LAST.FMONTH), the row with the highest FID among the pair's rows
@@ -284,6 +303,39 @@ CREATE TABLE TOSTATOK_CLOSE (
   R12   DOUBLE PRECISION,
   CONSTRAINT PK_TOSTATOK_CLOSE PRIMARY KEY (FSCLAD, FYEAR, FTOVAR)
 );
+
+-- Each goods item's ledger rows per year over every warehouse, for reports
+-- over whole months: receipts (FKODOB 1, FCODEDOC 1), sales (FKODOB 2,
+-- FCODEDOC 2) as quantity (QIN, QOUT) and count of rows with a quantity
+-- (CIN, COUT), and the retail sum of every outgoing row (SOUT). Column k
+-- holds the year's sums from January up to month k (quantities and sums in
+-- ten-thousandths, each row's value rounded to them), so months a..b are
+-- column b less column a-1. FROWS counts the rows counted in the year; a
+-- goods item and year without them has no row. Kept by TOSTATOK_YEAR_KEEP
+-- and rebuilt by SP_YEAR_REBUILD.
+CREATE TABLE TOSTATOK_YEAR (
+  FYEAR   SMALLINT NOT NULL,
+  FTOVAR  INTEGER NOT NULL,
+  FROWS   INTEGER NOT NULL,
+  QIN1 BIGINT NOT NULL, QIN2 BIGINT NOT NULL, QIN3 BIGINT NOT NULL, QIN4 BIGINT NOT NULL,
+  QIN5 BIGINT NOT NULL, QIN6 BIGINT NOT NULL, QIN7 BIGINT NOT NULL, QIN8 BIGINT NOT NULL,
+  QIN9 BIGINT NOT NULL, QIN10 BIGINT NOT NULL, QIN11 BIGINT NOT NULL, QIN12 BIGINT NOT NULL,
+  CIN1 INTEGER NOT NULL, CIN2 INTEGER NOT NULL, CIN3 INTEGER NOT NULL, CIN4 INTEGER NOT NULL,
+  CIN5 INTEGER NOT NULL, CIN6 INTEGER NOT NULL, CIN7 INTEGER NOT NULL, CIN8 INTEGER NOT NULL,
+  CIN9 INTEGER NOT NULL, CIN10 INTEGER NOT NULL, CIN11 INTEGER NOT NULL, CIN12 INTEGER NOT NULL,
+  QOUT1 BIGINT NOT NULL, QOUT2 BIGINT NOT NULL, QOUT3 BIGINT NOT NULL, QOUT4 BIGINT NOT NULL,
+  QOUT5 BIGINT NOT NULL, QOUT6 BIGINT NOT NULL, QOUT7 BIGINT NOT NULL, QOUT8 BIGINT NOT NULL,
+  QOUT9 BIGINT NOT NULL, QOUT10 BIGINT NOT NULL, QOUT11 BIGINT NOT NULL, QOUT12 BIGINT NOT NULL,
+  COUT1 INTEGER NOT NULL, COUT2 INTEGER NOT NULL, COUT3 INTEGER NOT NULL, COUT4 INTEGER NOT NULL,
+  COUT5 INTEGER NOT NULL, COUT6 INTEGER NOT NULL, COUT7 INTEGER NOT NULL, COUT8 INTEGER NOT NULL,
+  COUT9 INTEGER NOT NULL, COUT10 INTEGER NOT NULL, COUT11 INTEGER NOT NULL, COUT12 INTEGER NOT NULL,
+  SOUT1 BIGINT NOT NULL, SOUT2 BIGINT NOT NULL, SOUT3 BIGINT NOT NULL, SOUT4 BIGINT NOT NULL,
+  SOUT5 BIGINT NOT NULL, SOUT6 BIGINT NOT NULL, SOUT7 BIGINT NOT NULL, SOUT8 BIGINT NOT NULL,
+  SOUT9 BIGINT NOT NULL, SOUT10 BIGINT NOT NULL, SOUT11 BIGINT NOT NULL, SOUT12 BIGINT NOT NULL,
+  CONSTRAINT PK_TOSTATOK_YEAR PRIMARY KEY (FYEAR, FTOVAR)
+);
+
+
 
 /* ===================================================================
  * Receipts (purchase, write-off, assembly, return, posting, transfer)
@@ -980,6 +1032,9 @@ CREATE INDEX IDX_TOSTATOK_CLOSE_PAIR ON TOSTATOK_CLOSE (FTOVAR, FSCLAD);
 CREATE INDEX IDX_TOSTATOK_GOODS_SUM ON TOSTATOK_GOODS (STOCK_SUM, STOCK_TOVAR);
 CREATE DESCENDING INDEX IDX_TOSTATOK_GOODS_SUM_DESC ON TOSTATOK_GOODS (STOCK_SUM, STOCK_TOVAR);
 CREATE INDEX IDX_TOSTATOK_GOODS_AHEAD ON TOSTATOK_GOODS (STOCK_AHEAD);
+-- The journals' day totals of a warehouse, and of every warehouse, over a period.
+CREATE INDEX IDX_TJOURNAL_DAYS_SKLAD ON TJOURNAL_DAYS (JDAY_SIDE, JDAY_SKLAD, JDAY_DATE);
+CREATE INDEX IDX_TJOURNAL_DAYS_DATE ON TJOURNAL_DAYS (JDAY_SIDE, JDAY_DATE);
 
 -- Documents and journals.
 CREATE INDEX IDX_TDPRICHOD_NUMDOC ON TDPRICHOD (FNUMDOC);
@@ -1118,7 +1173,7 @@ END^
  * its newest row, or none. Its FMONTH is left as it is: the callers keep it.
  */
 CREATE PROCEDURE SP_KEPT_LAST (
-  SKLAD  INTEGER,
+  SKLAD    INTEGER,
   TOVAR  INTEGER
 )
 AS
@@ -1177,7 +1232,7 @@ END^
  * is cleared (ID NULL), so that the rows are those a rebuild writes.
  */
 CREATE PROCEDURE SP_KEPT_SET (
-  SKLAD  INTEGER,
+  SKLAD    INTEGER,
   TOVAR  INTEGER,
   FROMM  DATE,
   TOM    DATE,
@@ -1368,7 +1423,7 @@ END^
  * that moves rows between pairs, dates or keys.
  */
 CREATE PROCEDURE SP_KEPT_PAIR (
-  SKLAD  INTEGER,
+  SKLAD    INTEGER,
   TOVAR  INTEGER
 )
 AS
@@ -1456,7 +1511,7 @@ END^
  * its kept rows. Takes the pair's lock first (see TOSTATOK_BI).
  */
 CREATE PROCEDURE SP_KEPT_REMOVE (
-  SKLAD  INTEGER,
+  SKLAD    INTEGER,
   TOVAR  INTEGER,
   ID     INTEGER,
   DT     DATE
@@ -1533,7 +1588,7 @@ END^
  * the same steps inline.
  */
 CREATE PROCEDURE SP_OSTATOK_ID (
-  SKLAD  INTEGER,
+  SKLAD    INTEGER,
   TOVAR  INTEGER,
   DT     DATE
 )
@@ -1779,6 +1834,181 @@ BEGIN
 END^
 
 /*
+ * Year totals: a ledger row of goods TOVAR dated DT counted in (N 1) or
+ * taken out (N -1) of its year's row, its values signed alike; a month's
+ * columns hold the year's sums from January up to it, so the row's months
+ * from the row's own on take them. A year's row comes with its first
+ * counted row and goes with its last one, as a rebuild writes them.
+ */
+CREATE PROCEDURE SP_YEAR_ADD (
+  TOVAR  INTEGER,
+  DT     DATE,
+  N      INTEGER,
+  QI     BIGINT,
+  CI     INTEGER,
+  QO     BIGINT,
+  CO     INTEGER,
+  SO     BIGINT
+)
+AS
+  DECLARE VARIABLE Y SMALLINT;
+  DECLARE VARIABLE M SMALLINT;
+  DECLARE VARIABLE LEFTROWS INTEGER;
+BEGIN
+  IF (TOVAR IS NULL OR DT IS NULL) THEN
+    EXIT;
+  Y = EXTRACT(YEAR FROM DT);
+  M = EXTRACT(MONTH FROM DT);
+  UPDATE TOSTATOK_YEAR
+     SET FROWS = FROWS + :N,
+         QIN1 = QIN1 + IIF(:M <= 1, :QI, 0), QIN2 = QIN2 + IIF(:M <= 2, :QI, 0),
+         QIN3 = QIN3 + IIF(:M <= 3, :QI, 0), QIN4 = QIN4 + IIF(:M <= 4, :QI, 0),
+         QIN5 = QIN5 + IIF(:M <= 5, :QI, 0), QIN6 = QIN6 + IIF(:M <= 6, :QI, 0),
+         QIN7 = QIN7 + IIF(:M <= 7, :QI, 0), QIN8 = QIN8 + IIF(:M <= 8, :QI, 0),
+         QIN9 = QIN9 + IIF(:M <= 9, :QI, 0), QIN10 = QIN10 + IIF(:M <= 10, :QI, 0),
+         QIN11 = QIN11 + IIF(:M <= 11, :QI, 0), QIN12 = QIN12 + IIF(:M <= 12, :QI, 0),
+         CIN1 = CIN1 + IIF(:M <= 1, :CI, 0), CIN2 = CIN2 + IIF(:M <= 2, :CI, 0),
+         CIN3 = CIN3 + IIF(:M <= 3, :CI, 0), CIN4 = CIN4 + IIF(:M <= 4, :CI, 0),
+         CIN5 = CIN5 + IIF(:M <= 5, :CI, 0), CIN6 = CIN6 + IIF(:M <= 6, :CI, 0),
+         CIN7 = CIN7 + IIF(:M <= 7, :CI, 0), CIN8 = CIN8 + IIF(:M <= 8, :CI, 0),
+         CIN9 = CIN9 + IIF(:M <= 9, :CI, 0), CIN10 = CIN10 + IIF(:M <= 10, :CI, 0),
+         CIN11 = CIN11 + IIF(:M <= 11, :CI, 0), CIN12 = CIN12 + IIF(:M <= 12, :CI, 0),
+         QOUT1 = QOUT1 + IIF(:M <= 1, :QO, 0), QOUT2 = QOUT2 + IIF(:M <= 2, :QO, 0),
+         QOUT3 = QOUT3 + IIF(:M <= 3, :QO, 0), QOUT4 = QOUT4 + IIF(:M <= 4, :QO, 0),
+         QOUT5 = QOUT5 + IIF(:M <= 5, :QO, 0), QOUT6 = QOUT6 + IIF(:M <= 6, :QO, 0),
+         QOUT7 = QOUT7 + IIF(:M <= 7, :QO, 0), QOUT8 = QOUT8 + IIF(:M <= 8, :QO, 0),
+         QOUT9 = QOUT9 + IIF(:M <= 9, :QO, 0), QOUT10 = QOUT10 + IIF(:M <= 10, :QO, 0),
+         QOUT11 = QOUT11 + IIF(:M <= 11, :QO, 0), QOUT12 = QOUT12 + IIF(:M <= 12, :QO, 0),
+         COUT1 = COUT1 + IIF(:M <= 1, :CO, 0), COUT2 = COUT2 + IIF(:M <= 2, :CO, 0),
+         COUT3 = COUT3 + IIF(:M <= 3, :CO, 0), COUT4 = COUT4 + IIF(:M <= 4, :CO, 0),
+         COUT5 = COUT5 + IIF(:M <= 5, :CO, 0), COUT6 = COUT6 + IIF(:M <= 6, :CO, 0),
+         COUT7 = COUT7 + IIF(:M <= 7, :CO, 0), COUT8 = COUT8 + IIF(:M <= 8, :CO, 0),
+         COUT9 = COUT9 + IIF(:M <= 9, :CO, 0), COUT10 = COUT10 + IIF(:M <= 10, :CO, 0),
+         COUT11 = COUT11 + IIF(:M <= 11, :CO, 0), COUT12 = COUT12 + IIF(:M <= 12, :CO, 0),
+         SOUT1 = SOUT1 + IIF(:M <= 1, :SO, 0), SOUT2 = SOUT2 + IIF(:M <= 2, :SO, 0),
+         SOUT3 = SOUT3 + IIF(:M <= 3, :SO, 0), SOUT4 = SOUT4 + IIF(:M <= 4, :SO, 0),
+         SOUT5 = SOUT5 + IIF(:M <= 5, :SO, 0), SOUT6 = SOUT6 + IIF(:M <= 6, :SO, 0),
+         SOUT7 = SOUT7 + IIF(:M <= 7, :SO, 0), SOUT8 = SOUT8 + IIF(:M <= 8, :SO, 0),
+         SOUT9 = SOUT9 + IIF(:M <= 9, :SO, 0), SOUT10 = SOUT10 + IIF(:M <= 10, :SO, 0),
+         SOUT11 = SOUT11 + IIF(:M <= 11, :SO, 0), SOUT12 = SOUT12 + IIF(:M <= 12, :SO, 0)
+   WHERE FYEAR = :Y AND FTOVAR = :TOVAR
+  RETURNING FROWS INTO :LEFTROWS;
+  IF (ROW_COUNT = 0) THEN
+  BEGIN
+    -- Taken away from a year without its row: the totals are being built
+    -- again (see SP_YEAR_REBUILD), nothing to take from.
+    IF (N > 0) THEN
+      INSERT INTO TOSTATOK_YEAR (FYEAR, FTOVAR, FROWS,
+             QIN1, QIN2, QIN3, QIN4, QIN5, QIN6, QIN7, QIN8, QIN9, QIN10, QIN11, QIN12, CIN1, CIN2, CIN3,
+             CIN4, CIN5, CIN6, CIN7, CIN8, CIN9, CIN10, CIN11, CIN12, QOUT1, QOUT2, QOUT3, QOUT4, QOUT5,
+             QOUT6, QOUT7, QOUT8, QOUT9, QOUT10, QOUT11, QOUT12, COUT1, COUT2, COUT3, COUT4, COUT5, COUT6,
+             COUT7, COUT8, COUT9, COUT10, COUT11, COUT12, SOUT1, SOUT2, SOUT3, SOUT4, SOUT5, SOUT6, SOUT7,
+             SOUT8, SOUT9, SOUT10, SOUT11, SOUT12)
+      VALUES (:Y, :TOVAR, :N,
+             IIF(:M <= 1, :QI, 0), IIF(:M <= 2, :QI, 0), IIF(:M <= 3, :QI, 0), IIF(:M <= 4, :QI, 0),
+             IIF(:M <= 5, :QI, 0), IIF(:M <= 6, :QI, 0), IIF(:M <= 7, :QI, 0), IIF(:M <= 8, :QI, 0),
+             IIF(:M <= 9, :QI, 0), IIF(:M <= 10, :QI, 0), IIF(:M <= 11, :QI, 0), IIF(:M <= 12, :QI, 0),
+             IIF(:M <= 1, :CI, 0), IIF(:M <= 2, :CI, 0), IIF(:M <= 3, :CI, 0), IIF(:M <= 4, :CI, 0),
+             IIF(:M <= 5, :CI, 0), IIF(:M <= 6, :CI, 0), IIF(:M <= 7, :CI, 0), IIF(:M <= 8, :CI, 0),
+             IIF(:M <= 9, :CI, 0), IIF(:M <= 10, :CI, 0), IIF(:M <= 11, :CI, 0), IIF(:M <= 12, :CI, 0),
+             IIF(:M <= 1, :QO, 0), IIF(:M <= 2, :QO, 0), IIF(:M <= 3, :QO, 0), IIF(:M <= 4, :QO, 0),
+             IIF(:M <= 5, :QO, 0), IIF(:M <= 6, :QO, 0), IIF(:M <= 7, :QO, 0), IIF(:M <= 8, :QO, 0),
+             IIF(:M <= 9, :QO, 0), IIF(:M <= 10, :QO, 0), IIF(:M <= 11, :QO, 0), IIF(:M <= 12, :QO, 0),
+             IIF(:M <= 1, :CO, 0), IIF(:M <= 2, :CO, 0), IIF(:M <= 3, :CO, 0), IIF(:M <= 4, :CO, 0),
+             IIF(:M <= 5, :CO, 0), IIF(:M <= 6, :CO, 0), IIF(:M <= 7, :CO, 0), IIF(:M <= 8, :CO, 0),
+             IIF(:M <= 9, :CO, 0), IIF(:M <= 10, :CO, 0), IIF(:M <= 11, :CO, 0), IIF(:M <= 12, :CO, 0),
+             IIF(:M <= 1, :SO, 0), IIF(:M <= 2, :SO, 0), IIF(:M <= 3, :SO, 0), IIF(:M <= 4, :SO, 0),
+             IIF(:M <= 5, :SO, 0), IIF(:M <= 6, :SO, 0), IIF(:M <= 7, :SO, 0), IIF(:M <= 8, :SO, 0),
+             IIF(:M <= 9, :SO, 0), IIF(:M <= 10, :SO, 0), IIF(:M <= 11, :SO, 0), IIF(:M <= 12, :SO, 0));
+  END
+  ELSE IF (LEFTROWS <= 0) THEN
+    DELETE FROM TOSTATOK_YEAR WHERE FYEAR = :Y AND FTOVAR = :TOVAR;
+END^
+
+/*
+ * Year totals built whole from the ledger's rows (the upgrade's filling, the
+ * trimming and the maintenance that bypasses the triggers): the rows are
+ * summed per goods item, year and month first, then each month's columns
+ * take the months up to it.
+ */
+CREATE PROCEDURE SP_YEAR_REBUILD
+AS
+BEGIN
+  DELETE FROM TOSTATOK_YEAR;
+  INSERT INTO TOSTATOK_YEAR (FYEAR, FTOVAR, FROWS,
+         QIN1, QIN2, QIN3, QIN4, QIN5, QIN6, QIN7, QIN8, QIN9, QIN10, QIN11, QIN12, CIN1, CIN2, CIN3, CIN4,
+         CIN5, CIN6, CIN7, CIN8, CIN9, CIN10, CIN11, CIN12, QOUT1, QOUT2, QOUT3, QOUT4, QOUT5, QOUT6, QOUT7,
+         QOUT8, QOUT9, QOUT10, QOUT11, QOUT12, COUT1, COUT2, COUT3, COUT4, COUT5, COUT6, COUT7, COUT8, COUT9,
+         COUT10, COUT11, COUT12, SOUT1, SOUT2, SOUT3, SOUT4, SOUT5, SOUT6, SOUT7, SOUT8, SOUT9, SOUT10,
+         SOUT11, SOUT12)
+  SELECT R.Y, R.FTOVAR, SUM(R.N),
+         SUM(IIF(R.M <= 1, R.QIN, 0)), SUM(IIF(R.M <= 2, R.QIN, 0)), SUM(IIF(R.M <= 3, R.QIN, 0)),
+         SUM(IIF(R.M <= 4, R.QIN, 0)), SUM(IIF(R.M <= 5, R.QIN, 0)), SUM(IIF(R.M <= 6, R.QIN, 0)),
+         SUM(IIF(R.M <= 7, R.QIN, 0)), SUM(IIF(R.M <= 8, R.QIN, 0)), SUM(IIF(R.M <= 9, R.QIN, 0)),
+         SUM(IIF(R.M <= 10, R.QIN, 0)), SUM(IIF(R.M <= 11, R.QIN, 0)), SUM(IIF(R.M <= 12, R.QIN, 0)),
+         SUM(IIF(R.M <= 1, R.CIN, 0)), SUM(IIF(R.M <= 2, R.CIN, 0)), SUM(IIF(R.M <= 3, R.CIN, 0)),
+         SUM(IIF(R.M <= 4, R.CIN, 0)), SUM(IIF(R.M <= 5, R.CIN, 0)), SUM(IIF(R.M <= 6, R.CIN, 0)),
+         SUM(IIF(R.M <= 7, R.CIN, 0)), SUM(IIF(R.M <= 8, R.CIN, 0)), SUM(IIF(R.M <= 9, R.CIN, 0)),
+         SUM(IIF(R.M <= 10, R.CIN, 0)), SUM(IIF(R.M <= 11, R.CIN, 0)), SUM(IIF(R.M <= 12, R.CIN, 0)),
+         SUM(IIF(R.M <= 1, R.QOUT, 0)), SUM(IIF(R.M <= 2, R.QOUT, 0)), SUM(IIF(R.M <= 3, R.QOUT, 0)),
+         SUM(IIF(R.M <= 4, R.QOUT, 0)), SUM(IIF(R.M <= 5, R.QOUT, 0)), SUM(IIF(R.M <= 6, R.QOUT, 0)),
+         SUM(IIF(R.M <= 7, R.QOUT, 0)), SUM(IIF(R.M <= 8, R.QOUT, 0)), SUM(IIF(R.M <= 9, R.QOUT, 0)),
+         SUM(IIF(R.M <= 10, R.QOUT, 0)), SUM(IIF(R.M <= 11, R.QOUT, 0)), SUM(IIF(R.M <= 12, R.QOUT, 0)),
+         SUM(IIF(R.M <= 1, R.COUT, 0)), SUM(IIF(R.M <= 2, R.COUT, 0)), SUM(IIF(R.M <= 3, R.COUT, 0)),
+         SUM(IIF(R.M <= 4, R.COUT, 0)), SUM(IIF(R.M <= 5, R.COUT, 0)), SUM(IIF(R.M <= 6, R.COUT, 0)),
+         SUM(IIF(R.M <= 7, R.COUT, 0)), SUM(IIF(R.M <= 8, R.COUT, 0)), SUM(IIF(R.M <= 9, R.COUT, 0)),
+         SUM(IIF(R.M <= 10, R.COUT, 0)), SUM(IIF(R.M <= 11, R.COUT, 0)), SUM(IIF(R.M <= 12, R.COUT, 0)),
+         SUM(IIF(R.M <= 1, R.SOUT, 0)), SUM(IIF(R.M <= 2, R.SOUT, 0)), SUM(IIF(R.M <= 3, R.SOUT, 0)),
+         SUM(IIF(R.M <= 4, R.SOUT, 0)), SUM(IIF(R.M <= 5, R.SOUT, 0)), SUM(IIF(R.M <= 6, R.SOUT, 0)),
+         SUM(IIF(R.M <= 7, R.SOUT, 0)), SUM(IIF(R.M <= 8, R.SOUT, 0)), SUM(IIF(R.M <= 9, R.SOUT, 0)),
+         SUM(IIF(R.M <= 10, R.SOUT, 0)), SUM(IIF(R.M <= 11, R.SOUT, 0)), SUM(IIF(R.M <= 12, R.SOUT, 0))
+    FROM (SELECT O.FTOVAR, EXTRACT(YEAR FROM O.FDATE) AS Y, EXTRACT(MONTH FROM O.FDATE) AS M, COUNT(*) AS N,
+                 SUM(IIF(O.FKODOB = 1 AND O.FCODEDOC = 1, COALESCE(CAST(ROUND(O.FKOL * 10000, 0) AS BIGINT), 0), 0)) AS QIN,
+                 SUM(IIF(O.FKODOB = 1 AND O.FCODEDOC = 1 AND O.FKOL IS NOT NULL, 1, 0)) AS CIN,
+                 SUM(IIF(O.FKODOB = 2 AND O.FCODEDOC = 2, COALESCE(CAST(ROUND(O.FKOL * 10000, 0) AS BIGINT), 0), 0)) AS QOUT,
+                 SUM(IIF(O.FKODOB = 2 AND O.FCODEDOC = 2 AND O.FKOL IS NOT NULL, 1, 0)) AS COUT,
+                 SUM(IIF(O.FKODOB = 2, COALESCE(CAST(ROUND(O.FSUMRS * 10000, 0) AS BIGINT), 0), 0)) AS SOUT
+            FROM TOSTATOK O
+           WHERE O.FTOVAR IS NOT NULL AND O.FDATE IS NOT NULL
+             AND ((O.FKODOB = 1 AND O.FCODEDOC = 1) OR O.FKODOB = 2)
+           GROUP BY 1, 2, 3) R
+   GROUP BY R.Y, R.FTOVAR;
+END^
+
+/*
+ * The year totals follow every ledger row written, moved or removed, in the
+ * same transaction: after the kept balances' triggers, so that a posting
+ * takes the totals' locks in the order it takes the pairs'. A rewrite of
+ * other columns (FITOGO by the balance repair, prices) leaves them.
+ */
+CREATE TRIGGER TOSTATOK_YEAR_KEEP FOR TOSTATOK
+ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 1
+AS
+BEGIN
+  IF (UPDATING) THEN
+  BEGIN
+    IF (NEW.FTOVAR IS NOT DISTINCT FROM OLD.FTOVAR AND NEW.FDATE IS NOT DISTINCT FROM OLD.FDATE
+        AND NEW.FKODOB IS NOT DISTINCT FROM OLD.FKODOB AND NEW.FCODEDOC IS NOT DISTINCT FROM OLD.FCODEDOC
+        AND NEW.FKOL IS NOT DISTINCT FROM OLD.FKOL AND NEW.FSUMRS IS NOT DISTINCT FROM OLD.FSUMRS) THEN
+      EXIT;
+  END
+  IF (NOT INSERTING AND ((OLD.FKODOB = 1 AND OLD.FCODEDOC = 1) OR OLD.FKODOB = 2)) THEN
+    EXECUTE PROCEDURE SP_YEAR_ADD(OLD.FTOVAR, OLD.FDATE, -1,
+        IIF(OLD.FKODOB = 1, -COALESCE(CAST(ROUND(OLD.FKOL * 10000, 0) AS BIGINT), 0), 0),
+        IIF(OLD.FKODOB = 1 AND OLD.FKOL IS NOT NULL, -1, 0),
+        IIF(OLD.FKODOB = 2 AND OLD.FCODEDOC = 2, -COALESCE(CAST(ROUND(OLD.FKOL * 10000, 0) AS BIGINT), 0), 0),
+        IIF(OLD.FKODOB = 2 AND OLD.FCODEDOC = 2 AND OLD.FKOL IS NOT NULL, -1, 0),
+        IIF(OLD.FKODOB = 2, -COALESCE(CAST(ROUND(OLD.FSUMRS * 10000, 0) AS BIGINT), 0), 0));
+  IF (NOT DELETING AND ((NEW.FKODOB = 1 AND NEW.FCODEDOC = 1) OR NEW.FKODOB = 2)) THEN
+    EXECUTE PROCEDURE SP_YEAR_ADD(NEW.FTOVAR, NEW.FDATE, 1,
+        IIF(NEW.FKODOB = 1, COALESCE(CAST(ROUND(NEW.FKOL * 10000, 0) AS BIGINT), 0), 0),
+        IIF(NEW.FKODOB = 1 AND NEW.FKOL IS NOT NULL, 1, 0),
+        IIF(NEW.FKODOB = 2 AND NEW.FCODEDOC = 2, COALESCE(CAST(ROUND(NEW.FKOL * 10000, 0) AS BIGINT), 0), 0),
+        IIF(NEW.FKODOB = 2 AND NEW.FCODEDOC = 2 AND NEW.FKOL IS NOT NULL, 1, 0),
+        IIF(NEW.FKODOB = 2, COALESCE(CAST(ROUND(NEW.FSUMRS * 10000, 0) AS BIGINT), 0), 0));
+END^
+
+/*
  * Stock of one warehouse on a date: for every goods item with ledger rows
  * in the warehouse dated on or before DT, its newest row by FID among
  * those, the balance's value (FITOGO x price of that row) and the goods'
@@ -1801,7 +2031,7 @@ END^
  */
 CREATE PROCEDURE SP_GETOSTATOK_A (
   FIRM   VARCHAR(12),
-  SKLAD  INTEGER,
+  SKLAD    INTEGER,
   DT     DATE
 )
 RETURNS (
@@ -1994,7 +2224,7 @@ END^
  */
 CREATE PROCEDURE SP_GETOSTATOK_GA (
   FIRM   VARCHAR(12),
-  SKLAD  INTEGER,
+  SKLAD    INTEGER,
   GRP    INTEGER,
   DT     DATE
 )
@@ -2066,7 +2296,7 @@ END^
  * package writers left them); FDATE is the date of the last operation.
  */
 CREATE PROCEDURE SP_GETOSTATOK_U (
-  SKLAD  INTEGER,
+  SKLAD    INTEGER,
   DT     DATE
 )
 RETURNS (
@@ -2160,6 +2390,110 @@ BEGIN
   END
 END^
 
+/*
+ * Journal day totals: adds N rows of the given sums to the writer's own row
+ * of the key (made when missing). Each sum is taken in the journals' unit,
+ * ten-thousandths, so that totals added and taken back leave nothing behind.
+ */
+CREATE PROCEDURE SP_JOURNAL_DAY_ADD (
+  SIDE     SMALLINT,
+  DAYDATE  DATE,
+  SKLAD    INTEGER,
+  REG1     INTEGER,
+  REG2     INTEGER,
+  UD       INTEGER,
+  N        INTEGER,
+  SUMZ     DOUBLE PRECISION,
+  SUMR     DOUBLE PRECISION
+)
+AS
+  DECLARE VARIABLE STRIPE BIGINT;
+  DECLARE VARIABLE Z BIGINT;
+  DECLARE VARIABLE R BIGINT;
+BEGIN
+  STRIPE = CURRENT_CONNECTION;
+  Z = N * COALESCE(CAST(SUMZ * 10000 AS BIGINT), 0);
+  R = N * COALESCE(CAST(SUMR * 10000 AS BIGINT), 0);
+  UPDATE TJOURNAL_DAYS
+     SET JDAY_COUNT = JDAY_COUNT + :N, JDAY_SUMZ = JDAY_SUMZ + :Z, JDAY_SUMR = JDAY_SUMR + :R
+   WHERE JDAY_SIDE = :SIDE AND JDAY_SKLAD IS NOT DISTINCT FROM :SKLAD AND JDAY_DATE IS NOT DISTINCT FROM :DAYDATE
+     AND JDAY_REG1 IS NOT DISTINCT FROM :REG1 AND JDAY_REG2 IS NOT DISTINCT FROM :REG2
+     AND JDAY_UD IS NOT DISTINCT FROM :UD AND JDAY_STRIPE = :STRIPE;
+  IF (ROW_COUNT = 0) THEN
+    INSERT INTO TJOURNAL_DAYS (JDAY_SIDE, JDAY_DATE, JDAY_SKLAD, JDAY_REG1, JDAY_REG2, JDAY_UD, JDAY_STRIPE,
+                               JDAY_COUNT, JDAY_SUMZ, JDAY_SUMR)
+    VALUES (:SIDE, :DAYDATE, :SKLAD, :REG1, :REG2, :UD, :STRIPE, :N, :Z, :R);
+END^
+
+/*
+ * Journal day totals made anew from the journals' rows, one row per key.
+ * The upgrade fills them so; trimming and the balance repair call it again.
+ */
+CREATE PROCEDURE SP_JOURNAL_DAYS_REBUILD
+AS
+BEGIN
+  DELETE FROM TJOURNAL_DAYS;
+  INSERT INTO TJOURNAL_DAYS (JDAY_SIDE, JDAY_DATE, JDAY_SKLAD, JDAY_REG1, JDAY_REG2, JDAY_UD, JDAY_STRIPE,
+                             JDAY_COUNT, JDAY_SUMZ, JDAY_SUMR)
+  SELECT 1, FDATE, FSKLAD, FREG1, FREG2, FUD, 0, COUNT(*),
+         SUM(COALESCE(CAST(FSUMZ * 10000 AS BIGINT), 0)), SUM(COALESCE(CAST(FSUMR * 10000 AS BIGINT), 0))
+    FROM TJPRICHOD
+   GROUP BY FDATE, FSKLAD, FREG1, FREG2, FUD;
+  INSERT INTO TJOURNAL_DAYS (JDAY_SIDE, JDAY_DATE, JDAY_SKLAD, JDAY_REG1, JDAY_REG2, JDAY_UD, JDAY_STRIPE,
+                             JDAY_COUNT, JDAY_SUMZ, JDAY_SUMR)
+  SELECT 2, FDATE, FSKLAD, FREG1, FREG2, FUD, 0, COUNT(*),
+         SUM(COALESCE(CAST(FSUMZ * 10000 AS BIGINT), 0)), SUM(COALESCE(CAST(FSUMR * 10000 AS BIGINT), 0))
+    FROM TJRASCHOD
+   GROUP BY FDATE, FSKLAD, FREG1, FREG2, FUD;
+END^
+
+/*
+ * The day totals follow every write of a journal row (posting, saving,
+ * taking back, deleting, trimming, rows received from another store), in the
+ * writer's transaction. A write that changes none of the totals' columns
+ * (the print queue's mark, the receipt's number, the cash document) leaves
+ * them.
+ */
+CREATE TRIGGER TJPRICHOD_DAYS FOR TJPRICHOD
+ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 0
+AS
+BEGIN
+  IF (UPDATING) THEN
+  BEGIN
+    IF (NEW.FDATE IS NOT DISTINCT FROM OLD.FDATE AND NEW.FSKLAD IS NOT DISTINCT FROM OLD.FSKLAD
+        AND NEW.FREG1 IS NOT DISTINCT FROM OLD.FREG1 AND NEW.FREG2 IS NOT DISTINCT FROM OLD.FREG2
+        AND NEW.FUD IS NOT DISTINCT FROM OLD.FUD AND NEW.FSUMZ IS NOT DISTINCT FROM OLD.FSUMZ
+        AND NEW.FSUMR IS NOT DISTINCT FROM OLD.FSUMR) THEN
+      EXIT;
+  END
+  IF (NOT INSERTING) THEN
+    EXECUTE PROCEDURE SP_JOURNAL_DAY_ADD(1, OLD.FDATE, OLD.FSKLAD, OLD.FREG1, OLD.FREG2, OLD.FUD, -1, OLD.FSUMZ,
+                                         OLD.FSUMR);
+  IF (NOT DELETING) THEN
+    EXECUTE PROCEDURE SP_JOURNAL_DAY_ADD(1, NEW.FDATE, NEW.FSKLAD, NEW.FREG1, NEW.FREG2, NEW.FUD, 1, NEW.FSUMZ,
+                                         NEW.FSUMR);
+END^
+
+CREATE TRIGGER TJRASCHOD_DAYS FOR TJRASCHOD
+ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 0
+AS
+BEGIN
+  IF (UPDATING) THEN
+  BEGIN
+    IF (NEW.FDATE IS NOT DISTINCT FROM OLD.FDATE AND NEW.FSKLAD IS NOT DISTINCT FROM OLD.FSKLAD
+        AND NEW.FREG1 IS NOT DISTINCT FROM OLD.FREG1 AND NEW.FREG2 IS NOT DISTINCT FROM OLD.FREG2
+        AND NEW.FUD IS NOT DISTINCT FROM OLD.FUD AND NEW.FSUMZ IS NOT DISTINCT FROM OLD.FSUMZ
+        AND NEW.FSUMR IS NOT DISTINCT FROM OLD.FSUMR) THEN
+      EXIT;
+  END
+  IF (NOT INSERTING) THEN
+    EXECUTE PROCEDURE SP_JOURNAL_DAY_ADD(2, OLD.FDATE, OLD.FSKLAD, OLD.FREG1, OLD.FREG2, OLD.FUD, -1, OLD.FSUMZ,
+                                         OLD.FSUMR);
+  IF (NOT DELETING) THEN
+    EXECUTE PROCEDURE SP_JOURNAL_DAY_ADD(2, NEW.FDATE, NEW.FSKLAD, NEW.FREG1, NEW.FREG2, NEW.FUD, 1, NEW.FSUMZ,
+                                         NEW.FSUMR);
+END^
+
 SET TERM ; ^
 
 COMMIT;
@@ -2181,7 +2515,7 @@ VALUES (0, '0', 'Основной склад', '');
 INSERT INTO TKASSA_LOCK (FID, FCOUNT) VALUES (1, 0);
 
 -- The newest schema: the last step of db/upgrade.
-INSERT INTO TDB_VERSION (FID, FVERSION) VALUES (1, 20);
+INSERT INTO TDB_VERSION (FID, FVERSION) VALUES (1, 24);
 
 -- Next firm key is 2; GEN_TSKLAD_ID stays 0 (next warehouse key 1).
 SET GENERATOR GEN_TFIRM_ID TO 1;

@@ -1,12 +1,14 @@
 #include "admin/trimming.h"
 
 #include "admin/backup.h"
+#include "reports/kept_totals.h"
 #include "shell/currency.h"
 #include "shell/drill_points.h"
 #include "shell/posting_unit.h"
 #include "stock/kept_balances.h"
 #include "stock/ledger_rows.h"
 #include "stock/stock_on_date.h"
+#include "turnover/period_totals.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -417,10 +419,12 @@ TrimOutcome trimDatabase(shell::Db& db, const TrimInput& input, TrimListener* li
                    << countLine(QStringLiteral("Строк технологических ревизий"), lines);
     shell::drillPoint("trim-stocktaking-written");
 
-    // The kept balances are built again at the end: emptied now, the
-    // ledger's delete trigger finds no kept row and costs nothing per row.
+    // The kept balances and the goods' year totals are built again at the
+    // end: emptied now, the ledger's delete triggers find no kept row and
+    // cost nothing per row.
     db.exec(QStringLiteral("delete from TOSTATOK_CLOSE"));
     db.exec(QStringLiteral("delete from TOSTATOK_LAST"));
+    db.exec(QStringLiteral("delete from TOSTATOK_YEAR"));
     step(TrimStep::DeletingLedger);
     outcome.counts << countLine(QStringLiteral("Удалено строк журнала склада"),
                                 deleteDated(db, QStringLiteral("TOSTATOK"), input, listener));
@@ -487,6 +491,10 @@ TrimOutcome trimDatabase(shell::Db& db, const TrimInput& input, TrimListener* li
 
     step(TrimStep::RebuildingBalances);
     const stock::KeptBalanceCounts kept = stock::rebuildKeptBalances(db);
+    // The journals' day totals followed each deleted row; made anew, each
+    // day's writers' rows become one.
+    turnover::rebuildJournalDays(db);
+    reports::rebuildGoodsYearTotals(db);
     outcome.counts << countLine(QStringLiteral("Хранимых остатков"), kept.pairs)
                    << countLine(QStringLiteral("Строк закрытий месяцев"), kept.closingRows);
 

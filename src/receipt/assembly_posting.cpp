@@ -145,25 +145,9 @@ void writePosting(PostingState& state, PostingAttempt& attempt) {
   inflow.time = rows.empty() ? QTime::currentTime() : rows.front().time;
   inflow.goods = key;
   inflow.quantity = Currency::fromInt(*answers.quantity);
-  inflow.packages = 1;
-  inflow.purchasePrice = build.record.FCENAZ;
-  inflow.retailPrice = build.record.FCENAR;
-  const std::optional<Currency> purchaseSum = inflow.purchasePrice.checkedProduct(inflow.quantity, 2);
-  const std::optional<Currency> retailSum = inflow.retailPrice.checkedProduct(inflow.quantity, 2);
-  if (!purchaseSum || !retailSum)
-    return attempt.fail(QStringLiteral("Сумма сборного товара больше допустимого ") + Currency::limit().toString());
-  inflow.purchaseSum = *purchaseSum;
-  inflow.retailSum = *retailSum;
-  inflow.line = 1;
   inflow.warehouse = warehouse;
   inflow.firmCode = document.vleValue(assembly::VleFirmCode);
-  inflow.direction = stock::Direction::In;
-  inflow.document = stock::LedgerDocument::Receipt;
-  try {
-    stock::writeLedgerRows(db, {inflow});
-  } catch (const stock::LedgerRowFailed& failed) {
-    return attempt.fail(context.mess(50) + QStringLiteral(" (товар ") + failed.goods() + u')', &failed.error());
-  }
+  if (!writeProductInflow(context, db, inflow, build, attempt)) return;
   shell::drillPoint("assembly-inflow-written");
   state.product = key;
   shell::drillPoint("assembly-before-commit");

@@ -121,23 +121,8 @@ WrittenReceipt writeAssembly(const ReceiptContext& context, AssemblyDocument& do
   document.ed_itog_r = document.amountText(totals.retail);
   document.ed_itog_o = document.amountText(totals.wholesale);
 
-  WrittenReceipt written;
-  if (document.doc_saved) {
-    bool ok = false;
-    written.key = document.ed_num.trimmed().toLongLong(&ok);
-    if (!ok || written.key <= 0) throw SaveRefused(QStringLiteral("Неверный номер документа: ") + document.ed_num);
-    written.number = QString::number(written.key);
-    replaceStored(db, written.key, written.number, context);
-  } else {
-    try {
-      written.key = db.idCounter(QStringLiteral("GEN_TDPRICHOD_ID"));
-    } catch (const shell::DbError& error) {
-      throw SaveStepFailed(context.mess(9), error);
-    }
-    written.number = QString::number(written.key);
-    if (written.number.size() > receipt_width::FNUMDOC)
-      throw SaveRefused(QStringLiteral("Номер документа ") + written.number + QStringLiteral(" длиннее 9 знаков"));
-  }
+  const WrittenReceipt written = documentKey(db, document.doc_saved, document.ed_num, context.mess(9));
+  if (document.doc_saved) replaceStored(db, written.key, written.number, context);
 
   // The audit lines go out with the attempt: the restore rebuilds a
   // document from them even when its save did not reach the database.

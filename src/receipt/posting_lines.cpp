@@ -60,12 +60,7 @@ PostingTotals Itogo(const ReceiptContext& context, PostingDocument& document) {
 PostingTotals StringGrid2Click(const ReceiptContext& context, PostingDocument& document, int row,
                                LineEditors& editors) {
   PostingTotals totals;
-  if (row < 1 || row >= document.rowCount()) return totals;
-  document.currentRow = row;
-  editors.ed_kol = document.cell(row, ColQuantity);
-  editors.ed_cenaz = document.cell(row, ColPurchasePrice);
-  editors.ed_proz = document.cell(row, ColMarkup);
-  editors.ed_cenar = document.cell(row, ColRetailPrice);
+  if (!takeLineIntoEditors(document, row, editors)) return totals;
   readLabels(context, document, row, totals);
   return totals;
 }

@@ -63,6 +63,31 @@ void insertGoodsCard(shell::Db& db, const catalog::GoodsBuild& build) {
           values);
 }
 
+bool writeProductInflow(const ReceiptContext& context, shell::Db& db, stock::LedgerRow product,
+                        const catalog::GoodsBuild& build, PostingAttempt& attempt) {
+  product.packages = 1;
+  product.purchasePrice = build.record.FCENAZ;
+  product.retailPrice = build.record.FCENAR;
+  const std::optional<Currency> purchaseSum = product.purchasePrice.checkedProduct(product.quantity, 2);
+  const std::optional<Currency> retailSum = product.retailPrice.checkedProduct(product.quantity, 2);
+  if (!purchaseSum || !retailSum) {
+    attempt.fail(QStringLiteral("Сумма сборного товара больше допустимого ") + Currency::limit().toString());
+    return false;
+  }
+  product.purchaseSum = *purchaseSum;
+  product.retailSum = *retailSum;
+  product.line = 1;
+  product.direction = stock::Direction::In;
+  product.document = stock::LedgerDocument::Receipt;
+  try {
+    stock::writeLedgerRows(db, {product});
+  } catch (const stock::LedgerRowFailed& failed) {
+    attempt.fail(context.mess(50) + QStringLiteral(" (товар ") + failed.goods() + u')', &failed.error());
+    return false;
+  }
+  return true;
+}
+
 PostingResult sborka2(const ReceiptContext& context, ReceiptDocument& document, const AssemblyDialogs& dialogs,
                       const AssemblyCard& card, const PostingHooks& hooks) {
   PostingResult result;
@@ -169,25 +194,9 @@ PostingResult sborka2(const ReceiptContext& context, ReceiptDocument& document, 
     product.time = QTime::currentTime();
     product.goods = key;
     product.quantity = Currency::fromInt(quantity);
-    product.packages = 1;
-    product.purchasePrice = build.record.FCENAZ;
-    product.retailPrice = build.record.FCENAR;
-    const std::optional<Currency> purchaseSum = product.purchasePrice.checkedProduct(product.quantity, 2);
-    const std::optional<Currency> retailSum = product.retailPrice.checkedProduct(product.quantity, 2);
-    if (!purchaseSum || !retailSum)
-      return attempt.fail(QStringLiteral("Сумма сборного товара больше допустимого ") + Currency::limit().toString());
-    product.purchaseSum = *purchaseSum;
-    product.retailSum = *retailSum;
-    product.line = 1;
     product.warehouse = document.warehouse;
     product.firmCode = document.ownFirmCode();
-    product.direction = stock::Direction::In;
-    product.document = stock::LedgerDocument::Receipt;
-    try {
-      stock::writeLedgerRows(db, {product});
-    } catch (const stock::LedgerRowFailed& failed) {
-      return attempt.fail(context.mess(50) + QStringLiteral(" (товар ") + failed.goods() + u')', &failed.error());
-    }
+    writeProductInflow(context, db, product, build, attempt);
   });
   if (!settleRun(context, document, run, result)) return result;
   context.tell(context.mess(28));

@@ -32,6 +32,14 @@ struct AssemblyCard {
 // shell::DbError.
 void insertGoodsCard(shell::Db& db, const catalog::GoodsBuild& build);
 
+// The product's incoming row of an assembly, written: `product` (its
+// document, moment, goods, quantity, warehouse and firm set) at the prices
+// of the new card `build`, one pack, line 1, a receipt's inflow, its sums
+// quantity × price to 2 places. A sum beyond the limit or a refused row
+// fails `attempt` (13/50 with the goods); false then.
+bool writeProductInflow(const ReceiptContext& context, shell::Db& db, stock::LedgerRow product,
+                        const catalog::GoodsBuild& build, PostingAttempt& attempt);
+
 // sborka2: confirms (13/22), saves and commits the document like a
 // posting, takes the product's key, asks its name (13/25, 13/26 + key +
 // 13/27) and its quantity (13/65, 13/66, "1"; a whole number above 0),

@@ -127,12 +127,7 @@ ReceiptTotals Itogo(const ReceiptContext& context, ReceiptDocument& document, bo
 
 LineClick StringGrid2Click(const ReceiptContext& context, ReceiptDocument& document, int row) {
   LineClick click;
-  if (row < 1 || row >= document.rowCount()) return click;
-  document.currentRow = row;
-  click.ed_kol = document.cell(row, ColQuantity);
-  click.ed_cenaz = document.cell(row, ColPurchasePrice);
-  click.ed_proz = document.cell(row, ColMarkup);
-  click.ed_cenar = document.cell(row, ColRetailPrice);
+  if (!takeLineIntoEditors(document, row, click)) return click;
   if (readSideLabels(context, document.cell(row, ColGoods), document.decimalSeparator, keptStock(context, document),
                      click) &&
       context.settings().view_ost)

@@ -85,6 +85,20 @@ struct LineClick : SideLabels {
   QString ed_kol, ed_cenaz, ed_proz, ed_cenar;
 };
 
+// The grid's click on a line of the receipt or the posting: `row` made
+// current and its quantity and prices copied into `editors` (ed_kol,
+// ed_cenaz, ed_proz, ed_cenar). False, nothing changed, without such a line.
+template <class Editors>
+bool takeLineIntoEditors(ReceiptDocument& document, int row, Editors& editors) {
+  if (row < 1 || row >= document.rowCount()) return false;
+  document.currentRow = row;
+  editors.ed_kol = document.cell(row, ColQuantity);
+  editors.ed_cenaz = document.cell(row, ColPurchasePrice);
+  editors.ed_proz = document.cell(row, ColMarkup);
+  editors.ed_cenar = document.cell(row, ColRetailPrice);
+  return true;
+}
+
 // StringGrid2Click: selects `row`, copies its quantity and prices to the
 // editors and, with view_ost, writes the goods' kept balance into its
 // "Остаток" cell. Throws shell::DbError.

@@ -166,6 +166,26 @@ WrittenReceipt writeReceipt(const ReceiptContext& context, ReceiptDocument& docu
   return writeReceipt(context, document, receiptShape(document));
 }
 
+WrittenReceipt documentKey(shell::Db& db, bool stored, const QString& shownNumber, const QString& counterFailed) {
+  WrittenReceipt written;
+  if (stored) {
+    bool ok = false;
+    written.key = shownNumber.trimmed().toLongLong(&ok);
+    if (!ok || written.key <= 0) throw SaveRefused(QStringLiteral("Неверный номер документа: ") + shownNumber);
+    written.number = QString::number(written.key);
+    return written;
+  }
+  try {
+    written.key = db.idCounter(QStringLiteral("GEN_TDPRICHOD_ID"));
+  } catch (const shell::DbError& error) {
+    throw SaveStepFailed(counterFailed, error);
+  }
+  written.number = QString::number(written.key);
+  if (written.number.size() > receipt_width::FNUMDOC)
+    throw SaveRefused(QStringLiteral("Номер документа ") + written.number + QStringLiteral(" длиннее 9 знаков"));
+  return written;
+}
+
 WrittenReceipt writeReceipt(const ReceiptContext& context, ReceiptDocument& document, const RecordShape& shape) {
   shell::Db& db = context.db();
   const QString headerMessage = context.mess(9);
@@ -196,24 +216,10 @@ WrittenReceipt writeReceipt(const ReceiptContext& context, ReceiptDocument& docu
   document.ed_itog_z = document.amountText(sums.purchase);
   document.ed_itog_r = document.amountText(sums.retail);
 
-  WrittenReceipt written;
+  const WrittenReceipt written = documentKey(db, document.doc_saved, document.ed_num, headerMessage);
   ReplacedLinks links;
-  if (document.doc_saved) {
-    bool ok = false;
-    written.key = document.ed_num.trimmed().toLongLong(&ok);
-    if (!ok || written.key <= 0) throw SaveRefused(QStringLiteral("Неверный номер документа: ") + document.ed_num);
-    written.number = QString::number(written.key);
+  if (document.doc_saved)
     links = replaceStored(db, written.key, written.number, journalMessage, headerMessage, linesMessage);
-  } else {
-    try {
-      written.key = db.idCounter(QStringLiteral("GEN_TDPRICHOD_ID"));
-    } catch (const shell::DbError& error) {
-      throw SaveStepFailed(headerMessage, error);
-    }
-    written.number = QString::number(written.key);
-    if (written.number.size() > receipt_width::FNUMDOC)
-      throw SaveRefused(QStringLiteral("Номер документа ") + written.number + QStringLiteral(" длиннее 9 знаков"));
-  }
 
   // The audit lines go out with the attempt: the restore rebuilds a
   // document from them even when its save did not reach the database.

@@ -123,6 +123,13 @@ class SaveStepFailed : public std::runtime_error {
   shell::DbError error_;
 };
 
+// The key and number a receipt-type document is written under: a stored
+// one's (`stored`) from its shown number `shownNumber` (SaveRefused
+// "Неверный номер документа: " when it is none), a new one's from
+// GEN_TDPRICHOD_ID (SaveStepFailed with `counterFailed` when the counter
+// fails, SaveRefused when its number is longer than FNUMDOC).
+WrittenReceipt documentKey(shell::Db& db, bool stored, const QString& shownNumber, const QString& counterFailed);
+
 enum class SaveStatus {
   Saved,    // written and committed: doc_saved, ed_num set
   Refused,  // nothing written (posted document, bad line, changed elsewhere)

@@ -1,5 +1,6 @@
 #include "reports/goods_reports.h"
 
+#include "reports/kept_totals.h"
 #include "shell/shared_routines.h"
 
 #include <QHash>
@@ -293,17 +294,9 @@ ConsolidatedReport consolidatedReport(shell::Db& db, const ConsolidatedRequest& 
   if (goods.empty()) return report;
 
   const QVariantList period = {request.period.from, request.period.to};
-  // Receipts and sales of the period from one read of its ledger rows.
-  QHash<int, QVariant> received;
-  QHash<int, QVariant> sold;
-  {
-    QSqlQuery query = db.exec(QStringLiteral("select FTOVAR, FKODOB, sum(FKOL) from TOSTATOK where FDATE between ? "
-                                             "and ? and FKODOB in (1, 2) and FCODEDOC = FKODOB "
-                                             "group by FTOVAR, FKODOB"),
-                              period);
-    while (shell::Db::next(query))
-      (query.value(1).toInt() == 1 ? received : sold).insert(query.value(0).toInt(), query.value(2));
-  }
+  // Receipts and sales of the period: its whole months from the goods' year
+  // totals, the days around them from the ledger's rows.
+  const QHash<int, KeptMovement> movements = keptMovements(db, request.period);
   // Every line of every document dated in the period, whatever its state:
   // the documents are named once each, however many headers share a number.
   const QHash<int, QVariant> purchaseSums = perGoods(
@@ -343,11 +336,15 @@ ConsolidatedReport consolidatedReport(shell::Db& db, const ConsolidatedRequest& 
     const Goods& item = goods[static_cast<std::size_t>(i)];
     QStringList cells;
     cells << QString::number(item.fid) << item.name.trimmed();
-    const QVariant in = received.value(item.fid);
-    const QVariant out = sold.value(item.fid);
-    cells << numberText(in) << numberText(out);
-    report.received += roundedSum(in);
-    report.sold += roundedSum(out);
+    if (const auto moved = movements.constFind(item.fid); moved != movements.constEnd()) {
+      // A goods item without rows of a kind has no sum of it: an empty cell.
+      cells << (moved->receivedRows > 0 ? numberText(moved->received.toDouble()) : QString())
+            << (moved->soldRows > 0 ? numberText(moved->sold.toDouble()) : QString());
+      report.received += moved->received;
+      report.sold += moved->sold;
+    } else {
+      cells << QString() << QString();
+    }
     const auto found = latest.constFind(item.fid);
     if (found != latest.constEnd()) {
       cells << numberText(found->balance) << numberText(found->cost) << numberText(found->price);

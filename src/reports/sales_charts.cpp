@@ -1,8 +1,12 @@
 #include "reports/sales_charts.h"
 
+#include "reports/kept_totals.h"
+
 #include <QHash>
 #include <QSqlQuery>
+#include <algorithm>
 #include <array>
+#include <vector>
 
 namespace reports {
 
@@ -69,21 +73,65 @@ std::vector<GroupBar> salesStructure(shell::Db& db, const Period& period, RowCou
   // group adds it; the ledger is summed first, so the catalogue is read once
   // per goods item sold rather than once per ledger row. Only the charted
   // groups' items come back: fetching every item sold cost the program more
-  // than the engine's whole read.
-  QVariantList values{period.from, period.to};
-  for (const GroupBar& bar : bars) values << bar.group;
-  const QStringList marks(static_cast<int>(bars.size()), QStringLiteral("?"));
-  QSqlQuery sums = db.exec(QStringLiteral("select n.FGROUP, s.SUMR from (select FTOVAR, sum(FSUMRS) as SUMR "
-                                          "from TOSTATOK where FKODOB = 2 and FDATE between ? and ? "
-                                          "group by FTOVAR) s join TNOMENKL n on n.FID = s.FTOVAR "
-                                          "where n.FUD = 0 and n.FGROUP in (%1)")
-                               .arg(marks.join(u',')),
-                           values);
-  while (shell::Db::next(sums)) {
+  // than the engine's whole read. A period within a month is read so whole;
+  // one with whole months reads them from the goods' year totals below.
+  if (!periodParts(period).firstMonth.isValid()) {
+    QVariantList values{period.from, period.to};
+    for (const GroupBar& bar : bars) values << bar.group;
+    const QStringList marks(static_cast<int>(bars.size()), QStringLiteral("?"));
+    QSqlQuery sums = db.exec(QStringLiteral("select n.FGROUP, s.SUMR from (select FTOVAR, sum(FSUMRS) as SUMR "
+                                            "from TOSTATOK where FKODOB = 2 and FDATE between ? and ? "
+                                            "group by FTOVAR) s join TNOMENKL n on n.FID = s.FTOVAR "
+                                            "where n.FUD = 0 and n.FGROUP in (%1)")
+                                 .arg(marks.join(u',')),
+                             values);
+    while (shell::Db::next(sums)) {
+      if (counter) counter->add();
+      const auto found = indexOf.constFind(sums.value(0).toInt());
+      if (found == indexOf.constEnd()) continue;
+      bars[*found].sum += roundedSum(sums.value(1));
+    }
+    for (GroupBar& bar : bars) bar.value = wholeHalfUp(bar.sum);
+    return bars;
+  }
+  // Per goods item, as each item's sum is taken to four places before the
+  // group adds it: whole months from the goods' year totals, the days around
+  // them from the ledger's rows.
+  const QHash<int, KeptMovement> movements = keptMovements(db, period);
+  const auto add = [&](const QVariant& goods, const QVariant& group) {
+    const auto moved = movements.constFind(goods.toInt());
+    if (moved == movements.constEnd()) return;
     if (counter) counter->add();
-    const auto found = indexOf.constFind(sums.value(0).toInt());
-    if (found == indexOf.constEnd()) continue;
-    bars[*found].sum += roundedSum(sums.value(1));
+    const auto found = indexOf.constFind(group.toInt());
+    if (found != indexOf.constEnd()) bars[*found].sum += moved->outgoingRetail;
+  };
+  // The goods' cards: for many goods sold, one read of the charted groups'
+  // live goods (a look-up by key costs about six records read in a row); for
+  // few, batches of bound keys.
+  constexpr int kLookUpCost = 6;
+  if (static_cast<qint64>(movements.size()) * kLookUpCost >=
+      db.scalar(QStringLiteral("select max(FID) from TNOMENKL")).toLongLong()) {
+    QVariantList values;
+    for (const GroupBar& bar : bars) values << bar.group;
+    const QStringList marks(static_cast<int>(bars.size()), QStringLiteral("?"));
+    QSqlQuery goods = db.exec(
+        QStringLiteral("select FID, FGROUP from TNOMENKL where FUD = 0 and FGROUP in (%1)").arg(marks.join(u',')),
+        values);
+    while (shell::Db::next(goods)) add(goods.value(0), goods.value(1));
+  } else {
+    std::vector<int> keys(movements.keyBegin(), movements.keyEnd());
+    std::sort(keys.begin(), keys.end());
+    constexpr std::size_t kBatch = 50;
+    const QStringList marks(kBatch, QStringLiteral("?"));
+    const QString sql =
+        QStringLiteral("select FID, FGROUP from TNOMENKL where FUD = 0 and FID in (%1)").arg(marks.join(u','));
+    for (std::size_t from = 0; from < keys.size(); from += kBatch) {
+      QVariantList values;
+      // The last batch repeats its last key, so that every batch binds the one statement.
+      for (std::size_t i = 0; i < kBatch; ++i) values << keys[std::min(from + i, keys.size() - 1)];
+      shell::PreparedQuery query = db.execPrepared(sql, values);
+      while (query.next()) add(query.query().value(0), query.query().value(1));
+    }
   }
   for (GroupBar& bar : bars) bar.value = wholeHalfUp(bar.sum);
   return bars;

@@ -173,11 +173,7 @@ bool LineAdder::checksBeforeNewLine(const catalog::GoodsRecord& goods, Routine r
 }
 
 int LineAdder::newLine(const catalog::GoodsRecord& goods) {
-  const int row = document.appendLine();
-  document.setCell(row, ColNumber, QString::number(row));
-  document.setCell(row, ColGoods, QString::number(goods.FID));
-  document.setCell(row, ColName, goods.FDESCR.trimmed());
-  document.setCell(row, ColUnit, goods.FIZM.trimmed());
+  const int row = appendGoodsLine(document, goods);
   document.setAmount(row, ColPrice, goods.FCENAR);
   document.setAmount(row, ColCost, goods.FCENAZ);
   document.setCell(row, ColWarehouse, QString::number(goods.FSKLAD));

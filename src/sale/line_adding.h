@@ -97,6 +97,19 @@ struct AddResult {
   int row = 0;  // the line added or raised
 };
 
+// A new line at the end of the sale or the wholesale document, whose first
+// columns agree: its number, the goods key, name and unit from the catalogue.
+// Gives the line's row; its prices are the caller's.
+template <class Document>
+int appendGoodsLine(Document& document, const catalog::GoodsRecord& goods) {
+  const int row = document.appendLine();
+  document.setCell(row, ColNumber, QString::number(row));
+  document.setCell(row, ColGoods, QString::number(goods.FID));
+  document.setCell(row, ColName, goods.FDESCR.trimmed());
+  document.setCell(row, ColUnit, goods.FIZM.trimmed());
+  return row;
+}
+
 // The add-line routines of the sale window, working on its document.
 class LineAdder {
  public:

@@ -1,6 +1,7 @@
 #include "stock/balance_repair.h"
 
 #include "shell/posting_unit.h"
+#include "turnover/period_totals.h"
 
 #include <cmath>
 #include <utility>
@@ -54,6 +55,9 @@ RepairCounts repairBalances(shell::Db& db, const QDate& from, const QDate& to) {
     db.execPrepared(QStringLiteral("update TOSTATOK set FITOGO = ? where FID = ?"),
                     {static_cast<double>(balance) / 10000.0, key});
   counts.mended = static_cast<qint64>(mended.size());
+  // The repair follows restores and received databases: the journals' day
+  // totals are made anew with it, whatever wrote the journals before.
+  turnover::rebuildJournalDays(db);
   unit.commit();
   return counts;
 }

@@ -18,7 +18,7 @@ struct RepairCounts {
 // to even. The pair's first row in the period and every stocktaking row
 // (FCODEDOC 3) are taken as they stand and start the chain. Only rows that
 // differ are updated; the kept rows follow through the ledger's update
-// trigger. One posting unit: it commits, or inside an outer unit keeps its
+// trigger; the journals' day totals are made anew. One posting unit: it commits, or inside an outer unit keeps its
 // rows within it; on an error nothing changes. Throws shell::DbError.
 RepairCounts repairBalances(shell::Db& db, const QDate& from, const QDate& to);
 

@@ -18,6 +18,10 @@ QString warehouseTail(const TotalsRequest& request, const QString& column, QVari
 
 }  // namespace
 
+// The journals' sums come from their day totals (TJOURNAL_DAYS, kept by the
+// journals' triggers in ten-thousandths, the journals' own four places): a
+// few rows a day in place of every journal row of the period. The discounts
+// are the sale lines', read from the lines joined to their journal rows.
 // "FREG1 + 0", "FREG2 + 0": the journals' indexes on their state columns
 // (for the journal's sorts) hold nearly every row under one value; read
 // together with the date's or the number's index they would walk them all.
@@ -29,15 +33,15 @@ JournalSums journalSums(shell::Db& db, const TotalsRequest& request, reports::Ro
   };
   {
     QVariantList values{request.period.from, request.period.to};
-    const QString tail = warehouseTail(request, QStringLiteral("FSKLAD"), values);
-    QSqlQuery query =
-        db.exec(QStringLiteral("select FREG2, sum(FSUMZ), sum(FSUMR) from TJPRICHOD where FDATE between ? "
-                               "and ? and FUD <> 1 and FREG1 + 0 = 1 and FREG2 + 0 in (0, 1, 3, 4)") +
-                    tail + QStringLiteral(" group by FREG2"),
-                values);
+    const QString tail = warehouseTail(request, QStringLiteral("JDAY_SKLAD"), values);
+    QSqlQuery query = db.exec(QStringLiteral("select JDAY_REG2, sum(JDAY_SUMZ), sum(JDAY_SUMR) from TJOURNAL_DAYS "
+                                             "where JDAY_SIDE = 1 and JDAY_DATE between ? and ? and JDAY_UD <> 1 "
+                                             "and JDAY_REG1 = 1 and JDAY_REG2 in (0, 1, 3, 4)") +
+                                  tail + QStringLiteral(" group by JDAY_REG2"),
+                              values);
     while (shell::Db::next(query)) {
       count();
-      const Currency sum = reports::roundedSum(query.value(request.receiptsAtCost ? 1 : 2));
+      const Currency sum = Currency::fromUnits(query.value(request.receiptsAtCost ? 1 : 2).toLongLong());
       switch (query.value(0).toInt()) {
         case 0:
           sums.purchases = sum;
@@ -58,16 +62,16 @@ JournalSums journalSums(shell::Db& db, const TotalsRequest& request, reports::Ro
   }
   {
     QVariantList values{request.period.from, request.period.to};
-    const QString tail = warehouseTail(request, QStringLiteral("FSKLAD"), values);
-    QSqlQuery query =
-        db.exec(QStringLiteral("select FREG2, sum(FSUMZ), sum(FSUMR) from TJRASCHOD where FDATE between ? "
-                               "and ? and FUD <> 1 and FREG1 + 0 = 1 and FREG2 + 0 in (0, 1)") +
-                    tail + QStringLiteral(" group by FREG2"),
-                values);
+    const QString tail = warehouseTail(request, QStringLiteral("JDAY_SKLAD"), values);
+    QSqlQuery query = db.exec(QStringLiteral("select JDAY_REG2, sum(JDAY_SUMZ), sum(JDAY_SUMR) from TJOURNAL_DAYS "
+                                             "where JDAY_SIDE = 2 and JDAY_DATE between ? and ? and JDAY_UD <> 1 "
+                                             "and JDAY_REG1 = 1 and JDAY_REG2 in (0, 1)") +
+                                  tail + QStringLiteral(" group by JDAY_REG2"),
+                              values);
     while (shell::Db::next(query)) {
       count();
-      const Currency cost = reports::roundedSum(query.value(1));
-      const Currency retail = reports::roundedSum(query.value(2));
+      const Currency cost = Currency::fromUnits(query.value(1).toLongLong());
+      const Currency retail = Currency::fromUnits(query.value(2).toLongLong());
       if (query.value(0).toInt() == 0) {
         sums.costSales = cost;
         sums.retailSales = retail;
@@ -95,6 +99,8 @@ JournalSums journalSums(shell::Db& db, const TotalsRequest& request, reports::Ro
   }
   return sums;
 }
+
+void rebuildJournalDays(shell::Db& db) { db.exec(QStringLiteral("execute procedure SP_JOURNAL_DAYS_REBUILD")); }
 
 PeriodTotals periodTotals(const JournalSums& sums, const TotalsRequest& request) {
   PeriodTotals t;

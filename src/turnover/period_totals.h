@@ -26,10 +26,16 @@ struct JournalSums {
 };
 
 // Reads the sums in three grouped statements (two without the discounts,
-// which walk every sale line of the period). Throws shell::DbError.
+// which walk every sale line of the period): the journals' sums from their
+// day totals, equal to the journals' rows summed. Throws shell::DbError.
 enum class DiscountSums { Read, Skipped };
 JournalSums journalSums(shell::Db& db, const TotalsRequest& request, reports::RowCounter* counter = nullptr,
                         DiscountSums discounts = DiscountSums::Read);
+
+// Makes the journals' day totals anew from the journals' rows, in the
+// caller's transaction: for the writers that may have gone past the
+// journals' triggers (trimming, the balance repair). Throws shell::DbError.
+void rebuildJournalDays(shell::Db& db);
 
 // What the totals panel shows.
 struct PeriodTotals {

@@ -79,12 +79,12 @@ int WholesaleEntry::matchingLine(const QString& id) const {
   return found;
 }
 
+// appendGoodsLine fills the first columns by the sale's numbers.
+static_assert(int{ColNumber} == int{sale::ColNumber} && int{ColGoods} == int{sale::ColGoods} &&
+              int{ColName} == int{sale::ColName} && int{ColUnit} == int{sale::ColUnit});
+
 int WholesaleEntry::newLine(const catalog::GoodsRecord& goods) {
-  const int row = document.appendLine();
-  document.setCell(row, ColNumber, QString::number(row));
-  document.setCell(row, ColGoods, QString::number(goods.FID));
-  document.setCell(row, ColName, goods.FDESCR.trimmed());
-  document.setCell(row, ColUnit, goods.FIZM.trimmed());
+  const int row = sale::appendGoodsLine(document, goods);
   document.setAmount(row, ColPrice, goods.FCENAO);
   document.setAmount(row, ColRetailPrice, goods.FCENAR);
   document.setAmount(row, ColCost, goods.FCENAZ);

@@ -32,16 +32,26 @@ QString optFormCaption(OptForm form) {
   return QStringLiteral("Печать счета-фактуры");
 }
 
-bool loadOptForm(shell::Db& db, const shell::MessageTable& messages, const QString& programFolder, OptForm form,
-                 qint64 journalKey, reports::Report& report, QString* error) {
-  QString path = optFormTemplate(form);
-  path.replace(u'\\', u'/');
+bool loadFormWithData(const QString& programFolder, QString storedPath, reports::Report& report, QString* error,
+                      const std::function<void()>& bind) {
+  storedPath.replace(u'\\', u'/');
   reports::ReportError loadError;
-  if (!report.loadFromFile(QDir(programFolder).filePath(path), &loadError)) {
+  if (!report.loadFromFile(QDir(programFolder).filePath(storedPath), &loadError)) {
     if (error) *error = loadError.text();
     return false;
   }
   try {
+    bind();
+  } catch (const shell::DbError& failure) {
+    if (error) *error = failure.text();
+    return false;
+  }
+  return true;
+}
+
+bool loadOptForm(shell::Db& db, const shell::MessageTable& messages, const QString& programFolder, OptForm form,
+                 qint64 journalKey, reports::Report& report, QString* error) {
+  return loadFormWithData(programFolder, optFormTemplate(form), report, error, [&] {
     QSqlQuery lines = db.exec(QStringLiteral("select * from TDDRASCHOD where FNUMDOC = ? order by FID"),
                               {u'-' + QString::number(journalKey)});
     report.setDataSource(reports::DataSource::fromQuery(QStringLiteral("SQL_ds"), lines));
@@ -58,11 +68,7 @@ bool loadOptForm(shell::Db& db, const shell::MessageTable& messages, const QStri
       *value = words;
       return true;
     });
-  } catch (const shell::DbError& failure) {
-    if (error) *error = failure.text();
-    return false;
-  }
-  return true;
+  });
 }
 
 }  // namespace wholesale

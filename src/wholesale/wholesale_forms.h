@@ -5,6 +5,7 @@
 #include "reports/report.h"
 
 #include <QString>
+#include <functional>
 
 namespace shell {
 class Db;
@@ -19,6 +20,13 @@ enum class OptForm { Waybill, SalesReceipt, Invoice };
 QString optFormTemplate(OptForm form);
 // The caption of the button's question "Операция проведена (сохранена)?".
 QString optFormCaption(OptForm form);
+
+// A wholesale form's template `storedPath` (stored with backslashes) loaded
+// from the program folder into `report`, then its data given by `bind`.
+// False, with the reason in `error`, when the template cannot be read or a
+// statement of `bind` fails (shell::DbError). Throws nothing else.
+bool loadFormWithData(const QString& programFolder, QString storedPath, reports::Report& report, QString* error,
+                      const std::function<void()>& bind);
 
 // Loads the form's template from the program folder into `report` and gives
 // it the entry's lines (SQL_ds: TDDRASCHOD of "-" + key, master), its own

@@ -196,6 +196,17 @@ QString replacedElsewhereText(shell::Db& db, qint64 replaced) {
   }
 }
 
+// A posting that failed for `reasons`: kept in the document, which stays
+// unposted, and told with mess(3,55) before them.
+PostingResult failed(const sale::SaleContext& context, WholesaleDocument& document, PostingResult result,
+                     const QString& reasons) {
+  document.post_errors = reasons;
+  document.opt_posted = false;
+  result.status = PostingStatus::Failed;
+  context.tell(context.mess(3, 55) + reasons);
+  return result;
+}
+
 }  // namespace
 
 PostingResult ProvedRaschod_opt(const sale::SaleContext& context, WholesaleDocument& document) {
@@ -211,14 +222,6 @@ PostingResult ProvedRaschod_opt(const sale::SaleContext& context, WholesaleDocum
     return result;
   }
   if (document.buyerCode() == document.firmCode()) context.tell(context.mess(3, 26));
-
-  const auto failed = [&](const QString& reasons) {
-    document.post_errors = reasons;
-    document.opt_posted = false;
-    result.status = PostingStatus::Failed;
-    context.tell(context.mess(3, 55) + reasons);
-    return result;
-  };
 
   // The save of a stored document waits with its messages: when it failed
   // on another desk's work, the operator is told what that desk made of it.
@@ -237,7 +240,7 @@ PostingResult ProvedRaschod_opt(const sale::SaleContext& context, WholesaleDocum
   }
   for (const QString& text : told) context.tell(text);
   if (saved == SaveStatus::Refused) return result;
-  if (saved == SaveStatus::Failed) return failed(document.post_errors);
+  if (saved == SaveStatus::Failed) return failed(context, document, result, document.post_errors);
   shell::drillPoint("opt-saved");
   return postSavedDocument(context, document);
 }
@@ -246,13 +249,6 @@ PostingResult postSavedDocument(const sale::SaleContext& context, WholesaleDocum
   PostingResult result;
   const shell::Settings& s = context.settings();
   shell::Db& db = context.db();
-  const auto failed = [&](const QString& reasons) {
-    document.post_errors = reasons;
-    document.opt_posted = false;
-    result.status = PostingStatus::Failed;
-    context.tell(context.mess(3, 55) + reasons);
-    return result;
-  };
 
   const bool fresh = !db.inTransaction();
   Attempt attempt;
@@ -272,7 +268,7 @@ PostingResult postSavedDocument(const sale::SaleContext& context, WholesaleDocum
       QThread::msleep(static_cast<unsigned long>(round * 10 + QRandomGenerator::global()->bounded(20)));
       continue;
     }
-    return failed(attempt.errors);
+    return failed(context, document, result, attempt.errors);
   }
   shell::drillPoint("opt-committed");
 

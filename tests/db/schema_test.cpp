@@ -239,6 +239,10 @@ TEST(Schema, HoldsExactlyTheseTables) {
   for (const TableShape& shape : tableShapes()) expected.insert(shape.table);
   // The kept stock balances: the ledger's triggers keep them (tests/stock).
   expected.insert({"TOSTATOK_LAST", "TOSTATOK_CLOSE", "TOSTATOK_GOODS"});
+  // The journals' day totals: the journals' triggers keep them (tests/turnover).
+  expected.insert("TJOURNAL_DAYS");
+  // The goods' year totals: the ledger's trigger keeps them (tests/reports).
+  expected.insert("TOSTATOK_YEAR");
   // The cash writers' lock row and the book rows waiting for their balance (tests/fiscal).
   expected.insert({"TKASSA_LOCK", "TKASSA_PENDING"});
   // TINI and TINICL are left to the program, which drops and creates TINICL itself.
@@ -449,8 +453,9 @@ TEST(Schema, OnlyTheLedgersInsertTriggerFiresBefore) {
                                         "and coalesce(rdb$trigger_inactive, 0) = 0"));
   std::set<std::string> triggers;
   while (q.next()) triggers.insert(text(q.value(0).toString() + u' ' + q.value(1).toString()));
-  // 1 before insert, 4 after update, 6 after delete
-  EXPECT_EQ(triggers, (std::set<std::string>{"TOSTATOK_BI 1", "TOSTATOK_AU 4", "TOSTATOK_AD 6"}));
+  // 1 before insert, 4 after update, 6 after delete; 114 after insert, update or delete (the goods' year totals)
+  EXPECT_EQ(triggers,
+            (std::set<std::string>{"TOSTATOK_BI 1", "TOSTATOK_AU 4", "TOSTATOK_AD 6", "TOSTATOK_YEAR_KEEP 114"}));
 }
 
 // "TABLE [UNIQUE ][DESC ](COL,COL)" of every active index.

@@ -3,6 +3,7 @@
 // foreign one refused; a failing step; an upgrade declined.
 #include "admin/schema_upgrade.h"
 #include "admin/table_reconciliation.h"
+#include "reports/kept_totals.h"
 #include "schema_fixtures.h"
 #include "shell/logs.h"
 #include "stock/kept_balances.h"
@@ -141,6 +142,12 @@ TEST_P(ShippedSchema, IsBroughtToTheNewSchemaWithEveryRowAndBalance) {
   EXPECT_EQ(keptBalances(db), keptAfterPostings);
   EXPECT_EQ(db.scalar(QStringLiteral("select FITOGO from TOSTATOK_LAST where FSCLAD = 0 and FTOVAR = 1000")).toDouble(),
             24.0);
+  // The goods' year totals too, filled by the upgrade and kept by the trigger since.
+  const QString yearTotals = QStringLiteral("select * from TOSTATOK_YEAR order by FYEAR, FTOVAR");
+  const std::string keptYears = testsupport::queryRows(db, yearTotals);
+  EXPECT_NE(keptYears, "");
+  reports::rebuildGoodsYearTotals(db);
+  EXPECT_EQ(testsupport::queryRows(db, yearTotals), keptYears);
   // New keys come after the rows the database holds.
   EXPECT_GT(db.idCounter(QStringLiteral("GEN_TNOMENKL_ID")), 1001);
   EXPECT_GT(db.idCounter(QStringLiteral("GEN_TDDRASCHOD_ID")), 100);
@@ -155,6 +162,78 @@ INSTANTIATE_TEST_SUITE_P(Schemas, ShippedSchema,
                            name.chop(4);
                            return name.replace(u'-', u'_').toStdString();
                          });
+
+// The journals' rows summed per day, warehouse, state, kind and deleted mark: what their kept totals must hold.
+const char* const kJournalDays =
+    "select 1, FDATE, FSKLAD, FREG1, FREG2, FUD, count(*), coalesce(cast(sum(FSUMZ) * 10000 as bigint), 0), "
+    "coalesce(cast(sum(FSUMR) * 10000 as bigint), 0) from TJPRICHOD group by 2, 3, 4, 5, 6 union all select 2, "
+    "FDATE, FSKLAD, FREG1, FREG2, FUD, count(*), coalesce(cast(sum(FSUMZ) * 10000 as bigint), 0), "
+    "coalesce(cast(sum(FSUMR) * 10000 as bigint), 0) from TJRASCHOD group by 2, 3, 4, 5, 6 order by 1, 2, 3, 4, 5, 6";
+const char* const kKeptJournalDays =
+    "select JDAY_SIDE, JDAY_DATE, JDAY_SKLAD, JDAY_REG1, JDAY_REG2, JDAY_UD, sum(JDAY_COUNT), sum(JDAY_SUMZ), "
+    "sum(JDAY_SUMR) from TJOURNAL_DAYS group by 1, 2, 3, 4, 5, 6 having sum(JDAY_COUNT) <> 0 order by 1, 2, 3, 4, 5, "
+    "6";
+
+TEST(SchemaUpgrade, FillsTheJournalsDayTotalsOfTheVersionBefore) {
+  FixtureDatabase shop(QStringLiteral("version-18.sql"));
+  shell::Db& db = shop.db;
+  for (int key = 1; key <= 40; ++key)
+    for (const char* journal : {"TJPRICHOD", "TJRASCHOD"})
+      db.exec(QStringLiteral("insert into %1 (FID, FNUMDOC, FSUMZ, FSUMR, FDATE, FREG1, FREG2, FUD, FSKLAD) values "
+                             "(?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                  .arg(QLatin1String(journal)),
+              {key, QString::number(key), 0.125 * key, key % 7 == 0 ? QVariant() : QVariant(1.005 * key),
+               QDate(2025, 12, 20).addDays(key % 19), key % 5 == 0 ? 0 : 1, key % 3, key % 11 == 0 ? 1 : 0,
+               key % 4 == 0 ? QVariant() : QVariant(key % 2)});
+  db.commit();
+  AgreeingListener listener;
+  const admin::SchemaResult result = admin::bringSchemaUp(db, shop.options(), listener);
+  ASSERT_EQ(result.outcome, admin::SchemaOutcome::Upgraded) << text(result.message);
+  EXPECT_EQ(result.found, 18);
+  const std::string rows = testsupport::queryRows(db, QString::fromLatin1(kJournalDays));
+  EXPECT_EQ(testsupport::queryRows(db, QString::fromLatin1(kKeptJournalDays)), rows);
+  // From here the journals' writes keep them.
+  db.exec(QStringLiteral("update TJRASCHOD set FREG1 = 1, FSKLAD = 2 where FID between 1 and 10"));
+  db.exec(QStringLiteral("delete from TJPRICHOD where FID > 30"));
+  db.commit();
+  EXPECT_EQ(testsupport::queryRows(db, QString::fromLatin1(kKeptJournalDays)),
+            testsupport::queryRows(db, QString::fromLatin1(kJournalDays)));
+}
+
+// A database of version 18 gets its goods' year totals from the rows its
+// ledger holds, whatever their kind, and keeps them from then on.
+TEST(SchemaUpgrade, TheGoodsYearTotalsAreFilledFromTheLedgerOfVersion18) {
+  FixtureDatabase shop(QStringLiteral("version-18.sql"));
+  shell::Db& db = shop.db;
+  struct Row {
+    int goods;
+    const char* date;
+    int direction;
+    int document;
+    double quantity;
+  };
+  for (const Row& r : {Row{1, "2025-12-31", 1, 1, 10.5}, Row{1, "2026-01-02", 2, 2, 1.25},
+                       Row{1, "2026-03-01", 2, 2, 2}, Row{2, "2026-02-10", 1, 2, 3}, Row{2, "2026-02-11", 0, 3, 9}})
+    db.exec(QStringLiteral("insert into TOSTATOK (FTOVAR, FSCLAD, FKODOB, FCODEDOC, FDATE, FKOL, FSUMRS) "
+                           "values (?, 1, ?, ?, ?, ?, ?)"),
+            {r.goods, r.direction, r.document, QDate::fromString(QString::fromLatin1(r.date), Qt::ISODate), r.quantity,
+             r.quantity * 10});
+  db.commit();
+  AgreeingListener listener;
+  const admin::SchemaResult result = admin::bringSchemaUp(db, shop.options(), listener);
+  ASSERT_EQ(result.outcome, admin::SchemaOutcome::Upgraded) << text(result.message);
+  EXPECT_EQ(result.found, 18);
+  // Goods 2's return and stocktaking are neither receipts nor sales: no row.
+  // Quantities and sums in ten-thousandths.
+  EXPECT_EQ(testsupport::queryRows(db, QStringLiteral("select FYEAR, FTOVAR, FROWS, QIN12, CIN12, QOUT1, QOUT2, QOUT3, "
+                                                      "COUT12, SOUT12 from TOSTATOK_YEAR order by FYEAR, FTOVAR")),
+            "2025|1|1|105000|1|0|0|0|0|0; 2026|1|2|0|0|12500|12500|32500|2|325000");
+  db.exec(
+      QStringLiteral("insert into TOSTATOK (FTOVAR, FSCLAD, FKODOB, FCODEDOC, FDATE, FKOL) "
+                     "values (2, 1, 1, 1, '2026-04-01', 4)"));
+  EXPECT_EQ(db.scalar(QStringLiteral("select QIN4 from TOSTATOK_YEAR where FYEAR = 2026 and FTOVAR = 2")).toLongLong(),
+            40000);
+}
 
 TEST(SchemaFixtures, TheNewestSchemaHasItsFixtureAndItsVersion) {
   // A schema that ships adds its fixture: db/create.sql changed without a new

@@ -9,6 +9,7 @@
 #include "inventory/ui/stocktaking_lines_model.h"
 #include "reports/prepared_report.h"
 #include "reports/ui/report_output.h"
+#include "shell/db_error.h"
 #include "shell/program_folder.h"
 #include "stock/ui/invent_u.h"
 #include "support/program_folder.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace inventorytest {
@@ -203,6 +205,30 @@ TEST_F(InventWindow, ExchangeFileThroughTheWindowAndARefusedOneLoadsNothing) {
   EXPECT_TRUE(said.last().startsWith(stock::kBadParametersText));
   EXPECT_TRUE(said.last().contains(QStringLiteral("строка 2")));
   EXPECT_EQ(window->linesModel()->rowCount(), 3);  // the lines before stay
+}
+
+// ------------------------------------------------------------ the list's lines
+
+class StocktakingLinesList : public StocktakingFixture {};
+
+TEST_F(StocktakingLinesList, ARefusedListingLeavesTheLinesClosedAndTheGridWhole) {
+  stock::StocktakingLinesListModel lines(db());
+  QSignalSpy begun(&lines, &QAbstractItemModel::modelAboutToBeReset);
+  QSignalSpy ended(&lines, &QAbstractItemModel::modelReset);
+  const QDate today = QDate::currentDate();
+  shell::CursorSource refused = stock::stocktakingLinesSource(std::nullopt, today, today);
+  refused.table = QStringLiteral("NO_SUCH_TABLE");
+  EXPECT_THROW(lines.open(refused), shell::DbError);
+  EXPECT_FALSE(lines.isOpen());
+  EXPECT_EQ(lines.source(), nullptr);
+  EXPECT_EQ(lines.rowCount(), 0);
+  EXPECT_EQ(begun.count(), ended.count());
+
+  lines.open(stock::stocktakingLinesSource(std::nullopt, today, today));
+  EXPECT_TRUE(lines.isOpen());
+  ASSERT_NE(lines.source(), nullptr);
+  EXPECT_NE(lines.source()->table, refused.table);
+  EXPECT_EQ(begun.count(), ended.count());
 }
 
 // ------------------------------------------------------------ the list, opened from the main menu

@@ -158,6 +158,28 @@ TEST_F(ReceiptSaving, BadLinesAreRefusedNamingTheLineAndNothingIsWritten) {
             "5|5|123456; 1234567|1234567|1");
 }
 
+// The number a receipt-type document is written under: a stored one keeps
+// the number it shows, a new one takes the next key; a shown number that is
+// no key is refused before anything is written.
+TEST_F(ReceiptSaving, AStoredDocumentKeepsItsNumberAndABadOneIsRefused) {
+  const receipt::WrittenReceipt stored = receipt::documentKey(db(), true, QStringLiteral(" 42 "), QStringLiteral("x"));
+  EXPECT_EQ(stored.key, 42);
+  EXPECT_EQ(stored.number, QStringLiteral("42"));
+  const receipt::WrittenReceipt first = receipt::documentKey(db(), false, QString(), QStringLiteral("x"));
+  const receipt::WrittenReceipt next = receipt::documentKey(db(), false, QString(), QStringLiteral("x"));
+  EXPECT_GT(first.key, 0);
+  EXPECT_EQ(next.key, first.key + 1);
+  EXPECT_EQ(next.number, QString::number(next.key));
+  for (const char* shown : {"", "0", "-5", "12a"}) {
+    try {
+      receipt::documentKey(db(), true, QString::fromUtf8(shown), QStringLiteral("x"));
+      ADD_FAILURE() << "accepted " << shown;
+    } catch (const receipt::SaveRefused& refused) {
+      EXPECT_EQ(refused.text(), QStringLiteral("Неверный номер документа: ") + QString::fromUtf8(shown));
+    }
+  }
+}
+
 TEST_F(ReceiptSaving, FailedSaveRollsBackAndKeepsTheDocument) {
   addLine(kTea, QStringLiteral("10"), QStringLiteral("60"), QStringLiteral("100"));
   ASSERT_EQ(save().status, SaveStatus::Saved);

@@ -86,7 +86,6 @@ TEST(SalesStructureRounding, WholeNumbersHalvesUpwards) {
 // The bars against the per-goods statements read one goods item at a time.
 TEST_F(SalesReports, StructureSumsMatchThePerGoodsStatementsOnRandomData) {
   std::mt19937 random(55);
-  const Period period{kDay, kDay.addDays(9)};
   for (int g = 1; g <= 33; ++g)
     db().exec(QStringLiteral("insert into TPGROUP (FID, FKOD, FDESCR, FUD) values (?, ?, ?, ?)"),
               {g, QString::number(g), QStringLiteral("Группа %1").arg(g, 2, 10, QLatin1Char('0')), g == 5 ? 1 : 0});
@@ -98,37 +97,42 @@ TEST_F(SalesReports, StructureSumsMatchThePerGoodsStatementsOnRandomData) {
   for (int row = 0; row < 900; ++row) {
     const int goods = 1 + static_cast<int>(random() % 120);
     const int kind = 1 + static_cast<int>(random() % 2);
-    const QDate date = kDay.addDays(static_cast<qint64>(random() % 14) - 2);
+    const QDate date = kDay.addDays(static_cast<qint64>(random() % 40) - 20);
     const double sum = static_cast<double>(random() % 100000) / 1000.0;
     db().exec(QStringLiteral("insert into TOSTATOK (FID, FTOVAR, FSCLAD, FKODOB, FKOL, FSUMRS, FDATE, FCODEDOC) "
                              "values (gen_id(GEN_TOSTATOK_ID, 1), ?, ?, ?, 1, ?, ?, 1)"),
               {goods, 1 + static_cast<int>(random() % 3), kind, sum, date});
   }
 
-  std::vector<std::pair<QString, std::int64_t>> expected;
-  QSqlQuery groups = db().exec(QStringLiteral("select FID, FDESCR from TPGROUP where fud=0 order by fdescr"));
-  while (shell::Db::next(groups) && expected.size() < 30) {
-    Currency sum;
-    QSqlQuery goods = db().exec(QStringLiteral("select FID from tnomenkl where fud=0 and fgroup=?"), {groups.value(0)});
-    while (shell::Db::next(goods))
-      sum += reports::roundedSum(db().scalar(QStringLiteral("select SUM(FSUMRS) from tostatok where ftovar=? and "
-                                                            "fkodob=2 and FDATE between ? and ?"),
-                                             {goods.value(0), period.from, period.to}));
-    expected.emplace_back(groups.value(1).toString().trimmed(), reports::wholeHalfUp(sum));
-  }
+  // Days within a month, read from the rows; and whole months read from
+  // the goods' year totals with the days before them from the rows.
+  for (const Period& period : {Period{kDay, kDay.addDays(9)}, Period{QDate(2026, 2, 20), QDate(2026, 3, 31)}}) {
+    std::vector<std::pair<QString, std::int64_t>> expected;
+    QSqlQuery groups = db().exec(QStringLiteral("select FID, FDESCR from TPGROUP where fud=0 order by fdescr"));
+    while (shell::Db::next(groups) && expected.size() < 30) {
+      Currency sum;
+      QSqlQuery goods =
+          db().exec(QStringLiteral("select FID from tnomenkl where fud=0 and fgroup=?"), {groups.value(0)});
+      while (shell::Db::next(goods))
+        sum += reports::roundedSum(db().scalar(QStringLiteral("select SUM(FSUMRS) from tostatok where ftovar=? and "
+                                                              "fkodob=2 and FDATE between ? and ?"),
+                                               {goods.value(0), period.from, period.to}));
+      expected.emplace_back(groups.value(1).toString().trimmed(), reports::wholeHalfUp(sum));
+    }
 
-  const auto bars = reports::salesStructure(db(), period);
-  ASSERT_EQ(bars.size(), 30u);
-  for (std::size_t i = 0; i < bars.size(); ++i) {
-    EXPECT_EQ(bars[i].name, expected[i].first);
-    EXPECT_EQ(bars[i].value, expected[i].second) << bars[i].name.toStdString();
-    EXPECT_EQ(bars[i].color, reports::structureColor(static_cast<int>(i)));
+    const auto bars = reports::salesStructure(db(), period);
+    ASSERT_EQ(bars.size(), 30u);
+    for (std::size_t i = 0; i < bars.size(); ++i) {
+      EXPECT_EQ(bars[i].name, expected[i].first);
+      EXPECT_EQ(bars[i].value, expected[i].second) << bars[i].name.toStdString();
+      EXPECT_EQ(bars[i].color, reports::structureColor(static_cast<int>(i)));
+    }
+    // Building twice gives the same bars.
+    const auto again = reports::salesStructure(db(), period);
+    for (std::size_t i = 0; i < bars.size(); ++i) EXPECT_EQ(again[i].value, bars[i].value);
   }
   EXPECT_EQ(reports::structureColor(0), 0x000000u);
   EXPECT_EQ(reports::structureColor(19), 0xA4A0A0u);
-  // Building twice gives the same bars.
-  const auto again = reports::salesStructure(db(), period);
-  for (std::size_t i = 0; i < bars.size(); ++i) EXPECT_EQ(again[i].value, bars[i].value);
 }
 
 TEST_F(SalesReports, CounterpartySummaryCountsPostedDocumentsAndKeepsUnknownCounterparties) {

@@ -4,6 +4,7 @@
 #include "reports/prepared_report.h"
 #include "wholesale/wholesale_forms.h"
 #include "wholesale/wholesale_posting.h"
+#include "wholesale/zp_form.h"
 
 namespace wholesaletest {
 namespace {
@@ -52,6 +53,23 @@ TEST_F(WholesaleFormsTest, EachFormPrintsTheEntrysLinesFirmAndSum) {
   const QString empty = printed(OptForm::Waybill, 999);
   EXPECT_FALSE(empty.startsWith(QStringLiteral("refused"))) << empty.toStdString();
   EXPECT_FALSE(empty.contains(QStringLiteral("Чай")));
+}
+
+// Every wholesale form loads alike: a template that cannot be read stops the
+// load before its data, and a failing statement of the data is the refusal.
+TEST_F(WholesaleFormsTest, AFormsLoadRefusesAMissingTemplateAndAFailingStatement) {
+  reports::Report report;
+  QString error;
+  bool bound = false;
+  EXPECT_FALSE(loadFormWithData(QStringLiteral(RUNTIME_FOLDER), QStringLiteral("forms\\no_such_form.lrf"), report,
+                                &error, [&] { bound = true; }));
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_FALSE(bound);
+
+  error.clear();
+  EXPECT_FALSE(loadFormWithData(QStringLiteral(RUNTIME_FOLDER), requestFormTemplate(), report, &error,
+                                [&] { db().exec(QStringLiteral("select * from NO_SUCH_TABLE")); }));
+  EXPECT_TRUE(error.contains(QStringLiteral("NO_SUCH_TABLE"), Qt::CaseInsensitive)) << error.toStdString();
 }
 
 }  // namespace

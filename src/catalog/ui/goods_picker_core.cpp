@@ -123,6 +123,15 @@ bool GoodsPickerCore::openList(GoodsListModel& list, const GoodsListQuery& query
   return true;
 }
 
+bool GoodsPickerCore::showList(GoodsListModel& list, const GoodsListQuery& query, const QString& codeField, bool quiet,
+                               const std::function<void()>& bind, int locateFid) const {
+  if (!openList(list, query, codeField, quiet)) return false;
+  bind();
+  selectGoodsRow(0);
+  if (locateFid != 0) moveToGoods(locateFid);
+  return true;
+}
+
 void GoodsPickerCore::bindGoods(GoodsListModel& list, bool stockView, int stockColumn,
                                 const std::function<void()>& columnLeft, const std::function<void()>& fitNew) {
   QTableView* grid = parts_.goodsGrid;

@@ -81,6 +81,10 @@ class GoodsPickerCore {
   // Opens `list` on `query` with the code column on `codeField`; a failure is
   // said (unless `quiet`) and leaves the list as it was.
   bool openList(GoodsListModel& list, const GoodsListQuery& query, const QString& codeField, bool quiet) const;
+  // openList, then, when it opened, `bind` (the picker puts the list in its
+  // grid), the first row current and, where `locateFid` is given, that goods item.
+  bool showList(GoodsListModel& list, const GoodsListQuery& query, const QString& codeField, bool quiet,
+                const std::function<void()>& bind, int locateFid) const;
   // Puts `list` in the goods grid. A list new to the grid gets its widths
   // from `fitNew`, and a move to another column calls `columnLeft`; the
   // stock column shows in the stock view only; the first row is current, in

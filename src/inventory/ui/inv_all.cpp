@@ -83,35 +83,17 @@ QVariant StocktakingHeadersModel::headerData(int section, Qt::Orientation orient
 // ---------------------------------------------------------------- lines through a keyed cursor
 
 StocktakingLinesListModel::StocktakingLinesListModel(shell::Db& db, QObject* parent)
-    : QAbstractTableModel(parent), db_(db) {}
+    : JournalPagesModel(db, kPage, parent) {}
 
 void StocktakingLinesListModel::open(const shell::CursorSource& source) {
-  beginResetModel();
-  cursor_.emplace(db_, source);
-  rows_ = cursor_->first(kPage);
-  atEnd_ = static_cast<int>(rows_.size()) < kPage;
-  endResetModel();
-}
-
-void StocktakingLinesListModel::close() {
-  beginResetModel();
-  cursor_.reset();
-  rows_.clear();
-  atEnd_ = true;
-  endResetModel();
-}
-
-int StocktakingLinesListModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+  openPages([&] {
+    source_ = source;
+    return Listing{source, false};
+  });
 }
 
 int StocktakingLinesListModel::columnCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(kLineTitles.size());
-}
-
-QVariant StocktakingLinesListModel::value(int row, int column) const {
-  if (row < 0 || row >= rowCount()) return {};
-  return rows_[static_cast<std::size_t>(row)].values.value(column);
 }
 
 QVariant StocktakingLinesListModel::data(const QModelIndex& index, int role) const {
@@ -133,20 +115,6 @@ QVariant StocktakingLinesListModel::data(const QModelIndex& index, int role) con
 QVariant StocktakingLinesListModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation == Qt::Horizontal && role == Qt::DisplayRole) return kLineTitles.value(section);
   return QAbstractTableModel::headerData(section, orientation, role);
-}
-
-bool StocktakingLinesListModel::canFetchMore(const QModelIndex& parent) const {
-  return !parent.isValid() && cursor_ && !atEnd_;
-}
-
-void StocktakingLinesListModel::fetchMore(const QModelIndex& parent) {
-  if (!canFetchMore(parent) || rows_.empty()) return;
-  std::vector<shell::CursorRow> page = cursor_->after(rows_.back().position, kPage);
-  atEnd_ = static_cast<int>(page.size()) < kPage;
-  if (page.empty()) return;
-  beginInsertRows({}, rowCount(), rowCount() + static_cast<int>(page.size()) - 1);
-  for (shell::CursorRow& row : page) rows_.push_back(std::move(row));
-  endInsertRows();
 }
 
 int StocktakingLinesListModel::locate(int column, const QString& text) {
@@ -232,6 +200,8 @@ Tf_inv_all::Tf_inv_all(const shell::FormEnvironment& environment, shell::ShellSe
   layout->addWidget(GroupBox3);
   DBGrid2->setColumnWidth(kLineName, 240);
   connect(lines_, &QAbstractItemModel::modelReset, this, [this] { DBGrid2->setColumnWidth(kLineName, 240); });
+  // A page the grid could not read ends the lines where they are, and says why.
+  connect(lines_, &StocktakingLinesListModel::fetchFailed, this, [this](const QString& error) { tell(error); });
   resize(1200, 650);
 
   connect(SpeedButton1, &QToolButton::clicked, this, &Tf_inv_all::SpeedButton1Click);

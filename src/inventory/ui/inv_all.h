@@ -2,6 +2,7 @@
 #pragma once
 
 #include "inventory/stocktaking_list.h"
+#include "shell/journal_pages.h"
 #include "shell/ui/date_edit.h"
 #include "shell/ui/form_base.h"
 
@@ -38,33 +39,27 @@ class StocktakingHeadersModel : public QAbstractTableModel {
 
 // Lines of one or of all stocktakings, read a page at a time through a keyed
 // cursor as the grid scrolls.
-class StocktakingLinesListModel : public QAbstractTableModel {
+class StocktakingLinesListModel : public shell::JournalPagesModel {
   Q_OBJECT
 
  public:
   explicit StocktakingLinesListModel(shell::Db& db, QObject* parent = nullptr);
+  // Opens the lines at their first page; throws shell::DbError, and is closed then.
   void open(const shell::CursorSource& source);
-  void close();
-  bool isOpen() const { return cursor_.has_value(); }
-  const shell::CursorSource* source() const { return cursor_ ? &cursor_->source() : nullptr; }
-  int rowCount(const QModelIndex& parent = {}) const override;
+  // The lines' source while they are open.
+  const shell::CursorSource* source() const { return isOpen() ? &source_ : nullptr; }
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-  bool canFetchMore(const QModelIndex& parent) const override;
-  void fetchMore(const QModelIndex& parent) override;
   // The first row whose `column` text begins with `text`, reading on as
   // needed; -1 when none.
   int locate(int column, const QString& text);
-  QVariant value(int row, int column) const;
+  QVariant value(int row, int column) const { return rowValue(row, column); }
 
   static constexpr int kPage = 200;
 
  private:
-  shell::Db& db_;
-  std::optional<shell::KeyedCursor> cursor_;
-  std::vector<shell::CursorRow> rows_;
-  bool atEnd_ = true;
+  shell::CursorSource source_;
 };
 
 // What the list reaches outside itself; an empty hook does nothing.

@@ -34,8 +34,7 @@ const QColor kTransferColour(0xBE, 0x99, 0xFD);
 }  // namespace
 
 Tf_oprichod::Tf_oprichod(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent)
-    : FormBase(environment, parent),
-      services_(services),
+    : DocumentForm(environment, services, parent),
       context_{services, [this](const QString& text) { tell(text); },
                [this](const ReceiptQuestion& question) { return askOk(question.caption, question.text); }} {
   setWindowTitle(QStringLiteral("Оприходывание/Перемещение"));
@@ -258,14 +257,6 @@ void Tf_oprichod::registerPickers() {
     activateWindow();
   });
 }
-
-void Tf_oprichod::tell(const QString& text) { dialogs_.say ? dialogs_.say(text) : say(text); }
-
-bool Tf_oprichod::askOk(const QString& caption, const QString& text) {
-  return dialogs_.askOk ? dialogs_.askOk(caption, text) : shell::askOkCancel(this, caption, text);
-}
-
-QDateTime Tf_oprichod::now() const { return neighbours_.now ? neighbours_.now() : QDateTime::currentDateTime(); }
 
 void Tf_oprichod::paintKind() {
   const bool transfer = document_.isTransfer();

@@ -7,7 +7,7 @@
 #include "receipt/receipt_context.h"
 #include "receipt/receipt_posting.h"
 #include "receipt/ui/entry_line.h"
-#include "shell/ui/form_base.h"
+#include "shell/ui/document_form.h"
 
 #include <QDateTime>
 #include <functional>
@@ -65,15 +65,12 @@ struct OprichodDialogs {
   std::function<QString()> chooseTransferFile;                             // empty: a file dialog
 };
 
-class Tf_oprichod : public shell::FormBase {
+class Tf_oprichod : public shell::DocumentForm<OprichodDialogs, OprichodNeighbours> {
   Q_OBJECT
 
  public:
   Tf_oprichod(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent = nullptr);
   ~Tf_oprichod() override;
-
-  void setNeighbours(OprichodNeighbours neighbours) { neighbours_ = std::move(neighbours); }
-  void setDialogs(OprichodDialogs dialogs) { dialogs_ = std::move(dialogs); }
 
   // ---- Components, in design order -------------------------------------
   shell::TGroupBox* GroupBox1 = nullptr;  // "№"
@@ -192,9 +189,6 @@ class Tf_oprichod : public shell::FormBase {
   void buildLayout();
   void connectHandlers();
   void registerPickers();
-  void tell(const QString& text);
-  bool askOk(const QString& caption, const QString& text);
-  QDateTime now() const;
   void paintKind();
   void dispatchCode();
   void showTotals(const PostingTotals& totals);
@@ -204,9 +198,6 @@ class Tf_oprichod : public shell::FormBase {
   void warnOtherWarehouse(int goods, bool reserveChecked);
   PostingHooks postingHooks();
 
-  shell::ShellServices& services_;
-  OprichodDialogs dialogs_;
-  OprichodNeighbours neighbours_;
   ReceiptContext context_;
   PostingDocument document_;
   PostingLinesModel* model_ = nullptr;

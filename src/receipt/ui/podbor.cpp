@@ -201,11 +201,8 @@ void GoodsPicker::refreshFromCard(int fid) {
 
 bool GoodsPicker::showList(catalog::GoodsListModel& list, const catalog::GoodsListQuery& query,
                            const QString& codeField, int locateFid, bool quiet) {
-  if (!core_->openList(list, query, codeField, quiet)) return false;
-  bindGoodsGrid(list);
-  selectGoodsRow(0);
-  if (locateFid != 0) moveToGoods(locateFid);
-  return true;
+  return core_->showList(
+      list, query, codeField, quiet, [&] { bindGoodsGrid(list); }, locateFid);
 }
 
 // The stock flag, the stock column and the list shown go together.

@@ -61,8 +61,7 @@ QColor Tf_prichod::kindLabelColour(int kind) {
 }
 
 Tf_prichod::Tf_prichod(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent)
-    : FormBase(environment, parent),
-      services_(services),
+    : DocumentForm(environment, services, parent),
       context_{services, [this](const QString& text) { tell(text); },
                [this](const ReceiptQuestion& question) { return askOk(question.caption, question.text); }} {
   setWindowTitle(QStringLiteral("Закупка/Списание"));
@@ -298,13 +297,5 @@ void Tf_prichod::registerPickers() {
            }},
       QStringLiteral("Tf_prichod"));
 }
-
-void Tf_prichod::tell(const QString& text) { dialogs_.say ? dialogs_.say(text) : say(text); }
-
-bool Tf_prichod::askOk(const QString& caption, const QString& text) {
-  return dialogs_.askOk ? dialogs_.askOk(caption, text) : shell::askOkCancel(this, caption, text);
-}
-
-QDateTime Tf_prichod::now() const { return neighbours_.now ? neighbours_.now() : QDateTime::currentDateTime(); }
 
 }  // namespace receipt

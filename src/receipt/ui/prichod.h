@@ -9,7 +9,7 @@
 #include "receipt/receipt_lines.h"
 #include "receipt/receipt_opening.h"
 #include "receipt/ui/entry_line.h"
-#include "shell/ui/form_base.h"
+#include "shell/ui/document_form.h"
 
 #include <QDateTime>
 #include <QRect>
@@ -88,15 +88,12 @@ struct PrichodNeighbours {
 // at the window's top and height.
 QRect goodsPickerPlace(const QRect& window, int pickerWidth, int primaryWidth, int desktopWidth);
 
-class Tf_prichod : public shell::FormBase {
+class Tf_prichod : public shell::DocumentForm<PrichodDialogs, PrichodNeighbours> {
   Q_OBJECT
 
  public:
   Tf_prichod(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent = nullptr);
   ~Tf_prichod() override;
-
-  void setNeighbours(PrichodNeighbours neighbours);
-  void setDialogs(PrichodDialogs dialogs) { dialogs_ = std::move(dialogs); }
 
   // ---- Components, in design order -------------------------------------
   shell::TGroupBox* GroupBox1 = nullptr;
@@ -225,6 +222,7 @@ class Tf_prichod : public shell::FormBase {
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void neighboursSet() override;
 
  private:
   // vibor_n with the goods row the scanned code brought, when it did.
@@ -233,13 +231,7 @@ class Tf_prichod : public shell::FormBase {
   void buildLayout();
   void connectHandlers();
   void registerPickers();
-  void tell(const QString& text);
-  bool askOk(const QString& caption, const QString& text);
-  QDateTime now() const;
 
-  shell::ShellServices& services_;
-  PrichodDialogs dialogs_;
-  PrichodNeighbours neighbours_;
   ReceiptContext context_;
   ReceiptDocument document_;
   ReceiptLinesModel* model_ = nullptr;

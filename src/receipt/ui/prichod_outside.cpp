@@ -27,8 +27,7 @@ QRect goodsPickerPlace(const QRect& window, int pickerWidth, int primaryWidth, i
   return {right - pickerWidth - kScreenMargin, window.top(), pickerWidth, window.height()};
 }
 
-void Tf_prichod::setNeighbours(PrichodNeighbours neighbours) {
-  neighbours_ = std::move(neighbours);
+void Tf_prichod::neighboursSet() {
   // A command whose window is not at hand is not offered.
   SpeedButton12->setEnabled(static_cast<bool>(neighbours_.openPriceTags));
   SpeedButton11->setEnabled(static_cast<bool>(neighbours_.openExchange));

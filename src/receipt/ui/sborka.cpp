@@ -39,8 +39,7 @@ const QColor kEntryColour(0x00, 0x80, 0x80);  // $808000
 }  // namespace
 
 Tf_sborka::Tf_sborka(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent)
-    : FormBase(environment, parent),
-      services_(services),
+    : DocumentForm(environment, services, parent),
       context_{services, [this](const QString& text) { tell(text); },
                [this](const ReceiptQuestion& q) { return askOk(q.caption, q.text); }} {
   setWindowTitle(QStringLiteral("Сборка"));
@@ -236,10 +235,6 @@ void Tf_sborka::tell(const QString& text) {
     return;
   }
   QMessageBox::information(this, windowTitle(), text);
-}
-
-bool Tf_sborka::askOk(const QString& caption, const QString& text) {
-  return dialogs_.askOk ? dialogs_.askOk(caption, text) : shell::askOkCancel(this, caption, text);
 }
 
 int Tf_sborka::selectedRow() const {

@@ -7,7 +7,7 @@
 #include "receipt/assembly_posting.h"
 #include "receipt/assembly_saved_lines.h"
 #include "receipt/receipt_context.h"
-#include "shell/ui/form_base.h"
+#include "shell/ui/document_form.h"
 
 #include <QDateTime>
 #include <functional>
@@ -55,15 +55,12 @@ struct SborkaNeighbours {
   std::function<void(int top)> openExchange;               // the purchase CSV exchange window
 };
 
-class Tf_sborka : public shell::FormBase {
+class Tf_sborka : public shell::DocumentForm<SborkaDialogs, SborkaNeighbours> {
   Q_OBJECT
 
  public:
   Tf_sborka(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent = nullptr);
   ~Tf_sborka() override;
-
-  void setNeighbours(SborkaNeighbours neighbours) { neighbours_ = std::move(neighbours); }
-  void setDialogs(SborkaDialogs dialogs) { dialogs_ = std::move(dialogs); }
 
   // ---- Components, in design order -------------------------------------
   QTabWidget* PageControl1 = nullptr;  // "Материалы", "Калькуляция"
@@ -152,17 +149,14 @@ class Tf_sborka : public shell::FormBase {
   void buildLayout();
   void connectHandlers();
   bool Edit2KeyDown(int key, Qt::KeyboardModifiers modifiers);
+  // The assembly's messages: an information box under the window's title.
   void tell(const QString& text);
-  bool askOk(const QString& caption, const QString& text);
   int selectedRow() const;
   void showTotals(const AssemblyTotals& totals);
   void buildSavedGrid();
   void placeForState();
   int savedRow() const;
 
-  shell::ShellServices& services_;
-  SborkaDialogs dialogs_;
-  SborkaNeighbours neighbours_;
   ReceiptContext context_;
   AssemblyDocument document_;
   AssemblyLinesModel* model_ = nullptr;

@@ -15,7 +15,7 @@
 namespace reports {
 
 Tf_dinamika::Tf_dinamika(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent)
-    : FormBase(environment, parent), services_(services) {
+    : ReportWindow(environment, services, parent) {
   setWindowTitle(QStringLiteral("Динамика продаж"));
   setWindowFlag(Qt::Tool);
   DateEdit1 = new shell::TDateEdit();
@@ -76,7 +76,7 @@ void Tf_dinamika::openFromMenu(QPoint mainTopLeft) {
 }
 
 void Tf_dinamika::SpeedButton1Click() {
-  const auto period = fieldsPeriod(*DateEdit1, *DateEdit2, [this](const QString& error) { say(error); });
+  const auto period = periodOf(*DateEdit1, *DateEdit2);
   if (!period) return;
   const DynamicsMode mode = RadioGroup1->itemIndex() == 1 ? DynamicsMode::AverageReceipt : DynamicsMode::Volume;
   runner_->run<std::vector<DayPoint>>(
@@ -112,12 +112,9 @@ void Tf_dinamika::showPoints(const std::vector<DayPoint>& points) {
   axisY->setRange(0, top > 0 ? top * 1.2 : 1);
 }
 
-bool Tf_dinamika::waitForReport(int ms) { return runner_->waitForIdle(ms); }
-
 void Tf_dinamika::closeEvent(QCloseEvent* event) {
-  runner_->cancel();
   showPoints({});
-  FormBase::closeEvent(event);
+  ReportWindow::closeEvent(event);
 }
 
 }  // namespace reports

@@ -3,24 +3,19 @@
 
 #include "reports/period_report.h"
 #include "reports/sales_charts.h"
+#include "reports/ui/report_window.h"
 #include "shell/ui/date_edit.h"
-#include "shell/ui/form_base.h"
 
 #include <QPoint>
-#include <memory>
 #include <vector>
 
 class QBarSeries;
 class QChart;
 class QChartView;
 
-namespace shell {
-class ShellServices;
-}
-
 namespace reports {
 
-class Tf_dinamika : public shell::FormBase {
+class Tf_dinamika : public ReportWindow {
   Q_OBJECT
 
  public:
@@ -39,7 +34,6 @@ class Tf_dinamika : public shell::FormBase {
   // M_dynamoClick: both dates today.
   void openFromMenu(QPoint mainTopLeft);
   void SpeedButton1Click();  // build
-  bool waitForReport(int ms = 60000);
   // The points the chart shows.
   const std::vector<DayPoint>& points() const { return points_; }
   QChart* chart() const;
@@ -50,8 +44,6 @@ class Tf_dinamika : public shell::FormBase {
  private:
   void showPoints(const std::vector<DayPoint>& points);
 
-  shell::ShellServices& services_;
-  std::unique_ptr<ReportRunner> runner_;
   std::vector<DayPoint> points_;
 };
 

@@ -6,7 +6,6 @@
 #include "reports/ui/report_window_parts.h"
 #include "shell/shell_services.h"
 
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QMouseEvent>
 
@@ -19,7 +18,7 @@ constexpr int kClientCaller = 33;
 }  // namespace
 
 Tf_dz::Tf_dz(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent)
-    : FormBase(environment, parent), services_(services) {
+    : ReportWindow(environment, services, parent) {
   setWindowTitle(QStringLiteral("Задолжности"));
   setWindowFlag(Qt::Tool);
   DBEdit1 = add<shell::TDBEdit>("DBEdit1");
@@ -100,7 +99,7 @@ void Tf_dz::DBEdit1Click() {
 }
 
 void Tf_dz::SpeedButton1Click() {
-  const auto period = fieldsPeriod(*DateEdit1, *DateEdit2, [this](const QString& error) { say(error); });
+  const auto period = periodOf(*DateEdit1, *DateEdit2);
   if (!period) return;
   DebtRequest request;
   request.period = *period;
@@ -157,13 +156,6 @@ void Tf_dz::SpeedButton2Click() {
     return;
   }
   say(QStringLiteral("Выгружено в ") + path);
-}
-
-bool Tf_dz::waitForReport(int ms) { return runner_->waitForIdle(ms); }
-
-void Tf_dz::closeEvent(QCloseEvent* event) {
-  runner_->cancel();
-  FormBase::closeEvent(event);
 }
 
 }  // namespace reports

@@ -6,21 +6,15 @@
 #include "reports/seller_debts.h"
 #include "reports/ui/report_pickers.h"
 #include "reports/ui/report_rows_model.h"
+#include "reports/ui/report_window.h"
 #include "shell/ui/date_edit.h"
-#include "shell/ui/form_base.h"
 
 #include <QPoint>
-#include <functional>
-#include <memory>
 #include <optional>
-
-namespace shell {
-class ShellServices;
-}
 
 namespace reports {
 
-class Tf_dz : public shell::FormBase {
+class Tf_dz : public ReportWindow {
   Q_OBJECT
 
  public:
@@ -40,7 +34,6 @@ class Tf_dz : public shell::FormBase {
   shell::TSaveDialog* SaveDialog1 = nullptr;
   shell::TLabel* LabelBusy = nullptr;
 
-  std::function<QString(shell::TSaveDialog*)> chooseSaveFile;  // empty: cancelled
   FirmPickerSource clientPicker;
 
   // MenuItem23Click: both dates today; the client stays.
@@ -49,18 +42,14 @@ class Tf_dz : public shell::FormBase {
   void SpeedButton2Click();  // export
   void DBEdit1Click();
   void setClient(const QString& code, const QString& name);
-  bool waitForReport(int ms = 60000);
   const Debts& shown() const { return shown_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
 
  private:
   void fill(const Debts& debts);
 
-  shell::ShellServices& services_;
-  std::unique_ptr<ReportRunner> runner_;
   ReportRowsModel* rows_ = nullptr;
   Debts shown_;
   bool selected_ = false;

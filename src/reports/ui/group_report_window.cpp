@@ -26,7 +26,7 @@ namespace reports {
 
 GroupReportWindow::GroupReportWindow(const shell::FormEnvironment& environment, shell::ShellServices& services,
                                      int warehouseCaller, int firmCaller, QWidget* parent)
-    : FormBase(environment, parent), services_(services), warehouseCaller_(warehouseCaller), firmCaller_(firmCaller) {
+    : ReportWindow(environment, services, parent), warehouseCaller_(warehouseCaller), firmCaller_(firmCaller) {
   setWindowFlag(Qt::Tool);
   Label3 = add<shell::TLabel>("Label3", QStringLiteral("Фирма"));
   DBEdit3 = add<shell::TDBEdit>("DBEdit3");
@@ -202,7 +202,7 @@ void GroupReportWindow::SpeedButton2Click() {
   l_itogo_z->setText(QStringLiteral("0"));
   l_itogo_m->setText(QStringLiteral("0"));
   keyList_ = groupKeyList(tickedGroups());
-  const auto period = fieldsPeriod(*DateEdit1, *DateEdit2, [this](const QString& error) { say(error); });
+  const auto period = periodOf(*DateEdit1, *DateEdit2);
   if (!period) return;
   runReport(*period);
 }
@@ -317,17 +317,14 @@ bool GroupReportWindow::eventFilter(QObject* watched, QEvent* event) {
   return FormBase::eventFilter(watched, event);
 }
 
-bool GroupReportWindow::waitForReport(int ms) { return runner_->waitForIdle(ms); }
-
 void GroupReportWindow::closeEvent(QCloseEvent* event) {
-  runner_->cancel();
   // The report goes with the window: nothing is left to save until the next build.
   rows_->clear();
   clearReport();
   releaseFreedMemory();
   SpeedButton7->setEnabled(false);
   if (showMainWindow) showMainWindow();
-  FormBase::closeEvent(event);
+  ReportWindow::closeEvent(event);
 }
 
 }  // namespace reports

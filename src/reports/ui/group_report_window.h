@@ -7,26 +7,21 @@
 #include "reports/period_report.h"
 #include "reports/ui/report_pickers.h"
 #include "reports/ui/report_rows_model.h"
+#include "reports/ui/report_window.h"
 #include "shell/ui/date_edit.h"
-#include "shell/ui/form_base.h"
 
 #include <QPoint>
 #include <algorithm>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <variant>
 #include <vector>
 
 class QTableView;
 
-namespace shell {
-class ShellServices;
-}
-
 namespace reports {
 
-class GroupReportWindow : public shell::FormBase {
+class GroupReportWindow : public ReportWindow {
   Q_OBJECT
 
  public:
@@ -60,7 +55,6 @@ class GroupReportWindow : public shell::FormBase {
   shell::TSaveDialog* SaveDialog1 = nullptr;
 
   // What the window asks outside itself; tests answer at once.
-  std::function<QString(shell::TSaveDialog*)> chooseSaveFile;  // empty: cancelled
   WarehousePickerSource warehousePicker;
   FirmPickerSource firmPicker;
   std::function<void()> showMainWindow;
@@ -87,7 +81,6 @@ class GroupReportWindow : public shell::FormBase {
   void setWarehouse(int key);
   void setFirm(const QString& code);
   QString keyList() const { return keyList_; }
-  bool waitForReport(int ms = 60000);
 
  protected:
   GroupReportWindow(const shell::FormEnvironment& environment, shell::ShellServices& services, int warehouseCaller,
@@ -115,8 +108,6 @@ class GroupReportWindow : public shell::FormBase {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
-  shell::ShellServices& services_;
-  std::unique_ptr<ReportRunner> runner_;
   QString keyList_ = QString::number(kNoGroupKey);
   ReportRowsModel* rows_ = nullptr;
 

@@ -13,7 +13,7 @@
 namespace reports {
 
 Tf_ot_pp::Tf_ot_pp(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent)
-    : FormBase(environment, parent), services_(services) {
+    : ReportWindow(environment, services, parent) {
   setWindowTitle(QStringLiteral("Продажи продавца"));
   setWindowFlag(Qt::Tool);
   ComboBox1 = add<shell::TComboBox>("ComboBox1");
@@ -110,7 +110,7 @@ void Tf_ot_pp::CheckBox1Click() { boxClicked(CheckBox1, CheckBox2); }
 void Tf_ot_pp::CheckBox2Click() { boxClicked(CheckBox2, CheckBox1); }
 
 void Tf_ot_pp::SpeedButton2Click() {
-  const auto period = fieldsPeriod(*DateEdit1, *DateEdit2, [this](const QString& error) { say(error); });
+  const auto period = periodOf(*DateEdit1, *DateEdit2);
   if (!period) return;
   say(QStringLiteral(
       "Внимание! В зависимости от длительности анализируемого периода, время формирования отчета может быть большим"));
@@ -200,15 +200,12 @@ bool Tf_ot_pp::eventFilter(QObject* watched, QEvent* event) {
   return FormBase::eventFilter(watched, event);
 }
 
-bool Tf_ot_pp::waitForReport(int ms) { return runner_->waitForIdle(ms); }
-
 void Tf_ot_pp::closeEvent(QCloseEvent* event) {
-  runner_->cancel();
   lines_->clear();
   goods_->close();
   CheckBox1->setChecked(false);
   CheckBox2->setChecked(false);
-  FormBase::closeEvent(event);
+  ReportWindow::closeEvent(event);
 }
 
 }  // namespace reports

@@ -4,23 +4,18 @@
 #include "reports/period_report.h"
 #include "reports/seller_debts.h"
 #include "reports/ui/report_rows_model.h"
+#include "reports/ui/report_window.h"
 #include "shell/ui/date_edit.h"
-#include "shell/ui/form_base.h"
 
 #include <QPoint>
-#include <memory>
 
 namespace catalog {
 class GoodsListModel;
 }
 
-namespace shell {
-class ShellServices;
-}
-
 namespace reports {
 
-class Tf_ot_pp : public shell::FormBase {
+class Tf_ot_pp : public ReportWindow {
   Q_OBJECT
 
  public:
@@ -43,7 +38,6 @@ class Tf_ot_pp : public shell::FormBase {
   void SpeedButton2Click();  // selection
   void CheckBox1Click();
   void CheckBox2Click();
-  bool waitForReport(int ms = 60000);
   QString searchText() const { return search_; }
   catalog::GoodsListModel* goods() const { return goods_; }
   ReportRowsModel* lines() const { return lines_; }
@@ -59,8 +53,6 @@ class Tf_ot_pp : public shell::FormBase {
   void goodsScrolled(int value);
   void fillLines(const std::vector<SellerLine>& lines);
 
-  shell::ShellServices& services_;
-  std::unique_ptr<ReportRunner> runner_;
   catalog::GoodsListModel* goods_ = nullptr;
   ReportRowsModel* lines_ = nullptr;
   QString search_;

@@ -20,7 +20,7 @@ constexpr int kPage = 30;  // the message table's page of this window
 }
 
 Tf_otchinv::Tf_otchinv(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent)
-    : FormBase(environment, parent), services_(services) {
+    : ReportWindow(environment, services, parent) {
   setWindowTitle(QStringLiteral("Последние ревизии"));
   setWindowFlag(Qt::Tool);
   StringGrid1 = new QTableView();
@@ -129,12 +129,9 @@ void Tf_otchinv::SpeedButton3Click() {
   }
 }
 
-bool Tf_otchinv::waitForReport(int ms) { return runner_->waitForIdle(ms); }
-
 void Tf_otchinv::closeEvent(QCloseEvent* event) {
-  runner_->cancel();
   if (showList) showList();
-  FormBase::closeEvent(event);
+  ReportWindow::closeEvent(event);
 }
 
 }  // namespace reports

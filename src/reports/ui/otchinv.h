@@ -5,22 +5,17 @@
 #include "reports/goods_stock_reports.h"
 #include "reports/period_report.h"
 #include "reports/ui/report_rows_model.h"
-#include "shell/ui/form_base.h"
+#include "reports/ui/report_window.h"
 
 #include <QPoint>
 #include <functional>
-#include <memory>
 
 class QProgressBar;
 class QTableView;
 
-namespace shell {
-class ShellServices;
-}
-
 namespace reports {
 
-class Tf_otchinv : public shell::FormBase {
+class Tf_otchinv : public ReportWindow {
   Q_OBJECT
 
  public:
@@ -34,7 +29,6 @@ class Tf_otchinv : public shell::FormBase {
   QProgressBar* ProgressBar1 = nullptr;
   shell::TSaveDialog* SaveDialog1 = nullptr;
 
-  std::function<QString(shell::TSaveDialog*)> chooseSaveFile;               // empty: cancelled
   std::function<bool(const QString& title, const QString& text)> askYesNo;  // true: Yes
   std::function<void()> showList;                                           // the stocktaking list, on closing
 
@@ -44,7 +38,6 @@ class Tf_otchinv : public shell::FormBase {
   void SpeedButton1Click();
   void SpeedButton2Click();
   void SpeedButton3Click();
-  bool waitForReport(int ms = 60000);
   ReportRowsModel* gridRows() const { return grid_; }
 
  protected:
@@ -53,8 +46,6 @@ class Tf_otchinv : public shell::FormBase {
  private:
   void showRows(const std::vector<LastStocktakingRow>& rows);
 
-  shell::ShellServices& services_;
-  std::unique_ptr<ReportRunner> runner_;
   std::vector<LastStocktakingRow> rows_;
   ReportRowsModel* grid_ = nullptr;
 };

@@ -3,7 +3,6 @@
 #include "reports/period_report.h"
 #include "reports/prepared_report.h"
 #include "reports/ui/report_window_parts.h"
-#include "reports/ui/template_editor.h"
 #include "reports/ui/template_print.h"
 #include "shell/shell_services.h"
 
@@ -23,7 +22,7 @@ const QString kRepricingEmptyTotal = QStringLiteral(" __________________");
 }  // namespace
 
 Tf_pcn::Tf_pcn(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent)
-    : FormBase(environment, parent), services_(services) {
+    : ReportWindow(environment, services, parent) {
   setWindowTitle(QStringLiteral("Переоценки"));
   setWindowFlag(Qt::Tool);
   DateEdit1 = new shell::TDateEdit();
@@ -87,7 +86,7 @@ void Tf_pcn::openFromMenu(QPoint mainTopLeft) {
 }
 
 void Tf_pcn::SpeedButton1Click() {
-  const auto period = fieldsPeriod(*DateEdit1, *DateEdit2, [this](const QString& error) { say(error); });
+  const auto period = periodOf(*DateEdit1, *DateEdit2);
   if (!period) return;
   const bool byPurchases = RadioGroup1->itemIndex() == 0;
   // The list is a model of ours, rebuilt whole: nothing of the program's
@@ -142,22 +141,15 @@ TemplatePrint Tf_pcn::printOf() const {
 bool Tf_pcn::prepare(PreparedReport* prepared, QString* error) const { return printOf().prepare(prepared, error); }
 
 void Tf_pcn::SpeedButton3Click() {
-  previewPrint([this](PreparedReport* report, QString* error) { return prepare(report, error); }, preview,
-               [this](const QString& error) { say(error); });
+  showPrint([this](PreparedReport* report, QString* error) { return prepare(report, error); });
 }
 
-void Tf_pcn::SpeedButton2Click() {
-  QString error;
-  if (!openTemplateEditor(editor_, environment(), printOf(), &error) && !error.isEmpty()) say(error);
-}
-
-bool Tf_pcn::waitForReport(int ms) { return runner_->waitForIdle(ms); }
+void Tf_pcn::SpeedButton2Click() { editTemplate(printOf()); }
 
 void Tf_pcn::closeEvent(QCloseEvent* event) {
-  runner_->cancel();
   SpeedButton2->setEnabled(false);
   SpeedButton3->setEnabled(false);
-  FormBase::closeEvent(event);
+  ReportWindow::closeEvent(event);
 }
 
 }  // namespace reports

@@ -3,26 +3,14 @@
 
 #include "reports/purchase_reports.h"
 #include "reports/ui/report_rows_model.h"
+#include "reports/ui/report_window.h"
 #include "shell/ui/date_edit.h"
-#include "shell/ui/form_base.h"
 
 #include <QPoint>
-#include <QPointer>
-#include <functional>
-#include <memory>
-
-namespace shell {
-class ShellServices;
-}
 
 namespace reports {
 
-class PreparedReport;
-class ReportRunner;
-class TemplateEditor;
-struct TemplatePrint;
-
-class Tf_pcn : public shell::FormBase {
+class Tf_pcn : public ReportWindow {
   Q_OBJECT
 
  public:
@@ -43,17 +31,13 @@ class Tf_pcn : public shell::FormBase {
   shell::TDBGrid* DBGrid1 = nullptr;
   shell::TLabel* LabelBusy = nullptr;
 
-  std::function<void(const PreparedReport&)> preview;
-
   // m_otch_pereocClick: both dates today.
   void openFromMenu(QPoint mainTopLeft);
   void SpeedButton1Click();
   void SpeedButton3Click();
   void SpeedButton2Click();
-  bool waitForReport(int ms = 60000);
   const Repricing& shown() const { return shown_; }
   bool prepare(PreparedReport* prepared, QString* error) const;
-  TemplateEditor* editor() const { return editor_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -62,11 +46,8 @@ class Tf_pcn : public shell::FormBase {
   void fill(const Repricing& result);
   TemplatePrint printOf() const;
 
-  shell::ShellServices& services_;
-  std::unique_ptr<ReportRunner> runner_;
   ReportRowsModel* rows_ = nullptr;
   Repricing shown_;
-  QPointer<TemplateEditor> editor_;
 };
 
 }  // namespace reports

@@ -10,7 +10,7 @@
 namespace reports {
 
 Tf_pirog::Tf_pirog(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent)
-    : FormBase(environment, parent), services_(services) {
+    : ReportWindow(environment, services, parent) {
   setWindowTitle(QStringLiteral("Структура продаж по группам товара"));
   setWindowFlag(Qt::Tool);
   DateEdit1 = new shell::TDateEdit();
@@ -42,7 +42,7 @@ Tf_pirog::~Tf_pirog() = default;
 void Tf_pirog::openFromMenu(QPoint mainTopLeft) { showBelowMenu(*this, mainTopLeft); }
 
 void Tf_pirog::SpeedButton1Click() {
-  const auto period = fieldsPeriod(*DateEdit1, *DateEdit2, [this](const QString& error) { say(error); });
+  const auto period = periodOf(*DateEdit1, *DateEdit2);
   if (!period) return;
   runner_->run<std::vector<GroupBar>>(
       [period = *period](shell::Db& db, RowCounter& counter) { return salesStructure(db, period, &counter); },
@@ -64,12 +64,9 @@ void Tf_pirog::SpeedButton3Click() {
   close();
 }
 
-bool Tf_pirog::waitForReport(int ms) { return runner_->waitForIdle(ms); }
-
 void Tf_pirog::closeEvent(QCloseEvent* event) {
-  runner_->cancel();
   BarChart1->Clear();
-  FormBase::closeEvent(event);
+  ReportWindow::closeEvent(event);
 }
 
 }  // namespace reports

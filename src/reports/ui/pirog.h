@@ -3,21 +3,16 @@
 
 #include "reports/period_report.h"
 #include "reports/sales_charts.h"
+#include "reports/ui/report_window.h"
 #include "shell/ui/date_edit.h"
-#include "shell/ui/form_base.h"
 
 #include <QPoint>
-#include <memory>
-
-namespace shell {
-class ShellServices;
-}
 
 namespace reports {
 
 class BarChart;
 
-class Tf_pirog : public shell::FormBase {
+class Tf_pirog : public ReportWindow {
   Q_OBJECT
 
  public:
@@ -35,14 +30,11 @@ class Tf_pirog : public shell::FormBase {
   void openFromMenu(QPoint mainTopLeft);
   void SpeedButton1Click();  // build
   void SpeedButton3Click();  // clear and close
-  bool waitForReport(int ms = 60000);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  shell::ShellServices& services_;
-  std::unique_ptr<ReportRunner> runner_;
 };
 
 }  // namespace reports

@@ -47,7 +47,7 @@ const QStringList& profitStartTitles() {
 }  // namespace
 
 Tf_pribyl::Tf_pribyl(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent)
-    : FormBase(environment, parent), services_(services) {
+    : ReportWindow(environment, services, parent) {
   setWindowTitle(QStringLiteral("Анализ прибыльности"));
   setWindowFlag(Qt::Tool);
   DateEdit1 = new shell::TDateEdit();
@@ -192,7 +192,7 @@ void Tf_pribyl::showLines() {
 }
 
 std::optional<ProfitFilter> Tf_pribyl::filter() {
-  const auto period = fieldsPeriod(*DateEdit1, *DateEdit2, [this](const QString& error) { say(error); });
+  const auto period = periodOf(*DateEdit1, *DateEdit2);
   if (!period) return std::nullopt;
   // The chosen firm and warehouse limit the documents read.
   return ProfitFilter{*period, firm_, warehouse_};
@@ -267,12 +267,9 @@ void Tf_pribyl::SpeedButton3Click() {
   if (!written.ok) say(written.message);
 }
 
-bool Tf_pribyl::waitForReport(int ms) { return runner_->waitForIdle(ms); }
-
 void Tf_pribyl::closeEvent(QCloseEvent* event) {
-  runner_->cancel();
   if (stock::Tf_podbor3* picker = goodsPicker ? goodsPicker() : nullptr) picker->hide();
-  FormBase::closeEvent(event);
+  ReportWindow::closeEvent(event);
 }
 
 }  // namespace reports

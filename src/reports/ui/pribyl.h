@@ -5,20 +5,16 @@
 #include "reports/profitability.h"
 #include "reports/ui/report_pickers.h"
 #include "reports/ui/report_rows_model.h"
+#include "reports/ui/report_window.h"
 #include "shell/ui/date_edit.h"
-#include "shell/ui/form_base.h"
 
 #include <QPoint>
 #include <functional>
-#include <memory>
 
 class QTableView;
 
 namespace catalog {
 struct GoodsListQuery;
-}
-namespace shell {
-class ShellServices;
 }
 namespace stock {
 class Tf_podbor3;
@@ -26,9 +22,7 @@ class Tf_podbor3;
 
 namespace reports {
 
-class ReportRunner;
-
-class Tf_pribyl : public shell::FormBase {
+class Tf_pribyl : public ReportWindow {
   Q_OBJECT
 
  public:
@@ -53,7 +47,6 @@ class Tf_pribyl : public shell::FormBase {
   shell::TSaveDialog* SaveDialog1 = nullptr;
   shell::TLabel* LabelBusy = nullptr;
 
-  std::function<QString(shell::TSaveDialog*)> chooseSaveFile;  // empty: cancelled
   std::function<stock::Tf_podbor3*()> goodsPicker;
   FirmPickerSource firmPicker;
   WarehousePickerSource warehousePicker;
@@ -73,7 +66,6 @@ class Tf_pribyl : public shell::FormBase {
   // The picker's "Рассчитать для группы": the report cleared, a row for
   // every goods item of the list.
   void groupComputation(const catalog::GoodsListQuery& list);
-  bool waitForReport(int ms = 60000);
   int rowsWritten() const { return nextRow_; }
   shell::Currency totalProfit() const { return totals_[0]; }
   shell::Currency totalExpected() const { return totals_[1]; }
@@ -91,8 +83,6 @@ class Tf_pribyl : public shell::FormBase {
   void showLines();
   void showTotals();
 
-  shell::ShellServices& services_;
-  std::unique_ptr<ReportRunner> runner_;
   int nextRow_ = 0;
   // The grid's rows: the titles first, then a row per goods item; the grid
   // shows at least its starting rows and never shrinks, blank rows included.

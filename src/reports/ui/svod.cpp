@@ -4,11 +4,9 @@
 #include "catalog/warehouse_store.h"
 #include "reports/ui/report_pickers.h"
 #include "reports/ui/report_window_parts.h"
-#include "reports/ui/template_editor.h"
 #include "reports/ui/template_print.h"
 #include "shell/shell_services.h"
 
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QMouseEvent>
 #include <QTabWidget>
@@ -44,7 +42,7 @@ DataSource sourceOf(const QString& name, const std::vector<CounterpartyRow>& row
 }  // namespace
 
 Tf_svod::Tf_svod(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent)
-    : FormBase(environment, parent), services_(services) {
+    : ReportWindow(environment, services, parent) {
   setWindowTitle(QStringLiteral("Сводный отчет"));
   setWindowFlag(Qt::Tool);
   PageControl1 = new QTabWidget();
@@ -113,15 +111,13 @@ Tf_svod::Tf_svod(const shell::FormEnvironment& environment, shell::ShellServices
   created();
 }
 
-Tf_svod::~Tf_svod() { delete editor_.data(); }
+Tf_svod::~Tf_svod() = default;
 
 QWidget* Tf_svod::page(bool sales) {
   auto* widget = new QWidget();
   auto* g = new QGridLayout(widget);
-  g->addWidget(new QLabel(sales ? QStringLiteral("с") : QStringLiteral("c")), 0, 0);
-  g->addWidget(sales ? DateEdit3 : DateEdit1, 0, 1);
-  g->addWidget(new QLabel(QStringLiteral("по")), 0, 2);
-  g->addWidget(sales ? DateEdit4 : DateEdit2, 0, 3);
+  addPeriodFields(*g, 0, 0, sales ? QStringLiteral("с") : QStringLiteral("c"), sales ? DateEdit3 : DateEdit1,
+                  sales ? DateEdit4 : DateEdit2);
   g->addWidget(new QLabel(QStringLiteral("Склад")), 0, 4);
   g->addWidget(sales ? DBEdit3 : DBEdit2, 0, 5);
   g->addWidget(sales ? SpeedButton3 : SpeedButton2, 0, 6);
@@ -260,25 +256,14 @@ TemplatePrint Tf_svod::printOf(bool sales) const {
 }
 
 void Tf_svod::print(bool sales) {
-  previewPrint([this, sales](PreparedReport* report, QString* error) { return printOf(sales).prepare(report, error); },
-               preview, [this](const QString& error) { say(error); });
+  showPrint([this, sales](PreparedReport* report, QString* error) { return printOf(sales).prepare(report, error); });
 }
 
-void Tf_svod::design(bool sales) {
-  QString error;
-  if (!openTemplateEditor(editor_, environment(), printOf(sales), &error) && !error.isEmpty()) say(error);
-}
+void Tf_svod::design(bool sales) { editTemplate(printOf(sales)); }
 
 void Tf_svod::SpeedButton1Click() { print(false); }
 void Tf_svod::SpeedButton4Click() { design(false); }
 void Tf_svod::SpeedButton5Click() { print(true); }
 void Tf_svod::SpeedButton6Click() { design(true); }
-
-bool Tf_svod::waitForReport(int ms) { return runner_->waitForIdle(ms); }
-
-void Tf_svod::closeEvent(QCloseEvent* event) {
-  runner_->cancel();
-  FormBase::closeEvent(event);
-}
 
 }  // namespace reports

@@ -6,26 +6,18 @@
 #include "reports/sales_summary.h"
 #include "reports/ui/report_pickers.h"
 #include "reports/ui/report_rows_model.h"
+#include "reports/ui/report_window.h"
 #include "reports/ui/template_editor.h"
 #include "shell/ui/date_edit.h"
-#include "shell/ui/form_base.h"
 
 #include <QPoint>
-#include <QPointer>
 #include <functional>
-#include <memory>
 
 class QTabWidget;
 
-namespace shell {
-class ShellServices;
-}
-
 namespace reports {
 
-struct TemplatePrint;
-
-class Tf_svod : public shell::FormBase {
+class Tf_svod : public ReportWindow {
   Q_OBJECT
 
  public:
@@ -61,7 +53,6 @@ class Tf_svod : public shell::FormBase {
   shell::TSpeedButton* SpeedButton8 = nullptr;
   shell::TLabel* LabelBusy = nullptr;
 
-  std::function<void(const PreparedReport&)> preview;
   std::function<bool(const QString& text, const QString& title)> askOkCancel;
   WarehousePickerSource warehousePicker;
 
@@ -74,14 +65,11 @@ class Tf_svod : public shell::FormBase {
   void SpeedButton5Click();  // print sales
   void SpeedButton6Click();  // edit the sales template
   void DBEdit2Click();
-  bool waitForReport(int ms = 60000);
   int warehouse() const { return warehouse_; }
   void setWarehouse(int key);
-  TemplateEditor* editor() const { return editor_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
 
  private:
   QWidget* page(bool sales);
@@ -91,13 +79,10 @@ class Tf_svod : public shell::FormBase {
   void print(bool sales);
   void design(bool sales);
 
-  shell::ShellServices& services_;
-  std::unique_ptr<ReportRunner> runner_;
   ReportRowsModel* models_[4] = {};
   SummaryPage shown_[2];
   int warehouse_ = 0;
   QString warehouseName_;
-  QPointer<TemplateEditor> editor_;
 };
 
 }  // namespace reports

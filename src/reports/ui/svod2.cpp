@@ -18,7 +18,7 @@
 namespace reports {
 
 Tf_svod2::Tf_svod2(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent)
-    : FormBase(environment, parent), services_(services) {
+    : ReportWindow(environment, services, parent) {
   setWindowTitle(QStringLiteral("Сводный 2"));
   setWindowFlag(Qt::Tool);
   DateEdit1 = new shell::TDateEdit();
@@ -145,7 +145,7 @@ void Tf_svod2::BitBtn1Click() {
       askOkCancel ? askOkCancel(title, text)
                   : QMessageBox::question(this, title, text, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
   if (!go) return;
-  const auto period = fieldsPeriod(*DateEdit1, *DateEdit2, [this](const QString& error) { say(error); });
+  const auto period = periodOf(*DateEdit1, *DateEdit2);
   if (!period) return;
   ConsolidatedRequest request;
   request.period = *period;
@@ -204,13 +204,10 @@ void Tf_svod2::BitBtn2Click() {
   say(writeCsvFile(path, csvBytes(consolidatedCsvLines(report_), CsvEncoding::Utf8)).message);
 }
 
-bool Tf_svod2::waitForReport(int ms) { return runner_->waitForIdle(ms); }
-
 void Tf_svod2::closeEvent(QCloseEvent* event) {
-  runner_->cancel();
   Label7->hide();
   if (showMainWindow) showMainWindow();
-  FormBase::closeEvent(event);
+  ReportWindow::closeEvent(event);
 }
 
 }  // namespace reports

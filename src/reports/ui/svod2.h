@@ -3,8 +3,8 @@
 
 #include "reports/goods_reports.h"
 #include "reports/ui/report_rows_model.h"
+#include "reports/ui/report_window.h"
 #include "shell/ui/date_edit.h"
-#include "shell/ui/form_base.h"
 
 #include <QPoint>
 #include <atomic>
@@ -14,13 +14,9 @@
 class QProgressBar;
 class QTableView;
 
-namespace shell {
-class ShellServices;
-}
-
 namespace reports {
 
-class Tf_svod2 : public shell::FormBase {
+class Tf_svod2 : public ReportWindow {
   Q_OBJECT
 
  public:
@@ -45,7 +41,6 @@ class Tf_svod2 : public shell::FormBase {
   QProgressBar* ProgressBar1 = nullptr;
   shell::TSaveDialog* SaveDialog1 = nullptr;
 
-  std::function<QString(shell::TSaveDialog*)> chooseSaveFile;                  // empty: cancelled
   std::function<bool(const QString& title, const QString& text)> askOkCancel;  // true: OK
   std::function<void()> showMainWindow;
 
@@ -56,7 +51,6 @@ class Tf_svod2 : public shell::FormBase {
   void BitBtn2Click();
   void SpeedButton5Click();
   void SpeedButton6Click();
-  bool waitForReport(int ms = 60000);
   ReportRowsModel* gridRows() const { return rows_; }
 
  protected:
@@ -65,8 +59,6 @@ class Tf_svod2 : public shell::FormBase {
  private:
   void showReport(const ConsolidatedReport& report);
 
-  shell::ShellServices& services_;
-  std::unique_ptr<ReportRunner> runner_;
   std::shared_ptr<std::atomic<int>> goodsTotal_ = std::make_shared<std::atomic<int>>(0);
   int warehouse_ = 0;
   ConsolidatedReport report_;

@@ -1,11 +1,9 @@
 #include "reports/ui/svod_kas.h"
 
 #include "reports/ui/report_window_parts.h"
-#include "reports/ui/template_editor.h"
 #include "reports/ui/template_print.h"
 #include "shell/shell_services.h"
 
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QTableView>
@@ -13,7 +11,7 @@
 namespace reports {
 
 Tf_svod_kas::Tf_svod_kas(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent)
-    : FormBase(environment, parent), services_(services) {
+    : ReportWindow(environment, services, parent) {
   setWindowTitle(QStringLiteral("Сводный кассовый отчет"));
   DateEdit1 = new shell::TDateEdit();
   DateEdit2 = new shell::TDateEdit();
@@ -54,7 +52,7 @@ Tf_svod_kas::Tf_svod_kas(const shell::FormEnvironment& environment, shell::Shell
   created();
 }
 
-Tf_svod_kas::~Tf_svod_kas() { delete editor_.data(); }
+Tf_svod_kas::~Tf_svod_kas() = default;
 
 void Tf_svod_kas::openFromMenu(QPoint mainTopLeft) {
   setToday({DateEdit1, DateEdit2});
@@ -74,7 +72,7 @@ void Tf_svod_kas::fill(const std::vector<CashDay>& days) {
 }
 
 void Tf_svod_kas::SpeedButton9Click() {
-  const auto period = fieldsPeriod(*DateEdit1, *DateEdit2, [this](const QString& error) { say(error); });
+  const auto period = periodOf(*DateEdit1, *DateEdit2);
   if (!period) return;
   runner_->run<std::vector<CashDay>>(
       [period = *period](shell::Db& db, RowCounter& counter) { return cashSummary(db, period, &counter); },
@@ -104,20 +102,9 @@ TemplatePrint Tf_svod_kas::printOf() const {
 }
 
 void Tf_svod_kas::SpeedButton1Click() {
-  previewPrint([this](PreparedReport* report, QString* error) { return printOf().prepare(report, error); }, preview,
-               [this](const QString& error) { say(error); });
+  showPrint([this](PreparedReport* report, QString* error) { return printOf().prepare(report, error); });
 }
 
-void Tf_svod_kas::SpeedButton2Click() {
-  QString error;
-  if (!openTemplateEditor(editor_, environment(), printOf(), &error) && !error.isEmpty()) say(error);
-}
-
-bool Tf_svod_kas::waitForReport(int ms) { return runner_->waitForIdle(ms); }
-
-void Tf_svod_kas::closeEvent(QCloseEvent* event) {
-  runner_->cancel();
-  FormBase::closeEvent(event);
-}
+void Tf_svod_kas::SpeedButton2Click() { editTemplate(printOf()); }
 
 }  // namespace reports

@@ -5,26 +5,17 @@
 #include "reports/prepared_report.h"
 #include "reports/sales_summary.h"
 #include "reports/ui/report_rows_model.h"
+#include "reports/ui/report_window.h"
 #include "reports/ui/template_editor.h"
 #include "shell/ui/date_edit.h"
-#include "shell/ui/form_base.h"
 
 #include <QPoint>
-#include <QPointer>
-#include <functional>
-#include <memory>
 
 class QTableView;
 
-namespace shell {
-class ShellServices;
-}
-
 namespace reports {
 
-struct TemplatePrint;
-
-class Tf_svod_kas : public shell::FormBase {
+class Tf_svod_kas : public ReportWindow {
   Q_OBJECT
 
  public:
@@ -41,28 +32,18 @@ class Tf_svod_kas : public shell::FormBase {
   QTableView* sg1 = nullptr;
   ReportRowsModel* gridRows() const { return grid_; }
 
-  std::function<void(const PreparedReport&)> preview;
-
   // MenuItem24Click: both dates today; the grid keeps its rows.
   void openFromMenu(QPoint mainTopLeft);
   void SpeedButton9Click();  // build
   void SpeedButton1Click();  // print
   void SpeedButton2Click();  // edit the template
-  bool waitForReport(int ms = 60000);
-  TemplateEditor* editor() const { return editor_; }
 
  protected:
-  void closeEvent(QCloseEvent* event) override;
-
  private:
   void fill(const std::vector<CashDay>& days);
 
   ReportRowsModel* grid_ = nullptr;
   TemplatePrint printOf() const;
-
-  shell::ShellServices& services_;
-  std::unique_ptr<ReportRunner> runner_;
-  QPointer<TemplateEditor> editor_;
 };
 
 }  // namespace reports

@@ -9,12 +9,10 @@
 #include "reports/prepared_report.h"
 #include "reports/ui/report_pickers.h"
 #include "reports/ui/report_window_parts.h"
-#include "reports/ui/template_editor.h"
 #include "reports/ui/template_print.h"
 #include "shell/db_error.h"
 #include "shell/shell_services.h"
 
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -33,7 +31,7 @@ constexpr int kProcurementSortRole = Qt::UserRole + 1;
 }  // namespace
 
 Tf_svodz::Tf_svodz(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent)
-    : FormBase(environment, parent), services_(services) {
+    : ReportWindow(environment, services, parent) {
   setWindowTitle(QStringLiteral("Сводная справка по закупкам/списаниям/сборкам/возвратам"));
   setWindowFlag(Qt::Tool);
   DBEdit1 = add<shell::TDBEdit>(QStringLiteral("DBEdit1"));
@@ -252,20 +250,20 @@ bool Tf_svodz::prepare(bool book, PreparedReport* prepared, QString* error) {
 }
 
 void Tf_svodz::SpeedButton1Click() {
-  previewPrint([this](PreparedReport* report, QString* error) { return prepare(false, report, error); }, preview,
-               [this](const QString& error) { say(error); });
+  showPrint([this](PreparedReport* report, QString* error) { return prepare(false, report, error); });
 }
 
 void Tf_svodz::SpeedButton3Click() {
-  previewPrint([this](PreparedReport* report, QString* error) { return prepare(true, report, error); }, preview,
-               [this](const QString& error) { say(error); });
+  showPrint([this](PreparedReport* report, QString* error) { return prepare(true, report, error); });
 }
 
 void Tf_svodz::SpeedButton4Click() {
   QString error;
   const std::optional<TemplatePrint> print = printOf(true, &error);
-  if (!print || !openTemplateEditor(editor_, environment(), *print, &error)) {
-    if (!error.isEmpty()) say(error);
+  if (print) {
+    editTemplate(*print);
+  } else if (!error.isEmpty()) {
+    say(error);
   }
 }
 
@@ -276,13 +274,6 @@ void Tf_svodz::SpeedButton5Click() {
   const CsvWriteResult written =
       writeCsvFile(path, csvBytes(procurementCsvLines(shown_->rows), CsvEncoding::Windows1251));
   say(written.message);
-}
-
-bool Tf_svodz::waitForReport(int ms) { return runner_->waitForIdle(ms); }
-
-void Tf_svodz::closeEvent(QCloseEvent* event) {
-  runner_->cancel();
-  FormBase::closeEvent(event);
 }
 
 }  // namespace reports

@@ -5,27 +5,15 @@
 #include "reports/purchase_reports.h"
 #include "reports/ui/report_pickers.h"
 #include "reports/ui/report_rows_model.h"
+#include "reports/ui/report_window.h"
 #include "shell/ui/date_edit.h"
-#include "shell/ui/form_base.h"
 
 #include <QPoint>
-#include <QPointer>
-#include <functional>
-#include <memory>
 #include <optional>
-
-namespace shell {
-class ShellServices;
-}
 
 namespace reports {
 
-class PreparedReport;
-class ReportRunner;
-class TemplateEditor;
-struct TemplatePrint;
-
-class Tf_svodz : public shell::FormBase {
+class Tf_svodz : public ReportWindow {
   Q_OBJECT
 
  public:
@@ -54,8 +42,6 @@ class Tf_svodz : public shell::FormBase {
   shell::TSaveDialog* SaveDialog1 = nullptr;
   shell::TLabel* LabelBusy = nullptr;
 
-  std::function<void(const PreparedReport&)> preview;
-  std::function<QString(shell::TSaveDialog*)> chooseSaveFile;  // empty: cancelled
   FirmPickerSource supplierPicker;
   WarehousePickerSource warehousePicker;
 
@@ -71,16 +57,13 @@ class Tf_svodz : public shell::FormBase {
   void setWarehouse(int key);
   void setSupplier(const QString& code);
   ProcurementKind kind() const;
-  bool waitForReport(int ms = 60000);
   const std::optional<Procurement>& shown() const { return shown_; }
-  TemplateEditor* editor() const { return editor_; }
   // The print of the list (false) or of the purchase book (true); false and
   // *error when its data or template fail.
   bool prepare(bool book, PreparedReport* prepared, QString* error);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
 
  private:
   void layOut();
@@ -88,15 +71,12 @@ class Tf_svodz : public shell::FormBase {
   void fill(const std::optional<Procurement>& result);
   std::optional<TemplatePrint> printOf(bool book, QString* error);
 
-  shell::ShellServices& services_;
-  std::unique_ptr<ReportRunner> runner_;
   ReportRowsModel* rows_ = nullptr;
   std::optional<Procurement> shown_;
   // The chosen warehouse's key; 0 is a warehouse of its own (the first one).
   std::optional<int> warehouse_;
   QString warehouseName_;
   QString supplier_;
-  QPointer<TemplateEditor> editor_;
   catalog::PostCallers::Registration caller_;
 };
 

@@ -56,7 +56,7 @@ void settlementMoveTo(shell::TDBGrid* grid, ReportRowsModel* model, int column, 
 }  // namespace
 
 Tf_vzaim::Tf_vzaim(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent)
-    : FormBase(environment, parent), services_(services) {
+    : ReportWindow(environment, services, parent) {
   setWindowTitle(QStringLiteral("Взаиморасчеты"));
   setWindowFlag(Qt::Tool);
   GroupBox1 = add<shell::TGroupBox>(QStringLiteral("GroupBox1"), QStringLiteral("Контрагент"));
@@ -236,7 +236,7 @@ void Tf_vzaim::SpeedButton1Click() {
   Edit3->clear();
   Label3->setText(mess(1));
   Label2->setText(mess(2));
-  const auto period = fieldsPeriod(*DateEdit1, *DateEdit2, [this](const QString& error) { say(error); });
+  const auto period = periodOf(*DateEdit1, *DateEdit2);
   if (!period) return;
   SettlementRequest request;
   request.side = RadioGroup1->itemIndex() == 1 ? SettlementSide::Supplier : SettlementSide::Buyer;
@@ -335,12 +335,9 @@ void Tf_vzaim::gridClicked(shell::TDBGrid* grid, int row) {
   if (grid == DBGrid_kr) settlementMoveTo(DBGrid_dp, receipts_, 0, key(1));
 }
 
-bool Tf_vzaim::waitForReport(int ms) { return runner_->waitForIdle(ms); }
-
 void Tf_vzaim::closeEvent(QCloseEvent* event) {
-  runner_->cancel();
   clearLists();
-  FormBase::closeEvent(event);
+  ReportWindow::closeEvent(event);
 }
 
 }  // namespace reports

@@ -5,22 +5,14 @@
 #include "reports/settlements.h"
 #include "reports/ui/report_pickers.h"
 #include "reports/ui/report_rows_model.h"
+#include "reports/ui/report_window.h"
 #include "shell/ui/date_edit.h"
-#include "shell/ui/form_base.h"
 
 #include <QPoint>
-#include <functional>
-#include <memory>
-
-namespace shell {
-class ShellServices;
-}
 
 namespace reports {
 
-class ReportRunner;
-
-class Tf_vzaim : public shell::FormBase {
+class Tf_vzaim : public ReportWindow {
   Q_OBJECT
 
  public:
@@ -66,7 +58,6 @@ class Tf_vzaim : public shell::FormBase {
   void DBEdit2Click();
   void setCounterparty(const QString& code);
   void setWarehouse(int key);
-  bool waitForReport(int ms = 60000);
   const Settlement& shown() const { return shown_; }
   // A cell click on a grid: the linked grid moves to the matching row.
   void gridClicked(shell::TDBGrid* grid, int row);
@@ -82,8 +73,6 @@ class Tf_vzaim : public shell::FormBase {
   void clearLists();
   QString mess(int number) const;
 
-  shell::ShellServices& services_;
-  std::unique_ptr<ReportRunner> runner_;
   ReportRowsModel* cashIn_ = nullptr;    // SQL_kp
   ReportRowsModel* cashOut_ = nullptr;   // SQL_kr
   ReportRowsModel* sales_ = nullptr;     // SQL_dr

@@ -150,12 +150,13 @@ void Tf_podbor2::openGroupList(std::optional<int> onGroup) { core_->openGroups(p
 
 bool Tf_podbor2::showList(catalog::GoodsListModel& list, const catalog::GoodsListQuery& query, const QString& codeField,
                           int locateFid, bool quiet) {
-  if (!core_->openList(list, query, codeField, quiet)) return false;
-  codeField_ = codeField;
-  bindGoodsGrid(list);
-  selectGoodsRow(0);
-  if (locateFid != 0) moveToGoods(locateFid);
-  return true;
+  return core_->showList(
+      list, query, codeField, quiet,
+      [&] {
+        codeField_ = codeField;
+        bindGoodsGrid(list);
+      },
+      locateFid);
 }
 
 // Datasource1: the stock view flag, the "Ост." column and the list shown go together.

@@ -7,6 +7,7 @@
 #include "sale/ui/sale_lines_model.h"
 #include "shell/program_folder.h"
 #include "shell/shell_services.h"
+#include "shell/ui/document_steps.h"
 #include "shell/ui/lines_grid.h"
 
 #include <QFile>
@@ -33,14 +34,6 @@ constexpr int kSaleDesignWidth = 790;
 constexpr int kWideWidth = 1024;
 const QColor kDocumentColour(198, 209, 197);
 const QColor kReturnColour(255, 0, 0);
-
-void paint(QWidget* widget, const QColor& colour) {
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::Base, colour);
-  palette.setColor(QPalette::Window, colour);
-  widget->setPalette(palette);
-  widget->setAutoFillBackground(true);
-}
 
 void setFontSize(QWidget* widget, int points) {
   QFont font = widget->font();
@@ -386,7 +379,7 @@ void Tf_raschod::buildLayout() {
   setFontSize(Edit2, 16);
   for (QWidget* big : {static_cast<QWidget*>(Edit3), static_cast<QWidget*>(Edit4), static_cast<QWidget*>(e_sum_r)})
     setFontSize(big, 16);
-  paint(Panel1, kDocumentColour);
+  shell::fillBackground(Panel1, kDocumentColour);
   Label13->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0)"));
   // What a scan changes paints its own background: the entry line emptied,
   // the totals and the stock labels; the window under them stays as it is.
@@ -446,7 +439,9 @@ void Tf_raschod::fprod_i() {
   fprod_done() = true;
 }
 
-void Tf_raschod::setKindColour() { paint(Panel1, desk_->document.isReturn() ? kReturnColour : kDocumentColour); }
+void Tf_raschod::setKindColour() {
+  shell::fillBackground(Panel1, desk_->document.isReturn() ? kReturnColour : kDocumentColour);
+}
 
 void Tf_raschod::CBx_v_pSelect(int index) {
   desk_->setKind(index);
@@ -458,7 +453,7 @@ void Tf_raschod::CBx_v_pSelect(int index) {
 void Tf_raschod::ChkBx_avansClick() {
   desk_->setPrepayment(ChkBx_avans->isChecked());
   e_osn->setText(desk_->document.e_osn);
-  paint(e_osn, ChkBx_avans->isChecked() ? QColor(190, 153, 253) : QColor(192, 220, 192));
+  shell::fillBackground(e_osn, ChkBx_avans->isChecked() ? QColor(190, 153, 253) : QColor(192, 220, 192));
 }
 
 void Tf_raschod::ComboBox4CloseUp() {

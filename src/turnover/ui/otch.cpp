@@ -30,7 +30,7 @@ void setAmount(shell::TEdit* edit, Currency value) { edit->setText(reports::amou
 }  // namespace
 
 Tf_otch::Tf_otch(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent)
-    : FormBase(environment, parent), services_(services) {
+    : reports::ReportWindow(environment, services, parent) {
   setWindowTitle(QStringLiteral("Обороты товара "));
   setWindowFlag(Qt::Tool);
   DateEdit1 = new shell::TDateEdit();
@@ -139,10 +139,7 @@ Tf_otch::~Tf_otch() = default;
 void Tf_otch::layOut() {
   auto* top = new QGroupBox();
   auto* grid = new QGridLayout(top);
-  grid->addWidget(new QLabel(QStringLiteral("с ")), 0, 0);
-  grid->addWidget(DateEdit1, 0, 1);
-  grid->addWidget(new QLabel(QStringLiteral("по")), 0, 2);
-  grid->addWidget(DateEdit2, 0, 3);
+  reports::addPeriodFields(*grid, 0, 0, QStringLiteral("с "), DateEdit1, DateEdit2);
   grid->addWidget(DBEdit1, 0, 4, 1, 2);
   grid->addWidget(CheckBox5, 0, 6, 1, 2);
   grid->addWidget(new QLabel(QStringLiteral("Обороты за период")), 1, 0, 1, 2);
@@ -198,10 +195,7 @@ void Tf_otch::layOut() {
 
   auto* lower = new QGroupBox(QStringLiteral("Обороты с разбивкой по дням / месяцам"));
   auto* l = new QGridLayout(lower);
-  l->addWidget(new QLabel(QStringLiteral("за период с ")), 0, 0);
-  l->addWidget(DateEdit5, 0, 1);
-  l->addWidget(new QLabel(QStringLiteral("по")), 0, 2);
-  l->addWidget(DateEdit6, 0, 3);
+  reports::addPeriodFields(*l, 0, 0, QStringLiteral("за период с "), DateEdit5, DateEdit6);
   l->addWidget(ComboBox1, 0, 4);
   l->addWidget(CheckBox4, 0, 5);
   l->addWidget(SpeedButton5, 0, 6);
@@ -271,13 +265,6 @@ void Tf_otch::DBEdit1Click() {
   picker->showForCaller(kWarehouseCaller, this);
 }
 
-std::optional<reports::Period> Tf_otch::period(const shell::TDateEdit* from, const shell::TDateEdit* to) {
-  QString error;
-  auto result = reports::readPeriod(from->date(), to->date(), &error);
-  if (!result) say(error);
-  return result;
-}
-
 bool Tf_otch::warehouseChosen() {
   if (!CheckBox5->isChecked() || warehouseFound_) return true;
   say(QStringLiteral("Не выбран склад: щелкните по полю склада и выберите его"));
@@ -290,7 +277,7 @@ void Tf_otch::fail(const QString& error, const std::vector<shell::TEdit*>& blank
 }
 
 void Tf_otch::SpeedButton1Click() {
-  const auto chosen = period(DateEdit1, DateEdit2);
+  const auto chosen = periodOf(*DateEdit1, *DateEdit2);
   if (!chosen || !warehouseChosen()) return;
   TotalsRequest request;
   request.period = *chosen;
@@ -334,11 +321,9 @@ QString Tf_otch::reportTitle(int message) const {
 }
 
 void Tf_otch::printTemplate(const QString& name, const reports::Report::VariableHandler& variables) {
-  reports::previewPrint(
-      [&](reports::PreparedReport* prepared, QString* error) {
-        return reports::TemplatePrint{name, {}, variables}.prepare(prepared, error);
-      },
-      preview, [this](const QString& error) { say(error); });
+  showPrint([&](reports::PreparedReport* prepared, QString* error) {
+    return reports::TemplatePrint{name, {}, variables}.prepare(prepared, error);
+  });
 }
 
 void Tf_otch::SpeedButton2Click() {
@@ -352,7 +337,7 @@ void Tf_otch::SpeedButton2Click() {
 }
 
 void Tf_otch::SpeedButton6Click() {
-  const auto chosen = period(DateEdit1, DateEdit2);
+  const auto chosen = periodOf(*DateEdit1, *DateEdit2);
   if (!chosen) return;
   if (!warehouseFound_) {
     say(QStringLiteral("Не выбран склад: щелкните по полю склада и выберите его"));
@@ -426,7 +411,7 @@ void Tf_otch::fillGroups() {
 }
 
 void Tf_otch::SpeedButton5Click() {
-  const auto chosen = period(DateEdit5, DateEdit6);
+  const auto chosen = periodOf(*DateEdit5, *DateEdit6);
   if (!chosen || !warehouseChosen()) return;
   GridFilter filter;
   filter.byWarehouse = CheckBox5->isChecked();
@@ -481,13 +466,10 @@ void Tf_otch::SpeedButton4Click() {
   close();
 }
 
-bool Tf_otch::waitForReport(int ms) { return runner_->waitForIdle(ms); }
-
 void Tf_otch::closeEvent(QCloseEvent* event) {
-  runner_->cancel();
   DBGrid1->clear();
   CheckBox4->setChecked(false);
-  FormBase::closeEvent(event);
+  reports::ReportWindow::closeEvent(event);
 }
 
 }  // namespace turnover

@@ -3,17 +3,15 @@
 
 #include "reports/period_report.h"
 #include "reports/report.h"
+#include "reports/ui/report_window.h"
 #include "shell/currency.h"
 #include "shell/ui/date_edit.h"
-#include "shell/ui/form_base.h"
 #include "turnover/period_totals.h"
 #include "turnover/reference_balance.h"
 #include "turnover/turnover_grid.h"
 
 #include <QPoint>
-#include <QPointer>
 #include <functional>
-#include <memory>
 
 class QTableWidget;
 class QListWidget;
@@ -21,13 +19,9 @@ class QListWidget;
 namespace catalog {
 class Tf_sklad;
 }
-namespace shell {
-class ShellServices;
-}
-
 namespace turnover {
 
-class Tf_otch : public shell::FormBase {
+class Tf_otch : public reports::ReportWindow {
   Q_OBJECT
 
  public:
@@ -79,9 +73,7 @@ class Tf_otch : public shell::FormBase {
   shell::TLabel* LabelBusy = nullptr;
 
   // What the window asks the operator; tests answer at once.
-  std::function<QString(shell::TSaveDialog*)> chooseSaveFile;  // empty: cancelled
-  std::function<void(const QString&)> tellStep;                // a balance message, waited for
-  std::function<void(const reports::PreparedReport&)> preview;
+  std::function<void(const QString&)> tellStep;  // a balance message, waited for
   std::function<catalog::Tf_sklad*()> warehousePicker;
 
   // m_otch_obClick: refused below level 3; else the dates today, the main
@@ -101,7 +93,6 @@ class Tf_otch : public shell::FormBase {
 
   int warehouse() const { return warehouse_; }
   void setWarehouse(int key);
-  bool waitForReport(int ms = 60000);
   const TurnoverGrid& grid() const { return grid_; }
 
  protected:
@@ -110,7 +101,6 @@ class Tf_otch : public shell::FormBase {
 
  private:
   void layOut();
-  std::optional<reports::Period> period(const shell::TDateEdit* from, const shell::TDateEdit* to);
   bool warehouseChosen();
   void fail(const QString& error, const std::vector<shell::TEdit*>& blanked);
   void showGrid();
@@ -118,8 +108,6 @@ class Tf_otch : public shell::FormBase {
   QString reportTitle(int message) const;
   void printTemplate(const QString& name, const reports::Report::VariableHandler& variables);
 
-  shell::ShellServices& services_;
-  std::unique_ptr<reports::ReportRunner> runner_;
   int warehouse_ = 0;
   bool warehouseFound_ = false;
   QString warehouseName_;

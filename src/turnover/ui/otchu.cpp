@@ -1,6 +1,7 @@
 #include "turnover/ui/otchu.h"
 
 #include "reports/report.h"
+#include "reports/ui/report_window_parts.h"
 #include "reports/ui/template_print.h"
 #include "shell/shell_services.h"
 #include "shell/whole_file.h"
@@ -51,7 +52,7 @@ QString lineCell(int column, const QVariant& value) {
 }  // namespace
 
 Tf_otchu::Tf_otchu(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent)
-    : FormBase(environment, parent), services_(services) {
+    : reports::ReportWindow(environment, services, parent) {
   setWindowTitle(QStringLiteral("Отчет по услугам"));
   DateEdit1 = new shell::TDateEdit();
   DateEdit2 = new shell::TDateEdit();
@@ -120,10 +121,7 @@ Tf_otchu::~Tf_otchu() = default;
 
 void Tf_otchu::layOut() {
   auto* g = new QGridLayout(this);
-  g->addWidget(new QLabel(QStringLiteral("с")), 0, 0);
-  g->addWidget(DateEdit1, 0, 1);
-  g->addWidget(new QLabel(QStringLiteral("по")), 0, 2);
-  g->addWidget(DateEdit2, 0, 3);
+  reports::addPeriodFields(*g, 0, 0, QStringLiteral("с"), DateEdit1, DateEdit2);
   g->addWidget(RadioGroup1, 0, 4, 2, 1);
   g->addWidget(SpeedButton2, 0, 5);
   g->addWidget(SpeedButton8, 1, 5);
@@ -189,11 +187,7 @@ ServicesRequest Tf_otchu::currentRequest() const {
 }
 
 void Tf_otchu::SpeedButton2Click() {
-  QString error;
-  if (!reports::readPeriod(DateEdit1->date(), DateEdit2->date(), &error)) {
-    say(error);
-    return;
-  }
+  if (!periodOf(*DateEdit1, *DateEdit2)) return;
   const ServicesRequest request = currentRequest();
   try {
     lines_->open(services_.db(), servicesSource(request),
@@ -294,25 +288,18 @@ void Tf_otchu::Edit3Enter() {
 void Tf_otchu::SpeedButton8Click() {
   Tf_uslzaper* window = periodWindow ? periodWindow() : nullptr;
   if (!window) return;
-  QString error;
-  const auto period = reports::readPeriod(DateEdit1->date(), DateEdit2->date(), &error);
-  if (!period) {
-    say(error);
-    return;
-  }
+  const auto period = periodOf(*DateEdit1, *DateEdit2);
+  if (!period) return;
   window->openFor(*period, pos() + QPoint(0, 35));
 }
 
-bool Tf_otchu::waitForReport(int ms) { return runner_->waitForIdle(ms); }
-
 void Tf_otchu::closeEvent(QCloseEvent* event) {
-  runner_->cancel();
   lines_->close();
-  FormBase::closeEvent(event);
+  reports::ReportWindow::closeEvent(event);
 }
 
 Tf_uslzaper::Tf_uslzaper(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent)
-    : FormBase(environment, parent), services_(services) {
+    : reports::ReportWindow(environment, services, parent) {
   setWindowTitle(QStringLiteral("Услуги за период"));
   DateEdit1 = new shell::TDateEdit();
   DateEdit2 = new shell::TDateEdit();
@@ -337,10 +324,7 @@ Tf_uslzaper::Tf_uslzaper(const shell::FormEnvironment& environment, shell::Shell
   LabelBusy = add<shell::TLabel>("LabelBusy");
 
   auto* g = new QGridLayout(this);
-  g->addWidget(new QLabel(QStringLiteral("с")), 0, 0);
-  g->addWidget(DateEdit1, 0, 1);
-  g->addWidget(new QLabel(QStringLiteral("по")), 0, 2);
-  g->addWidget(DateEdit2, 0, 3);
+  reports::addPeriodFields(*g, 0, 0, QStringLiteral("с"), DateEdit1, DateEdit2);
   g->addWidget(SpeedButton2, 0, 4);
   g->addWidget(CheckBox2, 0, 5);
   g->addWidget(DBGrid1, 1, 0, 1, 4);
@@ -400,12 +384,8 @@ void Tf_uslzaper::run(const reports::Period& period, std::optional<int> client) 
 }
 
 void Tf_uslzaper::SpeedButton2Click() {
-  QString error;
-  const auto period = reports::readPeriod(DateEdit1->date(), DateEdit2->date(), &error);
-  if (!period) {
-    say(error);
-    return;
-  }
+  const auto period = periodOf(*DateEdit1, *DateEdit2);
+  if (!period) return;
   std::optional<int> client;
   if (CheckBox2->isChecked() && DBGrid2->currentRow() >= 0)
     client = DBGrid2->item(DBGrid2->currentRow(), 0)->text().toInt();
@@ -437,12 +417,8 @@ void Tf_uslzaper::allClients() {
 void Tf_uslzaper::MenuItem1Click() {
   const int row = DBGrid1->currentRow();
   if (row < 0 || row >= static_cast<int>(shown_.rows.size())) return;
-  QString error;
-  const auto period = reports::readPeriod(DateEdit1->date(), DateEdit2->date(), &error);
-  if (!period) {
-    say(error);
-    return;
-  }
+  const auto period = periodOf(*DateEdit1, *DateEdit2);
+  if (!period) return;
   say(kLongRun);
   try {
     fillClients(serviceClients(services_.db(), *period, shown_.rows[static_cast<std::size_t>(row)].service));
@@ -453,7 +429,5 @@ void Tf_uslzaper::MenuItem1Click() {
 }
 
 void Tf_uslzaper::MenuItem2Click() { allClients(); }
-
-bool Tf_uslzaper::waitForReport(int ms) { return runner_->waitForIdle(ms); }
 
 }  // namespace turnover

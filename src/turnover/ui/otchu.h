@@ -4,27 +4,22 @@
 
 #include "reports/period_report.h"
 #include "reports/prepared_report.h"
+#include "reports/ui/report_window.h"
 #include "shell/ui/date_edit.h"
-#include "shell/ui/form_base.h"
 #include "turnover/services_report.h"
 #include "turnover/ui/cursor_model.h"
 
 #include <QPoint>
 #include <functional>
-#include <memory>
 
 class QListWidget;
 class QTableWidget;
-
-namespace shell {
-class ShellServices;
-}
 
 namespace turnover {
 
 class Tf_uslzaper;
 
-class Tf_otchu : public shell::FormBase {
+class Tf_otchu : public reports::ReportWindow {
   Q_OBJECT
 
  public:
@@ -56,8 +51,6 @@ class Tf_otchu : public shell::FormBase {
   shell::TSaveDialog* SaveDialog1 = nullptr;
   shell::TLabel* LabelBusy = nullptr;
 
-  std::function<QString(shell::TSaveDialog*)> chooseSaveFile;  // empty: cancelled
-  std::function<void(const reports::PreparedReport&)> preview;
   std::function<bool(const QString& text, const QString& title)> askYesNo;
   // Sendftp with a bare file name of the exchange folder.
   std::function<void(const QString& fileName)> Sendftp;
@@ -71,7 +64,6 @@ class Tf_otchu : public shell::FormBase {
   void SpeedButton7Click();  // clients' prepaid sum
   void SpeedButton8Click();  // services in a period
   void Edit3Enter();
-  bool waitForReport(int ms = 60000);
   CursorModel* lines() const { return lines_; }
 
  protected:
@@ -82,13 +74,11 @@ class Tf_otchu : public shell::FormBase {
   ServicesRequest currentRequest() const;
   bool prepare(reports::PreparedReport* prepared);
 
-  shell::ShellServices& services_;
-  std::unique_ptr<reports::ReportRunner> runner_;
   CursorModel* lines_ = nullptr;
   std::optional<ServicesRequest> selected_;
 };
 
-class Tf_uslzaper : public shell::FormBase {
+class Tf_uslzaper : public reports::ReportWindow {
   Q_OBJECT
 
  public:
@@ -112,15 +102,12 @@ class Tf_uslzaper : public shell::FormBase {
   void SpeedButton2Click();
   void MenuItem1Click();  // clients of the current service
   void MenuItem2Click();  // every client
-  bool waitForReport(int ms = 60000);
 
  private:
   void run(const reports::Period& period, std::optional<int> client);
   void fillClients(const std::vector<ServiceClient>& clients);
   void allClients();
 
-  shell::ShellServices& services_;
-  std::unique_ptr<reports::ReportRunner> runner_;
   ServicesInPeriod shown_;
 };
 

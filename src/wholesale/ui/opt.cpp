@@ -22,12 +22,11 @@
 namespace wholesale {
 
 Tf_opt::Tf_opt(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent)
-    : FormBase(environment, parent),
-      services_(services),
+    : DocumentForm(environment, services, parent),
       context_{services, [this](const QString& text) { tell(text); },
                [this](const QString& text) { return ask(windowTitle(), text); },
                [this](const sale::SaleQuestion& question) {
-                 return question.okCancel ? askOk(question.caption, question.text)
+                 return question.okCancel ? askOk(question.caption, question.text, true)
                                           : ask(question.caption, question.text);
                }},
       entry_(context_, document_, entryHooks()) {
@@ -61,10 +60,7 @@ Tf_opt::Tf_opt(const shell::FormEnvironment& environment, shell::ShellServices& 
 
 Tf_opt::~Tf_opt() = default;
 
-void Tf_opt::setNeighbours(OptNeighbours neighbours) {
-  neighbours_ = std::move(neighbours);
-  entry_.hooks = entryHooks();
-}
+void Tf_opt::neighboursSet() { entry_.hooks = entryHooks(); }
 
 EntryHooks Tf_opt::entryHooks() {
   EntryHooks hooks;
@@ -295,16 +291,10 @@ void Tf_opt::connectHandlers() {
     field->installEventFilter(this);
 }
 
-void Tf_opt::tell(const QString& text) { dialogs_.say ? dialogs_.say(text) : say(text); }
-
 bool Tf_opt::ask(const QString& caption, const QString& text) {
   if (dialogs_.ask) return dialogs_.ask(caption, text);
   return QMessageBox::question(this, caption.isEmpty() ? windowTitle() : caption, text,
                                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
-}
-
-bool Tf_opt::askOk(const QString& caption, const QString& text) {
-  return dialogs_.askOk ? dialogs_.askOk(caption, text) : shell::askOkCancel(this, caption, text, true);
 }
 
 void Tf_opt::sound(const QString& file) {

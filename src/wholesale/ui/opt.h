@@ -5,8 +5,8 @@
 #include "fiscal/fiscal_context.h"
 #include "sale/sale_context.h"
 #include "shell/ui/date_edit.h"
+#include "shell/ui/document_form.h"
 #include "shell/ui/document_keys.h"
-#include "shell/ui/form_base.h"
 #include "wholesale/wholesale_clients.h"
 #include "wholesale/wholesale_document.h"
 #include "wholesale/wholesale_entry.h"
@@ -73,15 +73,12 @@ struct OptNeighbours {
   std::function<bool(const QUrl& file)> openOfficeFile;
 };
 
-class Tf_opt : public shell::FormBase {
+class Tf_opt : public shell::DocumentForm<OptDialogs, OptNeighbours> {
   Q_OBJECT
 
  public:
   Tf_opt(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent = nullptr);
   ~Tf_opt() override;
-
-  void setNeighbours(OptNeighbours neighbours);
-  void setDialogs(OptDialogs dialogs) { dialogs_ = std::move(dialogs); }
 
   // ---- Components, in design order -------------------------------------
   QTabWidget* PageControl1 = nullptr;
@@ -254,6 +251,7 @@ class Tf_opt : public shell::FormBase {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void neighboursSet() override;
 
  private:
   void buildComponents();
@@ -266,9 +264,7 @@ class Tf_opt : public shell::FormBase {
   void setKindColour();
   void changeCalculatorKey(QKeyEvent* key);
   void gridKey(QKeyEvent* key, bool* handled);
-  void tell(const QString& text);
   bool ask(const QString& caption, const QString& text);
-  bool askOk(const QString& caption, const QString& text);
   void sound(const QString& file);
   void errorSound();
   EntryHooks entryHooks();
@@ -279,9 +275,6 @@ class Tf_opt : public shell::FormBase {
   void buildPrintBox(QWidget* parentBox);
   void printForm(int form);
 
-  shell::ShellServices& services_;
-  OptDialogs dialogs_;
-  OptNeighbours neighbours_;
   sale::SaleContext context_;
   WholesaleDocument document_;
   WholesaleEntry entry_;

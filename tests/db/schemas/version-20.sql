@@ -206,15 +206,31 @@ CREATE TABLE TOSTATOK_GOODS (
   CONSTRAINT PK_TOSTATOK_GOODS PRIMARY KEY (STOCK_TOVAR)
 );
 
+-- The purchase (side 1, TJPRICHOD) and sale (side 2, TJRASCHOD) journals'
+-- rows summed per day, warehouse, state, kind and deleted mark, in each
+-- writer's own rows (JDAY_STRIPE: the writing attachment, 0 for a rebuild)
+-- so that desks posting at once never wait on one another's totals. A
+-- report sums the stripes; a row may hold a negative part of a total.
+-- The sums are in ten-thousandths, the journals' four places, kept exact.
+CREATE TABLE TJOURNAL_DAYS (
+  JDAY_SIDE    SMALLINT NOT NULL,
+  JDAY_DATE    DATE,
+  JDAY_SKLAD   INTEGER,
+  JDAY_REG1    INTEGER,
+  JDAY_REG2    INTEGER,
+  JDAY_UD      INTEGER,
+  JDAY_STRIPE  BIGINT NOT NULL,
+  JDAY_COUNT   INTEGER NOT NULL,
+  JDAY_SUMZ    BIGINT NOT NULL,
+  JDAY_SUMR    BIGINT NOT NULL
+);
+
 -- Month closings: for each warehouse, goods item and month from the pair's
 -- first month with a dated row up to the month before its latest one
 -- (TOSTATOK_LAST.FMONTH), the row with the highest FID among the pair's rows
 -- dated on or before the month's last day: stock at a month's end is a plain
 -- read of one month's closings. One row a pair and year, F1..F12 its months;
 -- a month outside that span is NULL, and a year without a closing has no row.
--- Beside each month's key its row's date (D), balance FITOGO (Q) and prices
--- FCENAZ (Z) and FCENAR (R), kept equal to the row's: stock and its sums on a
--- past date read no ledger row for a pair whose closing is dated up to it.
 -- The latest month's closing is the pair's TOSTATOK_LAST row, so a posting in
 -- the current month writes nothing here; the first posting of a new month
 -- closes the months since the pair's latest one.
@@ -234,54 +250,6 @@ CREATE TABLE TOSTATOK_CLOSE (
   F10     INTEGER,
   F11     INTEGER,
   F12     INTEGER,
-  D1    DATE,
-  D2    DATE,
-  D3    DATE,
-  D4    DATE,
-  D5    DATE,
-  D6    DATE,
-  D7    DATE,
-  D8    DATE,
-  D9    DATE,
-  D10   DATE,
-  D11   DATE,
-  D12   DATE,
-  Q1    DOUBLE PRECISION,
-  Q2    DOUBLE PRECISION,
-  Q3    DOUBLE PRECISION,
-  Q4    DOUBLE PRECISION,
-  Q5    DOUBLE PRECISION,
-  Q6    DOUBLE PRECISION,
-  Q7    DOUBLE PRECISION,
-  Q8    DOUBLE PRECISION,
-  Q9    DOUBLE PRECISION,
-  Q10   DOUBLE PRECISION,
-  Q11   DOUBLE PRECISION,
-  Q12   DOUBLE PRECISION,
-  Z1    DOUBLE PRECISION,
-  Z2    DOUBLE PRECISION,
-  Z3    DOUBLE PRECISION,
-  Z4    DOUBLE PRECISION,
-  Z5    DOUBLE PRECISION,
-  Z6    DOUBLE PRECISION,
-  Z7    DOUBLE PRECISION,
-  Z8    DOUBLE PRECISION,
-  Z9    DOUBLE PRECISION,
-  Z10   DOUBLE PRECISION,
-  Z11   DOUBLE PRECISION,
-  Z12   DOUBLE PRECISION,
-  R1    DOUBLE PRECISION,
-  R2    DOUBLE PRECISION,
-  R3    DOUBLE PRECISION,
-  R4    DOUBLE PRECISION,
-  R5    DOUBLE PRECISION,
-  R6    DOUBLE PRECISION,
-  R7    DOUBLE PRECISION,
-  R8    DOUBLE PRECISION,
-  R9    DOUBLE PRECISION,
-  R10   DOUBLE PRECISION,
-  R11   DOUBLE PRECISION,
-  R12   DOUBLE PRECISION,
   CONSTRAINT PK_TOSTATOK_CLOSE PRIMARY KEY (FSCLAD, FYEAR, FTOVAR)
 );
 
@@ -980,6 +948,9 @@ CREATE INDEX IDX_TOSTATOK_CLOSE_PAIR ON TOSTATOK_CLOSE (FTOVAR, FSCLAD);
 CREATE INDEX IDX_TOSTATOK_GOODS_SUM ON TOSTATOK_GOODS (STOCK_SUM, STOCK_TOVAR);
 CREATE DESCENDING INDEX IDX_TOSTATOK_GOODS_SUM_DESC ON TOSTATOK_GOODS (STOCK_SUM, STOCK_TOVAR);
 CREATE INDEX IDX_TOSTATOK_GOODS_AHEAD ON TOSTATOK_GOODS (STOCK_AHEAD);
+-- The journals' day totals of a warehouse, and of every warehouse, over a period.
+CREATE INDEX IDX_TJOURNAL_DAYS_SKLAD ON TJOURNAL_DAYS (JDAY_SIDE, JDAY_SKLAD, JDAY_DATE);
+CREATE INDEX IDX_TJOURNAL_DAYS_DATE ON TJOURNAL_DAYS (JDAY_SIDE, JDAY_DATE);
 
 -- Documents and journals.
 CREATE INDEX IDX_TDPRICHOD_NUMDOC ON TDPRICHOD (FNUMDOC);
@@ -1118,7 +1089,7 @@ END^
  * its newest row, or none. Its FMONTH is left as it is: the callers keep it.
  */
 CREATE PROCEDURE SP_KEPT_LAST (
-  SKLAD  INTEGER,
+  SKLAD    INTEGER,
   TOVAR  INTEGER
 )
 AS
@@ -1170,23 +1141,17 @@ END^
 
 /*
  * Kept balances: the closings of the pair's months FROMM to TOM (first days)
- * set to ID, or with RAISE = 1 raised to ID where lower or missing, each with
- * the row's date, balance and prices (DT, QTY, COST, PRICE; looked up by ID
- * when DT is not given: a row being inserted is not there to look up). A
- * year's row is added when a closing comes to it and goes when its last one
- * is cleared (ID NULL), so that the rows are those a rebuild writes.
+ * set to ID, or with RAISE = 1 raised to ID where lower or missing. A year's
+ * row is added when a closing comes to it and goes when its last one is
+ * cleared (ID NULL), so that the rows are those a rebuild writes.
  */
 CREATE PROCEDURE SP_KEPT_SET (
-  SKLAD  INTEGER,
+  SKLAD    INTEGER,
   TOVAR  INTEGER,
   FROMM  DATE,
   TOM    DATE,
   ID     INTEGER,
-  RAISE  SMALLINT,
-  DT     DATE = NULL,
-  QTY    DOUBLE PRECISION = NULL,
-  COST   DOUBLE PRECISION = NULL,
-  PRICE  DOUBLE PRECISION = NULL
+  RAISE  SMALLINT
 )
 AS
   DECLARE VARIABLE Y INTEGER;
@@ -1195,67 +1160,13 @@ AS
 BEGIN
   IF (FROMM IS NULL OR TOM IS NULL OR FROMM > TOM OR (RAISE = 1 AND ID IS NULL)) THEN
     EXIT;
-  IF (ID IS NOT NULL AND DT IS NULL) THEN
-    SELECT O.FDATE, O.FITOGO, O.FCENAZ, O.FCENAR
-      FROM TOSTATOK O
-     WHERE O.FID = :ID
-      INTO :DT, :QTY, :COST, :PRICE;
   Y = EXTRACT(YEAR FROM FROMM);
   WHILE (Y <= EXTRACT(YEAR FROM TOM)) DO
   BEGIN
     A = IIF(Y = EXTRACT(YEAR FROM FROMM), EXTRACT(MONTH FROM FROMM), 1);
     B = IIF(Y = EXTRACT(YEAR FROM TOM), EXTRACT(MONTH FROM TOM), 12);
-    -- The keys go last: the values' conditions read the keys as they were.
     UPDATE TOSTATOK_CLOSE
-       SET D1 = IIF(1 BETWEEN :A AND :B AND (:RAISE = 0 OR F1 IS NULL OR F1 < :ID), :DT, D1),
-           D2 = IIF(2 BETWEEN :A AND :B AND (:RAISE = 0 OR F2 IS NULL OR F2 < :ID), :DT, D2),
-           D3 = IIF(3 BETWEEN :A AND :B AND (:RAISE = 0 OR F3 IS NULL OR F3 < :ID), :DT, D3),
-           D4 = IIF(4 BETWEEN :A AND :B AND (:RAISE = 0 OR F4 IS NULL OR F4 < :ID), :DT, D4),
-           D5 = IIF(5 BETWEEN :A AND :B AND (:RAISE = 0 OR F5 IS NULL OR F5 < :ID), :DT, D5),
-           D6 = IIF(6 BETWEEN :A AND :B AND (:RAISE = 0 OR F6 IS NULL OR F6 < :ID), :DT, D6),
-           D7 = IIF(7 BETWEEN :A AND :B AND (:RAISE = 0 OR F7 IS NULL OR F7 < :ID), :DT, D7),
-           D8 = IIF(8 BETWEEN :A AND :B AND (:RAISE = 0 OR F8 IS NULL OR F8 < :ID), :DT, D8),
-           D9 = IIF(9 BETWEEN :A AND :B AND (:RAISE = 0 OR F9 IS NULL OR F9 < :ID), :DT, D9),
-           D10 = IIF(10 BETWEEN :A AND :B AND (:RAISE = 0 OR F10 IS NULL OR F10 < :ID), :DT, D10),
-           D11 = IIF(11 BETWEEN :A AND :B AND (:RAISE = 0 OR F11 IS NULL OR F11 < :ID), :DT, D11),
-           D12 = IIF(12 BETWEEN :A AND :B AND (:RAISE = 0 OR F12 IS NULL OR F12 < :ID), :DT, D12),
-           Q1 = IIF(1 BETWEEN :A AND :B AND (:RAISE = 0 OR F1 IS NULL OR F1 < :ID), :QTY, Q1),
-           Q2 = IIF(2 BETWEEN :A AND :B AND (:RAISE = 0 OR F2 IS NULL OR F2 < :ID), :QTY, Q2),
-           Q3 = IIF(3 BETWEEN :A AND :B AND (:RAISE = 0 OR F3 IS NULL OR F3 < :ID), :QTY, Q3),
-           Q4 = IIF(4 BETWEEN :A AND :B AND (:RAISE = 0 OR F4 IS NULL OR F4 < :ID), :QTY, Q4),
-           Q5 = IIF(5 BETWEEN :A AND :B AND (:RAISE = 0 OR F5 IS NULL OR F5 < :ID), :QTY, Q5),
-           Q6 = IIF(6 BETWEEN :A AND :B AND (:RAISE = 0 OR F6 IS NULL OR F6 < :ID), :QTY, Q6),
-           Q7 = IIF(7 BETWEEN :A AND :B AND (:RAISE = 0 OR F7 IS NULL OR F7 < :ID), :QTY, Q7),
-           Q8 = IIF(8 BETWEEN :A AND :B AND (:RAISE = 0 OR F8 IS NULL OR F8 < :ID), :QTY, Q8),
-           Q9 = IIF(9 BETWEEN :A AND :B AND (:RAISE = 0 OR F9 IS NULL OR F9 < :ID), :QTY, Q9),
-           Q10 = IIF(10 BETWEEN :A AND :B AND (:RAISE = 0 OR F10 IS NULL OR F10 < :ID), :QTY, Q10),
-           Q11 = IIF(11 BETWEEN :A AND :B AND (:RAISE = 0 OR F11 IS NULL OR F11 < :ID), :QTY, Q11),
-           Q12 = IIF(12 BETWEEN :A AND :B AND (:RAISE = 0 OR F12 IS NULL OR F12 < :ID), :QTY, Q12),
-           Z1 = IIF(1 BETWEEN :A AND :B AND (:RAISE = 0 OR F1 IS NULL OR F1 < :ID), :COST, Z1),
-           Z2 = IIF(2 BETWEEN :A AND :B AND (:RAISE = 0 OR F2 IS NULL OR F2 < :ID), :COST, Z2),
-           Z3 = IIF(3 BETWEEN :A AND :B AND (:RAISE = 0 OR F3 IS NULL OR F3 < :ID), :COST, Z3),
-           Z4 = IIF(4 BETWEEN :A AND :B AND (:RAISE = 0 OR F4 IS NULL OR F4 < :ID), :COST, Z4),
-           Z5 = IIF(5 BETWEEN :A AND :B AND (:RAISE = 0 OR F5 IS NULL OR F5 < :ID), :COST, Z5),
-           Z6 = IIF(6 BETWEEN :A AND :B AND (:RAISE = 0 OR F6 IS NULL OR F6 < :ID), :COST, Z6),
-           Z7 = IIF(7 BETWEEN :A AND :B AND (:RAISE = 0 OR F7 IS NULL OR F7 < :ID), :COST, Z7),
-           Z8 = IIF(8 BETWEEN :A AND :B AND (:RAISE = 0 OR F8 IS NULL OR F8 < :ID), :COST, Z8),
-           Z9 = IIF(9 BETWEEN :A AND :B AND (:RAISE = 0 OR F9 IS NULL OR F9 < :ID), :COST, Z9),
-           Z10 = IIF(10 BETWEEN :A AND :B AND (:RAISE = 0 OR F10 IS NULL OR F10 < :ID), :COST, Z10),
-           Z11 = IIF(11 BETWEEN :A AND :B AND (:RAISE = 0 OR F11 IS NULL OR F11 < :ID), :COST, Z11),
-           Z12 = IIF(12 BETWEEN :A AND :B AND (:RAISE = 0 OR F12 IS NULL OR F12 < :ID), :COST, Z12),
-           R1 = IIF(1 BETWEEN :A AND :B AND (:RAISE = 0 OR F1 IS NULL OR F1 < :ID), :PRICE, R1),
-           R2 = IIF(2 BETWEEN :A AND :B AND (:RAISE = 0 OR F2 IS NULL OR F2 < :ID), :PRICE, R2),
-           R3 = IIF(3 BETWEEN :A AND :B AND (:RAISE = 0 OR F3 IS NULL OR F3 < :ID), :PRICE, R3),
-           R4 = IIF(4 BETWEEN :A AND :B AND (:RAISE = 0 OR F4 IS NULL OR F4 < :ID), :PRICE, R4),
-           R5 = IIF(5 BETWEEN :A AND :B AND (:RAISE = 0 OR F5 IS NULL OR F5 < :ID), :PRICE, R5),
-           R6 = IIF(6 BETWEEN :A AND :B AND (:RAISE = 0 OR F6 IS NULL OR F6 < :ID), :PRICE, R6),
-           R7 = IIF(7 BETWEEN :A AND :B AND (:RAISE = 0 OR F7 IS NULL OR F7 < :ID), :PRICE, R7),
-           R8 = IIF(8 BETWEEN :A AND :B AND (:RAISE = 0 OR F8 IS NULL OR F8 < :ID), :PRICE, R8),
-           R9 = IIF(9 BETWEEN :A AND :B AND (:RAISE = 0 OR F9 IS NULL OR F9 < :ID), :PRICE, R9),
-           R10 = IIF(10 BETWEEN :A AND :B AND (:RAISE = 0 OR F10 IS NULL OR F10 < :ID), :PRICE, R10),
-           R11 = IIF(11 BETWEEN :A AND :B AND (:RAISE = 0 OR F11 IS NULL OR F11 < :ID), :PRICE, R11),
-           R12 = IIF(12 BETWEEN :A AND :B AND (:RAISE = 0 OR F12 IS NULL OR F12 < :ID), :PRICE, R12),
-           F1 = IIF(1 BETWEEN :A AND :B, IIF(:RAISE = 1, MAXVALUE(COALESCE(F1, :ID), :ID), :ID), F1),
+       SET F1 = IIF(1 BETWEEN :A AND :B, IIF(:RAISE = 1, MAXVALUE(COALESCE(F1, :ID), :ID), :ID), F1),
            F2 = IIF(2 BETWEEN :A AND :B, IIF(:RAISE = 1, MAXVALUE(COALESCE(F2, :ID), :ID), :ID), F2),
            F3 = IIF(3 BETWEEN :A AND :B, IIF(:RAISE = 1, MAXVALUE(COALESCE(F3, :ID), :ID), :ID), F3),
            F4 = IIF(4 BETWEEN :A AND :B, IIF(:RAISE = 1, MAXVALUE(COALESCE(F4, :ID), :ID), :ID), F4),
@@ -1271,28 +1182,12 @@ BEGIN
     IF (ROW_COUNT = 0) THEN
     BEGIN
       IF (ID IS NOT NULL) THEN
-        INSERT INTO TOSTATOK_CLOSE (FSCLAD, FYEAR, FTOVAR, F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12, D1, D2, D3, D4, D5, D6, D7, D8, D9, D10, D11, D12, Q1, Q2, Q3, Q4, Q5, Q6, Q7, Q8, Q9, Q10, Q11, Q12, Z1, Z2, Z3, Z4, Z5, Z6, Z7, Z8, Z9, Z10, Z11, Z12, R1, R2, R3, R4, R5, R6, R7, R8, R9, R10, R11, R12)
+        INSERT INTO TOSTATOK_CLOSE (FSCLAD, FYEAR, FTOVAR, F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12)
         VALUES (:SKLAD, :Y, :TOVAR,
             IIF(1 BETWEEN :A AND :B, :ID, NULL), IIF(2 BETWEEN :A AND :B, :ID, NULL), IIF(3 BETWEEN :A AND :B, :ID, NULL),
             IIF(4 BETWEEN :A AND :B, :ID, NULL), IIF(5 BETWEEN :A AND :B, :ID, NULL), IIF(6 BETWEEN :A AND :B, :ID, NULL),
             IIF(7 BETWEEN :A AND :B, :ID, NULL), IIF(8 BETWEEN :A AND :B, :ID, NULL), IIF(9 BETWEEN :A AND :B, :ID, NULL),
-            IIF(10 BETWEEN :A AND :B, :ID, NULL), IIF(11 BETWEEN :A AND :B, :ID, NULL), IIF(12 BETWEEN :A AND :B, :ID, NULL),
-            IIF(1 BETWEEN :A AND :B, :DT, NULL), IIF(2 BETWEEN :A AND :B, :DT, NULL), IIF(3 BETWEEN :A AND :B, :DT, NULL),
-            IIF(4 BETWEEN :A AND :B, :DT, NULL), IIF(5 BETWEEN :A AND :B, :DT, NULL), IIF(6 BETWEEN :A AND :B, :DT, NULL),
-            IIF(7 BETWEEN :A AND :B, :DT, NULL), IIF(8 BETWEEN :A AND :B, :DT, NULL), IIF(9 BETWEEN :A AND :B, :DT, NULL),
-            IIF(10 BETWEEN :A AND :B, :DT, NULL), IIF(11 BETWEEN :A AND :B, :DT, NULL), IIF(12 BETWEEN :A AND :B, :DT, NULL),
-            IIF(1 BETWEEN :A AND :B, :QTY, NULL), IIF(2 BETWEEN :A AND :B, :QTY, NULL), IIF(3 BETWEEN :A AND :B, :QTY, NULL),
-            IIF(4 BETWEEN :A AND :B, :QTY, NULL), IIF(5 BETWEEN :A AND :B, :QTY, NULL), IIF(6 BETWEEN :A AND :B, :QTY, NULL),
-            IIF(7 BETWEEN :A AND :B, :QTY, NULL), IIF(8 BETWEEN :A AND :B, :QTY, NULL), IIF(9 BETWEEN :A AND :B, :QTY, NULL),
-            IIF(10 BETWEEN :A AND :B, :QTY, NULL), IIF(11 BETWEEN :A AND :B, :QTY, NULL), IIF(12 BETWEEN :A AND :B, :QTY, NULL),
-            IIF(1 BETWEEN :A AND :B, :COST, NULL), IIF(2 BETWEEN :A AND :B, :COST, NULL), IIF(3 BETWEEN :A AND :B, :COST, NULL),
-            IIF(4 BETWEEN :A AND :B, :COST, NULL), IIF(5 BETWEEN :A AND :B, :COST, NULL), IIF(6 BETWEEN :A AND :B, :COST, NULL),
-            IIF(7 BETWEEN :A AND :B, :COST, NULL), IIF(8 BETWEEN :A AND :B, :COST, NULL), IIF(9 BETWEEN :A AND :B, :COST, NULL),
-            IIF(10 BETWEEN :A AND :B, :COST, NULL), IIF(11 BETWEEN :A AND :B, :COST, NULL), IIF(12 BETWEEN :A AND :B, :COST, NULL),
-            IIF(1 BETWEEN :A AND :B, :PRICE, NULL), IIF(2 BETWEEN :A AND :B, :PRICE, NULL), IIF(3 BETWEEN :A AND :B, :PRICE, NULL),
-            IIF(4 BETWEEN :A AND :B, :PRICE, NULL), IIF(5 BETWEEN :A AND :B, :PRICE, NULL), IIF(6 BETWEEN :A AND :B, :PRICE, NULL),
-            IIF(7 BETWEEN :A AND :B, :PRICE, NULL), IIF(8 BETWEEN :A AND :B, :PRICE, NULL), IIF(9 BETWEEN :A AND :B, :PRICE, NULL),
-            IIF(10 BETWEEN :A AND :B, :PRICE, NULL), IIF(11 BETWEEN :A AND :B, :PRICE, NULL), IIF(12 BETWEEN :A AND :B, :PRICE, NULL));
+            IIF(10 BETWEEN :A AND :B, :ID, NULL), IIF(11 BETWEEN :A AND :B, :ID, NULL), IIF(12 BETWEEN :A AND :B, :ID, NULL));
     END
     ELSE IF (ID IS NULL) THEN
       DELETE FROM TOSTATOK_CLOSE
@@ -1304,71 +1199,12 @@ BEGIN
 END^
 
 /*
- * Kept balances: the ledger row ID of the pair, dated DT, now holds balance
- * QTY and prices COST and PRICE (the balance repair, a price rewritten):
- * every closing that is that row takes them. Its closings lie in its own
- * month and after it, in the pair's rows of those years.
- */
-CREATE PROCEDURE SP_KEPT_CLOSE_ROW (
-  SKLAD  INTEGER,
-  TOVAR  INTEGER,
-  ID     INTEGER,
-  DT     DATE,
-  QTY    DOUBLE PRECISION,
-  COST   DOUBLE PRECISION,
-  PRICE  DOUBLE PRECISION
-)
-AS
-BEGIN
-  UPDATE TOSTATOK_CLOSE
-     SET Q1 = IIF(F1 = :ID, :QTY, Q1),
-         Q2 = IIF(F2 = :ID, :QTY, Q2),
-         Q3 = IIF(F3 = :ID, :QTY, Q3),
-         Q4 = IIF(F4 = :ID, :QTY, Q4),
-         Q5 = IIF(F5 = :ID, :QTY, Q5),
-         Q6 = IIF(F6 = :ID, :QTY, Q6),
-         Q7 = IIF(F7 = :ID, :QTY, Q7),
-         Q8 = IIF(F8 = :ID, :QTY, Q8),
-         Q9 = IIF(F9 = :ID, :QTY, Q9),
-         Q10 = IIF(F10 = :ID, :QTY, Q10),
-         Q11 = IIF(F11 = :ID, :QTY, Q11),
-         Q12 = IIF(F12 = :ID, :QTY, Q12),
-         Z1 = IIF(F1 = :ID, :COST, Z1),
-         Z2 = IIF(F2 = :ID, :COST, Z2),
-         Z3 = IIF(F3 = :ID, :COST, Z3),
-         Z4 = IIF(F4 = :ID, :COST, Z4),
-         Z5 = IIF(F5 = :ID, :COST, Z5),
-         Z6 = IIF(F6 = :ID, :COST, Z6),
-         Z7 = IIF(F7 = :ID, :COST, Z7),
-         Z8 = IIF(F8 = :ID, :COST, Z8),
-         Z9 = IIF(F9 = :ID, :COST, Z9),
-         Z10 = IIF(F10 = :ID, :COST, Z10),
-         Z11 = IIF(F11 = :ID, :COST, Z11),
-         Z12 = IIF(F12 = :ID, :COST, Z12),
-         R1 = IIF(F1 = :ID, :PRICE, R1),
-         R2 = IIF(F2 = :ID, :PRICE, R2),
-         R3 = IIF(F3 = :ID, :PRICE, R3),
-         R4 = IIF(F4 = :ID, :PRICE, R4),
-         R5 = IIF(F5 = :ID, :PRICE, R5),
-         R6 = IIF(F6 = :ID, :PRICE, R6),
-         R7 = IIF(F7 = :ID, :PRICE, R7),
-         R8 = IIF(F8 = :ID, :PRICE, R8),
-         R9 = IIF(F9 = :ID, :PRICE, R9),
-         R10 = IIF(F10 = :ID, :PRICE, R10),
-         R11 = IIF(F11 = :ID, :PRICE, R11),
-         R12 = IIF(F12 = :ID, :PRICE, R12)
-   WHERE FTOVAR = :TOVAR AND FSCLAD = :SKLAD AND FYEAR >= EXTRACT(YEAR FROM :DT)
-     AND (F1 = :ID OR F2 = :ID OR F3 = :ID OR F4 = :ID OR F5 = :ID OR F6 = :ID OR F7 = :ID OR F8 = :ID OR F9 = :ID OR F10 = :ID OR F11 = :ID OR F12 = :ID)
-   PLAN (TOSTATOK_CLOSE INDEX (IDX_TOSTATOK_CLOSE_PAIR));
-END^
-
-/*
  * Kept balances: the pair's kept rows worked out again from all its ledger
  * rows (as stock::rebuildKeptBalances does for every pair). For maintenance
  * that moves rows between pairs, dates or keys.
  */
 CREATE PROCEDURE SP_KEPT_PAIR (
-  SKLAD  INTEGER,
+  SKLAD    INTEGER,
   TOVAR  INTEGER
 )
 AS
@@ -1405,8 +1241,7 @@ END^
 /*
  * Kept balances: a ledger row of the pair with key ID dated DT is being
  * inserted (not yet visible) into a pair whose latest month was OLDMONTH, and
- * DT lies in another month, with balance QTY and prices COST and PRICE (the
- * closings it becomes keep them). CLOSING is the pair's newest dated row so far
+ * DT lies in another month. CLOSING is the pair's newest dated row so far
  * when the caller knows it. The caller keeps TOSTATOK_LAST (and has written
  * it: that is the pair's lock, see TOSTATOK_BI).
  */
@@ -1416,10 +1251,7 @@ CREATE PROCEDURE SP_KEPT_ADD (
   ID        INTEGER,
   DT        DATE,
   OLDMONTH  DATE,
-  CLOSING   INTEGER,
-  QTY       DOUBLE PRECISION = NULL,
-  COST      DOUBLE PRECISION = NULL,
-  PRICE     DOUBLE PRECISION = NULL
+  CLOSING   INTEGER
 )
 AS
   DECLARE VARIABLE M DATE;
@@ -1444,7 +1276,7 @@ BEGIN
   END
   -- Dated back into an earlier month: it closes every month from its own up
   -- to the latest one where its key is higher, or that had no closing yet.
-  EXECUTE PROCEDURE SP_KEPT_SET(:SKLAD, :TOVAR, :M, DATEADD(-1 MONTH TO :OLDMONTH), :ID, 1, :DT, :QTY, :COST, :PRICE);
+  EXECUTE PROCEDURE SP_KEPT_SET(:SKLAD, :TOVAR, :M, DATEADD(-1 MONTH TO :OLDMONTH), :ID, 1);
 END^
 
 /*
@@ -1456,7 +1288,7 @@ END^
  * its kept rows. Takes the pair's lock first (see TOSTATOK_BI).
  */
 CREATE PROCEDURE SP_KEPT_REMOVE (
-  SKLAD  INTEGER,
+  SKLAD    INTEGER,
   TOVAR  INTEGER,
   ID     INTEGER,
   DT     DATE
@@ -1533,7 +1365,7 @@ END^
  * the same steps inline.
  */
 CREATE PROCEDURE SP_OSTATOK_ID (
-  SKLAD  INTEGER,
+  SKLAD    INTEGER,
   TOVAR  INTEGER,
   DT     DATE
 )
@@ -1678,7 +1510,7 @@ BEGIN
      WHERE FSCLAD = NEW.FSCLAD AND FTOVAR = NEW.FTOVAR;
   IF (NM <> OLDMONTH) THEN
     EXECUTE PROCEDURE SP_KEPT_ADD(NEW.FSCLAD, NEW.FTOVAR, NEW.FID, NEW.FDATE, :OLDMONTH,
-                                  IIF(OLDDATE IS NULL, NULL, OLDID), NEW.FITOGO, NEW.FCENAZ, NEW.FCENAR);
+                                  IIF(OLDDATE IS NULL, NULL, OLDID));
 END^
 
 /*
@@ -1697,7 +1529,7 @@ END^
 -- A moved row (key, date, goods, warehouse) is maintenance, rare: the pairs
 -- it left and came to are worked out again whole. Another rewrite (FITOGO by
 -- the balance repair, prices) only needs the copy in TOSTATOK_LAST, when it
--- is the pair's newest row, and the values of the closings that are the row.
+-- is the pair's newest row.
 CREATE TRIGGER TOSTATOK_AU FOR TOSTATOK
 ACTIVE AFTER UPDATE POSITION 0
 AS
@@ -1711,17 +1543,9 @@ BEGIN
         AND (NEW.FTOVAR IS DISTINCT FROM OLD.FTOVAR OR NEW.FSCLAD IS DISTINCT FROM OLD.FSCLAD)) THEN
       EXECUTE PROCEDURE SP_KEPT_PAIR(NEW.FSCLAD, NEW.FTOVAR);
   END
-  ELSE
-  BEGIN
-    IF (NEW.FTOVAR IS NOT NULL AND NEW.FSCLAD IS NOT NULL AND NEW.FDATE IS NOT NULL
-        AND (NEW.FITOGO IS DISTINCT FROM OLD.FITOGO OR NEW.FCENAZ IS DISTINCT FROM OLD.FCENAZ
-             OR NEW.FCENAR IS DISTINCT FROM OLD.FCENAR)) THEN
-      EXECUTE PROCEDURE SP_KEPT_CLOSE_ROW(NEW.FSCLAD, NEW.FTOVAR, NEW.FID, NEW.FDATE,
-                                          NEW.FITOGO, NEW.FCENAZ, NEW.FCENAR);
-    IF (EXISTS (SELECT 1 FROM TOSTATOK_LAST K
-                 WHERE K.FSCLAD = NEW.FSCLAD AND K.FTOVAR = NEW.FTOVAR AND K.FID = NEW.FID)) THEN
-      EXECUTE PROCEDURE SP_KEPT_LAST(NEW.FSCLAD, NEW.FTOVAR);
-  END
+  ELSE IF (EXISTS (SELECT 1 FROM TOSTATOK_LAST K
+                    WHERE K.FSCLAD = NEW.FSCLAD AND K.FTOVAR = NEW.FTOVAR AND K.FID = NEW.FID)) THEN
+    EXECUTE PROCEDURE SP_KEPT_LAST(NEW.FSCLAD, NEW.FTOVAR);
 END^
 
 /*
@@ -1801,7 +1625,7 @@ END^
  */
 CREATE PROCEDURE SP_GETOSTATOK_A (
   FIRM   VARCHAR(12),
-  SKLAD  INTEGER,
+  SKLAD    INTEGER,
   DT     DATE
 )
 RETURNS (
@@ -1994,7 +1818,7 @@ END^
  */
 CREATE PROCEDURE SP_GETOSTATOK_GA (
   FIRM   VARCHAR(12),
-  SKLAD  INTEGER,
+  SKLAD    INTEGER,
   GRP    INTEGER,
   DT     DATE
 )
@@ -2066,7 +1890,7 @@ END^
  * package writers left them); FDATE is the date of the last operation.
  */
 CREATE PROCEDURE SP_GETOSTATOK_U (
-  SKLAD  INTEGER,
+  SKLAD    INTEGER,
   DT     DATE
 )
 RETURNS (
@@ -2158,6 +1982,110 @@ BEGIN
     IF (LASTID IS NOT NULL) THEN
       SUSPEND;
   END
+END^
+
+/*
+ * Journal day totals: adds N rows of the given sums to the writer's own row
+ * of the key (made when missing). Each sum is taken in the journals' unit,
+ * ten-thousandths, so that totals added and taken back leave nothing behind.
+ */
+CREATE PROCEDURE SP_JOURNAL_DAY_ADD (
+  SIDE     SMALLINT,
+  DAYDATE  DATE,
+  SKLAD    INTEGER,
+  REG1     INTEGER,
+  REG2     INTEGER,
+  UD       INTEGER,
+  N        INTEGER,
+  SUMZ     DOUBLE PRECISION,
+  SUMR     DOUBLE PRECISION
+)
+AS
+  DECLARE VARIABLE STRIPE BIGINT;
+  DECLARE VARIABLE Z BIGINT;
+  DECLARE VARIABLE R BIGINT;
+BEGIN
+  STRIPE = CURRENT_CONNECTION;
+  Z = N * COALESCE(CAST(SUMZ * 10000 AS BIGINT), 0);
+  R = N * COALESCE(CAST(SUMR * 10000 AS BIGINT), 0);
+  UPDATE TJOURNAL_DAYS
+     SET JDAY_COUNT = JDAY_COUNT + :N, JDAY_SUMZ = JDAY_SUMZ + :Z, JDAY_SUMR = JDAY_SUMR + :R
+   WHERE JDAY_SIDE = :SIDE AND JDAY_SKLAD IS NOT DISTINCT FROM :SKLAD AND JDAY_DATE IS NOT DISTINCT FROM :DAYDATE
+     AND JDAY_REG1 IS NOT DISTINCT FROM :REG1 AND JDAY_REG2 IS NOT DISTINCT FROM :REG2
+     AND JDAY_UD IS NOT DISTINCT FROM :UD AND JDAY_STRIPE = :STRIPE;
+  IF (ROW_COUNT = 0) THEN
+    INSERT INTO TJOURNAL_DAYS (JDAY_SIDE, JDAY_DATE, JDAY_SKLAD, JDAY_REG1, JDAY_REG2, JDAY_UD, JDAY_STRIPE,
+                               JDAY_COUNT, JDAY_SUMZ, JDAY_SUMR)
+    VALUES (:SIDE, :DAYDATE, :SKLAD, :REG1, :REG2, :UD, :STRIPE, :N, :Z, :R);
+END^
+
+/*
+ * Journal day totals made anew from the journals' rows, one row per key.
+ * The upgrade fills them so; trimming and the balance repair call it again.
+ */
+CREATE PROCEDURE SP_JOURNAL_DAYS_REBUILD
+AS
+BEGIN
+  DELETE FROM TJOURNAL_DAYS;
+  INSERT INTO TJOURNAL_DAYS (JDAY_SIDE, JDAY_DATE, JDAY_SKLAD, JDAY_REG1, JDAY_REG2, JDAY_UD, JDAY_STRIPE,
+                             JDAY_COUNT, JDAY_SUMZ, JDAY_SUMR)
+  SELECT 1, FDATE, FSKLAD, FREG1, FREG2, FUD, 0, COUNT(*),
+         SUM(COALESCE(CAST(FSUMZ * 10000 AS BIGINT), 0)), SUM(COALESCE(CAST(FSUMR * 10000 AS BIGINT), 0))
+    FROM TJPRICHOD
+   GROUP BY FDATE, FSKLAD, FREG1, FREG2, FUD;
+  INSERT INTO TJOURNAL_DAYS (JDAY_SIDE, JDAY_DATE, JDAY_SKLAD, JDAY_REG1, JDAY_REG2, JDAY_UD, JDAY_STRIPE,
+                             JDAY_COUNT, JDAY_SUMZ, JDAY_SUMR)
+  SELECT 2, FDATE, FSKLAD, FREG1, FREG2, FUD, 0, COUNT(*),
+         SUM(COALESCE(CAST(FSUMZ * 10000 AS BIGINT), 0)), SUM(COALESCE(CAST(FSUMR * 10000 AS BIGINT), 0))
+    FROM TJRASCHOD
+   GROUP BY FDATE, FSKLAD, FREG1, FREG2, FUD;
+END^
+
+/*
+ * The day totals follow every write of a journal row (posting, saving,
+ * taking back, deleting, trimming, rows received from another store), in the
+ * writer's transaction. A write that changes none of the totals' columns
+ * (the print queue's mark, the receipt's number, the cash document) leaves
+ * them.
+ */
+CREATE TRIGGER TJPRICHOD_DAYS FOR TJPRICHOD
+ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 0
+AS
+BEGIN
+  IF (UPDATING) THEN
+  BEGIN
+    IF (NEW.FDATE IS NOT DISTINCT FROM OLD.FDATE AND NEW.FSKLAD IS NOT DISTINCT FROM OLD.FSKLAD
+        AND NEW.FREG1 IS NOT DISTINCT FROM OLD.FREG1 AND NEW.FREG2 IS NOT DISTINCT FROM OLD.FREG2
+        AND NEW.FUD IS NOT DISTINCT FROM OLD.FUD AND NEW.FSUMZ IS NOT DISTINCT FROM OLD.FSUMZ
+        AND NEW.FSUMR IS NOT DISTINCT FROM OLD.FSUMR) THEN
+      EXIT;
+  END
+  IF (NOT INSERTING) THEN
+    EXECUTE PROCEDURE SP_JOURNAL_DAY_ADD(1, OLD.FDATE, OLD.FSKLAD, OLD.FREG1, OLD.FREG2, OLD.FUD, -1, OLD.FSUMZ,
+                                         OLD.FSUMR);
+  IF (NOT DELETING) THEN
+    EXECUTE PROCEDURE SP_JOURNAL_DAY_ADD(1, NEW.FDATE, NEW.FSKLAD, NEW.FREG1, NEW.FREG2, NEW.FUD, 1, NEW.FSUMZ,
+                                         NEW.FSUMR);
+END^
+
+CREATE TRIGGER TJRASCHOD_DAYS FOR TJRASCHOD
+ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 0
+AS
+BEGIN
+  IF (UPDATING) THEN
+  BEGIN
+    IF (NEW.FDATE IS NOT DISTINCT FROM OLD.FDATE AND NEW.FSKLAD IS NOT DISTINCT FROM OLD.FSKLAD
+        AND NEW.FREG1 IS NOT DISTINCT FROM OLD.FREG1 AND NEW.FREG2 IS NOT DISTINCT FROM OLD.FREG2
+        AND NEW.FUD IS NOT DISTINCT FROM OLD.FUD AND NEW.FSUMZ IS NOT DISTINCT FROM OLD.FSUMZ
+        AND NEW.FSUMR IS NOT DISTINCT FROM OLD.FSUMR) THEN
+      EXIT;
+  END
+  IF (NOT INSERTING) THEN
+    EXECUTE PROCEDURE SP_JOURNAL_DAY_ADD(2, OLD.FDATE, OLD.FSKLAD, OLD.FREG1, OLD.FREG2, OLD.FUD, -1, OLD.FSUMZ,
+                                         OLD.FSUMR);
+  IF (NOT DELETING) THEN
+    EXECUTE PROCEDURE SP_JOURNAL_DAY_ADD(2, NEW.FDATE, NEW.FSKLAD, NEW.FREG1, NEW.FREG2, NEW.FUD, 1, NEW.FSUMZ,
+                                         NEW.FSUMR);
 END^
 
 SET TERM ; ^
