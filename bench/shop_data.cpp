@@ -1,6 +1,7 @@
 #include "bench/shop_data.h"
 
 #include "bench/shop_fills.h"
+#include "reports/kept_totals.h"
 #include "stock/kept_balances.h"
 
 #include <QDate>
@@ -233,7 +234,8 @@ void generateShopData(shell::Db& db) {
   alterAll(db, QStringLiteral("trigger"), triggers, QStringLiteral("active"));
   step("ledger indexes built", timer);
   stock::rebuildKeptBalances(db);
-  step("kept balances rebuilt from the ledger", timer);
+  reports::rebuildGoodsYearTotals(db);
+  step("kept balances and the goods' year totals rebuilt from the ledger", timer);
   checkLedgerSample(db);
   step("a sample of the ledger and its kept balances checked against the rules", timer);
 }

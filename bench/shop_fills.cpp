@@ -1,6 +1,7 @@
 #include "bench/shop_fills.h"
 
 #include "bench/shop_data.h"
+#include "reports/kept_totals.h"
 #include "stock/kept_balances.h"
 
 #include <QCryptographicHash>
@@ -204,7 +205,8 @@ void makeSparseLedger(shell::Db& db) {
     setAll(filled, QStringLiteral("index"), indexes, QStringLiteral("active"));
     setAll(filled, QStringLiteral("trigger"), triggers, QStringLiteral("active"));
     stock::rebuildKeptBalances(filled);
-    // And the kept rows the rebuild replaced.
+    reports::rebuildGoodsYearTotals(filled);
+    // And the kept rows the rebuilds replaced.
     filled.scalar(QStringLiteral("select count(*) from TOSTATOK_LAST"));
     filled.scalar(QStringLiteral("select count(*) from TOSTATOK_CLOSE"));
     filled.commit();

@@ -184,12 +184,14 @@ TEST_F(ReportWindows, RegisterAndBalanceRunOnTheWarehouseWithKeyZero) {
 TEST_F(ReportWindows, ADatabaseErrorBlanksTheFieldsAndShowsTheError) {
   turnover::Tf_otch otch(environment, services);
   otch.openFromMenu(5, QPoint(0, 0));
-  // Two purchases whose sum leaves the range of a double: the server refuses the sum.
+  // Two day totals of purchases whose sum leaves the range of their integer
+  // column: the server refuses the sum.
   shell::Db& db = database.db();
   for (int i = 0; i < 2; ++i)
-    db.exec(QStringLiteral("insert into TJPRICHOD (FID, FNUMDOC, FSUMZ, FSUMR, FDATE, FUD, FREG1, FREG2, FSKLAD) "
-                           "values (?, 'X', 1.5e308, 1.5e308, ?, 0, 1, 0, 1)"),
-            {900 + i, QDate::currentDate()});
+    db.exec(QStringLiteral("insert into TJOURNAL_DAYS (JDAY_SIDE, JDAY_DATE, JDAY_SKLAD, JDAY_REG1, JDAY_REG2, "
+                           "JDAY_UD, JDAY_STRIPE, JDAY_COUNT, JDAY_SUMZ, JDAY_SUMR) "
+                           "values (1, ?, 1, 1, 0, 0, ?, 1, 9000000000000000000, 9000000000000000000)"),
+            {QDate::currentDate(), 900 + i});
   db.commit();
   said.clear();
   QTest::mouseClick(otch.SpeedButton1, Qt::LeftButton);
