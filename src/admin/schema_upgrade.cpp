@@ -149,6 +149,8 @@ const std::vector<SchemaStep>& schemaSteps() {
        QStringLiteral(":/db/upgrade/023-month-closing-values-columns.sql")},
       {24, QStringLiteral("значения остатков на конец месяцев"),
        QStringLiteral(":/db/upgrade/024-month-closing-values.sql")},
+      {25, QStringLiteral("запись итогов товаров двумя кассами сразу"),
+       QStringLiteral(":/db/upgrade/025-goods-rows-two-desks.sql")},
   };
   return steps;
 }

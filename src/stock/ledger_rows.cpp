@@ -48,6 +48,53 @@ void lockKeptBalances(shell::Db& db, const std::vector<LedgerRow>& rows, const s
   }
 }
 
+// A goods item's rows kept over every warehouse (its stock in
+// TOSTATOK_GOODS, its year totals in TOSTATOK_YEAR) are shared with desks
+// posting the goods from other warehouses, whom the pairs' locks do not keep
+// apart. A server refuses a change to a row that another desk changed and
+// committed while this one waited for it, so those rows are locked too, after
+// the pairs and in key order, and retried as the pairs' are. A row not there
+// yet locks nothing: its first writer inserts it, and a second one adds to it
+// once the first has committed (SP_KEPT_GOODS, SP_YEAR_ADD).
+void lockGoodsRows(shell::Db& db, const std::vector<LedgerRow>& rows) {
+  if (!db.readsCommitted()) return;
+  std::vector<std::pair<int, int>> keys;  // goods, year
+  keys.reserve(rows.size());
+  for (const LedgerRow& row : rows)
+    keys.emplace_back(row.goods, row.date.isValid() ? row.date.year() : 0);  // undated: no year row
+  std::sort(keys.begin(), keys.end());
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  // Blocks of a fixed size, one prepared statement: the last block repeats
+  // its last key, which locks nothing new.
+  constexpr int kBlock = 16;
+  static const QString lock = [] {
+    QString parameters, body;
+    for (int i = 0; i < kBlock; ++i) {
+      parameters +=
+          QStringLiteral("%1G%2 integer = ?, Y%2 smallint = ?").arg(i == 0 ? QString() : QStringLiteral(", ")).arg(i);
+      body += QStringLiteral(
+                  "update TOSTATOK_GOODS set STOCK_TOVAR = STOCK_TOVAR where STOCK_TOVAR = :G%1; "
+                  "update TOSTATOK_YEAR set FROWS = FROWS where FYEAR = :Y%1 and FTOVAR = :G%1; ")
+                  .arg(i);
+    }
+    return QStringLiteral("execute block (%1) as begin %2end").arg(parameters, body);
+  }();
+  for (std::size_t first = 0; first < keys.size(); first += kBlock) {
+    QVariantList values;
+    for (std::size_t i = first; i < first + kBlock; ++i) {
+      const std::pair<int, int>& key = keys[std::min(i, keys.size() - 1)];
+      values << key.first << key.second;
+    }
+    try {
+      db.lockRows(lock, values);
+    } catch (const shell::DbError& error) {
+      const auto row =
+          std::find_if(rows.begin(), rows.end(), [&](const LedgerRow& r) { return r.goods == keys[first].first; });
+      throw LedgerRowFailed(std::size_t(row - rows.begin()), QString::number(keys[first].first), error);
+    }
+  }
+}
+
 void insertRows(shell::Db& db, const std::vector<LedgerRow>& rows, const std::vector<std::size_t>& order,
                 qint64 firstKey) {
   const QString insert = QStringLiteral(
@@ -82,6 +129,7 @@ void writeLedgerRows(shell::Db& db, const std::vector<LedgerRow>& rows) {
   // rows under keys of its own, and this desk's rows must chain after them.
   const std::vector<std::size_t> order = lockOrder(rows);
   lockKeptBalances(db, rows, order);
+  lockGoodsRows(db, rows);
   // One step of the generator for all the rows: the keys are the n values
   // up to the one it answers.
   const qint64 last =
@@ -95,12 +143,14 @@ void writeLedgerRowsAt(shell::Db& db, const std::vector<LedgerRow>& rows, qint64
   if (rows.empty()) return;
   const std::vector<std::size_t> order = lockOrder(rows);
   lockKeptBalances(db, rows, order);
+  lockGoodsRows(db, rows);
   insertRows(db, rows, order, firstKey);
 }
 
 void lockLedgerPairs(shell::Db& db, const std::vector<LedgerRow>& rows) {
   if (rows.empty()) return;
   lockKeptBalances(db, rows, lockOrder(rows));
+  lockGoodsRows(db, rows);
 }
 
 std::optional<Currency> currentStock(shell::Db& db, int warehouse, int goods) {

@@ -1,6 +1,6 @@
 #include "backup_fixture.h"
 
-#include "stock/kept_balances.h"
+#include "support/balance_chains.h"
 #include "support/goods_rows.h"
 #include "support/test_database.h"
 
@@ -57,14 +57,16 @@ std::string ledgerBreak(shell::Db& db) {
 }
 
 std::string keptRows(shell::Db& db) {
-  const std::string rows = testsupport::queryRows(
-      db, QStringLiteral("select FSCLAD, FTOVAR, FID, FITOGO from TOSTATOK_LAST order by FSCLAD, FTOVAR"));
+  const std::string rows =
+      testsupport::queryRows(
+          db, QStringLiteral("select FSCLAD, FTOVAR, FID, FITOGO from TOSTATOK_LAST order by FSCLAD, FTOVAR")) +
+      " / " + testsupport::keptTotalsRows(db);
   db.commit();
   return rows;
 }
 
 std::string rebuiltKeptRows(shell::Db& db) {
-  stock::rebuildKeptBalances(db);
+  testsupport::rebuildKept(db);
   return keptRows(db);
 }
 

@@ -16,7 +16,7 @@ void addSmallShop(shell::Db& db);
 // warehouse and goods (stocktaking rows start again), else the first break.
 std::string ledgerBreak(shell::Db& db);
 
-// The kept rows as they stand and as a rebuild from the ledger gives them.
+// The kept rows and the reports' kept totals as they stand and as a rebuild from the rows gives them.
 std::string keptRows(shell::Db& db);
 std::string rebuiltKeptRows(shell::Db& db);
 

@@ -1,6 +1,5 @@
 // A stocktaking desk as a process of its own, stopped dead at every named step of its save and posting: the
 // stocktaking is saved and unposted or posted whole, the balances chain, and the kept rows equal a rebuild.
-#include "stock/kept_balances.h"
 #include "support/balance_chains.h"
 #include "support/desk_process.h"
 #include "support/goods_rows.h"
@@ -71,7 +70,7 @@ TEST_P(StocktakingKillDrill, LeavesTheStocktakingSavedOrPostedWhole) {
               posted ? 1 : 4);
     EXPECT_EQ(testsupport::brokenChains(db), "");
     const std::string kept = testsupport::keptRows(db);
-    stock::rebuildKeptBalances(db);
+    testsupport::rebuildKept(db);
     EXPECT_EQ(kept, testsupport::keptRows(db));
     db.commit();
   };

@@ -1,7 +1,6 @@
 // An assembly desk as a process of its own, stopped dead at every named step of its posting: the database is as
 // before the posting (no document, no card, no ledger row, the balances chained), and the next posting makes one
 // product.
-#include "stock/kept_balances.h"
 #include "support/balance_chains.h"
 #include "support/desk_process.h"
 #include "support/goods_rows.h"
@@ -65,7 +64,7 @@ TEST_P(AssemblyKillDrill, LeavesTheDatabaseAsBeforeThePosting) {
               posted ? 2 : 0);
     EXPECT_EQ(testsupport::brokenChains(db), "");
     const std::string kept = testsupport::keptRows(db);
-    stock::rebuildKeptBalances(db);
+    testsupport::rebuildKept(db);
     EXPECT_EQ(kept, testsupport::keptRows(db));
     db.rollback();
     db.close();

@@ -1,7 +1,6 @@
 // A transfer desk as a process of its own, stopped dead at every named step of its posting and between the posting's
 // commit and its package rows: the transfer is whole or absent, every balance chains, and the next start writes the
 // package rows a stop left due.
-#include "stock/kept_balances.h"
 #include "support/balance_chains.h"
 #include "support/desk_process.h"
 #include "support/goods_rows.h"
@@ -72,7 +71,7 @@ TEST_P(PostingKillDrill, LeavesTheTransferWholeOrAbsent) {
     EXPECT_EQ(scalarInt(db, QStringLiteral("select coalesce(max(FREG4), 0) from TJPRICHOD")), posted && !packages);
     EXPECT_EQ(testsupport::brokenChains(db), "");
     const std::string kept = testsupport::keptRows(db);
-    stock::rebuildKeptBalances(db);
+    testsupport::rebuildKept(db);
     EXPECT_EQ(kept, testsupport::keptRows(db));
     db.rollback();
     db.close();

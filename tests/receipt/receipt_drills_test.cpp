@@ -1,7 +1,6 @@
 // Receipt desks as processes of their own: a purchase stopped dead at every named step of its posting, then posted
 // again; and a receipt desk and a sale desk posting the same goods at once through a Firebird server of the test's own.
 #include "fiscal/cash_book.h"
-#include "stock/kept_balances.h"
 #include "support/balance_chains.h"
 #include "support/desk_process.h"
 #include "support/firebird_server.h"
@@ -42,13 +41,6 @@ void prepareShop(shell::Db& db) {
   opening.directionWord = QStringLiteral("Приход");
   fiscal::writeCashDocument(db, opening);
   db.commit();
-}
-
-// The kept rows as they are, and as a rebuild from the ledger makes them.
-std::pair<std::string, std::string> keptAndRebuilt(shell::Db& db) {
-  const std::string kept = testsupport::keptRows(db);
-  stock::rebuildKeptBalances(db);
-  return {kept, testsupport::keptRows(db)};
 }
 
 int scalarInt(shell::Db& db, const QString& sql, const QVariantList& values = {}) {
@@ -102,7 +94,7 @@ TEST_P(ReceiptKillDrill, LeavesThePurchaseWholeOrAbsent) {
     EXPECT_EQ(scalarInt(db, QStringLiteral("select first 1 FITOGO from TKASSA order by FID desc")),
               posted ? 756 : 1000);
     EXPECT_EQ(brokenChains(db), "");
-    const auto [kept, rebuilt] = keptAndRebuilt(db);
+    const auto [kept, rebuilt] = testsupport::keptAndRebuilt(db);
     EXPECT_EQ(kept, rebuilt);
   };
   check(c.posted);
@@ -180,7 +172,7 @@ TEST(ReceiptAndSaleOnAServer, PostTheSameGoodsAtOnceAndEveryBalanceChains) {
             2000 + 4 * kDocuments - kDocuments);
   EXPECT_EQ(scalarInt(db, QStringLiteral("select first 1 FITOGO from TKASSA order by FID desc")),
             1000 + 50 * kDocuments - 244 * kDocuments);
-  const auto [kept, rebuilt] = keptAndRebuilt(db);
+  const auto [kept, rebuilt] = testsupport::keptAndRebuilt(db);
   EXPECT_EQ(kept, rebuilt);
 }
 
@@ -222,7 +214,7 @@ TEST(ReceiptAndSaleOnAServer, ASavedReceiptPostedByTwoDesksAtOnceIsPostedOnce) {
   EXPECT_EQ(scalarInt(db, QStringLiteral("select count(*) from TKASSAR where FDOCSCLAD = ?"), {number.toInt()}), 1);
   EXPECT_EQ(scalarInt(db, QStringLiteral("select FITOGO from TOSTATOK_LAST where FTOVAR = 5 and FSCLAD = 0")), 1002);
   EXPECT_EQ(brokenChains(db), "");
-  const auto [kept, rebuilt] = keptAndRebuilt(db);
+  const auto [kept, rebuilt] = testsupport::keptAndRebuilt(db);
   EXPECT_EQ(kept, rebuilt);
 }
 

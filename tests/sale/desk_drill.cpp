@@ -2,7 +2,7 @@
 // server, with the emulated register of its own folder; and runs the start-up check of a posting cut short.
 //
 //   desk_drill post    --home F --database D [--host H --password P] [--sales N] [--goods 5,6] [--register R]
-//                      [--lines L] [--popular K] [--seconds S] [--wait-for FILE]
+//                      [--lines L] [--popular K] [--seconds S] [--wait-for FILE] [--warehouse W]
 //   desk_drill recover --home F --database D ...
 //   desk_drill repost  --home F --database D ... --number NUMBER
 //   desk_drill defer   --home F --database D ...
@@ -104,8 +104,10 @@ struct Desk {
   }
 
   // One line of each of `goods`, quantity 1 at 50.
+  int warehouse = 0;  // the sales' warehouse
+
   void fill(sale::SaleDocument& document, const QStringList& goods) {
-    saletest::setRetailHeader(document, services.settings.osnprod);
+    saletest::setRetailHeader(document, services.settings.osnprod, warehouse);
     for (const QString& item : goods) addLine(document, item);
   }
   void fill(sale::SaleDocument& document, const QString& goods) { fill(document, QStringList{goods}); }
@@ -308,7 +310,7 @@ int main(int argc, char** argv) {
   QCommandLineParser parser;
   parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("post, recover or repost"));
   for (const char* name : {"home", "database", "host", "password", "sales", "goods", "register", "number", "stage",
-                           "wait-for", "orders", "archive", "lines", "seconds", "popular"})
+                           "wait-for", "orders", "archive", "lines", "seconds", "popular", "warehouse"})
     parser.addOption(QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("value")));
   parser.addOption(QCommandLineOption(QStringLiteral("keep-transaction")));
   parser.process(application);
@@ -340,6 +342,7 @@ int main(int argc, char** argv) {
     Desk desk(
         db, home,
         parser.isSet(QStringLiteral("register")) ? parser.value(QStringLiteral("register")) : QStringLiteral("newer"));
+    desk.warehouse = parser.value(QStringLiteral("warehouse")).toInt();
     if (command == u"recover") {
       const sale::InterruptedPosting found = sale::recoverInterruptedPosting(desk.context, desk.fiscal);
       out(QStringLiteral("recovered %1 %2").arg(static_cast<int>(found.outcome)).arg(found.number));

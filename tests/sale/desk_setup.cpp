@@ -2,10 +2,10 @@
 
 namespace saletest {
 
-void setRetailHeader(sale::SaleDocument& document, const QString& basis) {
+void setRetailHeader(sale::SaleDocument& document, const QString& basis, int warehouse) {
   document.setVle(sale::VleFirmCode, QStringLiteral("Firm1"), QStringLiteral("1"));
   document.setVle(sale::VleFirmName, QStringLiteral("Namefirm1"), QStringLiteral("Моя фирма"));
-  document.setVle(sale::VleWarehouseKey, QStringLiteral("sklad1"), QStringLiteral("0"));
+  document.setVle(sale::VleWarehouseKey, QStringLiteral("sklad1"), QString::number(warehouse));
   document.setVle(sale::VleWarehouseName, QStringLiteral("Namesklad1"), QStringLiteral("Основной склад"));
   document.setVle(sale::VleBuyerCode, QStringLiteral("pokup"), QStringLiteral("77"));
   document.setVle(sale::VleBuyerName, QStringLiteral("Namepokup"), QStringLiteral("Покупатель"));

@@ -8,8 +8,8 @@
 
 namespace saletest {
 
-// The new sale as the reset leaves it: own firm 1, warehouse 0, the retail buyer 77.
-void setRetailHeader(sale::SaleDocument& document, const QString& basis);
+// The new sale as the reset leaves it: own firm 1, warehouse 0 (or another), the retail buyer 77.
+void setRetailHeader(sale::SaleDocument& document, const QString& basis, int warehouse = 0);
 
 // The register of the first family (format 1.05) or the second family's
 // newer driver, with its shift open and the sales to be printed on it.

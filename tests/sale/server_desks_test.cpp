@@ -5,7 +5,6 @@
 #include "fiscal/register_emulation.h"
 #include "sale/interrupted_posting.h"
 #include "shell/firebird_services.h"
-#include "stock/kept_balances.h"
 #include "support/balance_chains.h"
 #include "support/desk_process.h"
 #include "support/firebird_server.h"
@@ -104,13 +103,6 @@ int scalarInt(shell::Db& db, const QString& sql, const QVariantList& values = {}
   return db.scalar(sql, values).toInt();
 }
 
-// The kept balances and month closings as they are, and as a rebuild from the ledger makes them.
-std::pair<std::string, std::string> keptAndRebuilt(shell::Db& db) {
-  const std::string kept = testsupport::keptRows(db);
-  stock::rebuildKeptBalances(db);
-  return {kept, testsupport::keptRows(db)};
-}
-
 // ------------------------------------------------------------ two desks on a server
 
 TEST(FirebirdServerFixture, ServesACopyOfTheTemplateOnAPrivatePort) {
@@ -184,27 +176,53 @@ TEST(TwoDesksOnAServer, PostTheSameGoodsAtOnceAndEveryBalanceChains) {
 }
 
 // Two desks sell the same two goods, each sale both of them, one desk in the
-// other's order of lines. The server looks for a deadlock only after five
+// other's order of lines: from one warehouse, where the goods' kept balances
+// are what they share, or from two, where they share the goods' rows kept
+// over the warehouses (stock and year totals): the year's rows first written
+// by these sales, or every row of goods never stocked before. The server looks for a deadlock only after five
 // minutes here, so desks that waited for each other in a circle would still
 // be waiting when the test gives up on them.
-TEST(TwoDesksOnAServer, SellTheSameGoodsInOppositeOrderWithoutWaitingForEachOther) {
+struct Meeting {
+  const char* name;
+  int warehouseB;        // desk A sells from warehouse 0
+  int stockedMonthsAgo;  // 13: the year's totals come with the first sale; 0: goods 8 and 9, never stocked
+};
+
+class TwoDesksMeet : public testing::TestWithParam<Meeting> {};
+
+TEST_P(TwoDesksMeet, SellingTheSameGoodsInOppositeOrderWithoutWaitingForEachOther) {
+  const Meeting& meeting = GetParam();
   testsupport::FirebirdServer server;
   server.setDeadlockTimeout(300);
   ASSERT_TRUE(server.start()) << server.error().toStdString();
   shell::Db db;
   const QString path = servedShop(server, db);
+  const bool stocked = meeting.stockedMonthsAgo > 0;
+  const QString goods = stocked ? QStringLiteral("5,6") : QStringLiteral("8,9");
+  if (stocked && meeting.warehouseB != 0) {
+    testsupport::addLedgerRow(db, 5, meeting.warehouseB, 1, 1000);
+    testsupport::addLedgerRow(db, 6, meeting.warehouseB, 1, 1000);
+  }
+  if (!stocked) {
+    testsupport::addGoods(db, testsupport::GoodsRow(8, QStringLiteral("Сахар"), 80).withCost(50));
+    testsupport::addGoods(db, testsupport::GoodsRow(9, QStringLiteral("Соль"), 30).withCost(20));
+  }
+  db.exec(QStringLiteral("update TOSTATOK set FDATE = dateadd(? month to current_date)"),
+          {-std::max(2, meeting.stockedMonthsAgo)});
+  db.commit();
 
   constexpr int kSales = 15;
   testsupport::TemporaryProgramFolder first(false), second(false);
   const QString flag = first.path() + QStringLiteral("go");
-  const auto sell = [&](const testsupport::TemporaryProgramFolder& home, const QString& goods) {
+  const auto sell = [&](const testsupport::TemporaryProgramFolder& home, const QString& goods, int warehouse) {
     return startDesk(QStringList{QStringLiteral("post"), QStringLiteral("--sales"), QString::number(kSales),
                                  QStringLiteral("--lines"), QStringLiteral("2"), QStringLiteral("--goods"), goods,
+                                 QStringLiteral("--warehouse"), QString::number(warehouse),
                                  QStringLiteral("--wait-for"), flag} +
                      onServer(server, path, home));
   };
-  QProcess* a = sell(first, QStringLiteral("5,6"));
-  QProcess* b = sell(second, QStringLiteral("6,5"));
+  QProcess* a = sell(first, goods, 0);
+  QProcess* b = sell(second, goods.section(u',', 1, 1) + u',' + goods.section(u',', 0, 0), meeting.warehouseB);
   const bool bothWaiting = waiting(a) && waiting(b);
   go(flag);
   const DeskRun runA = finish(a, 120000);
@@ -221,13 +239,23 @@ TEST(TwoDesksOnAServer, SellTheSameGoodsInOppositeOrderWithoutWaitingForEachOthe
   EXPECT_EQ(runA.count(QStringLiteral("failed")) + runB.count(QStringLiteral("failed")), 0)
       << runA.text() << "\n-----\n"
       << runB.text();
+  // Nor did a conflict take a posting back to try again: "posted <number> <receipt> <attempts> <ms>".
+  const auto retried = [](const DeskRun& run) {
+    int n = 0;
+    for (const QString& line : run.lines)
+      if (line.startsWith(QStringLiteral("posted ")) && line.section(u' ', 3, 3) != u"1") ++n;
+    return n;
+  };
+  EXPECT_EQ(retried(runA) + retried(runB), 0) << runA.text() << "\n-----\n" << runB.text();
 
   db.rollback();
   EXPECT_EQ(brokenChains(db), "");
-  for (const int goods : {5, 6})
-    EXPECT_EQ(
-        scalarInt(db, QStringLiteral("select FITOGO from TOSTATOK_LAST where FTOVAR = ? and FSCLAD = 0"), {goods}),
-        1000 - 2 * kSales);
+  const int sharing = meeting.warehouseB == 0 ? 2 : 1;  // desks selling from a warehouse
+  for (const int warehouse : {0, meeting.warehouseB})
+    for (const QString& item : goods.split(u','))
+      EXPECT_EQ(scalarInt(db, QStringLiteral("select FITOGO from TOSTATOK_LAST where FTOVAR = ? and FSCLAD = ?"),
+                          {item.toInt(), warehouse}),
+                (stocked ? 1000 : 0) - sharing * kSales);
   // Each sale's lines keep their numbers and order in the ledger's keys.
   EXPECT_EQ(scalarInt(db, QStringLiteral("select count(*) from TOSTATOK a join TOSTATOK b on b.FNUMDOC = a.FNUMDOC "
                                          "and b.FNS > a.FNS where a.FNUMDOC <> '' and b.FID < a.FID")),
@@ -235,11 +263,24 @@ TEST(TwoDesksOnAServer, SellTheSameGoodsInOppositeOrderWithoutWaitingForEachOthe
   EXPECT_EQ(scalarInt(db, QStringLiteral("select first 1 FITOGO from TKASSA order by FID desc")),
             1000 + 2 * kSales * 100);
   EXPECT_EQ(receiptsOf(first) + receiptsOf(second), 2 * kSales);
-  // Both desks' first sales of the month closed the months since the receipt of the goods at once.
-  const auto [kept, rebuilt] = keptAndRebuilt(db);
+  // Both desks' first sales of the month closed the months since the receipt of the goods at once; every total
+  // either desk kept is a rebuild's.
+  const auto [kept, rebuilt] = testsupport::keptAndRebuilt(db);
   EXPECT_EQ(kept, rebuilt);
-  EXPECT_EQ(scalarInt(db, QStringLiteral("select count(distinct FTOVAR) from TOSTATOK_CLOSE where FSCLAD = 0")), 2);
+  EXPECT_EQ(scalarInt(db, QStringLiteral("select count(distinct FTOVAR) from TOSTATOK_CLOSE where FSCLAD = 0")),
+            stocked ? 2 : 0);
+  EXPECT_EQ(scalarInt(db,
+                      QStringLiteral("select count(*) from TOSTATOK_YEAR where FYEAR = extract(year from "
+                                     "current_date) and COUT12 = ?"),
+                      {2 * kSales}),
+            2);
 }
+
+INSTANTIATE_TEST_SUITE_P(Desks, TwoDesksMeet,
+                         testing::Values(Meeting{"OneWarehouse", 0, 2},
+                                         Meeting{"TwoWarehousesInTheYearsFirstSales", 1, 13},
+                                         Meeting{"TwoWarehousesSellingNewGoods", 1, 0}),
+                         [](const testing::TestParamInfo<Meeting>& info) { return std::string(info.param.name); });
 
 // Desk A's register takes ten seconds over its receipt. Desk B sells the same
 // goods meanwhile and posts at once: A holds no lock while its register
@@ -286,7 +327,7 @@ TEST(TwoDesksOnAServer, ADeskSellsTheGoodsAnotherDesksRegisterIsPrintingFor) {
                                                                                        << runB.text() << "\n-----\n"
                                                                                        << runA.text();
   EXPECT_EQ(receiptsOf(slow) + receiptsOf(quick), 2);
-  const auto [kept, rebuilt] = keptAndRebuilt(db);
+  const auto [kept, rebuilt] = testsupport::keptAndRebuilt(db);
   EXPECT_EQ(kept, rebuilt);
 }
 
@@ -569,7 +610,7 @@ TEST_P(KillDrill, LeavesTheSaleWholeOrAbsentAndItsReceiptPrintedOnce) {
             served && std::string(kill.step) == "committed" ? 1 : 0);
   EXPECT_EQ(brokenChains(db), "");
   {
-    const auto [kept, rebuilt] = keptAndRebuilt(db);
+    const auto [kept, rebuilt] = testsupport::keptAndRebuilt(db);
     EXPECT_EQ(kept, rebuilt) << "after a stop at " << kill.step;
   }
   fiscal::Devices devices(fiscal::DeviceEnvironment{home.path() + QStringLiteral("devices/"), {}, {}});
@@ -607,7 +648,7 @@ TEST_P(KillDrill, LeavesTheSaleWholeOrAbsentAndItsReceiptPrintedOnce) {
   EXPECT_EQ(scalarInt(db, QStringLiteral("select count(*) from TKASSA_PENDING")), 0);
   EXPECT_EQ(scalarInt(db, QStringLiteral("select first 1 FITOGO from TKASSAP order by FID desc")), 1050);
   EXPECT_EQ(brokenChains(db), "");
-  const auto [kept, rebuilt] = keptAndRebuilt(db);
+  const auto [kept, rebuilt] = testsupport::keptAndRebuilt(db);
   EXPECT_EQ(kept, rebuilt);
 }
 

@@ -2,8 +2,11 @@
 
 #include "support/test_database.h"
 
+#include "reports/kept_totals.h"
 #include "shell/currency.h"
 #include "shell/db.h"
+#include "stock/kept_balances.h"
+#include "turnover/period_totals.h"
 
 #include <QSqlQuery>
 
@@ -37,7 +40,28 @@ std::string brokenChains(shell::Db& db) {
 std::string keptRows(shell::Db& db) {
   return queryRows(db, QStringLiteral("select FSCLAD, FTOVAR, FID, FITOGO, FMONTH from TOSTATOK_LAST order by 1, 2")) +
          " / " + queryRows(db, QStringLiteral("select * from TOSTATOK_CLOSE order by FSCLAD, FYEAR, FTOVAR")) + " / " +
-         queryRows(db, QStringLiteral("select * from TOSTATOK_GOODS order by STOCK_TOVAR"));
+         queryRows(db, QStringLiteral("select * from TOSTATOK_GOODS order by STOCK_TOVAR")) + " / " +
+         keptTotalsRows(db);
+}
+
+std::string keptTotalsRows(shell::Db& db) {
+  return queryRows(db, QStringLiteral("select * from TOSTATOK_YEAR order by FYEAR, FTOVAR")) + " / " +
+         queryRows(db, QStringLiteral("select JDAY_SIDE, JDAY_DATE, JDAY_SKLAD, JDAY_REG1, JDAY_REG2, JDAY_UD, "
+                                      "sum(JDAY_COUNT), sum(JDAY_SUMZ), sum(JDAY_SUMR) from TJOURNAL_DAYS "
+                                      "group by 1, 2, 3, 4, 5, 6 having sum(JDAY_COUNT) <> 0 or sum(JDAY_SUMZ) <> 0 "
+                                      "or sum(JDAY_SUMR) <> 0 order by 1, 2, 3, 4, 5, 6"));
+}
+
+void rebuildKept(shell::Db& db) {
+  stock::rebuildKeptBalances(db);
+  reports::rebuildGoodsYearTotals(db);
+  turnover::rebuildJournalDays(db);
+}
+
+std::pair<std::string, std::string> keptAndRebuilt(shell::Db& db) {
+  std::string kept = keptRows(db);
+  rebuildKept(db);
+  return {std::move(kept), keptRows(db)};
 }
 
 }  // namespace testsupport

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 namespace shell {
 class Db;
@@ -15,9 +16,21 @@ namespace testsupport {
 // taken off. Empty when all hold, else the first row that breaks.
 std::string brokenChains(shell::Db& db);
 
-// The kept balances as text: each pair's newest row (key, balance, latest
-// month) and every month closing. Equal before and after
-// stock::rebuildKeptBalances when the triggers kept them right.
+// Everything kept beside the ledger and the journals, as text: each pair's
+// newest row (key, balance, latest month), every month closing, the goods'
+// stock over the warehouses, the goods' year totals and the journals' day
+// totals (their writers' rows summed). Equal before and after rebuildKept
+// when the triggers kept them right.
 std::string keptRows(shell::Db& db);
+
+// The reports' kept totals alone: the goods' year totals and the journals'
+// day totals summed over their writers.
+std::string keptTotalsRows(shell::Db& db);
+
+// All of it built again from the rows, in the caller's transaction.
+void rebuildKept(shell::Db& db);
+
+// keptRows as it is, and after rebuildKept.
+std::pair<std::string, std::string> keptAndRebuilt(shell::Db& db);
 
 }  // namespace testsupport
