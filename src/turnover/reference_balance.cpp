@@ -26,7 +26,7 @@ Currency stockValue(shell::Db& db, const QString& /*firmCode*/, int warehouse, c
       "else 0 end) from (select cast(t * 100 as bigint) as c, p - t as d from (select p, cast(trunc(p, 2) as "
       "numeric(18, 2)) as t from (select cast(FITOGO as numeric(18, 4)) * cast(FCENAR as numeric(18, 4)) as p "
       "from (%1) o) a) b) c");
-  const stock::StockStatement stock = stock::stockOnDate(db, warehouse, day);
+  const stock::StockStatement stock = stock::stockValuesOnDate(db, warehouse, day);
   const QVariant cents = db.scalar(sql.arg(stock.sql), stock.values);
   return Currency::fromUnits(cents.toLongLong() * 100);
 }
@@ -45,7 +45,8 @@ struct OpeningStock {
 // kopeck, as stockValue counts it) and the prices the receipts compare with.
 OpeningStock openingStock(shell::Db& db, const BalanceRequest& request, reports::RowCounter* counter) {
   OpeningStock opening;
-  const stock::StockStatement stock = stock::stockOnDate(db, request.warehouse, request.period.from.addDays(-1));
+  const stock::StockStatement stock =
+      stock::stockValuesOnDate(db, request.warehouse, request.period.from.addDays(-1));
   QSqlQuery query =
       db.exec(QStringLiteral("select o.FTOVAR, o.FITOGO, o.FCENAR from (%1) o").arg(stock.sql), stock.values);
   while (shell::Db::next(query)) {

@@ -24,7 +24,7 @@ struct BalanceRequest {
 QString balanceFirm(int warehouse, const QString& mainWarehouse, const QString& firm, const QString& firm2);
 
 // The stock of a warehouse on the evening of `day` at retail prices: one
-// statement over stock::stockOnDate, each quantity × price rounded to
+// statement over stock::stockValuesOnDate, each quantity × price rounded to
 // kopecks, halves to even. The ledger keeps one balance per warehouse, not
 // per firm: the firm is taken for the callers' sake. Throws shell::DbError.
 shell::Currency stockValue(shell::Db& db, const QString& firmCode, int warehouse, const QDate& day);
