@@ -1,6 +1,8 @@
 #include "stock/ledger_rows.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <numeric>
 
 namespace stock {
@@ -64,34 +66,41 @@ void lockGoodsRows(shell::Db& db, const std::vector<LedgerRow>& rows) {
     keys.emplace_back(row.goods, row.date.isValid() ? row.date.year() : 0);  // undated: no year row
   std::sort(keys.begin(), keys.end());
   keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-  // Blocks of a fixed size, one prepared statement: the last block repeats
-  // its last key, which locks nothing new.
-  constexpr int kBlock = 16;
-  static const QString lock = [] {
-    QString parameters, body;
-    for (int i = 0; i < kBlock; ++i) {
-      parameters +=
-          QStringLiteral("%1G%2 integer = ?, Y%2 smallint = ?").arg(i == 0 ? QString() : QStringLiteral(", ")).arg(i);
-      body += QStringLiteral(
-                  "update TOSTATOK_GOODS set STOCK_TOVAR = STOCK_TOVAR where STOCK_TOVAR = :G%1; "
-                  "update TOSTATOK_YEAR set FROWS = FROWS where FYEAR = :Y%1 and FTOVAR = :G%1; ")
-                  .arg(i);
+  // Blocks of 1, 2, 4, 8 or 16 keys, each size one prepared statement; a
+  // block a little larger than the keys left repeats the last key, which
+  // locks nothing new.
+  constexpr std::size_t kLargest = 16;
+  static const std::array<QString, 5> blocks = [] {
+    std::array<QString, 5> sql;
+    for (std::size_t n = 0; n < sql.size(); ++n) {
+      QString parameters, body;
+      for (std::size_t i = 0; i < (std::size_t{1} << n); ++i) {
+        parameters +=
+            QStringLiteral("%1G%2 integer = ?, Y%2 smallint = ?").arg(i == 0 ? QString() : QStringLiteral(", ")).arg(i);
+        body += QStringLiteral(
+                    "update TOSTATOK_GOODS set STOCK_TOVAR = STOCK_TOVAR where STOCK_TOVAR = :G%1; "
+                    "update TOSTATOK_YEAR set FROWS = FROWS where FYEAR = :Y%1 and FTOVAR = :G%1; ")
+                    .arg(i);
+      }
+      sql[n] = QStringLiteral("execute block (%1) as begin %2end").arg(parameters, body);
     }
-    return QStringLiteral("execute block (%1) as begin %2end").arg(parameters, body);
+    return sql;
   }();
-  for (std::size_t first = 0; first < keys.size(); first += kBlock) {
+  for (std::size_t first = 0; first < keys.size();) {
+    const std::size_t size = std::min(kLargest, std::bit_ceil(keys.size() - first));
     QVariantList values;
-    for (std::size_t i = first; i < first + kBlock; ++i) {
+    for (std::size_t i = first; i < first + size; ++i) {
       const std::pair<int, int>& key = keys[std::min(i, keys.size() - 1)];
       values << key.first << key.second;
     }
     try {
-      db.lockRows(lock, values);
+      db.lockRows(blocks[std::countr_zero(size)], values);
     } catch (const shell::DbError& error) {
       const auto row =
           std::find_if(rows.begin(), rows.end(), [&](const LedgerRow& r) { return r.goods == keys[first].first; });
       throw LedgerRowFailed(std::size_t(row - rows.begin()), QString::number(keys[first].first), error);
     }
+    first += size;
   }
 }
 
@@ -150,7 +159,6 @@ void writeLedgerRowsAt(shell::Db& db, const std::vector<LedgerRow>& rows, qint64
 void lockLedgerPairs(shell::Db& db, const std::vector<LedgerRow>& rows) {
   if (rows.empty()) return;
   lockKeptBalances(db, rows, lockOrder(rows));
-  lockGoodsRows(db, rows);
 }
 
 std::optional<Currency> currentStock(shell::Db& db, int warehouse, int goods) {

@@ -81,8 +81,7 @@ void writeLedgerRows(shell::Db& db, const std::vector<LedgerRow>& rows);
 void writeLedgerRowsAt(shell::Db& db, const std::vector<LedgerRow>& rows, qint64 firstKey);
 
 // Only the locks writeLedgerRows takes first, in the same order: the rows'
-// kept balances, then their goods' rows kept over the warehouses (stock and
-// year totals), waited for where another desk holds them (a transaction
+// kept balances, waited for where another desk holds them (a transaction
 // that reads committed rows; in any other nothing is locked). Throws
 // LedgerRowFailed.
 void lockLedgerPairs(shell::Db& db, const std::vector<LedgerRow>& rows);

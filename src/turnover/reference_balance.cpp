@@ -45,8 +45,7 @@ struct OpeningStock {
 // kopeck, as stockValue counts it) and the prices the receipts compare with.
 OpeningStock openingStock(shell::Db& db, const BalanceRequest& request, reports::RowCounter* counter) {
   OpeningStock opening;
-  const stock::StockStatement stock =
-      stock::stockValuesOnDate(db, request.warehouse, request.period.from.addDays(-1));
+  const stock::StockStatement stock = stock::stockValuesOnDate(db, request.warehouse, request.period.from.addDays(-1));
   QSqlQuery query =
       db.exec(QStringLiteral("select o.FTOVAR, o.FITOGO, o.FCENAR from (%1) o").arg(stock.sql), stock.values);
   while (shell::Db::next(query)) {
