@@ -179,9 +179,10 @@ TEST(TwoDesksOnAServer, PostTheSameGoodsAtOnceAndEveryBalanceChains) {
 // other's order of lines: from one warehouse, where the goods' kept balances
 // are what they share, or from two, where they share the goods' rows kept
 // over the warehouses (stock and year totals): the year's rows first written
-// by these sales, or every row of goods never stocked before. The server looks for a deadlock only after five
-// minutes here, so desks that waited for each other in a circle would still
-// be waiting when the test gives up on them.
+// by these sales, or every row of goods never stocked before. The server
+// looks for a deadlock only after five minutes here, so desks that waited for
+// each other in a circle would still be waiting when the test gives up on
+// them.
 struct Meeting {
   const char* name;
   int warehouseB;        // desk A sells from warehouse 0

@@ -1,4 +1,4 @@
-// Shared check of the running balances: the stock ledger's per goods and warehouse, the cash book's.
+// Shared checks of the running balances (ledger and cash book) and of what is kept beside the rows.
 #pragma once
 
 #include <string>
