@@ -69,9 +69,8 @@ TEST_P(StocktakingKillDrill, LeavesTheStocktakingSavedOrPostedWhole) {
     EXPECT_EQ(scalarInt(db, QStringLiteral("select FITOGO from TOSTATOK_LAST where FTOVAR = 6 and FSCLAD = 0")),
               posted ? 1 : 4);
     EXPECT_EQ(testsupport::brokenChains(db), "");
-    const std::string kept = testsupport::keptRows(db);
-    testsupport::rebuildKept(db);
-    EXPECT_EQ(kept, testsupport::keptRows(db));
+    const auto [kept, rebuilt] = testsupport::keptAndRebuilt(db);
+    EXPECT_EQ(kept, rebuilt);
     db.commit();
   };
   check(c.posted);

@@ -63,9 +63,8 @@ TEST_P(AssemblyKillDrill, LeavesTheDatabaseAsBeforeThePosting) {
     EXPECT_EQ(assemblyScalarInt(db, QStringLiteral("select sum(FITOGO) from TOSTATOK_LAST where FTOVAR > 8")),
               posted ? 2 : 0);
     EXPECT_EQ(testsupport::brokenChains(db), "");
-    const std::string kept = testsupport::keptRows(db);
-    testsupport::rebuildKept(db);
-    EXPECT_EQ(kept, testsupport::keptRows(db));
+    const auto [kept, rebuilt] = testsupport::keptAndRebuilt(db);
+    EXPECT_EQ(kept, rebuilt);
     db.rollback();
     db.close();
   };

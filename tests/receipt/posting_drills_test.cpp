@@ -70,9 +70,8 @@ TEST_P(PostingKillDrill, LeavesTheTransferWholeOrAbsent) {
     EXPECT_EQ(scalarInt(db, QStringLiteral("select count(*) from TUPAK")), packages ? 4 : 0);
     EXPECT_EQ(scalarInt(db, QStringLiteral("select coalesce(max(FREG4), 0) from TJPRICHOD")), posted && !packages);
     EXPECT_EQ(testsupport::brokenChains(db), "");
-    const std::string kept = testsupport::keptRows(db);
-    testsupport::rebuildKept(db);
-    EXPECT_EQ(kept, testsupport::keptRows(db));
+    const auto [kept, rebuilt] = testsupport::keptAndRebuilt(db);
+    EXPECT_EQ(kept, rebuilt);
     db.rollback();
     db.close();
   };
