@@ -1,5 +1,6 @@
 // The repricing posting stopped dead at each of its steps: nothing of it is left, or all of it when it ran to the end.
 #include "pricing_fixture.h"
+#include "support/balance_chains.h"
 #include "support/desk_process.h"
 
 namespace pricingtest {
@@ -15,6 +16,12 @@ TEST_P(RepricingKillDrill, LeavesTheDatabaseAsBeforeOrPostedWhole) {
   const testsupport::DeskRun run = testsupport::finish(testsupport::startDesk(
       QStringLiteral(REPRICING_DRILL), {QStringLiteral("--database"), params.databaseName}, step));
   db().open(params);
+  // What is kept beside the ledger follows it whether the posting ran to its end or not.
+  {
+    const auto [kept, rebuilt] = testsupport::keptAndRebuilt(db());
+    EXPECT_EQ(kept, rebuilt);
+    db().rollback();
+  }
   if (step.isEmpty()) {
     EXPECT_EQ(run.status, QProcess::NormalExit) << run.text();
     EXPECT_EQ(run.count(QStringLiteral("posted 2 1")), 1) << run.text();

@@ -1,4 +1,5 @@
 // The wholesale posting stopped dead at each of its steps: the document is left unposted or posted whole, never half.
+#include "support/balance_chains.h"
 #include "support/desk_process.h"
 #include "wholesale_fixture.h"
 
@@ -30,6 +31,10 @@ TEST_P(OptKillDrill, LeavesTheDocumentUnpostedOrPostedWhole) {
     // Written and committed by the save before the posting began.
     EXPECT_EQ(count(QStringLiteral("TJOPT"), QStringLiteral("FREG1 = 0 and FUD = 0")), 1);
   }
+  // What is kept beside the ledger and the journals follows them either way.
+  const auto [kept, rebuilt] = testsupport::keptAndRebuilt(db());
+  EXPECT_EQ(kept, rebuilt);
+  db().rollback();
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, OptKillDrill,
