@@ -54,20 +54,21 @@ void lockKeptBalances(shell::Db& db, const std::vector<LedgerRow>& rows, const s
 // TOSTATOK_GOODS, its year totals in TOSTATOK_YEAR) are shared with desks
 // posting the goods from other warehouses, whom the pairs' locks do not keep
 // apart. A server refuses a change to a row that another desk changed and
-// committed while this one waited for it, so those rows are locked too, after
-// the pairs and in key order, and retried as the pairs' are. A row not there
-// yet locks nothing: its first writer inserts it, and a second one adds to it
-// once the first has committed (SP_KEPT_GOODS, SP_YEAR_ADD).
+// committed while this one waited for it, so the goods' stock row is locked
+// too, after the pairs and in goods order, and retried as the pairs' are.
+// Every posting of the goods takes it first, so it keeps the year totals
+// too. Goods without it yet have no rows to share: their first writer
+// inserts them, and a second one adds to them once the first has committed
+// (SP_KEPT_GOODS, SP_YEAR_ADD).
 void lockGoodsRows(shell::Db& db, const std::vector<LedgerRow>& rows) {
   if (!db.readsCommitted()) return;
-  std::vector<std::pair<int, int>> keys;  // goods, year
-  keys.reserve(rows.size());
-  for (const LedgerRow& row : rows)
-    keys.emplace_back(row.goods, row.date.isValid() ? row.date.year() : 0);  // undated: no year row
-  std::sort(keys.begin(), keys.end());
-  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-  // Blocks of 1, 2, 4, 8 or 16 keys, each size one prepared statement; a
-  // block a little larger than the keys left repeats the last key, which
+  std::vector<int> goods;
+  goods.reserve(rows.size());
+  for (const LedgerRow& row : rows) goods.push_back(row.goods);
+  std::sort(goods.begin(), goods.end());
+  goods.erase(std::unique(goods.begin(), goods.end()), goods.end());
+  // Blocks of 1, 2, 4, 8 or 16 goods, each size one prepared statement; a
+  // block a little larger than the goods left repeats the last one, which
   // locks nothing new.
   constexpr std::size_t kLargest = 16;
   static const std::array<QString, 5> blocks = [] {
@@ -75,30 +76,23 @@ void lockGoodsRows(shell::Db& db, const std::vector<LedgerRow>& rows) {
     for (std::size_t n = 0; n < sql.size(); ++n) {
       QString parameters, body;
       for (std::size_t i = 0; i < (std::size_t{1} << n); ++i) {
-        parameters +=
-            QStringLiteral("%1G%2 integer = ?, Y%2 smallint = ?").arg(i == 0 ? QString() : QStringLiteral(", ")).arg(i);
-        body += QStringLiteral(
-                    "update TOSTATOK_GOODS set STOCK_TOVAR = STOCK_TOVAR where STOCK_TOVAR = :G%1; "
-                    "update TOSTATOK_YEAR set FROWS = FROWS where FYEAR = :Y%1 and FTOVAR = :G%1; ")
-                    .arg(i);
+        parameters += QStringLiteral("%1G%2 integer = ?").arg(i == 0 ? QString() : QStringLiteral(", ")).arg(i);
+        body += QStringLiteral("update TOSTATOK_GOODS set STOCK_TOVAR = STOCK_TOVAR where STOCK_TOVAR = :G%1; ").arg(i);
       }
       sql[n] = QStringLiteral("execute block (%1) as begin %2end").arg(parameters, body);
     }
     return sql;
   }();
-  for (std::size_t first = 0; first < keys.size();) {
-    const std::size_t size = std::min(kLargest, std::bit_ceil(keys.size() - first));
+  for (std::size_t first = 0; first < goods.size();) {
+    const std::size_t size = std::min(kLargest, std::bit_ceil(goods.size() - first));
     QVariantList values;
-    for (std::size_t i = first; i < first + size; ++i) {
-      const std::pair<int, int>& key = keys[std::min(i, keys.size() - 1)];
-      values << key.first << key.second;
-    }
+    for (std::size_t i = first; i < first + size; ++i) values << goods[std::min(i, goods.size() - 1)];
     try {
       db.lockRows(blocks[std::countr_zero(size)], values);
     } catch (const shell::DbError& error) {
       const auto row =
-          std::find_if(rows.begin(), rows.end(), [&](const LedgerRow& r) { return r.goods == keys[first].first; });
-      throw LedgerRowFailed(std::size_t(row - rows.begin()), QString::number(keys[first].first), error);
+          std::find_if(rows.begin(), rows.end(), [&](const LedgerRow& r) { return r.goods == goods[first]; });
+      throw LedgerRowFailed(std::size_t(row - rows.begin()), QString::number(goods[first]), error);
     }
     first += size;
   }
