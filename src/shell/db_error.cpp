@@ -41,7 +41,10 @@ DbError::DbError(const QString& what, const QString& statement, const QString& s
 bool DbError::isUpdateConflict() const {
   return serverMessage_.contains(QStringLiteral("update conflicts with concurrent update"), Qt::CaseInsensitive) ||
          serverMessage_.contains(QStringLiteral("deadlock"), Qt::CaseInsensitive) ||
-         serverMessage_.contains(QStringLiteral("lock time-out"), Qt::CaseInsensitive);
+         serverMessage_.contains(QStringLiteral("lock time-out"), Qt::CaseInsensitive) ||
+         (serverMessage_.contains(QStringLiteral("violation of PRIMARY or UNIQUE KEY constraint"),
+                                  Qt::CaseInsensitive) &&
+          serverMessage_.contains(QStringLiteral("\"PK_TOSTATOK_LAST\"")));
 }
 
 bool DbError::isDiskFull() const { return saysDiskFull(serverMessage_); }

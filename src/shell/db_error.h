@@ -18,7 +18,10 @@ class DbError : public std::runtime_error {
   // disk only that, the folder and what to do).
   QString text() const;
   // Another workstation changed the same rows after this transaction began,
-  // or is changing them now (a posting of the same goods, say).
+  // or is changing them now (a posting of the same goods, say), or wrote
+  // first the kept newest row of a warehouse and goods item that had none:
+  // its ledger row was not there to lock, and this transaction's balance was
+  // worked out without it.
   bool isUpdateConflict() const;
   // The engine could not write for want of disk space (or quota); the text
   // then says so in Russian with the folder, without the engine's words.

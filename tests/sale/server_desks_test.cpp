@@ -179,7 +179,10 @@ TEST(TwoDesksOnAServer, PostTheSameGoodsAtOnceAndEveryBalanceChains) {
 // other's order of lines: from one warehouse, where the goods' kept balances
 // are what they share, or from two, where they share the goods' rows kept
 // over the warehouses (stock and year totals): the year's rows first written
-// by these sales, or every row of goods never stocked before. The server
+// by these sales, or every row of goods never stocked before. Goods never
+// stocked in the one warehouse both desks sell from have no row to lock
+// before the first sale writes one: a desk whose sale met the other's first
+// row posts it again at once, unseen by the seller. The server
 // looks for a deadlock only after five minutes here, so desks that waited for
 // each other in a circle would still be waiting when the test gives up on
 // them.
@@ -187,6 +190,7 @@ struct Meeting {
   const char* name;
   int warehouseB;        // desk A sells from warehouse 0
   int stockedMonthsAgo;  // 13: the year's totals come with the first sale; 0: goods 8 and 9, never stocked
+  int retriesAllowed = 0;  // postings that met the other desk's first row of a pair and went round again
 };
 
 class TwoDesksMeet : public testing::TestWithParam<Meeting> {};
@@ -247,7 +251,7 @@ TEST_P(TwoDesksMeet, SellingTheSameGoodsInOppositeOrderWithoutWaitingForEachOthe
       if (line.startsWith(QStringLiteral("posted ")) && line.section(u' ', 3, 3) != u"1") ++n;
     return n;
   };
-  EXPECT_EQ(retried(runA) + retried(runB), 0) << runA.text() << "\n-----\n" << runB.text();
+  EXPECT_LE(retried(runA) + retried(runB), meeting.retriesAllowed) << runA.text() << "\n-----\n" << runB.text();
 
   db.rollback();
   EXPECT_EQ(brokenChains(db), "");
@@ -280,7 +284,8 @@ TEST_P(TwoDesksMeet, SellingTheSameGoodsInOppositeOrderWithoutWaitingForEachOthe
 INSTANTIATE_TEST_SUITE_P(Desks, TwoDesksMeet,
                          testing::Values(Meeting{"OneWarehouse", 0, 2},
                                          Meeting{"TwoWarehousesInTheYearsFirstSales", 1, 13},
-                                         Meeting{"TwoWarehousesSellingNewGoods", 1, 0}),
+                                         Meeting{"TwoWarehousesSellingNewGoods", 1, 0},
+                                         Meeting{"OneWarehouseSellingNewGoods", 0, 0, 2}),
                          [](const testing::TestParamInfo<Meeting>& info) { return std::string(info.param.name); });
 
 // Desk A's register takes ten seconds over its receipt. Desk B sells the same
