@@ -188,8 +188,8 @@ TEST(TwoDesksOnAServer, PostTheSameGoodsAtOnceAndEveryBalanceChains) {
 // them.
 struct Meeting {
   const char* name;
-  int warehouseB;        // desk A sells from warehouse 0
-  int stockedMonthsAgo;  // 13: the year's totals come with the first sale; 0: goods 8 and 9, never stocked
+  int warehouseB;          // desk A sells from warehouse 0
+  int stockedMonthsAgo;    // 13: the year's totals come with the first sale; 0: goods 8 and 9, never stocked
   int retriesAllowed = 0;  // postings that met the other desk's first row of a pair and went round again
 };
 
