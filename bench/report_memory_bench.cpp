@@ -1,9 +1,10 @@
-// Measures the resident memory the margin and goods report windows add while they show a period's report, and what
-// they keep after closing, beside the same rows held as the report's plain result.
+// Measures the resident memory the margin, goods report and consolidated report windows add while they show a
+// period's report, and what they keep after closing, beside the same rows held as the report's plain result.
 #include "bench/bench_timing.h"
 #include "bench/shop_data.h"
 #include "reports/goods_reports.h"
 #include "reports/ui/marga.h"
+#include "reports/ui/svod2.h"
 #include "shell/shell_services.h"
 
 #include <unistd.h>
@@ -51,15 +52,35 @@ struct Figure {
   long long ms = 0;
 };
 
-// One build of the report as a person does it: the window opened from the
-// menu, the period set, every group ticked, "Выборка", the grid painted.
+// The group reports' build: every group ticked, "Выборка".
 template <typename Window>
-bool showReport(Window& window, const reports::Period& period) {
+void buildGroupReport(Window& window) {
+  window.SpeedButton5Click();
+  window.SpeedButton2Click();
+}
+template <typename Window>
+std::size_t groupReportRows(const Window& window) {
+  return window.report() ? window.report()->rows.size() : 0;
+}
+
+// The consolidated report's: every group ticked, "Сформировать отчет" and its question answered.
+void buildConsolidated(reports::Tf_svod2& window) {
+  window.askOkCancel = [](const QString&, const QString&) { return true; };
+  window.SpeedButton5Click();
+  window.BitBtn1Click();
+}
+std::size_t consolidatedRows(const reports::Tf_svod2& window) {
+  return static_cast<std::size_t>(window.gridRows()->rowCount());
+}
+
+// One build of the report as a person does it: the window opened from the
+// menu, the period set, the build, the grid painted.
+template <typename Window>
+bool showReport(Window& window, const reports::Period& period, const std::function<void(Window&)>& build) {
   window.openFromMenu(QPoint(0, 0));
   window.DateEdit1->setDate(period.from);
   window.DateEdit2->setDate(period.to);
-  window.SpeedButton5Click();
-  window.SpeedButton2Click();
+  build(window);
   if (!window.waitForReport(30 * 60 * 1000)) return false;
   settle();
   window.grab();  // the grid asks for its visible rows, as on a screen
@@ -68,13 +89,15 @@ bool showReport(Window& window, const reports::Period& period) {
 
 template <typename Window, typename Report>
 bool measureWindow(const char* what, shell::ShellServices& services, const reports::Period& period,
-                   const std::function<Report()>& plain) {
+                   const std::function<Report()>& plain,
+                   const std::function<void(Window&)>& build = buildGroupReport<Window>,
+                   const std::function<std::size_t(const Window&)>& shownRows = groupReportRows<Window>) {
   Figure f;
   // The windows are made once, at start-up. A first build, untimed, reads the
   // period's pages into the engine's cache and opens the window's own
   // connection: what stays of it is not the report's.
   Window window(shell::FormEnvironment{}, services);
-  if (!showReport(window, period)) {
+  if (!showReport(window, period, build)) {
     std::printf("%s: the report did not finish\n", what);
     return false;
   }
@@ -83,17 +106,18 @@ bool measureWindow(const char* what, shell::ShellServices& services, const repor
     const double before = baseline();
     const Report held = plain();
     f.rawRows = held.rows.size();
-    f.rawAdded = residentMiB() - before;
+    // Only the rows: what the call used besides them is handed back first, as the windows do.
+    f.rawAdded = baseline() - before;
   }
   const double before = baseline();
   QElapsedTimer shown;
   shown.start();
-  if (!showReport(window, period)) {
+  if (!showReport(window, period, build)) {
     std::printf("%s: the report did not finish\n", what);
     return false;
   }
   f.ms = shown.elapsed();
-  f.rows = window.report() ? window.report()->rows.size() : 0;
+  f.rows = shownRows(window);
   f.shownAdded = residentMiB() - before;
   window.close();
   settle();
@@ -125,6 +149,9 @@ int main(int argc, char** argv) {
   std::printf("%s run: %d sales, %d receipts over %d days, added in %lld ms; RSS %.1f MiB\n", full ? "full" : "default",
               sales, receipts, days, setUp.elapsed(), residentMiB());
 
+  // The consolidated report's window lists the groups of its warehouse.
+  db.exec(QStringLiteral("update TPGROUP set FSKLAD = 1"));
+  db.commit();
   shell::ShellServices services(db);
   services.settings.sklad = QStringLiteral("1");
   services.settings.firm = QStringLiteral("1");
@@ -137,6 +164,13 @@ int main(int argc, char** argv) {
   ok = measureWindow<reports::TF_prodagi, reports::MovementReport>(
            "goods report, sales of warehouse 1", services, period,
            [&] { return reports::movementReport(db, reports::MovementKind::Sales, 1, period, all); }) &&
+       ok;
+  ok = measureWindow<reports::Tf_svod2, reports::ConsolidatedReport>(
+           "consolidated report, warehouse 1", services, period,
+           [&] {
+             return reports::consolidatedReport(db, reports::ConsolidatedRequest{period, 1, groups, false});
+           },
+           buildConsolidated, consolidatedRows) &&
        ok;
   return ok ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QSqlQuery>
 #include <algorithm>
+#include <limits>
 
 namespace reports {
 
@@ -264,7 +265,45 @@ struct LatestRow {
   QVariant price;
 };
 
+// A figure as kept in a row: NaN for none, as numberText shows it empty.
+double figure(const QVariant& value) {
+  return value.isNull() || !value.isValid() ? std::numeric_limits<double>::quiet_NaN() : value.toDouble();
+}
+
 }  // namespace
+
+QString consolidatedCell(const ConsolidatedRow& row, int column) {
+  switch (column) {
+    case 0:
+      return QString::number(row.goods);
+    case 1:
+      return row.name;
+    case 2:
+      return numberText(row.received);
+    case 3:
+      return numberText(row.sold);
+    case 4:
+      return numberText(row.balance);
+    case 5:
+      return numberText(row.cost);
+    case 6:
+      return numberText(row.price);
+    case 7:
+      return numberText(row.purchaseSum);
+    case 8:
+      return numberText(row.saleSum);
+    case 9:
+      return row.remarks;
+    default:
+      return {};
+  }
+}
+
+QStringList consolidatedCells(const ConsolidatedRow& row) {
+  QStringList cells;
+  for (int column = 0; column < kConsolidatedColumns; ++column) cells << consolidatedCell(row, column);
+  return cells;
+}
 
 ConsolidatedReport consolidatedReport(shell::Db& db, const ConsolidatedRequest& request,
                                       const std::function<void(int, int)>& progress) {
@@ -334,36 +373,35 @@ ConsolidatedReport consolidatedReport(shell::Db& db, const ConsolidatedRequest& 
   report.rows.reserve(goods.size());
   for (int i = 0; i < total; ++i) {
     const Goods& item = goods[static_cast<std::size_t>(i)];
-    QStringList cells;
-    cells << QString::number(item.fid) << item.name.trimmed();
+    constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+    ConsolidatedRow row;
+    row.goods = item.fid;
+    row.name = item.name.trimmed();
+    row.received = row.sold = row.balance = row.cost = row.price = kNone;
     if (const auto moved = movements.constFind(item.fid); moved != movements.constEnd()) {
       // A goods item without rows of a kind has no sum of it: an empty cell.
-      cells << (moved->receivedRows > 0 ? numberText(moved->received.toDouble()) : QString())
-            << (moved->soldRows > 0 ? numberText(moved->sold.toDouble()) : QString());
+      if (moved->receivedRows > 0) row.received = moved->received.toDouble();
+      if (moved->soldRows > 0) row.sold = moved->sold.toDouble();
       report.received += moved->received;
       report.sold += moved->sold;
-    } else {
-      cells << QString() << QString();
     }
-    const auto found = latest.constFind(item.fid);
-    if (found != latest.constEnd()) {
-      cells << numberText(found->balance) << numberText(found->cost) << numberText(found->price);
+    if (const auto found = latest.constFind(item.fid); found != latest.constEnd()) {
+      row.balance = figure(found->balance);
+      row.cost = figure(found->cost);
+      row.price = figure(found->price);
       report.stock += roundedSum(found->balance);
-    } else {
-      cells << QString() << QString() << QString();
     }
     const QVariant purchase = purchaseSums.value(item.fid);
     const QVariant sale = saleSums.value(item.fid);
-    cells << numberText(purchase) << numberText(sale);
+    row.purchaseSum = figure(purchase);
+    row.saleSum = figure(sale);
     report.purchaseSum += roundedSum(purchase);
     report.saleSum += roundedSum(sale);
-    QString remarks;
     for (const QString& code : barcodes.value(item.fid)) {
       const int count = shell::count_shkods(db, item.fid, request.warehouse, code);
-      if (count > 0) remarks += code.mid(10, 2) + u'-' + QString::number(count) + u',';
+      if (count > 0) row.remarks += code.mid(10, 2) + u'-' + QString::number(count) + u',';
     }
-    cells << remarks;
-    report.rows.push_back(std::move(cells));
+    report.rows.push_back(std::move(row));
     if (progress) progress(i + 1, total);
   }
   return report;
@@ -377,7 +415,7 @@ QStringList consolidatedCsvLines(const ConsolidatedReport& report) {
     return quoted.join(u';');
   };
   lines << line(consolidatedCaptions());
-  for (const QStringList& row : report.rows) lines << line(row);
+  for (const ConsolidatedRow& row : report.rows) lines << line(consolidatedCells(row));
   return lines;
 }
 

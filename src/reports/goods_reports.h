@@ -83,10 +83,31 @@ QStringList movementCsvLines(const MovementReport& report, MovementKind titleKin
 inline constexpr int kConsolidatedColumns = 10;
 QStringList consolidatedCaptions();
 
+// A goods item's row as its figures: a year's report holds 200,000 of them,
+// so the cells' texts are made only when shown or written.
+struct ConsolidatedRow {
+  int goods = 0;  // FID
+  QString name;   // trimmed
+  // Quantities received and sold, the newest row's balance and prices, the
+  // period's purchase and sale line sums; NaN where the cell is empty (no
+  // such rows).
+  double received = 0;
+  double sold = 0;
+  double balance = 0;
+  double cost = 0;
+  double price = 0;
+  double purchaseSum = 0;
+  double saleSum = 0;
+  QString remarks;  // the size remarks
+};
+
+// A cell as the grid shows it, columns as consolidatedCaptions(); the whole row.
+QString consolidatedCell(const ConsolidatedRow& row, int column);
+QStringList consolidatedCells(const ConsolidatedRow& row);
+
 struct ConsolidatedReport {
-  // One row per goods item of the ticked groups by name; cells as the grid
-  // shows them (empty for a goods item without matching rows).
-  std::vector<QStringList> rows;
+  // One row per goods item of the ticked groups by name.
+  std::vector<ConsolidatedRow> rows;
   shell::Currency received;  // the five totals, each value rounded to four places when added
   shell::Currency sold;
   shell::Currency stock;

@@ -57,14 +57,18 @@ class ReportRunner : public QObject {
   explicit ReportRunner(const shell::ConnectionParams& params, QObject* parent = nullptr);
   ~ReportRunner() override;
 
+  // `done` may take the result over (a window keeping a large report moves
+  // it); what it leaves is freed as soon as it returns.
   template <typename Result>
-  void run(std::function<Result(shell::Db&, RowCounter&)> work, std::function<void(const Result&)> done,
+  void run(std::function<Result(shell::Db&, RowCounter&)> work, std::function<void(Result&)> done,
            std::function<void(const QString&)> failed) {
     auto result = std::make_shared<std::optional<Result>>();
     auto counter = counter_;
     start([work, result, counter](shell::Db& db) { *result = work(db, *counter); },
           [done, result]() {
-            if (*result) done(**result);
+            if (!*result) return;
+            done(**result);
+            result->reset();
           },
           std::move(failed));
   }

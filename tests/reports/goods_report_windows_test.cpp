@@ -188,6 +188,9 @@ TEST_F(GoodsReportWindows, ConsolidatedAsksFirstAndNeedsGroups) {
   window.chooseSaveFile = [this](shell::TSaveDialog*) { return path(QStringLiteral("s.csv")); };
   window.BitBtn2Click();
   EXPECT_TRUE(QString::fromUtf8(bytes(QStringLiteral("s.csv"))).startsWith(QStringLiteral("Код товара;Наименование;")));
+  // The report goes with the window.
+  window.close();
+  EXPECT_EQ(window.gridRows()->rowCount(), 0);
 }
 
 TEST_F(GoodsReportWindows, TwoScansInARowEachListTheirOwnGoods) {

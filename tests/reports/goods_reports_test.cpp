@@ -197,7 +197,7 @@ TEST_P(GoodsReports, ConsolidatedEqualsPerGoodsStatements) {
   while (shell::Db::next(goods)) {
     const QString id = goods.value(0).toString();
     ASSERT_LT(i, report.rows.size());
-    const QStringList& row = report.rows[i++];
+    const QStringList row = reports::consolidatedCells(report.rows[i++]);
     const QString period = QStringLiteral(" and fdate between '%1' and '%2' group by ftovar").arg(kFrom, kTo);
     const QVariant in = one(QStringLiteral("Select sum(fkol) as sump from Tostatok  where ftovar=") + id +
                             QStringLiteral(" and fkodob=1 and  fcodedoc=1") + period);
@@ -288,9 +288,9 @@ TEST(GoodsReportConsolidated, SizeRemarksOnlyWithSizesAndAPositiveCount) {
   receive(QStringLiteral("123456"), 1, false);
   receive(QStringLiteral("20000000000441"), 1, true);  // below 0
   reports::ConsolidatedRequest request{kMarch, 1, {1}, true};
-  EXPECT_EQ(reports::consolidatedReport(db, request).rows.at(0).at(9), QStringLiteral("04-2,-1,"));
+  EXPECT_EQ(reports::consolidatedReport(db, request).rows.at(0).remarks, QStringLiteral("04-2,-1,"));
   request.sizes = false;
-  EXPECT_EQ(reports::consolidatedReport(db, request).rows.at(0).at(9), QString());
+  EXPECT_EQ(reports::consolidatedReport(db, request).rows.at(0).remarks, QString());
 }
 
 }  // namespace

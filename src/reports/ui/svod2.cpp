@@ -168,13 +168,13 @@ void Tf_svod2::BitBtn1Click() {
           if (done > counter.rows()) counter.add(done - counter.rows());
         });
       },
-      [this](const ConsolidatedReport& report) {
+      [this](ConsolidatedReport& report) {
         Label7->hide();
         if (report.rows.empty()) {
           say(QStringLiteral("Не выбраны группы"));
           return;
         }
-        showReport(report);
+        showReport(std::move(report));
       },
       [this](const QString& failure) {
         Label7->hide();
@@ -182,20 +182,22 @@ void Tf_svod2::BitBtn1Click() {
       });
 }
 
-void Tf_svod2::showReport(const ConsolidatedReport& report) {
-  report_ = report;
+void Tf_svod2::showReport(ConsolidatedReport&& report) {
+  report_ = std::move(report);
   rows_->showRows(static_cast<int>(report_.rows.size()), [this](int row, int column) {
     if (row >= static_cast<int>(report_.rows.size())) return QString();
-    return report_.rows[static_cast<std::size_t>(row)].value(column);
+    return consolidatedCell(report_.rows[static_cast<std::size_t>(row)], column);
   });
-  ProgressBar1->setMaximum(std::max(1, static_cast<int>(report.rows.size())));
-  ProgressBar1->setValue(static_cast<int>(report.rows.size()));
-  Edit1->setText(amountText(report.received));
-  Edit2->setText(amountText(report.sold));
-  Edit3->setText(amountText(report.stock));
-  Edit4->setText(amountText(report.purchaseSum));
-  Edit5->setText(amountText(report.saleSum));
+  ProgressBar1->setMaximum(std::max(1, static_cast<int>(report_.rows.size())));
+  ProgressBar1->setValue(static_cast<int>(report_.rows.size()));
+  Edit1->setText(amountText(report_.received));
+  Edit2->setText(amountText(report_.sold));
+  Edit3->setText(amountText(report_.stock));
+  Edit4->setText(amountText(report_.purchaseSum));
+  Edit5->setText(amountText(report_.saleSum));
   for (int c = 1; c < kConsolidatedColumns; ++c) sg1->resizeColumnToContents(c);
+  // What the build of a year's report used besides its rows goes back to the system.
+  releaseFreedMemory();
 }
 
 void Tf_svod2::BitBtn2Click() {
@@ -205,6 +207,11 @@ void Tf_svod2::BitBtn2Click() {
 }
 
 void Tf_svod2::closeEvent(QCloseEvent* event) {
+  // The report goes with the window, as the group reports' do: a year's rows
+  // are not kept while it is closed.
+  rows_->clear();
+  report_ = ConsolidatedReport();
+  releaseFreedMemory();
   Label7->hide();
   if (showMainWindow) showMainWindow();
   ReportWindow::closeEvent(event);

@@ -57,7 +57,7 @@ class Tf_svod2 : public ReportWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void showReport(const ConsolidatedReport& report);
+  void showReport(ConsolidatedReport&& report);
 
   std::shared_ptr<std::atomic<int>> goodsTotal_ = std::make_shared<std::atomic<int>>(0);
   int warehouse_ = 0;
