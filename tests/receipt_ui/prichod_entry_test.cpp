@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QMessageBox>
 #include <QPaintEvent>
 #include <QTableView>
 #include <QTimer>
@@ -323,6 +324,32 @@ TEST_F(PrichodEntry, TheQuantityPanelHoldsTheWindowLikeADialog) {
   ASSERT_EQ(lines(), 1);
   EXPECT_EQ(cell(1, receipt::ColQuantity), QStringLiteral("4"));
   EXPECT_FALSE(window.document().doc_posted);
+  EXPECT_FALSE(quantity.isVisible());
+  EXPECT_TRUE(window.Edit2->text().isEmpty());
+}
+
+// A quantity the dialog refuses brings up a message over the waiting panel:
+// the operator's Enter closes it, and the window goes on.
+TEST_F(PrichodEntry, AMessageOverTheQuantityPanelTakesTheOperatorsKeys) {
+  bool stuck = false;
+  window.setDialogs({[&](const QString& text) {
+                       said << text;
+                       QMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::Ok, &window);
+                       QTimer::singleShot(0, &box, [&box] { QTest::keyClick(&box, Qt::Key_Return); });
+                       QTimer::singleShot(3000, &box, [&box, &stuck] {
+                         stuck = true;
+                         box.done(QMessageBox::Ok);
+                       });
+                       box.exec();
+                     },
+                     [this](const QString&, const QString& text) {
+                       asked << text;
+                       return answer;
+                     }});
+  answerNext(quantity, QStringLiteral("0"));
+  scan(kTeaBarcode);
+  EXPECT_FALSE(stuck);
+  EXPECT_EQ(said, QStringList{services.messages.mess(41, 4)});
   EXPECT_FALSE(quantity.isVisible());
   EXPECT_TRUE(window.Edit2->text().isEmpty());
 }

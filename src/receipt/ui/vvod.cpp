@@ -40,7 +40,9 @@ class RoomItem : public QWidgetItem {
 
 // Holds back, while the panel waits, what a modal window would keep from the
 // other windows: input from the operator outside the panel, and closing them.
-// Events sent by the program itself go through, as they do past a modal window.
+// Events sent by the program itself go through, as they do past a modal window,
+// and so does all input to a modal window shown over the panel (a message its
+// answer brought up), which would otherwise wait for keys that never reach it.
 //
 // Once the panel has gone, the window's repaint waits for the caller: what
 // the answer changes (the line, the totals) is painted with the place the
@@ -57,6 +59,9 @@ class QuantityDialog::InputGuard : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (!watched->isWidgetType()) return false;
     auto* widget = static_cast<QWidget*>(watched);
+    if (const QWidget* modal = QApplication::activeModalWidget();
+        modal && modal != panel_.window() && widget->window() == modal)
+      return false;
     const auto inside = [&] { return widget == &panel_ || panel_.isAncestorOf(widget); };
     switch (event->type()) {
       case QEvent::UpdateRequest:
