@@ -65,6 +65,7 @@ class PrichodCommands : public ReceiptFixture {
     hooks.openExchange = [this](int top) { exchangeTops << top; };
     hooks.openGoodsPicker = [this](std::optional<int> group, QRect) { pickerGroups << group.value_or(-1); };
     hooks.showPicture = [this](const QString& code) { pictures << code; };
+    hooks.chooseTransferFile = [this] { return folder.file(QStringLiteral("sp1-260101_260131_260201_10-00.csv")); };
     hooks.fiscalContext = [this] { return fiscal::FiscalContext{services, devices, deviceState, {}, {}}; };
     window.setNeighbours(hooks);
     print.output.preview = [this](const reports::PreparedReport& report) { previewed.push_back(report); };
@@ -121,6 +122,33 @@ class PrichodCommands : public ReceiptFixture {
   fiscal::DeviceState deviceState;
   receipt::Tf_prichod window{environment, services};
 };
+
+// ---- The store transfer file ------------------------------------------------
+
+// "Загрузить" of the lines grid: asked first, on a new and empty receipt only.
+TEST_F(PrichodCommands, TheGridsLoadItemReadsAStoreTransferFileIntoANewReceipt) {
+  folder.write(QStringLiteral("sp1-260101_260131_260201_10-00.csv"),
+               QByteArrayLiteral("11;7;4600000000028;%1;1;Tea;2;pc;1;100;80;160;200;1;1;25;0;0;\r\n"
+                                 "12;7;4600000000035;%1;1;Coffee;1;pc;1;250;150;150;250;1;2;66;0;0;\r\n")
+                   .replace("%1", QByteArray::number(kTea)));
+  const QString question = services.messages.mess(13, 58);
+  answers = {false};
+  window.MenuItemLoad->trigger();
+  EXPECT_EQ(asked, QStringList{question});
+  EXPECT_EQ(window.document().rowCount(), 1);
+
+  window.MenuItemLoad->trigger();
+  EXPECT_EQ(asked, (QStringList{question, question}));
+  ASSERT_EQ(window.document().rowCount(), 3) << said.join(u'|').toStdString();
+  EXPECT_EQ(window.document().cell(2, receipt::ColQuantity), QStringLiteral("1"));
+  EXPECT_EQ(window.ed_itog_z->text(), QStringLiteral("310"));
+  EXPECT_EQ(window.ed_itog_r->text(), QStringLiteral("450"));
+
+  // Lines on the receipt: the item does nothing.
+  window.MenuItemLoad->trigger();
+  EXPECT_EQ(asked.size(), 2);
+  EXPECT_EQ(window.document().rowCount(), 3);
+}
 
 // ---- The invoice -------------------------------------------------------------
 

@@ -1,11 +1,15 @@
 // The entry line and the line editors of the receipt-type document windows.
 #include "receipt/ui/entry_line.h"
 
+#include "receipt/transfer_file.h"
+#include "shell/db_error.h"
+#include "shell/ui/dialog_texts.h"
 #include "shell/ui/lines_grid.h"
 #include "shell/ui/placement.h"
 
 #include <QAbstractButton>
 #include <QEvent>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -206,6 +210,31 @@ void connectDocumentFields(QWidget* window, ReceiptDocument& document, const Doc
   QLineEdit* entry = fields.entry;
   for (QAbstractButton* box : fields.boxes)
     QObject::connect(box, &QAbstractButton::clicked, window, [entry] { entry->setFocus(); });
+}
+
+QString chosenTransferFile(QWidget* window, const ReceiptContext& context, const QString& question,
+                           const std::function<bool(const QString& caption, const QString& text)>& askYesNo,
+                           const std::function<QString()>& chooseFile) {
+  const QString caption = QStringLiteral(" ");
+  if (!(askYesNo ? askYesNo(caption, question) : shell::askYesNo(window, caption, question) == shell::Answer::Yes))
+    return {};
+  return chooseFile ? chooseFile()
+                    : QFileDialog::getOpenFileName(window, QString(), context.settings().changfolder,
+                                                   QStringLiteral("Транспортный файл (SPXXXXXX.CSV) (sp*.csv)"));
+}
+
+bool loadTransferFileCommand(QWidget* window, const ReceiptContext& context, ReceiptDocument& document,
+                             const std::function<bool(const QString& caption, const QString& text)>& askYesNo,
+                             const std::function<QString()>& chooseFile) {
+  if (!document.isEmpty() || document.doc_saved) return false;
+  const QString path = chosenTransferFile(window, context, context.mess(58), askYesNo, chooseFile);
+  if (path.isEmpty()) return false;
+  try {
+    return loadTransferFile(context, document, path);
+  } catch (const shell::DbError& error) {
+    context.tell(error.text());
+    return false;
+  }
 }
 
 void offerToHideSale(const ReceiptContext& context, const std::function<QWidget*()>& saleWindow, bool askWhileShown) {

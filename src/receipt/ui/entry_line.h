@@ -162,6 +162,20 @@ void connectDocumentFields(QWidget* window, ReceiptDocument& document, const Doc
 // only asked while it still shows after the message.
 void offerToHideSale(const ReceiptContext& context, const std::function<QWidget*()>& saleWindow, bool askWhileShown);
 
+// The transfer file "Загрузить" of a lines grid reads: `question` asked
+// (Yes/No, a blank caption), then the file chosen in the exchange folder;
+// empty when either is declined. `askYesNo` and `chooseFile` empty: the
+// platform's boxes.
+QString chosenTransferFile(QWidget* window, const ReceiptContext& context, const QString& question,
+                           const std::function<bool(const QString& caption, const QString& text)>& askYesNo,
+                           const std::function<QString()>& chooseFile);
+// "Загрузить" of the receipt's and the posting's lines grid: on a new, empty
+// document only, the file chosen (asked with 13/58) and its lines read in. True when lines were
+// read: the caller's Itogo follows.
+bool loadTransferFileCommand(QWidget* window, const ReceiptContext& context, ReceiptDocument& document,
+                             const std::function<bool(const QString& caption, const QString& text)>& askYesNo,
+                             const std::function<QString()>& chooseFile);
+
 // The grid's current line (1-based), else the document's.
 int selectedLine(const QTableView* grid, const ReceiptDocument& document);
 

@@ -61,7 +61,7 @@ struct OprichodNeighbours {
 // The questions and messages of the window; tests give their own.
 struct OprichodDialogs {
   std::function<void(const QString& text)> say;                            // empty: a message box
-  std::function<bool(const QString& caption, const QString& text)> askOk;  // OK/Cancel, Cancel preselected
+  std::function<bool(const QString& caption, const QString& text)> askOk;  // a question; true: OK (Yes)
   std::function<QString()> chooseTransferFile;                             // empty: a file dialog
 };
 

@@ -4,7 +4,6 @@
 #include "receipt/posting_posting.h"
 #include "receipt/posting_saved.h"
 #include "receipt/posting_saving.h"
-#include "receipt/transfer_file.h"
 #include "receipt/ui/posting_lines_model.h"
 #include "reports/ui/print.h"
 #include "shell/db.h"
@@ -13,7 +12,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QSpinBox>
 #include <QStandardItemModel>
@@ -149,16 +147,7 @@ void Tf_oprichod::MenuItem1Click() {
 }
 
 void Tf_oprichod::MenuItem2Click() {
-  const QString path =
-      dialogs_.chooseTransferFile
-          ? dialogs_.chooseTransferFile()
-          : QFileDialog::getOpenFileName(this, QString(), services_.settings.changfolder, QStringLiteral("*.csv"));
-  if (path.isEmpty()) return;
-  try {
-    if (loadTransferFile(context_, document_, path)) Itogo();
-  } catch (const shell::DbError& error) {
-    tell(error.text());
-  }
+  if (loadTransferFileCommand(this, context_, document_, dialogs_.askOk, dialogs_.chooseTransferFile)) Itogo();
   showDocument();
 }
 

@@ -264,6 +264,7 @@ void Tf_prichod::connectHandlers() {
        std::initializer_list<QWidget*>{Edit2, ed_kol, ed_cenaz, ed_proz, ed_cenar, ed_sum, Edit1, ed_osn, StringGrid2})
     field->installEventFilter(this);
   connect(MenuItemDelete, &QAction::triggered, this, &Tf_prichod::MenuItem1Click);
+  connect(MenuItemLoad, &QAction::triggered, this, &Tf_prichod::MenuItem2Click);
 }
 
 // The counterparty picker writes the chosen supplier back through caller code 1.

@@ -45,7 +45,7 @@ class Tf_sclad_in;
 // The questions and messages of the window; tests give their own.
 struct PrichodDialogs {
   std::function<void(const QString& text)> say;                            // empty: a message box
-  std::function<bool(const QString& caption, const QString& text)> askOk;  // OK/Cancel, Cancel preselected
+  std::function<bool(const QString& caption, const QString& text)> askOk;  // a question; true: OK (Yes)
 };
 
 // What the receipt window reaches outside itself; an empty one does nothing.
@@ -57,6 +57,7 @@ struct PrichodNeighbours {
   std::function<void()> openDrawer;                      // the cash drawer
   std::function<void()> hideGoodsList;                   // the goods list window
   std::function<QDateTime()> now;                        // the clock; empty: the system's
+  std::function<QString()> chooseTransferFile;           // "Загрузить"'s file; empty: a file dialog
   std::function<QuantityDialog*()> quantityDialog;       // Tf_vvod
   std::function<QuantityDialog*()> extraQuantityDialog;  // Tf_vvod_dop
   std::function<sale::Tf_vibor*()> chooser;              // goods sharing a barcode
@@ -212,6 +213,7 @@ class Tf_prichod : public shell::DocumentForm<PrichodDialogs, PrichodNeighbours>
   void Itogo(bool sideLabels = true);
   void StringGrid2Click();
   void MenuItem1Click();  // "Удалить строку"
+  void MenuItem2Click();  // "Загрузить"
   // Runs before a code is looked up (a slowed look-up in tests).
   std::function<void(const QString& code)> beforeCodeLookup;
 

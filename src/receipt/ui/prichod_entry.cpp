@@ -200,6 +200,11 @@ void Tf_prichod::MenuItem1Click() {
   Itogo();
 }
 
+void Tf_prichod::MenuItem2Click() {
+  if (loadTransferFileCommand(this, context_, document_, dialogs_.askOk, neighbours_.chooseTransferFile)) Itogo();
+  showDocument();
+}
+
 }  // namespace receipt
 
 namespace receipt {

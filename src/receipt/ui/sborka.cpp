@@ -12,7 +12,6 @@
 #include "shell/ui/document_steps.h"
 
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -390,11 +389,8 @@ void Tf_sborka::MenuItem1Click() {
 
 void Tf_sborka::MenuItem2Click() {
   if (!document_.isEmpty() || document_.doc_saved || document_.doc_posted) return;
-  if (!askOk(QStringLiteral(" "), QStringLiteral("Выполнить заполнение по данным из транспортного файла?"))) return;
-  const QString path = dialogs_.openFile
-                           ? dialogs_.openFile()
-                           : QFileDialog::getOpenFileName(this, QString(), services_.settings.changfolder,
-                                                          QStringLiteral("Транспортный файл (SPXXXXXX.CSV) (sp*.csv)"));
+  const QString path =
+      chosenTransferFile(this, context_, services_.messages.mess(3, 57), dialogs_.askOk, dialogs_.openFile);
   if (path.isEmpty()) return;
   try {
     loadAssemblyTransferFile(context_, document_, path);
