@@ -8,10 +8,13 @@
 
 namespace receipt {
 
-// A question in its own box: OK/Cancel (or Yes/No) with a caption.
+// A question in its own box with a caption: OK/Cancel with OK the button
+// Enter takes, as the platform's box has it, unless the question says so.
 struct ReceiptQuestion {
+  enum class Buttons { OkCancel, OkCancelCancelPreselected, YesNo };
   QString caption;
   QString text;
+  Buttons buttons = Buttons::OkCancel;
 };
 
 // The receipt window passes one of these to the core routines; tests give

@@ -86,7 +86,8 @@ LineStartResult startLine(const ReceiptContext& context, ReceiptDocument& docume
     if (const int row = lineOf(document, id)) {
       document.currentRow = row;
       if (!context.question({QStringLiteral("Товар найден в списке закупки"),
-                             QStringLiteral("Товар уже есть в списке. Будем добавлять?")}))
+                             QStringLiteral("Товар уже есть в списке. Будем добавлять?"),
+                             ReceiptQuestion::Buttons::YesNo}))
         return result;
       const std::optional<GoodsForDialog> goods = goodsForDialog(context.db(), id);
       if (!goods) return result;

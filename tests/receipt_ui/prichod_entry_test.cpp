@@ -354,6 +354,32 @@ TEST_F(PrichodEntry, AMessageOverTheQuantityPanelTakesTheOperatorsKeys) {
   EXPECT_TRUE(window.Edit2->text().isEmpty());
 }
 
+// Enter in a question's own box: OK (Yes) as the platform's box has it, Cancel
+// where the question preselects it.
+TEST(ReceiptQuestions, EnterTakesTheButtonTheQuestionPreselects) {
+  using Buttons = receipt::ReceiptQuestion::Buttons;
+  struct Case {
+    Buttons buttons;
+    bool answer;
+    int buttonCount;
+  };
+  for (const Case& c : {Case{Buttons::OkCancel, true, 2}, Case{Buttons::OkCancelCancelPreselected, false, 2},
+                        Case{Buttons::YesNo, true, 2}}) {
+    int shownButtons = 0;
+    QTimer::singleShot(0, [&shownButtons] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      shownButtons = static_cast<int>(box->buttons().size());
+      QTest::keyClick(box, Qt::Key_Return);
+    });
+    EXPECT_EQ(
+        receipt::askReceiptQuestion(nullptr, {QStringLiteral("Заголовок"), QStringLiteral("Вопрос?"), c.buttons}, {}),
+        c.answer)
+        << static_cast<int>(c.buttons);
+    EXPECT_EQ(shownButtons, c.buttonCount);
+  }
+}
+
 // The panel is painted while it waits. Once answered, the window paints the
 // place it covered together with the new line, however the answer came, and
 // goes on painting after.

@@ -212,6 +212,20 @@ void connectDocumentFields(QWidget* window, ReceiptDocument& document, const Doc
     QObject::connect(box, &QAbstractButton::clicked, window, [entry] { entry->setFocus(); });
 }
 
+bool askReceiptQuestion(QWidget* window, const ReceiptQuestion& question,
+                        const std::function<bool(const QString& caption, const QString& text)>& hook) {
+  if (hook) return hook(question.caption, question.text);
+  switch (question.buttons) {
+    case ReceiptQuestion::Buttons::YesNo:
+      return shell::askYesNo(window, question.caption, question.text) == shell::Answer::Yes;
+    case ReceiptQuestion::Buttons::OkCancelCancelPreselected:
+      return shell::askOkCancel(window, question.caption, question.text, false);
+    case ReceiptQuestion::Buttons::OkCancel:
+      break;
+  }
+  return shell::askOkCancel(window, question.caption, question.text, true);
+}
+
 QString chosenTransferFile(QWidget* window, const ReceiptContext& context, const QString& question,
                            const std::function<bool(const QString& caption, const QString& text)>& askYesNo,
                            const std::function<QString()>& chooseFile) {
@@ -242,7 +256,9 @@ void offerToHideSale(const ReceiptContext& context, const std::function<QWidget*
   if (!sale || !sale->isVisible()) return;
   const shell::MessageTable& messages = context.services.messages;
   context.tell(messages.mess(1, 32));
-  if ((!askWhileShown || sale->isVisible()) && context.question({QString(), messages.mess(1, 25)})) sale->hide();
+  if ((!askWhileShown || sale->isVisible()) &&
+      context.question({QString(), messages.mess(1, 25), ReceiptQuestion::Buttons::OkCancelCancelPreselected}))
+    sale->hide();
 }
 
 int selectedLine(const QTableView* grid, const ReceiptDocument& document) {

@@ -162,6 +162,11 @@ void connectDocumentFields(QWidget* window, ReceiptDocument& document, const Doc
 // only asked while it still shows after the message.
 void offerToHideSale(const ReceiptContext& context, const std::function<QWidget*()>& saleWindow, bool askWhileShown);
 
+// A question of the receipt routines in the box its buttons name; `hook`,
+// when set, answers it instead (true: OK or Yes).
+bool askReceiptQuestion(QWidget* window, const ReceiptQuestion& question,
+                        const std::function<bool(const QString& caption, const QString& text)>& hook);
+
 // The transfer file "Загрузить" of a lines grid reads: `question` asked
 // (Yes/No, a blank caption), then the file chosen in the exchange folder;
 // empty when either is declined. `askYesNo` and `chooseFile` empty: the

@@ -36,7 +36,7 @@ const QColor kTransferColour(0xBE, 0x99, 0xFD);
 Tf_oprichod::Tf_oprichod(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent)
     : DocumentForm(environment, services, parent),
       context_{services, [this](const QString& text) { tell(text); },
-               [this](const ReceiptQuestion& question) { return askOk(question.caption, question.text); }} {
+               [this](const ReceiptQuestion& question) { return askReceiptQuestion(this, question, dialogs_.askOk); }} {
   setWindowTitle(QStringLiteral("Оприходывание/Перемещение"));
   document_.decimalSeparator = QLocale().decimalPoint().front();
   buildComponents();

@@ -199,7 +199,7 @@ void Tf_oprichod::DBGrid1Delete() {
   const QModelIndex current = DBGrid1->currentIndex();
   if (!current.isValid()) return;
   const qint64 key = savedLines_->item(current.row(), 0)->data(Qt::UserRole).toLongLong();
-  if (document_.doc_saved && !askOk(context_.mess(39), context_.mess(38))) return;
+  if (document_.doc_saved && !askOk(context_.mess(39), context_.mess(38), true)) return;
   if (deleteSavedLine(context_, document_, key, current.row() + 1)) {
     savedLines_->removeRow(current.row());
     Itogo();

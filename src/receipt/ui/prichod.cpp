@@ -63,7 +63,7 @@ QColor Tf_prichod::kindLabelColour(int kind) {
 Tf_prichod::Tf_prichod(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent)
     : DocumentForm(environment, services, parent),
       context_{services, [this](const QString& text) { tell(text); },
-               [this](const ReceiptQuestion& question) { return askOk(question.caption, question.text); }} {
+               [this](const ReceiptQuestion& question) { return askReceiptQuestion(this, question, dialogs_.askOk); }} {
   setWindowTitle(QStringLiteral("Закупка/Списание"));
   document_.decimalSeparator = QLocale().decimalPoint().front();
   buildComponents();

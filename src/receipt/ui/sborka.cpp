@@ -40,7 +40,7 @@ const QColor kEntryColour(0x00, 0x80, 0x80);  // $808000
 Tf_sborka::Tf_sborka(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent)
     : DocumentForm(environment, services, parent),
       context_{services, [this](const QString& text) { tell(text); },
-               [this](const ReceiptQuestion& q) { return askOk(q.caption, q.text); }} {
+               [this](const ReceiptQuestion& q) { return askReceiptQuestion(this, q, dialogs_.askOk); }} {
   setWindowTitle(QStringLiteral("Сборка"));
   buildComponents();
   buildLayout();
