@@ -170,10 +170,10 @@ class GroupReportOf : public GroupReportWindow {
 
   void clearReport() override { report_.reset(); }
 
-  // The built report in the grid, with its totals.
-  void showReport(const Report& report, shell::Currency retail, shell::Currency cost, bool marginShown,
+  // The built report in the grid, with its totals; the window takes it over.
+  void showReport(Report&& report, shell::Currency retail, shell::Currency cost, bool marginShown,
                   shell::Currency margin) {
-    report_ = report;
+    report_ = std::move(report);
     showRows();
     showTotals(retail, cost, marginShown, margin);
   }

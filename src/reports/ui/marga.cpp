@@ -28,8 +28,9 @@ void TF_marga::runReport(const Period& period) {
       [warehouse, period, groups](shell::Db& db, RowCounter& counter) {
         return marginReport(db, warehouse, period, groups, &counter);
       },
-      [this](const MarginReport& report) {
-        showReport(report, report.salesTotal, report.costTotal, true, report.marginTotal());
+      [this](MarginReport& report) {
+        const shell::Currency sales = report.salesTotal, cost = report.costTotal, margin = report.marginTotal();
+        showReport(std::move(report), sales, cost, true, margin);
       },
       [this](const QString& error) { fail(error); });
 }
@@ -70,8 +71,10 @@ void TF_prodagi::runReport(const Period& period) {
       [kind, warehouse, period, groups](shell::Db& db, RowCounter& counter) {
         return movementReport(db, kind, warehouse, period, groups, &counter);
       },
-      [this](const MovementReport& report) {
-        showReport(report, report.retailTotal, report.costTotal, report.hasMargin, report.marginTotal());
+      [this](MovementReport& report) {
+        const shell::Currency retail = report.retailTotal, cost = report.costTotal, margin = report.marginTotal();
+        const bool marginShown = report.hasMargin;
+        showReport(std::move(report), retail, cost, marginShown, margin);
       },
       [this](const QString& error) { fail(error); });
 }
