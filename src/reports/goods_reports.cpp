@@ -273,30 +273,15 @@ double figure(const QVariant& value) {
 }  // namespace
 
 QString consolidatedCell(const ConsolidatedRow& row, int column) {
-  switch (column) {
-    case 0:
-      return QString::number(row.goods);
-    case 1:
-      return row.name;
-    case 2:
-      return numberText(row.received);
-    case 3:
-      return numberText(row.sold);
-    case 4:
-      return numberText(row.balance);
-    case 5:
-      return numberText(row.cost);
-    case 6:
-      return numberText(row.price);
-    case 7:
-      return numberText(row.purchaseSum);
-    case 8:
-      return numberText(row.saleSum);
-    case 9:
-      return row.remarks;
-    default:
-      return {};
-  }
+  // Columns 2 to 8, in the captions' order.
+  static constexpr double ConsolidatedRow::*kFigures[] = {
+      &ConsolidatedRow::received, &ConsolidatedRow::sold,        &ConsolidatedRow::balance, &ConsolidatedRow::cost,
+      &ConsolidatedRow::price,    &ConsolidatedRow::purchaseSum, &ConsolidatedRow::saleSum};
+  if (column == 0) return QString::number(row.goods);
+  if (column == 1) return row.name;
+  if (column >= 2 && column < 9) return numberText(row.*kFigures[column - 2]);
+  if (column == 9) return row.remarks;
+  return {};
 }
 
 QStringList consolidatedCells(const ConsolidatedRow& row) {
