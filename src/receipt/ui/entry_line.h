@@ -175,8 +175,8 @@ QString chosenTransferFile(QWidget* window, const ReceiptContext& context, const
                            const std::function<bool(const QString& caption, const QString& text)>& askYesNo,
                            const std::function<QString()>& chooseFile);
 // "Загрузить" of the receipt's and the posting's lines grid: on a new, empty
-// document only, the file chosen (asked with 13/58) and its lines read in. True when lines were
-// read: the caller's Itogo follows.
+// document only, the file chosen (asked with 13/58) and its lines read in.
+// True when lines were read: the caller's Itogo follows.
 bool loadTransferFileCommand(QWidget* window, const ReceiptContext& context, ReceiptDocument& document,
                              const std::function<bool(const QString& caption, const QString& text)>& askYesNo,
                              const std::function<QString()>& chooseFile);
