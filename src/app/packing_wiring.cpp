@@ -5,6 +5,7 @@
 #include "catalog/ui/e_nomenkl.h"
 #include "catalog/ui/gallery.h"
 #include "fiscal/device_services.h"
+#include "shell/program_folder.h"
 #include "stock/ui/fasovka.h"
 #include "stock/ui/tara.h"
 
@@ -55,7 +56,8 @@ bool TForm1::wirePacking(shell::FormBase* window) {
     };
     packing->hooks.chooseDepartmentFile = [this, packing] {
       return QFileDialog::getSaveFileName(packing, QStringLiteral("Сохранить файл для весов CAS  как"),
-                                          settings().changfolder, QStringLiteral("CSV-файлы обмена (*.csv)"));
+                                          shell::dialogStartFolder(settings().changfolder),
+                                          QStringLiteral("CSV-файлы обмена (*.csv)"));
     };
     setHandler(QStringLiteral("MenuItem14Click"), [this, packing] { packing->openFromMenu(pos()); });
     connect(packing, &stock::Tf_fasovka::closed, this, [this] { show(); });

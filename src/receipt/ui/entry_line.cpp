@@ -3,6 +3,7 @@
 
 #include "receipt/transfer_file.h"
 #include "shell/db_error.h"
+#include "shell/program_folder.h"
 #include "shell/ui/dialog_texts.h"
 #include "shell/ui/lines_grid.h"
 #include "shell/ui/placement.h"
@@ -232,9 +233,10 @@ QString chosenTransferFile(QWidget* window, const ReceiptContext& context, const
   const QString caption = QStringLiteral(" ");
   if (!(askYesNo ? askYesNo(caption, question) : shell::askYesNo(window, caption, question) == shell::Answer::Yes))
     return {};
-  return chooseFile ? chooseFile()
-                    : QFileDialog::getOpenFileName(window, QString(), context.settings().changfolder,
-                                                   QStringLiteral("Транспортный файл (SPXXXXXX.CSV) (sp*.csv)"));
+  return chooseFile
+             ? chooseFile()
+             : QFileDialog::getOpenFileName(window, QString(), shell::dialogStartFolder(context.settings().changfolder),
+                                            QStringLiteral("Транспортный файл (SPXXXXXX.CSV) (sp*.csv)"));
 }
 
 bool loadTransferFileCommand(QWidget* window, const ReceiptContext& context, ReceiptDocument& document,
