@@ -360,23 +360,24 @@ TEST(ReceiptQuestions, EnterTakesTheButtonTheQuestionPreselects) {
   using Buttons = receipt::ReceiptQuestion::Buttons;
   struct Case {
     Buttons buttons;
+    QMessageBox::StandardButton accepting;  // the box's OK or Yes
     bool answer;
-    int buttonCount;
   };
-  for (const Case& c : {Case{Buttons::OkCancel, true, 2}, Case{Buttons::OkCancelCancelPreselected, false, 2},
-                        Case{Buttons::YesNo, true, 2}}) {
-    int shownButtons = 0;
-    QTimer::singleShot(0, [&shownButtons] {
+  for (const Case& c : {Case{Buttons::OkCancel, QMessageBox::Ok, true},
+                        Case{Buttons::OkCancelCancelPreselected, QMessageBox::Ok, false},
+                        Case{Buttons::YesNo, QMessageBox::Yes, true}}) {
+    bool shown = false;
+    QTimer::singleShot(0, [&shown, &c] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       if (!box) return;
-      shownButtons = static_cast<int>(box->buttons().size());
+      shown = box->buttons().size() == 2 && box->button(c.accepting) != nullptr;
       QTest::keyClick(box, Qt::Key_Return);
     });
     EXPECT_EQ(
         receipt::askReceiptQuestion(nullptr, {QStringLiteral("Заголовок"), QStringLiteral("Вопрос?"), c.buttons}, {}),
         c.answer)
         << static_cast<int>(c.buttons);
-    EXPECT_EQ(shownButtons, c.buttonCount);
+    EXPECT_TRUE(shown) << static_cast<int>(c.buttons);
   }
 }
 
