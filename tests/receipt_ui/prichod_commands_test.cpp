@@ -150,6 +150,17 @@ TEST_F(PrichodCommands, TheGridsLoadItemReadsAStoreTransferFileIntoANewReceipt) 
   EXPECT_EQ(window.document().rowCount(), 3);
 }
 
+// Committing at once, "Проведено по складу. Закрыть?" answered Cancel keeps
+// the posted receipt on show, its entry line closed and sky blue.
+TEST_F(PrichodCommands, APostedReceiptKeptOnShowClosesItsEntryLine) {
+  services.settings.commit_it = true;
+  twoLines();
+  post();
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_FALSE(window.Edit2->isEnabled());
+  EXPECT_EQ(window.Edit2->palette().color(QPalette::Base), QColor(0xA6, 0xCA, 0xF0));
+}
+
 // ---- The invoice -------------------------------------------------------------
 
 TEST_F(PrichodCommands, TheInvoiceOfAPostedReceiptNamesItsKindTheCounterpartyAndOurFirm) {

@@ -68,6 +68,9 @@ void Tf_prichod::postDocument() {
     // The posted document stays on screen read-only.
     for (QWidget* field : std::initializer_list<QWidget*>{Edit2, ed_kol, ed_cenaz, ed_cenar, ed_proz, SpeedButton5})
       field->setEnabled(false);
+    QPalette entry = Edit2->palette();
+    entry.setColor(QPalette::Base, QColor(0xA6, 0xCA, 0xF0));  // sky blue
+    Edit2->setPalette(entry);
     SpeedButton11->setVisible(services_.session.rights >= 3);
     showDocument();
   };
