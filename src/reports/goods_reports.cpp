@@ -6,7 +6,6 @@
 #include <QHash>
 #include <QSqlQuery>
 #include <algorithm>
-#include <limits>
 
 namespace reports {
 
@@ -267,7 +266,7 @@ struct LatestRow {
 
 // A figure as kept in a row: NaN for none, as numberText shows it empty.
 double figure(const QVariant& value) {
-  return value.isNull() || !value.isValid() ? std::numeric_limits<double>::quiet_NaN() : value.toDouble();
+  return value.isNull() || !value.isValid() ? ConsolidatedRow::kNone : value.toDouble();
 }
 
 }  // namespace
@@ -358,11 +357,9 @@ ConsolidatedReport consolidatedReport(shell::Db& db, const ConsolidatedRequest& 
   report.rows.reserve(goods.size());
   for (int i = 0; i < total; ++i) {
     const Goods& item = goods[static_cast<std::size_t>(i)];
-    constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
     ConsolidatedRow row;
     row.goods = item.fid;
     row.name = item.name.trimmed();
-    row.received = row.sold = row.balance = row.cost = row.price = kNone;
     if (const auto moved = movements.constFind(item.fid); moved != movements.constEnd()) {
       // A goods item without rows of a kind has no sum of it: an empty cell.
       if (moved->receivedRows > 0) row.received = moved->received.toDouble();

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <limits>
 #include <vector>
 
 namespace reports {
@@ -91,13 +92,14 @@ struct ConsolidatedRow {
   // Quantities received and sold, the newest row's balance and prices, the
   // period's purchase and sale line sums; NaN where the cell is empty (no
   // such rows).
-  double received = 0;
-  double sold = 0;
-  double balance = 0;
-  double cost = 0;
-  double price = 0;
-  double purchaseSum = 0;
-  double saleSum = 0;
+  static constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+  double received = kNone;
+  double sold = kNone;
+  double balance = kNone;
+  double cost = kNone;
+  double price = kNone;
+  double purchaseSum = kNone;
+  double saleSum = kNone;
   QString remarks;  // the size remarks
 };
 

@@ -41,15 +41,18 @@ class RoomItem : public QWidgetItem {
 // Holds back, while the panel waits, what a modal window would keep from the
 // other windows: input from the operator outside the panel, and closing them.
 // Events sent by the program itself go through, as they do past a modal window,
-// and so does all input to a modal window shown over the panel (a message its
-// answer brought up), which would otherwise wait for keys that never reach it.
+// and so does all input to a modal window shown while the panel waits (a
+// message its answer brought up), which would otherwise wait for keys that
+// never reach it.
 //
 // Once the panel has gone, the window's repaint waits for the caller: what
 // the answer changes (the line, the totals) is painted with the place the
 // panel left, in one pass instead of two.
 class QuantityDialog::InputGuard : public QObject {
  public:
-  explicit InputGuard(QuantityDialog& panel) : panel_(panel) { qApp->installEventFilter(this); }
+  explicit InputGuard(QuantityDialog& panel) : panel_(panel), modalBefore_(QApplication::activeModalWidget()) {
+    qApp->installEventFilter(this);
+  }
   ~InputGuard() override {
     qApp->removeEventFilter(this);
     if (heldRepaint_)
@@ -60,7 +63,7 @@ class QuantityDialog::InputGuard : public QObject {
     if (!watched->isWidgetType()) return false;
     auto* widget = static_cast<QWidget*>(watched);
     if (const QWidget* modal = QApplication::activeModalWidget();
-        modal && modal != panel_.window() && widget->window() == modal)
+        modal && modal != modalBefore_ && modal != panel_.window() && widget->window() == modal)
       return false;
     const auto inside = [&] { return widget == &panel_ || panel_.isAncestorOf(widget); };
     switch (event->type()) {
@@ -96,6 +99,7 @@ class QuantityDialog::InputGuard : public QObject {
 
  private:
   QuantityDialog& panel_;
+  const QPointer<QWidget> modalBefore_;  // a modal window already open when the panel began to wait
   QPointer<QWidget> heldRepaint_;
 };
 
