@@ -121,7 +121,7 @@ void firstSearch(app::TForm1& form, std::map<QString, long long>& out) {
   ticker.stop();
   out[QStringLiteral("search_asked_us")] = askedMicros;
   out[QStringLiteral("search_stall_us")] = std::max<long long>(longestStall, askedMicros);
-  out[QStringLiteral("search_found")] = search->StringGrid1->rowCount();
+  out[QStringLiteral("search_found")] = search->StringGrid1->model()->rowCount();
   out[QStringLiteral("search_loading_after")] = search->goodsNamesLoading() ? 1 : 0;
 }
 

@@ -135,9 +135,9 @@ TEST_F(Startup, SearchWindowReadsTheGoodsNamesInTheBackgroundAtFirstUse) {
 
   EXPECT_FALSE(search->goodsNamesLoading());
   EXPECT_EQ(search->windowTitle(), QStringLiteral("Поиск"));
-  ASSERT_EQ(search->StringGrid1->rowCount(), 1);
-  EXPECT_EQ(search->StringGrid1->item(0, 0)->text(), QStringLiteral("7"));
-  EXPECT_EQ(search->StringGrid1->item(0, 1)->text(), QStringLiteral("СЫР ГАУДА"));
+  ASSERT_EQ(search->StringGrid1->model()->rowCount(), 1);
+  EXPECT_EQ(search->StringGrid1->model()->index(0, 0).data().toString(), QStringLiteral("7"));
+  EXPECT_EQ(search->StringGrid1->model()->index(0, 1).data().toString(), QStringLiteral("СЫР ГАУДА"));
   EXPECT_EQ(search->goodsNames().ls_fid, form->ls_fid());
 }
 

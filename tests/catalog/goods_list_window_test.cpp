@@ -378,7 +378,7 @@ TEST_F(GoodsListWindow, SearchResultClickMovesTheListWhoeverOpenedTheSearch) {
     QTest::keyClick(search.cb_search->lineEdit(), Qt::Key_Return);
   };
   const auto clickResult = [&](int row) {
-    const QRect cell = search.StringGrid1->visualItemRect(search.StringGrid1->item(row, 0));
+    const QRect cell = search.StringGrid1->visualRect(search.StringGrid1->model()->index(row, 0));
     QTest::mouseClick(search.StringGrid1->viewport(), Qt::LeftButton, {}, cell.center());
   };
   for (const int caller : {shell::kSearchSale, shell::kSearchRepricing, shell::kSearchReceipt, shell::kSearchPosting,

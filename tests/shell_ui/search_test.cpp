@@ -81,7 +81,8 @@ class SearchWindow : public testing::Test {
   }
   QStringList gridKeys() const {
     QStringList keys;
-    for (int row = 0; row < window_.StringGrid1->rowCount(); ++row) keys << window_.StringGrid1->item(row, 0)->text();
+    const QAbstractItemModel* grid = window_.StringGrid1->model();
+    for (int row = 0; row < grid->rowCount(); ++row) keys << grid->index(row, 0).data().toString();
     return keys;
   }
 
@@ -96,7 +97,7 @@ TEST_F(SearchWindow, EnterSearchesFillsGridAndKeepsEveryTextInHistory) {
 
   search(QStringLiteral("молоко"));
   EXPECT_EQ(gridKeys(), (QStringList{QStringLiteral("1"), QStringLiteral("3")}));
-  EXPECT_EQ(window_.StringGrid1->item(1, 1)->text(), QStringLiteral("МОЛОКО ТОПЛЁНОЕ"));
+  EXPECT_EQ(window_.StringGrid1->model()->index(1, 1).data().toString(), QStringLiteral("МОЛОКО ТОПЛЁНОЕ"));
   EXPECT_EQ(window_.currentKey(), QStringLiteral("1"));
   EXPECT_EQ(window_.cb_search->currentText(), QStringLiteral("молоко"));
 
@@ -145,20 +146,20 @@ TEST_F(SearchWindow, NamesAreAskedForOnceAndASearchAskedMeanwhileRunsOnArrival) 
   window.cb_search->setEditText(QStringLiteral("хлеб"));
   QTest::keyClick(window.cb_search->lineEdit(), Qt::Key_Return);
   EXPECT_EQ(requests, 1);
-  EXPECT_EQ(window.StringGrid1->rowCount(), 0);
+  EXPECT_EQ(window.StringGrid1->model()->rowCount(), 0);
   EXPECT_EQ(window.cb_search->items(), (QStringList{QStringLiteral("молоко"), QStringLiteral("хлеб")}));
 
   // The last text asked for is searched when the names arrive.
   window.setGoodsNames(sampleNames());
   EXPECT_FALSE(window.goodsNamesLoading());
   EXPECT_EQ(window.windowTitle(), caption);
-  ASSERT_EQ(window.StringGrid1->rowCount(), 1);
+  ASSERT_EQ(window.StringGrid1->model()->rowCount(), 1);
   EXPECT_EQ(window.currentKey(), QStringLiteral("2"));
   EXPECT_EQ(window.cb_search->items().size(), 2);
 
   window.cb_search->setEditText(QStringLiteral("молоко"));
   QTest::keyClick(window.cb_search->lineEdit(), Qt::Key_Return);
-  EXPECT_EQ(window.StringGrid1->rowCount(), 2);
+  EXPECT_EQ(window.StringGrid1->model()->rowCount(), 2);
   EXPECT_EQ(requests, 1);
 }
 
@@ -174,7 +175,7 @@ TEST_F(SearchWindow, AFailedReadIsShownAndTheNextSearchAsksAgain) {
   EXPECT_FALSE(window.goodsNamesLoading());
   EXPECT_EQ(window.windowTitle(), caption + QStringLiteral(" - Список товаров не загружен"));
   EXPECT_EQ(window.toolTip(), QStringLiteral("нет связи с сервером"));
-  EXPECT_EQ(window.StringGrid1->rowCount(), 0);
+  EXPECT_EQ(window.StringGrid1->model()->rowCount(), 0);
 
   // This time the answer comes at once, as it does without a connection.
   window.setGoodsNamesRequest([&] {
@@ -185,7 +186,7 @@ TEST_F(SearchWindow, AFailedReadIsShownAndTheNextSearchAsksAgain) {
   EXPECT_EQ(requests, 2);
   EXPECT_EQ(window.windowTitle(), caption);
   EXPECT_TRUE(window.toolTip().isEmpty());
-  EXPECT_EQ(window.StringGrid1->rowCount(), 2);
+  EXPECT_EQ(window.StringGrid1->model()->rowCount(), 2);
 }
 
 struct EnterCase {

@@ -1,5 +1,7 @@
 #include "shell/ui/search.h"
 
+#include "shell/ui/rows_table_model.h"
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -31,6 +33,20 @@ QList<GoodsFound> searchGoodsNames(const GoodsNames& names, const QString& text)
   return found;
 }
 
+// The results: a search for a short text finds a large part of the catalogue,
+// so the grid shows the found rows as they are, their texts shared with the
+// names searched, and makes no item of its own for each cell.
+class Tf_search::FoundModel : public RowsTableModel<GoodsFound> {
+ public:
+  using RowsTableModel::RowsTableModel;
+
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override {
+    const GoodsFound* row = rowAt(index);
+    if (!row || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
+    return index.column() == 0 ? row->fid : row->descr;
+  }
+};
+
 Tf_search::Tf_search(const FormEnvironment& environment, ShellServices& services, QWidget* parent)
     : FormBase(environment, parent), services_(services) {
   setWindowTitle(QStringLiteral("Поиск"));
@@ -44,8 +60,11 @@ Tf_search::Tf_search(const FormEnvironment& environment, ShellServices& services
   cb_search->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   btn_search = add<TButton>("btn_search", QStringLiteral("Выбрать (Enter)"));
 
-  StringGrid1 = add<QTableWidget>("StringGrid1", 0, 2);
-  StringGrid1->setHorizontalHeaderLabels({QStringLiteral("Код"), QStringLiteral("Наименование")});
+  StringGrid1 = add<QTableView>("StringGrid1");
+  found_ = new FoundModel(2, this);
+  found_->setHeaderData(0, Qt::Horizontal, QStringLiteral("Код"));
+  found_->setHeaderData(1, Qt::Horizontal, QStringLiteral("Наименование"));
+  StringGrid1->setModel(found_);
   StringGrid1->setColumnWidth(0, 156);
   StringGrid1->setColumnWidth(1, 821);
   StringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
@@ -63,7 +82,7 @@ Tf_search::Tf_search(const FormEnvironment& environment, ShellServices& services
 
   connect(btn_search, &QPushButton::clicked, this, &Tf_search::btn_searchClick);
   cb_search->lineEdit()->installEventFilter(this);
-  connect(StringGrid1, &QTableWidget::cellClicked, this, [this](int row, int) { StringGrid1Click(row); });
+  connect(StringGrid1, &QTableView::clicked, this, [this](const QModelIndex& index) { StringGrid1Click(index.row()); });
   StringGrid1->installEventFilter(this);
 
   created();
@@ -128,7 +147,7 @@ void Tf_search::btn_searchClick() {
   if (!namesKnown_) {
     // Nothing stale stays in the grid while the names are read; the last
     // text asked for is searched when they arrive.
-    StringGrid1->setRowCount(0);
+    found_->setRows({});
     searchWaiting_ = true;
     waitingText_ = text;
     requestGoodsNames();
@@ -139,25 +158,20 @@ void Tf_search::btn_searchClick() {
 
 void Tf_search::showResults(const QString& text) {
   const QList<GoodsFound> found = searchGoodsNames(names_, text);
-  StringGrid1->setRowCount(0);
-  StringGrid1->setRowCount(static_cast<int>(found.size()));
-  for (int row = 0; row < found.size(); ++row) {
-    StringGrid1->setItem(row, 0, new QTableWidgetItem(found[row].fid));
-    StringGrid1->setItem(row, 1, new QTableWidgetItem(found[row].descr));
-  }
-  if (!found.isEmpty()) StringGrid1->setCurrentCell(0, 0);
+  found_->setRows(std::vector<GoodsFound>(found.begin(), found.end()));
+  if (!found.isEmpty()) StringGrid1->setCurrentIndex(found_->index(0, 0));
   StringGrid1->setFocus();
 }
 
-QString Tf_search::currentKey() const {
-  const int row = StringGrid1->currentRow();
-  const QTableWidgetItem* key = row >= 0 ? StringGrid1->item(row, 0) : nullptr;
-  return key ? key->text() : QString();
+QString Tf_search::keyAt(int row) const {
+  return row >= 0 && row < found_->rowCount() ? found_->rows()[static_cast<std::size_t>(row)].fid : QString();
 }
 
+QString Tf_search::currentKey() const { return keyAt(StringGrid1->currentIndex().row()); }
+
 void Tf_search::StringGrid1Click(int row) {
-  const QTableWidgetItem* key = StringGrid1->item(row, 0);
-  if (key && !key->text().isEmpty()) emit goodsChosen(key->text());
+  const QString key = keyAt(row);
+  if (!key.isEmpty()) emit goodsChosen(key);
 }
 
 void Tf_search::StringGrid1Enter() {

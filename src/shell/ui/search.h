@@ -9,7 +9,7 @@
 #include <QPoint>
 #include <QString>
 #include <QStringList>
-#include <QTableWidget>
+#include <QTableView>
 #include <functional>
 
 namespace shell {
@@ -58,7 +58,7 @@ class Tf_search : public FormBase {
 
   TComboBox* cb_search;
   TButton* btn_search;
-  QTableWidget* StringGrid1;
+  QTableView* StringGrid1;
 
   // Where the lists come from: called once when the window is first opened
   // or searched in, and again after a failed read. The answer comes through
@@ -99,9 +99,13 @@ class Tf_search : public FormBase {
   // Asks for the lists when they are wanted and not yet asked for.
   void requestGoodsNames();
   void showResults(const QString& text);
+  // The found row's key; empty outside the rows.
+  QString keyAt(int row) const;
 
   ShellServices& services_;
   GoodsNames names_;
+  class FoundModel;
+  FoundModel* found_ = nullptr;
   std::function<void()> request_;
   bool namesKnown_ = true;
   bool loading_ = false;
