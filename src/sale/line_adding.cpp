@@ -46,7 +46,15 @@ bool LineAdder::ask(const QString& caption, const QString& text) {
   return hooks.ask ? hooks.ask(caption, text) : context.question(text);
 }
 
-void LineAdder::recalculate(int row) { state.totals = recalculateLine(context, document, row, vatIndex); }
+void LineAdder::recalculate(int row) {
+  // The line's figures from its goods row, read as the totals' own recalculation reads it.
+  if (!document.journalView && row >= 1 && row < document.rowCount()) {
+    bool keyOk = false;
+    const int key = document.cell(row, ColGoods).trimmed().toInt(&keyOk);
+    recalculateLineFigures(context, document, row, keyOk ? goodsRow(key) : std::nullopt);
+  }
+  totals();
+}
 
 void LineAdder::totals() { state.totals = computeTotals(context, document, vatIndex); }
 
@@ -69,7 +77,12 @@ LineAdder::PercentDiscount LineAdder::discountByPercent(Currency percent) {
   return total;
 }
 
-std::optional<catalog::GoodsRecord> LineAdder::goodsRow(int fid) { return catalog::loadGoods(context.db(), fid); }
+std::optional<catalog::GoodsRecord> LineAdder::goodsRow(int fid) {
+  if (entryOpen_ && entryRow_ && entryRow_->FID == fid) return entryRow_;
+  std::optional<catalog::GoodsRecord> row = catalog::loadGoods(context.db(), fid);
+  if (entryOpen_ && row) entryRow_ = row;
+  return row;
+}
 
 bool LineAdder::figuresFit(int row, Currency quantity, Currency price) {
   // A buyer discount prices the line from the catalogue again: the larger of the two is what may come.

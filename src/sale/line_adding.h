@@ -134,8 +134,29 @@ class LineAdder {
   bool figuresFit(int row, Currency quantity, Currency price);
   // True when goods of `goodsWarehouse` may not be sold now; shows the message.
   bool saleTimeBlocked(int goodsWarehouse);
-  // A goods row by key, prepared once; none for a missing row.
+  // A goods row by key, prepared once; none for a missing row. Within one
+  // entry the row read first is reused.
   std::optional<catalog::GoodsRecord> goodsRow(int fid);
+
+  // One scanned or typed code from the Enter to its line: the steps that
+  // find the goods, add or raise the line and recalculate it read the goods
+  // row once between them. The row is forgotten when the entry ends, so the
+  // next one sees the catalogue as it is then.
+  class OneEntry {
+   public:
+    explicit OneEntry(LineAdder& adder) : adder_(adder), outer_(adder.entryOpen_) { adder.entryOpen_ = true; }
+    ~OneEntry() {
+      if (outer_) return;
+      adder_.entryOpen_ = false;
+      adder_.entryRow_.reset();
+    }
+    OneEntry(const OneEntry&) = delete;
+    OneEntry& operator=(const OneEntry&) = delete;
+
+   private:
+    LineAdder& adder_;
+    bool outer_;
+  };
   // The not-found question, repeated while the answer is Yes. `deletedId`:
   // on Yes, say when the goods are among the deleted ones.
   void notFoundQuestion(const QString& text, const std::optional<int>& deletedId);
@@ -173,6 +194,9 @@ class LineAdder {
   int newLine(const catalog::GoodsRecord& goods);
   QString askMarking();
   void stockCheck(const catalog::GoodsRecord& goods);
+
+  bool entryOpen_ = false;
+  std::optional<catalog::GoodsRecord> entryRow_;
 };
 
 // Whether the unit of a line counts the quantity it was given (weighed and

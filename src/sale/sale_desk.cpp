@@ -109,6 +109,7 @@ NewSaleHeader SaleDesk::newSale() {
 }
 
 void SaleDesk::enterCode(EntryRoute route, const QString& buffer) {
+  const LineAdder::OneEntry entry(adder);
   if (route == EntryRoute::ShortCode) {
     state.scannedCode = buffer.trimmed();
     recognition.SHKOD_V(buffer);
