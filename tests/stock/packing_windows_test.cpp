@@ -129,6 +129,12 @@ TEST_F(PackingWindows, PackageStocktakingBalancesChangeAndDeletions) {
   ASSERT_EQ(window.currentWarehouse(), 1) << said_.join(u'\n').toStdString();
   window.SpeedButton5Click();
   ASSERT_EQ(window.balances().size(), 2u);
+  // The grid shows each balance's goods, name, packages, date and quantity.
+  const QAbstractItemModel* grid = window.DBGrid2->model();
+  QStringList shown;
+  for (int r = 0; r < grid->rowCount(); ++r)
+    for (int c = 0; c < grid->columnCount(); ++c) shown << grid->index(r, c).data().toString();
+  EXPECT_EQ(shown.join(u'|'), QStringLiteral("5|Чай|3|01.03.2026|30|6|Чай|2|01.03.2026|20"));
 
   // Blanks do not convert: refused, nothing written.
   window.SpeedButton3Click();

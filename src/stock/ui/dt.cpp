@@ -14,6 +14,7 @@
 #include "shell/shell_services.h"
 #include "shell/ui/dialog_texts.h"
 #include "shell/ui/journal_filters.h"
+#include "shell/ui/rows_table_model.h"
 #include "shell/ui/type_ahead_keys.h"
 
 #include <QCloseEvent>
@@ -25,7 +26,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStandardItemModel>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
@@ -90,6 +90,38 @@ std::vector<catalog::GridColumn> goodsColumns() {
 
 }  // namespace
 
+class Tf_dt::MovementModel : public shell::RowsTableModel<MovementRow> {
+ public:
+  using RowsTableModel::RowsTableModel;
+
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override {
+    const MovementRow* row = rowAt(index);
+    if (!row) return {};
+    if (role == kCodeRole) {
+      if (index.column() == kDirectionColumn) return row->direction;
+      if (index.column() == kOperationColumn) return row->codeDoc;
+      return {};
+    }
+    if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
+    switch (index.column()) {
+      case 0:
+        return row->date.toString(QStringLiteral("dd.MM.yyyy"));
+      case 1:
+        return row->number;
+      case kQuantityColumn:
+        return row->quantity.rounded(2).toString();
+      case kBalanceColumn:
+        return row->balance.rounded(2).toString();
+      case kDirectionColumn:
+        return QString::number(row->direction);
+      case kOperationColumn:
+        return QString::number(row->codeDoc);
+      default:
+        return {};
+    }
+  }
+};
+
 Tf_dt::Tf_dt(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent)
     : shell::FormBase(environment, parent), services_(services) {
   setWindowTitle(QStringLiteral("Движение товара"));
@@ -100,8 +132,7 @@ Tf_dt::Tf_dt(const shell::FormEnvironment& environment, shell::ShellServices& se
 
   SQL_n_ = new catalog::GoodsListModel(services_.db(), goodsColumns(), this);
   SQL_g1_ = new catalog::GroupListModel(services_.db(), this);
-  SQL_ost_ = new QStandardItemModel(0, 6, this);
-  SQL_ost_->setHorizontalHeaderLabels(DBGrid5->columnTitles());
+  SQL_ost_ = new MovementModel(6, this);
   DBGrid1->setModel(SQL_n_);
   DBGrid4->setModel(SQL_g1_);
   DBGrid4->setColumnHidden(0, true);
@@ -244,9 +275,14 @@ void Tf_dt::selectMovementRow(int row) {
   showOperation();
 }
 
+const std::vector<MovementRow>& Tf_dt::movement() const { return SQL_ost_->rows(); }
+
+QAbstractItemModel* Tf_dt::movementModel() const { return SQL_ost_; }
+
 void Tf_dt::list(const MovementRequest& request) {
+  std::vector<MovementRow> rows;
   try {
-    rows_ = readMovement(services_.db(), request);
+    rows = readMovement(services_.db(), request);
   } catch (const MovementError& error) {
     inform(error.text());
     return;
@@ -254,18 +290,7 @@ void Tf_dt::list(const MovementRequest& request) {
     inform(error.text());
     return;
   }
-  SQL_ost_->removeRows(0, SQL_ost_->rowCount());
-  for (const MovementRow& row : rows_) {
-    QList<QStandardItem*> cells = {new QStandardItem(row.date.toString(QStringLiteral("dd.MM.yyyy"))),
-                                   new QStandardItem(row.number),
-                                   new QStandardItem(row.quantity.rounded(2).toString()),
-                                   new QStandardItem(row.balance.rounded(2).toString()),
-                                   new QStandardItem(QString::number(row.direction)),
-                                   new QStandardItem(QString::number(row.codeDoc))};
-    cells[kDirectionColumn]->setData(row.direction, kCodeRole);
-    cells[kOperationColumn]->setData(row.codeDoc, kCodeRole);
-    SQL_ost_->appendRow(cells);
-  }
+  SQL_ost_->setRows(std::move(rows));
   selectMovementRow(0);
 }
 
@@ -284,8 +309,8 @@ void Tf_dt::DBGrid1Enter() {
 
 void Tf_dt::showOperation() {
   const QModelIndex current = DBGrid5->currentIndex();
-  if (!current.isValid() || current.row() >= static_cast<int>(rows_.size())) return;
-  const MovementRow& row = rows_[static_cast<size_t>(current.row())];
+  if (!current.isValid() || current.row() >= static_cast<int>(movement().size())) return;
+  const MovementRow& row = movement()[static_cast<size_t>(current.row())];
   if (const std::optional<QString> text = movementOperationText(row.codeDoc, row.direction)) Label1->setText(*text);
 }
 
@@ -331,8 +356,8 @@ void Tf_dt::Edit1KeyPress(const QString& text, bool enter) {
 
 void Tf_dt::DBGrid5DblClick() {
   const QModelIndex current = DBGrid5->currentIndex();
-  if (!current.isValid() || current.row() >= static_cast<int>(rows_.size())) return;
-  const MovementRow row = rows_[static_cast<size_t>(current.row())];
+  if (!current.isValid() || current.row() >= static_cast<int>(movement().size())) return;
+  const MovementRow row = movement()[static_cast<size_t>(current.row())];
   const QString question = services_.messages.mess(kMovePage, 3);
   const bool yes = ask ? ask(QStringLiteral("System"), question)
                        : shell::askYesNo(this, QStringLiteral("System"), question) == shell::Answer::Yes;

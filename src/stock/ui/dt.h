@@ -13,7 +13,7 @@
 #include <vector>
 
 class QMenu;
-class QStandardItemModel;
+class QAbstractItemModel;
 
 namespace catalog {
 class GoodsListModel;
@@ -89,8 +89,8 @@ class Tf_dt : public shell::FormBase {
 
   catalog::GoodsListModel* goods() const { return SQL_n_; }
   catalog::GroupListModel* groups() const { return SQL_g1_; }
-  const std::vector<MovementRow>& movement() const { return rows_; }
-  QStandardItemModel* movementModel() const { return SQL_ost_; }
+  const std::vector<MovementRow>& movement() const;
+  QAbstractItemModel* movementModel() const;
   bool groupFilter() const { return groupFilter_; }
   const QString& keyBuffer() const { return key_buffer_; }
   int currentGoodsRow() const;
@@ -121,8 +121,10 @@ class Tf_dt : public shell::FormBase {
   DtNeighbours neighbours_;
   catalog::GoodsListModel* SQL_n_ = nullptr;
   catalog::GroupListModel* SQL_g1_ = nullptr;
-  QStandardItemModel* SQL_ost_ = nullptr;
-  std::vector<MovementRow> rows_;
+  // The ledger rows listed, shown as they are read: a goods item sold every
+  // day lists thousands of them.
+  class MovementModel;
+  MovementModel* SQL_ost_ = nullptr;
   QMenu* popupMenu2_ = nullptr;
   bool groupFilter_ = false;
   QString key_buffer_;

@@ -5,10 +5,37 @@
 #include "shell/db.h"
 #include "shell/program_folder.h"
 #include "shell/ui/dialog_texts.h"
+#include "shell/ui/rows_table_model.h"
 
 #include <QStandardItemModel>
 
 namespace stock {
+
+class Tf_invent_u::BalanceModel : public shell::RowsTableModel<PackageBalance> {
+ public:
+  using RowsTableModel::RowsTableModel;
+
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override {
+    const PackageBalance* b = rowAt(index);
+    if (!b || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
+    switch (index.column()) {
+      case 0:
+        return QString::number(b->goods);
+      case 1:
+        return b->name;
+      case 2:
+        return QString::number(b->packages);
+      case 3:
+        return b->date.toString(QStringLiteral("dd.MM.yyyy"));
+      case 4:
+        return b->quantity.toString();
+      default:
+        return {};
+    }
+  }
+};
+
+const std::vector<PackageBalance>& Tf_invent_u::balances() const { return balanceModel_->rows(); }
 
 namespace {
 
@@ -49,7 +76,7 @@ Tf_invent_u::Tf_invent_u(const shell::FormEnvironment& environment, shell::Shell
 
   for (shell::TDBEdit* e : {DBEdit2, DBEdit3, DBEdit4, DBEdit5, DBEdit6}) e->setReadOnly(true);
   warehouses_ = new QStandardItemModel(0, 1, this);
-  balanceModel_ = new QStandardItemModel(0, 5, this);
+  balanceModel_ = new BalanceModel(5, this);
   DBGrid1->setModel(warehouses_);
   DBGrid2->setModel(balanceModel_);
   DBGrid1->setColumnWidth(0, 300);
@@ -105,8 +132,7 @@ void Tf_invent_u::openFromStocktakingList(const QPoint& mainTopLeft) {
   DateEdit3->setDate(QDate::currentDate());
   readWarehouses(0);
   balancesOpen_ = false;
-  balances_.clear();
-  balanceModel_->setRowCount(0);
+  balanceModel_->setRows({});
   show();
   raise();
   activateWindow();
@@ -138,8 +164,8 @@ int Tf_invent_u::currentWarehouse() const {
 
 std::optional<PackageBalance> Tf_invent_u::currentBalance() const {
   const int row = DBGrid2->currentIndex().row();
-  if (!balancesOpen_ || row < 0 || row >= static_cast<int>(balances_.size())) return std::nullopt;
-  return balances_[static_cast<size_t>(row)];
+  if (!balancesOpen_ || row < 0 || row >= static_cast<int>(balances().size())) return std::nullopt;
+  return balances()[static_cast<size_t>(row)];
 }
 
 void Tf_invent_u::showCurrent() {
@@ -154,25 +180,22 @@ void Tf_invent_u::showCurrent() {
 }
 
 void Tf_invent_u::SpeedButton5Click() {
-  balanceModel_->setRowCount(0);
+  balanceModel_->setRows({});
   balancesOpen_ = false;
   if (!DateEdit3->date().isValid()) {
     say(QStringLiteral("Дата «На дату» не задана или неверна."));
     return;
   }
+  std::vector<PackageBalance> read;
   try {
-    balances_ = packageBalances(services_.db(), currentWarehouse(), DateEdit3->date());
+    read = packageBalances(services_.db(), currentWarehouse(), DateEdit3->date());
   } catch (const shell::DbError& error) {
     say(error.text());
     return;
   }
   balancesOpen_ = true;
-  for (const PackageBalance& b : balances_)
-    balanceModel_->appendRow({new QStandardItem(QString::number(b.goods)), new QStandardItem(b.name),
-                              new QStandardItem(QString::number(b.packages)),
-                              new QStandardItem(b.date.toString(QStringLiteral("dd.MM.yyyy"))),
-                              new QStandardItem(b.quantity.toString())});
-  if (!balances_.empty()) DBGrid2->setCurrentIndex(balanceModel_->index(0, 0));
+  balanceModel_->setRows(std::move(read));
+  if (!balances().empty()) DBGrid2->setCurrentIndex(balanceModel_->index(0, 0));
   showCurrent();
 }
 
@@ -181,7 +204,7 @@ void Tf_invent_u::SpeedButton11Click() {
   reports::DataSource source;
   source.name = QStringLiteral("SQL_inv_u");
   source.fields = {"FID", "FDATE", "FTOVAR", "FKOLVO", "FUPAK", "FSKLAD", "FDESCR"};
-  for (const PackageBalance& b : balances_)
+  for (const PackageBalance& b : balances())
     source.rows.append({b.fid, b.date, b.goods, b.quantity.toDouble(), b.packages, b.warehouse, b.name});
   reports::Report report;
   report.setDataSource(source);

@@ -61,7 +61,7 @@ class Tf_invent_u : public shell::FormBase {
 
   int currentWarehouse() const;
   std::optional<PackageBalance> currentBalance() const;
-  const std::vector<PackageBalance>& balances() const { return balances_; }
+  const std::vector<PackageBalance>& balances() const;
   bool balancesOpen() const { return balancesOpen_; }
 
  private:
@@ -70,8 +70,9 @@ class Tf_invent_u : public shell::FormBase {
 
   shell::ShellServices& services_;
   QStandardItemModel* warehouses_;
-  QStandardItemModel* balanceModel_;
-  std::vector<PackageBalance> balances_;
+  // The balances listed, shown as they are read.
+  class BalanceModel;
+  BalanceModel* balanceModel_;
   bool balancesOpen_ = false;
 };
 
