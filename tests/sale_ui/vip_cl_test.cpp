@@ -353,6 +353,12 @@ TEST_F(ClientCardsWindow, ATitleClickSortsAndTypeAheadFindsByTheBeginningOfTheNa
   ASSERT_EQ(vip_.rows().size(), 3u);
   EXPECT_EQ(vip_.rows()[0].fid, 2);
   EXPECT_EQ(vip_.rows()[2].fid, 1);
+  // The grid shows the rows in their new order.
+  const QAbstractItemModel* grid = vip_.DBGrid1->model();
+  QStringList names;
+  for (int row = 0; row < grid->rowCount(); ++row)
+    names << grid->index(row, 0).data().toString() + u'=' + grid->index(row, 1).data().toString();
+  EXPECT_EQ(names.join(u' '), QStringLiteral("Борис=100 Вера=200 Анна=300"));
 
   vip_.DBGrid1->setFocus();
   vip_.DBGrid1->setCurrentIndex(vip_.DBGrid1->model()->index(0, 0));

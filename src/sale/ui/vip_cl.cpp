@@ -11,6 +11,7 @@
 #include "shell/shell_services.h"
 #include "shell/ui/dialog_texts.h"
 #include "shell/ui/placement.h"
+#include "shell/ui/rows_table_model.h"
 #include "shell/ui/type_ahead_keys.h"
 
 #include <QCloseEvent>
@@ -21,7 +22,6 @@
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QSpinBox>
-#include <QStandardItemModel>
 #include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -44,6 +44,41 @@ QString shown(Currency value) { return value.rounded(2, shell::Rounding::HalfAwa
 bool isBlankAnswer(const std::optional<QString>& answer) { return !answer || *answer == QStringLiteral(" "); }
 
 }  // namespace
+
+class Tf_vip_cl::CardsModel : public shell::TitledTableModel {
+ public:
+  CardsModel(const std::vector<ClientCard>& rows, QObject* parent) : TitledTableModel(4, parent), rows_(rows) {}
+
+  // The rows were read anew.
+  void refresh() {
+    beginResetModel();
+    endResetModel();
+  }
+  int rowCount(const QModelIndex& parent = {}) const override {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+  }
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override {
+    if (!index.isValid() || index.row() >= static_cast<int>(rows_.size()) ||
+        (role != Qt::DisplayRole && role != Qt::EditRole))
+      return {};
+    const ClientCard& card = rows_[static_cast<size_t>(index.row())];
+    switch (index.column()) {
+      case 0:
+        return card.fshortname;
+      case 1:
+        return shown(card.fschet);
+      case 2:
+        return card.fshkod;
+      case 3:
+        return shown(card.fskidkam);
+      default:
+        return {};
+    }
+  }
+
+ private:
+  const std::vector<ClientCard>& rows_;
+};
 
 Tf_vip_cl::Tf_vip_cl(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent)
     : shell::FormBase(environment, parent), services_(services) {
@@ -123,7 +158,7 @@ Tf_vip_cl::Tf_vip_cl(const shell::FormEnvironment& environment, shell::ShellServ
         static_cast<QLineEdit*>(DBEdit17), static_cast<QLineEdit*>(DBEdit8), static_cast<QLineEdit*>(DBEdit9)})
     edit->setMaxLength(kTextLength);
 
-  model_ = new QStandardItemModel(0, 4, this);
+  model_ = new CardsModel(rows_, this);
   DBGrid1->setModel(model_);
   DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   DBGrid1->setColumnWidth(0, 113);
@@ -267,11 +302,15 @@ void Tf_vip_cl::openList() {
 }
 
 bool Tf_vip_cl::readRows(QString* error) {
+  // The grid learns of the new rows at once: a message about a failed read
+  // may repaint it before the rows are shown.
   try {
     rows_ = readClientCards(services_.db(), listKind_, sort_);
+    model_->refresh();
     return true;
   } catch (const shell::DbError& failure) {
     rows_.clear();
+    model_->refresh();
     *error = failure.text();
     return false;
   }
@@ -284,10 +323,6 @@ void Tf_vip_cl::reloadList() {
 }
 
 void Tf_vip_cl::showRows() {
-  model_->setRowCount(0);
-  for (const ClientCard& card : rows_)
-    model_->appendRow({new QStandardItem(card.fshortname), new QStandardItem(shown(card.fschet)),
-                       new QStandardItem(card.fshkod), new QStandardItem(shown(card.fskidkam))});
   if (!rows_.empty())
     selectRow(0);
   else

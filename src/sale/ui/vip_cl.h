@@ -13,7 +13,6 @@
 #include <vector>
 
 class QSpinBox;
-class QStandardItemModel;
 class QTabWidget;
 
 namespace fiscal {
@@ -164,7 +163,9 @@ class Tf_vip_cl : public shell::FormBase {
   ClientListKind listKind_ = ClientListKind::NotDeleted;
   ClientSort sort_ = ClientSort::Name;
   std::vector<ClientCard> rows_;
-  QStandardItemModel* model_ = nullptr;
+  // The cards listed, shown from rows_ as they are read.
+  class CardsModel;
+  CardsModel* model_ = nullptr;
   QPointer<reports::TemplateEditor> editor_;
 };
 
