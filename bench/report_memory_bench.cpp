@@ -237,8 +237,8 @@ int main(int argc, char** argv) {
   const reports::ProfitFilter profitFilter{period, services.settings.firm, 1, reports::goodsListGroup(catalogue)};
   ok = measureWindow<reports::Tf_pribyl, std::vector<reports::ProfitRow>>(
            "profitability, whole catalogue", services, period,
-           [&] { return reports::groupProfit(db, reports::profitGoodsList(db, catalogue), profitFilter); },
-           buildProfit, profitRows, clearProfit) &&
+           [&] { return reports::groupProfit(db, reports::profitGoodsList(db, catalogue), profitFilter); }, buildProfit,
+           profitRows, clearProfit) &&
        ok;
 
   // The shop's goods carry no OEM codes: each gets one it shares with three
@@ -249,7 +249,7 @@ int main(int argc, char** argv) {
   property.prefix = QStringLiteral("oem=");
   property.groups = all;
   property.warehouse = 1;
-  ok = measureWindow<reports::Tf_oem_ost, std::vector<QStringList>>(
+  ok = measureWindow<reports::Tf_oem_ost, std::vector<reports::PropertyRow>>(
            "stock by property, every group", services, period, [&] { return reports::propertyStock(db, property); },
            buildPropertyStock, propertyRows, discardPropertyStock) &&
        ok;
