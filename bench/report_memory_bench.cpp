@@ -1,9 +1,15 @@
-// Measures the resident memory the margin, goods report and consolidated report windows add while they show a
-// period's report, and what they keep after closing, beside the same rows held as the report's plain result.
+// Measures the resident memory the margin, goods report, consolidated report, profitability and stock-by-property
+// windows add while they show a period's report, and what they keep after closing, beside the same rows held as the
+// report's plain result.
 #include "bench/bench_timing.h"
 #include "bench/shop_data.h"
+#include "pricing/repricing_picker.h"
 #include "reports/goods_reports.h"
+#include "reports/goods_stock_reports.h"
+#include "reports/profitability.h"
 #include "reports/ui/marga.h"
+#include "reports/ui/oem_ost.h"
+#include "reports/ui/pribyl.h"
 #include "reports/ui/svod2.h"
 #include "shell/shell_services.h"
 
@@ -47,6 +53,7 @@ struct Figure {
   double rawAdded = 0;  // the report's rows held as the plain call returns them
   double shownAdded = 0;
   double keptAfterClose = 0;
+  double keptAfterDiscard = 0;
   std::size_t rows = 0;
   std::size_t rawRows = 0;
   long long ms = 0;
@@ -73,6 +80,37 @@ std::size_t consolidatedRows(const reports::Tf_svod2& window) {
   return static_cast<std::size_t>(window.gridRows()->rowCount());
 }
 
+// The profitability's: the picker's "Рассчитать для группы" over its whole
+// catalogue (the list the picker shows once the group is left).
+void buildProfit(reports::Tf_pribyl& window) { window.groupComputation(stock::pickerAllGoods()); }
+std::size_t profitRows(const reports::Tf_pribyl& window) { return static_cast<std::size_t>(window.rowsWritten()); }
+// Its table stays while it is closed; "Очистить отчет" discards it.
+void clearProfit(reports::Tf_pribyl& window) { window.SpeedButton2Click(); }
+
+// The stock by property's: the group filter on, every group ticked, "Выборка".
+void buildPropertyStock(reports::Tf_oem_ost& window) {
+  window.chbx_grp->setChecked(true);
+  window.SpeedButton6->click();
+  window.SpeedButton2Click();
+}
+std::size_t propertyRows(const reports::Tf_oem_ost& window) {
+  return static_cast<std::size_t>(window.gridRows()->rowCount());
+}
+// Its rows stay while it is closed; a scan of a code no goods item has
+// empties the list.
+void discardPropertyStock(reports::Tf_oem_ost& window) {
+  window.Edit2->setText(QStringLiteral("no such code"));
+  window.scan();
+}
+
+template <typename Report>
+std::size_t heldRows(const Report& report) {
+  if constexpr (requires { report.rows; })
+    return report.rows.size();
+  else
+    return report.size();
+}
+
 // One build of the report as a person does it: the window opened from the
 // menu, the period set, the build, the grid painted.
 template <typename Window>
@@ -87,11 +125,22 @@ bool showReport(Window& window, const reports::Period& period, const std::functi
   return true;
 }
 
+// The stock by property has no period and reads while the button is down.
+bool showReport(reports::Tf_oem_ost& window, const reports::Period&,
+                const std::function<void(reports::Tf_oem_ost&)>& build) {
+  window.openFromMenu(QPoint(0, 0));
+  build(window);
+  settle();
+  window.grab();
+  return true;
+}
+
 template <typename Window, typename Report>
 bool measureWindow(const char* what, shell::ShellServices& services, const reports::Period& period,
                    const std::function<Report()>& plain,
                    const std::function<void(Window&)>& build = buildGroupReport<Window>,
-                   const std::function<std::size_t(const Window&)>& shownRows = groupReportRows<Window>) {
+                   const std::function<std::size_t(const Window&)>& shownRows = groupReportRows<Window>,
+                   const std::function<void(Window&)>& discard = {}) {
   Figure f;
   // The windows are made once, at start-up. A first build, untimed, reads the
   // period's pages into the engine's cache and opens the window's own
@@ -102,10 +151,12 @@ bool measureWindow(const char* what, shell::ShellServices& services, const repor
     return false;
   }
   window.close();
+  // A window that keeps its rows while closed starts the measured build empty.
+  if (discard) discard(window);
   {
     const double before = baseline();
     const Report held = plain();
-    f.rawRows = held.rows.size();
+    f.rawRows = heldRows(held);
     // Only the rows: what the call used besides them is handed back first, as the windows do.
     f.rawAdded = baseline() - before;
   }
@@ -122,10 +173,17 @@ bool measureWindow(const char* what, shell::ShellServices& services, const repor
   window.close();
   settle();
   f.keptAfterClose = residentMiB() - before;
+  QString discarded;
+  if (discard) {
+    discard(window);
+    settle();
+    f.keptAfterDiscard = residentMiB() - before;
+    discarded = QStringLiteral(", after discarding +%1 MiB").arg(f.keptAfterDiscard, 6, 'f', 1);
+  }
   std::printf(
-      "%-36s %7zu rows shown in %6lld ms | window shown +%6.1f MiB, after closing +%6.1f MiB | raw: the same rows held "
-      "as the report's plain result +%6.1f MiB | ratio %5.2f\n",
-      what, f.rows, f.ms, f.shownAdded, f.keptAfterClose, f.rawAdded,
+      "%-36s %7zu rows shown in %6lld ms | window shown +%6.1f MiB, after closing +%6.1f MiB%s | raw: the same rows "
+      "held as the report's plain result +%6.1f MiB | ratio %5.2f\n",
+      what, f.rows, f.ms, f.shownAdded, f.keptAfterClose, qPrintable(discarded), f.rawAdded,
       f.rawAdded > 0.1 ? f.shownAdded / f.rawAdded : 0.0);
   std::fflush(stdout);
   return f.rows == f.rawRows && f.rows > 0;
@@ -171,6 +229,29 @@ int main(int argc, char** argv) {
              return reports::consolidatedReport(db, reports::ConsolidatedRequest{period, 1, groups, false});
            },
            buildConsolidated, consolidatedRows) &&
+       ok;
+
+  // The profitability of the whole catalogue: the firm and warehouse the
+  // window opens with.
+  const catalog::GoodsListQuery catalogue = stock::pickerAllGoods();
+  const reports::ProfitFilter profitFilter{period, services.settings.firm, 1, reports::goodsListGroup(catalogue)};
+  ok = measureWindow<reports::Tf_pribyl, std::vector<reports::ProfitRow>>(
+           "profitability, whole catalogue", services, period,
+           [&] { return reports::groupProfit(db, reports::profitGoodsList(db, catalogue), profitFilter); }, buildProfit,
+           profitRows, clearProfit) &&
+       ok;
+
+  // The shop's goods carry no OEM codes: each gets one it shares with three
+  // others, behind what its extra property holds.
+  db.exec(QStringLiteral("update TNOMENKL set FSROK = trim(FSROK) || ' oem=' || mod(FID, 50000)"));
+  db.commit();
+  reports::PropertyRequest property;
+  property.prefix = QStringLiteral("oem=");
+  property.groups = all;
+  property.warehouse = 1;
+  ok = measureWindow<reports::Tf_oem_ost, std::vector<reports::PropertyRow>>(
+           "stock by property, every group", services, period, [&] { return reports::propertyStock(db, property); },
+           buildPropertyStock, propertyRows, discardPropertyStock) &&
        ok;
   return ok ? 0 : 1;
 }

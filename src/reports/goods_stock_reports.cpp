@@ -40,17 +40,12 @@ struct KeptRow {
   QVariant cost;
 };
 
-struct GoodsRecord {
-  int fid = 0;
-  QStringList cells;
-};
-
 // Lists so long that one read of the kept rows beats a look-up per goods item.
 constexpr std::size_t kWholeReadFrom = 1000;
 
 // The kept rows (the newest ledger row of each warehouse) of the goods, by
 // goods key and warehouse.
-QHash<int, QHash<int, KeptRow>> keptRows(shell::Db& db, const std::vector<GoodsRecord>& goods) {
+QHash<int, QHash<int, KeptRow>> keptRows(shell::Db& db, const std::vector<PropertyRow>& goods) {
   QHash<int, QHash<int, KeptRow>> rows;
   const auto take = [&rows](const QSqlQuery& query, int goodsKey, int offset) {
     rows[goodsKey][query.value(offset).toInt()] = {query.value(offset + 1).toLongLong(), query.value(offset + 2),
@@ -61,76 +56,104 @@ QHash<int, QHash<int, KeptRow>> keptRows(shell::Db& db, const std::vector<GoodsR
     while (shell::Db::next(query)) take(query, query.value(0).toInt(), 1);
     return rows;
   }
-  for (const GoodsRecord& record : goods) {
+  for (const PropertyRow& row : goods) {
     shell::PreparedQuery query = db.execPrepared(
-        QStringLiteral("select FSCLAD, FID, FITOGO, FCENAZ from TOSTATOK_LAST where FTOVAR = ?"), {record.fid});
-    while (query.next()) take(query.query(), record.fid, 0);
+        QStringLiteral("select FSCLAD, FID, FITOGO, FCENAZ from TOSTATOK_LAST where FTOVAR = ?"), {row.goods});
+    while (query.next()) take(query.query(), row.goods, 0);
   }
   return rows;
 }
 
+// A figure as kept in a row: NaN for none, as numberText shows it empty.
+double propertyFigure(const QVariant& value) {
+  return value.isNull() || !value.isValid() ? PropertyRow::kNone : value.toDouble();
+}
+
 // Fills the stock (column 4) and the cost (column 8) of the listed goods.
-std::vector<QStringList> withStock(shell::Db& db, std::vector<GoodsRecord> goods, const PropertyRequest& request) {
+std::vector<PropertyRow> withStock(shell::Db& db, std::vector<PropertyRow> goods, const PropertyRequest& request) {
   const auto kept = keptRows(db, goods);
-  std::vector<QStringList> rows;
-  rows.reserve(goods.size());
-  for (GoodsRecord& record : goods) {
-    const QHash<int, KeptRow> byWarehouse = kept.value(record.fid);
-    QString stock;
-    QString cost;
+  for (PropertyRow& row : goods) {
+    const QHash<int, KeptRow> byWarehouse = kept.value(row.goods);
+    double cost = PropertyRow::kNone;
     if (request.warehouse) {
       const auto found = byWarehouse.constFind(*request.warehouse);
       if (found != byWarehouse.constEnd()) {
-        stock = numberText(found->balance);
-        cost = numberText(found->cost);
+        row.balance = propertyFigure(found->balance);
+        cost = propertyFigure(found->cost);
       }
     } else {
       Currency total;
       for (int warehouse : request.warehouses)
         if (const auto found = byWarehouse.constFind(warehouse); found != byWarehouse.constEnd())
           total += roundedSum(found->balance);
-      stock = amountText(total);
+      row.summed = total;
       const KeptRow* newest = nullptr;
-      for (const KeptRow& row : byWarehouse)
-        if (!newest || row.fid > newest->fid) newest = &row;
-      if (newest) cost = numberText(newest->cost);
+      for (const KeptRow& candidate : byWarehouse)
+        if (!newest || candidate.fid > newest->fid) newest = &candidate;
+      if (newest) cost = propertyFigure(newest->cost);
     }
-    record.cells[4] = stock;
-    record.cells[8] = request.withCost ? cost : QString();
-    rows.push_back(std::move(record.cells));
+    row.cost = request.withCost ? cost : PropertyRow::kNone;
   }
-  return rows;
+  return goods;
 }
 
 constexpr auto kGoodsColumns = "select FID, FDESCR, FSHKOD2, FSROK, FMINOST, FIZGOT, FCOMMENT, FGROUP from TNOMENKL ";
 
 // The listed goods of a goods query in kGoodsColumns' order: those with a
 // property value and of a ticked group.
-std::vector<GoodsRecord> listedGoods(QSqlQuery& query, const PropertyRequest& request) {
-  std::vector<GoodsRecord> goods;
+std::vector<PropertyRow> listedGoods(QSqlQuery& query, const PropertyRequest& request) {
+  std::vector<PropertyRow> goods;
   while (shell::Db::next(query)) {
     if (!request.groups.accepts(query.value(7))) continue;
-    const auto value = propertyValue(query.value(3).toString(), request.prefix);
+    auto value = propertyValue(query.value(3).toString(), request.prefix);
     if (!value) continue;
-    GoodsRecord record;
-    record.fid = query.value(0).toInt();
-    record.cells = {QString::number(record.fid),
-                    query.value(1).toString().trimmed(),
-                    query.value(2).toString().trimmed(),
-                    *value,
-                    QString(),
-                    numberText(query.value(4)),
-                    query.value(5).toString().trimmed(),
-                    query.value(6).toString().trimmed(),
-                    QString()};
-    goods.push_back(std::move(record));
+    PropertyRow row;
+    row.goods = query.value(0).toInt();
+    row.name = query.value(1).toString().trimmed();
+    row.article = query.value(2).toString().trimmed();
+    row.value = std::move(*value);
+    row.minimum = propertyFigure(query.value(4));
+    row.maker = query.value(5).toString().trimmed();
+    row.remarks = query.value(6).toString().trimmed();
+    goods.push_back(std::move(row));
   }
   return goods;
 }
 
 }  // namespace
 
-std::vector<QStringList> propertyStock(shell::Db& db, const PropertyRequest& request) {
+QString propertyCell(const PropertyRow& row, int column) {
+  switch (column) {
+    case 0:
+      return QString::number(row.goods);
+    case 1:
+      return row.name;
+    case 2:
+      return row.article;
+    case 3:
+      return row.value;
+    case 4:
+      return row.summed ? amountText(*row.summed) : numberText(row.balance);
+    case 5:
+      return numberText(row.minimum);
+    case 6:
+      return row.maker;
+    case 7:
+      return row.remarks;
+    case 8:
+      return numberText(row.cost);
+    default:
+      return {};
+  }
+}
+
+QStringList propertyCells(const PropertyRow& row) {
+  QStringList cells;
+  for (int column = 0; column < kPropertyColumns; ++column) cells << propertyCell(row, column);
+  return cells;
+}
+
+std::vector<PropertyRow> propertyStock(shell::Db& db, const PropertyRequest& request) {
   const QString prefix = request.prefix.trimmed();
   if (prefix.isEmpty()) return {};
   // CONTAINING (any case) narrows the read; the exact match is the value's.
@@ -140,7 +163,7 @@ std::vector<QStringList> propertyStock(shell::Db& db, const PropertyRequest& req
   return withStock(db, listedGoods(query, request), request);
 }
 
-std::vector<QStringList> propertyStockByScan(shell::Db& db, PropertyRequest request, ScanField field,
+std::vector<PropertyRow> propertyStockByScan(shell::Db& db, PropertyRequest request, ScanField field,
                                              const QString& code, QString* value) {
   if (value) value->clear();
   const QString column = field == ScanField::Barcode ? QStringLiteral("FSHKOD") : QStringLiteral("FSHKOD2");
@@ -157,12 +180,12 @@ std::vector<QStringList> propertyStockByScan(shell::Db& db, PropertyRequest requ
   return withStock(db, listedGoods(query, request), request);
 }
 
-Currency propertyTotal(const std::vector<QStringList>& rows, const QString& value) {
+Currency propertyTotal(const std::vector<PropertyRow>& rows, const QString& value) {
   Currency total;
   const QString wanted = value.trimmed();
-  for (const QStringList& row : rows) {
-    if (row.size() <= 4 || row[3].trimmed() != wanted) continue;
-    QString cell = row[4].trimmed();
+  for (const PropertyRow& row : rows) {
+    if (row.value.trimmed() != wanted) continue;
+    QString cell = propertyCell(row, 4).trimmed();
     cell.replace(u',', u'.');
     if (const auto amount = Currency::parse(cell)) total += *amount;
   }
@@ -177,7 +200,7 @@ std::vector<int> stockWarehouses(shell::Db& db, bool severalWarehouses, int conf
   return keys;
 }
 
-QStringList propertyCsvLines(const std::vector<QStringList>& rows, const QString& prefix, const QString& when,
+QStringList propertyCsvLines(const std::vector<PropertyRow>& rows, const QString& prefix, const QString& when,
                              const QString& warehouseName) {
   QStringList lines;
   lines << QStringLiteral("Остатки по ") + prefix.trimmed() + QStringLiteral("  на ") + when +
@@ -185,7 +208,7 @@ QStringList propertyCsvLines(const std::vector<QStringList>& rows, const QString
   lines << QString() << QString();
   lines << QStringLiteral("Код ; Наименование ; Артикул;") + prefix.trimmed() +
                QStringLiteral(" ;Остаток;Мин.ост.;Иготовитель;Примечание;Цена зак.;");
-  for (const QStringList& row : rows) lines << csvLine(row);
+  for (const PropertyRow& row : rows) lines << csvLine(propertyCells(row));
   return lines;
 }
 

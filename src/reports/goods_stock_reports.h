@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -33,25 +34,47 @@ struct PropertyRequest {
   bool withCost = true;  // column 8; a scan leaves it empty
 };
 
-// Rows of nine cells as the grid shows them, by FSROK. Throws shell::DbError.
-std::vector<QStringList> propertyStock(shell::Db& db, const PropertyRequest& request);
+// A goods item's row as its figures: a whole catalogue may share a prefix,
+// so the cells' texts are made only when shown or written.
+struct PropertyRow {
+  static constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+  int goods = 0;           // FID
+  QString name;            // FDESCR, trimmed
+  QString article;         // FSHKOD2, trimmed
+  QString value;           // the property value
+  double minimum = kNone;  // FMINOST; NaN: empty
+  QString maker;           // FIZGOT, trimmed
+  QString remarks;         // FCOMMENT, trimmed
+  // The stock: the filtered warehouse's kept balance (NaN: empty), or the
+  // sum over the warehouses, shown as an amount.
+  double balance = kNone;
+  std::optional<shell::Currency> summed;
+  double cost = kNone;  // the latest row's FCENAZ; NaN: empty
+};
+
+// A cell as the grid shows it, columns as propertyCaptions(); the whole row.
+QString propertyCell(const PropertyRow& row, int column);
+QStringList propertyCells(const PropertyRow& row);
+
+// The rows by FSROK. Throws shell::DbError.
+std::vector<PropertyRow> propertyStock(shell::Db& db, const PropertyRequest& request);
 
 enum class ScanField { Article = 0, Barcode = 1 };
 // The goods sharing the extra-property text of the goods item found by
 // `code`; `value` gets the property value of the scanned goods item. The
 // code is bound, never pasted. Throws shell::DbError.
-std::vector<QStringList> propertyStockByScan(shell::Db& db, PropertyRequest request, ScanField field,
+std::vector<PropertyRow> propertyStockByScan(shell::Db& db, PropertyRequest request, ScanField field,
                                              const QString& code, QString* value = nullptr);
 
-// The stock of every row whose trimmed property (column 3) equals `value`;
-// a cell that is no number counts as nothing.
-shell::Currency propertyTotal(const std::vector<QStringList>& rows, const QString& value);
+// The stock of every row whose trimmed property (column 3) equals `value`,
+// as its cell shows it; a cell that is no number counts as nothing.
+shell::Currency propertyTotal(const std::vector<PropertyRow>& rows, const QString& value);
 
 // The warehouses the stock is summed over: all with several warehouses, else
 // the configured one. Throws shell::DbError.
 std::vector<int> stockWarehouses(shell::Db& db, bool severalWarehouses, int configured);
 
-QStringList propertyCsvLines(const std::vector<QStringList>& rows, const QString& prefix, const QString& when,
+QStringList propertyCsvLines(const std::vector<PropertyRow>& rows, const QString& prefix, const QString& when,
                              const QString& warehouseName);
 
 // ---- Last stocktakings -------------------------------------------------

@@ -194,23 +194,48 @@ QHash<int, GoodsMovement> goodsMovements(shell::Db& db, const ProfitFilter& filt
 }
 
 ProfitRow profitRow(const ProfitGoods& goods, const GoodsMovement& m) {
-  ProfitRow row;
+  ProfitRow row{goods, m, {}, {}, {}};
   const Currency sold = movedQuantity(m.sold);
   const Currency expectedSum = goods.price * sold;
   row.profit = (m.saleSum - m.saleCost).rounded(2);
   row.expected = (expectedSum - m.saleCost).rounded(2);
   row.shortfall = (expectedSum - m.saleSum).rounded(2);
-  row.cells = QStringList{goods.name,
-                          goods.code,
-                          amountText(goods.cost),
-                          amountText(goods.price),
-                          movedText(m.bought, goods.cost),
-                          movedText(m.sold, goods.price),
-                          amountText(row.profit),
-                          amountText(row.expected),
-                          amountText(row.shortfall),
-                          movedText(m.writtenOff, goods.price)};
   return row;
+}
+
+QString profitCell(const ProfitRow& row, int column) {
+  const ProfitGoods& goods = row.goods;
+  const GoodsMovement& m = row.movement;
+  switch (column) {
+    case 0:
+      return goods.name;
+    case 1:
+      return goods.code;
+    case 2:
+      return amountText(goods.cost);
+    case 3:
+      return amountText(goods.price);
+    case 4:
+      return movedText(m.bought, goods.cost);
+    case 5:
+      return movedText(m.sold, goods.price);
+    case 6:
+      return amountText(row.profit);
+    case 7:
+      return amountText(row.expected);
+    case 8:
+      return amountText(row.shortfall);
+    case 9:
+      return movedText(m.writtenOff, goods.price);
+    default:
+      return {};
+  }
+}
+
+QStringList profitCells(const ProfitRow& row) {
+  QStringList cells;
+  for (int column = 0; column < kProfitFilledColumns; ++column) cells << profitCell(row, column);
+  return cells;
 }
 
 std::optional<int> goodsListGroup(const catalog::GoodsListQuery& list) {
@@ -232,6 +257,20 @@ QStringList profitCsvLines(const std::vector<QStringList>& grid) {
     QStringList cells;
     for (const QString& cell : row) cells << quotedCell(cell);
     lines << cells.join(u';');
+  }
+  return lines;
+}
+
+QStringList profitCsvLines(int rows, int columns, const std::function<QString(int row, int column)>& cell) {
+  QStringList lines;
+  lines.reserve(std::max(0, rows));
+  for (int r = 0; r < rows; ++r) {
+    QString line;
+    for (int c = 0; c < columns; ++c) {
+      if (c > 0) line += u';';
+      line += quotedCell(cell(r, c));
+    }
+    lines << line;
   }
   return lines;
 }

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -59,17 +60,24 @@ GoodsMovement goodsMovement(shell::Db& db, int goods, const ProfitFilter& filter
 QHash<int, GoodsMovement> goodsMovements(shell::Db& db, const ProfitFilter& filter, RowCounter* counter = nullptr);
 
 inline constexpr int kProfitColumns = 12;
+inline constexpr int kProfitFilledColumns = 10;  // columns 10 and 11 stay empty
 
-// A report row: the ten filled cells (columns 10 and 11 stay empty) and
-// the three amounts the totals grow by.
+// A report row as its figures: the group computation over a whole catalogue
+// holds 200,000 of them, so the cells' texts are made only when shown or
+// written. The three amounts are what the totals grow by.
 struct ProfitRow {
-  QStringList cells;
+  ProfitGoods goods;
+  GoodsMovement movement;
   shell::Currency profit;     // R(Sr − Sz)
   shell::Currency expected;   // R(price × Qs − Sz)
   shell::Currency shortfall;  // R(price × Qs − Sr)
 };
 
 ProfitRow profitRow(const ProfitGoods& goods, const GoodsMovement& movement);
+
+// A cell as the grid shows it; the row's filled cells.
+QString profitCell(const ProfitRow& row, int column);
+QStringList profitCells(const ProfitRow& row);
 
 // The group a goods list holds its goods of, when it is a group's list.
 std::optional<int> goodsListGroup(const catalog::GoodsListQuery& list);
@@ -85,5 +93,8 @@ inline constexpr int kProfitMessagePage = 34;
 // The grid as the CSV export writes it: every cell, ";" between cells,
 // UTF-8, a cell with ";" or a quote quoted.
 QStringList profitCsvLines(const std::vector<QStringList>& grid);
+// The same for a grid of `rows` rows of `columns` cells that `cell` makes,
+// without holding the grid's texts besides the lines.
+QStringList profitCsvLines(int rows, int columns, const std::function<QString(int row, int column)>& cell);
 
 }  // namespace reports

@@ -203,13 +203,13 @@ TEST_F(GoodsReportWindows, TwoScansInARowEachListTheirOwnGoods) {
   QTest::keyClicks(window.Edit2, QStringLiteral("A1"));
   QTest::keyClick(window.Edit2, Qt::Key_Return);
   ASSERT_EQ(window.rows().size(), 1u);
-  EXPECT_EQ(window.rows()[0][4], QStringLiteral("7"));  // the configured warehouse only
+  EXPECT_EQ(window.gridRows()->text(0, 4), QStringLiteral("7"));  // the configured warehouse only
   EXPECT_EQ(window.Edit1->text(), QStringLiteral("7"));
   EXPECT_TRUE(window.Edit2->text().isEmpty());
   QTest::keyClicks(window.Edit2, QStringLiteral("A2"));
   QTest::keyClick(window.Edit2, Qt::Key_Return);
   ASSERT_EQ(window.rows().size(), 1u);
-  EXPECT_EQ(window.rows()[0][0], QStringLiteral("2"));
+  EXPECT_EQ(window.gridRows()->text(0, 0), QStringLiteral("2"));
   EXPECT_EQ(window.Label1->text(), QStringLiteral("Остаток для OEM = 2 = "));
 }
 

@@ -76,16 +76,26 @@ TEST_F(PropertyStock, SumsTheWarehousesOrTakesTheChosenOne) {
   const auto all = reports::propertyStock(db, request(std::nullopt));
   ASSERT_EQ(all.size(), 3u);  // by FSROK
   // 3 and 2 in two warehouses; the cost of the newest row of either.
-  EXPECT_EQ(all[0], (QStringList{"1", "Деталь 1", "ART-1", "A1", "5", "0", "Завод", "прим.", "20"}));
-  EXPECT_EQ(all[1][3], QStringLiteral("B7"));
-  EXPECT_EQ(all[1][4], QStringLiteral("0"));  // no ledger rows
-  EXPECT_EQ(all[1][8], QString());
-  EXPECT_EQ(all[2][4], QStringLiteral("4"));
+  EXPECT_EQ(reports::propertyCells(all[0]),
+            (QStringList{"1", "Деталь 1", "ART-1", "A1", "5", "0", "Завод", "прим.", "20"}));
+  EXPECT_EQ(reports::propertyCell(all[1], 3), QStringLiteral("B7"));
+  EXPECT_EQ(reports::propertyCell(all[1], 4), QStringLiteral("0"));  // no ledger rows
+  EXPECT_EQ(reports::propertyCell(all[1], 8), QString());
+  EXPECT_EQ(reports::propertyCell(all[2], 4), QStringLiteral("4"));
   EXPECT_EQ(reports::propertyTotal(all, QStringLiteral("A1")), Currency::fromInt(9));
 
   const auto second = reports::propertyStock(db, request(2));
-  EXPECT_EQ(second[0][4], QStringLiteral("2"));
-  EXPECT_EQ(second[2][4], QString());  // nothing in warehouse 2
+  EXPECT_EQ(reports::propertyCell(second[0], 4), QStringLiteral("2"));
+  EXPECT_EQ(reports::propertyCell(second[2], 4), QString());  // nothing in warehouse 2
+
+  // The file's rows are the grid's cells, each followed by ";".
+  const QStringList lines = reports::propertyCsvLines(second, QStringLiteral("oem="),
+                                                      QStringLiteral("01.02.2024 10:00"), QStringLiteral("Склад 2"));
+  EXPECT_EQ(lines.mid(3),
+            (QStringList{"Код ; Наименование ; Артикул;oem= ;Остаток;Мин.ост.;Иготовитель;Примечание;"
+                         "Цена зак.;",
+                         "1;Деталь 1;ART-1;A1;2;0;Завод;прим.;20;", "3;Деталь 3;ART-3;B7;;0;Завод;прим.;;",
+                         "2;Деталь 2;ART-2;A1;;0;Завод;прим.;;"}));
 
   auto grouped = request(std::nullopt);
   grouped.groups = reports::GroupFilter({1});
@@ -105,8 +115,8 @@ TEST_F(PropertyStock, AScanListsTheGoodsSharingTheScannedText) {
                                            QStringLiteral("ART-1"), &value);
   EXPECT_EQ(value, QStringLiteral("A1"));
   ASSERT_EQ(rows.size(), 1u);
-  EXPECT_EQ(rows[0][4], QStringLiteral("5"));
-  EXPECT_EQ(rows[0][8], QString());
+  EXPECT_EQ(reports::propertyCell(rows[0], 4), QStringLiteral("5"));
+  EXPECT_EQ(reports::propertyCell(rows[0], 8), QString());
   rows = reports::propertyStockByScan(db, request(std::nullopt), reports::ScanField::Barcode, QStringLiteral("460003"),
                                       &value);
   EXPECT_EQ(value, QStringLiteral("B7"));
@@ -117,13 +127,21 @@ TEST_F(PropertyStock, AScanListsTheGoodsSharingTheScannedText) {
   EXPECT_TRUE(value.isEmpty());
 }
 
-TEST(PropertyTotal, SkipsCellsThatAreNoNumber) {
-  const std::vector<QStringList> rows = {{"1", "a", "", "X", "3", "", "", "", ""},
-                                         {"2", "b", "", "X", "нет", "", "", "", ""},
-                                         {"3", "c", "", "X", "", "", "", "", ""},
-                                         {"4", "d", "", "X", "1,5", "", "", "", ""},
-                                         {"5", "e", "", "Y", "7", "", "", "", ""}};
-  EXPECT_EQ(reports::propertyTotal(rows, QStringLiteral("X")), *Currency::parse(QStringLiteral("4.5")));
+TEST(PropertyTotal, AddsTheStockTheCellsShow) {
+  const auto row = [](const char* value, double balance, std::optional<Currency> summed = std::nullopt) {
+    reports::PropertyRow r;
+    r.value = QString::fromUtf8(value);
+    r.balance = balance;
+    r.summed = summed;
+    return r;
+  };
+  const double none = reports::PropertyRow::kNone;
+  const std::vector<reports::PropertyRow> rows = {
+      row("X", 3),     row("X", none),  // an empty cell counts as nothing
+      row("X", 1.5),   row("X", none, *Currency::parse(QStringLiteral("0.25"))),
+      row("X", 1e300),  // too big for an amount: counts as nothing
+      row("Y", 7)};
+  EXPECT_EQ(reports::propertyTotal(rows, QStringLiteral("X")), *Currency::parse(QStringLiteral("4.75")));
 }
 
 class LastStocktakings : public testing::Test {

@@ -345,14 +345,14 @@ TEST_F(PurchaseReports, ProfitRowsOverPostedPurchasesAndSales) {
   const reports::GoodsMovement one = reports::goodsMovement(db(), 7, filter);
   const reports::ProfitRow row = reports::profitRow(goods, one);
   // Sr 52, Sz 30, price × Qs 50.
-  EXPECT_EQ(row.cells,
+  EXPECT_EQ(reports::profitCells(row),
             (QStringList{QStringLiteral("Чай"), QStringLiteral("X7"), QStringLiteral("6"), QStringLiteral("10"),
                          QStringLiteral("10=60"), QStringLiteral("5=50"), QStringLiteral("22"), QStringLiteral("20"),
                          QStringLiteral("-2"), QStringLiteral("1=10")}));
   EXPECT_EQ(row.shortfall, money("-2"));
   // The grouped statements give the same movement.
   const auto all = reports::goodsMovements(db(), filter);
-  EXPECT_EQ(reports::profitRow(goods, all.value(7)).cells, row.cells);
+  EXPECT_EQ(reports::profitCells(reports::profitRow(goods, all.value(7))), reports::profitCells(row));
   // A group's list reads its own goods' lines alone, with the same sums.
   testsupport::addGoods(db(), testsupport::GoodsRow(7, QStringLiteral("Чай"), 10).withGroup(3));
   testsupport::addGoods(db(), testsupport::GoodsRow(8, QStringLiteral("Кофе"), 10).withGroup(4));
@@ -363,7 +363,7 @@ TEST_F(PurchaseReports, ProfitRowsOverPostedPurchasesAndSales) {
   }());
   const auto group = reports::goodsMovements(db(), {kPeriod, QString(), std::nullopt, 3});
   EXPECT_EQ(group.keys(), QList<int>{7});
-  EXPECT_EQ(reports::profitRow(goods, group.value(7)).cells, row.cells);
+  EXPECT_EQ(reports::profitCells(reports::profitRow(goods, group.value(7))), reports::profitCells(row));
   catalog::GoodsListQuery groupList;
   groupList.rows = catalog::GoodsRows::NotDeletedGroup;
   groupList.key = 3;
@@ -371,8 +371,9 @@ TEST_F(PurchaseReports, ProfitRowsOverPostedPurchasesAndSales) {
   EXPECT_EQ(reports::goodsListGroup(catalog::openingGoodsList()), std::nullopt);
   // Nothing in the period: empty quantities, zeros.
   const reports::ProfitRow none = reports::profitRow(goods, reports::GoodsMovement{});
-  EXPECT_EQ(none.cells[4], QStringLiteral("=0"));
-  EXPECT_EQ(none.cells[6], QStringLiteral("0"));
+  EXPECT_EQ(reports::profitCell(none, 4), QStringLiteral("=0"));
+  EXPECT_EQ(reports::profitCell(none, 6), QStringLiteral("0"));
+  EXPECT_EQ(reports::profitCell(none, 10), QString());
   // Another warehouse or firm reads nothing.
   EXPECT_FALSE(reports::goodsMovement(db(), 7, {kPeriod, QString(), 2}).sold.has_value());
   EXPECT_FALSE(reports::goodsMovement(db(), 7, {kPeriod, QStringLiteral("F9"), std::nullopt}).bought.has_value());

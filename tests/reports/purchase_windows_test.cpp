@@ -320,7 +320,16 @@ TEST_F(PurchaseWindows, ProfitabilityRowsFromThePickerGrowPastTheFirstFifty) {
   QTest::mouseClick(window.SpeedButton3, Qt::LeftButton);
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  EXPECT_TRUE(QString::fromUtf8(file.readLine()).startsWith(QStringLiteral("Товар;Код;")));
+  // Every row of the grid, the titles first and the blank rows after the goods.
+  QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
+  ASSERT_EQ(lines.takeLast(), QString());
+  ASSERT_EQ(lines.size(), window.StringGrid1->model()->rowCount());
+  EXPECT_TRUE(lines.first().startsWith(QStringLiteral("Товар;Код;")));
+  EXPECT_EQ(lines.filter(QStringLiteral("Товар 002;")),
+            QStringList{QStringLiteral("Товар 002;2;6;10;=0;1=10;6;4;-2;=0;;")});
+  EXPECT_FALSE(lines[61].startsWith(u';'));  // the last goods item's name
+  EXPECT_EQ(lines[62], QStringLiteral(";;;;;;;;;;;"));
+  EXPECT_EQ(lines.last(), QStringLiteral(";;;;;;;;;;;"));
   picker.close();
 }
 

@@ -143,7 +143,7 @@ PropertyRequest Tf_oem_ost::request() {
 void Tf_oem_ost::SpeedButton2Click() {
   chbx_sclClick();
   grid_->clear();
-  rows_.clear();
+  std::vector<PropertyRow>().swap(rows_);
   try {
     rows_ = propertyStock(services_.db(), request());
   } catch (const shell::DbError& error) {
@@ -157,7 +157,7 @@ void Tf_oem_ost::scan() {
   const QString code = Edit2->text();
   Edit2->clear();
   grid_->clear();
-  rows_.clear();
+  std::vector<PropertyRow>().swap(rows_);
   QString value;
   try {
     rows_ = propertyStockByScan(services_.db(), request(),
@@ -172,8 +172,10 @@ void Tf_oem_ost::scan() {
 void Tf_oem_ost::showRows() {
   grid_->showRows(static_cast<int>(rows_.size()), [this](int row, int column) {
     if (row >= static_cast<int>(rows_.size())) return QString();
-    return rows_[static_cast<std::size_t>(row)].value(column);
+    return propertyCell(rows_[static_cast<std::size_t>(row)], column);
   });
+  // The rows shown before and what the read used besides the new ones go back to the system.
+  releaseFreedMemory();
 }
 
 void Tf_oem_ost::sum_oem(const QString& value) {
@@ -184,7 +186,7 @@ void Tf_oem_ost::sum_oem(const QString& value) {
 void Tf_oem_ost::rowChosen() {
   const int row = sg1->currentIndex().row();
   if (row < 0 || row >= static_cast<int>(rows_.size())) return;
-  sum_oem(rows_[static_cast<std::size_t>(row)].value(3).trimmed());
+  sum_oem(rows_[static_cast<std::size_t>(row)].value.trimmed());
 }
 
 void Tf_oem_ost::SpeedButton9Click() {

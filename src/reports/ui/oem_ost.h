@@ -52,7 +52,7 @@ class Tf_oem_ost : public shell::FormBase {
   void sum_oem(const QString& value);
   // Enter in the scanner field: the goods sharing the scanned goods' property.
   void scan();
-  const std::vector<QStringList>& rows() const { return rows_; }
+  const std::vector<PropertyRow>& rows() const { return rows_; }
   ReportRowsModel* gridRows() const { return grid_; }
 
  protected:
@@ -65,7 +65,7 @@ class Tf_oem_ost : public shell::FormBase {
   void rowChosen();
 
   shell::ShellServices& services_;
-  std::vector<QStringList> rows_;
+  std::vector<PropertyRow> rows_;
   ReportRowsModel* grid_ = nullptr;
 };
 

@@ -21,6 +21,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTableView>
+#include <iterator>
 
 namespace reports {
 
@@ -94,7 +95,7 @@ void Tf_pribyl::layOut() {
   StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   StringGrid1->verticalHeader()->setVisible(false);
   StringGrid1->horizontalHeader()->setVisible(false);
-  lines_ = {profitStartTitles()};
+  titles_ = profitStartTitles();
   showLines();
   DBEdit2->installEventFilter(this);
   DBEdit3->installEventFilter(this);
@@ -178,16 +179,20 @@ void Tf_pribyl::SpeedButton1Click() {
 void Tf_pribyl::SpeedButton2Click() {
   for (shell::TLabel* label : {Label6, Label7, Label8}) label->clear();
   for (shell::Currency& total : totals_) total = {};
+  titles_.clear();
+  for (int c = 0; c < profitStartTitles().size(); ++c) titles_ << services_.messages.mess(kProfitMessagePage, c + 1);
   nextRow_ = 0;
-  QStringList titles;
-  for (int c = 0; c < profitStartTitles().size(); ++c) titles << services_.messages.mess(kProfitMessagePage, c + 1);
-  lines_ = {titles};
+  std::vector<ProfitRow>().swap(rows_);
   showLines();
+  // The report is gone: its rows' memory goes back to the system.
+  releaseFreedMemory();
 }
 
 void Tf_pribyl::showLines() {
   grid_->showRows(shownRows_, [this](int row, int column) {
-    return row < static_cast<int>(lines_.size()) ? lines_[static_cast<std::size_t>(row)].value(column) : QString();
+    if (row == 0) return titles_.value(column);
+    const auto at = static_cast<std::size_t>(row - 1);
+    return at < rows_.size() ? profitCell(rows_[at], column) : QString();
   });
 }
 
@@ -198,12 +203,10 @@ std::optional<ProfitFilter> Tf_pribyl::filter() {
   return ProfitFilter{*period, firm_, warehouse_};
 }
 
-void Tf_pribyl::addRow(const ProfitRow& row) {
+void Tf_pribyl::countRow(const ProfitRow& row) {
   const int r = nextRow_ + 1;
   // The table grows with the rows instead of refusing the fiftieth.
   shownRows_ = std::max(shownRows_, r + 1);
-  if (static_cast<int>(lines_.size()) <= r) lines_.resize(static_cast<std::size_t>(r) + 1);
-  lines_[static_cast<std::size_t>(r)] = row.cells;
   totals_[0] += row.profit;
   totals_[1] += row.expected;
   totals_[2] += row.shortfall;
@@ -222,7 +225,8 @@ void Tf_pribyl::Stroka(int goods) {
   try {
     const std::optional<ProfitGoods> item = profitGoods(services_.db(), goods);
     if (!item) return;
-    addRow(profitRow(*item, goodsMovement(services_.db(), goods, *period)));
+    rows_.push_back(profitRow(*item, goodsMovement(services_.db(), goods, *period)));
+    countRow(rows_.back());
     showLines();
   } catch (const shell::DbError& error) {
     say(error.text());
@@ -241,13 +245,20 @@ void Tf_pribyl::groupComputation(const catalog::GoodsListQuery& list) {
       [list, period = grouped](shell::Db& db, RowCounter& counter) {
         return groupProfit(db, profitGoodsList(db, list, &counter), period, &counter);
       },
-      [this](const std::vector<ProfitRow>& rows) {
+      [this](std::vector<ProfitRow>& rows) {
         // The table sized to the list, then filled from its first row.
         shownRows_ = std::max(shownRows_, static_cast<int>(rows.size()) + kProfitStartRows);
-        lines_.reserve(lines_.size() + rows.size());
-        for (const ProfitRow& row : rows) addRow(row);
+        for (const ProfitRow& row : rows) countRow(row);
+        // Taken over whole: a second copy of a catalogue's rows would double the peak.
+        if (rows_.empty())
+          rows_.swap(rows);
+        else
+          rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+        std::vector<ProfitRow>().swap(rows);
         showLines();
         showTotals();
+        // What the build used besides its rows goes back to the system.
+        releaseFreedMemory();
       },
       [this](const QString& failure) { say(failure); });
 }
@@ -257,13 +268,11 @@ QString Tf_pribyl::cellText(int row, int column) const { return grid_->text(row,
 void Tf_pribyl::SpeedButton3Click() {
   const QString path = chooseCsvPath(chooseSaveFile, *SaveDialog1, this);
   if (path.isEmpty()) return;
-  std::vector<QStringList> grid;
-  for (int r = 0; r < grid_->rowCount(); ++r) {
-    QStringList cells;
-    for (int c = 0; c < grid_->columnCount(); ++c) cells << cellText(r, c);
-    grid.push_back(cells);
-  }
-  const CsvWriteResult written = writeCsvFile(path, csvBytes(profitCsvLines(grid), CsvEncoding::Utf8));
+  // Every row of the grid, the blank ones too, each cell's text made as written.
+  const CsvWriteResult written =
+      writeCsvFile(path, csvBytes(profitCsvLines(grid_->rowCount(), grid_->columnCount(),
+                                                 [this](int row, int column) { return cellText(row, column); }),
+                                  CsvEncoding::Utf8));
   if (!written.ok) say(written.message);
 }
 

@@ -79,14 +79,16 @@ class Tf_pribyl : public ReportWindow {
  private:
   void layOut();
   std::optional<ProfitFilter> filter();
-  void addRow(const ProfitRow& row);
+  void countRow(const ProfitRow& row);
   void showLines();
   void showTotals();
 
   int nextRow_ = 0;
-  // The grid's rows: the titles first, then a row per goods item; the grid
-  // shows at least its starting rows and never shrinks, blank rows included.
-  std::vector<QStringList> lines_;
+  // The grid's rows: the titles first, then a row per goods item, whose
+  // texts the grid makes as it shows them; the grid shows at least its
+  // starting rows and never shrinks, blank rows included.
+  QStringList titles_;
+  std::vector<ProfitRow> rows_;
   int shownRows_ = 0;
   ReportRowsModel* grid_ = nullptr;
   shell::Currency totals_[3];
