@@ -251,16 +251,6 @@ std::vector<ProfitRow> groupProfit(shell::Db& db, const std::vector<ProfitGoods>
   return rows;
 }
 
-QStringList profitCsvLines(const std::vector<QStringList>& grid) {
-  QStringList lines;
-  for (const QStringList& row : grid) {
-    QStringList cells;
-    for (const QString& cell : row) cells << quotedCell(cell);
-    lines << cells.join(u';');
-  }
-  return lines;
-}
-
 QStringList profitCsvLines(int rows, int columns, const std::function<QString(int row, int column)>& cell) {
   QStringList lines;
   lines.reserve(std::max(0, rows));

@@ -379,7 +379,8 @@ TEST_F(PurchaseReports, ProfitRowsOverPostedPurchasesAndSales) {
   EXPECT_FALSE(reports::goodsMovement(db(), 7, {kPeriod, QStringLiteral("F9"), std::nullopt}).bought.has_value());
   EXPECT_TRUE(reports::goodsMovement(db(), 7, {kPeriod, QStringLiteral("F1"), 1}).bought.has_value());
 
-  EXPECT_EQ(reports::profitCsvLines({{QStringLiteral("a;b"), QStringLiteral("c")}}),
+  EXPECT_EQ(reports::profitCsvLines(
+                1, 2, [](int, int column) { return column == 0 ? QStringLiteral("a;b") : QStringLiteral("c"); }),
             QStringList{QStringLiteral("\"a;b\";c")});
 }
 
