@@ -148,7 +148,13 @@ AddResult BarcodeRecognition::ordinaryCode(const QString& code) {
     return added;
   }
 
-  const int goodsKey = extra ? extraGoods.value_or(0) : goodsByMainBarcode(db, code);
+  int goodsKey = extra ? extraGoods.value_or(0) : 0;
+  if (!extra) {
+    if (const std::optional<catalog::GoodsRecord> row = goodsRowByMainBarcode(db, code)) {
+      adder_.keepEntryRow(*row);
+      goodsKey = row->FID;
+    }
+  }
   if (goodsKey != 0) return addFoundGoods(goodsKey);
   adder_.notFoundQuestion(context.mess(3, 61) + extraText, std::nullopt);
   return {AddOutcome::NotFound, 0};

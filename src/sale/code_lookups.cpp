@@ -53,4 +53,21 @@ int goodsByMainBarcode(shell::Db& db, const QString& code, bool excludeBlocked) 
       .toInt();
 }
 
+std::optional<catalog::GoodsRecord> goodsRowByMainBarcode(shell::Db& db, const QString& code) {
+  const QString trimmed = code.trimmed();
+  if (!storableCode(trimmed)) return std::nullopt;
+  {
+    shell::PreparedQuery few =
+        db.execPrepared(QStringLiteral("select first 2 * from TNOMENKL where FSHKOD = ? and FUD <> 1"), {trimmed});
+    if (!few.next()) return std::nullopt;
+    catalog::GoodsRecord first = catalog::goodsRecordFromQuery(few);
+    if (!few.next()) return first;
+  }
+  // Goods sharing the barcode: the oldest, as the key look-up takes it.
+  shell::PreparedQuery ordered = db.execPrepared(
+      QStringLiteral("select first 1 * from TNOMENKL where FSHKOD = ? and FUD <> 1 order by FID"), {trimmed});
+  if (!ordered.next()) return std::nullopt;
+  return catalog::goodsRecordFromQuery(ordered);
+}
+
 }  // namespace sale

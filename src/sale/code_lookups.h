@@ -2,6 +2,7 @@
 // goods barcodes.
 #pragma once
 
+#include "catalog/goods_record.h"
 #include "shell/currency.h"
 #include "shell/db.h"
 
@@ -38,5 +39,8 @@ std::optional<ExtraBarcode> findExtraBarcode(shell::Db& db, const QString& code)
 // Goods not deleted whose main barcode is the trimmed code; with
 // `excludeBlocked` blocked goods (FDEL 1) are not found either. 0 when none.
 int goodsByMainBarcode(shell::Db& db, const QString& code, bool excludeBlocked = false);
+// The row of the goods goodsByMainBarcode finds (blocked goods included),
+// read whole by the same look-up: a scan reads its goods row once.
+std::optional<catalog::GoodsRecord> goodsRowByMainBarcode(shell::Db& db, const QString& code);
 
 }  // namespace sale

@@ -137,6 +137,10 @@ class LineAdder {
   // A goods row by key, prepared once; none for a missing row. Within one
   // entry the row read first is reused.
   std::optional<catalog::GoodsRecord> goodsRow(int fid);
+  // A goods row the entry has read by other means, kept for its steps.
+  void keepEntryRow(const catalog::GoodsRecord& row) {
+    if (entryOpen_) entryRow_ = row;
+  }
 
   // One scanned or typed code from the Enter to its line: the steps that
   // find the goods, add or raise the line and recalculate it read the goods

@@ -230,6 +230,37 @@ TEST_F(ScanFixture, CommandLineAsksTheCardsBeforeTheContainerCodes) {
   EXPECT_EQ(document.rowCount(), 2);
 }
 
+// Outside the pharmacy mode goods sharing a main barcode are one of them: the
+// oldest that is not deleted, its own name and price on the line, whether the
+// scan reads its row once for all its steps or each step reads it again.
+TEST_F(ScanFixture, GoodsSharingABarcodeSellTheOldestNotDeleted) {
+  using testsupport::GoodsRow;
+  const QString shared = QStringLiteral("4650000000000");
+  testsupport::addGoods(db(), GoodsRow(31, QStringLiteral("Чай, старая партия"), 50).withBarcode(shared));
+  testsupport::addGoods(db(), GoodsRow(32, QStringLiteral("Чай, новая партия"), 55).withBarcode(shared));
+  db().commit();
+  const auto line = [this] {
+    return document.cell(1, ColGoods) + u'|' + document.cell(1, sale::ColName) + u'|' + document.cell(1, ColSum);
+  };
+  for (const bool oneEntry : {false, true}) {
+    document.clearLines();
+    {
+      std::optional<sale::LineAdder::OneEntry> entry;
+      if (oneEntry) entry.emplace(adder);
+      EXPECT_EQ(recognition.SHKOD_V(shared).added.outcome, AddOutcome::Added);
+    }
+    EXPECT_EQ(line(), QStringLiteral("31|Чай, старая партия|50")) << oneEntry;
+  }
+  db().exec(QStringLiteral("update TNOMENKL set FUD = 1 where FID = 31"));
+  db().commit();
+  document.clearLines();
+  {
+    const sale::LineAdder::OneEntry entry(adder);
+    EXPECT_EQ(recognition.SHKOD_V(shared).added.outcome, AddOutcome::Added);
+  }
+  EXPECT_EQ(line(), QStringLiteral("32|Чай, новая партия|55"));
+}
+
 class FarmScan : public ScanFixture {
  protected:
   FarmScan() {
