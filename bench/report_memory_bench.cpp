@@ -80,9 +80,11 @@ std::size_t consolidatedRows(const reports::Tf_svod2& window) {
   return static_cast<std::size_t>(window.gridRows()->rowCount());
 }
 
-// The profitability's: the picker's "Рассчитать для группы" over its whole
-// catalogue (the list the picker shows once the group is left).
-void buildProfit(reports::Tf_pribyl& window) { window.groupComputation(stock::pickerAllGoods()); }
+// The profitability's: the picker's "Рассчитать для группы" over the list
+// it shows (the whole catalogue once the group is left).
+std::function<void(reports::Tf_pribyl&)> buildProfit(const catalog::GoodsListQuery& list) {
+  return [list](reports::Tf_pribyl& window) { window.groupComputation(list); };
+}
 std::size_t profitRows(const reports::Tf_pribyl& window) { return static_cast<std::size_t>(window.rowsWritten()); }
 // Its table stays while it is closed; "Очистить отчет" discards it.
 void clearProfit(reports::Tf_pribyl& window) { window.SpeedButton2Click(); }
@@ -231,20 +233,29 @@ int main(int argc, char** argv) {
            buildConsolidated, consolidatedRows) &&
        ok;
 
-  // The profitability of the whole catalogue: the firm and warehouse the
-  // window opens with.
-  const catalog::GoodsListQuery catalogue = stock::pickerAllGoods();
+  // The shop's goods carry no OEM codes: each gets one it shares with three
+  // others, behind what its extra property holds. The default run gives them
+  // to every tenth goods item, and both windows below list those alone.
+  db.exec(full ? QStringLiteral("update TNOMENKL set FSROK = trim(FSROK) || ' oem=' || mod(FID, 50000)")
+               : QStringLiteral("update TNOMENKL set FSROK = trim(FSROK) || ' oem=' || mod(FID, 50000) "
+                                "where mod(FID, 10) = 0"));
+  db.commit();
+
+  // The profitability of the whole catalogue (the default run: of the goods
+  // with an OEM code): the firm and warehouse the window opens with.
+  const catalog::GoodsListQuery catalogue = full ? stock::pickerAllGoods() : [] {
+    catalog::GoodsListQuery oem;
+    oem.rows = catalog::GoodsRows::Property;
+    oem.text = QStringLiteral("oem=");
+    return oem;
+  }();
   const reports::ProfitFilter profitFilter{period, services.settings.firm, 1, reports::goodsListGroup(catalogue)};
   ok = measureWindow<reports::Tf_pribyl, std::vector<reports::ProfitRow>>(
-           "profitability, whole catalogue", services, period,
-           [&] { return reports::groupProfit(db, reports::profitGoodsList(db, catalogue), profitFilter); }, buildProfit,
-           profitRows, clearProfit) &&
+           full ? "profitability, whole catalogue" : "profitability, goods with an OEM code", services, period,
+           [&] { return reports::groupProfit(db, reports::profitGoodsList(db, catalogue), profitFilter); },
+           buildProfit(catalogue), profitRows, clearProfit) &&
        ok;
 
-  // The shop's goods carry no OEM codes: each gets one it shares with three
-  // others, behind what its extra property holds.
-  db.exec(QStringLiteral("update TNOMENKL set FSROK = trim(FSROK) || ' oem=' || mod(FID, 50000)"));
-  db.commit();
   reports::PropertyRequest property;
   property.prefix = QStringLiteral("oem=");
   property.groups = all;
