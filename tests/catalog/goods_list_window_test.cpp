@@ -375,7 +375,7 @@ TEST_F(GoodsListWindow, SearchResultClickMovesTheListWhoeverOpenedTheSearch) {
   open();
   const auto find = [&](const char* text) {
     search.cb_search->setEditText(QString::fromUtf8(text));
-    QTest::keyClick(search.cb_search->lineEdit(), Qt::Key_Return);
+    QTest::keyClick(search.cb_search, Qt::Key_Return);
   };
   const auto clickResult = [&](int row) {
     const QRect cell = search.StringGrid1->visualRect(search.StringGrid1->model()->index(row, 0));

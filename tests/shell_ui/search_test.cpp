@@ -77,7 +77,8 @@ class SearchWindow : public testing::Test {
 
   void search(const QString& text) {
     window_.cb_search->setEditText(text);
-    QTest::keyClick(window_.cb_search->lineEdit(), Qt::Key_Return);
+    // The combo box has the focus: the window system hands it the key.
+    QTest::keyClick(window_.cb_search, Qt::Key_Return);
   }
   QStringList gridKeys() const {
     QStringList keys;
@@ -142,9 +143,9 @@ TEST_F(SearchWindow, NamesAreAskedForOnceAndASearchAskedMeanwhileRunsOnArrival) 
   EXPECT_TRUE(window.goodsNamesLoading());
   EXPECT_EQ(window.windowTitle(), caption + QStringLiteral(" - Загрузка списка товаров..."));
   window.cb_search->setEditText(QStringLiteral("молоко"));
-  QTest::keyClick(window.cb_search->lineEdit(), Qt::Key_Return);
+  QTest::keyClick(window.cb_search, Qt::Key_Return);
   window.cb_search->setEditText(QStringLiteral("хлеб"));
-  QTest::keyClick(window.cb_search->lineEdit(), Qt::Key_Return);
+  QTest::keyClick(window.cb_search, Qt::Key_Return);
   EXPECT_EQ(requests, 1);
   EXPECT_EQ(window.StringGrid1->model()->rowCount(), 0);
   EXPECT_EQ(window.cb_search->items(), (QStringList{QStringLiteral("молоко"), QStringLiteral("хлеб")}));
@@ -158,7 +159,7 @@ TEST_F(SearchWindow, NamesAreAskedForOnceAndASearchAskedMeanwhileRunsOnArrival) 
   EXPECT_EQ(window.cb_search->items().size(), 2);
 
   window.cb_search->setEditText(QStringLiteral("молоко"));
-  QTest::keyClick(window.cb_search->lineEdit(), Qt::Key_Return);
+  QTest::keyClick(window.cb_search, Qt::Key_Return);
   EXPECT_EQ(window.StringGrid1->model()->rowCount(), 2);
   EXPECT_EQ(requests, 1);
 }

@@ -81,6 +81,9 @@ Tf_search::Tf_search(const FormEnvironment& environment, ShellServices& services
   layout->addWidget(StringGrid1);
 
   connect(btn_search, &QPushButton::clicked, this, &Tf_search::btn_searchClick);
+  // An editable combo box keeps the focus and hands its keys to its line
+  // edit itself, past the line edit's filters: the keys are watched on both.
+  cb_search->installEventFilter(this);
   cb_search->lineEdit()->installEventFilter(this);
   connect(StringGrid1, &QTableView::clicked, this, [this](const QModelIndex& index) { StringGrid1Click(index.row()); });
   StringGrid1->installEventFilter(this);
@@ -194,7 +197,7 @@ bool Tf_search::eventFilter(QObject* watched, QEvent* event) {
   if (key != Qt::Key_Return && key != Qt::Key_Enter) return FormBase::eventFilter(watched, event);
   // Enter is taken here, before the combo box or the grid see it: one search
   // per press, and the grid's row stays where the operator put it.
-  if (watched == cb_search->lineEdit()) {
+  if (watched == cb_search || watched == cb_search->lineEdit()) {
     btn_searchClick();
     return true;
   }
