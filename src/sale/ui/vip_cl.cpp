@@ -261,7 +261,11 @@ Tf_vip_cl::Tf_vip_cl(const shell::FormEnvironment& environment, shell::ShellServ
   created();
 }
 
-Tf_vip_cl::~Tf_vip_cl() { delete editor_.data(); }
+Tf_vip_cl::~Tf_vip_cl() {
+  delete editor_.data();
+  // The grid's model reads rows_, which goes before the window's children do.
+  DBGrid1->setModel(nullptr);
+}
 
 QString Tf_vip_cl::mess(int number) const { return services_.messages.mess(kPage, number); }
 
