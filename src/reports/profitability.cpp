@@ -232,12 +232,6 @@ QString profitCell(const ProfitRow& row, int column) {
   }
 }
 
-QStringList profitCells(const ProfitRow& row) {
-  QStringList cells;
-  for (int column = 0; column < kProfitFilledColumns; ++column) cells << profitCell(row, column);
-  return cells;
-}
-
 std::optional<int> goodsListGroup(const catalog::GoodsListQuery& list) {
   return catalog::isGroupRows(list.rows) ? std::optional<int>(list.key) : std::nullopt;
 }

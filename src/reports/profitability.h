@@ -60,7 +60,6 @@ GoodsMovement goodsMovement(shell::Db& db, int goods, const ProfitFilter& filter
 QHash<int, GoodsMovement> goodsMovements(shell::Db& db, const ProfitFilter& filter, RowCounter* counter = nullptr);
 
 inline constexpr int kProfitColumns = 12;
-inline constexpr int kProfitFilledColumns = 10;  // columns 10 and 11 stay empty
 
 // A report row as its figures: the group computation over a whole catalogue
 // holds 200,000 of them, so the cells' texts are made only when shown or
@@ -75,9 +74,8 @@ struct ProfitRow {
 
 ProfitRow profitRow(const ProfitGoods& goods, const GoodsMovement& movement);
 
-// A cell as the grid shows it; the row's filled cells.
+// A cell as the grid shows it; columns 10 and 11 stay empty.
 QString profitCell(const ProfitRow& row, int column);
-QStringList profitCells(const ProfitRow& row);
 
 // The group a goods list holds its goods of, when it is a group's list.
 std::optional<int> goodsListGroup(const catalog::GoodsListQuery& list);

@@ -47,13 +47,7 @@ bool LineAdder::ask(const QString& caption, const QString& text) {
 }
 
 void LineAdder::recalculate(int row) {
-  // The line's figures from its goods row, read as the totals' own recalculation reads it.
-  if (!document.journalView && row >= 1 && row < document.rowCount()) {
-    bool keyOk = false;
-    const int key = document.cell(row, ColGoods).trimmed().toInt(&keyOk);
-    recalculateLineFigures(context, document, row, keyOk ? goodsRow(key) : std::nullopt);
-  }
-  totals();
+  state.totals = recalculateLine(context, document, row, vatIndex, [this](int fid) { return goodsRow(fid); });
 }
 
 void LineAdder::totals() { state.totals = computeTotals(context, document, vatIndex); }

@@ -143,8 +143,17 @@ qint64 wholePacks(Currency quantity, Currency packSize) {
 }
 
 SaleTotals recalculateLine(const SaleContext& context, SaleDocument& document, int row, int vatIndex) {
-  if (!document.journalView && row >= 1 && row < document.rowCount())
-    recalculateLineFigures(context, document, row, goodsRow(context.db(), document.cell(row, ColGoods)));
+  return recalculateLine(context, document, row, vatIndex,
+                         [&context](int fid) { return catalog::loadGoods(context.db(), fid); });
+}
+
+SaleTotals recalculateLine(const SaleContext& context, SaleDocument& document, int row, int vatIndex,
+                           const GoodsOfKey& goodsOf) {
+  if (!document.journalView && row >= 1 && row < document.rowCount()) {
+    bool keyOk = false;
+    const int fid = goodsKeyOf(document.cell(row, ColGoods), &keyOk);
+    recalculateLineFigures(context, document, row, keyOk ? goodsOf(fid) : std::nullopt);
+  }
   return computeTotals(context, document, vatIndex);
 }
 

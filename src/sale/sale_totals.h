@@ -6,6 +6,7 @@
 #include "sale/sale_document.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace sale {
@@ -58,6 +59,10 @@ SaleTotals computeTotals(const SaleContext& context, SaleDocument& document, int
 // OnCalcDS: recalculates one line from its quantity, price and cost and the
 // goods row, then the totals (whose result it returns).
 SaleTotals recalculateLine(const SaleContext& context, SaleDocument& document, int row, int vatIndex);
+// The same with the line's goods row read by `goodsOf` (by key).
+using GoodsOfKey = std::function<std::optional<catalog::GoodsRecord>(int fid)>;
+SaleTotals recalculateLine(const SaleContext& context, SaleDocument& document, int row, int vatIndex,
+                           const GoodsOfKey& goodsOf);
 
 // OnCalcDS without the totals, with the line's goods row already read (none
 // when the goods are not in the catalogue): a load of many lines recalculates

@@ -22,6 +22,13 @@ using turnovertest::LineRow;
 
 namespace {
 
+// The ten filled cells of a profitability row as the grid shows them.
+QStringList profitCells(const reports::ProfitRow& row) {
+  QStringList cells;
+  for (int column = 0; column < 10; ++column) cells << reports::profitCell(row, column);
+  return cells;
+}
+
 const QDate kDay(2026, 4, 6);
 const Period kPeriod{kDay, kDay.addDays(6)};
 
@@ -345,14 +352,14 @@ TEST_F(PurchaseReports, ProfitRowsOverPostedPurchasesAndSales) {
   const reports::GoodsMovement one = reports::goodsMovement(db(), 7, filter);
   const reports::ProfitRow row = reports::profitRow(goods, one);
   // Sr 52, Sz 30, price × Qs 50.
-  EXPECT_EQ(reports::profitCells(row),
+  EXPECT_EQ(profitCells(row),
             (QStringList{QStringLiteral("Чай"), QStringLiteral("X7"), QStringLiteral("6"), QStringLiteral("10"),
                          QStringLiteral("10=60"), QStringLiteral("5=50"), QStringLiteral("22"), QStringLiteral("20"),
                          QStringLiteral("-2"), QStringLiteral("1=10")}));
   EXPECT_EQ(row.shortfall, money("-2"));
   // The grouped statements give the same movement.
   const auto all = reports::goodsMovements(db(), filter);
-  EXPECT_EQ(reports::profitCells(reports::profitRow(goods, all.value(7))), reports::profitCells(row));
+  EXPECT_EQ(profitCells(reports::profitRow(goods, all.value(7))), profitCells(row));
   // A group's list reads its own goods' lines alone, with the same sums.
   testsupport::addGoods(db(), testsupport::GoodsRow(7, QStringLiteral("Чай"), 10).withGroup(3));
   testsupport::addGoods(db(), testsupport::GoodsRow(8, QStringLiteral("Кофе"), 10).withGroup(4));
@@ -363,7 +370,7 @@ TEST_F(PurchaseReports, ProfitRowsOverPostedPurchasesAndSales) {
   }());
   const auto group = reports::goodsMovements(db(), {kPeriod, QString(), std::nullopt, 3});
   EXPECT_EQ(group.keys(), QList<int>{7});
-  EXPECT_EQ(reports::profitCells(reports::profitRow(goods, group.value(7))), reports::profitCells(row));
+  EXPECT_EQ(profitCells(reports::profitRow(goods, group.value(7))), profitCells(row));
   catalog::GoodsListQuery groupList;
   groupList.rows = catalog::GoodsRows::NotDeletedGroup;
   groupList.key = 3;
