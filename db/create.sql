@@ -2534,6 +2534,38 @@ SET TERM ; ^
 COMMIT;
 
 /* ===================================================================
+ * The count of committed changes of the schema, whoever makes them: a
+ * desk prepares its kept statements again when it has moved.
+ * =================================================================== */
+
+CREATE GENERATOR GEN_SCHEMA_CHANGES;
+
+SET TERM ^ ;
+
+/* A change of the schema marks its transaction. */
+CREATE TRIGGER TR_SCHEMA_CHANGE_MARK
+ACTIVE AFTER ANY DDL STATEMENT POSITION 0
+AS
+  DECLARE VARIABLE R INTEGER;
+BEGIN
+  R = RDB$SET_CONTEXT('USER_TRANSACTION', 'DERADO7RE_SCHEMA_CHANGED', '1');
+END^
+
+/* The count moves when the marked transaction commits. */
+CREATE TRIGGER TR_SCHEMA_CHANGE_COUNT
+ACTIVE ON TRANSACTION COMMIT POSITION 0
+AS
+  DECLARE VARIABLE N BIGINT;
+BEGIN
+  IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'DERADO7RE_SCHEMA_CHANGED') IS NOT NULL) THEN
+    N = GEN_ID(GEN_SCHEMA_CHANGES, 1);
+END^
+
+SET TERM ; ^
+
+COMMIT;
+
+/* ===================================================================
  * Starting rows for the default settings: own firm code "1", default
  * buyer "0", warehouse 0.
  * =================================================================== */
@@ -2550,7 +2582,7 @@ VALUES (0, '0', 'Основной склад', '');
 INSERT INTO TKASSA_LOCK (FID, FCOUNT) VALUES (1, 0);
 
 -- The newest schema: the last step of db/upgrade.
-INSERT INTO TDB_VERSION (FID, FVERSION) VALUES (1, 25);
+INSERT INTO TDB_VERSION (FID, FVERSION) VALUES (1, 26);
 
 -- Next firm key is 2; GEN_TSKLAD_ID stays 0 (next warehouse key 1).
 SET GENERATOR GEN_TFIRM_ID TO 1;

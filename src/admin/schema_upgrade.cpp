@@ -151,6 +151,8 @@ const std::vector<SchemaStep>& schemaSteps() {
        QStringLiteral(":/db/upgrade/024-month-closing-values.sql")},
       {25, QStringLiteral("запись итогов товаров двумя кассами сразу"),
        QStringLiteral(":/db/upgrade/025-goods-rows-two-desks.sql")},
+      {26, QStringLiteral("счетчик изменений схемы базы данных"),
+       QStringLiteral(":/db/upgrade/026-schema-changes-count.sql")},
   };
   return steps;
 }

@@ -80,6 +80,9 @@ void Db::open(const ConnectionParams& params) {
   // A reconnect starts with a fresh transaction.
   inTransaction_ = false;
   ++transactionGeneration_;
+  schemaCheckDue_ = true;
+  schemaCounterMissing_ = false;
+  schemaChanges_ = QVariant();
   emit afterConnect();
 }
 
@@ -122,11 +125,19 @@ void Db::ensureTransaction() {
   QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
   if (!db.isOpen()) fail(QStringLiteral("Нет подключения к базе данных"), {}, {});
   forgetHandlesAfterMetadataChange();
+  // The shared transaction reads what other desks have committed at each
+  // statement: a window's list, a balance a document is built from, a report
+  // read here show the shop as it is when asked, never as it was when this
+  // transaction began (commit retaining keeps that moment for good). Its
+  // writers lock what they read before they read it, as every posting does.
+  const ReadCommittedTransaction options(sharedLockWaitSeconds_);
   const TransactionStartWatch watch;
   if (!db.transaction()) fail(QStringLiteral("Не удалось начать транзакцию"), {}, serverText(db.lastError()));
   inTransaction_ = true;
   transactionHandle_ = watch.handle();
-  readCommitted_ = false;
+  readCommitted_ = options.applied();
+  lockWaitMs_ = sharedLockWaitSeconds_ * 1000;
+  schemaCheckDue_ = true;
 }
 
 void Db::beginReadCommitted(int lockWaitSeconds) {
@@ -143,6 +154,7 @@ void Db::beginReadCommitted(int lockWaitSeconds) {
   // writers keep their usual way (a stale read ends in a conflict).
   readCommitted_ = options.applied();
   lockWaitMs_ = lockWaitSeconds * 1000;
+  schemaCheckDue_ = true;
 }
 
 void Db::lockRows(const QString& sql, const QVariantList& values) {
@@ -214,6 +226,7 @@ void Db::commitTransaction() {
 
 void Db::commitTransactionRetaining() {
   if (!inTransaction_) return;
+  schemaCheckDue_ = true;
   try {
     exec(QStringLiteral("COMMIT RETAIN"));
   } catch (const DbError& error) {
@@ -277,6 +290,7 @@ quint64 Db::serverStatementPrepares() { return shell::serverStatementPrepares();
 std::shared_ptr<Db::PreparedStatement> Db::checkOut(const QString& sql) {
   refuseCommitStatementInsideUnit(sql);
   ensureTransaction();
+  if (schemaCheckDue_) noticeSchemaChanges();
   std::shared_ptr<PreparedStatement> statement;
   const auto found = statements_.find(sql);
   if (found != statements_.end() && !(*found.value())->busy) {
@@ -341,6 +355,29 @@ void Db::forgetHandlesAfterMetadataChange() {
   for (const auto& statement : statementOrder_) statement->preparedUnder = 0;
   for (const auto& weak : looseStatements_)
     if (const auto statement = weak.lock()) statement->preparedUnder = 0;
+}
+
+void Db::noticeSchemaChanges() {
+  schemaCheckDue_ = false;
+  if (schemaCounterMissing_) return;
+  QVariant changes;
+  try {
+    changes = scalarPrepared(QStringLiteral("select gen_id(GEN_SCHEMA_CHANGES, 0) from rdb$database"));
+  } catch (const DbError&) {
+    // A database from before the count: the upgrade brings it, and the
+    // reconnect after it reads it.
+    schemaCounterMissing_ = true;
+    return;
+  }
+  if (schemaChanges_.isValid() && changes != schemaChanges_) prepareKeptStatementsAgain();
+  schemaChanges_ = changes;
+}
+
+void Db::prepareKeptStatementsAgain() {
+  // A statement being read goes on with its rows; its next use prepares it.
+  for (const auto& statement : statementOrder_) statement->prepared = false;
+  for (const auto& weak : looseStatements_)
+    if (const auto statement = weak.lock()) statement->prepared = false;
 }
 
 void Db::dropStatements() {
@@ -422,10 +459,11 @@ void Db::statementFailed(const QString& what, const QString& statement, const QS
 }
 
 void Db::noteConflict() {
-  // The transaction's snapshot predates the other desk's change, and so
-  // does every statement it runs: the same conflict would come back at
-  // each repeat. A unit's owner may still be writing its rows, so an open
-  // unit keeps the transaction until the outermost one ends.
+  // The operation is taken back whole, so that repeating it reads the other
+  // desk's rows from the start (a snapshot begun by beginReadCommitted's
+  // fallback would meet the same conflict at each repeat). A unit's owner
+  // may still be writing its rows, so an open unit keeps the transaction
+  // until the outermost one ends.
   if (!units_.empty()) {
     conflictInUnit_ = true;
   } else {

@@ -63,9 +63,11 @@ class Db : public QObject {
   // shared one. Throws DbError.
   Db& aside();
 
-  // SQLTransaction1. Commit and Rollback end the transaction and close every
-  // open dataset; CommitRetaining keeps the transaction and the datasets (and
-  // the snapshot it began with: only a full end shows other desks' work).
+  // SQLTransaction1. It reads, at each statement, what other desks have
+  // committed (see beginReadCommitted), and waits at most
+  // kSharedLockWaitSeconds for a row another desk holds. Commit and Rollback
+  // end the transaction and close every open dataset; CommitRetaining keeps
+  // the transaction and the datasets.
   // A commit the server refuses is rolled back on the server too, so that
   // the refused transaction holds no row locks.
   // While a posting unit is open only the outermost unit may commit: a direct
@@ -77,6 +79,14 @@ class Db : public QObject {
   void commitRetaining();
   void rollback();
   bool inTransaction() const { return inTransaction_; }
+  // How long the shared transaction waits for a row another desk holds
+  // before its statement fails as an update conflict would: a desk never
+  // hangs behind another one's open work.
+  static constexpr int kSharedLockWaitSeconds = 10;
+  // Another wait for the shared transactions begun from now on (tests keep
+  // a held row's wait short with it).
+  void setSharedLockWait(int seconds) { sharedLockWaitSeconds_ = seconds; }
+  int sharedLockWait() const { return sharedLockWaitSeconds_; }
   // Begins the transaction now (none may be open) as one that reads, at
   // each statement, what other desks have committed, and waits at most
   // `lockWaitSeconds` for a row another desk holds (0: not at all), then
@@ -200,6 +210,18 @@ class Db : public QObject {
   // in it without a new prepare.
   void forgetHandlesAfterMetadataChange();
   quint64 metadataChanges_ = 0;
+  // Another desk or an outside tool may change the schema while this
+  // connection keeps statements prepared with the old shape of a table: an
+  // insert would leave a new column without its default, an update would
+  // write it as NULL. The database counts its committed changes of the
+  // schema (GEN_SCHEMA_CHANGES); it is read once a transaction, after each
+  // commit retaining and before each posting, ahead of the first kept
+  // statement, and a count moved on prepares every kept statement again.
+  void noticeSchemaChanges();
+  void prepareKeptStatementsAgain();
+  bool schemaCheckDue_ = true;
+  bool schemaCounterMissing_ = false;  // a database without the count (before its upgrade)
+  QVariant schemaChanges_;
   std::unique_ptr<Db> aside_;
   std::list<std::shared_ptr<PreparedStatement>> statementOrder_;  // most recently used first
   // Fresh statements handed out beside a busy one of the same text; not kept.
@@ -225,6 +247,7 @@ class Db : public QObject {
   quint32 transactionHandle_ = 0;  // the client library's, while inTransaction_; 0 when not known
   bool readCommitted_ = false;
   int lockWaitMs_ = 0;
+  int sharedLockWaitSeconds_ = kSharedLockWaitSeconds;
   bool lockRetried_ = false;  // a conflict of lockRows is its own to try again
   void noteConflict();
   std::vector<Dataset*> datasets_;

@@ -12,6 +12,8 @@ std::atomic<int> savepointCounter{0};
 }
 
 PostingUnit::PostingUnit(Db& db) : db_(db), savepoint_(QStringLiteral("POSTING_%1").arg(++savepointCounter)) {
+  // A posting writes with the schema as it is now, whoever changed it.
+  if (db_.units_.empty()) db_.schemaCheckDue_ = true;
   db_.exec(QStringLiteral("SAVEPOINT ") + savepoint_);
   generation_ = db_.transactionGeneration_;
   db_.units_.push_back(this);

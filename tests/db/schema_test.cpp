@@ -324,7 +324,8 @@ const std::vector<GeneratorStart>& generatorStarts() {
 
 TEST(Schema, HoldsExactlyTheseGenerators) {
   testsupport::TestDatabase database;
-  std::set<std::string> expected = {"GEN_TFIRM_ID"};
+  // The firm generator starts at 1; the schema's count of changes is no key.
+  std::set<std::string> expected = {"GEN_TFIRM_ID", "GEN_SCHEMA_CHANGES"};
   for (const GeneratorStart& g : generatorStarts()) expected.insert(g.name);
   EXPECT_EQ(names(database.db(), QStringLiteral("select rdb$generator_name from rdb$generators "
                                                 "where coalesce(rdb$system_flag, 0) = 0")),

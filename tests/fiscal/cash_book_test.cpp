@@ -236,14 +236,8 @@ TEST(CashBook, TwoDesksNeverChainFromTheSameBalance) {
   fiscal::writeCashDocument(first, document(CashDirection::Receipt, "200"));
   first.commit();
 
-  // The second desk still sees 1000: chaining from it would give 1050 and lose the 200.
-  try {
-    fiscal::writeCashDocument(second, document(CashDirection::Receipt, "50"));
-    FAIL() << "the second desk wrote from a stale balance";
-  } catch (const shell::DbError& error) {
-    EXPECT_TRUE(error.isUpdateConflict()) << text(error.serverMessage());
-  }
-  second.rollback();
+  // The second desk's transaction began at 1000: chaining from that would
+  // give 1050 and lose the 200; it chains from what the first committed.
   EXPECT_EQ(fiscal::writeCashDocument(second, document(CashDirection::Receipt, "50")).balance, money("1250"));
   second.commit();
   EXPECT_EQ(row(first, QStringLiteral("select count(*) from tkassa"), {}), "3");

@@ -547,9 +547,9 @@ TEST(FailureInThePass, APrintedSaleWhoseMarkFailedIsMarkedNotPrintedAgain) {
 
 // ---------------------------------------------------------------- desks sharing the queue
 
-// Another desk's service took the first queued sale after this desk's
-// transaction began (its view still lists the sale queued): this desk
-// prints nothing for it, says nothing, and goes on with the queue.
+// Another desk's service took the first queued sale, before or after this
+// desk's transaction began: this desk reads the queue as committed, prints
+// nothing for that sale, says nothing, and goes on with the queue.
 TEST(SharedQueue, ASaleAnotherDeskTookIsSkipped) {
   for (const bool sinceThisTransaction : {true, false}) {
     SCOPED_TRACE(sinceThisTransaction);
@@ -570,10 +570,6 @@ TEST(SharedQueue, ASaleAnotherDeskTookIsSkipped) {
     other.close();
 
     fiscal::Button2Click(f.context);
-    // A view older than the claim meets it and prints nothing this pass.
-    if (sinceThisTransaction) {
-      EXPECT_EQ(f.paper(QStringLiteral("register2")).count(kSaleReceipt), 0);
-    }
     fiscal::Button2Click(f.context);
     EXPECT_TRUE(f.said.isEmpty()) << text(f.said.join(u'|'));
     EXPECT_EQ(timer.stops, 0);

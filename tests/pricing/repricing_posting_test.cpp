@@ -186,7 +186,7 @@ TEST_F(RepricingPosting, AStaleWindowOfAnotherDeskDoesNotPostTheListAgain) {
   EXPECT_EQ(rows(QStringLiteral("select FPOSTED from TPCNDOC where FID = ?"), {document.header()}), "0");
 }
 
-TEST_F(RepricingPosting, AnotherDesksChangeMeantimeIsRetriedInANewTransaction) {
+TEST_F(RepricingPosting, AnotherDesksChangeMeantimeIsKept) {
   document.appendLine(QStringLiteral("6"), QString(), QStringLiteral("55"), QStringLiteral("33"));
   document.appendLine(QStringLiteral("5"), QString(), QStringLiteral("135"), QStringLiteral("90"));
   shell::Db other;
@@ -199,8 +199,9 @@ TEST_F(RepricingPosting, AnotherDesksChangeMeantimeIsRetriedInANewTransaction) {
       other.commit();
     }
   });
+  // Posted at once, over the goods row as the other desk committed it.
   ASSERT_EQ(result.status, RepricingStatus::Posted) << said.join(u'\n').toStdString();
-  EXPECT_EQ(result.attempts, 2);
+  EXPECT_EQ(result.attempts, 1);
   EXPECT_EQ(count(QStringLiteral("TPCN")), 2);
   EXPECT_EQ(count(QStringLiteral("TOSTATOK"), QStringLiteral("FCODEDOC = 13")), 2);
   EXPECT_EQ(rows(QStringLiteral("select FCENAR, FCENAZ, FCENAO from TNOMENKL where FID = 5")), "135|90|1");

@@ -322,19 +322,26 @@ TEST_F(ReceiptPosting, AnotherDeskPostedItFirst) {
   EXPECT_EQ(count(QStringLiteral("TJPRICHOD")), 1);
 }
 
-TEST_F(ReceiptPosting, AnotherDesksMovementIsMetByARepeatInANewTransaction) {
+// The other desk moves the same goods while the posting is open: committed,
+// the posting chains from it at once; held past the posting's wait at every
+// attempt, the posting gives up, names what was busy and keeps the receipt
+// saved.
+TEST_F(ReceiptPosting, AnotherDesksMovementIsChainedFromOrWaitedFor) {
   struct Case {
-    int conflicts;  // transactions during which the other desk moves the same goods
+    bool holds;  // the other desk keeps its movement uncommitted through the posting
     PostingStatus status;
     int attempts;
   };
-  for (const Case& c : {Case{1, PostingStatus::Posted, 2}, Case{99, PostingStatus::Failed, sale::kPostingAttempts}}) {
-    SCOPED_TRACE(c.conflicts);
+  db().commit();
+  db().setSharedLockWait(1);
+  for (const Case& c :
+       {Case{false, PostingStatus::Posted, 1}, Case{true, PostingStatus::Failed, sale::kPostingAttempts}}) {
+    SCOPED_TRACE(c.holds);
     shell::Db other;
     other.open(database.params());
     int moved = 0;
     hooks.processEvents = [&] {
-      if (moved++ >= c.conflicts) return;
+      if (moved++ > 0) return;
       stock::LedgerRow row;
       row.number = QStringLiteral("0");
       row.date = QDate::currentDate();
@@ -342,7 +349,7 @@ TEST_F(ReceiptPosting, AnotherDesksMovementIsMetByARepeatInANewTransaction) {
       row.direction = stock::Direction::In;
       row.quantity = Currency::fromInt(1);
       stock::writeLedgerRows(other, {row});
-      other.commit();
+      if (!c.holds) other.commit();
     };
     document = receipt::ReceiptDocument();
     purchaseHeader();
@@ -361,6 +368,7 @@ TEST_F(ReceiptPosting, AnotherDesksMovementIsMetByARepeatInANewTransaction) {
       EXPECT_EQ(said.at(1), context.mess(19));
       EXPECT_EQ(rows(QStringLiteral("select FREG1 from TJPRICHOD where FNUMDOC = ?"), {result.number}), "0");
     }
+    other.rollback();
     // The receipt's row follows the other desk's.
     db().commit();
     EXPECT_EQ(value(QStringLiteral("select FITOGO from TOSTATOK_LAST where FSCLAD = 0 and FTOVAR = ?"), {kTea}).toInt(),

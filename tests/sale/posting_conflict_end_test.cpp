@@ -3,6 +3,9 @@
 #include "fiscal/cash_book.h"
 #include "posting_fixture.h"
 #include "sale/shown_sale.h"
+#include "shell/posting_unit.h"
+
+#include <optional>
 
 namespace saletest {
 namespace {
@@ -13,17 +16,23 @@ class PostingConflictEnd : public PostingFixture {};
 
 TEST_F(PostingConflictEnd, SaysAnotherDeskWasPostingAndTheRepeatPosts) {
   std::unique_ptr<shell::Db> other = secondDesk();
-  // The other desk writes cash while each of this posting's transactions is open.
+  db().commit();
+  db().setSharedLockWait(1);
+  // The other desk writes cash and holds the book through every attempt of this posting.
+  std::optional<shell::PostingUnit> held;
   fiscalContext.hooks.processEvents = [&] {
+    if (held) return;
+    held.emplace(*other);
     fiscal::CashDocument cash;
     cash.amount = money("200");
     cash.date = QDate::currentDate();
     cash.time = QTime::currentTime();
     fiscal::writeCashDocument(*other, cash);
-    other->commit();
   };
   oneLine();
   const sale::PostingResult refused = post();
+  held->commit();
+  held.reset();
   ASSERT_EQ(refused.status, PostingStatus::Failed);
   EXPECT_GE(refused.attempts, sale::kPostingAttempts);
   ASSERT_FALSE(said.isEmpty());
@@ -41,9 +50,9 @@ TEST_F(PostingConflictEnd, SaysAnotherDeskWasPostingAndTheRepeatPosts) {
   const sale::PostingResult posted = sale::ProvedRaschod(context, fiscalContext, again, request);
   ASSERT_EQ(posted.status, PostingStatus::Posted) << said.join(u'\n').toStdString();
   EXPECT_EQ(posted.attempts, 1);
-  // The book counts the other desk's orders of 200, one a refused attempt, before this sale's 100.
+  // The book counts the other desk's order of 200 before this sale's 100.
   EXPECT_EQ(shell::Currency::fromVariant(value(QStringLiteral("select first 1 FITOGO from TKASSA order by FID desc"))),
-            money("1100") + money("200") * shell::Currency::fromInt(refused.attempts));
+            money("1300"));
 }
 
 }  // namespace

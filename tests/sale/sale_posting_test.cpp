@@ -1,6 +1,7 @@
 // Posting a sale or return: the rows each table gets, the variants of payment, failures at every step, the fiscal
 // receipt printed before a failed commit, and another workstation's update met during the posting.
 #include "posting_fixture.h"
+#include "shell/posting_unit.h"
 
 #include "fiscal/cash_book.h"
 #include "sale/sale_saving.h"
@@ -440,58 +441,54 @@ void otherCash(shell::Db& other) {
 
 void otherLedger(shell::Db& other) { testsupport::addLedgerRow(other, 5, 0, 2, 1); }
 
-TEST_P(PostingConflicts, IsRetriedOnceInANewTransaction) {
+// The other workstation writes and commits while this posting's transaction
+// is open, at every chance it gets: the posting reads what it committed and
+// chains from it at its first attempt.
+TEST_P(PostingConflicts, ChainsAtOnceFromWhatTheOtherDeskCommittedMeanwhile) {
   std::unique_ptr<shell::Db> other = secondDesk();
-  int calls = 0;
+  int writes = 0;
   fiscalContext.hooks.processEvents = [&] {
-    if (calls++ > 0) return;
     GetParam().write(*other);
     other->commit();
+    ++writes;
   };
   oneLine();
   const sale::PostingResult result = post();
   ASSERT_EQ(result.status, PostingStatus::Posted) << said.join(u'\n').toStdString();
-  EXPECT_EQ(result.attempts, 2);
+  EXPECT_EQ(result.attempts, 1);
+  ASSERT_GE(writes, 1);
   EXPECT_EQ(count(QStringLiteral("TOSTATOK"), QStringLiteral("FNUMDOC = ?"), {result.last_posted_number}), 1);
-  // The retry chains from what the other workstation wrote.
   const bool cash = std::string(GetParam().name) == "CashLock";
   EXPECT_EQ(Currency::fromVariant(value(QStringLiteral("select first 1 FITOGO from TKASSA order by FID desc"))),
-            money(cash ? "1300" : "1100"));
+            money("1100") + (cash ? money("200") * Currency::fromInt(writes) : Currency()));
   EXPECT_EQ(Currency::fromVariant(value(QStringLiteral("select FITOGO from TOSTATOK_LAST where FSCLAD = 0 and "
                                                        "FTOVAR = 5"))),
-            money(cash ? "98" : "97"));
-}
-
-// The other workstation commits again and again, more often than the
-// posting's fixed number of attempts: each commit lets the queue move, so
-// the posting goes on trying and posts once the other desk is done.
-TEST_P(PostingConflicts, WaitsOutMoreConflictsThanItsAttemptsAndPosts) {
-  std::unique_ptr<shell::Db> other = secondDesk();
-  int calls = 0;
-  fiscalContext.hooks.processEvents = [&] {
-    if (calls++ > sale::kPostingAttempts) return;
-    GetParam().write(*other);
-    other->commit();
-  };
-  oneLine();
-  const sale::PostingResult result = post();
-  ASSERT_EQ(result.status, PostingStatus::Posted) << said.join(u'\n').toStdString();
-  EXPECT_EQ(result.attempts, sale::kPostingAttempts + 2);
-  EXPECT_EQ(count(QStringLiteral("TOSTATOK"), QStringLiteral("FNUMDOC = ?"), {result.last_posted_number}), 1);
-  EXPECT_EQ(count(QStringLiteral("TKASSAP"), QStringLiteral("FDOCSCLAD = ?"), {result.last_posted_number.toInt()}), 1);
+            money("98") - (cash ? Currency() : Currency::fromInt(writes)));
   EXPECT_EQ(testsupport::brokenChains(db()), "");
 }
 
+// The other workstation holds what the posting needs past the posting's
+// wait, at every attempt: the whole posting is taken back each time, and the
+// seller is told what was busy.
 TEST_P(PostingConflicts, AtEveryAttemptRollsTheWholePostingBack) {
   std::unique_ptr<shell::Db> other = secondDesk();
+  db().commit();
+  db().setSharedLockWait(1);
+  // Inside a unit of its own, so that a writer that commits its own unit
+  // (the cash book's) holds its rows too.
+  std::optional<shell::PostingUnit> held;
   fiscalContext.hooks.processEvents = [&] {
+    if (held) return;
+    held.emplace(*other);
     GetParam().write(*other);
-    other->commit();
   };
   oneLine();
   const sale::PostingResult result = post();
+  held.reset();
+  other->rollback();
   EXPECT_EQ(result.status, PostingStatus::Failed);
   EXPECT_GE(result.attempts, sale::kPostingAttempts);
+  ASSERT_FALSE(said.isEmpty());
   EXPECT_TRUE(said.last().startsWith(QStringLiteral("Не проведено ошибка - "))) << said.last().toStdString();
   // The refusal names what the other desk held, and only that.
   EXPECT_TRUE(said.last().contains(QStringLiteral("в это же время проводило ") + QString::fromUtf8(GetParam().busy) +

@@ -1,10 +1,15 @@
 // Desks as processes of their own: two desks posting the same goods at once through a Firebird server of the test's
 // own, and a desk stopped dead at every named step of a posting, then started again.
 #include "fiscal/cash_book.h"
+#include "fiscal/cash_journal.h"
 #include "fiscal/devices.h"
 #include "fiscal/register_emulation.h"
+#include "inventory/stocktaking_counting.h"
 #include "sale/interrupted_posting.h"
+#include "sale/sales_journal.h"
 #include "shell/firebird_services.h"
+#include "shell/posting_unit.h"
+#include "stock/ost_balances.h"
 #include "support/balance_chains.h"
 #include "support/desk_process.h"
 #include "support/firebird_server.h"
@@ -19,6 +24,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <optional>
 
 namespace saletest {
@@ -173,6 +179,118 @@ TEST(TwoDesksOnAServer, PostTheSameGoodsAtOnceAndEveryBalanceChains) {
   }
   EXPECT_EQ(scalarInt(db, QStringLiteral("select count(*) from TJRASCHOD where FREG1 = 1 and trim(FNUMFR) <> ''")),
             2 * kSales);
+}
+
+// A desk keeps its transaction open across its own postings (they commit
+// retaining): what it reads for a window or a document must still be the
+// shop as the other desks have left it when it asks, never as it was when
+// the transaction began.
+TEST(TwoDesksOnAServer, OneDesksListsAndStocktakingShowWhatTheOtherCommitted) {
+  testsupport::FirebirdServer server;
+  ASSERT_TRUE(server.start()) << server.error().toStdString();
+  shell::Db db;
+  const QString path = servedShop(server, db);
+  const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+
+  const auto journalRows = [&] {
+    sale::SalesJournalModel journal(db);
+    sale::SalesJournalRequest request;
+    request.from = request.to = today;
+    journal.open(request);
+    while (journal.fetchNext()) {
+    }
+    return journal.rowCount();
+  };
+  const auto cashRows = [&] {
+    fiscal::CashJournalModel journal(db, fiscal::CashJournalList::Receipts);
+    fiscal::CashJournalRequest request;
+    request.from = request.to = today;
+    journal.open(request);
+    return journal.rowCount();
+  };
+  const auto shownStock = [&] {
+    const stock::BalanceList list =
+        stock::selectBalances(db, stock::BalanceSelection{QStringLiteral("1"), 0, QDate::currentDate(), {}, false});
+    const std::optional<int> row = list.rowOfGoods(5);
+    return row ? list.at(*row).balance.toString().toStdString() : std::string("none");
+  };
+  const auto bookStock = [&] {
+    stock::StocktakingDocument document;
+    document.header.date = QDate::currentDate();
+    document.header.warehouse = 0;
+    stock::fillFromBalances(db, document, {});
+    for (const stock::StocktakingLine& line : document.lines)
+      if (line.goods == 5) return line.book.toString().toStdString();
+    return std::string("none");
+  };
+
+  // The first desk looks, and posts something of its own, committed retaining.
+  ASSERT_EQ(journalRows(), 0);
+  ASSERT_EQ(cashRows(), 1);
+  ASSERT_EQ(shownStock(), "1000");
+  ASSERT_EQ(bookStock(), "1000");
+  {
+    shell::PostingUnit unit(db);
+    db.exec(QStringLiteral("update TNOMENKL set FCENAR = 110 where FID = 5"));
+    unit.commit(shell::PostingUnit::CommitMode::CommitRetaining);
+  }
+  ASSERT_TRUE(db.inTransaction());
+
+  testsupport::TemporaryProgramFolder other(false);
+  const DeskRun sold = runDesk(QStringList{QStringLiteral("post"), QStringLiteral("--sales"), QStringLiteral("3"),
+                                           QStringLiteral("--goods"), QStringLiteral("5")} +
+                               onServer(server, path, other));
+  ASSERT_EQ(sold.code, 0) << sold.text();
+  ASSERT_EQ(sold.count(QStringLiteral("posted ")), 3) << sold.text();
+
+  // Asked again, without a restart or a new transaction of its own.
+  EXPECT_EQ(journalRows(), 3);
+  EXPECT_EQ(cashRows(), 4);
+  EXPECT_EQ(shownStock(), "997");
+  EXPECT_EQ(bookStock(), "997");
+}
+
+// Another desk's script (here an outside tool) adds a column with a
+// default while this desk keeps its statements prepared: every row it
+// writes afterwards has the column as the table now gives it.
+TEST(TwoDesksOnAServer, KeptStatementsWriteWithTheSchemaAnotherDeskChanged) {
+  testsupport::FirebirdServer server;
+  ASSERT_TRUE(server.start()) << server.error().toStdString();
+  const QString path = server.copyDatabase(QStringLiteral("shop.fdb"), testsupport::templateDatabasePath());
+  shell::Db db;
+  db.open(server.params(path));
+  db.exec(QStringLiteral("create table TKEPT (ID integer not null primary key, NAME varchar(10))"));
+  db.commit();
+  const QString insert = QStringLiteral("insert into TKEPT (ID, NAME) values (?, ?)");
+  const QString update = QStringLiteral("update TKEPT set NAME = ? where ID = ?");
+  db.execPrepared(insert, {1, QStringLiteral("до")});
+  db.execPrepared(update, {QStringLiteral("до"), 1});
+  db.commitRetaining();
+
+  const QString isql = QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
+  ASSERT_FALSE(isql.isEmpty());
+  QProcess tool;
+  tool.start(isql, {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),
+                    QStringLiteral("-password"), testsupport::FirebirdServer::password(), server.host() + u':' + path});
+  ASSERT_TRUE(tool.waitForStarted());
+  tool.write(
+      "alter table TKEPT add FLAG integer default 5;\ncommit;\n"
+      "insert into TKEPT (ID, NAME) values (2, 'чужой');\ncommit;\nquit;\n");
+  tool.closeWriteChannel();
+  ASSERT_TRUE(tool.waitForFinished(60000));
+  ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+
+  // Within the transaction kept open, and in a posting after it.
+  db.execPrepared(insert, {3, QStringLiteral("после")});
+  db.commitRetaining();
+  {
+    shell::PostingUnit unit(db);
+    db.execPrepared(update, {QStringLiteral("после"), 2});
+    db.execPrepared(insert, {4, QStringLiteral("после")});
+    unit.commit();
+  }
+  EXPECT_EQ(testsupport::queryRows(db, QStringLiteral("select ID, NAME, FLAG from TKEPT where ID > 1 order by ID")),
+            "2|после|5; 3|после|5; 4|после|5");
 }
 
 // Two desks sell the same two goods, each sale both of them, one desk in the

@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <thread>
@@ -222,9 +223,9 @@ TEST(Db, ARefusedCommitKeepsNoLockOnItsRows) {
   }
 }
 
-// Another desk changed the row after this transaction began (and commit
-// retaining keeps that beginning): the operation is taken back and its
-// transaction ended, so that repeating it works on the other desk's row.
+// Another desk holds the row and commits while the operation waits for it:
+// the operation is taken back and its transaction ended, so that repeating
+// it works on the other desk's row.
 struct ConflictCase {
   const char* name;
   std::function<void(Db&)> operation;  // adds "+A" to warehouse 0's name and commits
@@ -239,23 +240,36 @@ class UpdateConflicts : public testing::TestWithParam<ConflictCase> {};
 TEST_P(UpdateConflicts, EndTheTransactionSoThatTheRepeatSucceeds) {
   testsupport::TestDatabase database;
   Db& db = database.db();
-  std::unique_ptr<Db> other = secondConnection(database);
   db.scalar(QStringLiteral("select fdescr from tsklad where fid = 0"));
   db.commitRetaining();
-  other->exec(QStringLiteral("update tsklad set fdescr = 'B' where fid = 0"));
-  other->commit();
+  std::atomic<bool> held = false;
+  std::thread holder([&] {
+    std::unique_ptr<Db> other = secondConnection(database);
+    other->exec(QStringLiteral("update tsklad set fdescr = 'B' where fid = 0"));
+    held = true;
+    QThread::msleep(300);
+    other->commit();
+  });
+  while (!held) QThread::msleep(5);
 
+  bool conflict = false;
+  QString text;
   try {
     GetParam().operation(db);
-    FAIL() << "no conflict";
   } catch (const DbError& error) {
-    EXPECT_TRUE(error.isUpdateConflict()) << error.text().toStdString();
-    EXPECT_TRUE(error.text().contains(QStringLiteral("повторите её"))) << error.text().toStdString();
+    conflict = error.isUpdateConflict();
+    text = error.text();
   }
+  holder.join();
+  EXPECT_TRUE(conflict) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("повторите её"))) << text.toStdString();
   EXPECT_FALSE(db.inTransaction());
   EXPECT_EQ(db.openPostingUnits(), 0);
   GetParam().operation(db);
-  EXPECT_EQ(other->scalar(QStringLiteral("select fdescr from tsklad where fid = 0")).toString().trimmed(),
+  EXPECT_EQ(secondConnection(database)
+                ->scalar(QStringLiteral("select fdescr from tsklad where fid = 0"))
+                .toString()
+                .trimmed(),
             QStringLiteral("B+A"));
 }
 
@@ -323,12 +337,16 @@ TEST(Db, AReadCommittedTransactionWaitsForTheOtherDeskAndWritesOnItsRow) {
             2);
   EXPECT_THROW(db.beginReadCommitted(2), DbError);
   db.commit();
-  // The usual transaction stays a snapshot.
+  // The shared transaction reads committed rows too, with its own lock wait.
   EXPECT_EQ(db.scalar(QStringLiteral("select rdb$get_context('SYSTEM', 'ISOLATION_LEVEL') from rdb$database"))
                 .toString()
                 .trimmed(),
-            QStringLiteral("SNAPSHOT"));
-  EXPECT_FALSE(db.readsCommitted());
+            QStringLiteral("READ COMMITTED"));
+  EXPECT_EQ(db.scalar(QStringLiteral("select mon$lock_timeout from mon$transactions "
+                                     "where mon$transaction_id = current_transaction"))
+                .toInt(),
+            Db::kSharedLockWaitSeconds);
+  EXPECT_TRUE(db.readsCommitted());
   db.commit();
 
   const QString add = QStringLiteral("update tsklad set fdescr = trim(fdescr) || ? where fid = 0");
@@ -525,8 +543,9 @@ TEST(DbPreparedStatements, RunInTheCurrentTransactionAfterEveryKindOfEnd) {
         << event.name;
     EXPECT_EQ(db.scalarPrepared(count, {QStringLiteral("после")}).toInt(), 1) << event.name;
     EXPECT_EQ(db.scalarPrepared(count, {QStringLiteral("откат")}).toInt(), 0) << event.name;
-    // prepared anew: the look-up, the count and the new warehouse's key
-    EXPECT_EQ(db.statementPrepares() - prepares, event.keepsStatements ? 0U : 3U) << event.name;
+    // prepared anew: the look-up, the count, the new warehouse's key and the
+    // read of the schema's count of changes
+    EXPECT_EQ(db.statementPrepares() - prepares, event.keepsStatements ? 0U : 4U) << event.name;
   }
 }
 
@@ -608,10 +627,10 @@ TEST(DbPreparedStatements, AKeptStatementWritesAndReadsBlobsAndReadsCommittedInT
     EXPECT_TRUE(query.next());
     return std::make_pair(query.value(0).toString(), query.value(1).toString().trimmed());
   };
-  EXPECT_EQ(run(), std::make_pair(text, QStringLiteral("SNAPSHOT")));
+  EXPECT_EQ(run(), std::make_pair(text, QStringLiteral("READ COMMITTED")));
   const quint64 prepares = db.statementPrepares();
   db.commit();
-  EXPECT_EQ(run(), std::make_pair(text, QStringLiteral("SNAPSHOT")));
+  EXPECT_EQ(run(), std::make_pair(text, QStringLiteral("READ COMMITTED")));
   db.rollback();
   db.beginReadCommitted(2);
   EXPECT_EQ(run(), std::make_pair(text, QStringLiteral("READ COMMITTED")));
@@ -637,6 +656,8 @@ TEST(DbPreparedStatements, ErrorsNameTheStatementAndLeaveNothingBehind) {
   testsupport::TestDatabase database;
   Db& db = database.db();
   const QString bad = QStringLiteral("select fnosuch from tsklad");
+  db.scalarPrepared(QStringLiteral("select 1 from rdb$database"));
+  const int kept = db.preparedStatementCount();
   try {
     db.scalarPrepared(bad);
     FAIL() << "no error";
@@ -644,7 +665,7 @@ TEST(DbPreparedStatements, ErrorsNameTheStatementAndLeaveNothingBehind) {
     EXPECT_EQ(error.statement(), bad);
     EXPECT_TRUE(error.serverMessage().contains(QStringLiteral("FNOSUCH")));
   }
-  EXPECT_EQ(db.preparedStatementCount(), 0);
+  EXPECT_EQ(db.preparedStatementCount(), kept);
   // a failed run keeps the statement usable
   const QString insert = QStringLiteral("insert into tsklad (fid, fkod, fdescr, fmol) values (?, ?, 'x', '')");
   EXPECT_THROW(db.execPrepared(insert, {0, QStringLiteral("0")}), DbError);  // the template's warehouse 0

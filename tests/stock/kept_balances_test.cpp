@@ -488,7 +488,7 @@ class TwoDesks : public KeptBalances {
   Db second;
 };
 
-TEST_F(TwoDesks, TheSecondPostingOfTheSameGoodsFailsInsteadOfChainingFromAStaleRow) {
+TEST_F(TwoDesks, TheSecondPostingOfTheSameGoodsChainsFromTheRowTheFirstCommitted) {
   post(db, 1, 1, 1, 10);
   db.commit();
 
@@ -497,21 +497,8 @@ TEST_F(TwoDesks, TheSecondPostingOfTheSameGoodsFailsInsteadOfChainingFromAStaleR
   post(db, 2, 1, 2, 3);
   db.commit();
 
-  // The second desk's view is older than that sale: chaining from it would give 10 - 4 = 6.
-  bool failed = false;
-  try {
-    post(second, 3, 1, 2, 4);
-  } catch (const shell::DbError& error) {
-    failed = true;
-    EXPECT_TRUE(error.isUpdateConflict()) << text(error.serverMessage());
-    // The operator reads what happened and what to do before the engine's words.
-    EXPECT_TRUE(error.text().startsWith(QStringLiteral("Эти же данные только что изменило другое рабочее место")))
-        << text(error.text());
-  }
-  EXPECT_TRUE(failed);
-  second.rollback();
-
-  // Posted again, it chains from the sale.
+  // The second desk's transaction began before that sale; its posting still
+  // chains from it: 10 - 3 - 4, never 10 - 4.
   post(second, 3, 1, 2, 4);
   second.commit();
   EXPECT_EQ(db.scalar(QStringLiteral("select fitogo from tostatok where fnumdoc = '3'")).toDouble(), 3.0);
