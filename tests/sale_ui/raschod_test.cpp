@@ -395,6 +395,32 @@ TEST_F(SaleWindow, HotKeysActOnTheWindow) {
 
 // Keys that once went to the main window under names nobody answered, and
 // Ctrl+F9, which only shows the journal, whatever `otl` says.
+// Shift+Left turns the sale into a return with the return's basis, as the
+// kind list does; the journal shows that basis.
+TEST_F(SaleWindow, ShiftLeftMakesAReturnWithTheReturnsBasis) {
+  services.settings.osnvozv = QStringLiteral("Возврат товара");
+  scan(kTea);
+  EXPECT_EQ(window.e_osn->text(), services.settings.osnprod);
+  press(Qt::Key_Left, Qt::ShiftModifier);
+  EXPECT_EQ(window.e_osn->text(), QStringLiteral("Возврат товара"));
+  press(Qt::Key_F5);
+  ASSERT_EQ(count(QStringLiteral("TJRASCHOD"), QStringLiteral("FREG1 = 1 and FREG2 = 1")), 1)
+      << told.join(u'|').toStdString();
+  EXPECT_EQ(value(QStringLiteral("select b.FOSN from TJRASCHOD a join TDRASCHOD b on a.FNUMDOC = b.FNUMDOC"))
+                .toString()
+                .trimmed(),
+            QStringLiteral("Возврат товара"));
+
+  // Pressed again on a return, a basis typed meanwhile stays.
+  window.openNewSale();
+  scan(kTea);
+  press(Qt::Key_Left, Qt::ShiftModifier);
+  window.e_osn->setText(QStringLiteral("Брак"));
+  press(Qt::Key_Left, Qt::ShiftModifier);
+  EXPECT_EQ(window.e_osn->text(), QStringLiteral("Брак"));
+  EXPECT_TRUE(window.document().isReturn());
+}
+
 TEST_F(SaleWindow, CtrlQCtrlGAndCtrlF9DoWhatTheKeyHelpSays) {
   services.settings.otl = true;
   db().exec(QStringLiteral("update TNOMENKL set FWEBDESCR = ? where FID = 6"), {QStringLiteral("Зёрна арабики")});
