@@ -81,6 +81,8 @@ void olderDriver(FiscalContext& context, const CashOrderReceipt& order) {
   drv->set(QStringLiteral("DeviceEnabled"), true);
   drv->set(QStringLiteral("password"), context.registerSettings().E_pass_kas.trimmed());
   drv->set(QStringLiteral("mode"), 1);
+  // The cashier who enters the mode: the receipt names them.
+  drv->set(QStringLiteral("CashierName"), context.session().cashierFullName.trimmed());
   if (drv->call(QStringLiteral("setmode")).toInt() != 0) drv->set(QStringLiteral("DeviceEnabled"), false);
   print(header(context, order, false));
   print(QString(34, QLatin1Char('-')));
@@ -107,6 +109,8 @@ void newerDriver(FiscalContext& context, const CashOrderReceipt& order) {
   };
   const auto error = [&] { return drv.call(QStringLiteral("errorDescription")).toString(); };
   openNewerLink(drv, passwordNumber(factoryRegisterPassword()));
+  // The cashier's name as tag 1021 with the log-in: the receipt names them.
+  if (const QString cashier = context.session().cashierFullName.trimmed(); !cashier.isEmpty()) param(1021, cashier);
   drv.call(QStringLiteral("operatorLogin"));
   param(constant("LIBFPTR_PARAM_RECEIPT_TYPE"), constant("LIBFPTR_RT_SELL"));
   drv.call(QStringLiteral("openReceipt"));

@@ -202,6 +202,8 @@ int newerDriver105(FiscalContext& context, const SaleReceipt& receipt) {
     context.tell(drv.error());
     return 0;
   }
+  // The cashier's name as tag 1021 with the log-in: the receipt names them.
+  if (!receipt.cashier.trimmed().isEmpty()) drv.param(1021, receipt.cashier.trimmed());
   drv.call("operatorLogin");
   drv.call("checkDocumentClosed");
   if (const QString error = drv.error(); error != kNoErrors) context.tell(error);
@@ -358,6 +360,8 @@ bool olderDriver(FiscalContext& context, const SaleReceipt& receipt) {
   drv->set(QStringLiteral("DeviceEnabled"), 1);
   drv->set(QStringLiteral("Password"), passwordNumber(context.registerSettings().E_pass_kas.trimmed()));
   drv->set(QStringLiteral("Mode"), 1);
+  // The cashier who enters the mode: the receipt names them.
+  drv->set(QStringLiteral("CashierName"), receipt.cashier.trimmed());
   if (drv->call(QStringLiteral("SetMode")).toInt() != 0) {
     drv->set(QStringLiteral("DeviceEnabled"), 0);
     context.tell(QStringLiteral("ККМ АТОЛ заблокирована другой программой"));

@@ -49,7 +49,7 @@ SecondFamilyOlderDriver::SecondFamilyOlderDriver(Devices& devices, const QString
       emulation_(devices, QStringLiteral("register2"), false) {
   declareProperties({"ApplicationHandle", "DeviceEnabled", "Password", "Mode", "Caption", "Name", "Price", "Quantity",
                      "Department", "TypeClose", "ReportType", "StringForPrinting", "ResultCode", "ResultDescription",
-                     "SessionOpened", "CheckState"});
+                     "SessionOpened", "CheckState", "CashierName"});
   declareMethods({"SetMode", "ResetMode", "PrintString", "Registration", "Return", "CloseCheck", "GetStatus",
                   "CancelCheck", "Report", "OpenSession", "OpenDrawer", "ShowProperties"});
 }
@@ -131,6 +131,8 @@ int SecondFamilyOlderDriver::run(const QString& name) {
     if (mode < 1 || mode > 3) return resultCode_ = kWrongMode;
     if (!known) return resultCode_ = kWrongPassword;
     mode_ = mode;
+    // The cashier who entered the mode is the one its documents name.
+    emulation_.cashier = value(QStringLiteral("CashierName")).toString().trimmed();
     return resultCode_ = 0;
   }
   if (name == u"OpenDrawer") {
@@ -322,8 +324,12 @@ int SecondFamilyNewerDriver::act(const QString& name, const QVariantList& /*argu
   emulation_.load();
   const RegisterState& s = emulation_.state();
 
-  if (name == u"operatorLogin")
-    return finish(cashierPassword(userPassword_) ? RegisterRefusal::None : RegisterRefusal::WrongPassword);
+  if (name == u"operatorLogin") {
+    if (!cashierPassword(userPassword_)) return finish(RegisterRefusal::WrongPassword);
+    // The cashier's name comes as tag 1021 with the log-in; the documents name them.
+    emulation_.cashier = params_.value(1021).toString().trimmed();
+    return finish(RegisterRefusal::None);
+  }
   if (name == u"checkDocumentClosed") {
     // A document left open by a failed close is cancelled here.
     emulation_.cancelReceipt();

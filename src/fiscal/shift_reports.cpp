@@ -12,6 +12,11 @@ void shiftClosed(FiscalContext& context) {
   if (context.hooks.showShiftOpenButton) context.hooks.showShiftOpenButton();
 }
 
+// What the log-in's shift check tells of every family's register.
+const QString kShiftClosedText = QStringLiteral("Смена ККМ закрыта");
+const QString kShiftExpiredText =
+    QStringLiteral("Смена ККМ просрочена (более 24 часов). Закройте и откройте смену текущей даты");
+
 enum class Driver { First, Older, Newer, None };
 
 Driver reportDriver(const shell::Settings& s) {
@@ -172,9 +177,8 @@ bool checksession(FiscalContext& context) {
     drv->call(QStringLiteral("GetshortECRStatus"));
     bool result = false;
     const auto mode = [&] { return drv->get(QStringLiteral("ECRMode")).toInt(); };
-    if (mode() == 4) context.tell(QStringLiteral("Смена ККМ закрыта"));
-    if (mode() == 3)
-      context.tell(QStringLiteral("Смена ККМ просрочена (более 24 часов). Закройте и откройте смену текущей даты"));
+    if (mode() == 4) context.tell(kShiftClosedText);
+    if (mode() == 3) context.tell(kShiftExpiredText);
     if (mode() == 5) context.tell(QStringLiteral("Блокировка по неправильному паролю налогового инспектора"));
     if (mode() == 0 || mode() == 2 || mode() == 8) {
       context.session().smena_open = true;
@@ -188,10 +192,14 @@ bool checksession(FiscalContext& context) {
     drv->set(QStringLiteral("ApplicationHandle"), registerWindowHandle(context));
     drv->set(QStringLiteral("DeviceEnabled"), true);
     drv->set(QStringLiteral("Password"), passwordNumber(adm));
-    const bool result = drv->call(QStringLiteral("GetStatus")).toInt() == 0;
-    context.session().smena_open = drv->get(QStringLiteral("SessionOpened")).toInt() != 0;
+    const bool answered = drv->call(QStringLiteral("GetStatus")).toInt() == 0;
+    const bool open = drv->get(QStringLiteral("SessionOpened")).toInt() != 0;
+    context.session().smena_open = open;
     drv->set(QStringLiteral("DeviceEnabled"), false);
-    return result;
+    // A register that answers with its shift closed is told as the first
+    // family tells it, and does not count as ready.
+    if (answered && !open) context.tell(kShiftClosedText);
+    return answered && open;
   }
   return false;
 }
@@ -200,10 +208,15 @@ bool check_shift_fptr10(FiscalContext& context) {
   DeviceObject& drv = newNewerDriver(context);
   drv.call(QStringLiteral("open"));
   queryNewerStatus(drv);
-  const bool open =
-      drv.call(QStringLiteral("getParamInt"), {newerConstant(drv, "LIBFPTR_PARAM_SHIFT_STATE")}).toInt() == 1;
+  const bool answered = drv.call(QStringLiteral("errorDescription")).toString() == QStringLiteral("Ошибок нет");
+  const int shiftState =
+      drv.call(QStringLiteral("getParamInt"), {newerConstant(drv, "LIBFPTR_PARAM_SHIFT_STATE")}).toInt();
   drv.call(QStringLiteral("close"));
-  return open;
+  // Closed or past 24 hours, told as the first family tells it, when the
+  // register answered at all.
+  if (answered && shiftState == 0) context.tell(kShiftClosedText);
+  if (shiftState == 2) context.tell(kShiftExpiredText);
+  return shiftState == 1;
 }
 
 void checkShiftAtLogIn(FiscalContext& context) {

@@ -13,9 +13,12 @@ void zReport(FiscalContext& context);
 
 // The log-in's shift check for the first family and the older driver of the
 // second: true when the shift counts as open (first family) or the register
-// answered (second). Sets smena_open on the way; raises what the driver raises.
+// answered with its shift open (second); a closed shift is told as
+// "Смена ККМ закрыта" on both. Sets smena_open on the way; raises what the
+// driver raises.
 bool checksession(FiscalContext& context);
-// The newer driver's shift query: true when the register reports its shift open.
+// The newer driver's shift query: true when the register reports its shift
+// open; a closed or expired shift is told as on the first family.
 bool check_shift_fptr10(FiscalContext& context);
 
 // The whole log-in step: the check of the configured driver inside its

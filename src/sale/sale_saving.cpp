@@ -1,6 +1,7 @@
 #include "sale/sale_saving.h"
 
 #include "sale/line_figures.h"
+#include "sale/sale_desk.h"
 #include "sale/sales_journal.h"
 #include "shell/db.h"
 #include "shell/posting_unit.h"
@@ -170,7 +171,10 @@ WrittenSale writeSaleDocument(const SaleContext& context, const SaleDocument& do
     dateValue = QStringLiteral("?");
     header.append(typedDate);
   }
-  header << buyer << warehouse << basis.left(sale_width::FOSN) << QStringLiteral("продавец") << firm;
+  // The seller's log-in, as the seller field shows it: the sales-by-seller
+  // report finds the documents by it.
+  const QString seller = sellerName(context.services.session.user_name.trimmed()).left(sale_width::FAVTOR);
+  header << buyer << warehouse << basis.left(sale_width::FOSN) << seller << firm;
   db.execPrepared(
       QStringLiteral("insert into TDRASCHOD (FID, FNUMDOC, FSUMZ, FSUMR, FDATE, FTIME, FFIRM, FSCLAD, FPORDER, "
                      "FOSN, FAVTOR, FPFIRM, FUD) values (?, ?, ?, ?, %1, current_time, ?, ?, 0, ?, ?, ?, 0)")

@@ -20,7 +20,8 @@ inline constexpr int FIZM = 5;
 inline constexpr int FSHKOD = 180;
 inline constexpr int FMARKA = 180;
 inline constexpr int FOSN = 40;
-inline constexpr int FIRM = 12;  // FFIRM, FPFIRM
+inline constexpr int FAVTOR = 40;  // the seller's log-in
+inline constexpr int FIRM = 12;    // FFIRM, FPFIRM
 }  // namespace sale_width
 
 // A document the writer will not store as it stands (a goods key that does

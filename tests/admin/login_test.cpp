@@ -309,6 +309,54 @@ TEST_F(LoginTest, UsersWindowAddsChangesAndDeletes) {
   EXPECT_EQ(form.ComboBox1->count(), 1);
 }
 
+// A new password typed for one user is never written for another: the field
+// empties after every "Записать" and on every switch of the user, and the
+// change group always shows the user the list shows.
+TEST_F(LoginTest, UsersNewPasswordIsDroppedAfterASaveAndOnEverySwitch) {
+  writeUsers({"anna$pw1%Анна%12", "boss^b%Босс%1"});
+  Tf_users form(environment(), services_);
+  form.LoadUsers();
+  const auto passwords = [this] {
+    QStringList kept;
+    for (const admin::UserRecord& user : admin::UsersFile(pwdPath()).read().users) kept << user.password;
+    return kept;
+  };
+
+  form.ComboBox2->setCurrentIndex(0);
+  emit form.ComboBox2->activated(0);
+  form.Edit3->setText("new1");
+  form.SpeedButton3->click();
+  EXPECT_EQ(passwords(), (QStringList{"new1", "b"}));
+  EXPECT_TRUE(form.Edit3->text().isEmpty());
+  EXPECT_EQ(form.ComboBox2->currentIndex(), 0);  // the saved user stays shown
+  EXPECT_EQ(form.Label9->text(), "anna-Менеджер");
+
+  // Typed for anna, then boss chosen: boss keeps his password.
+  form.Edit3->setText("new2");
+  form.ComboBox2->setCurrentIndex(1);
+  emit form.ComboBox2->activated(1);
+  EXPECT_TRUE(form.Edit3->text().isEmpty());
+  EXPECT_EQ(form.Edit6->text(), "Босс");
+  EXPECT_EQ(form.se_cash2->value(), 1);
+  form.SpeedButton3->click();
+  EXPECT_EQ(passwords(), (QStringList{"new1", "b"}));
+  EXPECT_EQ(messages_.back(), mess(37, 10));
+
+  // The keys move the list without a choice: the same.
+  form.Edit3->setText("new3");
+  QTest::keyClick(form.ComboBox2, Qt::Key_Up);
+  EXPECT_EQ(form.ComboBox2->currentIndex(), 0);
+  EXPECT_TRUE(form.Edit3->text().isEmpty());
+  EXPECT_EQ(form.Edit6->text(), "Анна");
+  EXPECT_EQ(form.Label9->text(), "anna-Менеджер");
+
+  // A refused save drops the password too.
+  form.Edit3->setText("bad.pw");
+  form.SpeedButton3->click();
+  EXPECT_TRUE(form.Edit3->text().isEmpty());
+  EXPECT_EQ(passwords(), (QStringList{"new1", "b"}));
+}
+
 TEST_F(LoginTest, UsersPasswordTakesLatinLettersAndDigitsOnly) {
   Tf_users form(environment(), services_);
   QTest::keyClicks(form.Edit2, "aZ9");

@@ -64,6 +64,12 @@ TEST_P(OrderReceiptDispatch, RunsExactlyTheConfiguredRoutine) {
   EXPECT_EQ(devicesOnTape(f), c.devices);
   EXPECT_EQ(receiptsPrinted(f), c.devices.isEmpty() ? 0 : 1);
   EXPECT_EQ(f.paper(QStringLiteral("register1")).contains(u"ТЕГ 1021: Петрова А.В."), c.tag1021);
+  // The second family's drivers are given the cashier with the log-in or the mode.
+  if (c.frType == 1 && !c.devices.isEmpty()) {
+    EXPECT_TRUE(f.paper(QStringLiteral("register2"))
+                    .contains(QStringLiteral("\nКАССИР") + QString(18, u' ') + QStringLiteral("Петрова А.В.\n")))
+        << text(f.paper(QStringLiteral("register2")));
+  }
   EXPECT_EQ(f.state.fptr10_obj != nullptr, c.devices == QStringList{QStringLiteral("AddIn.Fptr10")});
 }
 

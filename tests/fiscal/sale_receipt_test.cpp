@@ -465,6 +465,31 @@ TEST(ReceiptOlder, EachFamilyRegistersAReturnAsReturnItemsUnderTheSaleHeading) {
   }
 }
 
+// Every family and format names the seller on the receipt's cashier line.
+TEST(ReceiptCashier, EveryFamilyAndFormatPrintsTheCashiersName) {
+  struct Case {
+    const char* name;
+    int frType;
+    bool atol10;
+    bool format105;
+    const char* unit;
+  };
+  for (const Case& c :
+       {Case{"first_105", 0, false, true, "register1"}, Case{"first_older", 0, false, false, "register1"},
+        Case{"second_older", 1, false, false, "register2"}, Case{"second_newer_105", 1, true, true, "register2"}}) {
+    SCOPED_TRACE(c.name);
+    FiscalFixture f;
+    readyToPrint(f, c.frType, c.atol10, c.format105);
+    SaleReceipt r = twoLines(false, false);
+    r.cashier = QStringLiteral(" Петрова А.В. ");
+    const bool printed = c.format105 ? fiscal::PrintFR105(f.context, r) == 1 : fiscal::PrintFR(f.context, r);
+    EXPECT_TRUE(printed) << text(f.said.join(u'|'));
+    const QString paper = f.paper(QString::fromLatin1(c.unit));
+    EXPECT_TRUE(paper.contains(QStringLiteral("\nКАССИР") + QString(18, u' ') + QStringLiteral("Петрова А.В.\n")))
+        << text(paper) << text(f.tape(QString::fromLatin1(c.unit)).steps().join(u'\n'));
+  }
+}
+
 TEST(ReceiptOlder, ShiftNotOpenPrintsNothingOnAnyFamily) {
   for (const int frType : {0, 1, 2}) {
     FiscalFixture f;

@@ -156,11 +156,21 @@ INSTANTIATE_TEST_SUITE_P(
             false,
             false},
         LogInCase{"first_not_connected", 0, false, "fail Connect", true, {kOff}, false, false},
-        // The older driver answers its status: true, while its shift is closed.
-        LogInCase{"older_answers_closed", 1, false, "", false, {}, false, true},
+        // The second family's closed or expired shift is told as the first family's.
+        LogInCase{"older_closed", 1, false, "", false, {QStringLiteral("Смена ККМ закрыта"), kOff}, false, false},
         LogInCase{"older_open", 1, false, "", true, {}, true, true},
+        LogInCase{"older_no_answer", 1, false, "fail GetStatus", false, {kOff}, false, false},
         LogInCase{"newer_open", 1, true, "", true, {}, true, true},
-        LogInCase{"newer_closed", 1, true, "", false, {kOff}, false, false},
+        LogInCase{"newer_closed", 1, true, "", false, {QStringLiteral("Смена ККМ закрыта"), kOff}, false, false},
+        LogInCase{
+            "newer_expired",
+            1,
+            true,
+            "shift expire",
+            true,
+            {QStringLiteral("Смена ККМ просрочена (более 24 часов). Закройте и откройте смену текущей даты"), kOff},
+            false,
+            false},
         LogInCase{"newer_no_driver_answer", 1, true, "fail open", true, {kOff}, false, false}),
     [](const testing::TestParamInfo<LogInCase>& info) { return std::string(info.param.name); });
 

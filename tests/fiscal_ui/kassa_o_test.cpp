@@ -1,6 +1,7 @@
 // The cash-desk shift window "Касса": its state when the menu opens it, and the Z report with its file, checked in
 // the database and on disk.
 #include "fiscal/ui/kassa_o.h"
+#include "admin/ui/login.h"
 #include "app/main_menu.h"
 #include "app/main_window.h"
 #include "fiscal/cash_book.h"
@@ -85,6 +86,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, CashWindowOpening,
                                          OpeningCase{"manager_register_closed", 5, false, true, false, true, true},
                                          OpeningCase{"manager_register_open", 5, false, true, true, true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CashWindow, CashierBoxShowsTheUserLoggedInAtThisDesk) {
+  Desk desk;
+  const QStringList users{QStringLiteral("anna-Администратор"), QStringLiteral("petr-Продавец"),
+                          QStringLiteral("olga-Менеджер")};
+  desk.form->windows().get<admin::TF_in>()->ComboBox1->setItems(users);
+  desk.logIn(5);
+  for (const QString& user : {users[1], users[2]}) {
+    desk.form->session().user_name = user;
+    desk.form->runHandler(QStringLiteral("m_kassaClick"));
+    EXPECT_EQ(desk.window()->ComboBox1->items(), users);
+    EXPECT_EQ(desk.window()->ComboBox1->currentText(), user);
+  }
+}
 
 TEST(CashWindow, StaysShutBeforeLogIn) {
   Desk desk;

@@ -1,10 +1,12 @@
 // Saving a sale: the rows of the three tables, the deferral's re-save, a failed save, refusals and the texts written.
 #include "sale/sale_saving.h"
+#include "reports/seller_debts.h"
 #include "sale/sale_totals.h"
 #include "sale/sales_journal.h"
 #include "sale_fixture.h"
 
 #include <QDate>
+#include <QMap>
 
 namespace saletest {
 namespace {
@@ -39,6 +41,7 @@ class SaleSaving : public SaleFixture {
 };
 
 TEST_F(SaleSaving, SaleAndReturnWriteHeaderLinesAndJournalUnderOneNumber) {
+  services.session.user_name = QStringLiteral("ivan-Продавец");
   for (int kind : {0, 1}) {
     twoLines();
     document.CBx_v_p = kind;
@@ -57,7 +60,7 @@ TEST_F(SaleSaving, SaleAndReturnWriteHeaderLinesAndJournalUnderOneNumber) {
     EXPECT_EQ(header("FSCLAD", n).toInt(), 0);
     EXPECT_EQ(header("FPORDER", n).toInt(), 0);
     EXPECT_EQ(header("FOSN", n).toString().trimmed(), QStringLiteral("Продажа"));
-    EXPECT_EQ(header("FAVTOR", n).toString().trimmed(), QStringLiteral("продавец"));
+    EXPECT_EQ(header("FAVTOR", n).toString().trimmed(), QStringLiteral("ivan"));
     EXPECT_EQ(header("FDATE", n).toDate(), QDate::currentDate());
 
     EXPECT_EQ(count("TDDRASCHOD", "FNUMDOC = ?", {n}), 2);
@@ -86,6 +89,44 @@ TEST_F(SaleSaving, SaleAndReturnWriteHeaderLinesAndJournalUnderOneNumber) {
     EXPECT_TRUE(said.isEmpty());
   }
   EXPECT_EQ(count("TJRASCHOD", "FREG1 = 2"), 0);
+}
+
+// Each seller's sales and returns carry the seller's log-in, so the
+// sales-by-seller report finds that seller's documents and no one else's;
+// an older row with the literal author stays as it is.
+TEST_F(SaleSaving, EachSellersDocumentsAreFoundByTheSalesBySellerReport) {
+  db().exec(
+      QStringLiteral("insert into TDRASCHOD (FID, FNUMDOC, FDATE, FAVTOR) values (-1, '-1', current_date, "
+                     "'продавец')"));
+  db().commit();
+  const QString anna = QStringLiteral("anna-Продавец");
+  const QString boris = QStringLiteral("boris-Шеф-продавец");
+  QMap<QString, QStringList> written;
+  for (const QString& entry : {anna, boris, anna}) {
+    for (int kind : {0, 1}) {
+      services.session.user_name = entry;
+      twoLines();
+      document.CBx_v_p = kind;
+      ASSERT_EQ(sale::saveSale(context, document).status, SaveStatus::Saved);
+      written[entry] << number();
+    }
+  }
+  const reports::Period today{QDate::currentDate(), QDate::currentDate()};
+  for (const QString& entry : {anna, boris}) {
+    SCOPED_TRACE(entry.toStdString());
+    const std::vector<reports::SellerLine> lines =
+        reports::sellerSales(db(), reports::sellerOfEntry(entry), today, reports::SellerFilter::Lines);
+    QStringList found;
+    for (const reports::SellerLine& line : lines)
+      if (!found.contains(line.document)) found << line.document;
+    found.sort();
+    QStringList expected = written[entry];
+    expected.sort();
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(lines.size(), 2u * static_cast<size_t>(expected.size()));
+  }
+  EXPECT_EQ(value(QStringLiteral("select FAVTOR from TDRASCHOD where FID = -1")).toString().trimmed(),
+            QStringLiteral("продавец"));
 }
 
 TEST_F(SaleSaving, LinesKeepTheirSumsWhileTheTotalLosesItsKopecks) {

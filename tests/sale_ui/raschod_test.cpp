@@ -256,21 +256,61 @@ TEST_F(SaleWindow, PostingIsConfirmedWithOkOrCancel) {
 }
 
 // A seller logged in with a full name: the register's receipt names the
-// cashier on its paper.
+// cashier on its paper, on every register family and driver.
 TEST_F(SaleWindow, TheRegistersReceiptNamesTheCashier) {
+  struct Family {
+    const char* name;
+    int frType;
+    bool atol10;
+    bool format105;
+    const char* unit;
+  };
+  const Family families[] = {{"first", 0, false, true, "register1"},
+                             {"second_older", 1, false, false, "register2"},
+                             {"second_newer", 1, true, true, "register2"}};
   services.settings.checkfr = true;
-  services.settings.fr_type = 0;
-  services.settings.checkformat = true;
   services.settingsWindow.E_pass_kas = QStringLiteral("1");
-  services.session.smena_open = true;
   services.session.cashierFullName = QStringLiteral("Петрова А.В.");
+  int posted = 0;
+  for (const Family& family : families) {
+    SCOPED_TRACE(family.name);
+    services.settings.fr_type = family.frType;
+    services.settings.atol_10 = family.atol10;
+    services.settings.checkformat = family.format105;
+    services.session.smena_open = true;
+    window.openNewSale();
+    scan(kTea);
+    press(Qt::Key_F5);
+    ASSERT_EQ(count(QStringLiteral("TJRASCHOD"), QStringLiteral("FREG1 = 1")), ++posted)
+        << told.join(u'|').toStdString();
+    const QString paper =
+        QString::fromUtf8(folder.read(QStringLiteral("devices/%1.paper.txt").arg(QLatin1String(family.unit))));
+    EXPECT_TRUE(paper.contains(QRegularExpression(QStringLiteral("КАССИР +Петрова А.В.\n[^\n]*Чай"))))
+        << paper.toStdString();
+    folder.write(QStringLiteral("devices/%1.paper.txt").arg(QLatin1String(family.unit)), {});
+  }
+}
+
+// With the register's shift closed, a new sale asks for it to be opened, on
+// either family; the exchange file has no shift.
+TEST_F(SaleWindow, ANewSaleAsksToOpenAClosedShiftOnEitherFamily) {
+  services.settings.checkfr = true;
+  services.session.smena_open = false;
+  for (const int frType : {0, 1, 2}) {
+    for (const bool atol10 : {false, true}) {
+      SCOPED_TRACE(frType * 10 + atol10);
+      services.settings.fr_type = frType;
+      services.settings.atol_10 = atol10;
+      told.clear();
+      window.openNewSale();
+      EXPECT_EQ(told.contains(context.mess(1, 44)), frType != 2);
+    }
+  }
+  services.session.smena_open = true;
+  services.settings.fr_type = 1;
+  told.clear();
   window.openNewSale();
-  scan(kTea);
-  press(Qt::Key_F5);
-  ASSERT_EQ(count(QStringLiteral("TJRASCHOD"), QStringLiteral("FREG1 = 1")), 1) << told.join(u'|').toStdString();
-  const QString paper = QString::fromUtf8(folder.read(QStringLiteral("devices/register1.paper.txt")));
-  EXPECT_TRUE(paper.contains(QRegularExpression(QStringLiteral("КАССИР +Петрова А.В.\n[^\n]*Чай"))))
-      << paper.toStdString();
+  EXPECT_FALSE(told.contains(context.mess(1, 44)));
 }
 
 // The administrator sells on either receipt format of the first register
@@ -355,6 +395,32 @@ TEST_F(SaleWindow, HotKeysActOnTheWindow) {
 
 // Keys that once went to the main window under names nobody answered, and
 // Ctrl+F9, which only shows the journal, whatever `otl` says.
+// Shift+Left turns the sale into a return with the return's basis, as the
+// kind list does; the journal shows that basis.
+TEST_F(SaleWindow, ShiftLeftMakesAReturnWithTheReturnsBasis) {
+  services.settings.osnvozv = QStringLiteral("Возврат товара");
+  scan(kTea);
+  EXPECT_EQ(window.e_osn->text(), services.settings.osnprod);
+  press(Qt::Key_Left, Qt::ShiftModifier);
+  EXPECT_EQ(window.e_osn->text(), QStringLiteral("Возврат товара"));
+  press(Qt::Key_F5);
+  ASSERT_EQ(count(QStringLiteral("TJRASCHOD"), QStringLiteral("FREG1 = 1 and FREG2 = 1")), 1)
+      << told.join(u'|').toStdString();
+  EXPECT_EQ(value(QStringLiteral("select b.FOSN from TJRASCHOD a join TDRASCHOD b on a.FNUMDOC = b.FNUMDOC"))
+                .toString()
+                .trimmed(),
+            QStringLiteral("Возврат товара"));
+
+  // Pressed again on a return, a basis typed meanwhile stays.
+  window.openNewSale();
+  scan(kTea);
+  press(Qt::Key_Left, Qt::ShiftModifier);
+  window.e_osn->setText(QStringLiteral("Брак"));
+  press(Qt::Key_Left, Qt::ShiftModifier);
+  EXPECT_EQ(window.e_osn->text(), QStringLiteral("Брак"));
+  EXPECT_TRUE(window.document().isReturn());
+}
+
 TEST_F(SaleWindow, CtrlQCtrlGAndCtrlF9DoWhatTheKeyHelpSays) {
   services.settings.otl = true;
   db().exec(QStringLiteral("update TNOMENKL set FWEBDESCR = ? where FID = 6"), {QStringLiteral("Зёрна арабики")});

@@ -100,6 +100,12 @@ Tf_users::Tf_users(const shell::FormEnvironment& environment, shell::ShellServic
   connect(SpeedButton3, &QAbstractButton::clicked, this, &Tf_users::SpeedButton3Click);
   connect(SpeedButton2, &QAbstractButton::clicked, this, &Tf_users::SpeedButton2Click);
   connect(ComboBox2, &QComboBox::activated, this, &Tf_users::ComboBox2CloseUp);
+  // Whatever changes the shown user (a choice, the keys, a reload) shows that
+  // user's fields and drops a typed password: it was meant for another one.
+  connect(ComboBox2, &QComboBox::currentIndexChanged, this, [this] {
+    Edit3->clear();
+    ComboBox2CloseUp();
+  });
 
   created();
 }
@@ -113,10 +119,15 @@ void Tf_users::LoadUsers() {
   const UsersFileRead read = UsersFile().read();
   users_ = read.users;
   const UserLists lists = userLists(users_, services_.messages);
-  ComboBox1->setItems(lists.entries);
-  ComboBox2->setItems(lists.entries);
+  const QString shown = ComboBox2->currentText();
+  // The parallel lists first: the change group is filled from them as soon
+  // as ComboBox2 changes. The user shown before stays shown.
   ComboBox4->setItems(lists.fullNames);
   ComboBox5->setItems(lists.cashierNumbers);
+  ComboBox1->setItems(lists.entries);
+  ComboBox2->setItems(lists.entries);
+  if (const int kept = ComboBox2->findText(shown); kept >= 0) ComboBox2->setCurrentIndex(kept);
+  Edit3->clear();
   // The session's cashier stays: it belongs to whoever logged in.
 
   // Bad lines are named once, not again at every command.
@@ -148,8 +159,10 @@ void Tf_users::SpeedButton2Click() {
 void Tf_users::SpeedButton3Click() {
   const UserRecord* user = chosen(ComboBox2);
   if (ComboBox2->currentText().trimmed().isEmpty() || !user) return;
-  report(
-      UsersFile().change(*user, Edit3->text(), Edit6->text(), QString::number(se_cash2->value()), services_.messages));
+  const QString password = Edit3->text();
+  // Saved or refused, the typed password is not left for the next user.
+  Edit3->clear();
+  report(UsersFile().change(*user, password, Edit6->text(), QString::number(se_cash2->value()), services_.messages));
 }
 
 bool Tf_users::Klava(QChar key) {

@@ -192,6 +192,8 @@ void Tf_kassa_o::openFromMenu(int rights, const QPoint& mainWindowPos, const QSt
   const QDate today = now().date();
   for (QDateEdit* edit : {DateEdit1, DateEdit2, DateEdit3}) edit->setDate(today);
   ComboBox1->setItems(users);
+  // "по кассиру" means the one at this desk, not the first of the list.
+  if (const int own = ComboBox1->findText(services_.session.user_name); own >= 0) ComboBox1->setCurrentIndex(own);
   SpeedButton11->setVisible(services_.settings.checkfr && !services_.session.smena_open);
   show();
   raise();

@@ -288,8 +288,14 @@ void Tf_raschod::buildEntryCommands() {
       {QStringLiteral("SpeedButton6Click"), [this] { SpeedButton6Click(); }},
       {QStringLiteral("nextKind"),
        [this] {
-         CBx_v_p->setCurrentIndex(std::min(CBx_v_p->currentIndex() + 1, CBx_v_p->count() - 1));
-         desk_->document.CBx_v_p = CBx_v_p->currentIndex();
+         const int index = std::min(CBx_v_p->currentIndex() + 1, CBx_v_p->count() - 1);
+         // A change of kind takes the kind's basis, as a choice in the list
+         // does; pressed again on a return, a typed basis stays.
+         if (index != CBx_v_p->currentIndex() || index != desk_->document.CBx_v_p) {
+           CBx_v_p->setCurrentIndex(index);
+           desk_->setKind(index);
+           e_osn->setText(desk_->document.e_osn);
+         }
          setKindColour();
        }},
       {QStringLiteral("percentBox"),

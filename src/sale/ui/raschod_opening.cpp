@@ -102,7 +102,8 @@ bool Tf_raschod::openNewSale() {
   Memo1->clear();
   SpeedButton1->setVisible(s.siz);
   Label7->setVisible(s.checkfr && session.smena_open);
-  if (s.checkfr && !session.smena_open && s.fr_type == 0) tell(context_.mess(1, 44));
+  // Both register families: the second one's closed shift is as worth a word as the first one's.
+  if (s.checkfr && !session.smena_open && (s.fr_type == 0 || s.fr_type == 1)) tell(context_.mess(1, 44));
 
   if (neighbours_.settingsKassaChecked && neighbours_.settingsKassaChecked()) services_.settings.avtokass = true;
   NewSaleHeader header;
