@@ -197,7 +197,10 @@ void Tf_raschod::SpeedButton3Click() {
   Itogo();
   SaleDocument& document = desk_->document;
   if (document.isEmpty()) {
-    tell(context_.mess(3, 35));
+    // The lines on the screen may be a stored sale's, shown read-only: the
+    // seller must hear why they do not count.
+    const bool shownLines = document.journalView && document.shown && document.shown->hasLines;
+    tell(shownLines ? context_.mess(3, 35) + shownSaleNotPostedText(shownNumber_) : context_.mess(3, 35));
   } else {
     bool valid = true;
     for (int row = 1; row < document.rowCount(); ++row) {
