@@ -28,11 +28,11 @@ ShiftOpening openFirstFamily(FiscalContext& context) {
       context.session().smena_open = true;
       result.hideOpenButton = true;
       // The mode alone means nothing to a seller: 3 is a shift past its 24 hours.
-      context.tell(QStringLiteral("Смена открыта, статус ККМ = ") + QString::number(mode) +
-                   (mode == 2 ? QStringLiteral(": смена на ККМ открыта, можно пробивать чеки.")
-                              : QStringLiteral(
-                                    ": смена на ККМ открыта, но идёт дольше 24 часов, и ККМ не примет чек. Снимите "
-                                    "Z-отчёт (закройте смену) и откройте новую смену.")));
+      context.tell(
+          QStringLiteral("Смена открыта, статус ККМ = ") + QString::number(mode) +
+          (mode == 2 ? QStringLiteral(": смена на ККМ открыта, можно пробивать чеки.")
+                     : QStringLiteral(": смена на ККМ открыта, но идёт дольше 24 часов, и ККМ не примет чек. Снимите "
+                                      "Z-отчёт (закройте смену) и откройте новую смену.")));
     }
     drv->set(QStringLiteral("StringForPrinting"), QString());
     for (int i = 0; i < 3; ++i) drv->call(QStringLiteral("PrintString"));

@@ -239,9 +239,8 @@ StocktakingOutcome ProvedInv(const StocktakingContext& context, StocktakingDocum
   QStringList skipped;
   try {
     shell::PostingUnit unit(db);
-    marked =
-        db.exec(QStringLiteral("update TINV set FREG = 1 where FID = ? and coalesce(FREG, 0) = 0"), {number})
-            .numRowsAffected() > 0;
+    marked = db.exec(QStringLiteral("update TINV set FREG = 1 where FID = ? and coalesce(FREG, 0) = 0"), {number})
+                 .numRowsAffected() > 0;
     if (!marked) {
       refusal = headerStateText(db, number);
       if (refusal.isEmpty()) refusal = kNotPostedText;
@@ -269,8 +268,7 @@ StocktakingOutcome ProvedInv(const StocktakingContext& context, StocktakingDocum
   if (conflict) {
     // Another desk posted it, or is posting it, or wrote the same goods:
     // nothing was written here.
-    if (const QString text = marked ? goodsBusyText(number, busyGoods) : conflictText(db, number);
-        !text.isEmpty()) {
+    if (const QString text = marked ? goodsBusyText(number, busyGoods) : conflictText(db, number); !text.isEmpty()) {
       context.tell(text);
       return StocktakingOutcome::Refused;
     }

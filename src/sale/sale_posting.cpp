@@ -575,8 +575,8 @@ PostingResult ProvedRaschod(const SaleContext& context, fiscal::FiscalContext& f
     document.sale_doc_id = previous;
     if (document.post_error.isEmpty()) return result;
     if (saved.connectionLost) return connectionLost(document.post_error, nullptr);
-    // The save told the database's reason.
-    return failed(document.post_error, document.post_error.contains(saveReason) ? unsavedSaleText() : QString());
+    if (!document.post_error.contains(saveReason)) return failed(document.post_error);
+    return failed(document.post_error, QStringLiteral("Причина: ") + saved.detail + u'\n' + unsavedSaleText());
   }
   savedNow = true;
   document.saved = true;

@@ -106,11 +106,11 @@ TEST_P(ServerStopsUnderASale, OneMessageTheLinesKeptAndTheNextPostingConnectsAga
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Stops, ServerStopsUnderASale,
-    testing::Values(StopCase{"BeforeThePosting", false, 0, false}, StopCase{"AfterTheSave", false, 1, true},
-                    StopCase{"AfterTheReceiptPrinted", true, 2, true}),
-    [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Stops, ServerStopsUnderASale,
+                         testing::Values(StopCase{"BeforeThePosting", false, 0, false},
+                                         StopCase{"AfterTheSave", false, 1, true},
+                                         StopCase{"AfterTheReceiptPrinted", true, 2, true}),
+                         [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace saletest

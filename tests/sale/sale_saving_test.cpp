@@ -259,8 +259,8 @@ TEST_F(SaleSaving, FailedSaveLeavesTheDatabaseAndTheDocumentAsTheyWere) {
         << outcome.detail.toStdString();
     // The message names the failure, what was kept and the database's reason.
     ASSERT_EQ(said.size(), 1);
-    EXPECT_TRUE(said.first().startsWith(QStringLiteral("error saveraschod: продажа не сохранена.\n") +
-                                        sale::unsavedSaleText()))
+    EXPECT_TRUE(
+        said.first().startsWith(QStringLiteral("error saveraschod: продажа не сохранена.\n") + sale::unsavedSaleText()))
         << said.first().toStdString();
     EXPECT_TRUE(said.first().contains(QStringLiteral("the test makes this statement fail")) ||
                 said.first().contains(QStringLiteral("SALE_TEST_FAILURE")))

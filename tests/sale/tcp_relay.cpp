@@ -42,8 +42,7 @@ bool TcpRelay::start() {
   if (listener_ < 0) return false;
   sockaddr_in address = loopback(0);
   socklen_t length = sizeof(address);
-  if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-      ::listen(listener_, 16) != 0 ||
+  if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || ::listen(listener_, 16) != 0 ||
       ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
     return false;
   port_ = ntohs(address.sin_port);
