@@ -246,7 +246,12 @@ PostingResult Tf_raschod::ProvedRaschod() {
   const QString sum = e_sum_r->text();  // the save empties the lines it comes from
   const PostingResult result = sale::ProvedRaschod(context_, fiscal, document, request);
   refreshLines();
-  if (result.status != PostingStatus::Posted) return result;
+  // A posting that lost the database after its save hands the lines back
+  // with the number of the document they now replace.
+  if (result.status != PostingStatus::Posted) {
+    e_numdoc->setText(document.e_numdoc);
+    return result;
+  }
   runHandler(shell::commands::refreshSalesJournal);
   const shell::Settings& s = services_.settings;
   if (!s.usn) {
