@@ -557,11 +557,12 @@ PostingResult ProvedRaschod(const SaleContext& context, fiscal::FiscalContext& f
           db.scalar(QStringLiteral("select FNUMFR from TJRASCHOD where FNUMDOC = ?"), {replaced}).toString().trimmed();
     // A receipt printed for it while the database was out of reach is in
     // the note alone.
-    if (const auto note = fiscal::readPendingReceipt(fiscal.devices);
-        !replaced.isEmpty() && frame.printedBefore.isEmpty() && note && note->kind.isEmpty() &&
-        note->number == replaced && note->printed) {
-      frame.printedBefore = note->fiscalNumber.isEmpty() ? QString::fromUtf16(kPrintedMarker) : note->fiscalNumber;
-      frame.fromNote = true;
+    if (!replaced.isEmpty() && frame.printedBefore.isEmpty()) {
+      const std::optional<fiscal::PendingReceipt> note = fiscal::readPendingReceipt(fiscal.devices);
+      if (note && note->kind.isEmpty() && note->number == replaced && note->printed) {
+        frame.printedBefore = note->fiscalNumber.isEmpty() ? QString::fromUtf16(kPrintedMarker) : note->fiscalNumber;
+        frame.fromNote = true;
+      }
     }
   } catch (const shell::DbError& error) {
     return failedBy(error);
