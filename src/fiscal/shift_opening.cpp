@@ -27,7 +27,12 @@ ShiftOpening openFirstFamily(FiscalContext& context) {
     } else if (mode == 2 || mode == 3) {
       context.session().smena_open = true;
       result.hideOpenButton = true;
-      context.tell(QStringLiteral("Смена открыта, статус ККМ = ") + QString::number(mode));
+      // The mode alone means nothing to a seller: 3 is a shift past its 24 hours.
+      context.tell(
+          QStringLiteral("Смена открыта, статус ККМ = ") + QString::number(mode) +
+          (mode == 2 ? QStringLiteral(": смена на ККМ открыта, можно пробивать чеки.")
+                     : QStringLiteral(": смена на ККМ открыта, но идёт дольше 24 часов, и ККМ не примет чек. Снимите "
+                                      "Z-отчёт (закройте смену) и откройте новую смену.")));
     }
     drv->set(QStringLiteral("StringForPrinting"), QString());
     for (int i = 0; i < 3; ++i) drv->call(QStringLiteral("PrintString"));

@@ -43,6 +43,18 @@ QString conflictText(shell::Db& db, qint64 number) {
   }
 }
 
+// Another desk wrote the ledger of goods this posting writes (a sale of
+// them, say) while it ran: the busy goods, not the document, are named.
+QString goodsBusyText(qint64 number, const QString& goods) {
+  return kNotPostedText + u'\n' +
+         (goods.isEmpty() ? QStringLiteral("Остатки тех же товаров")
+                          : QStringLiteral("Остаток товара с кодом %1").arg(goods)) +
+         QStringLiteral(
+             " в это же время изменило другое рабочее место (продажа или другой документ с этим товаром). Здесь "
+             "ничего не записано: ревизия № %1 сохранена непроведённой. Проведите её ещё раз.")
+             .arg(number);
+}
+
 QString countOverLimitText(const StocktakingDocument& document, int index) {
   const StocktakingLine& line = document.lines[static_cast<std::size_t>(index)];
   return QStringLiteral("Error-%1: количество в строке %2 (%3) должно быть меньше %4.")
@@ -222,13 +234,14 @@ StocktakingOutcome ProvedInv(const StocktakingContext& context, StocktakingDocum
   QString refusal;
   QString failure;
   bool conflict = false;
+  bool marked = false;  // the header is this transaction's: a conflict after it is over goods
+  QString busyGoods;
   QStringList skipped;
   try {
     shell::PostingUnit unit(db);
-    const int marked =
-        db.exec(QStringLiteral("update TINV set FREG = 1 where FID = ? and coalesce(FREG, 0) = 0"), {number})
-            .numRowsAffected();
-    if (marked == 0) {
+    marked = db.exec(QStringLiteral("update TINV set FREG = 1 where FID = ? and coalesce(FREG, 0) = 0"), {number})
+                 .numRowsAffected() > 0;
+    if (!marked) {
       refusal = headerStateText(db, number);
       if (refusal.isEmpty()) refusal = kNotPostedText;
     } else {
@@ -247,13 +260,15 @@ StocktakingOutcome ProvedInv(const StocktakingContext& context, StocktakingDocum
   } catch (const LedgerRowFailed& failed) {
     failure = QStringLiteral("Ошибка в запросе к БД, код товара %1: %2").arg(failed.goods(), failed.error().text());
     conflict = failed.error().isUpdateConflict();
+    busyGoods = failed.goods();
   } catch (const shell::DbError& error) {
     failure = error.text();
     conflict = error.isUpdateConflict();
   }
   if (conflict) {
-    // Another desk posted it, or is posting it: nothing was written here.
-    if (const QString text = conflictText(db, number); !text.isEmpty()) {
+    // Another desk posted it, or is posting it, or wrote the same goods:
+    // nothing was written here.
+    if (const QString text = marked ? goodsBusyText(number, busyGoods) : conflictText(db, number); !text.isEmpty()) {
       context.tell(text);
       return StocktakingOutcome::Refused;
     }

@@ -32,6 +32,7 @@ struct PostingFrame {
   // waits for its balance, given right after the commit, so that the book's
   // lock is never held through this posting's commit.
   bool deferCash = false;
+  bool fromNote = false;  // printedBefore comes from the pending-receipt note
 
   shell::Db& db() const { return context.db(); }
   const shell::Settings& settings() const { return context.settings(); }
@@ -53,9 +54,13 @@ struct Attempt {
   QString fiscalNumber;
   QString commitError;  // the database refused the commit
   QString busy;         // what the other workstation held: goods, or the cash book
+  QString cause;        // the first database failure in the program's words
+  bool lost = false;    // the connection to the database broke
 
   void fail(const QString& reason, const shell::DbError* error = nullptr, const QString& what = QString()) {
     post_error += u' ' + reason + u';';
+    if (error && cause.isEmpty()) cause = error->text();
+    if (error && error->isConnectionLost()) lost = true;
     if (error && error->isUpdateConflict()) {
       conflict = true;
       if (busy.isEmpty()) busy = what;
@@ -352,6 +357,7 @@ AttemptEnd postOnce(const PostingFrame& frame, Attempt& attempt, Pass pass, bool
       unit.commit(shell::PostingUnit::CommitMode::CommitRetaining);
     } catch (const shell::DbError& error) {
       attempt.commitError = error.text();
+      attempt.lost = error.isConnectionLost();
       return AttemptEnd::CommitFailed;
     }
     return AttemptEnd::Committed;
@@ -364,7 +370,8 @@ AttemptEnd postOnce(const PostingFrame& frame, Attempt& attempt, Pass pass, bool
 
 // A receipt is on paper but the sale is not in the database: the journal
 // row keeps the receipt's number, so that posting it again prints none.
-void keepPrintedReceipt(const PostingFrame& frame, const Attempt& attempt) {
+// With the connection lost the note keeps it instead, and the caller tells.
+void keepPrintedReceipt(const PostingFrame& frame, const Attempt& attempt, bool lost) {
   bool kept = false;
   try {
     if (frame.db().inTransaction()) frame.db().rollback();
@@ -373,7 +380,7 @@ void keepPrintedReceipt(const PostingFrame& frame, const Attempt& attempt) {
     frame.db().commit();
     kept = true;
     // The journal row now keeps the receipt; the note has done its work.
-    if (attempt.noted) fiscal::clearPendingReceipt(frame.fiscal.devices);
+    if (attempt.noted || frame.fromNote) fiscal::clearPendingReceipt(frame.fiscal.devices);
   } catch (const shell::DbError&) {
     try {
       frame.db().rollback();
@@ -381,6 +388,7 @@ void keepPrintedReceipt(const PostingFrame& frame, const Attempt& attempt) {
       // The connection is gone; the cashier is told below.
     }
   }
+  if (lost && !kept) return;
   QString text = QStringLiteral("Чек ККМ напечатан (") + attempt.fiscalNumber +
                  QStringLiteral("), но продажа не проведена: база данных не приняла запись. Продажа № ") +
                  attempt.sale.number + QStringLiteral(" сохранена в журнале как непроведённая. ");
@@ -475,14 +483,67 @@ PostingResult ProvedRaschod(const SaleContext& context, fiscal::FiscalContext& f
   if (document.firmCode() == document.buyerCode()) context.tell(context.mess(3, 26));
 
   PostingFrame frame{context, fiscal, document, request, {}, {}, {}, {}};
-  const auto failed = [&](const QString& reasons) {
+  // `detail`: the reason in the program's words, what was kept, what to do.
+  const auto failed = [&](const QString& reasons, const QString& detail = QString()) {
     document.post_error = reasons;
     document.journalView = false;
     document.saved = false;
     result.status = PostingStatus::Failed;
     result.last_posted_number = kErrorNumber;
-    context.tell(context.mess(3, 55) + reasons);
+    context.tell(context.mess(3, 55) + reasons + (detail.isEmpty() ? QString() : u'\n' + detail));
     return result;
+  };
+  // The lines as the seller entered them: a posting that loses the database
+  // after its save puts them back on the screen.
+  const std::vector<SaleLine> enteredLines = document.lines();
+  const QString enteredBasis = document.e_osn;
+  // What a sale saved, not posted, keeps, and what to do.
+  const auto savedUnposted = [&](const QString& cause) {
+    return QStringLiteral("Причина: ") + cause + QStringLiteral("\nПродажа № ") + document.documentNumber() +
+           QStringLiteral(
+               " сохранена в журнале как непроведённая. Откройте её из журнала продаж и проведите снова; если ошибка "
+               "повторяется, сообщите администратору.");
+  };
+  bool savedNow = false;  // this posting's save committed
+  // The connection broke: one message, and the seller keeps the lines.
+  const auto connectionLost = [&](const QString& reasons, const Attempt* attempt) {
+    document.post_error = reasons;
+    document.journalView = false;
+    document.saved = false;
+    result.status = PostingStatus::Failed;
+    result.last_posted_number = kErrorNumber;
+    QString text = context.mess(3, 55) +
+                   QStringLiteral(
+                       "потеряна связь с базой данных: сервер не отвечает. Продажа не проведена, её строки остались "
+                       "на экране.");
+    if (savedNow) {
+      // Posted again, the lines replace the unposted document the save left.
+      for (const SaleLine& line : enteredLines) document.line(document.appendLine()) = line;
+      document.e_numdoc = document.documentNumber();
+      document.e_osn = enteredBasis;
+      text += QStringLiteral(" Она сохранена в журнале как непроведённая под № ") + document.e_numdoc +
+              QStringLiteral("; новое проведение заменит эту запись.");
+    }
+    if (attempt && (attempt->printed || !attempt->fiscalNumber.isEmpty())) {
+      result.status = PostingStatus::PrintedNotPosted;
+      result.fiscalNumber = attempt->fiscalNumber;
+      text += QStringLiteral(" Чек ККМ напечатан (") + attempt->fiscalNumber +
+              QStringLiteral(
+                  "): отметка о нём сохранена на этом компьютере, и при новом проведении этой продажи второй чек "
+                  "не печатается.");
+    }
+    text += QStringLiteral(
+        " Когда сервер снова будет доступен, проведите продажу ещё раз (F5): программа подключится к базе сама.");
+    context.tell(text);
+    context.services.logs.WriteLog(shell::logTimeStamp(), text);
+    return result;
+  };
+  const QString saveReason = u' ' + context.mess(44, 2) + u';';
+  // A database failure of a step of its own, before or after the save.
+  const auto failedBy = [&](const shell::DbError& error) {
+    if (error.isConnectionLost()) return connectionLost(saveReason, nullptr);
+    if (savedNow) return failed(saveReason, savedUnposted(error.text()));
+    return failed(saveReason, QStringLiteral("Причина: ") + error.text() + u'\n' + unsavedSaleText());
   };
 
   try {
@@ -494,8 +555,17 @@ PostingResult ProvedRaschod(const SaleContext& context, fiscal::FiscalContext& f
     if (!replaced.isEmpty())
       frame.printedBefore =
           db.scalar(QStringLiteral("select FNUMFR from TJRASCHOD where FNUMDOC = ?"), {replaced}).toString().trimmed();
-  } catch (const shell::DbError&) {
-    return failed(u' ' + context.mess(44, 2) + u';');
+    // A receipt printed for it while the database was out of reach is in
+    // the note alone.
+    if (!replaced.isEmpty() && frame.printedBefore.isEmpty()) {
+      const std::optional<fiscal::PendingReceipt> note = fiscal::readPendingReceipt(fiscal.devices);
+      if (note && note->kind.isEmpty() && note->number == replaced && note->printed) {
+        frame.printedBefore = note->fiscalNumber.isEmpty() ? QString::fromUtf16(kPrintedMarker) : note->fiscalNumber;
+        frame.fromNote = true;
+      }
+    }
+  } catch (const shell::DbError& error) {
+    return failedBy(error);
   }
 
   // Only a document this save wrote is posted, never the one saved before it.
@@ -505,8 +575,11 @@ PostingResult ProvedRaschod(const SaleContext& context, fiscal::FiscalContext& f
   if (saved.status != SaveStatus::Saved || document.sale_doc_id == 0) {
     document.sale_doc_id = previous;
     if (document.post_error.isEmpty()) return result;
-    return failed(document.post_error);
+    if (saved.connectionLost) return connectionLost(document.post_error, nullptr);
+    if (!document.post_error.contains(saveReason)) return failed(document.post_error);
+    return failed(document.post_error, QStringLiteral("Причина: ") + saved.detail + u'\n' + unsavedSaleText());
   }
+  savedNow = true;
   document.saved = true;
   shell::drillPoint("sale-saved");
 
@@ -519,8 +592,8 @@ PostingResult ProvedRaschod(const SaleContext& context, fiscal::FiscalContext& f
   if (waits) {
     try {
       db.beginReadCommitted(kPostingLockWaitSeconds);
-    } catch (const shell::DbError&) {
-      return failed(u' ' + context.mess(44, 2) + u';');
+    } catch (const shell::DbError& error) {
+      return failedBy(error);
     }
   }
   try {
@@ -534,8 +607,8 @@ PostingResult ProvedRaschod(const SaleContext& context, fiscal::FiscalContext& f
       if (fiscal.state.saleBuyerContact.isEmpty()) fiscal.state.saleBuyerContact = buyer.value(1).toString().trimmed();
       frame.buyerShortName = buyer.value(2).toString().trimmed();
     }
-  } catch (const shell::DbError&) {
-    return failed(u' ' + context.mess(44, 2) + u';');
+  } catch (const shell::DbError& error) {
+    return failedBy(error);
   }
 
   // On a file the reads above began the transaction: the posting starts
@@ -543,8 +616,8 @@ PostingResult ProvedRaschod(const SaleContext& context, fiscal::FiscalContext& f
   if (fresh && !waits && db.inTransaction()) {
     try {
       db.rollback();
-    } catch (const shell::DbError&) {
-      return failed(u' ' + context.mess(44, 2) + u';');
+    } catch (const shell::DbError& error) {
+      return failedBy(error);
     }
   }
 
@@ -606,21 +679,30 @@ PostingResult ProvedRaschod(const SaleContext& context, fiscal::FiscalContext& f
     // posting taken back, whatever refused it (the commit, or the write of
     // the receipt's number after the print): the journal row must keep it,
     // or posting the sale again prints it twice.
+    const QString reasons =
+        end == AttemptEnd::CommitFailed ? QStringLiteral(" Ошибка записи проведения в БД;") : attempt.post_error;
     if (attempt.printed || !attempt.fiscalNumber.isEmpty()) {
-      failed(end == AttemptEnd::CommitFailed ? QStringLiteral(" Ошибка записи проведения в БД;") : attempt.post_error);
+      // With the connection lost the note keeps the receipt until the
+      // journal row can.
+      if (attempt.lost) {
+        keepPrintedReceipt(frame, attempt, true);
+        return connectionLost(reasons, &attempt);
+      }
+      failed(reasons);
       result.status = PostingStatus::PrintedNotPosted;
       result.fiscalNumber = attempt.fiscalNumber;
-      keepPrintedReceipt(frame, attempt);
+      keepPrintedReceipt(frame, attempt, false);
       return result;
     }
     // Nothing reached the paper: the note goes with the posting.
     if (attempt.noted) fiscal::clearPendingReceipt(frame.fiscal.devices);
-    if (end == AttemptEnd::CommitFailed) return failed(QStringLiteral(" Ошибка записи проведения в БД;"));
+    if (attempt.lost) return connectionLost(reasons, &attempt);
+    if (end == AttemptEnd::CommitFailed) return failed(reasons, savedUnposted(attempt.commitError));
     if (attempt.conflict) return failed(attempt.post_error + u' ' + otherDeskPostingText(attempt.busy, round));
-    return failed(attempt.post_error);
+    return failed(attempt.post_error, attempt.cause.isEmpty() ? QString() : savedUnposted(attempt.cause));
   }
   shell::drillPoint("committed");
-  if (attempt.noted) fiscal::clearPendingReceipt(frame.fiscal.devices);
+  if (attempt.noted || frame.fromNote) fiscal::clearPendingReceipt(frame.fiscal.devices);
   if (frame.deferCash) {
     // The sale is posted; its book row (and any another desk left waiting)
     // takes its place in the book now. Should this fail, the rows wait for

@@ -268,7 +268,10 @@ SaveOutcome saveSale(const SaleContext& context, SaleDocument& document) {
     if (const QString gone = replacedSaleGone(context.db(), error, document.e_numdoc); !gone.isEmpty())
       return refuse(gone);
     document.e_osn = typedBasis;
-    context.tell(QStringLiteral("error saveraschod"));
+    outcome.connectionLost = error.isConnectionLost();
+    if (!outcome.connectionLost)
+      context.tell(QStringLiteral("error saveraschod: продажа не сохранена.\n") + unsavedSaleText() +
+                   QStringLiteral("\nПричина: ") + error.text());
     document.post_error += u' ' + context.mess(44, 2) + u';';
     outcome.status = SaveStatus::Failed;
     outcome.detail = error.text();
@@ -280,8 +283,16 @@ SaveOutcome saveSale(const SaleContext& context, SaleDocument& document) {
   return outcome;
 }
 
+QString unsavedSaleText() {
+  return QStringLiteral(
+      "Ничего не записано, строки продажи остались на экране. Устраните причину и повторите; если ошибка "
+      "повторяется, сообщите администратору.");
+}
+
 SaveOutcome deferSale(const SaleContext& context, SaleDocument& document) {
   const SaveOutcome outcome = saveSale(context, document);
+  if (outcome.connectionLost)
+    context.tell(shell::connectionLostText() + QStringLiteral(" Продажа не сохранена; её строки остались на экране."));
   context.tell(context.mess(3, 14));
   return outcome;
 }

@@ -89,7 +89,14 @@ struct SaveOutcome {
   SaveStatus status = SaveStatus::Refused;
   QString detail;  // for Failed: the refusal or the database's text
   int row = 0;     // the line a refusal names, made the document's current line; 0 for none
+  // The connection to the database broke: nothing was said, the caller
+  // tells it once with what was kept.
+  bool connectionLost = false;
 };
+
+// What a sale whose save failed keeps, and what to do: nothing written, the
+// lines on the screen.
+QString unsavedSaleText();
 
 // Save_Raschod: refuses what cannot be saved, warns about goods held by
 // unposted sales, completes the basis, writes the document and marks the
@@ -99,7 +106,9 @@ struct SaveOutcome {
 // again meanwhile is refused with a message, and nothing is written. A
 // failure rolls everything back, keeps the lines, the basis and the flags,
 // and leaves its reason in post_error for the posting's "Не проведено
-// ошибка - ". The posting goes on only on Saved.
+// ошибка - ". A database failure is told as "error saveraschod" with its
+// reason and what was kept; a lost connection is left to the caller to tell.
+// The posting goes on only on Saved.
 SaveOutcome saveSale(const SaleContext& context, SaleDocument& document);
 
 // The defer command: the save, then "Сохранение без проведения" whatever came of it.

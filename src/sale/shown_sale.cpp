@@ -59,6 +59,14 @@ std::vector<ShownSaleLine> readShownSaleLines(shell::Db& db, const QString& numb
   return lines;
 }
 
+QString shownSaleNotPostedText(const QString& number) {
+  return QStringLiteral(
+             "\nНа экране продажа № %1, открытая из журнала только для просмотра: провести её здесь нельзя, и в ней "
+             "ничего не изменено. Новую продажу начните с новой продажи; непроведённую продажу откройте из журнала "
+             "для изменения и проведите.")
+      .arg(number);
+}
+
 QString shownSaleCell(const ShownSaleLine& line, int column) {
   switch (column) {
     case 0:

@@ -45,6 +45,10 @@ std::vector<ShownSaleLine> readShownSaleLines(shell::Db& db, const QString& numb
 // The text of a line's column as the grid shows it.
 QString shownSaleCell(const ShownSaleLine& line, int column);
 
+// Said after "Список товаров пуст!" when the posting keys meet a stored sale
+// shown read-only: its lines are on the screen but not the desk's to post.
+QString shownSaleNotPostedText(const QString& number);
+
 class SaleDocument;
 
 // The header of a stored sale as the sale window shows it when the journal

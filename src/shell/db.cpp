@@ -79,6 +79,8 @@ void Db::open(const ConnectionParams& params) {
   }
   // A reconnect starts with a fresh transaction.
   inTransaction_ = false;
+  lost_ = false;
+  transactionLost_ = false;
   ++transactionGeneration_;
   schemaCheckDue_ = true;
   schemaCounterMissing_ = false;
@@ -108,6 +110,8 @@ void Db::close() {
     db.close();
   }
   inTransaction_ = false;
+  lost_ = false;
+  transactionLost_ = false;
   ++transactionGeneration_;
 }
 
@@ -122,22 +126,39 @@ QSqlDatabase Db::connection() {
 
 void Db::ensureTransaction() {
   if (inTransaction_) return;
-  QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
-  if (!db.isOpen()) fail(QStringLiteral("Нет подключения к базе данных"), {}, {});
-  forgetHandlesAfterMetadataChange();
-  // The shared transaction reads what other desks have committed at each
-  // statement: a window's list, a balance a document is built from, a report
-  // read here show the shop as it is when asked, never as it was when this
-  // transaction began (commit retaining keeps that moment for good). Its
-  // writers lock what they read before they read it, as every posting does.
-  const ReadCommittedTransaction options(sharedLockWaitSeconds_);
-  const TransactionStartWatch watch;
-  if (!db.transaction()) fail(QStringLiteral("Не удалось начать транзакцию"), {}, serverText(db.lastError()));
-  inTransaction_ = true;
-  transactionHandle_ = watch.handle();
-  readCommitted_ = options.applied();
-  lockWaitMs_ = sharedLockWaitSeconds_ * 1000;
-  schemaCheckDue_ = true;
+  if (lost_) reconnect();
+  for (bool again = false;; again = true) {
+    QString reason;
+    {
+      QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+      if (!db.isOpen()) fail(QStringLiteral("Нет подключения к базе данных"), {}, {});
+      forgetHandlesAfterMetadataChange();
+      // The shared transaction reads what other desks have committed at each
+      // statement: a window's list, a balance a document is built from, a
+      // report read here show the shop as it is when asked, never as it was
+      // when this transaction began (commit retaining keeps that moment for
+      // good). Its writers lock what they read before they read it, as every
+      // posting does.
+      const ReadCommittedTransaction options(sharedLockWaitSeconds_);
+      const TransactionStartWatch watch;
+      if (db.transaction()) {
+        inTransaction_ = true;
+        transactionHandle_ = watch.handle();
+        readCommitted_ = options.applied();
+        lockWaitMs_ = sharedLockWaitSeconds_ * 1000;
+        schemaCheckDue_ = true;
+        return;
+      }
+      reason = serverText(db.lastError());
+    }
+    // A connection that broke while no transaction was open held no work:
+    // connecting again loses nothing, and the statement goes on.
+    const DbError error(QStringLiteral("Не удалось начать транзакцию"), {}, reason);
+    if (again || !error.isConnectionLost() || !units_.empty())
+      fail(QStringLiteral("Не удалось начать транзакцию"), {}, reason);
+    noteLost(error);
+    reconnect();
+  }
 }
 
 void Db::beginReadCommitted(int lockWaitSeconds) {
@@ -176,12 +197,38 @@ void Db::lockRows(const QString& sql, const QVariantList& values) {
   }
 }
 
-void Db::refuseCommitInsideUnit(const QString& statement) const {
+void Db::noteLost(const DbError& error) {
+  if (!error.isConnectionLost() || lost_) return;
+  lost_ = true;
+  if (inTransaction_) transactionLost_ = true;
+  inTransaction_ = false;
+  // The units' savepoints went with the transaction.
+  ++transactionGeneration_;
+}
+
+void Db::reconnect() {
+  if (!units_.empty()) fail(connectionLostText(), {}, {});
+  const ConnectionParams params = params_;
+  // The old attachment is gone on the server: what close() frees is only
+  // the client's side of it. Every open dataset is closed, as at any reconnect.
+  close();
+  // The driver keeps the broken attachment's transaction handle and refuses
+  // to begin another while it holds one: the connection starts afresh.
+  QSqlDatabase::removeDatabase(connectionName_);
+  try {
+    open(params);
+  } catch (const DbError& error) {
+    lost_ = true;
+    fail(connectionLostText(), {}, error.serverMessage());
+  }
+}
+
+void Db::refuseCommitInsideUnit(const QString& statement) {
   if (!units_.empty())
     fail(QStringLiteral("Фиксация транзакции во время незавершённой проводки запрещена"), statement, {});
 }
 
-void Db::refuseCommitStatementInsideUnit(const QString& sql) const {
+void Db::refuseCommitStatementInsideUnit(const QString& sql) {
   if (units_.empty()) return;
   static const QRegularExpression commitStatement(QStringLiteral("^\\s*commit\\b"),
                                                   QRegularExpression::CaseInsensitiveOption);
@@ -202,6 +249,11 @@ void Db::commitTransaction() {
   closeDatasets();
   ++transactionGeneration_;
   conflictInUnit_ = false;
+  if (transactionLost_) {
+    // What the transaction held went with the connection.
+    transactionLost_ = false;
+    fail(connectionLostText(), QStringLiteral("COMMIT"), {});
+  }
   if (!inTransaction_) return;
   QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
   inTransaction_ = false;
@@ -225,6 +277,10 @@ void Db::commitTransaction() {
 }
 
 void Db::commitTransactionRetaining() {
+  if (transactionLost_) {
+    transactionLost_ = false;
+    fail(connectionLostText(), QStringLiteral("COMMIT RETAIN"), {});
+  }
   if (!inTransaction_) return;
   schemaCheckDue_ = true;
   try {
@@ -241,6 +297,8 @@ void Db::rollback() {
   closeDatasets();
   ++transactionGeneration_;
   conflictInUnit_ = false;
+  // A transaction lost with the connection is taken back already.
+  transactionLost_ = false;
   if (!inTransaction_) return;
   QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
   inTransaction_ = false;
@@ -448,12 +506,15 @@ void Db::closeDatasets() {
   emit datasetsClosed();
 }
 
-void Db::fail(const QString& what, const QString& statement, const QString& serverText) const {
-  throw DbError(what, statement, serverText);
+void Db::fail(const QString& what, const QString& statement, const QString& serverText) {
+  DbError error(what, statement, serverText);
+  noteLost(error);
+  throw error;
 }
 
 void Db::statementFailed(const QString& what, const QString& statement, const QString& serverText) {
   DbError error(what, statement, serverText);
+  noteLost(error);
   if (error.isUpdateConflict() && !lockRetried_) noteConflict();
   throw error;
 }
@@ -492,7 +553,12 @@ bool PreparedQuery::next() {
                   {});
   // A blob of the row is read under the transaction the statement runs in.
   const TransactionRebind rebind(statement_->preparedUnder, statement_->runsIn);
-  return Db::next(statement_->query);
+  try {
+    return Db::next(statement_->query);
+  } catch (const DbError& error) {
+    db_->noteLost(error);
+    throw;
+  }
 }
 
 QVariant PreparedQuery::value(int column) const { return statement_->query.value(column); }

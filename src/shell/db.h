@@ -57,6 +57,12 @@ class Db : public QObject {
   void open(const ConnectionParams& params);  // throws DbError
   void close();
   bool isConnected() const;
+  // A statement found the connection gone (the server stopped, the network
+  // failed). The transaction went with it. The next statement begun with no
+  // posting unit open connects again with the same parameters (closing every
+  // dataset, as any reconnect does); until then, and while the server stays
+  // away, statements fail with a DbError that isConnectionLost().
+  bool connectionLost() const { return lost_; }
   const ConnectionParams& params() const { return params_; }
   // A second connection to the same database, opened at its first use and
   // closed with this one: for a short transaction of its own beside the
@@ -179,12 +185,18 @@ class Db : public QObject {
  private:
   void ensureTransaction();
   void closeDatasets();
-  [[noreturn]] void fail(const QString& what, const QString& statement, const QString& serverText) const;
+  // The connection broke: the transaction is gone, and no commit may report
+  // what it held as written.
+  void noteLost(const DbError& error);
+  void reconnect();
+  bool lost_ = false;
+  bool transactionLost_ = false;  // the transaction open at the loss had not ended
+  [[noreturn]] void fail(const QString& what, const QString& statement, const QString& serverText);
   // A statement the server refused; an update conflict ends the transaction first.
   [[noreturn]] void statementFailed(const QString& what, const QString& statement, const QString& serverText);
-  void refuseCommitInsideUnit(const QString& statement) const;
+  void refuseCommitInsideUnit(const QString& statement);
   // The same for a commit written as a statement text.
-  void refuseCommitStatementInsideUnit(const QString& sql) const;
+  void refuseCommitStatementInsideUnit(const QString& sql);
 
   // A statement of the cache; `transaction` is transactionGeneration_ when
   // it was prepared, `busy` while a PreparedQuery reads it.

@@ -28,12 +28,43 @@ QString diskFullText(const QString& serverMessage) {
          QStringLiteral(".\nОперация отменена, ничего не записано. Освободите место на диске и повторите.");
 }
 
+bool saysConnectionLost(const QString& what, const QString& serverMessage) {
+  if (what.startsWith(connectionLostText())) return true;
+  // A first connect that fails is told in the client's own words.
+  if (what.startsWith(QStringLiteral("Не удалось подключиться"))) return false;
+  // The client's words for a connection that broke under a statement, and
+  // for a server that cannot be reached again.
+  static const char* const kWords[] = {"Error writing data to the connection",
+                                       "Error reading data from the connection",
+                                       "connection lost to database",
+                                       "Unable to complete network request",
+                                       "connection shutdown",
+                                       "Connection refused",
+                                       "connection reset"};
+  for (const char* words : kWords)
+    if (serverMessage.contains(QString::fromUtf8(words), Qt::CaseInsensitive)) return true;
+  // The database itself shut down on the server ("database ... shutdown").
+  static const QRegularExpression kShutdown(QStringLiteral("^database .* shutdown"),
+                                            QRegularExpression::CaseInsensitiveOption);
+  return kShutdown.match(serverMessage).hasMatch();
+}
+
+QString messageOf(const QString& what, const QString& serverMessage) {
+  if (saysDiskFull(serverMessage)) return diskFullText(serverMessage);
+  if (saysConnectionLost(what, serverMessage)) return connectionLostText();
+  return what + QStringLiteral(": ") + serverMessage;
+}
+
 }  // namespace
 
+QString connectionLostText() {
+  return QStringLiteral(
+      "Потеряна связь с базой данных: сервер не отвечает. Операция не выполнена. Когда сервер снова будет доступен, "
+      "повторите её: программа подключится сама.");
+}
+
 DbError::DbError(const QString& what, const QString& statement, const QString& serverMessage)
-    : std::runtime_error(
-          (saysDiskFull(serverMessage) ? diskFullText(serverMessage) : what + QStringLiteral(": ") + serverMessage)
-              .toStdString()),
+    : std::runtime_error(messageOf(what, serverMessage).toStdString()),
       what_(what),
       statement_(statement),
       serverMessage_(serverMessage) {}
@@ -49,8 +80,11 @@ bool DbError::isUpdateConflict() const {
 
 bool DbError::isDiskFull() const { return saysDiskFull(serverMessage_); }
 
+bool DbError::isConnectionLost() const { return saysConnectionLost(what_, serverMessage_); }
+
 QString DbError::text() const {
   if (isDiskFull()) return diskFullText(serverMessage_);
+  if (isConnectionLost()) return connectionLostText();
   QString result = what_;
   if (isUpdateConflict())
     result = QStringLiteral(

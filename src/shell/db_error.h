@@ -26,12 +26,20 @@ class DbError : public std::runtime_error {
   // The engine could not write for want of disk space (or quota); the text
   // then says so in Russian with the folder, without the engine's words.
   bool isDiskFull() const;
+  // The connection to the server is gone (the server stopped, the network
+  // failed, the attachment was shut down) or could not be made again: the
+  // transaction went with it, and nothing of it was written. The text then
+  // says so plainly, without the client's words and the statement.
+  bool isConnectionLost() const;
 
  private:
   QString what_;
   QString statement_;
   QString serverMessage_;
 };
+
+// What the operator is told of a lost connection to the database.
+QString connectionLostText();
 
 // Whether the engine's text says that another process holds the database
 // file open (another copy of the program, isql, gbak on an embedded file).

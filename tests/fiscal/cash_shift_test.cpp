@@ -205,7 +205,9 @@ TEST_P(ShiftOpening, OpensTheRegistersShiftAndSaysSo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, ShiftOpening,
-                         testing::Values(OpeningCase{"first", 0, false, "register1", "Смена открыта, статус ККМ = 2",
+                         testing::Values(OpeningCase{"first", 0, false, "register1",
+                                                     "Смена открыта, статус ККМ = 2: смена на ККМ открыта, можно "
+                                                     "пробивать чеки.",
                                                      false},
                                          OpeningCase{"second_older", 1, false, "register2", nullptr, true},
                                          OpeningCase{"second_newer", 1, true, "register2", "Сессия открыта", false}),

@@ -296,5 +296,45 @@ TEST_F(StocktakingFixture, AStocktakingPostedMeanwhileByAnotherDeskAnswersPosted
   EXPECT_EQ(rows(QStringLiteral("select FKOLF from TINVS")), "12");
 }
 
+TEST_F(StocktakingFixture, ASaleOfTheSameGoodsMeanwhileNamesTheGoodsAndKeepsTheStocktakingUnposted) {
+  addLine(kTea, "10", "12");
+  ASSERT_EQ(stock::SaveInv(context, document), stock::StocktakingOutcome::Done);
+  db().commit();
+  const qint64 number = document.header.id;
+  // This desk's transaction begins before the seller's sale commits.
+  db().scalar(QStringLiteral("select count(*) from TINV"));
+
+  shell::Db sellerDb;
+  sellerDb.open(database.params());
+  stock::LedgerRow sold;
+  sold.number = QStringLiteral("2");
+  sold.date = QDate::currentDate();
+  sold.time = QTime::currentTime();
+  sold.goods = kTea;
+  sold.quantity = money("1");
+  sold.purchasePrice = money("60");
+  sold.retailPrice = money("100");
+  sold.firmCode = QStringLiteral("1");
+  sold.direction = stock::Direction::Out;
+  sold.document = stock::LedgerDocument::Sale;
+  stock::writeLedgerRows(sellerDb, {sold});
+  sellerDb.commit();
+  sellerDb.close();
+
+  EXPECT_EQ(stock::ProvedInv(context, document), stock::StocktakingOutcome::Refused);
+  ASSERT_FALSE(said.isEmpty());
+  const QString told = said.last();
+  EXPECT_TRUE(told.startsWith(stock::kNotPostedText)) << told.toStdString();
+  EXPECT_TRUE(told.contains(QStringLiteral("товара с кодом %1").arg(kTea))) << told.toStdString();
+  EXPECT_TRUE(told.contains(QStringLiteral("ревизия № %1 сохранена непроведённой").arg(number))) << told.toStdString();
+  EXPECT_FALSE(told.contains(QStringLiteral("Документ №"))) << told.toStdString();
+  EXPECT_FALSE(services.session.inv_posted);
+  EXPECT_EQ(count(QStringLiteral("select count(*) from TOSTATOK where FCODEDOC = 3")), 0);
+
+  // Posted again, it goes through.
+  ASSERT_EQ(stock::ProvedInv(context, document), stock::StocktakingOutcome::Done) << said.join(u'|').toStdString();
+  EXPECT_EQ(count(QStringLiteral("select count(*) from TOSTATOK where FCODEDOC = 3")), 1);
+}
+
 }  // namespace
 }  // namespace inventorytest

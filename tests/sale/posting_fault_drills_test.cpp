@@ -365,7 +365,13 @@ TEST_P(CommitRefused, LeavesTheSaleUnpostedAndAPrintedReceiptIsNeverPrintedTwice
     EXPECT_TRUE(said.last().contains(QStringLiteral("второй чек печататься не будет"))) << said.last().toStdString();
   } else {
     EXPECT_EQ(failed.status, PostingStatus::Failed);
-    EXPECT_EQ(said, QStringList{kNotPosted + QStringLiteral(" Ошибка записи проведения в БД;")});
+    // The reason, then the database's words and what was kept.
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said.first().startsWith(kNotPosted + QStringLiteral(" Ошибка записи проведения в БД;\nПричина: ")))
+        << said.first().toStdString();
+    EXPECT_TRUE(said.first().contains(QStringLiteral("Продажа № ") + number +
+                                      QStringLiteral(" сохранена в журнале как непроведённая")))
+        << said.first().toStdString();
     EXPECT_EQ(printedNumber(number), QString());
   }
   EXPECT_EQ(failed.last_posted_number, QStringLiteral("error!!"));

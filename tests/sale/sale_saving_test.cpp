@@ -298,7 +298,14 @@ TEST_F(SaleSaving, FailedSaveLeavesTheDatabaseAndTheDocumentAsTheyWere) {
     EXPECT_TRUE(outcome.detail.contains(QStringLiteral("SALE_TEST_FAILURE")) ||
                 outcome.detail.contains(QStringLiteral("the test makes")))
         << outcome.detail.toStdString();
-    EXPECT_EQ(said, QStringList{QStringLiteral("error saveraschod")});
+    // The message names the failure, what was kept and the database's reason.
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(
+        said.first().startsWith(QStringLiteral("error saveraschod: продажа не сохранена.\n") + sale::unsavedSaleText()))
+        << said.first().toStdString();
+    EXPECT_TRUE(said.first().contains(QStringLiteral("the test makes this statement fail")) ||
+                said.first().contains(QStringLiteral("SALE_TEST_FAILURE")))
+        << said.first().toStdString();
     EXPECT_EQ(document.post_error, kSaveFailed);
     EXPECT_EQ(context.mess(3, 55) + document.post_error,
               QStringLiteral("Не проведено ошибка -  Ошибка при сохранении операции в БД;"));

@@ -529,10 +529,12 @@ TEST_F(SaleWindow, APostedSaleIsShownReadOnlyWithItsSumsAndSorts) {
   window.DBGrid1TitleClick(8);  // by the calculated retail sum
   EXPECT_EQ(window.shownModel()->index(0, 2).data().toString(), QStringLiteral("Чай чёрный"));
 
-  // Shown, it can be posted no more: the entry grid has no lines.
+  // Shown, it can be posted no more: the entry grid has no lines, and the
+  // seller hears whose lines are on the screen.
   told.clear();
   press(Qt::Key_F5);
-  EXPECT_TRUE(told.contains(context.mess(3, 35)));
+  EXPECT_EQ(told, QStringList{context.mess(3, 35) + sale::shownSaleNotPostedText(number)});
+  EXPECT_TRUE(told.first().contains(QStringLiteral("продажа № ") + number)) << told.first().toStdString();
   EXPECT_EQ(count(QStringLiteral("TJRASCHOD")), 1);
 }
 

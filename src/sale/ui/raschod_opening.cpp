@@ -198,7 +198,10 @@ void Tf_raschod::SpeedButton3Click() {
   Itogo();
   SaleDocument& document = desk_->document;
   if (document.isEmpty()) {
-    tell(context_.mess(3, 35));
+    // The lines on the screen may be a stored sale's, shown read-only: the
+    // seller must hear why they do not count.
+    const bool shownLines = document.journalView && document.shown && document.shown->hasLines;
+    tell(shownLines ? context_.mess(3, 35) + shownSaleNotPostedText(shownNumber_) : context_.mess(3, 35));
   } else {
     bool valid = true;
     for (int row = 1; row < document.rowCount(); ++row) {
@@ -244,7 +247,12 @@ PostingResult Tf_raschod::ProvedRaschod() {
   const QString sum = e_sum_r->text();  // the save empties the lines it comes from
   const PostingResult result = sale::ProvedRaschod(context_, fiscal, document, request);
   refreshLines();
-  if (result.status != PostingStatus::Posted) return result;
+  // A posting that lost the database after its save hands the lines back
+  // with the number of the document they now replace.
+  if (result.status != PostingStatus::Posted) {
+    e_numdoc->setText(document.e_numdoc);
+    return result;
+  }
   runHandler(shell::commands::refreshSalesJournal);
   const shell::Settings& s = services_.settings;
   if (!s.usn) {

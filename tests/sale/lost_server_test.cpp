@@ -1,0 +1,116 @@
+// A desk whose server stops under a sale: one message saying the connection is lost and what was kept, the lines
+// still on the desk, and the next posting after the server is back connecting again on the same Db.
+#include "posting_fixture.h"
+#include "tcp_relay.h"
+
+#include "fiscal/pending_receipt.h"
+#include "support/firebird_server.h"
+
+namespace saletest {
+namespace {
+
+using sale::PostingStatus;
+
+struct StopCase {
+  const char* name;
+  bool withRegister;  // the second family's newer driver prints the receipt
+  // The server stops before the posting (0), or as the posting's n-th
+  // transaction begins: 1 right after the save, 2 after the receipt printed
+  // between the two transactions of a registered sale.
+  int stopAt;
+  bool savedBefore;  // the save had committed when the server went
+};
+
+void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
+
+class ServerStopsUnderASale : public PostingFixture, public testing::WithParamInterface<StopCase> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(server.start()) << server.error().toStdString();
+    ASSERT_TRUE(relay.start());
+    relay.setTarget(server.port());
+    const QString source = database.path();
+    db().close();
+    const QString path = server.copyDatabase(QStringLiteral("shop.fdb"), source);
+    ASSERT_FALSE(path.isEmpty());
+    shell::ConnectionParams params = server.params(path);
+    params.hostName = QStringLiteral("127.0.0.1/%1").arg(relay.port());
+    db().open(params);
+  }
+
+  void stopServerAt(int call) {
+    fiscalContext.hooks.processEvents = [this, call] {
+      if (++calls_ == call) server.stop();
+    };
+  }
+
+  void restartServer() {
+    fiscalContext.hooks.processEvents = {};
+    server.stop();
+    ASSERT_TRUE(server.start()) << server.error().toStdString();
+    relay.setTarget(server.port());
+  }
+
+  testsupport::FirebirdServer server;
+  TcpRelay relay;
+
+ private:
+  int calls_ = 0;
+};
+
+TEST_P(ServerStopsUnderASale, OneMessageTheLinesKeptAndTheNextPostingConnectsAgain) {
+  const StopCase& c = GetParam();
+  if (c.withRegister) useRegister(true);
+  oneLine();
+  const shell::Db* desk = &db();
+  if (c.stopAt == 0)
+    server.stop();
+  else
+    stopServerAt(c.stopAt);
+
+  const sale::PostingResult lost = post();
+  EXPECT_EQ(lost.status, c.stopAt == 2 ? PostingStatus::PrintedNotPosted : PostingStatus::Failed);
+  ASSERT_EQ(said.size(), 1) << said.join(u'\n').toStdString();
+  const QString message = said.first();
+  EXPECT_TRUE(message.contains(QStringLiteral("потеряна связь с базой данных"))) << message.toStdString();
+  EXPECT_TRUE(message.contains(QStringLiteral("строки остались на экране"))) << message.toStdString();
+  for (const char* raw : {"Error", "Ошибка при", "Не удалось начать транзакцию"})
+    EXPECT_FALSE(message.contains(QString::fromUtf8(raw))) << message.toStdString();
+  EXPECT_EQ(message.contains(QStringLiteral("Чек ККМ напечатан")), c.stopAt == 2) << message.toStdString();
+  // The line is on the desk; a saved document is the one the next posting replaces.
+  ASSERT_EQ(document.rowCount(), 2);
+  EXPECT_EQ(document.cell(1, sale::ColGoods), QStringLiteral("5"));
+  EXPECT_EQ(document.e_numdoc.isEmpty(), !c.savedBefore);
+  EXPECT_TRUE(db().connectionLost());
+  EXPECT_EQ(fiscal::readPendingReceipt(devices).has_value(), c.stopAt == 2);
+
+  // Meanwhile nothing works, and says so plainly, without a restart.
+  EXPECT_THROW(db().scalar(QStringLiteral("select 1 from RDB$DATABASE")), shell::DbError);
+
+  restartServer();
+  said.clear();
+  const sale::PostingResult posted = post();
+  ASSERT_EQ(posted.status, PostingStatus::Posted) << said.join(u'\n').toStdString();
+  EXPECT_EQ(&db(), desk);
+  EXPECT_FALSE(db().connectionLost());
+  const QString number = posted.last_posted_number;
+  EXPECT_EQ(journal(QStringLiteral("FREG1"), number), 1);
+  EXPECT_EQ(count(QStringLiteral("TOSTATOK"), QStringLiteral("FCODEDOC = 2")), 1);
+  // One sale in the journal: the unposted one the lost posting left is replaced.
+  EXPECT_EQ(count(QStringLiteral("TJRASCHOD"), QStringLiteral("FUD = 0")), 1);
+  if (c.withRegister) {
+    // One receipt on paper, kept with the posted sale; the note has done its work.
+    EXPECT_EQ(receiptsPrinted(true), 1);
+    EXPECT_FALSE(text(QStringLiteral("select FNUMFR from TJRASCHOD where FNUMDOC = ?"), {number}).isEmpty());
+    EXPECT_FALSE(fiscal::readPendingReceipt(devices).has_value());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, ServerStopsUnderASale,
+                         testing::Values(StopCase{"BeforeThePosting", false, 0, false},
+                                         StopCase{"AfterTheSave", false, 1, true},
+                                         StopCase{"AfterTheReceiptPrinted", true, 2, true}),
+                         [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace saletest
