@@ -7,7 +7,7 @@
 #include "shell/sql_script.h"
 #include "shell/whole_file.h"
 #include "stock/balance_repair.h"
-#include "stock/kept_balances.h"
+#include "stock/kept_totals_check.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -57,10 +57,10 @@ MaintenanceOutcome fullRecalculation(shell::Db& db, const QString& fromText, con
 
   MaintenanceOutcome result = outcome(Result::Done);
   try {
-    shell::PostingUnit unit(db);
+    // The chains in short units, then every kept total made anew from the
+    // rows, whatever deleted or spoilt them.
     stock::repairBalances(db, from, now.date());
-    shell::drillPoint("repair-before-commit");
-    unit.commit();
+    stock::rebuildEveryKeptTotal(db);
   } catch (const std::exception& error) {
     rollbackQuietly(db);
     result.repairError = reasonOf(error);
@@ -68,6 +68,7 @@ MaintenanceOutcome fullRecalculation(shell::Db& db, const QString& fromText, con
 
   const QString folder = settings.archFolder.trimmed();
   const QString file = QDir(folder).filePath(freeBackupName(folder, now, QStringLiteral("yyMMdd_HHmm")));
+  endTransactionBeforeAsking(db);
   listener.stage(BackupListener::Stage::CopyingDatabase);
   try {
     makeBackup(db, file, settings.noGarbageCollection);
@@ -183,8 +184,8 @@ MaintenanceOutcome cleanLedger(shell::Db& db, const WarehouseSettings& warehouse
     rows = QSqlQuery();
     for (const Change& change : changes)
       db.execPrepared(QStringLiteral("update TOSTATOK set FPFIRM = ? where FID = ?"), {change.firm, change.fid});
-    // Rows moved between warehouses: the kept balances follow the ledger as it now is.
-    stock::rebuildKeptBalances(db);
+    // Rows moved between warehouses: every kept total follows the ledger as it now is.
+    stock::rebuildEveryKeptTotal(db);
     shell::drillPoint("deletion-before-commit");
     unit.commit();
   });
