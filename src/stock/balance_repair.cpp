@@ -74,32 +74,31 @@ RepairCounts repairBalances(shell::Db& db, const QDate& from, const QDate& to,
     firstUnit = false;
   };
   for (std::size_t at = 0; at < mended.size();) {
-    {
-      shell::PostingUnit unit(db);
-      const std::size_t begin = at;
-      while (at < mended.size() && (at - begin < kRowsPerUnit || mended[at].pair == mended[at - 1].pair)) {
+    const std::size_t begin = at;
+    std::size_t end = at;
+    while (end < mended.size() && (end - begin < kRowsPerUnit || mended[end].pair == mended[end - 1].pair)) ++end;
+    inShortUnit(db, [&] {
+      for (std::size_t row = begin; row < end; ++row)
         db.execPrepared(QStringLiteral("update TOSTATOK set FITOGO = ? where FID = ?"),
-                        {static_cast<double>(mended[at].balance) / 10000.0, mended[at].key});
-        ++at;
-      }
+                        {static_cast<double>(mended[row].balance) / 10000.0, mended[row].key});
       beforeCommit();
-      unit.commit();
-    }
+    });
+    at = end;
     if (betweenUnits) betweenUnits();
   }
   counts.mended = static_cast<qint64>(mended.size());
   // The repair follows restores and received databases: the journals' day
   // totals are brought to their rows, whatever wrote the journals before
   // (in the rebuild's own stripe: the desks' stripes stay theirs).
-  {
-    shell::PostingUnit unit(db);
+  inShortUnit(db, [&] {
     counts.journalDays = mendJournalDays(db);
     beforeCommit();
-    unit.commit();
-  }
+  });
   if (betweenUnits) betweenUnits();
   // Then every kept total the ledger rows of the latest period stand for.
   counts.kept = mendKeptTotals(db, to, betweenUnits);
+  // Told with the rest of what was put right.
+  counts.kept.journalDays += counts.journalDays;
   return counts;
 }
 

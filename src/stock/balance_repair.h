@@ -13,7 +13,7 @@ struct RepairCounts {
   qint64 rows = 0;         // ledger rows read
   qint64 mended = 0;       // rows whose FITOGO was rewritten
   qint64 journalDays = 0;  // day keys of the journals' totals put right
-  KeptTotalsCheck kept;    // the kept totals of the latest period found off and mended
+  KeptTotalsCheck kept;    // the kept totals found off and mended (the day totals of every day)
 };
 
 // Walks the ledger rows dated in [from, to] by warehouse, goods and key,

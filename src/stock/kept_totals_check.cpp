@@ -249,14 +249,25 @@ void rebuildGoodsYearRows(shell::Db& db, int goods) {
                   {goods});
 }
 
-KeptTotalsCheck mendKeptTotals(shell::Db& db, const QDate& today, const std::function<void()>& betweenUnits) {
-  KeptTotalsCheck found = checkKeptTotals(db, today);
-  const auto inUnit = [&](const std::function<void()>& work) {
-    {
+void inShortUnit(shell::Db& db, const std::function<void()>& work) {
+  for (int attempt = 1;; ++attempt) {
+    try {
       shell::PostingUnit unit(db);
       work();
       unit.commit();
+      return;
+    } catch (const shell::DbError&) {
+      if (attempt >= 3 || db.openPostingUnits() != 0) throw;
+      if (db.inTransaction()) db.rollback();
+      shell::pauseBeforeRetry(attempt);
     }
+  }
+}
+
+KeptTotalsCheck mendKeptTotals(shell::Db& db, const QDate& today, const std::function<void()>& betweenUnits) {
+  KeptTotalsCheck found = checkKeptTotals(db, today);
+  const auto inUnit = [&](const std::function<void()>& work) {
+    inShortUnit(db, work);
     if (betweenUnits) betweenUnits();
   };
   std::set<std::pair<int, int>> pairs(found.balances.begin(), found.balances.end());

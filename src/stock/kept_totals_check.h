@@ -45,6 +45,13 @@ QString keptTotalsProblem(const KeptTotalsCheck& check);
 // What a mend put right, for the operator; empty when nothing.
 QString keptTotalsMended(const KeptTotalsCheck& mended);
 
+// Runs `work` in a posting unit of its own, committed at once. A desk posting
+// the same goods meanwhile may have written the rows it rewrites after the
+// unit began (a conflict, or a key already there): then it is tried again in
+// a fresh transaction, which sees them, up to three times in all; inside an
+// outer unit it is not. Throws shell::DbError.
+void inShortUnit(shell::Db& db, const std::function<void()>& work);
+
 // Mends what checkKeptTotals finds, each key in a short unit of its own
 // (committed at once), so that a sale never waits for more than one pair's
 // or goods item's rows; `betweenUnits` (may be empty) runs after each. What
