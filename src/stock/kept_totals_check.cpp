@@ -13,18 +13,18 @@ namespace {
 
 // A read that must see what the other desks committed: the caller's
 // transaction ends first when no unit of its own is open.
-void endReadTransaction(shell::Db& db) {
+void endKeptCheckTransaction(shell::Db& db) {
   if (db.inTransaction() && db.openPostingUnits() == 0) db.commit();
 }
 
-std::vector<std::pair<int, int>> pairsOf(shell::Db& db, const QString& sql, const QVariantList& values) {
+std::vector<std::pair<int, int>> keptPairsOf(shell::Db& db, const QString& sql, const QVariantList& values) {
   std::vector<std::pair<int, int>> pairs;
   QSqlQuery query = db.exec(sql, values);
   while (shell::Db::next(query)) pairs.emplace_back(query.value(0).toInt(), query.value(1).toInt());
   return pairs;
 }
 
-std::vector<int> keysOf(shell::Db& db, const QString& sql, const QVariantList& values = {}) {
+std::vector<int> keptKeysOf(shell::Db& db, const QString& sql, const QVariantList& values = {}) {
   std::vector<int> keys;
   QSqlQuery query = db.exec(sql, values);
   while (shell::Db::next(query)) keys.push_back(query.value(0).toInt());
@@ -55,15 +55,16 @@ std::vector<int> yearGoodsOff(shell::Db& db, int year, int month) {
     kept += u')';
   }
   const QString parts = QString::fromLatin1(kYearParts);
-  return keysOf(db,
-                QStringLiteral("select T from (select R.T, sum(R.QI), sum(R.CI), sum(R.QO), sum(R.CO), sum(R.SO) "
-                               "from (select O.FTOVAR, %1 from TOSTATOK O where O.FDATE between ? and ? and %2) "
-                               "R (T, QI, CI, QO, CO, SO) group by R.T "
-                               "union all select Y.FTOVAR%3 from TOSTATOK_YEAR Y where Y.FYEAR = ?) "
-                               "X (T, QI, CI, QO, CO, SO) group by T "
-                               "having sum(QI) <> 0 or sum(CI) <> 0 or sum(QO) <> 0 or sum(CO) <> 0 or sum(SO) <> 0")
-                    .arg(parts, QString::fromLatin1(kYearCounted), kept),
-                {first, first.addMonths(1).addDays(-1), year});
+  return keptKeysOf(
+      db,
+      QStringLiteral("select T from (select R.T, sum(R.QI), sum(R.CI), sum(R.QO), sum(R.CO), sum(R.SO) "
+                     "from (select O.FTOVAR, %1 from TOSTATOK O where O.FDATE between ? and ? and %2) "
+                     "R (T, QI, CI, QO, CO, SO) group by R.T "
+                     "union all select Y.FTOVAR%3 from TOSTATOK_YEAR Y where Y.FYEAR = ?) "
+                     "X (T, QI, CI, QO, CO, SO) group by T "
+                     "having sum(QI) <> 0 or sum(CI) <> 0 or sum(QO) <> 0 or sum(CO) <> 0 or sum(SO) <> 0")
+          .arg(parts, QString::fromLatin1(kYearCounted), kept),
+      {first, first.addMonths(1).addDays(-1), year});
 }
 
 // The journals' rows summed per day key less the day totals kept for it:
@@ -88,36 +89,34 @@ QVariantList journalDaysValues(const QDate& from) {
   return {from, from, from};
 }
 
-QString countLine(const QString& what, qint64 count) {
-  return QStringLiteral("  – %1: %2").arg(what).arg(count);
-}
+QString keptCountLine(const QString& what, qint64 count) { return QStringLiteral("  – %1: %2").arg(what).arg(count); }
 
-QStringList tableLines(const KeptTotalsCheck& check) {
+QStringList keptTableLines(const KeptTotalsCheck& check) {
   QStringList lines;
   if (!check.balances.empty())
-    lines << countLine(QStringLiteral("остатки товаров на складах (товар и склад)"),
-                       static_cast<qint64>(check.balances.size()));
+    lines << keptCountLine(QStringLiteral("остатки товаров на складах (товар и склад)"),
+                           static_cast<qint64>(check.balances.size()));
   if (!check.closings.empty())
-    lines << countLine(QStringLiteral("закрытия месяцев (товар и склад)"), static_cast<qint64>(check.closings.size()));
+    lines << keptCountLine(QStringLiteral("закрытия месяцев (товар и склад)"),
+                           static_cast<qint64>(check.closings.size()));
   if (!check.goodsStock.empty())
-    lines << countLine(QStringLiteral("остатки товаров по всем складам (товаров)"),
-                       static_cast<qint64>(check.goodsStock.size()));
+    lines << keptCountLine(QStringLiteral("остатки товаров по всем складам (товаров)"),
+                           static_cast<qint64>(check.goodsStock.size()));
   if (!check.yearTotals.empty())
-    lines << countLine(QStringLiteral("годовые итоги закупок и продаж (товаров)"),
-                       static_cast<qint64>(check.yearTotals.size()));
+    lines << keptCountLine(QStringLiteral("годовые итоги закупок и продаж (товаров)"),
+                           static_cast<qint64>(check.yearTotals.size()));
   if (check.journalDays != 0)
-    lines << countLine(QStringLiteral("дневные итоги журналов закупок и продаж (дней по складам)"), check.journalDays);
+    lines << keptCountLine(QStringLiteral("дневные итоги журналов закупок и продаж (дней по складам)"),
+                           check.journalDays);
   return lines;
 }
 
 }  // namespace
 
-QDate latestPeriodStart(const QDate& today) {
-  return QDate(today.year(), today.month(), 1).addMonths(-1);
-}
+QDate latestPeriodStart(const QDate& today) { return QDate(today.year(), today.month(), 1).addMonths(-1); }
 
 KeptTotalsCheck checkKeptTotals(shell::Db& db, const QDate& today) {
-  endReadTransaction(db);
+  endKeptCheckTransaction(db);
   KeptTotalsCheck check;
   const QDate from = latestPeriodStart(today);
   check.from = from;
@@ -126,7 +125,7 @@ KeptTotalsCheck checkKeptTotals(shell::Db& db, const QDate& today) {
 
   // The kept row of each pair moved in the period: the pair's newest row, its
   // balance and date, and its latest month.
-  check.balances = pairsOf(
+  check.balances = keptPairsOf(
       db,
       QStringLiteral(
           "select G.FSCLAD, G.FTOVAR from (select FSCLAD, FTOVAR, max(FID) as M, max(FDATE) as D from TOSTATOK "
@@ -141,7 +140,7 @@ KeptTotalsCheck checkKeptTotals(shell::Db& db, const QDate& today) {
   // The closing of last month of each pair moved this month: the pair's
   // highest key dated up to the month's end, and its balance.
   const QString month = QString::number(lastMonthEnd.month());
-  check.closings = pairsOf(
+  check.closings = keptPairsOf(
       db,
       QStringLiteral("select P.FSCLAD, P.FTOVAR from (select K.FSCLAD, K.FTOVAR, (select max(O.FID) from TOSTATOK O "
                      "where O.FTOVAR = K.FTOVAR and O.FSCLAD = K.FSCLAD and O.FDATE <= ?) as M "
@@ -154,7 +153,7 @@ KeptTotalsCheck checkKeptTotals(shell::Db& db, const QDate& today) {
       {lastMonthEnd, monthStart, lastMonthEnd.year()});
 
   // Every goods item's stock over the warehouses against its kept rows.
-  check.goodsStock = keysOf(
+  check.goodsStock = keptKeysOf(
       db, QStringLiteral("select G.T from (select FTOVAR as T, sum(FITOGO) as S, "
                          "max(coalesce(FDATE, date '9999-12-31')) as A from TOSTATOK_LAST group by FTOVAR) G "
                          "left join TOSTATOK_GOODS S on S.STOCK_TOVAR = G.T "
@@ -171,7 +170,7 @@ KeptTotalsCheck checkKeptTotals(shell::Db& db, const QDate& today) {
   QSqlQuery days = db.exec(journalDaysDifference(true), journalDaysValues(from));
   while (shell::Db::next(days)) ++check.journalDays;
   days = QSqlQuery();
-  endReadTransaction(db);
+  endKeptCheckTransaction(db);
   return check;
 }
 
@@ -182,13 +181,13 @@ QString keptTotalsProblem(const KeptTotalsCheck& check) {
              "Остатки на дату, списки остатков и отчеты за период по ним будут неверны. Исправьте их: "
              "Сервис → Система → «Полный перерасчет остатков» (пересчитывает все итоги); итоги этого периода "
              "исправляет и резервное копирование (Сервис → Резервное копирование).")
-      .arg(check.from.toString(QStringLiteral("dd.MM.yyyy")), tableLines(check).join(u'\n'));
+      .arg(check.from.toString(QStringLiteral("dd.MM.yyyy")), keptTableLines(check).join(u'\n'));
 }
 
 QString keptTotalsMended(const KeptTotalsCheck& mended) {
   if (mended.clean()) return {};
   return QStringLiteral("Исправлены хранимые итоги, которые не сходились с документами (движения с %1):\n%2")
-      .arg(mended.from.toString(QStringLiteral("dd.MM.yyyy")), tableLines(mended).join(u'\n'));
+      .arg(mended.from.toString(QStringLiteral("dd.MM.yyyy")), keptTableLines(mended).join(u'\n'));
 }
 
 qint64 mendJournalDays(shell::Db& db, const QDate& from) {
@@ -200,11 +199,11 @@ qint64 mendJournalDays(shell::Db& db, const QDate& from) {
   {
     QSqlQuery query = db.exec(journalDaysDifference(from.isValid()), journalDaysValues(from));
     while (shell::Db::next(query))
-      differences.push_back({{query.value(0), query.value(1), query.value(2), query.value(3), query.value(4),
-                              query.value(5)},
-                             query.value(6).toLongLong(),
-                             query.value(7).toLongLong(),
-                             query.value(8).toLongLong()});
+      differences.push_back(
+          {{query.value(0), query.value(1), query.value(2), query.value(3), query.value(4), query.value(5)},
+           query.value(6).toLongLong(),
+           query.value(7).toLongLong(),
+           query.value(8).toLongLong()});
   }
   for (const Difference& d : differences) {
     QVariantList values{d.count, d.sumz, d.sumr};

@@ -61,7 +61,8 @@ void addMovingShop(shell::Db& db, const QDate& today) {
     row.quantity = *Currency::parse(QString::fromLatin1(m.quantity));
     row.retailSum = row.quantity * Currency::fromVariant(100.0);
     stock::writeLedgerRows(db, {row});
-    const QString journal = m.document == LedgerDocument::Sale ? QStringLiteral("TJRASCHOD") : QStringLiteral("TJPRICHOD");
+    const QString journal =
+        m.document == LedgerDocument::Sale ? QStringLiteral("TJRASCHOD") : QStringLiteral("TJPRICHOD");
     db.exec(QStringLiteral("insert into %1 (FID, FNUMDOC, FDATE, FSKLAD, FREG1, FREG2, FUD, FSUMZ, FSUMR) values "
                            "(gen_id(GEN_%1_ID, 1), ?, ?, ?, 1, 0, 0, ?, ?)")
                 .arg(journal),
@@ -81,10 +82,14 @@ struct Deletion {
 const std::vector<Deletion>& deletions() {
   static const std::vector<Deletion> rows = {
       {"stock per warehouse", "delete from TOSTATOK_LAST where FTOVAR = 1",
-       [](const stock::KeptTotalsCheck& c) { return c.balances == std::vector<std::pair<int, int>>{{1, 1}}; },
+       [](const stock::KeptTotalsCheck& c) {
+         return c.balances == std::vector<std::pair<int, int>>{{1, 1}};
+       },
        "остатки товаров на складах"},
       {"month closings", "delete from TOSTATOK_CLOSE where FTOVAR = 3",
-       [](const stock::KeptTotalsCheck& c) { return c.closings == std::vector<std::pair<int, int>>{{1, 3}}; },
+       [](const stock::KeptTotalsCheck& c) {
+         return c.closings == std::vector<std::pair<int, int>>{{1, 3}};
+       },
        "закрытия месяцев"},
       {"goods' stock over the warehouses", "delete from TOSTATOK_GOODS where STOCK_TOVAR = 2",
        [](const stock::KeptTotalsCheck& c) { return c.goodsStock == std::vector<int>{2}; },
@@ -146,8 +151,7 @@ TEST(KeptTotalsRepairs, EachRebuildsEveryKeptTableAScriptDeletedRowsOf) {
        [](shell::Db& db, const admin::BackupSettings& settings) {
          admin::BackupListener quiet;
          const admin::MaintenanceOutcome outcome = admin::fullRecalculation(db, "01.01.2000", settings, quiet);
-         return outcome.ok() && outcome.repairError.isEmpty() ? QString()
-                                                              : outcome.message + outcome.repairError;
+         return outcome.ok() && outcome.repairError.isEmpty() ? QString() : outcome.message + outcome.repairError;
        },
        false},
       {"«Очистка остатков»",
@@ -230,8 +234,9 @@ TEST(MaintenanceOnAServer, ASaleOfAnotherDeskNeverWaitsForTheBackupItsQuestionsO
   // What the repair must write: the newest row of the goods sold, and the
   // kept rows and totals a script deleted.
   const auto spoil = [&] {
-    manager.exec(QStringLiteral("update TOSTATOK set FITOGO = FITOGO + 7 where FID = (select max(FID) from TOSTATOK "
-                                "where FTOVAR = 1 and FSCLAD = 1)"));
+    manager.exec(
+        QStringLiteral("update TOSTATOK set FITOGO = FITOGO + 7 where FID = (select max(FID) from TOSTATOK "
+                       "where FTOVAR = 1 and FSCLAD = 1)"));
     for (const Deletion& deletion : deletions()) deleteKept(manager, deletion);
     // The manager's desk has read since the seller's last sale.
     manager.scalar(QStringLiteral("select count(*) from TOSTATOK"));
