@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <cerrno>
+#include <optional>
 
 namespace admin {
 
@@ -54,6 +55,21 @@ MaintenanceOutcome fullRecalculation(shell::Db& db, const QString& fromText, con
                                         .arg(fromText.trimmed()));
   const QString problem = archiveFolderProblem(settings.archFolder);
   if (!problem.isEmpty()) return outcome(Result::NoBackup, problem + QStringLiteral(" Ничего не выполнено."));
+  // Every kept total is written anew and the database replaced after: on a
+  // server, not while other desks work on it (their sales would wait for
+  // the rebuild, and the replacement would be refused at the end anyway).
+  if (!shell::ConnectionParams::isEmbeddedHost(db.params().hostName)) {
+    QString attachmentsProblem;
+    const std::optional<QStringList> others = checkOtherAttachments(db, attachmentsProblem);
+    if (!others) return outcome(Result::Failed, attachmentsProblem + QStringLiteral(" Ничего не выполнено."));
+    if (!others->isEmpty())
+      return outcome(Result::Refused,
+                     QStringLiteral("Полный перерасчет остатков переписывает все итоги и заменяет базу данных: он не "
+                                    "выполняется, пока к ней подключены другие рабочие места (%1):\n%2\n"
+                                    "Закройте программу на них и повторите. Ничего не выполнено.")
+                         .arg(others->size())
+                         .arg(others->join(u'\n')));
+  }
 
   MaintenanceOutcome result = outcome(Result::Done);
   try {

@@ -35,7 +35,8 @@ QDate typedDate(const QString& text);
 // (stock::rebuildEveryKeptTotal, one unit), then a backup ("yymmdd_hhmm")
 // and the restore over the live database as the backup command does. No
 // transaction is open while the listener tells the operator anything. A
-// text that is not a date runs nothing.
+// text that is not a date runs nothing; on a server, neither does a run
+// while other desks are attached (Refused, naming them).
 MaintenanceOutcome fullRecalculation(shell::Db& db, const QString& fromText, const BackupSettings& settings,
                                      BackupListener& listener, const QDateTime& now = QDateTime::currentDateTime());
 

@@ -268,6 +268,17 @@ TEST(MaintenanceOnAServer, ASaleOfAnotherDeskNeverWaitsForTheBackupItsQuestionsO
   EXPECT_TRUE(backup.message.contains(QStringLiteral("другие рабочие места"))) << backup.message.toStdString();
   EXPECT_FALSE(backup.backupFile.isEmpty());
 
+  // The full recalculation rewrites every kept total: it does not begin while the seller works.
+  admin::BackupListener quiet;
+  const admin::MaintenanceOutcome recalculation =
+      admin::fullRecalculation(manager, "01.01.2000", {archive.path(), true, false}, quiet);
+  EXPECT_EQ(recalculation.result, admin::MaintenanceOutcome::Result::Refused);
+  EXPECT_TRUE(recalculation.message.contains(QStringLiteral("другие рабочие места")))
+      << recalculation.message.toStdString();
+  EXPECT_FALSE(manager.inTransaction());
+  saleMeanwhile();
+  EXPECT_EQ(failures, QStringList());
+
   // Every sale made meanwhile counts, and the repairs left the books whole.
   EXPECT_EQ(manager.scalar(QStringLiteral("select count(*) from TJRASCHOD where FDATE = current_date and FSKLAD = 1"))
                 .toInt(),
