@@ -102,34 +102,37 @@ const std::vector<Deletion>& deletions() {
   return rows;
 }
 
-void deleteKept(shell::Db& db, const Deletion& deletion) {
-  const QDate thisMonth(QDate::currentDate().year(), QDate::currentDate().month(), 1);
+void deleteKept(shell::Db& db, const Deletion& deletion, const QDate& today = QDate::currentDate()) {
+  const QDate thisMonth(today.year(), today.month(), 1);
   const QString sql = QString::fromLatin1(deletion.sql);
   db.exec(sql, sql.contains(u'?') ? QVariantList{thisMonth} : QVariantList{});
   db.commit();
 }
 
 TEST(KeptTotalsCheck, FindsEachKeptTableWhoseRowsAScriptDeletedAndNamesTheCommand) {
-  const QDate today = QDate::currentDate();
-  {
-    testsupport::TestDatabase base;
-    addMovingShop(base.db(), today);
-    const stock::KeptTotalsCheck sound = stock::checkKeptTotals(base.db(), today);
-    EXPECT_TRUE(sound.clean()) << stock::keptTotalsProblem(sound).toStdString();
-    EXPECT_EQ(stock::keptTotalsProblem(sound), "");
-  }
-  for (const Deletion& deletion : deletions()) {
-    SCOPED_TRACE(deletion.table);
-    testsupport::TestDatabase base;
-    shell::Db& db = base.db();
-    addMovingShop(db, today);
-    deleteKept(db, deletion);
-    const stock::KeptTotalsCheck check = stock::checkKeptTotals(db, today);
-    EXPECT_TRUE(deletion.found(check)) << stock::keptTotalsProblem(check).toStdString();
-    const QString problem = stock::keptTotalsProblem(check);
-    EXPECT_TRUE(problem.contains(QString::fromUtf8(deletion.named))) << problem.toStdString();
-    EXPECT_TRUE(problem.contains(QStringLiteral("«Полный перерасчет остатков»"))) << problem.toStdString();
-    EXPECT_FALSE(db.inTransaction());
+  // Today, and a day whose latest period runs over the turn of a year.
+  for (const QDate& today : {QDate::currentDate(), QDate(2027, 1, 3)}) {
+    SCOPED_TRACE(today.toString(Qt::ISODate).toStdString());
+    {
+      testsupport::TestDatabase base;
+      addMovingShop(base.db(), today);
+      const stock::KeptTotalsCheck sound = stock::checkKeptTotals(base.db(), today);
+      EXPECT_TRUE(sound.clean()) << stock::keptTotalsProblem(sound).toStdString();
+      EXPECT_EQ(stock::keptTotalsProblem(sound), "");
+    }
+    for (const Deletion& deletion : deletions()) {
+      SCOPED_TRACE(deletion.table);
+      testsupport::TestDatabase base;
+      shell::Db& db = base.db();
+      addMovingShop(db, today);
+      deleteKept(db, deletion, today);
+      const stock::KeptTotalsCheck check = stock::checkKeptTotals(db, today);
+      EXPECT_TRUE(deletion.found(check)) << stock::keptTotalsProblem(check).toStdString();
+      const QString problem = stock::keptTotalsProblem(check);
+      EXPECT_TRUE(problem.contains(QString::fromUtf8(deletion.named))) << problem.toStdString();
+      EXPECT_TRUE(problem.contains(QStringLiteral("«Полный перерасчет остатков»"))) << problem.toStdString();
+      EXPECT_FALSE(db.inTransaction());
+    }
   }
 }
 
