@@ -84,6 +84,28 @@ QString journalDaysDifference(bool fromDate) {
            journal.arg(QStringLiteral("2"), QStringLiteral("TJRASCHOD"), journalWhere), daysWhere);
 }
 
+// Adds to a day key's row of the rebuild's stripe 0, made when missing.
+void addToRebuildStripe(shell::Db& db, const QVariantList& key, qint64 count, qint64 sumz, qint64 sumr) {
+  QVariantList values{count, sumz, sumr};
+  values += key;
+  const int changed =
+      db.execPrepared(QStringLiteral("update TJOURNAL_DAYS set JDAY_COUNT = JDAY_COUNT + ?, JDAY_SUMZ = JDAY_SUMZ + "
+                                     "?, JDAY_SUMR = JDAY_SUMR + ? where JDAY_SIDE = ? and JDAY_DATE is not "
+                                     "distinct from ? and JDAY_SKLAD is not distinct from ? and JDAY_REG1 is not "
+                                     "distinct from ? and JDAY_REG2 is not distinct from ? and JDAY_UD is not "
+                                     "distinct from ? and JDAY_STRIPE = 0"),
+                      values)
+          .query()
+          .numRowsAffected();
+  if (changed > 0) return;
+  QVariantList row = key;
+  row << count << sumz << sumr;
+  db.execPrepared(QStringLiteral("insert into TJOURNAL_DAYS (JDAY_SIDE, JDAY_DATE, JDAY_SKLAD, JDAY_REG1, "
+                                 "JDAY_REG2, JDAY_UD, JDAY_STRIPE, JDAY_COUNT, JDAY_SUMZ, JDAY_SUMR) "
+                                 "values (?, ?, ?, ?, ?, ?, 0, ?, ?, ?)"),
+                  row);
+}
+
 QVariantList journalDaysValues(const QDate& from) {
   if (!from.isValid()) return {};
   return {from, from, from};
@@ -195,37 +217,27 @@ qint64 mendJournalDays(shell::Db& db, const QDate& from) {
     QVariantList key;
     qint64 count, sumz, sumr;
   };
-  std::vector<Difference> differences;
-  {
-    QSqlQuery query = db.exec(journalDaysDifference(from.isValid()), journalDaysValues(from));
-    while (shell::Db::next(query))
-      differences.push_back(
-          {{query.value(0), query.value(1), query.value(2), query.value(3), query.value(4), query.value(5)},
-           query.value(6).toLongLong(),
-           query.value(7).toLongLong(),
-           query.value(8).toLongLong()});
+  // Read again after each correction: a transaction that reads what others
+  // committed at each statement may have seen a desk's journal row without
+  // its day total (or the other way round) when the desk committed in the
+  // middle of the read; the next read sees both, and puts the rest right.
+  qint64 keys = -1;
+  for (int round = 0; round < 3; ++round) {
+    std::vector<Difference> differences;
+    {
+      QSqlQuery query = db.exec(journalDaysDifference(from.isValid()), journalDaysValues(from));
+      while (shell::Db::next(query))
+        differences.push_back(
+            {{query.value(0), query.value(1), query.value(2), query.value(3), query.value(4), query.value(5)},
+             query.value(6).toLongLong(),
+             query.value(7).toLongLong(),
+             query.value(8).toLongLong()});
+    }
+    if (keys < 0) keys = static_cast<qint64>(differences.size());
+    if (differences.empty()) break;
+    for (const Difference& d : differences) addToRebuildStripe(db, d.key, d.count, d.sumz, d.sumr);
   }
-  for (const Difference& d : differences) {
-    QVariantList values{d.count, d.sumz, d.sumr};
-    values += d.key;
-    const int changed =
-        db.execPrepared(QStringLiteral("update TJOURNAL_DAYS set JDAY_COUNT = JDAY_COUNT + ?, JDAY_SUMZ = JDAY_SUMZ + "
-                                       "?, JDAY_SUMR = JDAY_SUMR + ? where JDAY_SIDE = ? and JDAY_DATE is not "
-                                       "distinct from ? and JDAY_SKLAD is not distinct from ? and JDAY_REG1 is not "
-                                       "distinct from ? and JDAY_REG2 is not distinct from ? and JDAY_UD is not "
-                                       "distinct from ? and JDAY_STRIPE = 0"),
-                        values)
-            .query()
-            .numRowsAffected();
-    if (changed > 0) continue;
-    QVariantList row = d.key;
-    row << d.count << d.sumz << d.sumr;
-    db.execPrepared(QStringLiteral("insert into TJOURNAL_DAYS (JDAY_SIDE, JDAY_DATE, JDAY_SKLAD, JDAY_REG1, "
-                                   "JDAY_REG2, JDAY_UD, JDAY_STRIPE, JDAY_COUNT, JDAY_SUMZ, JDAY_SUMR) "
-                                   "values (?, ?, ?, ?, ?, ?, 0, ?, ?, ?)"),
-                    row);
-  }
-  return static_cast<qint64>(differences.size());
+  return keys;
 }
 
 void rebuildGoodsYearRows(shell::Db& db, int goods) {
