@@ -28,6 +28,14 @@ void rollbackQuietly(shell::Db& db) {
   }
 }
 
+void endTransactionBeforeAsking(shell::Db& db) {
+  try {
+    if (db.isConnected() && db.inTransaction() && db.openPostingUnits() == 0) db.commit();
+  } catch (const shell::DbError&) {
+    rollbackQuietly(db);
+  }
+}
+
 QString reopen(shell::Db& db, const shell::ConnectionParams& params) {
   if (db.isConnected()) return {};
   try {
@@ -345,20 +353,23 @@ BackupOutcome runBackupCommand(shell::Db& db, const BackupSettings& settings, Ba
   outcome.message = archiveFolderProblem(folder);
   if (!outcome.message.isEmpty()) return outcome;
 
+  endTransactionBeforeAsking(db);
   listener.stage(BackupListener::Stage::SavingFiles);
   outcome.copies = copySettingsFiles(QFileInfo(db.params().databaseName).absolutePath(), folder, now);
 
+  // The repair commits as it goes, in short units: a desk's sale meanwhile
+  // waits for one unit at most, and none is open while a box is shown.
+  QString mendedTotals;
   try {
-    shell::PostingUnit unit(db);
-    stock::repairBalances(db, now.date().addDays(-10), now.date());
-    shell::drillPoint("repair-before-commit");
-    unit.commit();
+    const stock::RepairCounts repair = stock::repairBalances(db, now.date().addDays(-10), now.date());
+    mendedTotals = stock::keptTotalsMended(repair.kept);
   } catch (const std::exception& error) {
     rollbackQuietly(db);
     outcome.message = QStringLiteral("Остатки не пересчитаны, резервная копия не сделана: %1").arg(reasonOf(error));
     return outcome;
   }
 
+  endTransactionBeforeAsking(db);
   listener.stage(BackupListener::Stage::CopyingDatabase);
   const QString file = QDir(folder).filePath(freeBackupName(folder, now));
   try {
@@ -383,7 +394,10 @@ BackupOutcome runBackupCommand(shell::Db& db, const BackupSettings& settings, Ba
   outcome.replaced = true;
   const QStringList failed = reactivateIndices(db);
   outcome.ok = true;
-  if (!failed.isEmpty()) outcome.message = QStringLiteral("Не включены индексы:\n%1").arg(failed.join(u'\n'));
+  QStringList notes;
+  if (!mendedTotals.isEmpty()) notes << mendedTotals;
+  if (!failed.isEmpty()) notes << QStringLiteral("Не включены индексы:\n%1").arg(failed.join(u'\n'));
+  outcome.message = notes.join(u'\n');
   return outcome;
 }
 

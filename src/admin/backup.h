@@ -63,6 +63,10 @@ QString reasonOf(const std::exception& error);
 // Rolls back an open transaction, saying nothing when that fails too: the
 // caller is already reporting the failure that brought it here.
 void rollbackQuietly(shell::Db& db);
+// Ends the shared transaction (committed) unless a posting unit is open:
+// called before every question or message to the operator, so that no row
+// a desk's sale needs is held while a box waits for someone.
+void endTransactionBeforeAsking(shell::Db& db);
 
 // The folder as the operator typed it, checked: empty text when it exists and
 // takes files, else the reason naming it.
@@ -131,8 +135,11 @@ SwapOutcome restoreOverLive(shell::Db& db, const QString& backupFile, const Sche
 // transaction of its own; a missing index is skipped. The indices that failed.
 QStringList reactivateIndices(shell::Db& db);
 
-// The backup command: settings copies, the 10-day balance repair, a checked
-// backup, the purge of old backups, then the restore over the live database.
+// The backup command: settings copies, the 10-day balance repair (with the
+// kept totals of the latest period checked and mended, each in short units),
+// a checked backup, the purge of old backups, then the restore over the live
+// database. No transaction is open while the listener tells the operator
+// anything. A successful outcome's message names the kept totals mended.
 // Any failure stops it with the reason; the live database is never half
 // written. Never throws.
 BackupOutcome runBackupCommand(shell::Db& db, const BackupSettings& settings, BackupListener& listener,

@@ -7,7 +7,7 @@
 #include "shell/sql_script.h"
 #include "shell/whole_file.h"
 #include "stock/balance_repair.h"
-#include "stock/kept_balances.h"
+#include "stock/kept_totals_check.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <cerrno>
+#include <optional>
 
 namespace admin {
 
@@ -54,13 +55,28 @@ MaintenanceOutcome fullRecalculation(shell::Db& db, const QString& fromText, con
                                         .arg(fromText.trimmed()));
   const QString problem = archiveFolderProblem(settings.archFolder);
   if (!problem.isEmpty()) return outcome(Result::NoBackup, problem + QStringLiteral(" Ничего не выполнено."));
+  // Every kept total is written anew and the database replaced after: on a
+  // server, not while other desks work on it (their sales would wait for
+  // the rebuild, and the replacement would be refused at the end anyway).
+  if (!shell::ConnectionParams::isEmbeddedHost(db.params().hostName)) {
+    QString attachmentsProblem;
+    const std::optional<QStringList> others = checkOtherAttachments(db, attachmentsProblem);
+    if (!others) return outcome(Result::Failed, attachmentsProblem + QStringLiteral(" Ничего не выполнено."));
+    if (!others->isEmpty())
+      return outcome(Result::Refused,
+                     QStringLiteral("Полный перерасчет остатков переписывает все итоги и заменяет базу данных: он не "
+                                    "выполняется, пока к ней подключены другие рабочие места (%1):\n%2\n"
+                                    "Закройте программу на них и повторите. Ничего не выполнено.")
+                         .arg(others->size())
+                         .arg(others->join(u'\n')));
+  }
 
   MaintenanceOutcome result = outcome(Result::Done);
   try {
-    shell::PostingUnit unit(db);
+    // The chains in short units, then every kept total made anew from the
+    // rows, whatever deleted or spoilt them.
     stock::repairBalances(db, from, now.date());
-    shell::drillPoint("repair-before-commit");
-    unit.commit();
+    stock::rebuildEveryKeptTotal(db);
   } catch (const std::exception& error) {
     rollbackQuietly(db);
     result.repairError = reasonOf(error);
@@ -68,6 +84,7 @@ MaintenanceOutcome fullRecalculation(shell::Db& db, const QString& fromText, con
 
   const QString folder = settings.archFolder.trimmed();
   const QString file = QDir(folder).filePath(freeBackupName(folder, now, QStringLiteral("yyMMdd_HHmm")));
+  endTransactionBeforeAsking(db);
   listener.stage(BackupListener::Stage::CopyingDatabase);
   try {
     makeBackup(db, file, settings.noGarbageCollection);
@@ -183,8 +200,8 @@ MaintenanceOutcome cleanLedger(shell::Db& db, const WarehouseSettings& warehouse
     rows = QSqlQuery();
     for (const Change& change : changes)
       db.execPrepared(QStringLiteral("update TOSTATOK set FPFIRM = ? where FID = ?"), {change.firm, change.fid});
-    // Rows moved between warehouses: the kept balances follow the ledger as it now is.
-    stock::rebuildKeptBalances(db);
+    // Rows moved between warehouses: every kept total follows the ledger as it now is.
+    stock::rebuildEveryKeptTotal(db);
     shell::drillPoint("deletion-before-commit");
     unit.commit();
   });

@@ -30,9 +30,13 @@ struct MaintenanceOutcome {
 // A start date typed as "DD.MM.YYYY" (or "D.M.YYYY"); invalid for any other text.
 QDate typedDate(const QString& text);
 
-// The full recalculation: the balance repair from `fromText` to today in one
-// unit, then a backup ("yymmdd_hhmm") and the restore over the live database
-// as the backup command does. A text that is not a date runs nothing.
+// The full recalculation: the balance repair from `fromText` to today (its
+// chains in short units) and every kept total made anew from the rows
+// (stock::rebuildEveryKeptTotal, one unit), then a backup ("yymmdd_hhmm")
+// and the restore over the live database as the backup command does. No
+// transaction is open while the listener tells the operator anything. A
+// text that is not a date runs nothing; on a server, neither does a run
+// while other desks are attached (Refused, naming them).
 MaintenanceOutcome fullRecalculation(shell::Db& db, const QString& fromText, const BackupSettings& settings,
                                      BackupListener& listener, const QDateTime& now = QDateTime::currentDateTime());
 
@@ -56,7 +60,8 @@ struct WarehouseSettings {
 
 // "Очистка остатков": the ledger keeps only the set warehouses' rows, each row
 // takes its goods card's warehouse, and each warehouse's rows its firm code;
-// one unit after a backup; the kept balances are rebuilt within it.
+// one unit after a backup; every kept total (stock::rebuildEveryKeptTotal) is
+// made anew within it.
 MaintenanceOutcome cleanLedger(shell::Db& db, const WarehouseSettings& warehouses, const BackupSettings& settings,
                                const QDateTime& now = QDateTime::currentDateTime());
 

@@ -27,6 +27,7 @@
 #include "shell/shared_routines.h"
 #include "shell/ui/please_wait.h"
 #include "shell/ui/search.h"
+#include "stock/kept_totals_check.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -167,6 +168,7 @@ void TForm1::FormCreate() {
   resize(802, 50);
   decimalComma_ = QLocale::system().decimalPoint() != u'.';
   Initial();
+  checkKeptTotalsAtStart();
   Label2->setText(mess(1, 23) + u'-' + shell::ReadVersion());
   session().post_caller = 1000;
 }
@@ -203,6 +205,24 @@ void TForm1::Initial() {
   }
   services_.rotateLogs();
   refreshMenu();
+}
+
+void TForm1::checkKeptTotalsAtStart() {
+  if (!db().isConnected()) return;
+  // On a connection and thread of their own: the start does not wait for
+  // the reads. Kept totals that no longer match their rows are told with
+  // the command that mends them; a check that cannot read says nothing.
+  keptCheckReader_ = std::make_unique<shell::BackgroundReader>(db().params());
+  keptCheckReader_->setCloseWhenIdle(true);
+  const QDate today = QDate::currentDate();
+  keptCheckReader_->run(
+      [today](shell::Db& reader) { return QVariant(stock::keptTotalsProblem(stock::checkKeptTotals(reader, today))); },
+      [this](const QVariant& result) {
+        const QString problem = result.toString();
+        if (problem.isEmpty()) return;
+        services_.logs.WriteLog(shell::logTimeStamp(), problem.simplified());
+        say(problem);
+      });
 }
 
 void TForm1::loadGoodsNameLists() {

@@ -263,6 +263,9 @@ class TForm1 : public shell::FormBase {
   bool wirePurchaseReports(shell::FormBase* window);
   bool backupReminderHost() const;
   void say(const QString& text);
+  // The kept totals of the latest period against their rows, read in the
+  // background at the start; what is off is said with the command to run.
+  void checkKeptTotalsAtStart();
 
   MainMenu* menu_ = nullptr;
   shell::ShellServices services_;
@@ -273,6 +276,7 @@ class TForm1 : public shell::FormBase {
   QStringList lsDescr_;
   QStringList lsFid_;
   std::unique_ptr<shell::BackgroundReader> namesReader_;
+  std::unique_ptr<shell::BackgroundReader> keptCheckReader_;  // the start's check of the kept totals
   std::unique_ptr<fiscal::Devices> devices_;
   fiscal::DeviceState deviceState_;
   fiscal::CashOrderState cashOrders_;

@@ -17,8 +17,9 @@ void execBlock(shell::Db& db, const QString& sql) {
     throw shell::DbError(QStringLiteral("Ошибка выполнения запроса"), sql, query.lastError().databaseText());
 }
 
-// The block that writes every pair's month closings from the grouped ledger.
-QString closingsBlock() {
+// The block that writes the month closings of every pair (or of the pairs
+// `pairFilter`, a condition on the ledger's rows, picks) from the grouped ledger.
+QString closingsBlock(const QString& pairFilter = {}) {
   const QStringList kinds{QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("q"), QStringLiteral("z"),
                           QStringLiteral("r")};
   const QStringList types{QStringLiteral("integer"), QStringLiteral("date"), QStringLiteral("double precision"),
@@ -51,7 +52,7 @@ QString closingsBlock() {
              "declare x date; declare y integer; declare cy integer; declare mo integer; %1"
              "begin "
              "for select FSCLAD, FTOVAR, dateadd(1 - extract(day from FDATE) day to FDATE), max(FID) "
-             "from TOSTATOK where FSCLAD is not null and FTOVAR is not null and FDATE is not null "
+             "from TOSTATOK where FSCLAD is not null and FTOVAR is not null and FDATE is not null %6"
              "group by 1, 2, 3 order by 1, 2, 3 into :s, :t, :m, :id do "
              "begin "
              "if (s is distinct from ps or t is distinct from pt) then begin "
@@ -77,7 +78,7 @@ QString closingsBlock() {
              "if (cy is not null) then %2"
              "end")
       .arg(declarations, insert.arg(QStringLiteral("ps"), QStringLiteral("pt")),
-           insert.arg(QStringLiteral("s"), QStringLiteral("t")), clear, fill);
+           insert.arg(QStringLiteral("s"), QStringLiteral("t")), clear, fill, pairFilter);
 }
 
 }  // namespace
@@ -115,6 +116,28 @@ KeptBalanceCounts rebuildKeptBalances(shell::Db& db) {
   counts.closingRows = db.scalar(QStringLiteral("select count(*) from TOSTATOK_CLOSE")).toLongLong();
   unit.commit();
   return counts;
+}
+
+void rebuildPairBalances(shell::Db& db, int warehouse, int goods) {
+  shell::PostingUnit unit(db);
+  db.execPrepared(QStringLiteral("delete from TOSTATOK_LAST where FSCLAD = ? and FTOVAR = ?"), {warehouse, goods});
+  // The kept row's insert makes the goods' stock over the warehouses anew
+  // (its trigger sums the goods' kept rows), so a missing one comes back too.
+  db.execPrepared(
+      QStringLiteral(
+          "insert into TOSTATOK_LAST (FSCLAD, FTOVAR, FID, FNUMDOC, FDATE, FTIME, FKOL, FUP, FCENAZ, FCENAR, FSUMZS, "
+          "FSUMRS, FNS, FPFIRM, FKODOB, FITOGO, FCODEDOC, FMONTH, FDESCR, FGROUP, FSHKOD2, FKOD) "
+          "select O.FSCLAD, O.FTOVAR, O.FID, O.FNUMDOC, O.FDATE, O.FTIME, O.FKOL, O.FUP, O.FCENAZ, O.FCENAR, O.FSUMZS, "
+          "O.FSUMRS, O.FNS, O.FPFIRM, O.FKODOB, O.FITOGO, O.FCODEDOC, "
+          "dateadd(1 - extract(day from G.LASTDATE) day to G.LASTDATE), N.FDESCR, N.FGROUP, N.FSHKOD2, N.FKOD "
+          "from (select max(FID) as LASTID, max(FDATE) as LASTDATE from TOSTATOK where FSCLAD = ? and FTOVAR = ?) G "
+          "join TOSTATOK O on O.FID = G.LASTID left join TNOMENKL N on N.FID = O.FTOVAR"),
+      {warehouse, goods});
+  db.execPrepared(QStringLiteral("execute procedure SP_KEPT_GOODS(?)"), {goods});
+  db.execPrepared(QStringLiteral("delete from TOSTATOK_CLOSE where FSCLAD = ? and FTOVAR = ?"), {warehouse, goods});
+  // The block runs unprepared (see execBlock): the pair goes in as numbers.
+  execBlock(db, closingsBlock(QStringLiteral("and FSCLAD = %1 and FTOVAR = %2 ").arg(warehouse).arg(goods)));
+  unit.commit();
 }
 
 namespace {

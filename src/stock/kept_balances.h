@@ -17,6 +17,12 @@ struct KeptBalanceCounts {
 // changes. Throws shell::DbError.
 KeptBalanceCounts rebuildKeptBalances(shell::Db& db);
 
+// One warehouse and goods pair's kept row and month closings made anew from
+// its ledger rows, and its goods' stock over the warehouses with them: the
+// mend of a pair whose kept rows the check found off. One posting unit, as
+// rebuildKeptBalances. Throws shell::DbError.
+void rebuildPairBalances(shell::Db& db, int warehouse, int goods);
+
 // The goods' stock over every warehouse (TOSTATOK_GOODS) as the kept rows
 // give it, for the rebuild. While a GoodsTotalsHeld lives, the kept rows'
 // trigger leaves the totals alone in the transaction (they are not worked

@@ -28,10 +28,14 @@ class ServiceCommandsTest : public SettingsFixture {
     admin::ServiceDialogs dialogs;
     dialogs.askOkCancel = [this](const QString& caption, const QString&) {
       asked_ << caption;
+      heldAtBox_ << (db_.isConnected() && db_.inTransaction());
       return answer_;
     };
     dialogs.askYesNo = dialogs.askOkCancel;
-    dialogs.inform = [this](const QString& text) { told_ << text; };
+    dialogs.inform = [this](const QString& text) {
+      told_ << text;
+      heldAtBox_ << (db_.isConnected() && db_.inTransaction());
+    };
     dialogs.input = [this](const QString&, const QString&, const QString& preset) -> std::optional<QString> {
       if (typed_.isNull()) return std::nullopt;
       return typed_.isEmpty() ? preset : typed_;
@@ -57,6 +61,7 @@ class ServiceCommandsTest : public SettingsFixture {
   QString chosen_;
   bool timerStarted_ = false;
   QStringList asked_, told_;
+  QList<bool> heldAtBox_;  // whether the desk's transaction was open at each box
 };
 
 TEST_F(ServiceCommandsTest, GroupDeletionAsksBacksUpAndDeletesOnlyTheGroup) {
@@ -127,6 +132,28 @@ TEST_F(ServiceCommandsTest, ARestoreTellsTheWindowsTheirDatabaseIsGone) {
   EXPECT_EQ(told_.last(), "Ok");
   EXPECT_EQ(replaced, 1);
   EXPECT_EQ(goods(), 3);
+}
+
+// A box waits for a person: nothing of the desk's transaction (here a row the
+// manager's desk changed and kept) may be held while it does, at the question,
+// at each stage's message or at the result.
+TEST_F(ServiceCommandsTest, NoBoxOfAMaintenanceCommandWaitsWithTheDesksTransactionOpen) {
+  open();
+  typed_ = QStringLiteral("01.01.2000");
+  const std::vector<std::pair<const char*, std::function<void()>>> commands = {
+      {"backup", [this] { commands_->m_backupClick(); }},
+      {"full recalculation", [this] { click("SpeedButton2"); }},
+      {"ledger clean-up", [this] { click("SpeedButton9"); }},
+      {"group deletion", [this] { click("SpeedButton45"); }},
+  };
+  for (const auto& [name, run] : commands) {
+    SCOPED_TRACE(name);
+    db_.exec(QStringLiteral("update TNOMENKL set FDESCR = FDESCR where FID = 1"));
+    heldAtBox_.clear();
+    run();
+    EXPECT_FALSE(heldAtBox_.isEmpty());
+    EXPECT_FALSE(heldAtBox_.contains(true)) << told_.join(u'\n').toStdString();
+  }
 }
 
 TEST_F(ServiceCommandsTest, RecalculationRefusesATextThatIsNoDate) {

@@ -81,10 +81,12 @@ class BackupStages : public BackupListener {
 }  // namespace
 
 void ServiceCommands::m_backupClick() {
+  endTransactionBeforeAsking(services_.db());
   if (!dialogs_.askOkCancel(mess(1, 3), mess(1, 2))) return;
   if (showPleaseWait) showPleaseWait();
   BackupStages stages(dialogs_, services_.messages, ftpSend);
   const BackupOutcome outcome = runBackupCommand(services_.db(), backupSettings(), stages);
+  endTransactionBeforeAsking(services_.db());
   if (!outcome.ok) {
     if (hidePleaseWait) hidePleaseWait();
     dialogs_.inform(outcome.message);
@@ -99,6 +101,7 @@ void ServiceCommands::m_backupClick() {
 }
 
 void ServiceCommands::SpeedButton2Click() {
+  endTransactionBeforeAsking(services_.db());
   const std::optional<QString> typed = dialogs_.input(mess(39, 24), mess(39, 23), QStringLiteral("10.08.2013"));
   const QString from = typed.value_or(QStringLiteral("10.08.2013"));
   if (!typedDate(from).isValid()) {
@@ -115,6 +118,7 @@ void ServiceCommands::SpeedButton2Click() {
   } stages;
   stages.self = this;
   const MaintenanceOutcome outcome = fullRecalculation(services_.db(), from, backupSettings(), stages);
+  endTransactionBeforeAsking(services_.db());
   if (!outcome.repairError.isEmpty()) dialogs_.inform(mess(16, 5) + u'\n' + outcome.repairError);
   if (!outcome.ok()) {
     dialogs_.inform(outcome.message);
@@ -125,6 +129,7 @@ void ServiceCommands::SpeedButton2Click() {
 }
 
 void ServiceCommands::reportChange(const MaintenanceOutcome& outcome, const QString& success) {
+  endTransactionBeforeAsking(services_.db());
   switch (outcome.result) {
     case MaintenanceOutcome::Result::Done:
       dialogs_.inform(success);
@@ -141,16 +146,19 @@ void ServiceCommands::reportChange(const MaintenanceOutcome& outcome, const QStr
 }
 
 void ServiceCommands::SpeedButton36Click() {
+  endTransactionBeforeAsking(services_.db());
   if (!dialogs_.askYesNo(mess(39, 21), mess(39, 22))) return;
   reportChange(deleteAllOperationsSaved(services_.db(), backupSettings()), QStringLiteral("Ok"));
 }
 
 void ServiceCommands::SpeedButton45Click(const QString& group) {
+  endTransactionBeforeAsking(services_.db());
   if (!dialogs_.askYesNo(mess(39, 21), mess(39, 22))) return;
   reportChange(deleteGoodsGroup(services_.db(), group, backupSettings()), QStringLiteral("Ok"));
 }
 
 void ServiceCommands::SpeedButton9Click() {
+  endTransactionBeforeAsking(services_.db());
   if (!dialogs_.askYesNo(mess(39, 25), mess(39, 27))) return;
   const shell::Settings& s = services_.settings;
   reportChange(cleanLedger(services_.db(), {s.dubl_sklad, s.sklad, s.sklad2, s.firm, s.firm2}, backupSettings()),
