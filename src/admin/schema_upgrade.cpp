@@ -151,6 +151,7 @@ const std::vector<SchemaStep>& schemaSteps() {
        QStringLiteral(":/db/upgrade/024-month-closing-values.sql")},
       {25, QStringLiteral("запись итогов товаров двумя кассами сразу"),
        QStringLiteral(":/db/upgrade/025-goods-rows-two-desks.sql")},
+      {26, QStringLiteral("рабочее место в кассовых ордерах"), QStringLiteral(":/db/upgrade/026-cash-orders-desk.sql")},
   };
   return steps;
 }
