@@ -118,7 +118,7 @@ TEST(CardOnTwoDesks, TopUpsAndWithdrawalsInBothOrdersAllGoThroughToTheExactSum) 
   // 100 + 25 x (1 - 0.5) + 25 x (2 + 0.25)
   EXPECT_EQ(Currency::fromVariant(db.scalar(QStringLiteral("select fschet from tvip where fid = ?"), {kCard})),
             *Currency::parse(QStringLiteral("168.75")));
-  EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from tkassap")).toInt(), 2 * kRounds);
+  EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from tkassap")).toInt(), 3 * kRounds);
   EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from tkassar")).toInt(), kRounds);
 }
 
