@@ -105,14 +105,13 @@ WrittenCash writeCashDocument(shell::Db& db, const CashDocument& d) {
   const QString counterpartyName = d.counterpartyName.left(cash_width::names);
   const QString author = d.author.left(cash_width::author);
   const QString desk = cashDesk(db);
-  db.execPrepared(
-      QStringLiteral("insert into %1 (fid, fdocsclad, fnumdoc, fitogo, fsumdoc, fdate, ftime, ffirm, "
-                     "fpost, fsclad, favtor, ffio, fud, fz, fdesk) "
-                     "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, ?)")
-          .arg(orderTable),
-      {written.orderKey, d.documentKey, number, written.balance.toVariant(), d.amount.toVariant(), d.date, d.time,
-       firmName, counterpartyName, d.warehouse, author, typed,
-       desk.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(desk)});
+  db.execPrepared(QStringLiteral("insert into %1 (fid, fdocsclad, fnumdoc, fitogo, fsumdoc, fdate, ftime, ffirm, "
+                                 "fpost, fsclad, favtor, ffio, fud, fz, fdesk) "
+                                 "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, ?)")
+                      .arg(orderTable),
+                  {written.orderKey, d.documentKey, number, written.balance.toVariant(), d.amount.toVariant(), d.date,
+                   d.time, firmName, counterpartyName, d.warehouse, author, typed,
+                   desk.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(desk)});
 
   switch (d.paid) {
     case PaidDocument::None:

@@ -208,8 +208,7 @@ QString zNotRecordedText(const shell::DbError& error, bool registerClosed) {
                           ? QStringLiteral("другое рабочее место всё это время держало кассовые ордера этой смены")
                           : QStringLiteral("база данных не приняла запись (подробности в журнале событий)");
   QString text = QStringLiteral("Смена кассы в базе данных не закрыта: ") + why + QStringLiteral(".\n");
-  if (registerClosed)
-    text += QStringLiteral("Z-отчёт на ККМ снят, смена ККМ закрыта. ");
+  if (registerClosed) text += QStringLiteral("Z-отчёт на ККМ снят, смена ККМ закрыта. ");
   text += QStringLiteral(
       "Кассовые ордера смены сохранены в базе как были, суммы Z-отчёта показаны в окне.\n"
       "Нажмите «Z-отчет» ещё раз: будет записано только закрытие смены в базе");

@@ -39,8 +39,8 @@ struct Desk {
 };
 
 std::string sums(const fiscal::ShiftFigures& f) {
-  return (f.receipt.toString() + QLatin1Char('/') + f.outflow.toString() + QLatin1Char('/') +
-          f.receiptCard.toString() + QLatin1Char('/') + QString::number(f.outflowCount))
+  return (f.receipt.toString() + QLatin1Char('/') + f.outflow.toString() + QLatin1Char('/') + f.receiptCard.toString() +
+          QLatin1Char('/') + QString::number(f.outflowCount))
       .toStdString();
 }
 
@@ -53,10 +53,9 @@ class DeskShiftOnServer : public testing::Test {
   }
   shell::ConnectionParams params() const { return server.params(path); }
   int openRows(shell::Db& db, const QString& table, const QString& desk) {
-    const int rows = db.scalar(QStringLiteral("select count(*) from %1 where coalesce(FZ,0)<>1 and FDESK = ?")
-                                   .arg(table),
-                               {desk})
-                         .toInt();
+    const int rows =
+        db.scalar(QStringLiteral("select count(*) from %1 where coalesce(FZ,0)<>1 and FDESK = ?").arg(table), {desk})
+            .toInt();
     db.commit();
     return rows;
   }

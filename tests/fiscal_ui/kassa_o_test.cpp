@@ -205,8 +205,9 @@ TEST(CashWindow, AZMarkRefusedAfterThePaperIsToldPlainlyAndTheNextZRecordsIt) {
   writeCash(db, fiscal::CashDirection::Receipt, 100, false);
   db.exec(QStringLiteral("create exception Z_TEST_FAILURE 'the test makes this statement fail'"));
   db.commit();
-  db.exec(QStringLiteral("create trigger Z_TEST_FAIL for TKASSAP active before update position 10 as begin "
-                         "exception Z_TEST_FAILURE; end"));
+  db.exec(
+      QStringLiteral("create trigger Z_TEST_FAIL for TKASSAP active before update position 10 as begin "
+                     "exception Z_TEST_FAILURE; end"));
   db.commit();
   desk.form->runHandler(QStringLiteral("m_kassaClick"));
   QTest::mouseClick(cash->SpeedButton11, Qt::LeftButton);  // the register's shift opened

@@ -53,8 +53,8 @@ class CardDesk {
       fiscal::OrderEntry entry;
       entry.amount = *Currency::parse(amount);
       entry.author = QStringLiteral("Кассир");
-      entry.directionWord = direction == fiscal::CashDirection::Receipt ? QStringLiteral("Приход")
-                                                                        : QStringLiteral("Расход");
+      entry.directionWord =
+          direction == fiscal::CashDirection::Receipt ? QStringLiteral("Приход") : QStringLiteral("Расход");
       fiscal::postCashOrder(db, state, order, entry, now);
     });
   }

@@ -242,7 +242,8 @@ void Tf_kassa_o::SpeedButton2Click() {
     if (db.openPostingUnits() == 0) db.commitRetaining();
   } catch (const shell::DbError& error) {
     logZFailure(error);
-    say(QStringLiteral("Z-отчёт не снят: непроведённые продажи не удалось убрать (подробности в журнале событий). "
+    say(
+        QStringLiteral("Z-отчёт не снят: непроведённые продажи не удалось убрать (подробности в журнале событий). "
                        "Ничего не изменено; повторите Z-отчёт."));
     return;
   }
