@@ -234,6 +234,12 @@ void Tf_kassa_o::SpeedButton2Click() {
   // A Z whose database mark failed is finished without the register: its
   // shift is closed already.
   if (unrecorded_ && unrecorded_->date == date && !CheckBox1->isChecked()) {
+    try {
+      // Nothing of this desk's own may hold the rows the mark waits for.
+      if (db.openPostingUnits() == 0) db.commitRetaining();
+    } catch (const shell::DbError& error) {
+      logZFailure(error);
+    }
     recordZ(*unrecorded_);
     return;
   }
