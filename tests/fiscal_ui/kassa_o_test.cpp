@@ -203,6 +203,8 @@ TEST(CashWindow, AZMarkRefusedAfterThePaperIsToldPlainlyAndTheNextZRecordsIt) {
   auto* cash = desk.window();
   shell::Db& db = desk.form->db();
   writeCash(db, fiscal::CashDirection::Receipt, 100, false);
+  // The main window named this desk on its connection: its number 1 by default.
+  EXPECT_EQ(db.scalar(QStringLiteral("select FDESK from TKASSAP")).toString(), fiscal::deskName(1));
   db.exec(QStringLiteral("create exception Z_TEST_FAILURE 'the test makes this statement fail'"));
   db.commit();
   db.exec(
