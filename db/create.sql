@@ -494,6 +494,7 @@ CREATE TABLE TKASSAP (
   FUD        INTEGER DEFAULT 0 NOT NULL,
   FZ         SMALLINT DEFAULT 0,   -- shift figures count FZ<>1; some writers omit it
   FBEZNAL    SMALLINT,             -- 1 = card; left empty for cash
+  FDESK      VARCHAR(100),         -- the desk that wrote it; empty in rows older than step 26
   CONSTRAINT PK_TKASSAP PRIMARY KEY (FID)
 );
 
@@ -514,6 +515,7 @@ CREATE TABLE TKASSAR (
   FUD        INTEGER DEFAULT 0 NOT NULL,
   FZ         SMALLINT DEFAULT 0,
   FBEZNAL    SMALLINT,
+  FDESK      VARCHAR(100),
   CONSTRAINT PK_TKASSAR PRIMARY KEY (FID)
 );
 
@@ -2582,7 +2584,7 @@ VALUES (0, '0', 'Основной склад', '');
 INSERT INTO TKASSA_LOCK (FID, FCOUNT) VALUES (1, 0);
 
 -- The newest schema: the last step of db/upgrade.
-INSERT INTO TDB_VERSION (FID, FVERSION) VALUES (1, 26);
+INSERT INTO TDB_VERSION (FID, FVERSION) VALUES (1, 27);
 
 -- Next firm key is 2; GEN_TSKLAD_ID stays 0 (next warehouse key 1).
 SET GENERATOR GEN_TFIRM_ID TO 1;

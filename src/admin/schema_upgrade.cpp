@@ -151,8 +151,9 @@ const std::vector<SchemaStep>& schemaSteps() {
        QStringLiteral(":/db/upgrade/024-month-closing-values.sql")},
       {25, QStringLiteral("запись итогов товаров двумя кассами сразу"),
        QStringLiteral(":/db/upgrade/025-goods-rows-two-desks.sql")},
-      {26, QStringLiteral("счетчик изменений схемы базы данных"),
-       QStringLiteral(":/db/upgrade/026-schema-changes-count.sql")},
+      {26, QStringLiteral("рабочее место в кассовых ордерах"), QStringLiteral(":/db/upgrade/026-cash-orders-desk.sql")},
+      {27, QStringLiteral("счетчик изменений схемы базы данных"),
+       QStringLiteral(":/db/upgrade/027-schema-changes-count.sql")},
   };
   return steps;
 }

@@ -548,6 +548,12 @@ void TForm1::backToSale() {
 }
 
 void TForm1::wireCashShift(fiscal::Tf_kassa_o* cash) {
+  // The cash orders this program writes name its desk, by which the X and Z
+  // reports of a desk on a server count its own till; named again at each
+  // connection, after the settings are read.
+  const auto nameDesk = [this] { fiscal::setCashDesk(services_.db(), fiscal::deskName(services_.settings.nkas)); };
+  nameDesk();
+  connect(&services_.db(), &shell::Db::afterConnect, this, nameDesk);
   cash->hooks.xReport = [this] { runHandler(shell::commands::registerXReport); };
   cash->hooks.zReport = [this] { runHandler(shell::commands::registerZReport); };
   cash->hooks.fiscalContext = [this] { return fiscalContext(); };

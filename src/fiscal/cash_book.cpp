@@ -3,6 +3,7 @@
 #include "shell/db_error.h"
 #include "shell/posting_unit.h"
 
+#include <QSysInfo>
 #include <optional>
 #include <vector>
 
@@ -54,6 +55,18 @@ shell::DbError beyondLimit(const QString& what, Currency value) {
 
 }  // namespace
 
+namespace {
+constexpr char kDeskProperty[] = "derado7re.cashDesk";
+}  // namespace
+
+void setCashDesk(shell::Db& db, const QString& desk) { db.setProperty(kDeskProperty, desk.left(kDeskWidth)); }
+
+QString cashDesk(const shell::Db& db) { return db.property(kDeskProperty).toString(); }
+
+QString deskName(int deskNumber) {
+  return QSysInfo::machineHostName().left(kDeskWidth - 12) + QLatin1Char('/') + QString::number(deskNumber);
+}
+
 Currency cashBalance(shell::Db& db) {
   return bookBalance(db) + Currency::fromVariant(db.scalarPrepared(
                                QStringLiteral("select coalesce(sum(cast(fdelta as numeric(18, 4))), 0) "
@@ -91,12 +104,14 @@ WrittenCash writeCashDocument(shell::Db& db, const CashDocument& d) {
   const QString firmName = d.firmName.left(cash_width::names);
   const QString counterpartyName = d.counterpartyName.left(cash_width::names);
   const QString author = d.author.left(cash_width::author);
-  db.execPrepared(
-      QStringLiteral("insert into %1 (fid, fdocsclad, fnumdoc, fitogo, fsumdoc, fdate, ftime, ffirm, "
-                     "fpost, fsclad, favtor, ffio, fud, fz) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0)")
-          .arg(orderTable),
-      {written.orderKey, d.documentKey, number, written.balance.toVariant(), d.amount.toVariant(), d.date, d.time,
-       firmName, counterpartyName, d.warehouse, author, typed});
+  const QString desk = cashDesk(db);
+  db.execPrepared(QStringLiteral("insert into %1 (fid, fdocsclad, fnumdoc, fitogo, fsumdoc, fdate, ftime, ffirm, "
+                                 "fpost, fsclad, favtor, ffio, fud, fz, fdesk) "
+                                 "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, ?)")
+                      .arg(orderTable),
+                  {written.orderKey, d.documentKey, number, written.balance.toVariant(), d.amount.toVariant(), d.date,
+                   d.time, firmName, counterpartyName, d.warehouse, author, typed,
+                   desk.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(desk)});
 
   switch (d.paid) {
     case PaidDocument::None:

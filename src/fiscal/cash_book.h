@@ -62,6 +62,18 @@ inline constexpr int names = 200;  // FFIRM and FPOST of the order row
 inline constexpr int author = 80;  // FAVTOR
 }  // namespace cash_width
 
+// The desk (workplace) whose cash orders a connection writes: each order
+// row keeps it (FDESK), and on a server a desk's X and Z reports count and
+// close the orders of its own desk. The program names it on its connection
+// at start; a connection without one writes no desk.
+void setCashDesk(shell::Db& db, const QString& desk);
+QString cashDesk(const shell::Db& db);
+// A desk's name: the computer's name and the desk's number (setting nkas,
+// "Номер кассы"), so that two computers never share one without being set
+// up, and two copies of the program on one computer differ by their number.
+QString deskName(int deskNumber);
+inline constexpr int kDeskWidth = 100;  // FDESK
+
 struct WrittenCash {
   int orderKey = 0;
   int bookKey = 0;   // 0 while the book row waits (deferBalance)

@@ -18,6 +18,18 @@ Currency clientBalance(shell::Db& db, qint64 clientFid) {
   return Currency::fromVariant(balance);
 }
 
+}  // namespace
+
+Currency lockedClientBalance(shell::Db& db, qint64 clientFid) {
+  // The row's lock first, then its value: another desk's change is either
+  // committed and read, or waited for (read committed) or refused as a
+  // conflict (snapshot); never overwritten with an amount read before it.
+  db.lockRows(QStringLiteral("update tvip set fschet = fschet where fid = ?"), {clientFid});
+  return clientBalance(db, clientFid);
+}
+
+namespace {
+
 // A negative account counts as empty: the client owes nothing to the till.
 Currency accountBase(Currency balance) { return balance.units() > 0 ? balance : Currency(); }
 
@@ -187,9 +199,10 @@ void postCashOrder(shell::Db& db, CashOrderState& state, CashOrder& order, const
   d.blankNumber = !receipt && !order.prepared;
 
   shell::PostingUnit unit(db);
+  // The cash book's lock before the card's, as every posting takes them.
   const WrittenCash written = writeCashDocument(db, d);
   if (clientAccount) {
-    const Currency base = accountBase(clientBalance(db, state.vipClient));
+    const Currency base = accountBase(lockedClientBalance(db, state.vipClient));
     if (receipt) {
       const Currency raised = (base + d.amount).rounded(2, shell::Rounding::HalfAwayFromZero);
       const QString history = QLatin1Char('+') + d.amount.toString() + QLatin1Char('=') + raised.toString() +

@@ -99,6 +99,11 @@ std::optional<WrittenCashOrder> readCashOrder(shell::Db& db, CashDirection direc
 CashOrder prepareClientAccountOrder(shell::Db& db, CashOrderState& state, CashDirection direction, qint64 clientFid,
                                     const QDateTime& now);
 
+// A client card's account (TVIP.FSCHET) read under the card row's lock,
+// for a change worked out from it in the same transaction: the writers of
+// the account lock the cash book first, then the card. Throws DbError (a
+// card that is not there too).
+Currency lockedClientBalance(shell::Db& db, qint64 clientFid);
 // CreateNewDoc: a new order entered by hand; reads the balance into kassa_itogo.
 CashOrder startCashOrder(shell::Db& db, CashOrderState& state, CashDirection direction, const QDateTime& now);
 

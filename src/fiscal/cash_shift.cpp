@@ -1,10 +1,12 @@
 #include "fiscal/cash_shift.h"
 
+#include "shell/db_error.h"
 #include "shell/posting_unit.h"
 #include "shell/whole_file.h"
 
 #include <QFile>
 #include <QLocale>
+#include <utility>
 
 namespace fiscal {
 
@@ -15,6 +17,11 @@ constexpr int kCashierMatchLength = 40;
 
 // A row written without a mark counts as open, as one written with 0 does.
 const QString kOpenRows = QStringLiteral(" where FDATE=? and coalesce(FZ,0)<>1");
+// A desk's own orders; those written before orders kept their desk (no
+// desk) count for every desk until a Z report closes them.
+const QString kDeskRows = QStringLiteral(" and (FDESK=? or FDESK is null)");
+
+bool onServer(const shell::Db& db) { return !shell::ConnectionParams::isEmbeddedHost(db.params().hostName); }
 
 struct TableSums {
   int count = 0;
@@ -23,11 +30,16 @@ struct TableSums {
   qint64 lastKey = 0;
 };
 
-TableSums readTable(shell::Db& db, const QString& table, const QDate& date, const std::optional<QString>& buyer) {
+TableSums readTable(shell::Db& db, const QString& table, const QDate& date, const std::optional<QString>& buyer,
+                    const std::optional<QString>& desk) {
   QString sql = QStringLiteral(
                     "select count(*), sum(FSUMDOC), sum(case when FBEZNAL=1 then FSUMDOC else 0 end), max(FID) from ") +
                 table + kOpenRows;
   QVariantList values{date};
+  if (desk) {
+    sql += kDeskRows;
+    values << *desk;
+  }
   if (buyer) {
     sql += QStringLiteral(" and FPOST=?");
     values << *buyer;
@@ -44,13 +56,10 @@ TableSums readTable(shell::Db& db, const QString& table, const QDate& date, cons
   return sums;
 }
 
-QString moment(const QDateTime& now) { return now.toString(QStringLiteral("dd.MM.yy hh:mm")); }
-
-}  // namespace
-
-ShiftFigures shiftFigures(shell::Db& db, const QDate& date, const std::optional<QString>& buyer) {
-  const TableSums out = readTable(db, QStringLiteral("TKASSAR"), date, buyer);
-  const TableSums in = readTable(db, QStringLiteral("TKASSAP"), date, buyer);
+ShiftFigures readFigures(shell::Db& db, const QDate& date, const std::optional<QString>& buyer,
+                         const std::optional<QString>& desk) {
+  const TableSums out = readTable(db, QStringLiteral("TKASSAR"), date, buyer, desk);
+  const TableSums in = readTable(db, QStringLiteral("TKASSAP"), date, buyer, desk);
   ShiftFigures figures;
   figures.outflowCount = out.count;
   figures.outflow = out.sum;
@@ -60,6 +69,52 @@ ShiftFigures shiftFigures(shell::Db& db, const QDate& date, const std::optional<
   figures.receiptCard = in.card;
   figures.lastReceiptKey = in.lastKey;
   return figures;
+}
+
+void markRows(shell::Db& db, const QDate& date, const ShiftFigures& counted, const std::optional<QString>& desk,
+              bool waitForLocks) {
+  const QString desks = desk ? kDeskRows : QString();
+  for (const auto& [table, lastKey] : {std::pair{QStringLiteral("TKASSAR"), counted.lastOutflowKey},
+                                       std::pair{QStringLiteral("TKASSAP"), counted.lastReceiptKey}}) {
+    const QString sql = QStringLiteral("update ") + table + QStringLiteral(" set FZ=1") + kOpenRows + desks +
+                        QStringLiteral(" and FID<=?");
+    QVariantList values{date};
+    if (desk) values << *desk;
+    values << lastKey;
+    if (waitForLocks)
+      db.lockRows(sql, values);
+    else
+      db.exec(sql, values);
+  }
+}
+
+QString moment(const QDateTime& now) { return now.toString(QStringLiteral("dd.MM.yy hh:mm")); }
+
+}  // namespace
+
+std::optional<QString> shiftDesk(const shell::Db& db) {
+  if (!onServer(db)) return std::nullopt;
+  const QString desk = cashDesk(db);
+  if (desk.isEmpty()) return std::nullopt;
+  return desk;
+}
+
+ShiftFigures shiftFigures(shell::Db& db, const QDate& date, const std::optional<QString>& buyer) {
+  const std::optional<QString> desk = shiftDesk(db);
+  if (!onServer(db)) return readFigures(db, date, buyer, desk);
+  // On a server the figures are what the desks have committed now, read
+  // beside the desk's own transaction (which may hold an older view).
+  shell::Db& aside = db.aside();
+  const bool begun = !aside.inTransaction();
+  if (begun) aside.beginReadCommitted(0);
+  try {
+    const ShiftFigures figures = readFigures(aside, date, buyer, desk);
+    if (begun) aside.commit();
+    return figures;
+  } catch (const shell::DbError&) {
+    if (begun && aside.inTransaction()) aside.rollback();
+    throw;
+  }
 }
 
 QString shiftNumber(Currency amount) {
@@ -116,13 +171,49 @@ int purgeUnpostedSales(shell::Db& db) {
   return static_cast<int>(numbers.size());
 }
 
-void markShiftClosed(shell::Db& db, const QDate& date, const ShiftFigures& counted) {
-  shell::PostingUnit unit(db);
-  db.exec(QStringLiteral("update TKASSAR set FZ=1") + kOpenRows + QStringLiteral(" and FID<=?"),
-          {date, counted.lastOutflowKey});
-  db.exec(QStringLiteral("update TKASSAP set FZ=1") + kOpenRows + QStringLiteral(" and FID<=?"),
-          {date, counted.lastReceiptKey});
-  unit.commit(shell::PostingUnit::CommitMode::CommitRetaining);
+void markShiftClosed(shell::Db& db, const QDate& date, const ShiftFigures& counted, const ZMarkWaits& waits) {
+  const std::optional<QString> desk = shiftDesk(db);
+  if (!onServer(db)) {
+    shell::PostingUnit unit(db);
+    markRows(db, date, counted, desk, false);
+    unit.commit(shell::PostingUnit::CommitMode::CommitRetaining);
+    return;
+  }
+  // The register has closed its shift by now: the mark must get in. It goes
+  // in a transaction of its own that waits for a desk holding one of the
+  // rows (the cash book's mover gives the orders their balance) and then
+  // reads the rows as that desk left them; one that still meets a lock
+  // begins again, up to the attempts given.
+  shell::Db& aside = db.aside();
+  for (int attempt = 1;; ++attempt) {
+    try {
+      if (aside.inTransaction()) aside.rollback();
+      aside.beginReadCommitted(waits.lockWaitSeconds);
+      markRows(aside, date, counted, desk, true);
+      aside.commit();
+      return;
+    } catch (const shell::DbError& error) {
+      try {
+        if (aside.inTransaction()) aside.rollback();
+      } catch (const shell::DbError&) {
+        // The connection that failed is told by the first error.
+      }
+      if (!error.isUpdateConflict() || attempt >= waits.attempts) throw;
+    }
+  }
+}
+
+QString zNotRecordedText(const shell::DbError& error, bool registerClosed) {
+  const QString why = error.isUpdateConflict()
+                          ? QStringLiteral("другое рабочее место всё это время держало кассовые ордера этой смены")
+                          : QStringLiteral("база данных не приняла запись (подробности в журнале событий)");
+  QString text = QStringLiteral("Смена кассы в базе данных не закрыта: ") + why + QStringLiteral(".\n");
+  if (registerClosed) text += QStringLiteral("Z-отчёт на ККМ снят, смена ККМ закрыта. ");
+  text += QStringLiteral(
+      "Кассовые ордера смены сохранены в базе как были, суммы Z-отчёта показаны в окне.\n"
+      "Нажмите «Z-отчет» ещё раз: будет записано только закрытие смены в базе");
+  text += registerClosed ? QStringLiteral(", ККМ второй раз печатать не будет.") : QStringLiteral(".");
+  return text;
 }
 
 QString xReportLogLine(const QString& user, const QDateTime& now, const ShiftFigures& figures,

@@ -6,6 +6,7 @@
 #include "reports/report.h"
 #include "shell/currency.h"
 #include "shell/db.h"
+#include "shell/db_error.h"
 #include "shell/message_table.h"
 
 #include <QDate>
@@ -35,7 +36,14 @@ struct ShiftFigures {
   Currency cashRevenue() const { return receipt + outflowCard - outflow - receiptCard; }
 };
 
+// The desk whose orders the figures and the Z mark cover: on a server the
+// connection's desk (cashDesk), with the orders that keep no desk; on a file,
+// where one desk works, none: every order counts.
+std::optional<QString> shiftDesk(const shell::Db& db);
+
 // The figures of `date`; with `buyer`, only the rows whose FPOST is that name.
+// On a server, the rows the desks have committed, read on `db`'s second
+// connection (Db::aside), whatever the desk's own transaction shows.
 ShiftFigures shiftFigures(shell::Db& db, const QDate& date, const std::optional<QString>& buyer = std::nullopt);
 
 // The nine lines the shift window shows, in order, label and value joined
@@ -60,9 +68,24 @@ QString discountSum(shell::Db& db, const QDate& from, const QDate& to);
 // number of sales whose lines went.
 int purgeUnpostedSales(shell::Db& db);
 
-// The Z mark: FZ 1 on the receipt and outflow rows of `date` that
-// `counted` took in. One posting unit, committed retaining.
-void markShiftClosed(shell::Db& db, const QDate& date, const ShiftFigures& counted);
+// How long a Z mark on a server waits for rows another desk holds: each
+// attempt's lock wait, and the attempts.
+struct ZMarkWaits {
+  int lockWaitSeconds = 10;
+  int attempts = 6;
+};
+
+// The Z mark: FZ 1 on the receipt and outflow rows of `date` that `counted`
+// took in (of the desk, shiftDesk). On a file one posting unit, committed
+// retaining. On a server a transaction of its own on the second connection
+// (Db::aside), which waits for another desk's locks and begins again after
+// a conflict, as `waits` allow. Throws DbError, and then marks nothing.
+void markShiftClosed(shell::Db& db, const QDate& date, const ShiftFigures& counted, const ZMarkWaits& waits = {});
+
+// What the operator is told when the Z mark failed: what happened, what
+// was kept and what to do, without the server's words (the event log takes
+// those). `registerClosed`: the register's Z report ran before.
+QString zNotRecordedText(const shell::DbError& error, bool registerClosed);
 
 // The operations-log lines of the X and Z reports. The amount is the cash
 // the shift leaves in the drawer (cash receipts less cash outflows).

@@ -254,14 +254,9 @@ CardTopUpResult topUpByCard(shell::Db& db, const CardTopUp& topUp) {
     result.refusal = QStringLiteral("Клиент не найден");
     return result;
   }
-  const Currency base = client->fschet.units() > 0 ? client->fschet : Currency();
-  result.balance = (base + *amount).rounded(2, shell::Rounding::HalfEven);
-  result.history =
-      u'+' + typed + u'=' + result.balance.toString() + u'-' + topUp.now.toString(QStringLiteral("dd.MM.yyyy_hh:mm"));
-  db.exec(QStringLiteral("update tvip set fschet = ?, doc7 = ? where fid = ?"),
-          {result.balance.toVariant(), result.history, topUp.fid});
-
   // kassa_beznal with the number "0": a receipt that pays no document.
+  // Written first: the cash book's lock comes before the card's, in the
+  // order every posting takes them.
   fiscal::CashDocument receipt;
   receipt.direction = fiscal::CashDirection::Receipt;
   receipt.amount = *amount;
@@ -279,6 +274,15 @@ CardTopUpResult topUpByCard(shell::Db& db, const CardTopUp& topUp) {
   receipt.directionWord = topUp.directionWord;
   receipt.card = true;
   result.receiptKey = fiscal::writeCashDocument(db, receipt).orderKey;
+
+  // The account as it stands under the card's lock, not as the list read it.
+  const Currency stored = fiscal::lockedClientBalance(db, topUp.fid);
+  const Currency base = stored.units() > 0 ? stored : Currency();
+  result.balance = (base + *amount).rounded(2, shell::Rounding::HalfEven);
+  result.history =
+      u'+' + typed + u'=' + result.balance.toString() + u'-' + topUp.now.toString(QStringLiteral("dd.MM.yyyy_hh:mm"));
+  db.exec(QStringLiteral("update tvip set fschet = ?, doc7 = ? where fid = ?"),
+          {result.balance.toVariant(), result.history, topUp.fid});
   unit.commit(shell::PostingUnit::CommitMode::CommitRetaining);
   result.outcome = CardTopUpResult::Outcome::Written;
   return result;

@@ -85,6 +85,27 @@ TEST(CashShift, ZMarkClosesTheCountedRowsOfTheDateOnly) {
             0);
 }
 
+// On a file one desk works: its orders name it, yet every order of the day
+// counts whatever desk it names (none included), and its Z closes them all.
+TEST(CashShift, OnAFileEveryOrderCountsWhateverItsDesk) {
+  FiscalFixture f;
+  shell::Db& db = f.database.db();
+  fiscal::setCashDesk(db, QStringLiteral("kassa-1/1"));
+  smallDay(db);
+  EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from TKASSAP where FDESK = 'kassa-1/1'")).toInt(), 4);
+  db.exec(QStringLiteral("update TKASSAP set FDESK = 'kassa-2/2' where FSUMDOC = 50"));
+  db.exec(QStringLiteral("update TKASSAR set FDESK = null where FSUMDOC = 30"));
+  EXPECT_FALSE(fiscal::shiftDesk(db).has_value());
+  const fiscal::ShiftFigures counted = fiscal::shiftFigures(db, kDay);
+  EXPECT_EQ(counted.receipt, Currency::fromInt(150));
+  EXPECT_EQ(counted.outflow, Currency::fromInt(50));
+  fiscal::markShiftClosed(db, kDay, counted);
+  EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from TKASSAP where FDATE = ? and coalesce(FZ, 0) <> 1"), {kDay})
+                .toInt(),
+            0);
+  EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from TKASSAR where coalesce(FZ, 0) <> 1")).toInt(), 0);
+}
+
 TEST(CashShift, PurgeDeletesUnpostedSalesAndKeepsPostedAndDeferredOnes) {
   FiscalFixture f;
   shell::Db& db = f.database.db();

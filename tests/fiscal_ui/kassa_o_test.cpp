@@ -10,6 +10,7 @@
 #include "support/cash_rows.h"
 #include "support/program_folder.h"
 #include "support/test_database.h"
+#include "support/test_values.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -203,6 +204,63 @@ TEST(CashWindow, ShiftOpeningButtonOpensTheEmulatedRegister) {
   desk.form->services().settingsWindow.E_pass_adm = QStringLiteral("30");
   desk.form->runHandler(QStringLiteral("MenuItem2Click"));
   EXPECT_TRUE(cash->SpeedButton11->isVisible());
+}
+
+// A Z whose mark the database refuses after the register's paper: told in
+// the program's words (the server's text and statement in the event log),
+// nothing marked, the figures kept; the next Z records the mark alone,
+// without a second Z on the register.
+TEST(CashWindow, AZMarkRefusedAfterThePaperIsToldPlainlyAndTheNextZRecordsIt) {
+  Desk desk("checkfr=1\r\nfr_type=0\r\n");
+  desk.logIn(5);
+  desk.form->services().settingsWindow.E_pass_kas = QStringLiteral("1");
+  desk.form->services().settingsWindow.E_pass_adm = QStringLiteral("30");
+  auto* cash = desk.window();
+  shell::Db& db = desk.form->db();
+  writeCash(db, fiscal::CashDirection::Receipt, 100, false);
+  // The main window named this desk on its connection: its number 1 by default.
+  EXPECT_EQ(db.scalar(QStringLiteral("select FDESK from TKASSAP")).toString(), fiscal::deskName(1));
+  db.exec(QStringLiteral("create exception Z_TEST_FAILURE 'the test makes this statement fail'"));
+  db.commit();
+  db.exec(
+      QStringLiteral("create trigger Z_TEST_FAIL for TKASSAP active before update position 10 as begin "
+                     "exception Z_TEST_FAILURE; end"));
+  db.commit();
+  desk.form->runHandler(QStringLiteral("m_kassaClick"));
+  QTest::mouseClick(cash->SpeedButton11, Qt::LeftButton);  // the register's shift opened
+  ASSERT_TRUE(desk.form->session().smena_open);
+  cash->dialogs.ask = [](const QString&, const QString&) { return true; };
+  const auto zReports = [&desk] {
+    return QString::fromUtf8(desk.folder.read(QStringLiteral("devices/register1.paper.txt")))
+        .count(QStringLiteral("ОТЧЕТ О ЗАКРЫТИИ СМЕНЫ (Z)"));
+  };
+
+  desk.messages.clear();
+  QTest::mouseClick(cash->SpeedButton2, Qt::LeftButton);
+  EXPECT_EQ(zReports(), 1);
+  ASSERT_EQ(desk.messages.size(), 1) << text(desk.messages.join(u'|'));
+  const QString told = desk.messages.first();
+  EXPECT_TRUE(told.contains(QStringLiteral("Смена кассы в базе данных не закрыта"))) << text(told);
+  EXPECT_TRUE(told.contains(QStringLiteral("смена ККМ закрыта"))) << text(told);
+  for (const char* word : {"отменена", "Z_TEST", "TKASSAP", "Запрос"})
+    EXPECT_FALSE(told.contains(QString::fromUtf8(word))) << word << '\n' << text(told);
+  EXPECT_FALSE(cash->Memo2->toPlainText().contains(QStringLiteral("Смена закрыта!")));
+  EXPECT_TRUE(cash->Memo2->toPlainText().contains(QStringLiteral("Выручка:100")));
+  EXPECT_FALSE(cash->SpeedButton3->isEnabled());
+  EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from TKASSAP where FZ=1")).toInt(), 0);
+  const QString events = QString::fromUtf8(desk.folder.read(QStringLiteral("derado7RE.log")));
+  EXPECT_TRUE(events.contains(QStringLiteral("Z-отчёт кассы не записан в базу"))) << text(events);
+  EXPECT_TRUE(events.contains(QStringLiteral("Z_TEST_FAILURE"))) << text(events);
+
+  db.exec(QStringLiteral("drop trigger Z_TEST_FAIL"));
+  db.commit();
+  desk.messages.clear();
+  QTest::mouseClick(cash->SpeedButton2, Qt::LeftButton);
+  EXPECT_EQ(zReports(), 1);
+  EXPECT_TRUE(desk.messages.isEmpty()) << text(desk.messages.join(u'|'));
+  EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from TKASSAP where FZ=1")).toInt(), 1);
+  EXPECT_TRUE(cash->Memo2->toPlainText().endsWith(QStringLiteral("Смена закрыта!")));
+  EXPECT_TRUE(cash->SpeedButton3->isEnabled());
 }
 
 // The period's print, the Z figures' print and the period form's editor fill

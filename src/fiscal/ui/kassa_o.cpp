@@ -232,37 +232,79 @@ void Tf_kassa_o::SpeedButton2Click() {
   const QString caption = services_.messages.mess(kCashPage, 8);
   if (!ask(caption, question)) return;
   shell::Db& db = services_.db();
+  const QDate date = DateEdit1->date();
+  // A Z whose database mark failed is finished without the register: its
+  // shift is closed already.
+  if (unrecorded_ && unrecorded_->date == date && !CheckBox1->isChecked()) {
+    try {
+      // Nothing of this desk's own may hold the rows the mark waits for.
+      if (db.openPostingUnits() == 0) db.commitRetaining();
+    } catch (const shell::DbError& error) {
+      logZFailure(error);
+    }
+    recordZ(*unrecorded_);
+    return;
+  }
   try {
     if (services_.settings.auto_del_np) purgeUnpostedSales(db);
     if (db.openPostingUnits() == 0) db.commitRetaining();
   } catch (const shell::DbError& error) {
-    say(error.text());
+    logZFailure(error);
+    say(
+        QStringLiteral("Z-отчёт не снят: непроведённые продажи не удалось убрать (подробности в журнале событий). "
+                       "Ничего не изменено; повторите Z-отчёт."));
     return;
   }
-  if (services_.settings.checkfr && hooks.zReport) hooks.zReport();
+  UnrecordedZ z;
+  z.date = date;
+  z.registerClosed = services_.settings.checkfr && static_cast<bool>(hooks.zReport);
+  if (z.registerClosed) hooks.zReport();
   if (CheckBox1->isChecked()) return;  // no closing is defined for the main buyer alone
-  const QDate date = DateEdit1->date();
-  ShiftFigures figures;
+  Memo2->clear();
   try {
-    Memo2->clear();
-    figures = shiftFigures(db, date);
-    fillFigures(Memo2, shiftFigureLines(figures, services_.messages));
-  } catch (const shell::DbError&) {
-    return;
-  }
-  if (!ask(caption, question)) return;
-  try {
-    markShiftClosed(db, date, figures);
+    z.figures = shiftFigures(db, date);
   } catch (const shell::DbError& error) {
-    // Not closed in the database: the memo must not say it is.
-    say(error.text());
+    // After the register's paper the closing must not be lost unseen.
+    if (!z.registerClosed) return;
+    unrecorded_ = z;
+    logZFailure(error);
+    say(zNotRecordedText(error, true));
     return;
   }
+  fillFigures(Memo2, shiftFigureLines(*z.figures, services_.messages));
+  if (!ask(caption, question)) return;
+  recordZ(z);
+}
+
+void Tf_kassa_o::recordZ(UnrecordedZ z) {
+  shell::Db& db = services_.db();
+  try {
+    if (!z.figures) {
+      z.figures = shiftFigures(db, z.date);
+      Memo2->clear();
+      fillFigures(Memo2, shiftFigureLines(*z.figures, services_.messages));
+    }
+    markShiftClosed(db, z.date, *z.figures);
+  } catch (const shell::DbError& error) {
+    // Not closed in the database: the memo must not say it is, and the
+    // next Z finishes this one.
+    unrecorded_ = z;
+    logZFailure(error);
+    say(zNotRecordedText(error, z.registerClosed));
+    return;
+  }
+  unrecorded_.reset();
+  const ShiftFigures& figures = *z.figures;
+  if (Memo2->toPlainText().isEmpty()) fillFigures(Memo2, shiftFigureLines(figures, services_.messages));
   zFigures_ = figures;
   Memo2->appendPlainText(services_.messages.mess(kCashPage, 9));
   SpeedButton3->setEnabled(true);
   SpeedButton9->setEnabled(true);
   services_.logs.WriteLogP(zReportLogLine(services_.session.user_name, now(), figures, services_.messages));
+}
+
+void Tf_kassa_o::logZFailure(const shell::DbError& error) {
+  services_.logs.WriteLog(shell::logTimeStamp(), QStringLiteral("Z-отчёт кассы не записан в базу: ") + error.text());
 }
 
 void Tf_kassa_o::SpeedButton3Click() {

@@ -128,8 +128,20 @@ class Tf_kassa_o : public shell::FormBase {
   bool frReport1GetValue(const QString& name, QVariant* value) const;
   bool frReport3GetValue(const QString& name, QVariant* value) const;
 
+  // A Z report not yet marked in the database: its date, whether the
+  // register's Z ran, and the figures it counted (none when unread).
+  struct UnrecordedZ {
+    QDate date;
+    bool registerClosed = false;
+    std::optional<ShiftFigures> figures;
+  };
+  // Marks the Z's rows closed, or keeps it for the next Z and tells why.
+  void recordZ(UnrecordedZ z);
+  void logZFailure(const shell::DbError& error);
+
   shell::ShellServices& services_;
   std::optional<ShiftFigures> zFigures_;  // the figures the Z report showed
+  std::optional<UnrecordedZ> unrecorded_;
   std::vector<PeriodRow> period_;
   bool periodOpen_ = false;
   int rights_ = 0;

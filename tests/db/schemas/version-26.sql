@@ -494,6 +494,7 @@ CREATE TABLE TKASSAP (
   FUD        INTEGER DEFAULT 0 NOT NULL,
   FZ         SMALLINT DEFAULT 0,   -- shift figures count FZ<>1; some writers omit it
   FBEZNAL    SMALLINT,             -- 1 = card; left empty for cash
+  FDESK      VARCHAR(100),         -- the desk that wrote it; empty in rows older than step 26
   CONSTRAINT PK_TKASSAP PRIMARY KEY (FID)
 );
 
@@ -514,6 +515,7 @@ CREATE TABLE TKASSAR (
   FUD        INTEGER DEFAULT 0 NOT NULL,
   FZ         SMALLINT DEFAULT 0,
   FBEZNAL    SMALLINT,
+  FDESK      VARCHAR(100),
   CONSTRAINT PK_TKASSAR PRIMARY KEY (FID)
 );
 
@@ -2527,38 +2529,6 @@ BEGIN
   IF (NOT DELETING) THEN
     EXECUTE PROCEDURE SP_JOURNAL_DAY_ADD(2, NEW.FDATE, NEW.FSKLAD, NEW.FREG1, NEW.FREG2, NEW.FUD, 1, NEW.FSUMZ,
                                          NEW.FSUMR);
-END^
-
-SET TERM ; ^
-
-COMMIT;
-
-/* ===================================================================
- * The count of committed changes of the schema, whoever makes them: a
- * desk prepares its kept statements again when it has moved.
- * =================================================================== */
-
-CREATE GENERATOR GEN_SCHEMA_CHANGES;
-
-SET TERM ^ ;
-
-/* A change of the schema marks its transaction. */
-CREATE TRIGGER TR_SCHEMA_CHANGE_MARK
-ACTIVE AFTER ANY DDL STATEMENT POSITION 0
-AS
-  DECLARE VARIABLE R INTEGER;
-BEGIN
-  R = RDB$SET_CONTEXT('USER_TRANSACTION', 'DERADO7RE_SCHEMA_CHANGED', '1');
-END^
-
-/* The count moves when the marked transaction commits. */
-CREATE TRIGGER TR_SCHEMA_CHANGE_COUNT
-ACTIVE ON TRANSACTION COMMIT POSITION 0
-AS
-  DECLARE VARIABLE N BIGINT;
-BEGIN
-  IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'DERADO7RE_SCHEMA_CHANGED') IS NOT NULL) THEN
-    N = GEN_ID(GEN_SCHEMA_CHANGES, 1);
 END^
 
 SET TERM ; ^

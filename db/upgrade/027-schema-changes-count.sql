@@ -1,5 +1,5 @@
 /*
- * Upgrade step 26: the database counts its committed changes of the schema,
+ * Upgrade step 27: the database counts its committed changes of the schema,
  * whoever makes them (a desk's script, an outside tool), so that every desk
  * prepares its kept statements again before it writes with a table's old
  * shape.
