@@ -296,13 +296,13 @@ TEST_F(StocktakingFixture, AStocktakingPostedMeanwhileByAnotherDeskAnswersPosted
   EXPECT_EQ(rows(QStringLiteral("select FKOLF from TINVS")), "12");
 }
 
-TEST_F(StocktakingFixture, ASaleOfTheSameGoodsMeanwhileNamesTheGoodsAndKeepsTheStocktakingUnposted) {
+TEST_F(StocktakingFixture, ASaleHoldingTheSameGoodsNamesTheGoodsAndKeepsTheStocktakingUnposted) {
   addLine(kTea, "10", "12");
   ASSERT_EQ(stock::SaveInv(context, document), stock::StocktakingOutcome::Done);
   db().commit();
   const qint64 number = document.header.id;
-  // This desk's transaction begins before the seller's sale commits.
-  db().scalar(QStringLiteral("select count(*) from TINV"));
+  // The seller's sale holds the goods' rows past this desk's wait.
+  db().setSharedLockWait(1);
 
   shell::Db sellerDb;
   sellerDb.open(database.params());
@@ -318,10 +318,10 @@ TEST_F(StocktakingFixture, ASaleOfTheSameGoodsMeanwhileNamesTheGoodsAndKeepsTheS
   sold.direction = stock::Direction::Out;
   sold.document = stock::LedgerDocument::Sale;
   stock::writeLedgerRows(sellerDb, {sold});
-  sellerDb.commit();
-  sellerDb.close();
 
   EXPECT_EQ(stock::ProvedInv(context, document), stock::StocktakingOutcome::Refused);
+  sellerDb.commit();
+  sellerDb.close();
   ASSERT_FALSE(said.isEmpty());
   const QString told = said.last();
   EXPECT_TRUE(told.startsWith(stock::kNotPostedText)) << told.toStdString();
