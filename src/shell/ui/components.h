@@ -55,7 +55,24 @@ class ComponentOf : public QtBase, public Component {
   QString hint_;
 };
 
-class TEdit : public ComponentOf<QLineEdit, ComponentType::Edit> {
+// A single-line field that shows the start of a text set while the operator
+// is not in it (a long name, "ООО Молзавод", reads from its first letter);
+// typing into it, or coming into it by a program's focus, goes on at the
+// text's end as before.
+class FieldLineEdit : public QLineEdit {
+ public:
+  explicit FieldLineEdit(QWidget* parent = nullptr);
+
+ protected:
+  void focusInEvent(QFocusEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void toEndIfStartShown();
+  bool startShown_ = false;  // the cursor was put at the start for the view only
+};
+
+class TEdit : public ComponentOf<FieldLineEdit, ComponentType::Edit> {
  public:
   explicit TEdit(const QString& text = {});
   ComponentTexts texts() const override;
@@ -63,7 +80,7 @@ class TEdit : public ComponentOf<QLineEdit, ComponentType::Edit> {
 };
 
 // A data edit: the same widget, another class for the language files.
-class TDBEdit : public ComponentOf<QLineEdit, ComponentType::DataEdit> {
+class TDBEdit : public ComponentOf<FieldLineEdit, ComponentType::DataEdit> {
  public:
   explicit TDBEdit(const QString& text = {});
   ComponentTexts texts() const override;
@@ -235,12 +252,22 @@ class TDBGrid : public ComponentOf<QTableView, ComponentType::DataGrid> {
   ComponentTexts texts() const override;
   void setTexts(const ComponentTexts& texts) override;
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
  private:
   void showTitles();
 
   QStringList titles_;
   QMetaObject::Connection resetConnection_;
 };
+
+// Widens every column the operator may size that is narrower than its title,
+// and gives the room the columns leave free to the name column (the first
+// titled "Наименование", "Название" or "Товар"), taking it back as the grid
+// narrows, down to the width the column had before.
+void fitColumns(QTableView* grid);
 
 // A container without texts of its own.
 class TPanel : public QFrame {

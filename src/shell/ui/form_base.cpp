@@ -6,6 +6,17 @@
 #include <QHideEvent>
 #include <QMessageBox>
 #include <QSet>
+#include <QShowEvent>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QTextEdit>
+#include <QTimer>
+
+#include "shell/ui/number_delegate.h"
+#include "shell/ui/window_fit.h"
 
 namespace shell {
 
@@ -171,10 +182,54 @@ void FormBase::closeEvent(QCloseEvent* event) {
   emit closed();
 }
 
+void FormBase::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (event->spontaneous() || !isWindow()) return;
+  fitToScreen(this);
+  showRegionalNumbers(this);
+  // Queued: the caller focuses its field after show(), and a window it shows
+  // next takes the focus after this one.
+  QTimer::singleShot(0, this, [this] { takeFocus(); });
+}
+
+void FormBase::takeFocus() {
+  if (!isVisible()) return;
+  // The grids as their window filled them after show().
+  for (QTableView* grid : findChildren<QTableView*>())
+    if (grid->isVisible() && !dynamic_cast<TDBGrid*>(grid)) fitColumns(grid);
+  if (!isActiveWindow()) {
+    raise();
+    activateWindow();
+  }
+  if (focusWidget() && focusWidget()->isVisible()) return;
+  // The first field one types into, else the first thing Tab reaches.
+  const auto takesTab = [this](const QWidget* widget) {
+    return widget->window() == this && (widget->focusPolicy() & Qt::TabFocus) && widget->isVisible() &&
+           widget->isEnabled();
+  };
+  const auto isField = [](const QWidget* widget) {
+    if (const auto* line = qobject_cast<const QLineEdit*>(widget)) return !line->isReadOnly();
+    return qobject_cast<const QAbstractSpinBox*>(widget) || qobject_cast<const QComboBox*>(widget) ||
+           qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QTextEdit*>(widget);
+  };
+  QWidget* first = nullptr;
+  for (QWidget* widget = nextInFocusChain(); widget && widget != this; widget = widget->nextInFocusChain()) {
+    if (!takesTab(widget)) continue;
+    if (isField(widget)) {
+      first = widget;
+      break;
+    }
+    if (!first) first = widget;
+  }
+  if (first) first->setFocus(Qt::TabFocusReason);
+}
+
 void FormBase::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
   // Minimising hides too, but the window stays visible then.
-  if (modalLoop_ && !isVisible()) modalLoop_->quit();
+  if (isVisible()) return;
+  if (modalLoop_) modalLoop_->quit();
+  emit hidden();
 }
 
 }  // namespace shell

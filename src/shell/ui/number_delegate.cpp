@@ -1,0 +1,31 @@
+#include "shell/ui/number_delegate.h"
+
+#include "shell/number_text.h"
+
+#include <QAbstractItemView>
+#include <QLineEdit>
+
+namespace shell {
+
+QString RegionalNumberDelegate::displayText(const QVariant& value, const QLocale& locale) const {
+  if (value.typeId() == QMetaType::QString) return shownNumber(value.toString());
+  return QStyledItemDelegate::displayText(value, locale);
+}
+
+void RegionalNumberDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+  QStyledItemDelegate::setEditorData(editor, index);
+  if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+    const QString shown = shownNumber(line->text());
+    if (shown != line->text()) line->setText(shown);
+  }
+}
+
+void showRegionalNumbers(QWidget* window) {
+  for (QAbstractItemView* view : window->findChildren<QAbstractItemView*>()) {
+    const QAbstractItemDelegate* delegate = view->itemDelegate();
+    if (delegate && delegate->metaObject() == &QStyledItemDelegate::staticMetaObject)
+      view->setItemDelegate(new RegionalNumberDelegate(view));
+  }
+}
+
+}  // namespace shell
