@@ -157,20 +157,25 @@ TEST(GridNumbers, ACellThatIsANumberShowsTheRegionalSeparatorInTheCellAndItsEdit
   EXPECT_EQ(editor.text(), QStringLiteral("55,5"));
 }
 
-TEST(Fields, AFieldNotBeingEditedShowsTheStartOfItsTextAndTypingGoesOnAtTheEnd) {
+TEST(Fields, AReadOnlyFieldNotBeingEditedShowsTheStartOfItsTextAndATypedFieldItsEnd) {
   Tf_demo window;
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
   window.Button1->setFocus();
   const QString name = QStringLiteral("ООО Молзавод «Северное сияние», поставщик молочной продукции");
+  window.Edit1->setReadOnly(true);
   window.Edit1->setText(name);
   EXPECT_EQ(window.Edit1->cursorPosition(), 0);
-  QTest::keyClicks(window.Edit1, QStringLiteral("!"));
-  EXPECT_EQ(window.Edit1->text(), name + u'!');
-  // Focused by the program, the cursor stands at the end as typing left it.
-  window.Edit1->setText(QStringLiteral("12"));
+  // Focused by the program, the cursor stands at the end as before.
   window.Edit1->setFocus(Qt::OtherFocusReason);
+  EXPECT_EQ(window.Edit1->cursorPosition(), name.size());
+  // A field one types into keeps its end in view: the next key goes there.
+  window.Button1->setFocus();
+  window.Edit1->setReadOnly(false);
+  window.Edit1->setText(QStringLiteral("12"));
   EXPECT_EQ(window.Edit1->cursorPosition(), 2);
+  QTest::keyClicks(window.Edit1, QStringLiteral("3"));
+  EXPECT_EQ(window.Edit1->text(), QStringLiteral("123"));
 }
 
 }  // namespace

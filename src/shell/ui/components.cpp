@@ -35,8 +35,10 @@ ComponentTexts captionAndHint(const QString& caption, const QString& hint) {
 }  // namespace
 
 FieldLineEdit::FieldLineEdit(QWidget* parent) : QLineEdit(parent) {
+  // Only a field that shows what the program put there: in a field one types
+  // into, the keys (a window's own filters among them) go on at the end.
   connect(this, &QLineEdit::textChanged, this, [this] {
-    if (hasFocus() || cursorPosition() == 0) return;
+    if (!isReadOnly() || hasFocus() || cursorPosition() == 0) return;
     setCursorPosition(0);
     startShown_ = true;
   });

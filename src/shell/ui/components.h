@@ -55,10 +55,10 @@ class ComponentOf : public QtBase, public Component {
   QString hint_;
 };
 
-// A single-line field that shows the start of a text set while the operator
-// is not in it (a long name, "ООО Молзавод", reads from its first letter);
-// typing into it, or coming into it by a program's focus, goes on at the
-// text's end as before.
+// A single-line field: read only, it shows the start of a text set while the
+// operator is not in it (a long name, "ООО Молзавод", reads from its first
+// letter); coming into it by a program's focus or by a key finds the cursor
+// at the text's end as before.
 class FieldLineEdit : public QLineEdit {
  public:
   explicit FieldLineEdit(QWidget* parent = nullptr);

@@ -187,9 +187,12 @@ void FormBase::showEvent(QShowEvent* event) {
   if (event->spontaneous() || !isWindow()) return;
   fitToScreen(this);
   showRegionalNumbers(this);
-  // Queued: the caller focuses its field after show(), and a window it shows
-  // next takes the focus after this one.
-  QTimer::singleShot(0, this, [this] { takeFocus(); });
+  // Queued: the caller focuses its field after show(). A window that became
+  // active meanwhile (one shown after this) keeps the focus.
+  QPointer<QWidget> activeBefore = QApplication::activeWindow();
+  QTimer::singleShot(0, this, [this, activeBefore] {
+    if (QApplication::activeWindow() == activeBefore.data()) takeFocus();
+  });
 }
 
 void FormBase::takeFocus() {
