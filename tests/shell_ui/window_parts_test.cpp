@@ -166,11 +166,7 @@ TEST(Fields, AReadOnlyFieldNotBeingEditedShowsTheStartOfItsTextAndATypedFieldIts
   window.Edit1->setReadOnly(true);
   window.Edit1->setText(name);
   EXPECT_EQ(window.Edit1->cursorPosition(), 0);
-  // Focused by the program, the cursor stands at the end as before.
-  window.Edit1->setFocus(Qt::OtherFocusReason);
-  EXPECT_EQ(window.Edit1->cursorPosition(), name.size());
   // A field one types into keeps its end in view: the next key goes there.
-  window.Button1->setFocus();
   window.Edit1->setReadOnly(false);
   window.Edit1->setText(QStringLiteral("12"));
   EXPECT_EQ(window.Edit1->cursorPosition(), 2);

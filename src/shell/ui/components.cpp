@@ -4,9 +4,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
-#include <QFocusEvent>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QResizeEvent>
 #include <QShowEvent>
 #include <QRadioButton>
@@ -38,30 +36,8 @@ FieldLineEdit::FieldLineEdit(QWidget* parent) : QLineEdit(parent) {
   // Only a field that shows what the program put there: in a field one types
   // into, the keys (a window's own filters among them) go on at the end.
   connect(this, &QLineEdit::textChanged, this, [this] {
-    if (!isReadOnly() || hasFocus() || cursorPosition() == 0) return;
-    setCursorPosition(0);
-    startShown_ = true;
+    if (isReadOnly() && !hasFocus() && cursorPosition() != 0) setCursorPosition(0);
   });
-}
-
-void FieldLineEdit::toEndIfStartShown() {
-  if (startShown_ && cursorPosition() == 0 && !hasSelectedText()) setCursorPosition(static_cast<int>(text().size()));
-  startShown_ = false;
-}
-
-void FieldLineEdit::focusInEvent(QFocusEvent* event) {
-  // A click puts the cursor where it was clicked, Tab selects the text; a
-  // program's focus finds the cursor where typing went on before.
-  if (event->reason() == Qt::MouseFocusReason)
-    startShown_ = false;
-  else
-    toEndIfStartShown();
-  QLineEdit::focusInEvent(event);
-}
-
-void FieldLineEdit::keyPressEvent(QKeyEvent* event) {
-  toEndIfStartShown();
-  QLineEdit::keyPressEvent(event);
 }
 
 TEdit::TEdit(const QString& text) { setText(text); }

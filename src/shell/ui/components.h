@@ -55,21 +55,13 @@ class ComponentOf : public QtBase, public Component {
   QString hint_;
 };
 
-// A single-line field: read only, it shows the start of a text set while the
+// A single-line field. Read only, it shows the start of a text set while the
 // operator is not in it (a long name, "ООО Молзавод", reads from its first
-// letter); coming into it by a program's focus or by a key finds the cursor
-// at the text's end as before.
+// letter); a field one types into keeps the cursor at the end, where typing
+// goes on.
 class FieldLineEdit : public QLineEdit {
  public:
   explicit FieldLineEdit(QWidget* parent = nullptr);
-
- protected:
-  void focusInEvent(QFocusEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-
- private:
-  void toEndIfStartShown();
-  bool startShown_ = false;  // the cursor was put at the start for the view only
 };
 
 class TEdit : public ComponentOf<FieldLineEdit, ComponentType::Edit> {

@@ -187,12 +187,10 @@ void FormBase::showEvent(QShowEvent* event) {
   if (event->spontaneous() || !isWindow()) return;
   fitToScreen(this);
   showRegionalNumbers(this);
-  // Queued: the caller focuses its field after show(). A window that became
-  // active meanwhile (one shown after this) keeps the focus.
-  QPointer<QWidget> activeBefore = QApplication::activeWindow();
-  QTimer::singleShot(0, this, [this, activeBefore] {
-    if (QApplication::activeWindow() == activeBefore.data()) takeFocus();
-  });
+  // Active as it comes up (a window shown after it takes the focus in turn);
+  // its field is the caller's, set after show(), else the first one.
+  activateWindow();
+  QTimer::singleShot(0, this, [this] { takeFocus(); });
 }
 
 void FormBase::takeFocus() {
@@ -200,10 +198,6 @@ void FormBase::takeFocus() {
   // The grids as their window filled them after show().
   for (QTableView* grid : findChildren<QTableView*>())
     if (grid->isVisible() && !dynamic_cast<TDBGrid*>(grid)) fitColumns(grid);
-  if (!isActiveWindow()) {
-    raise();
-    activateWindow();
-  }
   if (focusWidget() && focusWidget()->isVisible()) return;
   // The first field one types into, else the first thing Tab reaches.
   const auto takesTab = [this](const QWidget* widget) {

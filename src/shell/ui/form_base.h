@@ -132,8 +132,8 @@ class FormBase : public QWidget {
   }
   void registerComponent(const QString& name, QObject* object, Component* component, QWidget* container);
   void setDeclaredTabOrder();
-  // After the show and what its caller did next: the window active, and the
-  // first field that takes typing focused when its caller focused none.
+  // After the show and what its caller did next: the grids' columns fitted,
+  // and the first field that takes typing focused when its caller focused none.
   void takeFocus();
 
   FormEnvironment environment_;
