@@ -1,6 +1,6 @@
 // Number texts: the regional separator in what windows show, a point in what the operations log writes.
-#include "shell/currency.h"
 #include "shell/number_text.h"
+#include "shell/currency.h"
 
 #include <gtest/gtest.h>
 #include <QLocale>
@@ -28,8 +28,7 @@ TEST(NumberText, ADecimalNumberTakesTheGivenSeparatorAndAnyOtherTextStaysAsItIs)
       {"point to comma", QStringLiteral("55.5"), QStringLiteral("55,5"), QStringLiteral("55.5")},
       {"comma to point", QStringLiteral("89,9"), QStringLiteral("89,9"), QStringLiteral("89.9")},
       {"negative", QStringLiteral("-0.0001"), QStringLiteral("-0,0001"), QStringLiteral("-0.0001")},
-      {"blanks around kept", QStringLiteral(" 12,500   "), QStringLiteral(" 12,500   "),
-       QStringLiteral(" 12.500   ")},
+      {"blanks around kept", QStringLiteral(" 12,500   "), QStringLiteral(" 12,500   "), QStringLiteral(" 12.500   ")},
       {"whole number", QStringLiteral("4600000000017"), QStringLiteral("4600000000017"),
        QStringLiteral("4600000000017")},
       {"date", QStringLiteral("16.12.2026"), QStringLiteral("16.12.2026"), QStringLiteral("16.12.2026")},

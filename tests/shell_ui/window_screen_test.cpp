@@ -28,9 +28,9 @@ class WindowsOnScreen : public testing::Test {
   // The window's frame, title bar included, wholly on the screen.
   static void expectOnScreen(const QWidget& window) {
     EXPECT_TRUE(available().contains(window.frameGeometry()))
-        << window.windowTitle().toStdString() << ": " << window.frameGeometry().x() << ","
-        << window.frameGeometry().y() << " " << window.frameGeometry().width() << "x"
-        << window.frameGeometry().height() << " on " << available().width() << "x" << available().height();
+        << window.windowTitle().toStdString() << ": " << window.frameGeometry().x() << "," << window.frameGeometry().y()
+        << " " << window.frameGeometry().width() << "x" << window.frameGeometry().height() << " on "
+        << available().width() << "x" << available().height();
   }
   // Shows the window the main window stood in front of, then lets the queued work of the show run.
   static void settle() {

@@ -3,11 +3,11 @@
 #include "support/program_folder.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
-#include <unistd.h>
 
 int main(int argc, char** argv) {
   // Windows open on a screen as large as a shop's, so that those placed

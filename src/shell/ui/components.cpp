@@ -5,9 +5,9 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QRadioButton>
 #include <QResizeEvent>
 #include <QShowEvent>
-#include <QRadioButton>
 #include <QVBoxLayout>
 #include <algorithm>
 

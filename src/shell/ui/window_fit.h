@@ -14,12 +14,12 @@ namespace shell {
 // been shown once and its own frame is known: a title bar and thin borders.
 inline constexpr QMargins kEstimatedFrame{4, 30, 4, 4};
 
-// The client rectangle of a window whose frame (title bar included) starts
-// at `frameTopLeft`, with client size `size` and frame `margins`, moved and
-// shrunk as little as needed to lie wholly within `available`: the size is
-// the smaller of its own and the screen's room, the title bar never above
-// the screen's top. The result's top left is the frame's.
-QRect fitWindowRect(QPoint frameTopLeft, QSize size, QMargins margins, const QRect& available);
+// The client rectangle of a window whose client area starts at
+// `clientTopLeft`, with size `size` and frame `margins` (title bar included),
+// moved and shrunk as little as needed for the window with its frame to lie
+// wholly within `available`: the size is the smaller of its own and the
+// screen's room, the title bar never above the screen's top.
+QRect fitWindowRect(QPoint clientTopLeft, QSize size, QMargins margins, const QRect& available);
 
 // The screen of the program's main window; the window's own, else the
 // primary one, when there is no main window on screen.
