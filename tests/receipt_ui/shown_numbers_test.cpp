@@ -39,7 +39,7 @@ class ShownNumbers : public ReceiptFixture {
               {kTea});
     db().commit();
   }
-  // The cell's text as the grid paints it.
+  // The cell's text as the grid paints it (the grid shows the lines below the document's title row).
   QString shown(int line, int column) const {
     const QTableView* grid = window.StringGrid2;
     const auto* delegate = qobject_cast<const QStyledItemDelegate*>(grid->itemDelegate());
@@ -61,11 +61,11 @@ TEST_F(ShownNumbers, AReopenedReceiptShowsItsFiguresWithTheRegionalSeparator) {
     window.showStoredReceipt(*stored);
     ASSERT_TRUE(window.isVisible());
     ASSERT_EQ(window.document().rowCount(), 2);
-    EXPECT_EQ(shown(1, receipt::ColRetailPrice), QString::fromUtf8(price));
-    EXPECT_EQ(shown(1, receipt::ColQuantity), QString::fromUtf8(quantity));
-    EXPECT_EQ(shown(1, receipt::ColPurchasePrice), QString::fromUtf8(purchase));
+    EXPECT_EQ(shown(0, receipt::ColRetailPrice), QString::fromUtf8(price));
+    EXPECT_EQ(shown(0, receipt::ColQuantity), QString::fromUtf8(quantity));
+    EXPECT_EQ(shown(0, receipt::ColPurchasePrice), QString::fromUtf8(purchase));
     // The goods key and the name are no numbers to change.
-    EXPECT_EQ(shown(1, receipt::ColGoods), QString::number(kTea));
+    EXPECT_EQ(shown(0, receipt::ColGoods), QString::number(kTea));
   }
   EXPECT_TRUE(said.isEmpty()) << said.join(u'|').toStdString();
 }

@@ -82,7 +82,10 @@ TEST(WindowFit, AWindowShownBelowTheScreenComesUpWhollyOnItAndNoTallerThanIt) {
   window.move(available.left() + 10, available.bottom() - 50);
   window.show();
   QApplication::processEvents();
-  EXPECT_TRUE(available.contains(window.frameGeometry())) << window.frameGeometry().y();
+  const QRect frame = window.frameGeometry();
+  EXPECT_TRUE(available.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                         << frame.height() << " geometry " << window.geometry().y() << " "
+                                         << window.geometry().height();
   EXPECT_LE(window.frameGeometry().height(), available.height());
   EXPECT_GE(window.frameGeometry().left(), available.left());
 }

@@ -4,6 +4,7 @@
 
 #include <QAbstractItemView>
 #include <QLineEdit>
+#include <typeinfo>
 
 namespace shell {
 
@@ -22,8 +23,10 @@ void RegionalNumberDelegate::setEditorData(QWidget* editor, const QModelIndex& i
 
 void showRegionalNumbers(QWidget* window) {
   for (QAbstractItemView* view : window->findChildren<QAbstractItemView*>()) {
+    // The view's own delegate is a plain QStyledItemDelegate; a window's own
+    // class (with or without a meta-object of its own) is another type.
     const QAbstractItemDelegate* delegate = view->itemDelegate();
-    if (delegate && delegate->metaObject() == &QStyledItemDelegate::staticMetaObject)
+    if (delegate && typeid(*delegate) == typeid(QStyledItemDelegate))
       view->setItemDelegate(new RegionalNumberDelegate(view));
   }
 }

@@ -29,27 +29,33 @@ QScreen* mainWindowScreen(const QWidget* window) {
 }
 
 void fitToScreen(QWidget* window) {
-  QScreen* screen = mainWindowScreen(window);
-  if (!screen || window->isMaximized() || window->isFullScreen()) return;
-  const QRect available = screen->availableGeometry();
-  // The frame is known once the window has been on screen; before that, a
-  // window manager's usual one is allowed for.
-  const QRect frame = window->frameGeometry();
+  if (window->isMaximized() || window->isFullScreen()) return;
   const QRect client = window->geometry();
-  const QMargins margins = frame != client ? QMargins(client.left() - frame.left(), client.top() - frame.top(),
-                                                      frame.right() - client.right(), frame.bottom() - client.bottom())
-                                           : kEstimatedFrame;
-  // A window the program placed: where it put it. Before the first show the
-  // place may be taken as the frame's or the client's; as the client's, the
-  // title bar still fits above it.
   const bool placed = window->testAttribute(Qt::WA_Moved);
-  const QPoint at = frame != client ? client.topLeft() : window->pos();
-  const QRect fitted = fitWindowRect(placed ? at : available.topLeft(), client.size(), margins, available);
+  // A window placed on a screen (the sale's dialog on the second monitor)
+  // stays on it; one placed off every screen comes to the main window's.
+  QScreen* screen = placed ? QGuiApplication::screenAt(client.center()) : nullptr;
+  if (!screen) screen = mainWindowScreen(window);
+  if (!screen) return;
+  const QRect available = screen->availableGeometry();
+  // The frame is known once the platform has framed the window; before that,
+  // a window manager's usual one is allowed for.
+  const QRect frame = window->frameGeometry();
+  const QMargins known(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                       frame.bottom() - client.bottom());
+  const QMargins margins = frame != client ? known : kEstimatedFrame;
+  // A window wholly on the screen with its title bar is left where its
+  // window put it, also flush against an edge with its thin border beyond.
+  const QRect needed = client.adjusted(0, -margins.top(), 0, 0);
+  if (available.contains(needed)) return;
+  const QRect fitted =
+      fitWindowRect(placed ? client.topLeft() : available.topLeft(), client.size(), margins, available);
   if (fitted.size() != client.size()) window->resize(fitted.size());
-  // A window placed by the program may have been placed off this screen (below
+  // A window placed by the program may have been placed off the screen (below
   // the main window, past its bottom); the window manager places the others.
-  // The window exists by now, so the move places its client area.
-  if (placed && fitted.topLeft() != at) window->move(fitted.topLeft());
+  // move() takes the frame's corner, as far as the frame is known.
+  if (placed && fitted.topLeft() != client.topLeft())
+    window->move(fitted.topLeft() - QPoint(known.left(), known.top()));
 }
 
 }  // namespace shell
