@@ -10,10 +10,9 @@
 #include <QLocale>
 
 int main(int argc, char** argv) {
-  // Windows open on two screens as large as a shop's, so that those placed
-  // beside the main window stay where they were put, and those that follow
-  // the sale window to the second monitor stay there; a test program given
-  // screens of its own (offscreen:configfile=...) keeps them.
+  // Windows open on a screen as large as a shop's, so that those placed
+  // beside the main window stay where they were put; a test program given a
+  // screen of its own (offscreen:configfile=...) keeps it.
   const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
   // One file a process: test programs run side by side.
   const QString config =
@@ -22,8 +21,6 @@ int main(int argc, char** argv) {
     QFile file(config);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
       file.write(R"({"screens": [{"name": "screen", "x": 0, "y": 0, "width": 1920, "height": 1200,
-                   "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
-                  {"name": "second", "x": 1920, "y": 0, "width": 1920, "height": 1200,
                    "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
     file.close();
     qputenv("QT_QPA_PLATFORM", file.exists() ? ("offscreen:configfile=" + config).toLocal8Bit() : "offscreen");
