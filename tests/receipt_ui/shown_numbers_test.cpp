@@ -52,9 +52,9 @@ class ShownNumbers : public ReceiptFixture {
 
 TEST_F(ShownNumbers, AReopenedReceiptShowsItsFiguresWithTheRegionalSeparator) {
   store();
-  for (const auto& [locale, price, quantity, purchase] :
-       {std::tuple{QLocale(QLocale::Russian, QLocale::Russia), "55,5", "2,5", "40,1"},
-        std::tuple{QLocale::c(), "55.5", "2.5", "40.1"}}) {
+  for (const auto& [locale, price, quantity, purchase, total] :
+       {std::tuple{QLocale(QLocale::Russian, QLocale::Russia), "55,5", "2,5", "40,1", "100,25"},
+        std::tuple{QLocale::c(), "55.5", "2.5", "40.1", "100.25"}}) {
     QLocale::setDefault(locale);
     const std::optional<receipt::StoredReceipt> stored = receipt::readStoredReceipt(db(), 801);
     ASSERT_TRUE(stored);
@@ -66,6 +66,9 @@ TEST_F(ShownNumbers, AReopenedReceiptShowsItsFiguresWithTheRegionalSeparator) {
     EXPECT_EQ(shown(0, receipt::ColPurchasePrice), QString::fromUtf8(purchase));
     // The goods key and the name are no numbers to change.
     EXPECT_EQ(shown(0, receipt::ColGoods), QString::number(kTea));
+    // The totals beside the grid, fields that only show, alike.
+    ASSERT_TRUE(window.ed_itog_z->isReadOnly());
+    EXPECT_EQ(window.ed_itog_z->text(), QString::fromUtf8(total));
   }
   EXPECT_TRUE(said.isEmpty()) << said.join(u'|').toStdString();
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "shell/language_file.h"
+#include "shell/number_text.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -17,6 +18,7 @@
 #include <QToolButton>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 class QFileDialog;
@@ -216,9 +218,15 @@ class TSaveDialog : public TOpenDialog {
 
 // A box is written only when its text changes: writing the same text again
 // lays it out and repaints it all the same, and a scan touches a dozen of them.
+// A box that only shows (a label, a read-only field: a document's totals)
+// shows a number with the regional separator; a field one types into keeps
+// the text as given.
 template <class Box>
 void showText(Box* box, const QString& text) {
-  if (box->text() != text) box->setText(text);
+  bool showsOnly = true;
+  if constexpr (std::is_base_of_v<QLineEdit, Box>) showsOnly = box->isReadOnly();
+  const QString shown = showsOnly ? shownNumber(text) : text;
+  if (box->text() != shown) box->setText(shown);
 }
 
 // "Text files|*.txt;*.csv|All|*" -> "Text files (*.txt *.csv);;All (*)"
