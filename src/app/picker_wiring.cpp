@@ -172,6 +172,7 @@ void TForm1::openGoodsPicker(receipt::GoodsPicker* picker, QWidget* document, st
   if (!picker || !document) return;
   const QScreen* screen = document->screen() ? document->screen() : QGuiApplication::primaryScreen();
   picker->openFor(document->frameGeometry(), screen->availableGeometry().right() + 1, group);
+  picker->followOpener(qobject_cast<shell::FormBase*>(document));
 }
 
 }  // namespace app

@@ -4,6 +4,7 @@
 #include "receipt/receipt_lines.h"
 #include "shell/db.h"
 #include "shell/logs.h"
+#include "shell/number_text.h"
 #include "shell/posting_unit.h"
 
 #include <QDate>
@@ -88,13 +89,13 @@ QString assemblyHeaderAuditLine(const AssemblyDocument& document, const QString&
   return moment.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")) + QStringLiteral(" ---") +
          QStringLiteral("-Zsaved=-skl-") + document.warehouseId() + QStringLiteral("-nd-") + number +
          QStringLiteral("-post-") + document.vleValue(assembly::VleSupplierCode) + QStringLiteral("-OSN-") +
-         document.ed_osn + QStringLiteral("-sum-") + document.ed_itog_z;
+         document.ed_osn + QStringLiteral("-sum-") + shell::loggedNumber(document.ed_itog_z);
 }
 
 QString assemblyLineAuditLine(const AssemblyDocument& document, int row) {
   return QStringLiteral("code-") + document.cell(row, assembly::ColGoods).trimmed() + QStringLiteral("-price-") +
-         document.cell(row, assembly::ColRetailPrice).trimmed() + QStringLiteral("-qw-") +
-         document.cell(row, assembly::ColQuantity).trimmed();
+         shell::loggedNumber(document.cell(row, assembly::ColRetailPrice)) + QStringLiteral("-qw-") +
+         shell::loggedNumber(document.cell(row, assembly::ColQuantity));
 }
 
 WrittenReceipt writeAssembly(const ReceiptContext& context, AssemblyDocument& document) {

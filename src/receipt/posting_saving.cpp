@@ -1,11 +1,13 @@
 #include "receipt/posting_saving.h"
 
+#include "shell/number_text.h"
+
 namespace receipt {
 
 QString postingLineAuditLine(const ReceiptDocument& document, int row) {
   return QStringLiteral("code-") + document.cell(row, ColGoods).trimmed() + QStringLiteral("-price-") +
-         document.cell(row, ColRetailPrice).trimmed() + QStringLiteral("-qw-") +
-         document.cell(row, ColQuantity).trimmed();
+         shell::loggedNumber(document.cell(row, ColRetailPrice)) + QStringLiteral("-qw-") +
+         shell::loggedNumber(document.cell(row, ColQuantity));
 }
 
 QString postingHeaderProblem(const ReceiptContext& context, const PostingDocument& document, bool forPosting) {

@@ -3,6 +3,7 @@
 #include "receipt/receipt_lines.h"
 #include "shell/db.h"
 #include "shell/logs.h"
+#include "shell/number_text.h"
 #include "shell/posting_unit.h"
 
 #include <QDate>
@@ -132,14 +133,14 @@ QString headerAuditLine(const ReceiptDocument& document, const QString& number, 
   return moment.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")) + QStringLiteral(" ---") +
          QStringLiteral("-Zsaved=-skl-") + QString::number(document.warehouse) + QStringLiteral("-nd-") + number +
          QStringLiteral("-post-") + document.supplierCode() + QStringLiteral("-OSN-") + document.ed_osn +
-         QStringLiteral("-sum-") + document.ed_itog_z;
+         QStringLiteral("-sum-") + shell::loggedNumber(document.ed_itog_z);
 }
 
 QString lineAuditLine(const ReceiptDocument& document, int row) {
   return QStringLiteral("code-") + document.cell(row, ColGoods).trimmed() + QStringLiteral("-inprice-") +
-         document.cell(row, ColPurchasePrice).trimmed() + QStringLiteral("-outprice-") +
-         document.cell(row, ColRetailPrice).trimmed() + QStringLiteral("-qw-") +
-         document.cell(row, ColQuantity).trimmed();
+         shell::loggedNumber(document.cell(row, ColPurchasePrice)) + QStringLiteral("-outprice-") +
+         shell::loggedNumber(document.cell(row, ColRetailPrice)) + QStringLiteral("-qw-") +
+         shell::loggedNumber(document.cell(row, ColQuantity));
 }
 
 QString changedElsewhereText(const QString& number, std::optional<int> state) {

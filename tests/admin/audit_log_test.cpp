@@ -134,6 +134,31 @@ TEST(AuditReceiptRebuild, TheSavedReceiptsLinesComeBackWithHeaderAndGoods) {
   EXPECT_EQ(logged.lines[1].retailPrice, money("250"));
 }
 
+// A line typed with a comma is logged with a point, as every other; an older
+// log that holds commas still gives its receipt back.
+TEST(AuditReceiptRebuild, TheLogWritesAPointAndAnOlderLogWithCommasStillServes) {
+  receipt::ReceiptDocument document;
+  document.warehouse = 3;
+  document.ed_itog_z = QStringLiteral("179,8");
+  const int row = document.appendLine();
+  document.setCell(row, receipt::ColGoods, QStringLiteral("17"));
+  document.setCell(row, receipt::ColQuantity, QStringLiteral("2,5"));
+  document.setCell(row, receipt::ColPurchasePrice, QStringLiteral("89,9"));
+  document.setCell(row, receipt::ColRetailPrice, QStringLiteral("120.5"));
+  const QString header = receipt::headerAuditLine(document, QStringLiteral("7"), kMoment);
+  const QString line = receipt::lineAuditLine(document, row);
+  EXPECT_TRUE(header.endsWith(QStringLiteral("-sum-179.8"))) << header.toStdString();
+  EXPECT_EQ(line, QStringLiteral("code-17-inprice-89.9-outprice-120.5-qw-2.5"));
+  for (const QString& goods : {line, QStringLiteral("code-17-inprice-89,9-outprice-120,5-qw-2,5")}) {
+    const admin::LoggedReceipt logged = admin::readLoggedReceipt({header, goods});
+    ASSERT_TRUE(logged.error.isEmpty()) << logged.error.toStdString();
+    ASSERT_EQ(logged.lines.size(), 1u);
+    EXPECT_EQ(logged.lines[0].quantity, money("2.5"));
+    EXPECT_EQ(logged.lines[0].purchasePrice, money("89.9"));
+    EXPECT_EQ(logged.lines[0].retailPrice, money("120.5"));
+  }
+}
+
 TEST(AuditReceiptRebuild, AFirstLineThatIsNoHeaderOrABadGoodsLineIsRefused) {
   QStringList lines = receiptLines(QStringLiteral("17"), QStringLiteral("x"));
   EXPECT_TRUE(admin::readLoggedReceipt(lines.mid(1)).error.startsWith(QStringLiteral("Строка 1 «code-17")));

@@ -232,6 +232,25 @@ TEST_P(Pickers, TypeAheadFindsByCodeNameAndPriceAndSortsByTitle) {
   }
 }
 
+// The caption while typing ahead, and the picker's own again after Esc: never an empty title bar.
+TEST_P(Pickers, TheCaptionComesBackAfterTheTypingAndThePickerClosesWithItsDocument) {
+  const QString caption = picker->windowTitle();
+  ASSERT_FALSE(caption.isEmpty());
+  goToGoods(5, nameColumn());
+  testsupport::typeText(picker->DBGrid1, QStringLiteral("Ри"));
+  EXPECT_TRUE(picker->windowTitle().startsWith(QStringLiteral("Ри "))) << picker->windowTitle().toStdString();
+  QTest::keyClick(picker->DBGrid1, Qt::Key_Escape);
+  EXPECT_EQ(picker->windowTitle(), caption);
+
+  // The document window saved and hidden takes its picker with it.
+  shell::FormBase document;
+  document.show();
+  picker->followOpener(&document);
+  ASSERT_TRUE(picker->isVisible());
+  document.hide();
+  EXPECT_FALSE(picker->isVisible());
+}
+
 TEST_P(Pickers, DoubleClickEnterAndBatchHandGoodsOver) {
   goToGoods(22);
   picker->DBGrid1DblClick();

@@ -211,9 +211,11 @@ TEST_F(QuantityDialog, StandsCentredOrFollowsTheSaleWindowToTheSecondMonitor) {
   EXPECT_EQ(shownAt.x(), screen.x() + (screen.width() - dialog.width()) / 2);
   EXPECT_EQ(shownAt.y(), screen.y() + (screen.height() - dialog.height()) / 2);
 
+  // The sale window on a second monitor the desk does not have: the dialog
+  // that follows it comes up wholly on the desk's one screen.
   saleWindow.move(screen.width() + 10, 50);
   viborWith(5, [&] { QTest::keyClick(dialog.Edit1, Qt::Key_Escape); });
-  EXPECT_EQ(shownAt.x(), screen.width() + screen.width() / 2 - dialog.width() / 2);
+  EXPECT_TRUE(screen.contains(QRect(shownAt, dialog.size()))) << shownAt.x() << "," << shownAt.y();
 }
 
 // The scales of the weighing module, emulated; the sale window's keypad

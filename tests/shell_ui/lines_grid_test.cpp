@@ -135,6 +135,8 @@ TEST(LinesGrid, PaintsCellsAndLinesAsTheTableDoes) {
   const QImage own = paint(lines);
   QTableView table;
   table.setHorizontalHeader(new shell::RowSelectionHeader(&table));
+  // Numbers in cells show with the regional separator in both.
+  table.setItemDelegate(new shell::RegionalNumberDelegate(&table));
   const QImage style = paint(table);
   EXPECT_EQ(lines.columnWidth(3), table.columnWidth(3));
   ASSERT_EQ(own.size(), style.size());
@@ -148,7 +150,7 @@ TEST(LinesGrid, PaintsCellsAndLinesAsTheTableDoes) {
     style.save(QStringLiteral("lines_grid_table.png"));
   }
   // Another delegate put in: the table draws the lines again.
-  lines.setItemDelegate(new QStyledItemDelegate(&lines));
+  lines.setItemDelegate(new shell::RegionalNumberDelegate(&lines));
   const QImage restored = lines.grab().toImage();
   int restoredDiffering = 0;
   for (int y = 0; y < own.height(); ++y)

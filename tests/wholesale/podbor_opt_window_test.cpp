@@ -133,6 +133,8 @@ TEST_F(OptPickerWindow, ViewsAndSortsKeepTheirRowsAndTheGroup) {
 
 TEST_F(OptPickerWindow, TypeAheadFindsByNameCodeAndWholesalePrice) {
   picker.openFor(PickMode::Shipment, std::nullopt, 0, 1920);
+  const QString caption = picker.windowTitle();
+  ASSERT_FALSE(caption.isEmpty());
   struct Case {
     int column;
     QString typed;
@@ -147,7 +149,7 @@ TEST_F(OptPickerWindow, TypeAheadFindsByNameCodeAndWholesalePrice) {
   for (const Case& c : cases) {
     onRow(0, c.column);
     key(Qt::Key_Escape);
-    EXPECT_TRUE(picker.windowTitle().isEmpty());
+    EXPECT_EQ(picker.windowTitle(), caption);  // the picker's own, never an empty title bar
     testsupport::typeText(picker.DBGrid2, c.typed);
     EXPECT_EQ(picker.currentGoodsKey(), c.foundKey) << c.typed.toStdString();
     EXPECT_EQ(services.session.typeAheadText, c.typed == u"x" ? QString() : c.typed);

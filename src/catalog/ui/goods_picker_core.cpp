@@ -317,6 +317,17 @@ QString GoodsPickerCore::typingCaption(const shell::MessageTable& messages, cons
   return text + QLatin1Char(' ') + messages.mess(kMainformPage, kTypeAheadHint);
 }
 
+void GoodsPickerCore::showTyping(QWidget* window, const shell::MessageTable& messages, const QString& text) {
+  if (!restingCaption_) restingCaption_ = window->windowTitle();
+  window->setWindowTitle(typingCaption(messages, text));
+}
+
+void GoodsPickerCore::endTyping(QWidget* window) {
+  if (!restingCaption_) return;
+  window->setWindowTitle(*restingCaption_);
+  restingCaption_.reset();
+}
+
 void GoodsPickerCore::seekGroup(const QString& text, int column) const {
   if (!parts_.groups->isOpen() || text.isEmpty()) return;
   if (column < 0) {

@@ -137,6 +137,11 @@ class GoodsPickerCore {
   int typingColumn() const;
   // The caption while typing ahead: the text typed and the hint that Escape clears it.
   static QString typingCaption(const shell::MessageTable& messages, const QString& text);
+  // `window`'s caption while typing ahead; the caption it had before is kept.
+  void showTyping(QWidget* window, const shell::MessageTable& messages, const QString& text);
+  // The typing over (Esc, Backspace, a click, Enter): the window's caption
+  // is the one it had before typing began, never an empty title bar.
+  void endTyping(QWidget* window);
   // The first group whose text in `column` (the current one, or the names'
   // when none is given or current) starts with `text`.
   void seekGroup(const QString& text, int column = -1) const;
@@ -144,6 +149,7 @@ class GoodsPickerCore {
  private:
   Parts parts_;
   QMetaObject::Connection columnWatch_;
+  std::optional<QString> restingCaption_;  // while typing ahead
 };
 
 }  // namespace catalog

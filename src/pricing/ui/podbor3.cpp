@@ -446,7 +446,7 @@ void Tf_podbor3::openCard(int command) {
 
 void Tf_podbor3::clearGoodsSearch() {
   searchText().clear();
-  setWindowTitle(QString());
+  core_->endTyping(this);
   DBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
 }
 
@@ -454,7 +454,7 @@ void Tf_podbor3::DBGrid1KeyPress(const QString& typed) {
   if (typed.isEmpty()) return;
   QString& text = searchText();
   text = catalog::typeAheadAppend(text, typed);
-  setWindowTitle(catalog::GoodsPickerCore::typingCaption(services_.messages, text));
+  core_->showTyping(this, services_.messages, text);
   DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
   const int column = core_->typingColumn();
   const QString field = goods_->columnField(column);

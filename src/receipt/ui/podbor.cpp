@@ -174,6 +174,7 @@ QString GoodsPicker::supplierCode() const { return hooks.supplierCode ? hooks.su
 void GoodsPicker::openFor(const QRect& documentWindow, int screenRight, std::optional<int> group) {
   searchText().clear();
   setStatus({});
+  core_->endTyping(this);
   resetCaption();
   move(screenRight - width() - kRightMargin, documentWindow.top());
   resize(width(), documentWindow.height());
@@ -187,6 +188,11 @@ void GoodsPicker::openFor(const QRect& documentWindow, int screenRight, std::opt
     }
   }
   core_->bringUp(this);
+}
+
+void GoodsPicker::followOpener(shell::FormBase* document) {
+  disconnect(openerWatch_);
+  if (document) openerWatch_ = connect(document, &shell::FormBase::hidden, this, [this] { close(); });
 }
 
 void GoodsPicker::openGroupList() { core_->openGroups(catalog::groupTreeList()); }
@@ -322,7 +328,7 @@ void GoodsPicker::DBGrid1DblClick() { handOver(currentGoodsKey(), true); }
 void GoodsPicker::handOverEnter() {
   if (kind_.enterClearsSearch) {
     searchText().clear();
-    setWindowTitle(QString());
+    core_->endTyping(this);
   }
   handOver(currentGoodsKey(), false);
 }

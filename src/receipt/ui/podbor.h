@@ -80,6 +80,8 @@ class GoodsPicker : public shell::FormBase {
   // live groups, the plain view, against the right edge of the screen with
   // the document's top and height; the group list on `group` when given.
   void openFor(const QRect& documentWindow, int screenRight, std::optional<int> group = std::nullopt);
+  // The picker closes with `document`, the window it was last opened for.
+  void followOpener(shell::FormBase* document);
   // The goods card saved or closed: the plain list of live goods, on `fid`.
   void refreshFromCard(int fid);
 
@@ -158,6 +160,7 @@ class GoodsPicker : public shell::FormBase {
   PickerNeighbours neighbours_;
   bool stockView_ = false;
   std::optional<catalog::GoodsPickerCore> core_;
+  QMetaObject::Connection openerWatch_;
 };
 
 // "Подбор при закупке", beside the receipt window.

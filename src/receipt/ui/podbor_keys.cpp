@@ -15,7 +15,7 @@ namespace {}  // namespace
 
 void GoodsPicker::clearGoodsSearch() {
   searchText().clear();
-  setWindowTitle(QString());
+  core_->endTyping(this);
   if (kind_.rowFeedback) DBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
 }
 
@@ -26,7 +26,7 @@ void GoodsPicker::DBGrid1KeyPress(const QString& typed) {
   if (!sale::pickerAccepts(field, typed.front())) return;
   QString& text = searchText();
   text = sale::pickerSearchAppend(text, typed);
-  setWindowTitle(catalog::GoodsPickerCore::typingCaption(services_.messages, text));
+  core_->showTyping(this, services_.messages, text);
   core_->seekTyped([&] { return typeAhead(services_.db(), shown().query(), field, text); }, column);
   if (kind_.rowFeedback) DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
 }

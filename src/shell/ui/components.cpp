@@ -4,7 +4,10 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QRadioButton>
+#include <QResizeEvent>
+#include <QShowEvent>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -28,6 +31,14 @@ ComponentTexts captionAndHint(const QString& caption, const QString& hint) {
 }
 
 }  // namespace
+
+FieldLineEdit::FieldLineEdit(QWidget* parent) : QLineEdit(parent) {
+  // Only a field that shows what the program put there: in a field one types
+  // into, the keys (a window's own filters among them) go on at the end.
+  connect(this, &QLineEdit::textChanged, this, [this] {
+    if (isReadOnly() && !hasFocus() && cursorPosition() != 0) setCursorPosition(0);
+  });
+}
 
 TEdit::TEdit(const QString& text) { setText(text); }
 ComponentTexts TEdit::texts() const { return hintOnly(hint()); }
@@ -291,6 +302,58 @@ void TDBGrid::showTitles() {
   if (!source) return;
   for (int column = 0; column < titles_.size() && column < source->columnCount(); ++column)
     source->setHeaderData(column, Qt::Horizontal, titles_[column]);
+  if (isVisible()) fitColumns(this);
+}
+
+void TDBGrid::resizeEvent(QResizeEvent* event) {
+  QTableView::resizeEvent(event);
+  if (isVisible()) fitColumns(this);
+}
+
+void TDBGrid::showEvent(QShowEvent* event) {
+  QTableView::showEvent(event);
+  fitColumns(this);
+}
+
+namespace {
+
+bool isNameTitle(const QString& title) {
+  const QString t = title.trimmed().toLower();
+  return t.startsWith(QStringLiteral("наимен")) || t.startsWith(QStringLiteral("назван")) ||
+         t == QStringLiteral("товар");
+}
+
+}  // namespace
+
+void fitColumns(QTableView* grid) {
+  QAbstractItemModel* source = grid->model();
+  QHeaderView* header = grid->horizontalHeader();
+  if (!source || header->isHidden() || header->count() == 0) return;
+  int name = -1;
+  int lastShown = -1;
+  for (int visual = 0; visual < header->count(); ++visual) {
+    const int column = header->logicalIndex(visual);
+    if (header->isSectionHidden(column)) continue;
+    lastShown = column;
+    if (header->sectionResizeMode(column) != QHeaderView::Interactive) continue;
+    const int title = header->sectionSizeHint(column);
+    if (header->sectionSize(column) < title) header->resizeSection(column, title);
+    if (name < 0 && isNameTitle(source->headerData(column, Qt::Horizontal).toString())) name = column;
+  }
+  if (name < 0) return;
+  // The last column stretched would take the room the name needs.
+  if (header->stretchLastSection() && name != lastShown) header->setStretchLastSection(false);
+  if (header->stretchLastSection()) return;
+  static const char* const kBase = "nameColumnBase";
+  static const char* const kGiven = "nameColumnGiven";
+  const int width = header->sectionSize(name);
+  // A width set since the last fit (the operator's drag, the window's own) is the new base.
+  const int base = header->property(kGiven).toInt() == width ? header->property(kBase).toInt() : width;
+  const int others = header->length() - width;
+  const int target = std::max(base, grid->viewport()->width() - others);
+  header->setProperty(kBase, base);
+  header->setProperty(kGiven, target);
+  if (target != width) header->resizeSection(name, target);
 }
 
 ComponentTexts TDBGrid::texts() const {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "shell/language_file.h"
+#include "shell/number_text.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -17,6 +18,7 @@
 #include <QToolButton>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 class QFileDialog;
@@ -55,7 +57,16 @@ class ComponentOf : public QtBase, public Component {
   QString hint_;
 };
 
-class TEdit : public ComponentOf<QLineEdit, ComponentType::Edit> {
+// A single-line field. Read only, it shows the start of a text set while the
+// operator is not in it (a long name, "ООО Молзавод", reads from its first
+// letter); a field one types into keeps the cursor at the end, where typing
+// goes on.
+class FieldLineEdit : public QLineEdit {
+ public:
+  explicit FieldLineEdit(QWidget* parent = nullptr);
+};
+
+class TEdit : public ComponentOf<FieldLineEdit, ComponentType::Edit> {
  public:
   explicit TEdit(const QString& text = {});
   ComponentTexts texts() const override;
@@ -63,7 +74,7 @@ class TEdit : public ComponentOf<QLineEdit, ComponentType::Edit> {
 };
 
 // A data edit: the same widget, another class for the language files.
-class TDBEdit : public ComponentOf<QLineEdit, ComponentType::DataEdit> {
+class TDBEdit : public ComponentOf<FieldLineEdit, ComponentType::DataEdit> {
  public:
   explicit TDBEdit(const QString& text = {});
   ComponentTexts texts() const override;
@@ -207,9 +218,15 @@ class TSaveDialog : public TOpenDialog {
 
 // A box is written only when its text changes: writing the same text again
 // lays it out and repaints it all the same, and a scan touches a dozen of them.
+// A box that only shows (a label, a read-only field: a document's totals)
+// shows a number with the regional separator; a field one types into keeps
+// the text as given.
 template <class Box>
 void showText(Box* box, const QString& text) {
-  if (box->text() != text) box->setText(text);
+  bool showsOnly = true;
+  if constexpr (std::is_base_of_v<QLineEdit, Box>) showsOnly = box->isReadOnly();
+  const QString shown = showsOnly ? shownNumber(text) : text;
+  if (box->text() != shown) box->setText(shown);
 }
 
 // "Text files|*.txt;*.csv|All|*" -> "Text files (*.txt *.csv);;All (*)"
@@ -235,12 +252,22 @@ class TDBGrid : public ComponentOf<QTableView, ComponentType::DataGrid> {
   ComponentTexts texts() const override;
   void setTexts(const ComponentTexts& texts) override;
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
  private:
   void showTitles();
 
   QStringList titles_;
   QMetaObject::Connection resetConnection_;
 };
+
+// Widens every column the operator may size that is narrower than its title,
+// and gives the room the columns leave free to the name column (the first
+// titled "Наименование", "Название" or "Товар"), taking it back as the grid
+// narrows, down to the width the column had before.
+void fitColumns(QTableView* grid);
 
 // A container without texts of its own.
 class TPanel : public QFrame {

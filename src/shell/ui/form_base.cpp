@@ -1,11 +1,22 @@
 #include "shell/ui/form_base.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QEventLoop>
 #include <QHideEvent>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QSet>
+#include <QShowEvent>
+#include <QTableView>
+#include <QTextEdit>
+#include <QTimer>
+
+#include "shell/ui/number_delegate.h"
+#include "shell/ui/window_fit.h"
 
 namespace shell {
 
@@ -171,10 +182,51 @@ void FormBase::closeEvent(QCloseEvent* event) {
   emit closed();
 }
 
+void FormBase::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (event->spontaneous() || !isWindow()) return;
+  fitToScreen(this);
+  showRegionalNumbers(this);
+  // Active as it comes up (a window shown after it takes the focus in turn);
+  // its field is the caller's, set after show(), else the first one.
+  activateWindow();
+  QTimer::singleShot(0, this, [this] { takeFocus(); });
+}
+
+void FormBase::takeFocus() {
+  if (!isVisible()) return;
+  // The grids as their window filled them after show().
+  for (QTableView* grid : findChildren<QTableView*>())
+    if (grid->isVisible() && !dynamic_cast<TDBGrid*>(grid)) fitColumns(grid);
+  if (focusWidget() && focusWidget()->isVisible()) return;
+  // The first field one types into, else the first thing Tab reaches.
+  const auto takesTab = [this](const QWidget* widget) {
+    return widget->window() == this && (widget->focusPolicy() & Qt::TabFocus) && widget->isVisible() &&
+           widget->isEnabled();
+  };
+  const auto isField = [](const QWidget* widget) {
+    if (const auto* line = qobject_cast<const QLineEdit*>(widget)) return !line->isReadOnly();
+    return qobject_cast<const QAbstractSpinBox*>(widget) || qobject_cast<const QComboBox*>(widget) ||
+           qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QTextEdit*>(widget);
+  };
+  QWidget* first = nullptr;
+  for (QWidget* widget = nextInFocusChain(); widget && widget != this; widget = widget->nextInFocusChain()) {
+    if (!takesTab(widget)) continue;
+    if (isField(widget)) {
+      first = widget;
+      break;
+    }
+    if (!first) first = widget;
+  }
+  if (first) first->setFocus(Qt::TabFocusReason);
+}
+
 void FormBase::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
   // Minimising hides too, but the window stays visible then.
-  if (modalLoop_ && !isVisible()) modalLoop_->quit();
+  if (isVisible()) return;
+  if (modalLoop_) modalLoop_->quit();
+  emit hidden();
 }
 
 }  // namespace shell

@@ -81,6 +81,8 @@ class FormBase : public QWidget {
  signals:
   // The window was closed: sent after its own closeEvent's work.
   void closed();
+  // The window left the screen, closed or hidden (not minimised).
+  void hidden();
 
  protected:
   // Declares a component: made from `arguments`, named, owned by the window
@@ -105,6 +107,9 @@ class FormBase : public QWidget {
   void say(const QString& text);
   // Tells through `hook` when one is set (a test's recorder), else as say() does.
   void say(const MessageSink& hook, const QString& text);
+  // Every window opens wholly on the main window's screen, its grids
+  // showing numbers with the regional separator, and takes the focus.
+  void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   // Closes the window and sends closed(); a window's own closeEvent does its
   // work first, then calls this.
@@ -127,6 +132,9 @@ class FormBase : public QWidget {
   }
   void registerComponent(const QString& name, QObject* object, Component* component, QWidget* container);
   void setDeclaredTabOrder();
+  // After the show and what its caller did next: the grids' columns fitted,
+  // and the first field that takes typing focused when its caller focused none.
+  void takeFocus();
 
   FormEnvironment environment_;
   std::vector<Entry> components_;

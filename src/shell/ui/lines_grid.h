@@ -2,6 +2,8 @@
 // paints its plain cells from texts laid out once; fields beside it that paint their own corners.
 #pragma once
 
+#include "shell/ui/number_delegate.h"
+
 #include <QFont>
 #include <QHash>
 #include <QHeaderView>
@@ -104,10 +106,10 @@ class SteadyScrollBar : public QScrollBar {
 // and bottom edge where the table draws them: the table strokes each line
 // across the whole repainted area point by point, which cost as much as
 // the cells' texts.
-class PlainCellDelegate : public QStyledItemDelegate {
+class PlainCellDelegate : public RegionalNumberDelegate {
  public:
   explicit PlainCellDelegate(QObject* parent = nullptr, bool drawsGrid = false)
-      : QStyledItemDelegate(parent), drawsGrid_(drawsGrid) {}
+      : RegionalNumberDelegate(parent), drawsGrid_(drawsGrid) {}
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   // True when it paints the grid lines too, in place of the table.
   bool drawsGrid() const { return drawsGrid_; }

@@ -267,7 +267,7 @@ void Tf_Podbor_opt::SpeedButton7Click() { hide(); }
 void Tf_Podbor_opt::clearSearch() {
   searchText().clear();
   DBGrid2->setSelectionBehavior(QAbstractItemView::SelectItems);
-  setWindowTitle(QString());
+  core_->endTyping(this);
 }
 
 void Tf_Podbor_opt::DBGrid2KeyPress(const QString& typed) {
@@ -278,7 +278,7 @@ void Tf_Podbor_opt::DBGrid2KeyPress(const QString& typed) {
   if (!optPickerAccepts(field, typed.front())) return;
   QString& text = searchText();
   text = catalog::typeAheadAppend(text, typed);
-  setWindowTitle(catalog::GoodsPickerCore::typingCaption(services_.messages, text));
+  core_->showTyping(this, services_.messages, text);
   core_->seekTyped([&] { return optPickerTypeAhead(services_.db(), shown().query(), field, text); }, column);
   DBGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);
 }
