@@ -186,6 +186,9 @@ QString restoreTempPath(const QString& databasePath) { return databasePath + QSt
 bool removeRestoreLeftover(const QString& databasePath) {
   const QString temp = restoreTempPath(databasePath);
   bool removed = QFileInfo::exists(temp) && QFile::remove(temp);
+  // An upgrade stopped before its copy took the live file's place.
+  const QString upgrading = upgradeCopyPath(databasePath);
+  removed = (QFileInfo::exists(upgrading) && QFile::remove(upgrading)) || removed;
   // A received database stopped while it was being copied beside the live one.
   const QFileInfo tempFile(temp);
   const QDir folder = tempFile.dir();

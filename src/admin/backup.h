@@ -98,8 +98,8 @@ int checkRestoredCopy(const shell::ConnectionParams& params);
 
 // The restore beside the live database: the temporary file its name gets.
 QString restoreTempPath(const QString& databasePath);
-// A temporary restore, or a received database's copy, left by a stop:
-// removed before the database opens.
+// A temporary restore, an upgrade's copy (upgradeCopyPath) or a received
+// database's copy, left by a stop: removed before the database opens.
 bool removeRestoreLeftover(const QString& databasePath);
 
 struct SwapOutcome {

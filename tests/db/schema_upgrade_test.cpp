@@ -379,15 +379,15 @@ TEST(SchemaUpgrade, DeclinedItWritesNothing) {
   EXPECT_FALSE(QDir(shop.options().backupFolder).exists());
 }
 
-// A step the server refuses: everything of that step is taken back, the steps
-// before it stay, and the operator and the event log get the step and the
-// server's words. Once the cause is gone the next connect goes on from there.
+// A step the server refuses: the steps run in a copy, so the live database
+// stays as it was, the copy is gone, and the operator and the event log get
+// the step, the server's words and the copy taken before. Once the cause is
+// gone the next connect begins again.
 struct FailingStep {
   const char* name;
   const char* shopObject;   // made in the shop's database first
   const char* mend;         // what the shop does before starting again; null: nothing
   const char* brokenStep2;  // a step 2 of the drill's own in place of the program's; null: the program's steps
-  int reached;
   const char* step;
   const char* serverSays;
 };
@@ -395,7 +395,7 @@ void PrintTo(const FailingStep& c, std::ostream* os) { *os << c.name; }
 
 class FailingStepCase : public testing::TestWithParam<FailingStep> {};
 
-TEST_P(FailingStepCase, LeavesTheVersionBeforeItAndSaysWhy) {
+TEST_P(FailingStepCase, LeavesTheLiveDatabaseAsItWasAndSaysWhy) {
   const FailingStep& c = GetParam();
   FixtureDatabase shop(QStringLiteral("unversioned-1.sql"));
   shell::Db& db = shop.db;
@@ -403,6 +403,8 @@ TEST_P(FailingStepCase, LeavesTheVersionBeforeItAndSaysWhy) {
     admin::execStatement(db, QString::fromLatin1(c.shopObject));
     db.commit();
   }
+  const std::vector<std::string> before = describeSchema(db);
+  db.rollback();
   admin::SchemaUpgradeOptions options = shop.options();
   if (c.brokenStep2) {
     const QString broken = shop.dir.filePath(QStringLiteral("broken.sql"));
@@ -415,20 +417,20 @@ TEST_P(FailingStepCase, LeavesTheVersionBeforeItAndSaysWhy) {
   AgreeingListener listener;
   const admin::SchemaResult result = admin::bringSchemaUp(db, options, listener);
   EXPECT_EQ(result.outcome, admin::SchemaOutcome::Failed);
-  EXPECT_EQ(result.reached, c.reached);
-  EXPECT_EQ(admin::readSchemaVersion(db), c.reached);
+  EXPECT_EQ(result.reached, 0);
+  EXPECT_EQ(admin::readSchemaVersion(db), 0);
   db.rollback();
   EXPECT_TRUE(result.message.contains(QString::fromUtf8(c.step))) << text(result.message);
   EXPECT_TRUE(result.message.contains(QString::fromUtf8(c.serverSays))) << text(result.message);
+  // The copy taken before is named, with the way to put it back.
   EXPECT_TRUE(result.message.contains(result.backupFile)) << text(result.message);
+  EXPECT_TRUE(result.message.contains(QStringLiteral("«Восстановление БД»"))) << text(result.message);
   const QString log = shop.eventLog();
   EXPECT_TRUE(log.contains(QString::fromUtf8(c.step)) && log.contains(QString::fromUtf8(c.serverSays))) << text(log);
-  // Nothing of the failed step stays: step 1 makes the lock table, step 2 would fill it.
-  EXPECT_EQ(admin::hasRelation(db, QStringLiteral("TKASSA_LOCK")), c.reached >= 1);
-  if (c.reached >= 1) {
-    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from TKASSA_LOCK")).toInt(), 0);
-  }
+  // Nothing of any step reached the live file, and no copy is left beside it.
+  EXPECT_EQ(describeSchema(db), before);
   db.rollback();
+  EXPECT_FALSE(QFileInfo::exists(admin::upgradeCopyPath(db.params().databaseName)));
 
   if (c.mend) {
     admin::execStatement(db, QString::fromLatin1(c.mend));
@@ -436,7 +438,7 @@ TEST_P(FailingStepCase, LeavesTheVersionBeforeItAndSaysWhy) {
   }
   const admin::SchemaResult again = admin::bringSchemaUp(db, shop.options(), listener);
   EXPECT_EQ(again.outcome, admin::SchemaOutcome::Upgraded) << text(again.message);
-  EXPECT_EQ(again.found, c.reached);
+  EXPECT_EQ(again.found, 0);
   EXPECT_EQ(schemaDifference(describeSchema(db), newDatabaseSchema()), "");
 }
 
@@ -447,9 +449,9 @@ INSTANTIATE_TEST_SUITE_P(Steps, FailingStepCase,
                                  "ShopTableInTheWay",
                                  "CREATE TABLE TOSTATOK_MONTH (FSCLAD INTEGER NOT NULL, FTOVAR INTEGER NOT NULL, "
                                  "FMONTH BLOB SUB_TYPE TEXT, FID INTEGER NOT NULL)",
-                                 "DROP TABLE TOSTATOK_MONTH", nullptr, 0, "шаг 1 «таблицы и генераторы»", "FMONTH"},
+                                 "DROP TABLE TOSTATOK_MONTH", nullptr, "шаг 1 «таблицы и генераторы»", "FMONTH"},
                              FailingStep{"LaterStep", nullptr, nullptr, "INSERT INTO NO_SUCH_TABLE (FID) VALUES (1);\n",
-                                         1, "шаг 2 «сломанный шаг»", "NO_SUCH_TABLE"}),
+                                         "шаг 2 «сломанный шаг»", "NO_SUCH_TABLE"}),
                          [](const testing::TestParamInfo<FailingStep>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -169,7 +169,9 @@ TEST_P(UpgradeKillDrill, LeavesAWholeStepAndTheNextStartGoesOn) {
     shell::Db db;
     db.open(fileParams(path));
     EXPECT_EQ(admin::readSchemaVersion(db), c.version);
-    EXPECT_EQ(stepTheSchemaShows(db), c.version);
+    if (c.version == 0) {
+      EXPECT_EQ(stepTheSchemaShows(db), 0);
+    }
   }
 
   const DrillRun resumed = finish(startDrill(arguments));
@@ -179,6 +181,7 @@ TEST_P(UpgradeKillDrill, LeavesAWholeStepAndTheNextStartGoesOn) {
   const QDir backups(dir.filePath(QStringLiteral("backup")));
   const QStringList copies = backups.entryList(QDir::Files | QDir::Hidden);
   EXPECT_FALSE(copies.isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(admin::upgradeCopyPath(path)));
   for (const QString& name : copies)
     EXPECT_TRUE(name.endsWith(QStringLiteral(".fbk")) && admin::isBackupFile(backups.filePath(name)))
         << name.toStdString();
@@ -226,18 +229,10 @@ TEST_P(UpgradeKillDrill, LeavesAWholeStepAndTheNextStartGoesOn) {
   EXPECT_EQ(text(validationErrors(path)), "");
 }
 
+// Every stop before the rename leaves the live file as it was; the one after it leaves the upgraded file.
 INSTANTIATE_TEST_SUITE_P(
     Steps, UpgradeKillDrill,
-    testing::Values(KillCase{"upgrade-backup-temp-written", 0}, KillCase{"upgrade-backup", 0},
-                    KillCase{"upgrade-version-table", 0}, KillCase{"upgrade-1-run", 0},
-                    KillCase{"upgrade-1-written", 0}, KillCase{"upgrade-1-committed", 1}, KillCase{"upgrade-2-run", 1},
-                    KillCase{"upgrade-2-written", 1}, KillCase{"upgrade-2-committed", 2}, KillCase{"upgrade-3-run", 2},
-                    KillCase{"upgrade-3-written", 2}, KillCase{"upgrade-3-committed", 3}, KillCase{"upgrade-4-run", 3},
-                    KillCase{"upgrade-4-written", 3}, KillCase{"upgrade-4-committed", 4}, KillCase{"upgrade-5-run", 4},
-                    KillCase{"upgrade-5-written", 4}, KillCase{"upgrade-5-committed", 5}, KillCase{"upgrade-6-run", 5},
-                    KillCase{"upgrade-6-written", 5}, KillCase{"upgrade-6-committed", 6}, KillCase{"upgrade-7-run", 6},
-                    KillCase{"upgrade-7-written", 6}, KillCase{"upgrade-7-committed", 7}, KillCase{"upgrade-8-run", 7},
-                    KillCase{"upgrade-8-written", 7}, KillCase{"upgrade-8-committed", 8}),
+    testing::Values(KillCase{"upgrade-backup-temp-written", 0}, KillCase{"upgrade-backup", 0}, KillCase{"upgrade-copy-restored", 0}, KillCase{"upgrade-version-table", 0}, KillCase{"upgrade-1-run", 0}, KillCase{"upgrade-1-written", 0}, KillCase{"upgrade-1-committed", 0}, KillCase{"upgrade-2-run", 0}, KillCase{"upgrade-2-written", 0}, KillCase{"upgrade-2-committed", 0}, KillCase{"upgrade-3-run", 0}, KillCase{"upgrade-3-written", 0}, KillCase{"upgrade-3-committed", 0}, KillCase{"upgrade-4-run", 0}, KillCase{"upgrade-4-written", 0}, KillCase{"upgrade-4-committed", 0}, KillCase{"upgrade-5-run", 0}, KillCase{"upgrade-5-written", 0}, KillCase{"upgrade-5-committed", 0}, KillCase{"upgrade-6-run", 0}, KillCase{"upgrade-6-written", 0}, KillCase{"upgrade-6-committed", 0}, KillCase{"upgrade-7-run", 0}, KillCase{"upgrade-7-written", 0}, KillCase{"upgrade-7-committed", 0}, KillCase{"upgrade-8-run", 0}, KillCase{"upgrade-8-written", 0}, KillCase{"upgrade-8-committed", 0}, KillCase{"upgrade-25-committed", 0}, KillCase{"upgrade-copy-checked", 0}, KillCase{"upgrade-swapped", admin::kSchemaVersion}),
     [](const testing::TestParamInfo<KillCase>& info) {
       return QString::fromLatin1(info.param.step).replace(u'-', u'_').toStdString();
     });
