@@ -16,8 +16,11 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QElapsedTimer>
+#include <QFile>
 #include <cstdio>
 #include <memory>
+#include <random>
 
 namespace dbtest {
 namespace {
@@ -136,6 +139,47 @@ int stepTheSchemaShows(shell::Db& db) {
   return -1;
 }
 
+// The file after the upgrade: the new schema whole, every row of the shop's
+// tables as before, the kept balances equal to a rebuild, the engine's full
+// validation clean. The shop's columns and rows are taken before the upgrade.
+void expectUpgradedAndWhole(const QString& path, TableColumns columns, TableRows rowsBefore) {
+  testsupport::TestDatabase fresh;
+  const std::vector<std::string> want = describeSchema(fresh.db());
+  auto db = std::make_unique<shell::Db>();
+  db->open(fileParams(path));
+  std::vector<std::string> have;
+  // Under load the engine has now and then failed to find a definition's
+  // source text here ("BLOB not found"), once on a second connection too:
+  // its garbage collector was taking the upgrade's old versions of the
+  // definitions at the same moment. The validation below must find the file
+  // whole, the program never reads those texts, and a later connection must
+  // read them all.
+  for (int attempt = 1;; ++attempt) {
+    try {
+      have = describeSchema(*db);
+      break;
+    } catch (const shell::DbError& error) {
+      std::printf("schema read %d failed: %s\n%s\nread again on a new connection\n", attempt, qPrintable(error.text()),
+                  qPrintable(error.statement()));
+      if (attempt == 5) throw;
+      QThread::msleep(200);
+      db = std::make_unique<shell::Db>();
+      db->open(fileParams(path));
+    }
+  }
+  EXPECT_EQ(schemaDifference(have, want), "");
+  columns.erase(QStringLiteral("TOSTATOK_LAST"));
+  columns.erase(QStringLiteral("TOSTATOK_MONTH"));
+  rowsBefore.erase("TOSTATOK_LAST");
+  rowsBefore.erase("TOSTATOK_MONTH");
+  EXPECT_EQ(tableRows(*db, columns), rowsBefore);
+  const std::string kept = keptBalances(*db);
+  stock::rebuildKeptBalances(*db);
+  EXPECT_EQ(keptBalances(*db), kept);
+  db.reset();
+  EXPECT_EQ(text(validationErrors(path)), "");
+}
+
 struct KillCase {
   const char* step;
   int version;  // where the stop leaves the database
@@ -192,41 +236,7 @@ TEST_P(UpgradeKillDrill, LeavesAWholeStepAndTheNextStartGoesOn) {
                               .arg(c.version)
                               .arg(admin::kSchemaVersion)))
       << resumed.text();
-  testsupport::TestDatabase fresh;
-  const std::vector<std::string> want = describeSchema(fresh.db());
-  auto db = std::make_unique<shell::Db>();
-  db->open(fileParams(path));
-  std::vector<std::string> have;
-  // Under load the engine has now and then failed to find a definition's
-  // source text here ("BLOB not found"), once on a second connection too:
-  // its garbage collector was taking the upgrade's old versions of the
-  // definitions at the same moment. The validation below must find the file
-  // whole, the program never reads those texts, and a later connection must
-  // read them all.
-  for (int attempt = 1;; ++attempt) {
-    try {
-      have = describeSchema(*db);
-      break;
-    } catch (const shell::DbError& error) {
-      std::printf("schema read %d failed: %s\n%s\nread again on a new connection\n", attempt, qPrintable(error.text()),
-                  qPrintable(error.statement()));
-      if (attempt == 5) throw;
-      QThread::msleep(200);
-      db = std::make_unique<shell::Db>();
-      db->open(fileParams(path));
-    }
-  }
-  EXPECT_EQ(schemaDifference(have, want), "");
-  columns.erase(QStringLiteral("TOSTATOK_LAST"));
-  columns.erase(QStringLiteral("TOSTATOK_MONTH"));
-  rowsBefore.erase("TOSTATOK_LAST");
-  rowsBefore.erase("TOSTATOK_MONTH");
-  EXPECT_EQ(tableRows(*db, columns), rowsBefore);
-  const std::string kept = keptBalances(*db);
-  stock::rebuildKeptBalances(*db);
-  EXPECT_EQ(keptBalances(*db), kept);
-  db.reset();
-  EXPECT_EQ(text(validationErrors(path)), "");
+  expectUpgradedAndWhole(path, columns, rowsBefore);
 }
 
 // Every stop before the rename leaves the live file as it was; the one after it leaves the upgraded file.
@@ -236,6 +246,82 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<KillCase>& info) {
       return QString::fromLatin1(info.param.step).replace(u'-', u'_').toStdString();
     });
+
+
+// Stopped dead at a random moment of the whole upgrade (the backup, the copy's
+// restore, inside a step's commit, the check, the rename), then started again:
+// every run ends upgraded and whole. DERADO7RE_UPGRADE_DRILL_RUNS sets how many
+// runs (the long drill: 100 and more); DERADO7RE_UPGRADE_DRILL_SEED repeats one.
+TEST(UpgradeRandomKillDrill, EveryRunEndsUpgradedAndWhole) {
+  const int runs = qEnvironmentVariableIsSet("DERADO7RE_UPGRADE_DRILL_RUNS")
+                       ? qEnvironmentVariableIntValue("DERADO7RE_UPGRADE_DRILL_RUNS")
+                       : 3;
+  const unsigned seed = qEnvironmentVariableIsSet("DERADO7RE_UPGRADE_DRILL_SEED")
+                            ? static_cast<unsigned>(qEnvironmentVariableIntValue("DERADO7RE_UPGRADE_DRILL_SEED"))
+                            : std::random_device{}();
+  std::printf("upgrade drill: %d runs, seed %u\n", runs, seed);
+  std::mt19937 random(seed);
+
+  QTemporaryDir dir;
+  const QString shop = dir.filePath(QStringLiteral("shop/derado7re.fdb"));
+  ASSERT_TRUE(copySchemaDatabase(QStringLiteral("unversioned-1.sql"), shop));
+  TableColumns columns;
+  TableRows rowsBefore;
+  {
+    shell::Db db;
+    db.open(fileParams(shop));
+    fillShop(db);
+    columns = tableColumns(db);
+    rowsBefore = tableRows(db, columns);
+  }
+  const auto arguments = [&](const QString& folder) {
+    return QStringList{QStringLiteral("--database"), QDir(folder).filePath(QStringLiteral("derado7re.fdb")),
+                       QStringLiteral("--backup"), QDir(folder).filePath(QStringLiteral("backup"))};
+  };
+  const auto freshCopy = [&](const QString& folder) {
+    QDir().mkpath(folder);
+    return QFile::copy(shop, QDir(folder).filePath(QStringLiteral("derado7re.fdb")));
+  };
+
+  // How long a whole upgrade takes here: the stops fall anywhere inside it.
+  const QString timed = dir.filePath(QStringLiteral("timed"));
+  ASSERT_TRUE(freshCopy(timed));
+  QElapsedTimer clock;
+  clock.start();
+  const DrillRun whole = finish(startDrill(arguments(timed)));
+  const qint64 length = clock.elapsed();
+  ASSERT_EQ(whole.status, QProcess::NormalExit) << whole.text();
+
+  int stopped = 0;
+  for (int run = 1; run <= runs; ++run) {
+    const QString folder = dir.filePath(QStringLiteral("run%1").arg(run));
+    ASSERT_TRUE(freshCopy(folder));
+    const qint64 after = std::uniform_int_distribution<qint64>(0, length)(random);
+    QProcess* process = startDrill(arguments(folder));
+    if (!process->waitForFinished(static_cast<int>(after))) {
+      process->kill();
+      ++stopped;
+    }
+    const DrillRun first = finish(process);
+    const DrillRun again = finish(startDrill(arguments(folder)));
+    SCOPED_TRACE(QStringLiteral("run %1, stopped after %2 ms of %3 ms, seed %4")
+                     .arg(run)
+                     .arg(after)
+                     .arg(length)
+                     .arg(seed)
+                     .toStdString());
+    ASSERT_EQ(again.status, QProcess::NormalExit) << first.text() << "\n" << again.text();
+    EXPECT_TRUE(again.has(QStringLiteral("outcome ")) &&
+                (again.has(QStringLiteral("outcome %1 ").arg(static_cast<int>(admin::SchemaOutcome::Upgraded))) ||
+                 again.has(QStringLiteral("outcome %1 ").arg(static_cast<int>(admin::SchemaOutcome::Current)))))
+        << again.text();
+    EXPECT_FALSE(QFileInfo::exists(admin::upgradeCopyPath(QDir(folder).filePath(QStringLiteral("derado7re.fdb")))));
+    expectUpgradedAndWhole(QDir(folder).filePath(QStringLiteral("derado7re.fdb")), columns, rowsBefore);
+    if (testing::Test::HasFatalFailure()) return;
+    QDir(folder).removeRecursively();
+  }
+  std::printf("upgrade drill: %d of %d runs stopped dead\n", stopped, runs);
+}
 
 // ------------------------------------------------------------ on a server
 
