@@ -340,8 +340,8 @@ SwapOutcome swapIn(shell::Db& db, const shell::ConnectionParams& live, const she
 // "<name>-unsaved-<moment>.<suffix>" beside the live file, a count added when taken.
 QString unsavedName(const QString& live, const QDateTime& now) {
   const QFileInfo file(live);
-  const QString base = file.completeBaseName() + QStringLiteral("-unsaved-") +
-                       now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+  const QString base =
+      file.completeBaseName() + QStringLiteral("-unsaved-") + now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
   const QString suffix = file.suffix().isEmpty() ? QString() : u'.' + file.suffix();
   QString kept = file.dir().filePath(base + suffix);
   for (int n = 2; QFileInfo::exists(kept); ++n) kept = file.dir().filePath(base + u'-' + QString::number(n) + suffix);
@@ -510,11 +510,12 @@ BackupOutcome restoreFromFile(shell::Db& db, const QString& backupFile, const Ba
     }
   }
   const SwapOutcome swap = swapIn(db, live, temp, backupFile, upgradeOptions, upgrade, note, restored);
-  const QString keptNote =
-      kept.isEmpty() ? QString()
-                     : QStringLiteral("Рабочую базу данных не удалось сохранить в резервную копию (%1); она не удалена, "
-                                      "а сохранена как файл %2.")
-                           .arg(unsaved, QDir::toNativeSeparators(kept));
+  const QString keptNote = kept.isEmpty()
+                               ? QString()
+                               : QStringLiteral(
+                                     "Рабочую базу данных не удалось сохранить в резервную копию (%1); она не удалена, "
+                                     "а сохранена как файл %2.")
+                                     .arg(unsaved, QDir::toNativeSeparators(kept));
   if (!swap.ok) {
     // Replaced all the same when the failure came after the swap (an upgrade
     // declined or failed): the windows must not go on showing the old data.

@@ -6,7 +6,10 @@
 #include "shell/drill_points.h"
 #include "shell/firebird_services.h"
 #include "shell/whole_file.h"
+#include "stock/kept_balances.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,8 +18,6 @@
 #include <QProcess>
 #include <QSqlQuery>
 #include <QStandardPaths>
-#include <fcntl.h>
-#include <unistd.h>
 #include <cstdio>
 #include <functional>
 #include <stdexcept>
@@ -115,6 +116,35 @@ QString syncFile(const QString& path) {
   return synced ? QString() : QStringLiteral("файл %1 не записан на диск").arg(QDir::toNativeSeparators(path));
 }
 
+// The copy's kept balances against what a rebuild gives, where that is cheap
+// to ask: each pair's kept row against the ledger row it names, each goods
+// item's stock over the warehouses against its kept rows. Where any differs
+// the kept balances are rebuilt in the copy, before it goes live. The rows that
+// differed.
+qint64 mendKeptBalances(shell::Db& copy) {
+  if (!hasRelation(copy, QStringLiteral("TOSTATOK_LAST")) || !hasRelation(copy, QStringLiteral("TOSTATOK_GOODS")))
+    return 0;
+  const qint64 pairs =
+      copy.scalar(QStringLiteral("select count(*) from TOSTATOK_LAST L left join TOSTATOK T on T.FID = L.FID "
+                                 "where T.FID is null or T.FSCLAD is distinct from L.FSCLAD or T.FTOVAR is distinct "
+                                 "from L.FTOVAR or T.FITOGO is distinct from L.FITOGO"))
+          .toLongLong();
+  // Each side by its index: a goods item's kept rows by IDX_TOSTATOK_LAST_TOVAR, its total by its key.
+  const qint64 goods =
+      copy.scalar(QStringLiteral("select count(*) from TOSTATOK_GOODS G where not exists (select 1 from "
+                                 "TOSTATOK_LAST K where K.FTOVAR = G.STOCK_TOVAR) or abs(coalesce(G.STOCK_SUM, 0) - "
+                                 "coalesce((select sum(K.FITOGO) from TOSTATOK_LAST K where K.FTOVAR = "
+                                 "G.STOCK_TOVAR), 0)) > 0.00005"))
+          .toLongLong() +
+      copy.scalar(QStringLiteral("select count(*) from TOSTATOK_LAST K where not exists (select 1 from "
+                                 "TOSTATOK_GOODS G where G.STOCK_TOVAR = K.FTOVAR)"))
+          .toLongLong();
+  copy.commit();
+  if (pairs + goods == 0) return 0;
+  stock::rebuildKeptBalances(copy);
+  return pairs + goods;
+}
+
 // Asks the listener to wait with the connection closed; the caller opens it again.
 bool waitReleased(shell::Db& db, SchemaUpgradeListener& listener, const QString& text) {
   rollbackQuietly(db);
@@ -129,8 +159,8 @@ QString upgradeCopyPath(const QString& databasePath) { return databasePath + QSt
 QString latestUpgradeBackup(const QString& folder, const QString& databasePath) {
   if (folder.trimmed().isEmpty()) return {};
   const QDir dir(folder);
-  const QStringList found = dir.entryList({QFileInfo(databasePath).completeBaseName() + QStringLiteral("-v*.fbk")},
-                                          QDir::Files, QDir::Time);
+  const QStringList found =
+      dir.entryList({QFileInfo(databasePath).completeBaseName() + QStringLiteral("-v*.fbk")}, QDir::Files, QDir::Time);
   for (const QString& name : found)
     if (isBackupFile(dir.filePath(name))) return dir.filePath(name);
   return {};
@@ -371,9 +401,10 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
     dropCopy();
     result.outcome = SchemaOutcome::Failed;
     result.reached = result.found;
-    result.message = QStringLiteral("Обновление базы данных %1 остановлено: %2\n\nРабочая база данных не изменена "
-                                    "(версия %3). %4\nУстраните причину и запустите программу снова: обновление "
-                                    "начнётся сначала.")
+    result.message = QStringLiteral(
+                         "Обновление базы данных %1 остановлено: %2\n\nРабочая база данных не изменена "
+                         "(версия %3). %4\nУстраните причину и запустите программу снова: обновление "
+                         "начнётся сначала.")
                          .arg(name, why)
                          .arg(result.found)
                          .arg(upgradeBackupAdvice(result.backupFile));
@@ -395,7 +426,18 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
     shown.start();
     QStringList restoreErrors;
     dropCopy();
-    shell::FirebirdServices::restore(copyParams, result.backupFile, true, [&](const QString& line) {
+    // A server this desk cannot see the files of cannot read the desk's backup either: it backs the database up
+    // beside it for the copy itself.
+    QString source = result.backupFile;
+    if (!visible) {
+      source = copyParams.databaseName + QStringLiteral(".fbk");
+      shell::FirebirdServices::backup(live, source, [&](const QString&) {
+        if (shown.elapsed() < 200) return;
+        shown.restart();
+        listener.progress(copyText, 0, total);
+      });
+    }
+    shell::FirebirdServices::restore(copyParams, source, true, [&](const QString& line) {
       if (line.contains(QLatin1String("ERROR"), Qt::CaseInsensitive)) restoreErrors << line.trimmed();
       if (shown.elapsed() < 200) return;
       shown.restart();
@@ -464,6 +506,10 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
   try {
     const int version = readSchemaVersion(copy);
     copy.rollback();
+    if (const qint64 differed = mendKeptBalances(copy); differed > 0)
+      writeLog(options, QStringLiteral("Обновление базы данных: остатки в %1 строках не совпадали с журналом движения "
+                                       "товаров и пересчитаны")
+                            .arg(differed));
     copy.close();
     if (version != newest)
       throw std::runtime_error(QStringLiteral("она имеет версию %1 вместо %2").arg(version).arg(newest).toStdString());
@@ -521,7 +567,7 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
     // A server's file this desk cannot see and so cannot rename: the server restores the live database from a
     // backup of the checked copy, which it writes beside it.
     try {
-      const QString upgradedBackup = copyParams.databaseName + QStringLiteral(".fbk");
+      const QString upgradedBackup = copyParams.databaseName + QStringLiteral(".upgraded.fbk");
       shell::FirebirdServices::backup(copyParams, upgradedBackup);
       shell::FirebirdServices::restore(live, upgradedBackup, true);
     } catch (const shell::DbError& error) {
@@ -538,7 +584,8 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
   result.reached = reached;
   if (!reconnect.isEmpty()) {
     result.outcome = SchemaOutcome::Failed;
-    result.message = QStringLiteral("База данных %1 обновлена до версии %2, но %3").arg(name).arg(reached).arg(reconnect);
+    result.message =
+        QStringLiteral("База данных %1 обновлена до версии %2, но %3").arg(name).arg(reached).arg(reconnect);
     writeLog(options, result.message);
     return result;
   }

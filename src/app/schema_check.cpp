@@ -35,8 +35,9 @@ QString TForm1::checkSchema(shell::Db& connection) {
       admin::BackupOutcome restored;
       {
         admin::SchemaUpgradeDialogs dialogs(this);
-        if (!dialogs.confirm(result.message + QStringLiteral("\n\nВосстановить базу данных из копии %1 сейчас?")
-                                                  .arg(QDir::toNativeSeparators(copy))))
+        if (!dialogs.confirm(
+                result.message +
+                QStringLiteral("\n\nВосстановить базу данных из копии %1 сейчас?").arg(QDir::toNativeSeparators(copy))))
           return result.message;
         const admin::BackupSettings backup{shell::dialogStartFolder(services_.settings.ArchFolder),
                                            services_.settings.gbak, false};

@@ -204,8 +204,8 @@ TEST(RestoreFromFile, OverADamagedDatabaseKeepsItAsideAndPutsTheCopyBack) {
       admin::restoreFromFile(db, copy, {archive.path(), false, false}, {}, nullptr, now);
   ASSERT_TRUE(restored.ok) << restored.message.toStdString();
   EXPECT_TRUE(restored.replaced);
-  const QString kept = QFileInfo(base.path()).dir().filePath(QFileInfo(base.path()).completeBaseName() +
-                                                              "-unsaved-20240305-100102.fdb");
+  const QString kept =
+      QFileInfo(base.path()).dir().filePath(QFileInfo(base.path()).completeBaseName() + "-unsaved-20240305-100102.fdb");
   EXPECT_TRUE(restored.message.contains(QDir::toNativeSeparators(kept))) << restored.message.toStdString();
   EXPECT_TRUE(restored.message.contains("не удалось сохранить")) << restored.message.toStdString();
   EXPECT_TRUE(restored.message.contains("Перезапустите программу")) << restored.message.toStdString();

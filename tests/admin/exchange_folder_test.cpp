@@ -198,7 +198,9 @@ TEST(ReceivedDatabase, ACopyCutShortByAFullDiskLeavesTheFileForAnotherTry) {
 TEST(ReceivedBackup, ThatCannotBeRestoredIsMovedAside) {
   enum class Received { NotABackup, Newer, CutShort };
   for (const Received kind : {Received::NotABackup, Received::Newer, Received::CutShort}) {
-    SCOPED_TRACE(kind == Received::NotABackup ? "not a backup" : kind == Received::Newer ? "newer program" : "cut short");
+    SCOPED_TRACE(kind == Received::NotABackup ? "not a backup"
+                 : kind == Received::Newer    ? "newer program"
+                                              : "cut short");
     QTemporaryDir home, exchange, archive, source;
     const QString live = databaseWith(home.filePath("shop.fdb"), QStringLiteral("old"));
     const QString received = exchange.filePath("derado7re.bak");
@@ -207,9 +209,9 @@ TEST(ReceivedBackup, ThatCannotBeRestoredIsMovedAside) {
       ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
       damaged.write(QByteArray(8192, 'z'));
     } else {
-      testsupport::TestDatabase fresh(databaseWith(source.filePath("new.fdb"), QStringLiteral("new"),
-                                                   kind == Received::Newer ? admin::kSchemaVersion + 1
-                                                                           : admin::kSchemaVersion));
+      testsupport::TestDatabase fresh(
+          databaseWith(source.filePath("new.fdb"), QStringLiteral("new"),
+                       kind == Received::Newer ? admin::kSchemaVersion + 1 : admin::kSchemaVersion));
       admin::makeBackup(fresh.db(), received, false);
     }
     if (kind == Received::CutShort) {

@@ -11,13 +11,13 @@
 
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QElapsedTimer>
-#include <QFile>
 #include <cstdio>
 #include <memory>
 #include <random>
@@ -242,11 +242,21 @@ TEST_P(UpgradeKillDrill, LeavesAWholeStepAndTheNextStartGoesOn) {
 // Every stop before the rename leaves the live file as it was; the one after it leaves the upgraded file.
 INSTANTIATE_TEST_SUITE_P(
     Steps, UpgradeKillDrill,
-    testing::Values(KillCase{"upgrade-backup-temp-written", 0}, KillCase{"upgrade-backup", 0}, KillCase{"upgrade-copy-restored", 0}, KillCase{"upgrade-version-table", 0}, KillCase{"upgrade-1-run", 0}, KillCase{"upgrade-1-written", 0}, KillCase{"upgrade-1-committed", 0}, KillCase{"upgrade-2-run", 0}, KillCase{"upgrade-2-written", 0}, KillCase{"upgrade-2-committed", 0}, KillCase{"upgrade-3-run", 0}, KillCase{"upgrade-3-written", 0}, KillCase{"upgrade-3-committed", 0}, KillCase{"upgrade-4-run", 0}, KillCase{"upgrade-4-written", 0}, KillCase{"upgrade-4-committed", 0}, KillCase{"upgrade-5-run", 0}, KillCase{"upgrade-5-written", 0}, KillCase{"upgrade-5-committed", 0}, KillCase{"upgrade-6-run", 0}, KillCase{"upgrade-6-written", 0}, KillCase{"upgrade-6-committed", 0}, KillCase{"upgrade-7-run", 0}, KillCase{"upgrade-7-written", 0}, KillCase{"upgrade-7-committed", 0}, KillCase{"upgrade-8-run", 0}, KillCase{"upgrade-8-written", 0}, KillCase{"upgrade-8-committed", 0}, KillCase{"upgrade-25-committed", 0}, KillCase{"upgrade-copy-checked", 0}, KillCase{"upgrade-swapped", admin::kSchemaVersion}),
+    testing::Values(KillCase{"upgrade-backup-temp-written", 0}, KillCase{"upgrade-backup", 0},
+                    KillCase{"upgrade-copy-restored", 0}, KillCase{"upgrade-version-table", 0},
+                    KillCase{"upgrade-1-run", 0}, KillCase{"upgrade-1-written", 0}, KillCase{"upgrade-1-committed", 0},
+                    KillCase{"upgrade-2-run", 0}, KillCase{"upgrade-2-written", 0}, KillCase{"upgrade-2-committed", 0},
+                    KillCase{"upgrade-3-run", 0}, KillCase{"upgrade-3-written", 0}, KillCase{"upgrade-3-committed", 0},
+                    KillCase{"upgrade-4-run", 0}, KillCase{"upgrade-4-written", 0}, KillCase{"upgrade-4-committed", 0},
+                    KillCase{"upgrade-5-run", 0}, KillCase{"upgrade-5-written", 0}, KillCase{"upgrade-5-committed", 0},
+                    KillCase{"upgrade-6-run", 0}, KillCase{"upgrade-6-written", 0}, KillCase{"upgrade-6-committed", 0},
+                    KillCase{"upgrade-7-run", 0}, KillCase{"upgrade-7-written", 0}, KillCase{"upgrade-7-committed", 0},
+                    KillCase{"upgrade-8-run", 0}, KillCase{"upgrade-8-written", 0}, KillCase{"upgrade-8-committed", 0},
+                    KillCase{"upgrade-25-committed", 0}, KillCase{"upgrade-copy-checked", 0},
+                    KillCase{"upgrade-swapped", admin::kSchemaVersion}),
     [](const testing::TestParamInfo<KillCase>& info) {
       return QString::fromLatin1(info.param.step).replace(u'-', u'_').toStdString();
     });
-
 
 // Stopped dead at a random moment of the whole upgrade (the backup, the copy's
 // restore, inside a step's commit, the check, the rename), then started again:
