@@ -7,6 +7,7 @@
 #include "stock/balance_repair.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -230,10 +231,21 @@ bool targetFailure(const QString& reason) {
 // read there (a newer one refused), `note` written into it. False with the
 // outcome's message; the temporary file is removed then.
 bool restoreBeside(const shell::ConnectionParams& temp, const QString& backupFile, const QString& note,
-                   SwapOutcome& outcome) {
+                   SchemaUpgradeListener* listener, SwapOutcome& outcome) {
   try {
     RestoreErrors errors;
-    shell::FirebirdServices::restore(temp, backupFile, true, std::ref(errors));
+    // A large shop's backup takes minutes to restore: the window says which table it is at.
+    const QString text =
+        QStringLiteral("Восстановление базы данных из %1...").arg(QDir::toNativeSeparators(backupFile));
+    QElapsedTimer shown;
+    shown.start();
+    if (listener) listener->progress(text, 0, 0);
+    shell::FirebirdServices::restore(temp, backupFile, true, [&](const QString& line) {
+      errors(line);
+      if (!listener || shown.elapsed() < 200) return;
+      shown.restart();
+      listener->progress(text + u'\n' + line.trimmed(), 0, 0);
+    });
     if (!errors.lines.isEmpty()) throw std::runtime_error(errors.lines.join(u'\n').toStdString());
     outcome.version = checkRestoredCopy(temp);
     if (!note.isEmpty() && outcome.version <= kSchemaVersion) writeDatabaseNote(temp, note);
@@ -369,7 +381,7 @@ SwapOutcome restoreOverLive(shell::Db& db, const QString& backupFile, const Sche
   shell::ConnectionParams temp = live;
   temp.databaseName = restoreTempPath(live.databaseName);
   rollbackQuietly(db);
-  if (!restoreBeside(temp, backupFile, note, outcome)) return outcome;
+  if (!restoreBeside(temp, backupFile, note, upgrade, outcome)) return outcome;
   return swapIn(db, live, temp, backupFile, upgradeOptions, upgrade, note, outcome);
 }
 
@@ -482,7 +494,7 @@ BackupOutcome restoreFromFile(shell::Db& db, const QString& backupFile, const Ba
   // The file is restored and read first: one cut short or damaged is refused
   // before the live database is saved, so trying it again costs no backup.
   SwapOutcome restored;
-  if (!restoreBeside(temp, backupFile, note, restored)) {
+  if (!restoreBeside(temp, backupFile, note, upgrade, restored)) {
     outcome.fileRefused = restored.fileRefused;
     outcome.message = restored.message;
     reopen(db, live);
