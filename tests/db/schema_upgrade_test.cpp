@@ -2,6 +2,7 @@
 // brought to the schema a new database has with every row kept; a current database left alone; a newer one and a
 // foreign one refused; a failing step; an upgrade declined.
 #include "admin/schema_upgrade.h"
+#include "admin/backup.h"
 #include "admin/table_reconciliation.h"
 #include "reports/kept_totals.h"
 #include "schema_fixtures.h"
@@ -453,6 +454,69 @@ INSTANTIATE_TEST_SUITE_P(Steps, FailingStepCase,
                              FailingStep{"LaterStep", nullptr, nullptr, "INSERT INTO NO_SUCH_TABLE (FID) VALUES (1);\n",
                                          "шаг 2 «сломанный шаг»", "NO_SUCH_TABLE"}),
                          [](const testing::TestParamInfo<FailingStep>& info) { return std::string(info.param.name); });
+
+// A shop whose database an earlier stop left unreadable (a table's pointer
+// page lost, made here on purpose) gets out without a technician: the upgrade
+// cannot back it up and says where the copy taken before an earlier upgrade
+// lies and how to put it back; the restore of that copy keeps the damaged file
+// aside instead of insisting on saving it, and the restored database is
+// upgraded.
+TEST(SchemaUpgrade, ADatabaseThatCannotBeReadIsPutBackFromTheCopyTakenBefore) {
+  FixtureDatabase shop(QStringLiteral("unversioned-1.sql"));
+  shell::Db& db = shop.db;
+  fillShop(db);
+  const TableColumns columns = tableColumns(db);
+  const TableRows rowsBefore = tableRows(db, columns);
+  const admin::SchemaUpgradeOptions options = shop.options();
+  ASSERT_TRUE(QDir().mkpath(options.backupFolder));
+  const QString copy = QDir(options.backupFolder).filePath(QStringLiteral("derado7re-v0-20240305-100102.fbk"));
+  admin::makeBackup(db, copy, false);
+  const qint64 pageSize = db.scalar(QStringLiteral("select MON$PAGE_SIZE from MON$DATABASE")).toLongLong();
+  const qint64 pointerPage =
+      db.scalar(QStringLiteral("select p.RDB$PAGE_NUMBER from RDB$PAGES p join RDB$RELATIONS r "
+                               "on r.RDB$RELATION_ID = p.RDB$RELATION_ID where r.RDB$RELATION_NAME = 'TOSTATOK' "
+                               "and p.RDB$PAGE_TYPE = 4 and p.RDB$PAGE_SEQUENCE = 0"))
+          .toLongLong();
+  db.rollback();
+  ASSERT_GT(pointerPage, 0);
+  const shell::ConnectionParams params = db.params();
+  db.close();
+  {
+    QFile file(shop.path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(pointerPage * pageSize));
+    file.write(QByteArray(static_cast<int>(pageSize), '\0'));
+  }
+  db.open(params);
+
+  AgreeingListener listener;
+  const admin::SchemaResult stuck = admin::bringSchemaUp(db, options, listener);
+  EXPECT_EQ(stuck.outcome, admin::SchemaOutcome::Failed);
+  EXPECT_TRUE(stuck.message.contains(QDir::toNativeSeparators(copy))) << text(stuck.message);
+  EXPECT_TRUE(stuck.message.contains(QStringLiteral("«Восстановление БД»"))) << text(stuck.message);
+  EXPECT_EQ(admin::latestUpgradeBackup(options.backupFolder, shop.path), copy);
+
+  // As the program offers it, with its database closed after the refusal.
+  db.close();
+  QTemporaryDir archive;
+  const admin::BackupOutcome restored = admin::restoreFromFile(db, copy, {archive.path(), false, false}, options,
+                                                               &listener, QDateTime(QDate(2024, 3, 6), QTime(9, 0, 0)));
+  ASSERT_TRUE(restored.ok) << text(restored.message);
+  const QString kept =
+      QDir(shop.dir.filePath(QStringLiteral("db"))).filePath(QStringLiteral("derado7re-unsaved-20240306-090000.fdb"));
+  EXPECT_TRUE(QFileInfo::exists(kept));
+  EXPECT_TRUE(restored.message.contains(QDir::toNativeSeparators(kept))) << text(restored.message);
+  ASSERT_TRUE(db.isConnected());
+  EXPECT_EQ(admin::readSchemaVersion(db), admin::kSchemaVersion);
+  EXPECT_EQ(schemaDifference(describeSchema(db), newDatabaseSchema()), "");
+  TableColumns keptColumns = columns;
+  TableRows keptRows = rowsBefore;
+  for (const char* table : {"TOSTATOK_LAST", "TOSTATOK_MONTH"}) {
+    keptColumns.erase(QString::fromLatin1(table));
+    keptRows.erase(table);
+  }
+  EXPECT_EQ(tableRows(db, keptColumns), keptRows);
+}
 
 }  // namespace
 }  // namespace dbtest
