@@ -306,7 +306,8 @@ TEST(UpgradeRandomKillDrill, EveryRunEndsUpgradedAndWhole) {
   for (int run = 1; run <= runs; ++run) {
     const QString folder = dir.filePath(QStringLiteral("run%1").arg(run));
     ASSERT_TRUE(freshCopy(folder));
-    const qint64 after = std::uniform_int_distribution<qint64>(0, length)(random);
+    // The first, timed run is the slowest (nothing cached yet): the stops fall inside the later ones.
+    const qint64 after = std::uniform_int_distribution<qint64>(0, length * 4 / 5)(random);
     QProcess* process = startDrill(arguments(folder));
     if (!process->waitForFinished(static_cast<int>(after))) {
       process->kill();
