@@ -107,10 +107,12 @@ QString takeBackup(shell::Db& db, const SchemaUpgradeOptions& options, int versi
 
 QString stepLabel(const SchemaStep& step) { return QStringLiteral("шаг %1 «%2»").arg(step.version).arg(step.title); }
 
-// The file's (or folder's) data on the disk; the reason when it is not.
+// The file's (or folder's) data on the disk; the reason when the disk refused
+// it. A file this desk may not open (a server's, of its own user) is left to
+// the server, which wrote it.
 QString syncFile(const QString& path) {
   const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-  if (fd < 0) return QStringLiteral("файл %1 не открыт").arg(QDir::toNativeSeparators(path));
+  if (fd < 0) return {};
   const bool synced = ::fsync(fd) == 0;
   ::close(fd);
   return synced ? QString() : QStringLiteral("файл %1 не записан на диск").arg(QDir::toNativeSeparators(path));
