@@ -389,6 +389,8 @@ TEST(UpgradeOnAServer, WaitsUntilTheOtherDeskHasClosedThenUpgrades) {
   ASSERT_EQ(backups.size(), 1);
   EXPECT_GT(QFileInfo(QDir(dir.filePath(QStringLiteral("backup"))).filePath(backups.first())).size(), 0);
 
+  // The server made and upgraded the copy beside the live file, and the copy took its place.
+  EXPECT_FALSE(QFileInfo::exists(admin::upgradeCopyPath(path)));
   shell::Db db;
   db.open(server.params(path));
   testsupport::TestDatabase fresh;
