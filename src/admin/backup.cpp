@@ -7,10 +7,12 @@
 #include "stock/balance_repair.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 
@@ -194,6 +196,9 @@ QString restoreTempPath(const QString& databasePath) { return databasePath + QSt
 bool removeRestoreLeftover(const QString& databasePath) {
   const QString temp = restoreTempPath(databasePath);
   bool removed = QFileInfo::exists(temp) && QFile::remove(temp);
+  // An upgrade stopped before its copy took the live file's place.
+  const QString upgrading = upgradeCopyPath(databasePath);
+  removed = (QFileInfo::exists(upgrading) && QFile::remove(upgrading)) || removed;
   // A received database stopped while it was being copied beside the live one.
   const QFileInfo tempFile(temp);
   const QDir folder = tempFile.dir();
@@ -221,28 +226,48 @@ QString readDatabaseNote(shell::Db& db) {
   return note;
 }
 
-SwapOutcome restoreOverLive(shell::Db& db, const QString& backupFile, const SchemaUpgradeOptions& upgradeOptions,
-                            SchemaUpgradeListener* upgrade, const QString& note) {
-  SwapOutcome outcome;
-  const shell::ConnectionParams live = db.params();
-  shell::ConnectionParams temp = live;
-  temp.databaseName = restoreTempPath(live.databaseName);
-  const bool server = !shell::ConnectionParams::isEmbeddedHost(live.hostName);
-  rollbackQuietly(db);
+namespace {
+
+// A failure of the restore that comes from where the copy is written (a full
+// disk), not from the backup file: the same file may restore another time.
+bool targetFailure(const QString& reason) {
+  return reason.contains(QLatin1String("No space"), Qt::CaseInsensitive) ||
+         reason.contains(QLatin1String("write"), Qt::CaseInsensitive);
+}
+
+// The backup restored into the temporary file beside the live database and
+// read there (a newer one refused), `note` written into it. False with the
+// outcome's message; the temporary file is removed then.
+bool restoreBeside(const shell::ConnectionParams& temp, const QString& backupFile, const QString& note,
+                   SchemaUpgradeListener* listener, SwapOutcome& outcome) {
   try {
     RestoreErrors errors;
-    shell::FirebirdServices::restore(temp, backupFile, true, std::ref(errors));
+    // A large shop's backup takes minutes to restore: the window says which table it is at.
+    const QString text =
+        QStringLiteral("Восстановление базы данных из %1...").arg(QDir::toNativeSeparators(backupFile));
+    QElapsedTimer shown;
+    shown.start();
+    if (listener) listener->progress(text, 0, 0);
+    shell::FirebirdServices::restore(temp, backupFile, true, [&](const QString& line) {
+      errors(line);
+      if (!listener || shown.elapsed() < 200) return;
+      shown.restart();
+      listener->progress(text + u'\n' + line.trimmed(), 0, 0);
+    });
     if (!errors.lines.isEmpty()) throw std::runtime_error(errors.lines.join(u'\n').toStdString());
     outcome.version = checkRestoredCopy(temp);
     if (!note.isEmpty() && outcome.version <= kSchemaVersion) writeDatabaseNote(temp, note);
   } catch (const std::exception& error) {
     QFile::remove(temp.databaseName);
+    const QString reason = reasonOf(error);
+    outcome.fileRefused = !targetFailure(reason);
     outcome.message = QStringLiteral("База данных не восстановлена из %1: %2\nРабочая база данных не изменена.")
-                          .arg(QDir::toNativeSeparators(backupFile), reasonOf(error));
-    return outcome;
+                          .arg(QDir::toNativeSeparators(backupFile), reason);
+    return false;
   }
   if (outcome.version > kSchemaVersion) {
     outcome.newer = true;
+    outcome.fileRefused = true;
     QFile::remove(temp.databaseName);
     outcome.message = QStringLiteral(
                           "Резервная копия %1 сделана более новой программой (версия базы %2, программа "
@@ -250,10 +275,18 @@ SwapOutcome restoreOverLive(shell::Db& db, const QString& backupFile, const Sche
                           .arg(QDir::toNativeSeparators(backupFile))
                           .arg(outcome.version)
                           .arg(kSchemaVersion);
-    return outcome;
+    return false;
   }
   shell::drillPoint("restore-temp-written");
+  return true;
+}
 
+// The restored temporary file put in place of the live one, then the
+// connection opened again and an older database upgraded.
+SwapOutcome swapIn(shell::Db& db, const shell::ConnectionParams& live, const shell::ConnectionParams& temp,
+                   const QString& backupFile, const SchemaUpgradeOptions& upgradeOptions,
+                   SchemaUpgradeListener* upgrade, const QString& note, SwapOutcome outcome) {
+  const bool server = !shell::ConnectionParams::isEmbeddedHost(live.hostName);
   if (server) {
     const std::optional<QStringList> others = checkOtherAttachments(db, outcome.message);
     if (!others) {
@@ -312,6 +345,8 @@ SwapOutcome restoreOverLive(shell::Db& db, const QString& backupFile, const Sche
   }
   outcome.ok = true;
   if (outcome.version < kSchemaVersion && upgrade) {
+    // The upgrade works on a copy of its own and replaces this file only when
+    // it has succeeded: a stop or a failure leaves the restored database.
     const SchemaResult result = bringSchemaUp(db, upgradeOptions, *upgrade);
     outcome.upgraded = result.outcome == SchemaOutcome::Upgraded;
     if (!result.usable()) {
@@ -320,6 +355,42 @@ SwapOutcome restoreOverLive(shell::Db& db, const QString& backupFile, const Sche
     }
   }
   return outcome;
+}
+
+// "<name>-unsaved-<moment>.<suffix>" beside the live file, a count added when taken.
+QString unsavedName(const QString& live, const QDateTime& now) {
+  const QFileInfo file(live);
+  const QString base =
+      file.completeBaseName() + QStringLiteral("-unsaved-") + now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+  const QString suffix = file.suffix().isEmpty() ? QString() : u'.' + file.suffix();
+  QString kept = file.dir().filePath(base + suffix);
+  for (int n = 2; QFileInfo::exists(kept); ++n) kept = file.dir().filePath(base + u'-' + QString::number(n) + suffix);
+  return kept;
+}
+
+// A second name for the live file (a hard link, else a copy of its bytes),
+// which the swap leaves holding the old database. Empty when none was made.
+QString keepAside(const QString& live, const QDateTime& now) {
+  if (!QFileInfo::exists(live)) return {};
+  const QString kept = unsavedName(live, now);
+  std::error_code error;
+  std::filesystem::create_hard_link(QFile::encodeName(live).toStdString(), QFile::encodeName(kept).toStdString(),
+                                    error);
+  if (!error || shell::copyWholeFile(live, kept).isEmpty()) return kept;
+  return {};
+}
+
+}  // namespace
+
+SwapOutcome restoreOverLive(shell::Db& db, const QString& backupFile, const SchemaUpgradeOptions& upgradeOptions,
+                            SchemaUpgradeListener* upgrade, const QString& note) {
+  SwapOutcome outcome;
+  const shell::ConnectionParams live = db.params();
+  shell::ConnectionParams temp = live;
+  temp.databaseName = restoreTempPath(live.databaseName);
+  rollbackQuietly(db);
+  if (!restoreBeside(temp, backupFile, note, upgrade, outcome)) return outcome;
+  return swapIn(db, live, temp, backupFile, upgradeOptions, upgrade, note, outcome);
 }
 
 QStringList reactivateIndices(shell::Db& db) {
@@ -429,23 +500,55 @@ BackupOutcome restoreFromFile(shell::Db& db, const QString& backupFile, const Ba
     outcome.message += QStringLiteral("\nСначала сохраняется рабочая база данных: восстановление не начато.");
     return outcome;
   }
-  const QString file = QDir(folder).filePath(freeBackupName(folder, now));
-  try {
-    makeBackup(db, file, settings.noGarbageCollection);
-  } catch (const std::exception& error) {
-    outcome.message = QStringLiteral("Рабочая база данных не сохранена в %1: %2\nВосстановление не начато.")
-                          .arg(QDir::toNativeSeparators(folder), reasonOf(error));
-    reopen(db, db.params());
+  const bool hadDatabase = db.isConnected();
+  const shell::ConnectionParams live = db.params();
+  shell::ConnectionParams temp = live;
+  temp.databaseName = restoreTempPath(live.databaseName);
+  rollbackQuietly(db);
+  // The file is restored and read first: one cut short or damaged is refused
+  // before the live database is saved, so trying it again costs no backup.
+  SwapOutcome restored;
+  if (!restoreBeside(temp, backupFile, note, upgrade, restored)) {
+    outcome.fileRefused = restored.fileRefused;
+    outcome.message = restored.message;
+    reopen(db, live);
     return outcome;
   }
-  outcome.backupFile = file;
-  const SwapOutcome swap = restoreOverLive(db, backupFile, upgradeOptions, upgrade, note);
+
+  const QString file = QDir(folder).filePath(freeBackupName(folder, now));
+  QString kept;
+  QString unsaved;
+  try {
+    makeBackup(db, file, settings.noGarbageCollection);
+    outcome.backupFile = file;
+  } catch (const std::exception& error) {
+    // A live database that cannot be read whole cannot be backed up: it is
+    // kept under a name of its own instead, so the way back to the copy is
+    // open and nothing is deleted.
+    unsaved = reasonOf(error);
+    kept = keepAside(live.databaseName, now);
+    if (kept.isEmpty()) {
+      QFile::remove(temp.databaseName);
+      outcome.message = QStringLiteral("Рабочая база данных не сохранена в %1: %2\nВосстановление не начато.")
+                            .arg(QDir::toNativeSeparators(folder), unsaved);
+      reopen(db, live);
+      return outcome;
+    }
+  }
+  const SwapOutcome swap = swapIn(db, live, temp, backupFile, upgradeOptions, upgrade, note, restored);
+  const QString keptNote = kept.isEmpty()
+                               ? QString()
+                               : QStringLiteral(
+                                     "Рабочую базу данных не удалось сохранить в резервную копию (%1); она не удалена, "
+                                     "а сохранена как файл %2.")
+                                     .arg(unsaved, QDir::toNativeSeparators(kept));
   if (!swap.ok) {
     // Replaced all the same when the failure came after the swap (an upgrade
     // declined or failed): the windows must not go on showing the old data.
     outcome.replaced = swap.swapped;
-    outcome.fileRefused = swap.newer;
+    if (!swap.swapped && !kept.isEmpty()) QFile::remove(kept);
     outcome.message = swap.message;
+    if (swap.swapped && !keptNote.isEmpty()) outcome.message += u'\n' + keptNote;
     return outcome;
   }
   outcome.replaced = true;
@@ -453,6 +556,9 @@ BackupOutcome restoreFromFile(shell::Db& db, const QString& backupFile, const Ba
   outcome.ok = true;
   outcome.message =
       failed.isEmpty() ? QStringLiteral("Ok") : QStringLiteral("Ok\nНе включены индексы:\n%1").arg(failed.join(u'\n'));
+  if (!keptNote.isEmpty()) outcome.message += u'\n' + keptNote;
+  // The program started without a database: its windows over the data open with the next start.
+  if (!hadDatabase) outcome.message += QStringLiteral("\nПерезапустите программу, чтобы начать работу с базой данных.");
   return outcome;
 }
 

@@ -102,8 +102,8 @@ int checkRestoredCopy(const shell::ConnectionParams& params);
 
 // The restore beside the live database: the temporary file its name gets.
 QString restoreTempPath(const QString& databasePath);
-// A temporary restore, or a received database's copy, left by a stop:
-// removed before the database opens.
+// A temporary restore, an upgrade's copy (upgradeCopyPath) or a received
+// database's copy, left by a stop: removed before the database opens.
 bool removeRestoreLeftover(const QString& databasePath);
 
 struct SwapOutcome {
@@ -113,6 +113,9 @@ struct SwapOutcome {
   bool upgraded = false;  // it was older and has been brought up
   bool newer = false;     // refused: made by a newer program
   bool swapped = false;   // the live file is the restored one, even when a later step failed
+  // The backup file itself could not be restored (cut short, damaged, of a
+  // newer program): another try would refuse it again.
+  bool fileRefused = false;
 };
 
 // The database's own note (its description): a line of text that travels
@@ -145,10 +148,16 @@ QStringList reactivateIndices(shell::Db& db);
 BackupOutcome runBackupCommand(shell::Db& db, const BackupSettings& settings, BackupListener& listener,
                                const QDateTime& now = QDateTime::currentDateTime());
 
-// MyDbRestore: a backup of the live database first (a failure stops it), then
-// the restore of `backupFile` over it as restoreOverLive does (with `note`).
-// A file that is not a whole backup (isBackupFile), or is named as one still
-// being written, is refused before anything else. Never throws.
+// MyDbRestore: `backupFile` restored and read beside the live database first
+// (a file cut short or damaged is refused then, with fileRefused, before the
+// live database is saved), then a backup of the live database, then the swap
+// as restoreOverLive does (with `note`). A live database that cannot be backed
+// up (it cannot be read whole) is kept beside under a new name
+// ("<name>-unsaved-<moment>.fdb") instead, and the message says so; where it
+// cannot be kept either, nothing is replaced. A file that is not a whole
+// backup (isBackupFile), or is named as one still being written, is refused
+// before anything else. Works without an open connection too (the program
+// started without its database). Never throws.
 BackupOutcome restoreFromFile(shell::Db& db, const QString& backupFile, const BackupSettings& settings,
                               const SchemaUpgradeOptions& upgradeOptions, SchemaUpgradeListener* upgrade,
                               const QDateTime& now = QDateTime::currentDateTime(), const QString& note = {});

@@ -254,9 +254,10 @@ ExchangeFileKind YaChangeDB(ExchangeFolderContext& context, const ExchangeFolder
         QFile::remove(found.path);
         log(QStringLiteral("Восстановили БД из полученного файла-бэкапа"));
       } else {
-        // A file that is no whole backup, or one of a newer program, would be
-        // refused again at every call, after a backup of the live database
-        // each time: it is moved aside. Otherwise it stays for another try.
+        // A file that is no whole backup, one cut short or damaged, or one of
+        // a newer program would be refused again at every call: it is moved
+        // aside. Otherwise (a full disk, another desk attached) it stays for
+        // another try.
         const QString message =
             restore.fileRefused
                 ? restore.message + u'\n' + whereItWent(moveAside(found.path, QStringLiteral("refused"), context.now))

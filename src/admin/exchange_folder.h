@@ -39,7 +39,9 @@ ExchangeFile findExchangeFile(const QString& folder, const QDate& today, int sto
 // aside as "<name>.applied_<stamp>". A file that is no database of the
 // program, or is of a newer one, is moved aside as "<name>.refused_<stamp>".
 // The received backup is treated alike by YaChangeDB: a file that is not a
-// whole backup, or is of a newer program, is moved aside as refused.
+// whole backup, is cut short or damaged (it does not restore), or is of a
+// newer program, is moved aside as refused; it is tried before the live
+// database is saved, so a refused file costs no backup.
 SwapOutcome replaceWithReceived(shell::Db& db, const QString& received, const QDateTime& now,
                                 const SchemaUpgradeOptions& upgradeOptions, SchemaUpgradeListener* upgrade);
 

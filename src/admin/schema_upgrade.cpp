@@ -6,7 +6,10 @@
 #include "shell/drill_points.h"
 #include "shell/firebird_services.h"
 #include "shell/whole_file.h"
+#include "stock/kept_balances.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,6 +18,7 @@
 #include <QProcess>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <cstdio>
 #include <functional>
 #include <stdexcept>
 
@@ -103,7 +107,75 @@ QString takeBackup(shell::Db& db, const SchemaUpgradeOptions& options, int versi
 
 QString stepLabel(const SchemaStep& step) { return QStringLiteral("шаг %1 «%2»").arg(step.version).arg(step.title); }
 
+// The file's (or folder's) data on the disk; the reason when the disk refused
+// it. A file this desk may not open (a server's, of its own user) is left to
+// the server, which wrote it.
+QString syncFile(const QString& path) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+  if (fd < 0) return {};
+  const bool synced = ::fsync(fd) == 0;
+  ::close(fd);
+  return synced ? QString() : QStringLiteral("файл %1 не записан на диск").arg(QDir::toNativeSeparators(path));
+}
+
+// The copy's kept balances against what a rebuild gives, where that is cheap
+// to ask: each pair's kept row against the ledger row it names, each goods
+// item's stock over the warehouses against its kept rows. Where any differs
+// the kept balances are rebuilt in the copy, before it goes live. The rows that
+// differed.
+qint64 mendKeptBalances(shell::Db& copy) {
+  if (!hasRelation(copy, QStringLiteral("TOSTATOK_LAST")) || !hasRelation(copy, QStringLiteral("TOSTATOK_GOODS")))
+    return 0;
+  const qint64 pairs =
+      copy.scalar(QStringLiteral("select count(*) from TOSTATOK_LAST L left join TOSTATOK T on T.FID = L.FID "
+                                 "where T.FID is null or T.FSCLAD is distinct from L.FSCLAD or T.FTOVAR is distinct "
+                                 "from L.FTOVAR or T.FITOGO is distinct from L.FITOGO"))
+          .toLongLong();
+  // Each side by its index: a goods item's kept rows by IDX_TOSTATOK_LAST_TOVAR, its total by its key.
+  const qint64 goods =
+      copy.scalar(QStringLiteral("select count(*) from TOSTATOK_GOODS G where not exists (select 1 from "
+                                 "TOSTATOK_LAST K where K.FTOVAR = G.STOCK_TOVAR) or abs(coalesce(G.STOCK_SUM, 0) - "
+                                 "coalesce((select sum(K.FITOGO) from TOSTATOK_LAST K where K.FTOVAR = "
+                                 "G.STOCK_TOVAR), 0)) > 0.00005"))
+          .toLongLong() +
+      copy.scalar(QStringLiteral("select count(*) from TOSTATOK_LAST K where not exists (select 1 from "
+                                 "TOSTATOK_GOODS G where G.STOCK_TOVAR = K.FTOVAR)"))
+          .toLongLong();
+  copy.commit();
+  if (pairs + goods == 0) return 0;
+  stock::rebuildKeptBalances(copy);
+  return pairs + goods;
+}
+
+// Asks the listener to wait with the connection closed; the caller opens it again.
+bool waitReleased(shell::Db& db, SchemaUpgradeListener& listener, const QString& text) {
+  rollbackQuietly(db);
+  db.close();
+  return listener.waitForOthers(text);
+}
+
 }  // namespace
+
+QString upgradeCopyPath(const QString& databasePath) { return databasePath + QStringLiteral(".upgrading"); }
+
+QString latestUpgradeBackup(const QString& folder, const QString& databasePath) {
+  if (folder.trimmed().isEmpty()) return {};
+  const QDir dir(folder);
+  const QStringList found =
+      dir.entryList({QFileInfo(databasePath).completeBaseName() + QStringLiteral("-v*.fbk")}, QDir::Files, QDir::Time);
+  for (const QString& name : found)
+    if (isBackupFile(dir.filePath(name))) return dir.filePath(name);
+  return {};
+}
+
+QString upgradeBackupAdvice(const QString& backupFile) {
+  if (backupFile.isEmpty()) return {};
+  return QStringLiteral(
+             "Копия базы данных, сделанная перед обновлением: %1.\nЕсли база данных не открывается или обновление не "
+             "проходит снова, восстановите её из этой копии: Сервис → Система → «Восстановление БД» (доступно и "
+             "без подключённой базы данных); обновление начнётся после восстановления.")
+      .arg(QDir::toNativeSeparators(backupFile));
+}
 
 const std::vector<SchemaStep>& schemaSteps() {
   static const std::vector<SchemaStep> steps = {
@@ -213,6 +285,8 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
   } catch (const shell::DbError& error) {
     rollbackQuietly(db);
     result.message = QStringLiteral("Не удалось прочитать версию базы данных %1: %2").arg(name, error.text());
+    const QString advice = upgradeBackupAdvice(latestUpgradeBackup(options.backupFolder, db.params().databaseName));
+    if (!advice.isEmpty()) result.message += QStringLiteral("\n\n") + advice;
     writeLog(options, result.message);
     return result;
   }
@@ -245,8 +319,9 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
       QStringLiteral(
           "База данных %1 создана или обновлена прежней версией программы (версия базы %2, программа работает с "
           "версией %3).\n\nПрограмма обновит её. Сначала она сделает резервную копию базы в папку %4, затем "
-          "выполнит шаги:\n%5\n\nКаждый шаг выполняется целиком или не выполняется совсем; прерванное обновление "
-          "продолжится при следующем запуске. Обновить базу данных сейчас?")
+          "выполнит шаги:\n%5\n\nШаги выполняются в копии базы данных, рабочая база заменяется копией только "
+          "после того, как все шаги выполнены и копия проверена; прерванное обновление оставляет рабочую базу "
+          "прежней и начнётся сначала при следующем запуске. Обновить базу данных сейчас?")
           .arg(name)
           .arg(result.found)
           .arg(newest)
@@ -275,7 +350,14 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
             "Закройте программу на них. Обновление начнётся само, как только они отключатся.")
             .arg(others->size())
             .arg(others->join(u'\n'));
-    if (!listener.waitForOthers(waiting)) {
+    // The wait lets go of the database: two desks that wait for each other would otherwise wait for ever.
+    const bool waited = waitReleased(db, listener, waiting);
+    if (const QString reconnect = reopen(db, db.params()); !reconnect.isEmpty()) {
+      result.message = reconnect;
+      writeLog(options, result.message);
+      return result;
+    }
+    if (!waited) {
       result.outcome = SchemaOutcome::Declined;
       result.message = QStringLiteral("База данных %1 не обновлена: другие рабочие места не отключились.").arg(name);
       writeLog(options, result.message);
@@ -300,34 +382,94 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
     result.message =
         QStringLiteral("Резервная копия базы данных %1 не сделана, обновление не начато: %2\nБаза данных не изменена.")
             .arg(name, dbError ? dbError->text() : QString::fromUtf8(error.what()));
+    // A database that cannot be read whole cannot be backed up either: the copy an earlier upgrade took is the
+    // way back.
+    const QString advice = upgradeBackupAdvice(latestUpgradeBackup(options.backupFolder, db.params().databaseName));
+    if (!advice.isEmpty()) result.message += QStringLiteral("\n\n") + advice;
     writeLog(options, result.message);
     return result;
   }
   writeLog(options, QStringLiteral("Резервная копия базы данных: %1").arg(result.backupFile));
   drill(QStringLiteral("upgrade-backup"));
 
-  const auto failed = [&](const QString& where, const QString& serverText, const QString& statement) {
+  // The copy beside the live file: every step runs there, and the live file is touched only by the rename that
+  // puts the checked copy in its place.
+  const shell::ConnectionParams live = db.params();
+  shell::ConnectionParams copyParams = live;
+  copyParams.databaseName = upgradeCopyPath(live.databaseName);
+  const bool visible = QFileInfo::exists(live.databaseName);
+  const auto dropCopy = [&] {
+    if (visible) QFile::remove(copyParams.databaseName);
+  };
+  const auto stopped = [&](const QString& why) {
     rollbackQuietly(db);
+    dropCopy();
     result.outcome = SchemaOutcome::Failed;
+    result.reached = result.found;
     result.message = QStringLiteral(
-                         "Обновление базы данных %1 остановлено: %2 не выполнен.\nОтвет сервера: %3%4\n\nБаза данных "
-                         "осталась в версии %5; резервная копия: %6.\nУстраните причину и запустите программу снова: "
-                         "обновление продолжится с этого шага.")
-                         .arg(name, where, serverText,
-                              statement.isEmpty() ? QString() : QStringLiteral("\nОператор: ") + statement.left(500))
-                         .arg(result.reached)
-                         .arg(result.backupFile);
-    writeLog(options, QStringLiteral("Обновление базы данных: %1 не выполнен: %2; оператор: %3")
-                          .arg(where, serverText, statement.simplified().left(500)));
+                         "Обновление базы данных %1 остановлено: %2\n\nРабочая база данных не изменена "
+                         "(версия %3). %4\nУстраните причину и запустите программу снова: обновление "
+                         "начнётся сначала.")
+                         .arg(name, why)
+                         .arg(result.found)
+                         .arg(upgradeBackupAdvice(result.backupFile));
+    writeLog(options, QStringLiteral("Обновление базы данных остановлено: %1").arg(QString(why).simplified()));
     return result;
   };
+  const auto stepFailed = [&](const QString& where, const QString& serverText, const QString& statement) {
+    return stopped(QStringLiteral("%1 не выполнен.\nОтвет сервера: %2%3")
+                       .arg(where, serverText,
+                            statement.isEmpty() ? QString() : QStringLiteral("\nОператор: ") + statement.left(500)));
+  };
 
+  const QString copyText = QStringLiteral("Копия базы данных для обновления...");
+  listener.progress(copyText, 0, total);
+  rollbackQuietly(db);
+  try {
+    // The restore tells each table it reads: the window stays painted and says how far it is.
+    QElapsedTimer shown;
+    shown.start();
+    QStringList restoreErrors;
+    dropCopy();
+    // A server this desk cannot see the files of cannot read the desk's backup either: it backs the database up
+    // beside it for the copy itself.
+    QString source = result.backupFile;
+    if (!visible) {
+      source = copyParams.databaseName + QStringLiteral(".fbk");
+      shell::FirebirdServices::backup(live, source, [&](const QString&) {
+        if (shown.elapsed() < 200) return;
+        shown.restart();
+        listener.progress(copyText, 0, total);
+      });
+    }
+    shell::FirebirdServices::restore(copyParams, source, true, [&](const QString& line) {
+      if (line.contains(QLatin1String("ERROR"), Qt::CaseInsensitive)) restoreErrors << line.trimmed();
+      if (shown.elapsed() < 200) return;
+      shown.restart();
+      listener.progress(copyText + u'\n' + line.trimmed(), 0, total);
+    });
+    if (!restoreErrors.isEmpty()) throw std::runtime_error(restoreErrors.join(u'\n').toStdString());
+  } catch (const std::exception& error) {
+    return stopped(QStringLiteral("копия базы данных для обновления не сделана: %1").arg(reasonOf(error)));
+  }
+  drill(QStringLiteral("upgrade-copy-restored"));
+
+  shell::Db copy;
+  try {
+    copy.open(copyParams);
+  } catch (const shell::DbError& error) {
+    return stopped(QStringLiteral("копия базы данных для обновления не открылась: %1").arg(error.text()));
+  }
+  int reached = result.found;
   if (!versioned) {
     try {
-      execStatement(db, kVersionTableStatement);
-      db.commit();
+      execStatement(copy, kVersionTableStatement);
+      copy.commit();
     } catch (const shell::DbError& error) {
-      return failed(QStringLiteral("создание таблицы версии TDB_VERSION"), error.serverMessage(), error.statement());
+      rollbackQuietly(copy);
+      copy.close();
+      return stepFailed(QStringLiteral("создание таблицы версии TDB_VERSION"), error.serverMessage(),
+                        error.statement());
     }
     drill(QStringLiteral("upgrade-version-table"));
   }
@@ -337,25 +479,120 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
     const QString title = QStringLiteral("Шаг %1 из %2: %3").arg(done + 1).arg(total).arg(step.title);
     listener.progress(title, done, total);
     try {
-      rollbackQuietly(db);
-      runStepScript(db, readScript(step.script),
+      rollbackQuietly(copy);
+      runStepScript(copy, readScript(step.script),
                     [&](const QString& statement) { listener.progress(title + u'\n' + statement, done, total); });
       drill(QStringLiteral("upgrade-%1-run").arg(step.version));
-      db.exec(QStringLiteral("UPDATE OR INSERT INTO TDB_VERSION (FID, FVERSION) VALUES (1, ?) MATCHING (FID)"),
-              {step.version});
+      copy.exec(QStringLiteral("UPDATE OR INSERT INTO TDB_VERSION (FID, FVERSION) VALUES (1, ?) MATCHING (FID)"),
+                {step.version});
       drill(QStringLiteral("upgrade-%1-written").arg(step.version));
-      db.commit();
+      copy.commit();
     } catch (const shell::DbError& error) {
-      return failed(stepLabel(step), error.serverMessage().isEmpty() ? error.text() : error.serverMessage(),
-                    error.statement());
+      rollbackQuietly(copy);
+      copy.close();
+      return stepFailed(stepLabel(step), error.serverMessage().isEmpty() ? error.text() : error.serverMessage(),
+                        error.statement());
     } catch (const std::exception& error) {
-      return failed(stepLabel(step), QString::fromUtf8(error.what()), QString());
+      rollbackQuietly(copy);
+      copy.close();
+      return stepFailed(stepLabel(step), QString::fromUtf8(error.what()), QString());
     }
     drill(QStringLiteral("upgrade-%1-committed").arg(step.version));
-    result.reached = step.version;
+    reached = step.version;
     ++done;
     writeLog(options,
              QStringLiteral("Обновление базы данных: %1 выполнен, версия %2").arg(stepLabel(step)).arg(step.version));
+  }
+
+  // The copy is checked before it may become the live database: the version it says, then the engine's own
+  // validation of every page, record and index.
+  const QString checkText = QStringLiteral("Проверка обновлённой базы данных...");
+  listener.progress(checkText, total, total);
+  try {
+    const int version = readSchemaVersion(copy);
+    copy.rollback();
+    if (const qint64 differed = mendKeptBalances(copy); differed > 0)
+      writeLog(options, QStringLiteral("Обновление базы данных: остатки в %1 строках не совпадали с журналом движения "
+                                       "товаров и пересчитаны")
+                            .arg(differed));
+    copy.close();
+    if (version != newest)
+      throw std::runtime_error(QStringLiteral("она имеет версию %1 вместо %2").arg(version).arg(newest).toStdString());
+    QStringList faults;
+    QElapsedTimer shown;
+    shown.start();
+    shell::FirebirdServices::validate(copyParams, [&](const QString& line) {
+      if (line.contains(QLatin1String("error"), Qt::CaseInsensitive)) faults << line.trimmed();
+      if (shown.elapsed() < 200) return;
+      shown.restart();
+      listener.progress(checkText + u'\n' + line.trimmed(), total, total);
+    });
+    if (!faults.isEmpty()) throw std::runtime_error(faults.join(u'\n').toStdString());
+  } catch (const std::exception& error) {
+    rollbackQuietly(copy);
+    copy.close();
+    return stopped(QStringLiteral("обновлённая база данных не прошла проверку: %1").arg(reasonOf(error)));
+  }
+  drill(QStringLiteral("upgrade-copy-checked"));
+
+  // The swap needs the database to itself, as the steps did: a desk that came meanwhile would go on with the
+  // file that is about to be replaced.
+  for (;;) {
+    const std::optional<QStringList> others = checkOtherAttachments(db, result.message);
+    if (!others) return stopped(result.message);
+    if (others->isEmpty()) break;
+    const QString waiting =
+        QStringLiteral(
+            "Обновлённая база данных готова и ждёт замены рабочей: к ней подключены другие рабочие места или "
+            "программы (%1):\n%2\n\nЗакройте программу на них.")
+            .arg(others->size())
+            .arg(others->join(u'\n'));
+    const bool waited = waitReleased(db, listener, waiting);
+    if (const QString reconnect = reopen(db, live); !reconnect.isEmpty()) return stopped(reconnect);
+    if (!waited) {
+      dropCopy();
+      result.outcome = SchemaOutcome::Declined;
+      result.message = QStringLiteral("База данных %1 не обновлена: другие рабочие места не отключились.").arg(name);
+      writeLog(options, result.message);
+      return result;
+    }
+  }
+
+  db.close();
+  QString swapError;
+  if (visible) {
+    // The copy's pages reach the disk before its name changes: a power cut after the rename finds it whole.
+    swapError = syncFile(copyParams.databaseName);
+    // One rename: the live name holds the old file or the upgraded one, never a mix.
+    if (swapError.isEmpty() && std::rename(QFile::encodeName(copyParams.databaseName).constData(),
+                                           QFile::encodeName(live.databaseName).constData()) != 0)
+      swapError = QStringLiteral("файл %1 не заменён").arg(QDir::toNativeSeparators(live.databaseName));
+    if (swapError.isEmpty()) syncFile(QFileInfo(live.databaseName).absolutePath());
+  } else {
+    // A server's file this desk cannot see and so cannot rename: the server restores the live database from a
+    // backup of the checked copy, which it writes beside it.
+    try {
+      const QString upgradedBackup = copyParams.databaseName + QStringLiteral(".upgraded.fbk");
+      shell::FirebirdServices::backup(copyParams, upgradedBackup);
+      shell::FirebirdServices::restore(live, upgradedBackup, true);
+    } catch (const shell::DbError& error) {
+      swapError = error.text();
+    }
+  }
+  const QString reconnect = reopen(db, live);
+  if (!swapError.isEmpty()) {
+    result.message = swapError;
+    if (!reconnect.isEmpty()) result.message += u'\n' + reconnect;
+    return stopped(QStringLiteral("обновлённая база данных не заменила рабочую: %1").arg(result.message));
+  }
+  drill(QStringLiteral("upgrade-swapped"));
+  result.reached = reached;
+  if (!reconnect.isEmpty()) {
+    result.outcome = SchemaOutcome::Failed;
+    result.message =
+        QStringLiteral("База данных %1 обновлена до версии %2, но %3").arg(name).arg(reached).arg(reconnect);
+    writeLog(options, result.message);
+    return result;
   }
   listener.progress(QStringLiteral("База данных обновлена до версии %1").arg(result.reached), total, total);
   result.outcome = SchemaOutcome::Upgraded;

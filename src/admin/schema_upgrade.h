@@ -58,7 +58,7 @@ enum class SchemaOutcome {
   Newer,     // made by a newer program: refused, nothing written
   NotOurs,   // not a database of this program: refused, nothing written
   Declined,  // the operator did not let it upgrade, or stopped waiting: nothing written
-  Failed,    // a backup or a step failed: the database is at `reached`
+  Failed,    // a backup, the copy, a step or its check failed: the live database is as it was
 };
 
 struct SchemaResult {
@@ -74,12 +74,28 @@ struct SchemaResult {
 // brought up to kSchemaVersion. The operator is told what will be done; on
 // a server the upgrade waits until no other attachment is left; a backup is
 // taken (the engine's service manager in this process for an embedded file,
-// gbak for a server); then each missing step runs in a transaction of its
-// own that writes the step's version, so a failure or a stop leaves the
-// database at the last whole step and the next connect goes on from there.
-// A newer database or one that is not this program's is refused with
-// nothing written. Never throws; the result says what happened.
+// gbak for a server). The backup is restored (by the engine's service manager,
+// on a server by the server) into upgradeCopyPath() beside the live file, each
+// missing step runs there in a transaction of its own, the copy is checked
+// (its version, the engine's validation) and only then takes the live file's
+// place in one rename, while no other desk is attached. Until that rename the
+// live file is as it was: a failure or a stop at any moment leaves it so, and
+// the next start begins again from it. A newer database or one that is not
+// this program's is refused with nothing written. Never throws; the result
+// says what happened.
 SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, SchemaUpgradeListener& listener);
+
+// The copy an upgrade restores, upgrades and checks beside the live file. A
+// stop leaves it behind: removeRestoreLeftover() removes it at the next start.
+QString upgradeCopyPath(const QString& databasePath);
+
+// The newest copy taken before an upgrade of `databasePath` in `folder`
+// ("<name>-v<version>-<moment>.fbk"); empty when there is none.
+QString latestUpgradeBackup(const QString& folder, const QString& databasePath);
+
+// What the operator is told when the database cannot be used: where the copy
+// taken before an upgrade lies and how to put it back. Empty without a copy.
+QString upgradeBackupAdvice(const QString& backupFile);
 
 // The other attachments to the database (server desks, tools), one line each.
 QStringList otherAttachments(shell::Db& db);

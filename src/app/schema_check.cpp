@@ -25,6 +25,28 @@ QString TForm1::checkSchema(shell::Db& connection) {
     admin::SchemaUpgradeDialogs dialogs(this);
     result = admin::bringSchemaUp(connection, options, dialogs);
   }
+  // A database that cannot be read whole, or an upgrade that cannot go on: the copy taken before an upgrade is
+  // offered back, so that the shop gets out without a technician.
+  if (result.outcome == admin::SchemaOutcome::Failed) {
+    const QString copy = result.backupFile.isEmpty()
+                             ? admin::latestUpgradeBackup(options.backupFolder, connection.params().databaseName)
+                             : result.backupFile;
+    if (!copy.isEmpty()) {
+      admin::BackupOutcome restored;
+      {
+        admin::SchemaUpgradeDialogs dialogs(this);
+        if (!dialogs.confirm(
+                result.message +
+                QStringLiteral("\n\nВосстановить базу данных из копии %1 сейчас?").arg(QDir::toNativeSeparators(copy))))
+          return result.message;
+        const admin::BackupSettings backup{shell::dialogStartFolder(services_.settings.ArchFolder),
+                                           services_.settings.gbak, false};
+        restored = admin::restoreFromFile(connection, copy, backup, options, &dialogs);
+      }
+      say(restored.message);
+      return restored.ok && connection.isConnected() ? QString() : restored.message;
+    }
+  }
   if (result.outcome == admin::SchemaOutcome::Upgraded)
     say(QStringLiteral("База данных обновлена до версии %1.\nРезервная копия прежней базы: %2")
             .arg(result.reached)

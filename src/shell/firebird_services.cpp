@@ -123,4 +123,12 @@ void FirebirdServices::restore(const ConnectionParams& params, const QString& ba
   session.run(QStringLiteral("Не удалось восстановить базу данных из резервной копии"), request, progress);
 }
 
+void FirebirdServices::validate(const ConnectionParams& params, const Progress& progress) {
+  ServiceSession session(params);
+  QByteArray request;
+  request.append(static_cast<char>(isc_action_svc_validate));
+  appendString(request, isc_spb_dbname, params.databaseName.toUtf8(), true);
+  session.run(QStringLiteral("Не удалось проверить базу данных"), request, progress);
+}
+
 }  // namespace shell

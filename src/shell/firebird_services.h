@@ -24,6 +24,10 @@ class FirebirdServices {
   // existing file (it must not be open). Throws DbError.
   static void restore(const ConnectionParams& params, const QString& backupFile, bool replace,
                       const Progress& progress = {});
+  // The engine's online validation of the database's pages, records and
+  // indices, read only; the lines it reports go to `progress`, a found fault
+  // among them (a line that says "error"). Throws DbError.
+  static void validate(const ConnectionParams& params, const Progress& progress);
 };
 
 }  // namespace shell

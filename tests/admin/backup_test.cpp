@@ -165,6 +165,57 @@ TEST(RestoreFromFile, ReplacesTheDatabaseOnlyWithAWholeBackupOfThisProgram) {
   EXPECT_TRUE(QFileInfo(restored.backupFile).size() > 0);
 }
 
+// A live database that cannot be read whole (a table's pointer page lost, as
+// a stop inside an old in-place upgrade could leave it) cannot be backed up:
+// the restore of the copy taken before goes on all the same, with the program
+// holding no connection, and keeps the damaged file under a new name.
+TEST(RestoreFromFile, OverADamagedDatabaseKeepsItAsideAndPutsTheCopyBack) {
+  testsupport::TestDatabase base;
+  shell::Db& db = base.db();
+  addSmallShop(db);
+  QTemporaryDir archive;
+  const QString copy = archive.filePath("before-upgrade.bak");
+  admin::makeBackup(db, copy, false);
+  const std::string before = shopState(db);
+  const qint64 pageSize = db.scalar(QStringLiteral("select MON$PAGE_SIZE from MON$DATABASE")).toLongLong();
+  const qint64 pointerPage =
+      db.scalar(QStringLiteral("select p.RDB$PAGE_NUMBER from RDB$PAGES p join RDB$RELATIONS r "
+                               "on r.RDB$RELATION_ID = p.RDB$RELATION_ID where r.RDB$RELATION_NAME = 'TOSTATOK' "
+                               "and p.RDB$PAGE_TYPE = 4 and p.RDB$PAGE_SEQUENCE = 0"))
+          .toLongLong();
+  db.commit();
+  ASSERT_GT(pointerPage, 0);
+  db.close();
+  {
+    QFile file(base.path());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(pointerPage * pageSize));
+    file.write(QByteArray(static_cast<int>(pageSize), '\0'));
+  }
+  const qint64 damagedSize = QFileInfo(base.path()).size();
+  {
+    shell::Db look;
+    look.open(base.params());
+    EXPECT_THROW(admin::makeBackup(look, archive.filePath("fails.bak"), false), std::exception);
+  }
+
+  const QDateTime now(QDate(2024, 3, 5), QTime(10, 1, 2));
+  const admin::BackupOutcome restored =
+      admin::restoreFromFile(db, copy, {archive.path(), false, false}, {}, nullptr, now);
+  ASSERT_TRUE(restored.ok) << restored.message.toStdString();
+  EXPECT_TRUE(restored.replaced);
+  const QString kept =
+      QFileInfo(base.path()).dir().filePath(QFileInfo(base.path()).completeBaseName() + "-unsaved-20240305-100102.fdb");
+  EXPECT_TRUE(restored.message.contains(QDir::toNativeSeparators(kept))) << restored.message.toStdString();
+  EXPECT_TRUE(restored.message.contains("не удалось сохранить")) << restored.message.toStdString();
+  EXPECT_TRUE(restored.message.contains("Перезапустите программу")) << restored.message.toStdString();
+  EXPECT_EQ(QFileInfo(kept).size(), damagedSize);
+  EXPECT_TRUE(restored.backupFile.isEmpty());
+  ASSERT_TRUE(db.isConnected());
+  EXPECT_EQ(shopState(db), before);
+  EXPECT_FALSE(QFileInfo::exists(admin::restoreTempPath(base.path())));
+}
+
 // A backup gets its name only whole; what is not a whole backup is told apart
 // by its start, and the start-up removes only the temporary backups a stop left.
 TEST(BackupFile, IsNamedOnlyWholeAndReadsBackAsABackup) {

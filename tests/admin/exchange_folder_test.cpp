@@ -196,19 +196,31 @@ TEST(ReceivedDatabase, ACopyCutShortByAFullDiskLeavesTheFileForAnotherTry) {
 // longer finds it; one that is no backup at all costs no backup of the live
 // database either.
 TEST(ReceivedBackup, ThatCannotBeRestoredIsMovedAside) {
-  for (const bool newer : {false, true}) {
-    SCOPED_TRACE(newer ? "newer program" : "not a backup");
+  enum class Received { NotABackup, Newer, CutShort };
+  for (const Received kind : {Received::NotABackup, Received::Newer, Received::CutShort}) {
+    SCOPED_TRACE(kind == Received::NotABackup ? "not a backup"
+                 : kind == Received::Newer    ? "newer program"
+                                              : "cut short");
     QTemporaryDir home, exchange, archive, source;
     const QString live = databaseWith(home.filePath("shop.fdb"), QStringLiteral("old"));
     const QString received = exchange.filePath("derado7re.bak");
-    if (newer) {
-      testsupport::TestDatabase fresh(
-          databaseWith(source.filePath("new.fdb"), QStringLiteral("new"), admin::kSchemaVersion + 1));
-      admin::makeBackup(fresh.db(), received, false);
-    } else {
+    if (kind == Received::NotABackup) {
       QFile damaged(received);
       ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
       damaged.write(QByteArray(8192, 'z'));
+    } else {
+      testsupport::TestDatabase fresh(
+          databaseWith(source.filePath("new.fdb"), QStringLiteral("new"),
+                       kind == Received::Newer ? admin::kSchemaVersion + 1 : admin::kSchemaVersion));
+      admin::makeBackup(fresh.db(), received, false);
+    }
+    if (kind == Received::CutShort) {
+      // A transfer that broke off: the header is whole, the rest is missing.
+      QFile whole(received);
+      ASSERT_TRUE(whole.open(QIODevice::ReadWrite));
+      ASSERT_TRUE(whole.resize(whole.size() / 2));
+      whole.close();
+      ASSERT_TRUE(admin::isBackupFile(received));
     }
     shell::Db db;
     testsupport::openFile(db, live);
@@ -224,9 +236,11 @@ TEST(ReceivedBackup, ThatCannotBeRestoredIsMovedAside) {
     const QString refused = received + ".refused_20240305_100102";
     EXPECT_TRUE(told[0].contains(QDir::toNativeSeparators(refused))) << told[0].toStdString();
     EXPECT_TRUE(QFileInfo::exists(refused));
+    EXPECT_FALSE(QFileInfo::exists(admin::restoreTempPath(live)));
     ASSERT_TRUE(db.isConnected());
     EXPECT_EQ(marker(db), QStringLiteral("old"));
-    EXPECT_EQ(QDir(archive.path()).isEmpty(), !newer);
+    // The file is tried before the live database is saved: a refused one costs no backup.
+    EXPECT_TRUE(QDir(archive.path()).isEmpty()) << QDir(archive.path()).entryList().join(u' ').toStdString();
     EXPECT_EQ(admin::YaChangeDB(context, hooks), admin::ExchangeFileKind::None);
     EXPECT_EQ(told.size(), 1);
   }

@@ -2,6 +2,7 @@
 // brought to the schema a new database has with every row kept; a current database left alone; a newer one and a
 // foreign one refused; a failing step; an upgrade declined.
 #include "admin/schema_upgrade.h"
+#include "admin/backup.h"
 #include "admin/table_reconciliation.h"
 #include "reports/kept_totals.h"
 #include "schema_fixtures.h"
@@ -379,15 +380,15 @@ TEST(SchemaUpgrade, DeclinedItWritesNothing) {
   EXPECT_FALSE(QDir(shop.options().backupFolder).exists());
 }
 
-// A step the server refuses: everything of that step is taken back, the steps
-// before it stay, and the operator and the event log get the step and the
-// server's words. Once the cause is gone the next connect goes on from there.
+// A step the server refuses: the steps run in a copy, so the live database
+// stays as it was, the copy is gone, and the operator and the event log get
+// the step, the server's words and the copy taken before. Once the cause is
+// gone the next connect begins again.
 struct FailingStep {
   const char* name;
   const char* shopObject;   // made in the shop's database first
   const char* mend;         // what the shop does before starting again; null: nothing
   const char* brokenStep2;  // a step 2 of the drill's own in place of the program's; null: the program's steps
-  int reached;
   const char* step;
   const char* serverSays;
 };
@@ -395,7 +396,7 @@ void PrintTo(const FailingStep& c, std::ostream* os) { *os << c.name; }
 
 class FailingStepCase : public testing::TestWithParam<FailingStep> {};
 
-TEST_P(FailingStepCase, LeavesTheVersionBeforeItAndSaysWhy) {
+TEST_P(FailingStepCase, LeavesTheLiveDatabaseAsItWasAndSaysWhy) {
   const FailingStep& c = GetParam();
   FixtureDatabase shop(QStringLiteral("unversioned-1.sql"));
   shell::Db& db = shop.db;
@@ -403,6 +404,8 @@ TEST_P(FailingStepCase, LeavesTheVersionBeforeItAndSaysWhy) {
     admin::execStatement(db, QString::fromLatin1(c.shopObject));
     db.commit();
   }
+  const std::vector<std::string> before = describeSchema(db);
+  db.rollback();
   admin::SchemaUpgradeOptions options = shop.options();
   if (c.brokenStep2) {
     const QString broken = shop.dir.filePath(QStringLiteral("broken.sql"));
@@ -415,20 +418,20 @@ TEST_P(FailingStepCase, LeavesTheVersionBeforeItAndSaysWhy) {
   AgreeingListener listener;
   const admin::SchemaResult result = admin::bringSchemaUp(db, options, listener);
   EXPECT_EQ(result.outcome, admin::SchemaOutcome::Failed);
-  EXPECT_EQ(result.reached, c.reached);
-  EXPECT_EQ(admin::readSchemaVersion(db), c.reached);
+  EXPECT_EQ(result.reached, 0);
+  EXPECT_EQ(admin::readSchemaVersion(db), 0);
   db.rollback();
   EXPECT_TRUE(result.message.contains(QString::fromUtf8(c.step))) << text(result.message);
   EXPECT_TRUE(result.message.contains(QString::fromUtf8(c.serverSays))) << text(result.message);
+  // The copy taken before is named, with the way to put it back.
   EXPECT_TRUE(result.message.contains(result.backupFile)) << text(result.message);
+  EXPECT_TRUE(result.message.contains(QStringLiteral("«Восстановление БД»"))) << text(result.message);
   const QString log = shop.eventLog();
   EXPECT_TRUE(log.contains(QString::fromUtf8(c.step)) && log.contains(QString::fromUtf8(c.serverSays))) << text(log);
-  // Nothing of the failed step stays: step 1 makes the lock table, step 2 would fill it.
-  EXPECT_EQ(admin::hasRelation(db, QStringLiteral("TKASSA_LOCK")), c.reached >= 1);
-  if (c.reached >= 1) {
-    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from TKASSA_LOCK")).toInt(), 0);
-  }
+  // Nothing of any step reached the live file, and no copy is left beside it.
+  EXPECT_EQ(describeSchema(db), before);
   db.rollback();
+  EXPECT_FALSE(QFileInfo::exists(admin::upgradeCopyPath(db.params().databaseName)));
 
   if (c.mend) {
     admin::execStatement(db, QString::fromLatin1(c.mend));
@@ -436,7 +439,7 @@ TEST_P(FailingStepCase, LeavesTheVersionBeforeItAndSaysWhy) {
   }
   const admin::SchemaResult again = admin::bringSchemaUp(db, shop.options(), listener);
   EXPECT_EQ(again.outcome, admin::SchemaOutcome::Upgraded) << text(again.message);
-  EXPECT_EQ(again.found, c.reached);
+  EXPECT_EQ(again.found, 0);
   EXPECT_EQ(schemaDifference(describeSchema(db), newDatabaseSchema()), "");
 }
 
@@ -447,10 +450,73 @@ INSTANTIATE_TEST_SUITE_P(Steps, FailingStepCase,
                                  "ShopTableInTheWay",
                                  "CREATE TABLE TOSTATOK_MONTH (FSCLAD INTEGER NOT NULL, FTOVAR INTEGER NOT NULL, "
                                  "FMONTH BLOB SUB_TYPE TEXT, FID INTEGER NOT NULL)",
-                                 "DROP TABLE TOSTATOK_MONTH", nullptr, 0, "шаг 1 «таблицы и генераторы»", "FMONTH"},
+                                 "DROP TABLE TOSTATOK_MONTH", nullptr, "шаг 1 «таблицы и генераторы»", "FMONTH"},
                              FailingStep{"LaterStep", nullptr, nullptr, "INSERT INTO NO_SUCH_TABLE (FID) VALUES (1);\n",
-                                         1, "шаг 2 «сломанный шаг»", "NO_SUCH_TABLE"}),
+                                         "шаг 2 «сломанный шаг»", "NO_SUCH_TABLE"}),
                          [](const testing::TestParamInfo<FailingStep>& info) { return std::string(info.param.name); });
+
+// A shop whose database an earlier stop left unreadable (a table's pointer
+// page lost, made here on purpose) gets out without a technician: the upgrade
+// cannot back it up and says where the copy taken before an earlier upgrade
+// lies and how to put it back; the restore of that copy keeps the damaged file
+// aside instead of insisting on saving it, and the restored database is
+// upgraded.
+TEST(SchemaUpgrade, ADatabaseThatCannotBeReadIsPutBackFromTheCopyTakenBefore) {
+  FixtureDatabase shop(QStringLiteral("unversioned-1.sql"));
+  shell::Db& db = shop.db;
+  fillShop(db);
+  const TableColumns columns = tableColumns(db);
+  const TableRows rowsBefore = tableRows(db, columns);
+  const admin::SchemaUpgradeOptions options = shop.options();
+  ASSERT_TRUE(QDir().mkpath(options.backupFolder));
+  const QString copy = QDir(options.backupFolder).filePath(QStringLiteral("derado7re-v0-20240305-100102.fbk"));
+  admin::makeBackup(db, copy, false);
+  const qint64 pageSize = db.scalar(QStringLiteral("select MON$PAGE_SIZE from MON$DATABASE")).toLongLong();
+  const qint64 pointerPage =
+      db.scalar(QStringLiteral("select p.RDB$PAGE_NUMBER from RDB$PAGES p join RDB$RELATIONS r "
+                               "on r.RDB$RELATION_ID = p.RDB$RELATION_ID where r.RDB$RELATION_NAME = 'TOSTATOK' "
+                               "and p.RDB$PAGE_TYPE = 4 and p.RDB$PAGE_SEQUENCE = 0"))
+          .toLongLong();
+  db.rollback();
+  ASSERT_GT(pointerPage, 0);
+  const shell::ConnectionParams params = db.params();
+  db.close();
+  {
+    QFile file(shop.path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(pointerPage * pageSize));
+    file.write(QByteArray(static_cast<int>(pageSize), '\0'));
+  }
+  db.open(params);
+
+  AgreeingListener listener;
+  const admin::SchemaResult stuck = admin::bringSchemaUp(db, options, listener);
+  EXPECT_EQ(stuck.outcome, admin::SchemaOutcome::Failed);
+  EXPECT_TRUE(stuck.message.contains(QDir::toNativeSeparators(copy))) << text(stuck.message);
+  EXPECT_TRUE(stuck.message.contains(QStringLiteral("«Восстановление БД»"))) << text(stuck.message);
+  EXPECT_EQ(admin::latestUpgradeBackup(options.backupFolder, shop.path), copy);
+
+  // As the program offers it, with its database closed after the refusal.
+  db.close();
+  QTemporaryDir archive;
+  const admin::BackupOutcome restored = admin::restoreFromFile(db, copy, {archive.path(), false, false}, options,
+                                                               &listener, QDateTime(QDate(2024, 3, 6), QTime(9, 0, 0)));
+  ASSERT_TRUE(restored.ok) << text(restored.message);
+  const QString kept =
+      QDir(shop.dir.filePath(QStringLiteral("db"))).filePath(QStringLiteral("derado7re-unsaved-20240306-090000.fdb"));
+  EXPECT_TRUE(QFileInfo::exists(kept));
+  EXPECT_TRUE(restored.message.contains(QDir::toNativeSeparators(kept))) << text(restored.message);
+  ASSERT_TRUE(db.isConnected());
+  EXPECT_EQ(admin::readSchemaVersion(db), admin::kSchemaVersion);
+  EXPECT_EQ(schemaDifference(describeSchema(db), newDatabaseSchema()), "");
+  TableColumns keptColumns = columns;
+  TableRows keptRows = rowsBefore;
+  for (const char* table : {"TOSTATOK_LAST", "TOSTATOK_MONTH"}) {
+    keptColumns.erase(QString::fromLatin1(table));
+    keptRows.erase(table);
+  }
+  EXPECT_EQ(tableRows(db, keptColumns), keptRows);
+}
 
 }  // namespace
 }  // namespace dbtest

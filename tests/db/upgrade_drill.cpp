@@ -5,6 +5,7 @@
 //
 // It prints "told <text>" for the question, "wait <text>" for every wait for other attachments, and at the end
 // "outcome <number> found <version> reached <version>" and "message <text>".
+#include "admin/backup.h"
 #include "admin/schema_upgrade.h"
 #include "shell/logs.h"
 
@@ -55,6 +56,8 @@ int main(int argc, char* argv[]) {
   params.databaseName = parser.value(database);
   params.hostName = parser.value(host);
   params.password = parser.value(password);
+  // As the program does at connect: what a stopped upgrade or restore left beside the database goes first.
+  if (params.hostName.isEmpty()) admin::removeRestoreLeftover(params.databaseName);
   shell::Db db;
   try {
     db.open(params);

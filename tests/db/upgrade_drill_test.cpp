@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -18,6 +20,7 @@
 #include <QThread>
 #include <cstdio>
 #include <memory>
+#include <random>
 
 namespace dbtest {
 namespace {
@@ -136,59 +139,10 @@ int stepTheSchemaShows(shell::Db& db) {
   return -1;
 }
 
-struct KillCase {
-  const char* step;
-  int version;  // where the stop leaves the database
-};
-void PrintTo(const KillCase& c, std::ostream* os) { *os << c.step; }
-
-class UpgradeKillDrill : public testing::TestWithParam<KillCase> {};
-
-TEST_P(UpgradeKillDrill, LeavesAWholeStepAndTheNextStartGoesOn) {
-  const KillCase& c = GetParam();
-  QTemporaryDir dir;
-  const QString path = dir.filePath(QStringLiteral("db/derado7re.fdb"));
-  ASSERT_TRUE(copySchemaDatabase(QStringLiteral("unversioned-1.sql"), path));
-  TableColumns columns;
-  TableRows rowsBefore;
-  {
-    shell::Db db;
-    db.open(fileParams(path));
-    fillShop(db);
-    columns = tableColumns(db);
-    rowsBefore = tableRows(db, columns);
-  }
-  const QStringList arguments = {QStringLiteral("--database"), path,
-                                 QStringLiteral("--backup"),   dir.filePath(QStringLiteral("backup")),
-                                 QStringLiteral("--log"),      dir.path()};
-
-  const DrillRun stopped = finish(startDrill(arguments, QString::fromLatin1(c.step)));
-  ASSERT_EQ(stopped.status, QProcess::CrashExit) << stopped.text();
-  ASSERT_TRUE(stopped.has(QStringLiteral("told "))) << stopped.text();
-  {
-    shell::Db db;
-    db.open(fileParams(path));
-    EXPECT_EQ(admin::readSchemaVersion(db), c.version);
-    EXPECT_EQ(stepTheSchemaShows(db), c.version);
-  }
-
-  const DrillRun resumed = finish(startDrill(arguments));
-  ASSERT_EQ(resumed.status, QProcess::NormalExit) << resumed.text();
-  // Whatever the stop, the copies taken before the upgrade are whole backups
-  // under their names, and no piece of one is left beside them.
-  const QDir backups(dir.filePath(QStringLiteral("backup")));
-  const QStringList copies = backups.entryList(QDir::Files | QDir::Hidden);
-  EXPECT_FALSE(copies.isEmpty());
-  for (const QString& name : copies)
-    EXPECT_TRUE(name.endsWith(QStringLiteral(".fbk")) && admin::isBackupFile(backups.filePath(name)))
-        << name.toStdString();
-  const admin::SchemaOutcome outcome =
-      c.version == admin::kSchemaVersion ? admin::SchemaOutcome::Current : admin::SchemaOutcome::Upgraded;
-  EXPECT_TRUE(resumed.has(QStringLiteral("outcome %1 found %2 reached %3")
-                              .arg(static_cast<int>(outcome))
-                              .arg(c.version)
-                              .arg(admin::kSchemaVersion)))
-      << resumed.text();
+// The file after the upgrade: the new schema whole, every row of the shop's
+// tables as before, the kept balances equal to a rebuild, the engine's full
+// validation clean. The shop's columns and rows are taken before the upgrade.
+void expectUpgradedAndWhole(const QString& path, TableColumns columns, TableRows rowsBefore) {
   testsupport::TestDatabase fresh;
   const std::vector<std::string> want = describeSchema(fresh.db());
   auto db = std::make_unique<shell::Db>();
@@ -226,21 +180,159 @@ TEST_P(UpgradeKillDrill, LeavesAWholeStepAndTheNextStartGoesOn) {
   EXPECT_EQ(text(validationErrors(path)), "");
 }
 
+struct KillCase {
+  const char* step;
+  int version;  // where the stop leaves the database
+};
+void PrintTo(const KillCase& c, std::ostream* os) { *os << c.step; }
+
+class UpgradeKillDrill : public testing::TestWithParam<KillCase> {};
+
+TEST_P(UpgradeKillDrill, LeavesAWholeStepAndTheNextStartGoesOn) {
+  const KillCase& c = GetParam();
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("db/derado7re.fdb"));
+  ASSERT_TRUE(copySchemaDatabase(QStringLiteral("unversioned-1.sql"), path));
+  TableColumns columns;
+  TableRows rowsBefore;
+  {
+    shell::Db db;
+    db.open(fileParams(path));
+    fillShop(db);
+    columns = tableColumns(db);
+    rowsBefore = tableRows(db, columns);
+  }
+  const QStringList arguments = {QStringLiteral("--database"), path,
+                                 QStringLiteral("--backup"),   dir.filePath(QStringLiteral("backup")),
+                                 QStringLiteral("--log"),      dir.path()};
+
+  const DrillRun stopped = finish(startDrill(arguments, QString::fromLatin1(c.step)));
+  ASSERT_EQ(stopped.status, QProcess::CrashExit) << stopped.text();
+  ASSERT_TRUE(stopped.has(QStringLiteral("told "))) << stopped.text();
+  {
+    shell::Db db;
+    db.open(fileParams(path));
+    EXPECT_EQ(admin::readSchemaVersion(db), c.version);
+    if (c.version == 0) {
+      EXPECT_EQ(stepTheSchemaShows(db), 0);
+    }
+  }
+
+  const DrillRun resumed = finish(startDrill(arguments));
+  ASSERT_EQ(resumed.status, QProcess::NormalExit) << resumed.text();
+  // Whatever the stop, the copies taken before the upgrade are whole backups
+  // under their names, and no piece of one is left beside them.
+  const QDir backups(dir.filePath(QStringLiteral("backup")));
+  const QStringList copies = backups.entryList(QDir::Files | QDir::Hidden);
+  EXPECT_FALSE(copies.isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(admin::upgradeCopyPath(path)));
+  for (const QString& name : copies)
+    EXPECT_TRUE(name.endsWith(QStringLiteral(".fbk")) && admin::isBackupFile(backups.filePath(name)))
+        << name.toStdString();
+  const admin::SchemaOutcome outcome =
+      c.version == admin::kSchemaVersion ? admin::SchemaOutcome::Current : admin::SchemaOutcome::Upgraded;
+  EXPECT_TRUE(resumed.has(QStringLiteral("outcome %1 found %2 reached %3")
+                              .arg(static_cast<int>(outcome))
+                              .arg(c.version)
+                              .arg(admin::kSchemaVersion)))
+      << resumed.text();
+  expectUpgradedAndWhole(path, columns, rowsBefore);
+}
+
+// Every stop before the rename leaves the live file as it was; the one after it leaves the upgraded file.
 INSTANTIATE_TEST_SUITE_P(
     Steps, UpgradeKillDrill,
     testing::Values(KillCase{"upgrade-backup-temp-written", 0}, KillCase{"upgrade-backup", 0},
-                    KillCase{"upgrade-version-table", 0}, KillCase{"upgrade-1-run", 0},
-                    KillCase{"upgrade-1-written", 0}, KillCase{"upgrade-1-committed", 1}, KillCase{"upgrade-2-run", 1},
-                    KillCase{"upgrade-2-written", 1}, KillCase{"upgrade-2-committed", 2}, KillCase{"upgrade-3-run", 2},
-                    KillCase{"upgrade-3-written", 2}, KillCase{"upgrade-3-committed", 3}, KillCase{"upgrade-4-run", 3},
-                    KillCase{"upgrade-4-written", 3}, KillCase{"upgrade-4-committed", 4}, KillCase{"upgrade-5-run", 4},
-                    KillCase{"upgrade-5-written", 4}, KillCase{"upgrade-5-committed", 5}, KillCase{"upgrade-6-run", 5},
-                    KillCase{"upgrade-6-written", 5}, KillCase{"upgrade-6-committed", 6}, KillCase{"upgrade-7-run", 6},
-                    KillCase{"upgrade-7-written", 6}, KillCase{"upgrade-7-committed", 7}, KillCase{"upgrade-8-run", 7},
-                    KillCase{"upgrade-8-written", 7}, KillCase{"upgrade-8-committed", 8}),
+                    KillCase{"upgrade-copy-restored", 0}, KillCase{"upgrade-version-table", 0},
+                    KillCase{"upgrade-1-run", 0}, KillCase{"upgrade-1-written", 0}, KillCase{"upgrade-1-committed", 0},
+                    KillCase{"upgrade-2-run", 0}, KillCase{"upgrade-2-written", 0}, KillCase{"upgrade-2-committed", 0},
+                    KillCase{"upgrade-3-run", 0}, KillCase{"upgrade-3-written", 0}, KillCase{"upgrade-3-committed", 0},
+                    KillCase{"upgrade-4-run", 0}, KillCase{"upgrade-4-written", 0}, KillCase{"upgrade-4-committed", 0},
+                    KillCase{"upgrade-5-run", 0}, KillCase{"upgrade-5-written", 0}, KillCase{"upgrade-5-committed", 0},
+                    KillCase{"upgrade-6-run", 0}, KillCase{"upgrade-6-written", 0}, KillCase{"upgrade-6-committed", 0},
+                    KillCase{"upgrade-7-run", 0}, KillCase{"upgrade-7-written", 0}, KillCase{"upgrade-7-committed", 0},
+                    KillCase{"upgrade-8-run", 0}, KillCase{"upgrade-8-written", 0}, KillCase{"upgrade-8-committed", 0},
+                    KillCase{"upgrade-25-committed", 0}, KillCase{"upgrade-copy-checked", 0},
+                    KillCase{"upgrade-swapped", admin::kSchemaVersion}),
     [](const testing::TestParamInfo<KillCase>& info) {
       return QString::fromLatin1(info.param.step).replace(u'-', u'_').toStdString();
     });
+
+// Stopped dead at a random moment of the whole upgrade (the backup, the copy's
+// restore, inside a step's commit, the check, the rename), then started again:
+// every run ends upgraded and whole. DERADO7RE_UPGRADE_DRILL_RUNS sets how many
+// runs (the long drill: 100 and more); DERADO7RE_UPGRADE_DRILL_SEED repeats one.
+TEST(UpgradeRandomKillDrill, EveryRunEndsUpgradedAndWhole) {
+  const int runs = qEnvironmentVariableIsSet("DERADO7RE_UPGRADE_DRILL_RUNS")
+                       ? qEnvironmentVariableIntValue("DERADO7RE_UPGRADE_DRILL_RUNS")
+                       : 3;
+  const unsigned seed = qEnvironmentVariableIsSet("DERADO7RE_UPGRADE_DRILL_SEED")
+                            ? static_cast<unsigned>(qEnvironmentVariableIntValue("DERADO7RE_UPGRADE_DRILL_SEED"))
+                            : std::random_device{}();
+  std::printf("upgrade drill: %d runs, seed %u\n", runs, seed);
+  std::mt19937 random(seed);
+
+  QTemporaryDir dir;
+  const QString shop = dir.filePath(QStringLiteral("shop/derado7re.fdb"));
+  ASSERT_TRUE(copySchemaDatabase(QStringLiteral("unversioned-1.sql"), shop));
+  TableColumns columns;
+  TableRows rowsBefore;
+  {
+    shell::Db db;
+    db.open(fileParams(shop));
+    fillShop(db);
+    columns = tableColumns(db);
+    rowsBefore = tableRows(db, columns);
+  }
+  const auto arguments = [&](const QString& folder) {
+    return QStringList{QStringLiteral("--database"), QDir(folder).filePath(QStringLiteral("derado7re.fdb")),
+                       QStringLiteral("--backup"), QDir(folder).filePath(QStringLiteral("backup"))};
+  };
+  const auto freshCopy = [&](const QString& folder) {
+    QDir().mkpath(folder);
+    return QFile::copy(shop, QDir(folder).filePath(QStringLiteral("derado7re.fdb")));
+  };
+
+  // How long a whole upgrade takes here: the stops fall anywhere inside it.
+  const QString timed = dir.filePath(QStringLiteral("timed"));
+  ASSERT_TRUE(freshCopy(timed));
+  QElapsedTimer clock;
+  clock.start();
+  const DrillRun whole = finish(startDrill(arguments(timed)));
+  const qint64 length = clock.elapsed();
+  ASSERT_EQ(whole.status, QProcess::NormalExit) << whole.text();
+
+  int stopped = 0;
+  for (int run = 1; run <= runs; ++run) {
+    const QString folder = dir.filePath(QStringLiteral("run%1").arg(run));
+    ASSERT_TRUE(freshCopy(folder));
+    // The first, timed run is the slowest (nothing cached yet): the stops fall inside the later ones.
+    const qint64 after = std::uniform_int_distribution<qint64>(0, length * 4 / 5)(random);
+    QProcess* process = startDrill(arguments(folder));
+    if (!process->waitForFinished(static_cast<int>(after))) {
+      process->kill();
+      ++stopped;
+    }
+    const DrillRun first = finish(process);
+    const DrillRun again = finish(startDrill(arguments(folder)));
+    SCOPED_TRACE(QStringLiteral("run %1, stopped after %2 ms of %3 ms, seed %4")
+                     .arg(run)
+                     .arg(after)
+                     .arg(length)
+                     .arg(seed)
+                     .toStdString());
+    ASSERT_EQ(again.status, QProcess::NormalExit) << first.text() << "\n" << again.text();
+    EXPECT_TRUE(again.has(QStringLiteral("outcome ")) &&
+                (again.has(QStringLiteral("outcome %1 ").arg(static_cast<int>(admin::SchemaOutcome::Upgraded))) ||
+                 again.has(QStringLiteral("outcome %1 ").arg(static_cast<int>(admin::SchemaOutcome::Current)))))
+        << again.text();
+    EXPECT_FALSE(QFileInfo::exists(admin::upgradeCopyPath(QDir(folder).filePath(QStringLiteral("derado7re.fdb")))));
+    expectUpgradedAndWhole(QDir(folder).filePath(QStringLiteral("derado7re.fdb")), columns, rowsBefore);
+    if (testing::Test::HasFatalFailure()) return;
+    QDir(folder).removeRecursively();
+  }
+  std::printf("upgrade drill: %d of %d runs stopped dead\n", stopped, runs);
+}
 
 // ------------------------------------------------------------ on a server
 
@@ -297,6 +389,8 @@ TEST(UpgradeOnAServer, WaitsUntilTheOtherDeskHasClosedThenUpgrades) {
   ASSERT_EQ(backups.size(), 1);
   EXPECT_GT(QFileInfo(QDir(dir.filePath(QStringLiteral("backup"))).filePath(backups.first())).size(), 0);
 
+  // The server made and upgraded the copy beside the live file, and the copy took its place.
+  EXPECT_FALSE(QFileInfo::exists(admin::upgradeCopyPath(path)));
   shell::Db db;
   db.open(server.params(path));
   testsupport::TestDatabase fresh;
