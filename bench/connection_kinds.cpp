@@ -1,5 +1,6 @@
 #include "bench/connection_kinds.h"
 
+#include "bench/bench_timing.h"
 #include "bench/shop_data.h"
 #include "support/firebird_server.h"
 
@@ -59,6 +60,14 @@ bool onEmbeddedAndServer(const std::function<bool(ShopRun&)>& measure) {
   }
   ShopRun run{"server", db};
   return guarded(measure, run) && ok;
+}
+
+bool onEmbeddedAndServerInFullRun(const std::function<bool(ShopRun&)>& measure) {
+  if (benchtiming::fullRun()) return onEmbeddedAndServer(measure);
+  ShopDatabase database;
+  heading(QStringLiteral("embedded file %1 (the server's run: DERADO7RE_FULL_BENCH=1)").arg(database.path()));
+  ShopRun run{"embedded", database.db()};
+  return guarded(measure, run);
 }
 
 }  // namespace benchdata

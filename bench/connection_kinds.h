@@ -21,4 +21,9 @@ struct ShopRun {
 // embedded run alone. True when every run measured returned true.
 bool onEmbeddedAndServer(const std::function<bool(ShopRun&)>& measure);
 
+// As onEmbeddedAndServer in the full run (DERADO7RE_FULL_BENCH=1); the test
+// run measures the embedded file alone, where the figure's shape is the same
+// on both and a second pass over the shop's copy is what CI would pay for.
+bool onEmbeddedAndServerInFullRun(const std::function<bool(ShopRun&)>& measure);
+
 }  // namespace benchdata

@@ -1,5 +1,5 @@
 // Times the goods reports by group (all groups ticked) and the hiding of goods never stocktaken beside the raw reads
-// and writes of the same rows, on the embedded file and on a server.
+// and writes of the same rows, on the embedded file (and on a server in the full run).
 #include "bench/bench_timing.h"
 #include "bench/connection_kinds.h"
 #include "bench/shop_data.h"
@@ -185,5 +185,5 @@ bool measure(benchdata::ShopRun& run) {
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
-  return benchdata::onEmbeddedAndServer(measure) ? 0 : 1;
+  return benchdata::onEmbeddedAndServerInFullRun(measure) ? 0 : 1;
 }

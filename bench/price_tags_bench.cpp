@@ -91,5 +91,7 @@ int main(int argc, char** argv) {
   QDir(folder.path()).mkpath(QStringLiteral("forms"));
   QFile::copy(QStringLiteral(DERADO7RE_FORMS_DIR "/cennik2.lrf"), folder.filePath(QStringLiteral("forms/cennik2.lrf")));
   shell::setProgramFolder(folder.path());
-  return benchdata::onEmbeddedAndServer([&](benchdata::ShopRun& run) { return measure(run, folder.path()); }) ? 0 : 1;
+  return benchdata::onEmbeddedAndServerInFullRun([&](benchdata::ShopRun& run) { return measure(run, folder.path()); })
+             ? 0
+             : 1;
 }

@@ -1,6 +1,7 @@
 // Times a 500-line purchase saved and posted with the supplier's cash order (ProvedPrichod) beside a raw transaction
 // writing the same rows with the same commits, and the balance repair over 10 days beside a raw select of the same
 // rows and the same updates.
+#include "bench/bench_timing.h"
 #include "bench/connection_kinds.h"
 #include "bench/shop_data.h"
 #include "receipt/receipt_posting.h"
@@ -21,8 +22,9 @@
 namespace {
 
 constexpr int kLines = 500;
-constexpr int kRounds = 5;
-constexpr int kRepairRounds = 3;
+// Rounds of the test run; the full run (DERADO7RE_FULL_BENCH=1) takes five postings and three repairs.
+const int kRounds = benchtiming::rounds(5, 3);
+const int kRepairRounds = benchtiming::rounds(3, 1);
 constexpr int kSpoilt = 200;  // ledger rows spoilt before each repair
 // The ceiling of the ratios to the raw operations: ten times the 1.5 the
 // posting and the repair are to stay within.

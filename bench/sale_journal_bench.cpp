@@ -1,6 +1,6 @@
-// Times the sales journal listing a month of 100,000 sales, each figure beside the plain statement that reads the same
-// rows (the same page, the same sums, the same row found), the two timed in turns: the median and the worst of the
-// rounds' ratios, or of random targets' for the type-ahead.
+// Times the sales journal listing a month of sales (100,000 in the full run), each figure beside the plain statement
+// that reads the same rows (the same page, the same sums, the same row found), the two timed in turns: the median and
+// the worst of the rounds' ratios, or of random targets' for the type-ahead.
 #include "bench/bench_timing.h"
 #include "bench/connection_kinds.h"
 #include "bench/shop_data.h"
@@ -20,8 +20,11 @@
 
 namespace {
 
-constexpr int kMonthSales = 100'000;
-constexpr int kEarlierSales = 20'000;  // the month before, outside the listed period
+// The test run lists a month of 25,000 sales, which shows the figures' shape
+// (the page, the totals, the month before below the newer keys); the full run
+// (DERADO7RE_FULL_BENCH=1) the shop's month of 100,000.
+const int kMonthSales = benchtiming::rounds(100'000, 25'000);
+const int kEarlierSales = benchtiming::rounds(20'000, 5'000);  // the month before, outside the listed period
 // Ceilings of more than ten times the figures measured when this benchmark
 // was written on a loaded machine (opening 6 ms, the totals 0.32 s, the
 // month before 0.15 s, the type-ahead 0.11 s, a sort 0.5 s); through the
@@ -188,7 +191,7 @@ bool measure(benchdata::ShopRun& run) {
   month.to = monthEnd.toString(QStringLiteral("dd.MM.yyyy"));
   const benchtiming::Paired totals =
       benchtiming::paired([&] { sale::readSalesJournalTotals(db, month, {}); }, rawTotals, 5);
-  // The month before: its rows lie below the 100,000 newer keys.
+  // The month before: its rows lie below the month's newer keys.
   sale::SalesJournalRequest before = month;
   before.from = monthStart.addMonths(-1).toString(QStringLiteral("dd.MM.yyyy"));
   before.to = monthStart.addDays(-1).toString(QStringLiteral("dd.MM.yyyy"));
@@ -317,7 +320,7 @@ bool measure(benchdata::ShopRun& run) {
   report("opening the month (\"Показать\", the list shown)", opened, "the first page by date and key");
   report("  with the totals shown too", withTotals, "the first page and the totals' sums");
   report("  the totals alone", totals, "the totals' sums");
-  report("the month before (100,000 newer keys above)", olderOpened, "its first page by date and key");
+  report("the month before (the month's keys above)", olderOpened, "its first page by date and key");
   report("the next page scrolling down, 9 pages", nextPage, "the next 100 below the last row read");
   report("type-ahead to 7 random rows", typeAhead, "the first row starting with the text");
   report("Ctrl+End, the month's last page", lastPage, "its last 100 rows by date and key");

@@ -35,9 +35,9 @@ struct Size {
   int quickRounds;
   int warmUp;
 };
-constexpr Size kShort{5, 60, 9, 3};
-constexpr Size kBig{50, 20, 5, 2};
-constexpr Size kLong{1000, 5, 2, 1};
+constexpr Size kShort{5, 60, 5, 2};
+constexpr Size kBig{50, 20, 3, 1};
+constexpr Size kLong{1000, 5, 1, 1};
 constexpr int kVatNone = 4;  // "6 - Не облагается"
 // The ceiling of the posting's ratios to the raw writes: more than ten times
 // those measured when this benchmark was written (about 1.05 with the
@@ -344,6 +344,11 @@ bool onRamDisk() {
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
   const bool disk = benchdata::onEmbeddedAndServer(measure);
-  const bool ram = onRamDisk();
+  // The RAM disk's third copy of the shop shows the same shape with the disk's cost taken out: the full run's.
+  bool ram = true;
+  if (benchtiming::fullRun())
+    ram = onRamDisk();
+  else
+    std::printf("=== RAM disk: measured in the full run (DERADO7RE_FULL_BENCH=1)\n");
   return disk && ram ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 // Times posting a five-line service sale beside a raw transaction writing the same rows, and the service sale
 // window's opening beside a raw read of its lists' first page, on the shop with its services added.
+#include "bench/bench_timing.h"
 #include "bench/connection_kinds.h"
 #include "bench/shop_data.h"
 #include "fiscal/devices.h"
@@ -22,9 +23,10 @@ namespace {
 using shell::Currency;
 
 constexpr int kLines = 5;
-constexpr int kRounds = 40;
+// Rounds of the test run; the full run (DERADO7RE_FULL_BENCH=1) posts 40 and opens the window 15 times.
+const int kRounds = benchtiming::rounds(40, 15);
 constexpr int kWarmUp = 3;
-constexpr int kOpenings = 15;
+const int kOpenings = benchtiming::rounds(15, 5);
 // The posting may take 1.5 times the raw writes; the test fails at ten times that.
 constexpr double kPostingCeiling = 15.0;
 // A person notices an opening above 0.1 s; the test fails at ten times that.

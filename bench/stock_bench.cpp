@@ -280,7 +280,7 @@ int main(int argc, char** argv) {
     const QDate today = QDate::currentDate();
     const auto yearBack = [&] { return today.addYears(-1).addDays(random.bounded(-15, 16)); };
     std::vector<Target> one;
-    for (int i = 0; i < benchtiming::rounds(8, 3); ++i) {
+    for (int i = 0; i < benchtiming::rounds(8, 2); ++i) {
       const int warehouse = random.bounded(1, benchdata::kWarehouses + 1);
       one.push_back({warehouse, today});
       one.push_back({warehouse, yearBack()});

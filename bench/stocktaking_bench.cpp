@@ -181,5 +181,5 @@ bool measure(benchdata::ShopRun& run) {
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
-  return benchdata::onEmbeddedAndServer(measure) ? 0 : 1;
+  return benchdata::onEmbeddedAndServerInFullRun(measure) ? 0 : 1;
 }

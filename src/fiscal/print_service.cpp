@@ -93,7 +93,7 @@ Printing printFirstFamily(FiscalContext& context, const QueuedReceipt& job, bool
     sendBuyerContact(context, drv);
     if (!format105) {
       printLine(rule(27));
-      printLine(receiptHeading(context, job.number));
+      printLine(receiptHeading(context, job.number, job.isReturn));
       printLine(rule(26));
     }
     for (const QueuedLine& line : job.lines) {
@@ -158,7 +158,7 @@ Printing printSecondFamilyOlder(FiscalContext& context, const QueuedReceipt& job
   try {
     // A receipt an interrupted pass left open would take this sale's lines too.
     if (drv.get(QStringLiteral("CheckState")).toInt() != 0) checked(QStringLiteral("CancelCheck"));
-    printLine(receiptHeading(context, job.number));
+    printLine(receiptHeading(context, job.number, job.isReturn));
     printLine(rule(34));
     Currency discount;
     for (const QueuedLine& line : job.lines) {
@@ -208,7 +208,7 @@ Printing printSecondFamilyNewer(FiscalContext& context, const QueuedReceipt& job
     param("LIBFPTR_PARAM_RECEIPT_TYPE", constant(job.isReturn ? "LIBFPTR_RT_SELL_RETURN" : "LIBFPTR_RT_SELL"));
     checked(QStringLiteral("openReceipt"));
     hidePaperWarning(context);
-    param("LIBFPTR_PARAM_TEXT", receiptHeading(context, job.number));
+    param("LIBFPTR_PARAM_TEXT", receiptHeading(context, job.number, job.isReturn));
     drv.call(QStringLiteral("printText"));
     const int department = window.SpinEdit8 != 0 ? window.SpinEdit8 : 1;
     for (const QueuedLine& line : job.lines) {
@@ -297,8 +297,9 @@ void runPass(FiscalContext& context, bool withEmpty, const Printer& print) {
 
 QString placeholderBuyerContact() { return QStringLiteral("none@example.com"); }
 
-QString receiptHeading(const FiscalContext& context, const QString& number) {
-  return (context.mess(3, 3) + u' ' + number).trimmed() + u' ' +
+QString receiptHeading(const FiscalContext& context, const QString& number, bool isReturn) {
+  // A return's paper names the return ("Возврат", page 3 number 4), not the sale.
+  return (context.mess(3, isReturn ? 4 : 3) + u' ' + number).trimmed() + u' ' +
          context.devices.now().toString(QStringLiteral("dd.MM.yyyy hh:mm"));
 }
 

@@ -63,9 +63,9 @@ void markReceiptPrinted(shell::Db& db, qint64 key);
 // tick meanwhile is skipped and the sale waits for the next one.
 bool printServiceMayRun(const shell::Db& db);
 
-// The first line of the service's receipts: "Продажа" (for a return too),
-// the document number and the register's clock.
-QString receiptHeading(const FiscalContext& context, const QString& number);
+// The first line of the service's receipts: "Продажа" ("Возврат" for a
+// return), the document number and the register's clock.
+QString receiptHeading(const FiscalContext& context, const QString& number, bool isReturn = false);
 
 // Sent as the buyer's contact when none was entered.
 QString placeholderBuyerContact();

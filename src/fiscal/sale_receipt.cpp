@@ -34,11 +34,11 @@ void cancelOnRegisterQuietly(DeviceObject& driver, const QString& member) {
   }
 }
 
-// "Продажа 123 12.12.2026 10:00": the heading of the older receipts, for a
-// return too.
+// "Продажа 123 12.12.2026 10:00": the heading of the older receipts; a
+// return's paper names the return ("Возврат", page 3 number 4).
 QString headingLine(FiscalContext& context, const SaleReceipt& receipt) {
-  return (context.mess(3, 3) + QLatin1Char(' ') + receipt.number.trimmed()).trimmed() + QLatin1Char(' ') +
-         context.devices.now().toString(QStringLiteral("dd.MM.yyyy hh:mm"));
+  return (context.mess(3, receipt.isReturn() ? 4 : 3) + QLatin1Char(' ') + receipt.number.trimmed()).trimmed() +
+         QLatin1Char(' ') + context.devices.now().toString(QStringLiteral("dd.MM.yyyy hh:mm"));
 }
 
 // ------------------------------------------------------------ first family, format 1.05
@@ -336,7 +336,11 @@ bool firstFamilyOlder(FiscalContext& context, const SaleReceipt& receipt) {
   print(rule27);
   print(discountLine);
   print(rule27);
-  print(QStringLiteral("Внесено = ") + receipt.Edit3 + QStringLiteral(" | Сдача = ") + receipt.Edit4);
+  // Paid and change only where they have figures (a return has none): no line of bare captions.
+  QStringList paid;
+  if (!receipt.Edit3.trimmed().isEmpty()) paid << QStringLiteral("Внесено = ") + receipt.Edit3;
+  if (!receipt.Edit4.trimmed().isEmpty()) paid << QStringLiteral("Сдача = ") + receipt.Edit4;
+  if (!paid.isEmpty()) print(paid.join(QStringLiteral(" | ")));
   print(discountLine);
   print(QStringLiteral("==== СПАСИБО ЗА ПОКУПКУ ======"));
   drv->set(QStringLiteral("StringForPrinting"), QString());

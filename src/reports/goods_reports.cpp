@@ -73,9 +73,12 @@ MarginReport marginReport(shell::Db& db, int warehouse, const Period& period, co
   // engine, every line was sorted with its long name twice over, the most of
   // the report's time. Names come unpadded by the engine: converting the
   // padding of a CHAR(420) cost more than reading the rows.
+  // A buyer's return (FREG2 1) counts against the sales: its lines take away
+  // what they carry, as the turnover report nets them.
   QSqlQuery query = db.exec(QStringLiteral("select a.FTOVAR, trim(trailing from a.FDESCR), a.FKOL, a.FSUMRS, "
-                                           "a.FSUMZS from TJRASCHOD b join TDDRASCHOD a on a.FNUMDOC = b.FNUMDOC || '' "
-                                           "where b.FSKLAD = ? and b.FREG1 + 0 = 1 and b.FDATE between ? and ?"),
+                                           "a.FSUMZS, b.FREG2 from TJRASCHOD b join TDDRASCHOD a on a.FNUMDOC = "
+                                           "b.FNUMDOC || '' where b.FSKLAD = ? and b.FREG1 + 0 = 1 and b.FDATE "
+                                           "between ? and ?"),
                             {warehouse, period.from, period.to});
   struct Sums {
     MarginRow row;
@@ -99,10 +102,11 @@ MarginReport marginReport(shell::Db& db, int warehouse, const Period& period, co
     MarginRow& row = sums[*found].row;
     const QVariant sales = query.value(3);
     const QVariant cost = query.value(4);
-    row.quantity += number(query.value(2));
-    row.sales += number(sales);
-    row.cost += number(cost);
-    if (!sales.isNull() && !cost.isNull()) row.margin += sales.toDouble() - cost.toDouble();
+    const double sign = query.value(5).toInt() == 1 ? -1.0 : 1.0;
+    row.quantity += sign * number(query.value(2));
+    row.sales += sign * number(sales);
+    row.cost += sign * number(cost);
+    if (!sales.isNull() && !cost.isNull()) row.margin += sign * (sales.toDouble() - cost.toDouble());
   }
   // A line whose goods left the catalogue (or names none) has no group.
   if (groups.isOn()) {
@@ -332,6 +336,25 @@ ConsolidatedReport consolidatedReport(shell::Db& db, const ConsolidatedRequest& 
       QStringLiteral("select d.FTOVAR, sum(d.FSUMRS) from TDDRASCHOD d join (select distinct FNUMDOC from TDRASCHOD "
                      "where FDATE between ? and ?) h on h.FNUMDOC = d.FNUMDOC group by d.FTOVAR"),
       period);
+  // A buyer's return counts against the sales: the posted returns' quantities
+  // come off the quantity sold, and every return line of the period comes off
+  // the sale sum, which otherwise counts it among the lines.
+  struct Returned {
+    QVariant sum;
+    double posted = 0;
+    qint64 postedLines = 0;
+  };
+  QHash<int, Returned> returned;
+  {
+    QSqlQuery query = db.exec(
+        QStringLiteral("select d.FTOVAR, sum(d.FSUMRS), sum(iif(r.POSTED = 1, d.FKOL, 0)), "
+                       "sum(iif(r.POSTED = 1, 1, 0)) from TDDRASCHOD d join (select FNUMDOC, max(FREG1) as POSTED "
+                       "from TJRASCHOD where FDATE between ? and ? and FREG2 = 1 group by FNUMDOC) r "
+                       "on r.FNUMDOC = d.FNUMDOC group by d.FTOVAR"),
+        period);
+    while (shell::Db::next(query))
+      returned.insert(query.value(0).toInt(), {query.value(1), number(query.value(2)), query.value(3).toLongLong()});
+  }
   // The goods item's latest ledger row of any warehouse: the newest of its
   // kept rows.
   QHash<int, LatestRow> latest;
@@ -360,13 +383,20 @@ ConsolidatedReport consolidatedReport(shell::Db& db, const ConsolidatedRequest& 
     ConsolidatedRow row;
     row.goods = item.fid;
     row.name = item.name.trimmed();
+    const auto back = returned.constFind(item.fid);
+    const bool postedReturns = back != returned.constEnd() && back->postedLines > 0;
+    Currency sold;
+    bool soldRows = false;
     if (const auto moved = movements.constFind(item.fid); moved != movements.constEnd()) {
       // A goods item without rows of a kind has no sum of it: an empty cell.
       if (moved->receivedRows > 0) row.received = moved->received.toDouble();
-      if (moved->soldRows > 0) row.sold = moved->sold.toDouble();
+      sold = moved->sold;
+      soldRows = moved->soldRows > 0;
       report.received += moved->received;
-      report.sold += moved->sold;
     }
+    if (postedReturns) sold -= roundedSum(back->posted);
+    if (soldRows || postedReturns) row.sold = sold.toDouble();
+    report.sold += sold;
     if (const auto found = latest.constFind(item.fid); found != latest.constEnd()) {
       row.balance = figure(found->balance);
       row.cost = figure(found->cost);
@@ -374,7 +404,9 @@ ConsolidatedReport consolidatedReport(shell::Db& db, const ConsolidatedRequest& 
       report.stock += roundedSum(found->balance);
     }
     const QVariant purchase = purchaseSums.value(item.fid);
-    const QVariant sale = saleSums.value(item.fid);
+    QVariant sale = saleSums.value(item.fid);
+    if (back != returned.constEnd() && !back->sum.isNull() && !sale.isNull())
+      sale = sale.toDouble() - 2 * back->sum.toDouble();  // counted once among the lines, once taken away
     row.purchaseSum = figure(purchase);
     row.saleSum = figure(sale);
     report.purchaseSum += roundedSum(purchase);

@@ -89,7 +89,7 @@ std::vector<ProfitRow> groupProfit(shell::Db& db, const std::vector<ProfitGoods>
 inline constexpr int kProfitMessagePage = 34;
 
 // The grid as the CSV export writes it: every cell, ";" between cells,
-// UTF-8, a cell with ";" or a quote quoted. The grid is `rows` rows of
+// a cell with ";" or a quote quoted. The grid is `rows` rows of
 // `columns` cells that `cell` makes, its texts not held besides the lines.
 QStringList profitCsvLines(int rows, int columns, const std::function<QString(int row, int column)>& cell);
 

@@ -18,7 +18,9 @@ std::vector<DayPoint> salesDynamics(shell::Db& db, const Period& period, Dynamic
     qint64 rows = 0;
   };
   QHash<QDate, Day> days;
-  QSqlQuery query = db.exec(QStringLiteral("select FDATE, sum(FSUMR), count(*) from TJRASCHOD "
+  // A buyer's return counts against the day's sales, and is no receipt of the average.
+  QSqlQuery query = db.exec(QStringLiteral("select FDATE, sum(iif(FREG2 = 1, -FSUMR, FSUMR)), "
+                                           "sum(iif(FREG2 = 1, 0, 1)) from TJRASCHOD "
                                            "where FDATE between ? and ? and FUD = 0 group by FDATE"),
                             {period.from, period.to});
   while (shell::Db::next(query)) {

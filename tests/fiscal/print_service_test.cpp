@@ -143,8 +143,11 @@ TEST_P(PrintPass, PrintsTheQueuedSaleOnceAndMarksIt) {
   EXPECT_EQ(paper.count(c.isReturn ? kReturnReceipt : kSaleReceipt), 1) << text(paper);
   EXPECT_TRUE(paper.contains(u"Хлеб ржаной") && paper.contains(u"Молоко")) << text(paper);
   EXPECT_TRUE(paper.contains(kTotal)) << text(paper);
-  // The heading line is printed by every receipt but the first family's 1.05 one.
-  EXPECT_EQ(paper.contains(u"Продажа 12 12.12.2026 10:00"), !c.family.checkformat || c.family.atol10) << text(paper);
+  // The heading line is printed by every receipt but the first family's 1.05 one; a return's names the return.
+  const QString heading =
+      c.isReturn ? QStringLiteral("Возврат 12 12.12.2026 10:00") : QStringLiteral("Продажа 12 12.12.2026 10:00");
+  EXPECT_EQ(paper.contains(heading), !c.family.checkformat || c.family.atol10) << text(paper);
+  EXPECT_FALSE(paper.contains(c.isReturn ? u"Продажа 12" : u"Возврат 12")) << text(paper);
 
   const fiscal::RegisterState state = f.registerState(unit);
   EXPECT_FALSE(state.receiptOpen);
@@ -176,7 +179,8 @@ const QStringList kNewerMembers{QStringLiteral("openReceipt"), QStringLiteral("r
 QStringList newerSteps(int receiptType, int paymentType) {
   return {QStringLiteral("call setParam(65544,%1) -> 0").arg(receiptType),
           QStringLiteral("call openReceipt() -> 0"),
-          QStringLiteral("call setParam(65546,Продажа 12 12.12.2026 10:00) -> 0"),
+          QStringLiteral("call setParam(65546,%1 12 12.12.2026 10:00) -> 0")
+              .arg(receiptType == 2 ? QStringLiteral("Возврат") : QStringLiteral("Продажа")),
           QStringLiteral("call setParam(65547,Хлеб ржаной) -> 0"),
           QStringLiteral("call setParam(65548,45.5) -> 0"),
           QStringLiteral("call setParam(65549,2) -> 0"),

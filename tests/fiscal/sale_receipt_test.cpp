@@ -440,7 +440,9 @@ TEST(ReceiptOlder, FirstFamilyPrintsItsHeaderItemsAndFooter) {
                 "\n");
 }
 
-TEST(ReceiptOlder, EachFamilyRegistersAReturnAsReturnItemsUnderTheSaleHeading) {
+// A return's paper names the return in its heading, and with nothing paid or given back it prints no
+// "Внесено = | Сдача =" line of bare captions.
+TEST(ReceiptOlder, EachFamilyRegistersAReturnAsReturnItemsUnderTheReturnHeading) {
   struct Case {
     int frType;
     bool atol10;
@@ -452,15 +454,22 @@ TEST(ReceiptOlder, EachFamilyRegistersAReturnAsReturnItemsUnderTheSaleHeading) {
                         Case{1, true, "register2", "Return"}}) {
     FiscalFixture f;
     readyToPrint(f, c.frType, c.atol10, false);
-    fiscal::PrintFR(f.context, twoLines(true, false));
+    SaleReceipt r = twoLines(true, false);
+    r.Edit3.clear();
+    r.Edit4.clear();
+    fiscal::PrintFR(f.context, r);
     EXPECT_TRUE(f.said.isEmpty()) << text(f.said.join(u'|'));
     const QString unit = QString::fromLatin1(c.unit);
     EXPECT_EQ(f.tape(unit).count(QString::fromLatin1(c.returnMember)), 2) << c.unit;
     EXPECT_EQ(f.registerState(unit).returnsCash, money("132.11")) << c.unit;
     const QString paper = f.paper(unit);
     EXPECT_TRUE(paper.startsWith(c.frType == 0 ? u"-------------------------\n"
-                                               : u"Продажа 1057 12.12.2026 10:00\n----------------------------\n"))
+                                               : u"Возврат 1057 12.12.2026 10:00\n----------------------------\n"))
         << text(paper);
+    EXPECT_TRUE(paper.contains(u"Возврат 1057 12.12.2026 10:00\n")) << text(paper);
+    EXPECT_FALSE(paper.contains(u"Продажа 1057")) << text(paper);
+    EXPECT_FALSE(paper.contains(u"Внесено")) << text(paper);
+    EXPECT_FALSE(paper.contains(u"Сдача =")) << text(paper);
     EXPECT_TRUE(paper.contains(u"КАССОВЫЙ ЧЕК / ВОЗВРАТ ПРИХОДА")) << text(paper);
   }
 }

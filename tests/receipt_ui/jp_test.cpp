@@ -197,6 +197,90 @@ TEST_F(JournalWindows, ListsDeletesAndReopensInTheRightWindow) {
   EXPECT_EQ(count(QStringLiteral("TJPRICHOD"), QStringLiteral("FNUMDOC = '703' and FUD = 1 and FREG1 = 2")), 2);
 }
 
+// What the supplier field shows is what "по поставщику" filters by, before and after the window is closed and
+// opened again from the menu (the reopening sets the supplier back to following the current row, and a closed
+// window has no rows).
+TEST_F(JournalWindows, TheSupplierFilterIsTheSupplierShownAfterAReopening) {
+  store(QStringLiteral("711"), 1, 0, kMainWarehouse);
+  journal.openFromMenu(7, QPoint(0, 0), QDateTime::currentDateTime());
+  journal.SpeedButton8Click();
+  EXPECT_EQ(journal.DBEdit3->text(), QStringLiteral("Поставщик"));  // the current row's
+  journal.CheckBox2->setChecked(true);
+  journal.SpeedButton8Click();
+  EXPECT_EQ(journal.list()->rowCount(), 1);
+  EXPECT_EQ(journal.DBEdit4->text(), QStringLiteral("70"));
+
+  journal.close();
+  journal.openFromMenu(7, QPoint(0, 0), QDateTime::currentDateTime());
+  EXPECT_TRUE(journal.CheckBox2->isChecked());
+  EXPECT_EQ(journal.DBEdit3->text(), QString());
+  said.clear();
+  journal.SpeedButton8Click();
+  EXPECT_EQ(said.size(), 1);  // no supplier: said so, nothing listed as if one were chosen
+  EXPECT_EQ(journal.list()->rowCount(), 0);
+
+  journal.openSupplier(QStringLiteral("17"));
+  EXPECT_EQ(journal.DBEdit3->text(), QStringLiteral("Поставщик"));
+  journal.SpeedButton8Click();
+  EXPECT_EQ(journal.list()->rowCount(), 1);
+  EXPECT_EQ(journal.DBEdit4->text(), QStringLiteral("70"));
+  EXPECT_EQ(journal.DBEdit5->text(), QStringLiteral("100"));
+
+  journal.close();
+  journal.openFromMenu(7, QPoint(0, 0), QDateTime::currentDateTime());
+  EXPECT_EQ(journal.DBEdit3->text(), QString());
+  journal.CheckBox2->setChecked(false);
+  journal.SpeedButton8Click();
+  EXPECT_EQ(journal.DBEdit3->text(), QStringLiteral("Поставщик"));
+}
+
+// A posted document reopened from the journal shows its header's stored totals beside "В ценах закупки" and
+// "В рознице", in the receipt window (purchase, return, assembly, write-off) and in the posting window (posting,
+// transfer); the header's figures differ from the journal row's here to tell them apart.
+TEST_F(JournalWindows, APostedDocumentShowsItsStoredTotals) {
+  const struct {
+    const char* number;
+    int kind;
+    bool postingWindow;
+  } cases[] = {{"721", 0, false}, {"722", 3, false}, {"723", 2, false},
+               {"724", 1, false}, {"725", 5, true},  {"726", 7, true}};
+  for (const auto& c : cases) {
+    const QString number = QString::fromLatin1(c.number);
+    store(number, 1, c.kind, kMainWarehouse, c.kind == 7 ? std::optional<int>(kShopWarehouse) : std::nullopt);
+    db().exec(QStringLiteral("update TDPRICHOD set FSUMZ = 64, FSUMR = 98 where FNUMDOC = ?"), {number});
+    db().commit();
+  }
+  journal.openFromMenu(7, QPoint(0, 0), QDateTime::currentDateTime());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.number);
+    showAt(QString::fromLatin1(c.number));
+    journal.DBGrid1DblClick();
+    if (c.postingWindow) {
+      ASSERT_TRUE(postingWindow.isVisible());
+      EXPECT_TRUE(postingWindow.document().doc_posted);
+      EXPECT_TRUE(postingWindow.DBEdit2->isVisible());
+      EXPECT_TRUE(postingWindow.DBEdit7->isVisible());
+      EXPECT_EQ(postingWindow.DBEdit2->text(), QStringLiteral("64"));
+      EXPECT_EQ(postingWindow.DBEdit7->text(), QStringLiteral("98"));
+      postingWindow.hide();
+    } else {
+      ASSERT_TRUE(receiptWindow.isVisible());
+      EXPECT_TRUE(receiptWindow.document().doc_posted);
+      EXPECT_TRUE(receiptWindow.ed_itog_z->isVisible());
+      EXPECT_TRUE(receiptWindow.ed_itog_r->isVisible());
+      EXPECT_EQ(receiptWindow.ed_itog_z->text(), QStringLiteral("64"));
+      EXPECT_EQ(receiptWindow.ed_itog_r->text(), QStringLiteral("98"));
+    }
+  }
+  // An unposted one shows its own live totals again.
+  store(QStringLiteral("727"), 0, 0, kMainWarehouse);
+  showAt(QStringLiteral("727"));
+  journal.DBGrid1DblClick();
+  EXPECT_FALSE(receiptWindow.document().doc_posted);
+  EXPECT_TRUE(receiptWindow.ed_itog_z->isVisible());
+  EXPECT_FALSE(receiptWindow.ed_itog_z->text().isEmpty());
+}
+
 TEST_F(JournalWindows, ASaleMadeFromAReceiptWritesNothing) {
   store(QStringLiteral("801"), 1, 0, kMainWarehouse);
   journal.openFromMenu(7, QPoint(0, 0), QDateTime::currentDateTime());

@@ -104,6 +104,31 @@ TEST_F(PrichodEntry, ScannedBarcodeAddsTheLineThroughTheQuantityDialog) {
   EXPECT_TRUE(said.isEmpty()) << said.join(u'|').toStdString();
 }
 
+// The next barcode scanned while the quantity dialog waits is refused whole: the field keeps "2" and the dialog
+// waits for the Enter of a hand; the line gets 2.
+TEST_F(PrichodEntry, AScanIntoTheQuantityDialogIsRefusedWhole) {
+  bool openAfterScan = false;
+  QString kept;
+  QTimer::singleShot(0, &quantity, [&] {
+    quantity.Edit1->clear();
+    QTest::keyClicks(quantity.Edit1, QStringLiteral("2"));
+    QTest::keyClick(quantity.Edit1, Qt::Key_End);  // the hand's key, long before the scan
+    quantity.scanGuard().paceMs = 60000;           // the next keys come at a scanner's pace
+    QTest::keyClicks(quantity.Edit1, kTeaBarcode);
+    QTest::keyClick(quantity.Edit1, Qt::Key_Return);
+    openAfterScan = quantity.isVisible();
+    kept = quantity.Edit1->text();
+    quantity.scanGuard().paceMs = -1;
+    QTest::keyClick(quantity.Edit1, Qt::Key_End);
+    QTest::keyClick(quantity.Edit1, Qt::Key_Return);
+  });
+  scan(kTeaBarcode);
+  EXPECT_TRUE(openAfterScan);
+  EXPECT_EQ(kept, QStringLiteral("2"));
+  ASSERT_EQ(lines(), 1);
+  EXPECT_EQ(cell(1, receipt::ColQuantity), QStringLiteral("2"));
+}
+
 // The labels beside the totals follow the scanned line's goods.
 // The basis field: a double click opens the basis dialog, Ctrl+Enter the
 // basis form, a plain Enter neither.

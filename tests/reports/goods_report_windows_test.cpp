@@ -1,4 +1,5 @@
 // The goods report windows as an operator drives them: group lists, builds, balance line, scans, files, the hiding.
+#include "catalog/catalog_csv.h"
 #include "reports/ui/marga.h"
 #include "reports/ui/oem_ost.h"
 #include "reports/ui/otchinv.h"
@@ -211,6 +212,10 @@ TEST_F(GoodsReportWindows, TwoScansInARowEachListTheirOwnGoods) {
   ASSERT_EQ(window.rows().size(), 1u);
   EXPECT_EQ(window.gridRows()->text(0, 0), QStringLiteral("2"));
   EXPECT_EQ(window.Label1->text(), QStringLiteral("Остаток для OEM = 2 = "));
+  // Its file is Windows-1251, as the README gives it.
+  window.chooseSaveFile = [this](shell::TSaveDialog*) { return path(QStringLiteral("o.csv")); };
+  window.SpeedButton9Click();
+  EXPECT_TRUE(bytes(QStringLiteral("o.csv")).startsWith(catalog::encodeWindows1251(QStringLiteral("Остатки по "))));
 }
 
 TEST_F(GoodsReportWindows, LastStocktakingsListSaveAndHideAfterYes) {
@@ -227,7 +232,10 @@ TEST_F(GoodsReportWindows, LastStocktakingsListSaveAndHideAfterYes) {
   EXPECT_EQ(window.gridRows()->text(1, 2), QStringLiteral("6"));
   window.chooseSaveFile = [this](shell::TSaveDialog*) { return path(QStringLiteral("i.csv")); };
   window.SpeedButton2Click();
-  EXPECT_EQ(bytes(QStringLiteral("i.csv")).count("\r\n"), 3);
+  const QByteArray file = bytes(QStringLiteral("i.csv"));
+  EXPECT_EQ(file.count("\r\n"), 3);
+  // UTF-8, as the README gives this one file.
+  EXPECT_TRUE(file.contains(QStringLiteral("Вся номенклатура").toUtf8()));
 
   bool yes = false;
   window.askYesNo = [&yes](const QString&, const QString&) { return yes; };

@@ -101,9 +101,12 @@ TEST_P(GoodsReports, MarginEqualsItsGroupedStatement) {
   for (const auto& [warehouse, farCard] : {std::pair{1, false}, {2, false}, {1, true}, {2, true}}) {
     if (farCard && warehouse == 1)
       testsupport::addGoods(db, testsupport::GoodsRow(100000, QStringLiteral("Дальний")).withGroup(1));
+    // A buyer's return (FREG2 1) counts against the sales.
     QString sql = QStringLiteral(
-                      "select a.ftovar,a.FDESCR,sum(fkol) as sumkol,sum(fsumrs) as sumrs,sum(fsumzs) as sumzs,"
-                      "sum(fsumrs-fsumzs) as sum_m from tddraschod a join TJRASCHOD b on a.FNUMDOC = b.FNUMDOC "
+                      "select a.ftovar,a.FDESCR,sum(iif(b.freg2=1,-fkol,fkol)) as sumkol,"
+                      "sum(iif(b.freg2=1,-fsumrs,fsumrs)) as sumrs,sum(iif(b.freg2=1,-fsumzs,fsumzs)) as sumzs,"
+                      "sum(iif(b.freg2=1,-(fsumrs-fsumzs),fsumrs-fsumzs)) as sum_m from tddraschod a "
+                      "join TJRASCHOD b on a.FNUMDOC = b.FNUMDOC "
                       "where   b.fsklad=%1 and b.freg1=1 and b.fdate between '%2' and '%3'")
                       .arg(warehouse)
                       .arg(kFrom, kTo);
@@ -201,8 +204,20 @@ TEST_P(GoodsReports, ConsolidatedEqualsPerGoodsStatements) {
     const QString period = QStringLiteral(" and fdate between '%1' and '%2' group by ftovar").arg(kFrom, kTo);
     const QVariant in = one(QStringLiteral("Select sum(fkol) as sump from Tostatok  where ftovar=") + id +
                             QStringLiteral(" and fkodob=1 and  fcodedoc=1") + period);
-    const QVariant out = one(QStringLiteral("Select sum(fkol) as sump from Tostatok  where ftovar=") + id +
-                             QStringLiteral(" and fkodob=2 and  fcodedoc=2") + period);
+    const QVariant sold = one(QStringLiteral("Select sum(fkol) as sump from Tostatok  where ftovar=") + id +
+                              QStringLiteral(" and fkodob=2 and  fcodedoc=2") + period);
+    // A buyer's return counts against the sales: the posted returns' quantities, and every return's line sums.
+    const QString returns = QStringLiteral(
+                                " from tddraschod d join tjraschod j on j.fnumdoc = d.fnumdoc where "
+                                "j.freg2 = 1 and j.fdate between '%1' and '%2' and d.ftovar = ")
+                                .arg(kFrom, kTo) +
+                            id;
+    const QVariant returnedQuantity =
+        one(QStringLiteral("select sum(d.fkol)") + returns + QStringLiteral(" and j.freg1 = 1"));
+    const QVariant returnedSum = one(QStringLiteral("select sum(d.fsumrs)") + returns);
+    const QVariant out = sold.isNull() && returnedQuantity.isNull()
+                             ? QVariant()
+                             : QVariant((reports::roundedSum(sold) - reports::roundedSum(returnedQuantity)).toDouble());
     QSqlQuery last = db.exec(QStringLiteral("Select fitogo, fcenaz, fcenar from Tostatok  where ftovar=") + id +
                              QStringLiteral(" order by fid desc"));
     const bool hasLast = shell::Db::next(last);
@@ -210,8 +225,9 @@ TEST_P(GoodsReports, ConsolidatedEqualsPerGoodsStatements) {
                              QStringLiteral("' and '") + kTo + QStringLiteral("')");
     const QVariant z = one(QStringLiteral("select sum(fsumzs) from tddprichod where ftovar=") + id +
                            inPeriod.arg(QStringLiteral("tdprichod")));
-    const QVariant r = one(QStringLiteral("select sum(fsumrs) from tddraschod where ftovar=") + id +
-                           inPeriod.arg(QStringLiteral("tdraschod")));
+    QVariant r = one(QStringLiteral("select sum(fsumrs) from tddraschod where ftovar=") + id +
+                     inPeriod.arg(QStringLiteral("tdraschod")));
+    if (!r.isNull() && !returnedSum.isNull()) r = r.toDouble() - 2 * returnedSum.toDouble();
     const QStringList expected = {id,
                                   goods.value(1).toString().trimmed(),
                                   reports::numberText(in),
@@ -236,6 +252,54 @@ TEST_P(GoodsReports, ConsolidatedEqualsPerGoodsStatements) {
   EXPECT_EQ(report.stock, totals[2]);
   EXPECT_EQ(report.purchaseSum, totals[3]);
   EXPECT_EQ(report.saleSum, totals[4]);
+}
+
+// One milk sold as 2 and 1 returned: the margin and the consolidated report show one sold, and the sale sum of
+// one, as the turnover report nets them; an unposted return takes nothing off the quantity.
+TEST(GoodsReportReturns, ABuyersReturnCountsAgainstTheSales) {
+  testsupport::TestDatabase database;
+  shell::Db& db = database.db();
+  addGroup(db, 1, QStringLiteral("Молочное"));
+  testsupport::addGoods(db, testsupport::GoodsRow(1, QStringLiteral("Молоко"), 75.9).withCost(60).withGroup(1));
+  const auto document = [&db](int kind, int posted, double quantity) {
+    DocumentRow doc;
+    doc.date = QDate(2024, 3, 12);
+    doc.warehouse = 1;
+    doc.kind = kind;
+    doc.posted = posted;
+    doc.lines = {LineRow{1, quantity, 60, 75.9, 0, {}}};
+    turnovertest::addSale(db, doc);
+    if (posted) addMovement(db, 1, 1, kind == 1 ? 1 : 2, 2, doc.date, quantity, 60, 75.9);
+  };
+  document(0, 1, 2);  // the sale
+  document(1, 1, 1);  // the return
+
+  const reports::MarginReport margin = reports::marginReport(db, 1, kMarch, reports::GroupFilter());
+  ASSERT_EQ(margin.rows.size(), 1u);
+  EXPECT_NEAR(margin.rows[0].quantity, 1, 1e-9);
+  EXPECT_NEAR(margin.rows[0].sales, 75.9, 1e-9);
+  EXPECT_NEAR(margin.rows[0].cost, 60, 1e-9);
+  EXPECT_NEAR(margin.rows[0].margin, 15.9, 1e-9);
+  EXPECT_EQ(margin.salesTotal, Currency::fromDouble(75.9));
+  EXPECT_EQ(margin.marginTotal(), Currency::fromDouble(15.9));
+
+  reports::ConsolidatedRequest request{kMarch, 1, {1}, false};
+  for (const reports::Period& period : {kMarch, reports::Period{QDate(2024, 3, 10), QDate(2024, 3, 20)}}) {
+    request.period = period;  // whole months from the kept totals, days from the rows
+    const auto consolidated = reports::consolidatedReport(db, request);
+    ASSERT_EQ(consolidated.rows.size(), 1u);
+    EXPECT_NEAR(consolidated.rows[0].sold, 1, 1e-9);
+    EXPECT_NEAR(consolidated.rows[0].saleSum, 75.9, 1e-9);
+    EXPECT_EQ(consolidated.sold, Currency::fromDouble(1));
+    EXPECT_EQ(consolidated.saleSum, Currency::fromDouble(75.9));
+  }
+
+  document(1, 0, 1);  // saved, not posted: its sum counts as the sale sum counts unposted lines
+  request.period = kMarch;
+  const auto consolidated = reports::consolidatedReport(db, request);
+  EXPECT_NEAR(consolidated.rows[0].sold, 1, 1e-9);
+  EXPECT_NEAR(consolidated.rows[0].saleSum, 0, 1e-9);
+  EXPECT_NEAR(reports::marginReport(db, 1, kMarch, reports::GroupFilter()).rows[0].quantity, 1, 1e-9);
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, GoodsReports, testing::ValuesIn(kGroupCases),

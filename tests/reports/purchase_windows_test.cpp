@@ -19,7 +19,9 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardItemModel>
+#include <QStringDecoder>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -320,16 +322,20 @@ TEST_F(PurchaseWindows, ProfitabilityRowsFromThePickerGrowPastTheFirstFifty) {
   QTest::mouseClick(window.SpeedButton3, Qt::LeftButton);
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  // Every row of the grid, the titles first and the blank rows after the goods.
-  QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
+  // Windows-1251, the titles and the goods rows, none of the grid's blank rows.
+  const QByteArray bytes = file.readAll();
+  auto decode = QStringDecoder("windows-1251");
+  const QString text = decode(bytes);
+  EXPECT_TRUE(bytes.startsWith(catalog::encodeWindows1251(QStringLiteral("Товар;Код;"))));
+  QStringList lines = text.split(QStringLiteral("\r\n"));
   ASSERT_EQ(lines.takeLast(), QString());
-  ASSERT_EQ(lines.size(), window.StringGrid1->model()->rowCount());
+  ASSERT_GT(window.StringGrid1->model()->rowCount(), 62);
+  ASSERT_EQ(lines.size(), 62);
   EXPECT_TRUE(lines.first().startsWith(QStringLiteral("Товар;Код;")));
   EXPECT_EQ(lines.filter(QStringLiteral("Товар 002;")),
             QStringList{QStringLiteral("Товар 002;2;6;10;=0;1=10;6;4;-2;=0;;")});
-  EXPECT_FALSE(lines[61].startsWith(u';'));  // the last goods item's name
-  EXPECT_EQ(lines[62], QStringLiteral(";;;;;;;;;;;"));
-  EXPECT_EQ(lines.last(), QStringLiteral(";;;;;;;;;;;"));
+  EXPECT_TRUE(lines.filter(QRegularExpression(QStringLiteral("^;*$"))).isEmpty());
+  EXPECT_FALSE(lines.last().startsWith(u';'));  // the last goods item's name
   picker.close();
 }
 

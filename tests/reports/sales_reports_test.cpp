@@ -44,8 +44,10 @@ class SalesReports : public testing::Test {
 };
 
 TEST_F(SalesReports, DynamicsGivesEveryDayOfThePeriodEndDayIncluded) {
-  // Three journal rows of 300 on the first day (a return and a saved one
-  // among them), nothing on the second, 50 and a deleted row on the third.
+  // Three journal rows on the first day: a sale of 100, a return of 120 and a
+  // saved sale of 80, so 60 with the return counted against the sales and an
+  // average of 30 over the two sales; nothing on the second, 50 and a deleted
+  // row on the third.
   turnovertest::addSale(db(), document(kDay, 100));
   turnovertest::addSale(db(), document(kDay, 120, 1));
   turnovertest::addSale(db(), document(kDay, 80, 0, 0));
@@ -59,7 +61,7 @@ TEST_F(SalesReports, DynamicsGivesEveryDayOfThePeriodEndDayIncluded) {
     std::vector<double> values;
   };
   for (const Case& c :
-       {Case{reports::DynamicsMode::Volume, {300, 0, 50}}, Case{reports::DynamicsMode::AverageReceipt, {100, 0, 50}}}) {
+       {Case{reports::DynamicsMode::Volume, {60, 0, 50}}, Case{reports::DynamicsMode::AverageReceipt, {30, 0, 50}}}) {
     const auto points = reports::salesDynamics(db(), Period{kDay, kDay.addDays(2)}, c.mode);
     ASSERT_EQ(points.size(), 3u);
     for (std::size_t i = 0; i < points.size(); ++i) {
@@ -71,7 +73,7 @@ TEST_F(SalesReports, DynamicsGivesEveryDayOfThePeriodEndDayIncluded) {
   // Equal dates: the day's bar.
   const auto one = reports::salesDynamics(db(), Period{kDay, kDay}, reports::DynamicsMode::Volume);
   ASSERT_EQ(one.size(), 1u);
-  EXPECT_DOUBLE_EQ(one[0].value, 300);
+  EXPECT_DOUBLE_EQ(one[0].value, 60);
 }
 
 TEST(SalesStructureRounding, WholeNumbersHalvesUpwards) {

@@ -109,6 +109,32 @@ TEST_F(QuantityDialog, TypedKeysGoThroughTheFilterAndAPieceFractionIsWrittenThen
   EXPECT_EQ(said, QStringList{kPieceWarning});
 }
 
+// A barcode scanned while the dialog waits (its digits and Enter at a scanner's pace) is refused whole: the field
+// keeps what it held and the dialog waits on; Ctrl+A selects instead of typing "0"; what the hand types then goes in.
+TEST_F(QuantityDialog, AScanIntoTheFieldIsRefusedWholeAndCtrlATypesNothing) {
+  QStringList seen;
+  bool openAfterScan = false;
+  viborWith(5, [&] {
+    QLineEdit* edit = dialog.Edit1;
+    QTest::keyClicks(edit, QStringLiteral("2"));
+    QTest::keyClick(edit, Qt::Key_End);  // the hand's key, long before the scan
+    dialog.scanGuard().paceMs = 60000;   // every key below comes at a scanner's pace
+    QTest::keyClicks(edit, QStringLiteral("4600000000017"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    openAfterScan = dialog.isVisible();
+    seen << edit->text();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    seen << edit->text() << edit->selectedText();
+    dialog.scanGuard().paceMs = -1;  // typed by hand
+    QTest::keyClicks(edit, QStringLiteral("3"));
+    QTest::keyClick(edit, Qt::Key_Return);
+  });
+  EXPECT_TRUE(openAfterScan);
+  EXPECT_EQ(seen, (QStringList{QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("2")}));
+  EXPECT_EQ(document.amount(1, ColQuantity), qty("3"));
+  EXPECT_TRUE(said.isEmpty());
+}
+
 TEST_F(QuantityDialog, AWrongTextKeepsTheDialogOpen) {
   bool openAfterEnter = false;
   viborWith(20, [&] {

@@ -167,6 +167,23 @@ TEST_F(BalancesWindow, OpensBySelectsSortsAndKeepsListOnBadInput) {
   EXPECT_EQ(window->DBEdit3->text(), QStringLiteral("Наша фирма"));
 }
 
+// A past date before every ledger row finds nothing: the grid is empty and so are the totals beside it, and the next
+// selection shows its own again.
+TEST_F(BalancesWindow, AnEmptySelectionClearsTheTotals) {
+  auto window = open(5);
+  window->SpeedButton2Click();
+  ASSERT_EQ(window->balances()->rowCount(), 2);
+  ASSERT_FALSE(window->Label2->text().isEmpty());
+  const QString totals = window->Label2->text();
+  window->DateEdit3->setDate(QDate::currentDate().addYears(-3));
+  window->SpeedButton2Click();
+  EXPECT_EQ(window->balances()->rowCount(), 0);
+  EXPECT_EQ(window->Label2->text(), QString());
+  window->DateEdit3->setDate(QDate::currentDate());
+  window->SpeedButton2Click();
+  EXPECT_EQ(window->Label2->text(), totals);
+}
+
 // The article and the barcode find the goods item: in the list shown (the
 // entry lines' Enter) or alone (the buttons); what finds nothing leaves the
 // list, the article's button saying so when the list is then empty.

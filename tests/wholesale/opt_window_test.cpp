@@ -142,6 +142,37 @@ TEST_F(OptWindow, ARefusedSaveKeepsTheLinesOnTheRefusingLine) {
   EXPECT_EQ(count(QStringLiteral("TJOPT"), QStringLiteral("FREG1 = 0")), 1);
 }
 
+// "Новый документ" over typed lines asks first: "Нет" keeps every line, "Да" starts the new document; an empty or
+// a posted document starts anew without a question.
+TEST_F(OptWindow, ANewDocumentOverTypedLinesAsksAndKeepsThemOnNo) {
+  type(QStringLiteral("5"));
+  press(Qt::Key_Return);
+  ASSERT_EQ(window.linesModel()->rowCount(), 1);
+  answer = false;
+  QTest::mouseClick(window.SpeedButton5, Qt::LeftButton);
+  ASSERT_EQ(asked.size(), 1);
+  EXPECT_TRUE(asked.first().contains(QStringLiteral("не сохранены")));
+  EXPECT_EQ(window.linesModel()->rowCount(), 1);
+  EXPECT_EQ(window.document().cell(1, ColGoods), QStringLiteral("5"));
+
+  answer = true;
+  QTest::mouseClick(window.SpeedButton5, Qt::LeftButton);
+  EXPECT_EQ(asked.size(), 2);
+  EXPECT_TRUE(window.document().isEmpty());
+  EXPECT_EQ(window.linesModel()->rowCount(), 0);
+
+  QTest::mouseClick(window.SpeedButton5, Qt::LeftButton);  // nothing typed: nothing asked
+  EXPECT_EQ(asked.size(), 2);
+  type(QStringLiteral("5"));
+  press(Qt::Key_Return);
+  press(Qt::Key_F5);
+  ASSERT_TRUE(window.document().opt_posted) << said.join(u'\n').toStdString();
+  asked.clear();
+  QTest::mouseClick(window.SpeedButton5, Qt::LeftButton);  // posted: nothing to lose
+  EXPECT_TRUE(asked.isEmpty());
+  EXPECT_TRUE(window.document().isEmpty());
+}
+
 TEST_F(OptWindow, EntryKeysDoWhatTheirTableSays) {
   // Shift+Left moves to the return and colours the panel; the basis stays.
   press(Qt::Key_Left, Qt::ShiftModifier);

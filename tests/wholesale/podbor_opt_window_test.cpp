@@ -88,10 +88,10 @@ TEST_F(OptPickerWindow, ShipmentPicksAddLinesAndRepricingPicksAddRowsOnce) {
   EXPECT_EQ(shownRows(), "8:8; 7:7; 6:6; 5:5");  // a new reading drops the marks
   window.SpeedButton18Click();
   onRow(3, kOptPickerNameColumn);
-  key(Qt::Key_Return);  // nothing in repricing
-  EXPECT_EQ(window.StringGrid3->model()->rowCount(), 0);
-  picker.DBGrid2DblClick();
+  key(Qt::Key_Return);  // Enter adds the item as the double click does
+  EXPECT_EQ(window.StringGrid3->model()->rowCount(), 1);
   picker.DBGrid2DblClick();  // listed already
+  key(Qt::Key_Return);
   onRow(0, kOptPickerNameColumn);
   picker.DBGrid2DblClick();
   ASSERT_EQ(window.StringGrid3->model()->rowCount(), 2);
@@ -191,6 +191,25 @@ TEST_F(OptPickerWindow, QuantityDialogWeighsWritesAndEscTakesTheNewLineBack) {
   window.vibor(Currency::fromInt(1), QStringLiteral("7"));
   EXPECT_EQ(window.document().rowCount(), 2);
   EXPECT_FALSE(dialog.isVisible());
+
+  // A barcode scanned into the field (its keys at a scanner's pace) is refused whole; Ctrl+A types no "0".
+  QString kept;
+  keys([&] {
+    testsupport::typeText(dialog.Edit1, QStringLiteral("3"));
+    QTest::keyClick(dialog.Edit1, Qt::Key_End);  // the hand's key, long before the scan
+    dialog.scanGuard().paceMs = 60000;
+    QTest::keyClicks(dialog.Edit1, QStringLiteral("4600000000017"));
+    QTest::keyClick(dialog.Edit1, Qt::Key_Return);
+    QTest::keyClick(dialog.Edit1, Qt::Key_A, Qt::ControlModifier);
+    kept = dialog.Edit1->text();
+    dialog.scanGuard().paceMs = -1;
+    QTest::keyClick(dialog.Edit1, Qt::Key_End);
+    QTest::keyClick(dialog.Edit1, Qt::Key_Return);
+  });
+  window.vibor(Currency::fromInt(1), QStringLiteral("7"));
+  EXPECT_EQ(kept, QStringLiteral("3"));
+  ASSERT_EQ(window.document().rowCount(), 3);
+  EXPECT_EQ(window.document().amount(2, ColQuantity), Currency::fromInt(3));
 }
 
 }  // namespace

@@ -212,17 +212,8 @@ ReceiptJournalRequest Tf_jp::request() const {
   asked.firmCode = firmAndWarehouse_->firmCode();
   asked.warehouseKey = firmAndWarehouse_->warehouseKey();
   asked.bySupplier = CheckBox2->isChecked();
-  asked.supplierCode = chosenSupplier_;
-  if (asked.supplierCode.isEmpty()) {
-    const int row = currentRow();
-    if (row >= 0) {
-      try {
-        asked.supplierCode = supplierOfDocument(services_.db(), SQL_jp_->number(row)).code;
-      } catch (const shell::DbError&) {
-        // The supplier stays unknown: the supplier's listing finds nothing.
-      }
-    }
-  }
+  // The supplier the field shows, nothing else: the chosen one or the current row's.
+  asked.supplierCode = chosenSupplier_.isEmpty() ? rowSupplier_ : chosenSupplier_;
   return asked;
 }
 
@@ -246,23 +237,42 @@ void Tf_jp::list(const ReceiptJournalRequest& asked, bool withTotals) {
   selectRow(0);
 }
 
-void Tf_jp::SpeedButton8Click() { list(request(), true); }
+bool Tf_jp::supplierKnown(const ReceiptJournalRequest& asked) {
+  if (!asked.supplierCode.isEmpty()) return true;
+  inform(QStringLiteral("Поставщик не выбран: выберите его щелчком по полю \"Поставщик\"."));
+  return false;
+}
+
+void Tf_jp::SpeedButton8Click() {
+  const ReceiptJournalRequest asked = request();
+  // Without a whole period the supplier box filters nothing (the listing's rule).
+  const bool period = !asked.from.isEmpty() && !asked.to.isEmpty();
+  if (asked.bySupplier && period && !supplierKnown(asked)) return;
+  list(asked, true);
+}
 
 void Tf_jp::MenuItem1Click() {
   ReceiptJournalRequest asked = request();
+  if (!supplierKnown(asked)) return;
   asked.supplierList = true;
   list(asked, false);
 }
 
 void Tf_jp::showSupplier() {
   if (!chosenSupplier_.isEmpty()) return;
+  // No row (a reopening closes the list) or no supplier found: the field is
+  // empty, as the filter then is.
+  ReceiptSupplier supplier;
   const int row = currentRow();
-  if (row < 0) return;
-  try {
-    DBEdit3->setText(supplierOfDocument(services_.db(), SQL_jp_->number(row)).name);
-  } catch (const shell::DbError&) {
-    // The supplier's field keeps what it showed.
+  if (row >= 0) {
+    try {
+      supplier = supplierOfDocument(services_.db(), SQL_jp_->number(row));
+    } catch (const shell::DbError&) {
+      supplier = {};
+    }
   }
+  rowSupplier_ = supplier.code;
+  DBEdit3->setText(supplier.name);
 }
 
 int Tf_jp::currentRow() const { return shell::journalCurrentRow(*DBGrid1); }

@@ -128,6 +128,7 @@ class Tf_jp : public shell::FormBase {
   ReceiptJournalRequest request() const;
   void list(const ReceiptJournalRequest& request, bool withTotals);
   void showSupplier();
+  bool supplierKnown(const ReceiptJournalRequest& asked);  // says so when not
   bool question(const QString& caption, const QString& text, bool okCancel);
   void inform(const QString& text) { say(tell, text); }
   std::optional<StoredReceipt> storedOfCurrentRow();
@@ -141,6 +142,7 @@ class Tf_jp : public shell::FormBase {
   QMenu* popm_ = nullptr;
   std::unique_ptr<shell::JournalFirmAndWarehouse> firmAndWarehouse_;
   QString chosenSupplier_;  // empty: DBEdit3 follows the current row
+  QString rowSupplier_;     // the current row's supplier, shown in DBEdit3
   catalog::PostCallers::Registration firmCaller_;
   catalog::PostCallers::Registration supplierCaller_;
 };

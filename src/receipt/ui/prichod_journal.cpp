@@ -1,4 +1,5 @@
 // The receipt window opened from the receipts journal: a stored document again, or its copy as a new purchase.
+#include "receipt/posting_saved.h"
 #include "receipt/receipt_journal_documents.h"
 #include "receipt/ui/prichod.h"
 #include "receipt/ui/receipt_lines_model.h"
@@ -35,6 +36,14 @@ void Tf_prichod::showStoredReceipt(const StoredReceipt& stored) {
   fillReopenedReceipt(stored, document_);
   try {
     showStoredWarehouse(stored.warehouse);
+    // A posted document's lines are not summed again: its header's stored totals stand beside
+    // "В ценах закупки" and "В рознице".
+    if (stored.posted()) {
+      if (const std::optional<SavedPosting> header = readSavedPosting(services_.db(), stored.number)) {
+        document_.ed_itog_z = header->purchaseTotal.toString();
+        document_.ed_itog_r = header->retailTotal.toString();
+      }
+    }
   } catch (const shell::DbError& error) {
     tell(error.text());
   }
@@ -43,8 +52,6 @@ void Tf_prichod::showStoredReceipt(const StoredReceipt& stored) {
   Label19->clear();
   Label20->clear();
   Label23->clear();
-  ed_itog_z->setVisible(!stored.posted());
-  ed_itog_r->setVisible(!stored.posted());
   showDocument();
   // A transfer's kind shows in maroon, as its posting shows it.
   if (document_.cbx_s_p == Transfer) {

@@ -126,9 +126,14 @@ void Tf_sborka::buildComponents() {
   SpinEdit1 = new QSpinBox(GroupBox2);
   SpinEdit1->setRange(0, 2);
   SpinEdit1->setToolTip(QStringLiteral("Округлять розницу до указанного знака после запятой"));
+  // The current line's information, each value after its caption.
+  Label11 = addTo<shell::TLabel>(GroupBox2, QStringLiteral("Label11"), QStringLiteral("Код"));
   Label18 = addTo<shell::TLabel>(GroupBox2, QStringLiteral("Label18"));
+  Label17 = addTo<shell::TLabel>(GroupBox2, QStringLiteral("Label17"), QStringLiteral("Остаток"));
   Label20 = addTo<shell::TLabel>(GroupBox2, QStringLiteral("Label20"));
+  Label13 = addTo<shell::TLabel>(GroupBox2, QStringLiteral("Label13"), QStringLiteral("Мин.остаток"));
   Label19 = addTo<shell::TLabel>(GroupBox2, QStringLiteral("Label19"));
+  Label21 = addTo<shell::TLabel>(GroupBox2, QStringLiteral("Label21"), QStringLiteral("Штрих код"));
   Label23 = addTo<shell::TLabel>(GroupBox2, QStringLiteral("Label23"));
   SpeedButton3 = addTo<shell::TSpeedButton>(GroupBox2, QStringLiteral("SpeedButton3"), QStringLiteral("Провести"));
   SpeedButton5 = addTo<shell::TSpeedButton>(GroupBox2, QStringLiteral("SpeedButton5"), QStringLiteral("Подбор "));
@@ -141,6 +146,8 @@ void Tf_sborka::buildComponents() {
   ed_user->setToolTip(QStringLiteral("Текущий пользователь"));
   ed_kol->setToolTip(QStringLiteral("Количество"));
   SpeedButton2->setToolTip(QStringLiteral("Справка по размерам"));
+  // Its only key is Ctrl+F8 (F8 alone is the receipt's).
+  SpeedButton5->setToolTip(QStringLiteral("Подбор товара (Ctrl+F8)"));
   SpeedButton7->setToolTip(QStringLiteral("Закрыть"));
   for (shell::TEdit* readOnly : {ed_num, ed_date, ed_time, ed_user, ed_firm, ed_sklad, ed_itog_z, ed_itog_r, ed_itog_o})
     readOnly->setReadOnly(true);
@@ -177,10 +184,17 @@ void Tf_sborka::buildLayout() {
   totals->addWidget(GroupBox12, 0, 2, 2, 1);
   totals->addWidget(Label25, 0, 3);
   totals->addWidget(SpinEdit1, 1, 3);
-  totals->addWidget(Label18, 0, 4);
-  totals->addWidget(Label20, 1, 4);
-  totals->addWidget(Label19, 0, 5);
-  totals->addWidget(Label23, 1, 5);
+  auto* lineInfo = new QGridLayout;
+  lineInfo->addWidget(Label11, 0, 0);
+  lineInfo->addWidget(Label18, 0, 1);
+  lineInfo->addWidget(Label17, 1, 0);
+  lineInfo->addWidget(Label20, 1, 1);
+  lineInfo->addWidget(Label13, 0, 2);
+  lineInfo->addWidget(Label19, 0, 3);
+  lineInfo->addWidget(Label21, 1, 2);
+  lineInfo->addWidget(Label23, 1, 3);
+  for (shell::TLabel* value : {Label18, Label20, Label19, Label23}) value->setMinimumWidth(60);
+  totals->addLayout(lineInfo, 0, 4, 2, 2);
   totals->addWidget(SpeedButton5, 0, 6);
   totals->addWidget(SpeedButton2, 1, 6);
   totals->addWidget(SpeedButton3, 0, 7);

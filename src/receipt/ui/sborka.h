@@ -93,9 +93,13 @@ class Tf_sborka : public shell::DocumentForm<SborkaDialogs, SborkaNeighbours> {
   shell::TEdit* ed_itog_o = nullptr;
   shell::TLabel* Label25 = nullptr;  // "Округление"
   QSpinBox* SpinEdit1 = nullptr;
+  shell::TLabel* Label11 = nullptr;              // "Код"
   shell::TLabel* Label18 = nullptr;              // code
+  shell::TLabel* Label17 = nullptr;              // "Остаток"
   shell::TLabel* Label20 = nullptr;              // stock
+  shell::TLabel* Label13 = nullptr;              // "Мин.остаток"
   shell::TLabel* Label19 = nullptr;              // minimum stock
+  shell::TLabel* Label21 = nullptr;              // "Штрих код"
   shell::TLabel* Label23 = nullptr;              // barcode
   shell::TSpeedButton* SpeedButton3 = nullptr;   // "Провести"
   shell::TSpeedButton* SpeedButton5 = nullptr;   // "Подбор "

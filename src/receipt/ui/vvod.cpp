@@ -248,6 +248,7 @@ bool QuantityDialog::eventFilter(QObject* watched, QEvent* event) {
   if (watched != Edit1 || event->type() != QEvent::KeyPress) return FormBase::eventFilter(watched, event);
   const auto* key = static_cast<QKeyEvent*>(event);
   if (!rules_.enter) return false;
+  if (scanGuard_.refusesScan(*key, *Edit1)) return true;
   if (shell::isEnterKey(key->key())) {
     apply(rules_.enter(Edit1->text()));
     return true;
@@ -263,6 +264,8 @@ bool QuantityDialog::eventFilter(QObject* watched, QEvent* event) {
     if (!weight.isEmpty() && !weight.startsWith(u'E')) Edit1->setText(weight.left(kWeightCharacters));
     return true;
   }
+  // A shortcut (Ctrl+A selects all) is no typed character.
+  if (key->modifiers().testFlag(Qt::ControlModifier)) return false;
   if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab || key->text().isEmpty()) return false;
   QString filtered;
   for (QChar c : key->text())

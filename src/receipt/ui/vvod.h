@@ -4,6 +4,7 @@
 
 #include "receipt/receipt_line_adding.h"
 #include "shell/ui/form_base.h"
+#include "shell/ui/scan_guard.h"
 
 #include <functional>
 #include <memory>
@@ -39,6 +40,8 @@ class QuantityDialog : public shell::FormBase {
 
   // The key filter of the field; a null character is dropped.
   QChar Klava(QChar key) const;
+  // A scan into the field is refused whole (tests set its pace).
+  shell::ScanGuard& scanGuard() { return scanGuard_; }
 
  protected:
   QuantityDialog(const shell::FormEnvironment& environment, const QString& caption, bool keepsComma, QWidget* parent);
@@ -82,6 +85,7 @@ class QuantityDialog : public shell::FormBase {
   shell::TLabel* caption_ = nullptr;  // the title bar's text, as a panel
   QToolButton* closeBox_ = nullptr;
   QEventLoop* panelLoop_ = nullptr;
+  shell::ScanGuard scanGuard_;
 };
 
 // The receipt's quantity for a new line.

@@ -21,6 +21,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTableView>
+#include <algorithm>
 #include <iterator>
 
 namespace reports {
@@ -268,11 +269,13 @@ QString Tf_pribyl::cellText(int row, int column) const { return grid_->text(row,
 void Tf_pribyl::SpeedButton3Click() {
   const QString path = chooseCsvPath(chooseSaveFile, *SaveDialog1, this);
   if (path.isEmpty()) return;
-  // Every row of the grid, the blank ones too, each cell's text made as written.
+  // The titles and the goods rows written, not the grid's blank rows below them; Windows-1251 as every
+  // report file a spreadsheet opens.
+  const int rows = std::min(grid_->rowCount(), nextRow_ + 1);
   const CsvWriteResult written =
-      writeCsvFile(path, csvBytes(profitCsvLines(grid_->rowCount(), grid_->columnCount(),
+      writeCsvFile(path, csvBytes(profitCsvLines(rows, grid_->columnCount(),
                                                  [this](int row, int column) { return cellText(row, column); }),
-                                  CsvEncoding::Utf8));
+                                  CsvEncoding::Windows1251));
   if (!written.ok) say(written.message);
 }
 

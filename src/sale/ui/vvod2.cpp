@@ -141,6 +141,7 @@ bool Tf_vvod2::filterTyped(const QString& text) {
 bool Tf_vvod2::eventFilter(QObject* watched, QEvent* event) {
   if (watched == Edit1 && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
+    if (scanGuard_.refusesScan(*key, *Edit1)) return true;
     if (shell::isEnterKey(key->key())) {
       enterPressed();
       return true;
@@ -153,6 +154,8 @@ bool Tf_vvod2::eventFilter(QObject* watched, QEvent* event) {
       keypadMinusPressed();
       return true;
     }
+    // A shortcut (Ctrl+A selects all) is no typed character.
+    if (key->modifiers().testFlag(Qt::ControlModifier)) return false;
     if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab || key->text().isEmpty()) return false;
     return filterTyped(key->text());
   }

@@ -4,6 +4,7 @@
 #include "sale/line_adding.h"
 #include "sale/quantity_entry.h"
 #include "shell/ui/form_base.h"
+#include "shell/ui/scan_guard.h"
 
 #include <functional>
 #include <memory>
@@ -35,6 +36,8 @@ class Tf_vvod2 : public shell::FormBase {
   // The key filter of the entry: the typed character replaced in place; a
   // null character is dropped.
   static void Klava(QChar& key);
+  // A scan into the field is refused whole (tests set its pace).
+  shell::ScanGuard& scanGuard() { return scanGuard_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -42,6 +45,7 @@ class Tf_vvod2 : public shell::FormBase {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  shell::ScanGuard scanGuard_;
   void enterPressed();
   void escapePressed();
   void keypadMinusPressed();

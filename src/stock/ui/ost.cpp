@@ -385,6 +385,8 @@ void Tf_ost::showList(BalanceList list) {
   if (SQLot_ost_->rowCount() > 0) {
     selectRow(0);
     showTotals();
+  } else {
+    Label2->clear();  // the totals belong to the rows shown: none
   }
 }
 
@@ -401,6 +403,8 @@ void Tf_ost::showPage(BalancePage page) {
       Label2->setText(totalsText(*page.totals, services_.session.rights, separator()));
     else
       Label2->clear();  // the whole list's, when it comes
+  } else {
+    Label2->clear();  // the totals belong to the rows shown: none
   }
   if (!page.complete) readRest();
 }
@@ -438,6 +442,8 @@ void Tf_ost::showRest(BalanceList list) {
   if (SQLot_ost_->rowCount() > 0) {
     selectRow(goods ? SQLot_ost_->list().rowOfGoods(*goods).value_or(0) : 0);
     showTotals();
+  } else {
+    Label2->clear();
   }
 }
 

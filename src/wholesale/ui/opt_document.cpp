@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QHeaderView>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QSpinBox>
@@ -148,6 +149,18 @@ void Tf_opt::SpeedButton3Click() {
 }
 
 void Tf_opt::SpeedButton5Click() {
+  // Typed lines neither saved nor posted go only when the operator says so; "Нет" keeps them.
+  if (!document_.isEmpty() && !document_.opt_saved && !document_.opt_posted) {
+    const QString question = QStringLiteral("Строки документа не сохранены и будут удалены. Начать новый документ?");
+    const bool yes =
+        dialogs_.ask ? dialogs_.ask(QStringLiteral("Новый документ"), question)
+                     : QMessageBox::question(this, QStringLiteral("Новый документ"), question,
+                                             QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    if (!yes) {
+      Edit2->setFocus();
+      return;
+    }
+  }
   document_.newDocumentButton();
   for (QLineEdit* field : {static_cast<QLineEdit*>(Edit3), static_cast<QLineEdit*>(Edit4)}) field->clear();
   showDocument();

@@ -248,9 +248,9 @@ void Tf_Podbor_opt::pick(bool mark) {
 
 void Tf_Podbor_opt::DBGrid2DblClick() { pick(true); }
 
-void Tf_Podbor_opt::enterPick() {
-  if (mode() == PickMode::Shipment) pick(false);
-}
+// Enter hands the goods item over as the double click does, in either mode: the
+// repricing page gets it too (a shipment's Enter leaves it unmarked, as before).
+void Tf_Podbor_opt::enterPick() { pick(false); }
 
 void Tf_Podbor_opt::showPicture() {
   const int row = currentGoodsRow();

@@ -84,6 +84,7 @@ bool WholesaleQuantityDialog::runWith(QuantityDialogRules rules, const QString& 
 bool WholesaleQuantityDialog::eventFilter(QObject* watched, QEvent* event) {
   if (watched != Edit1 || event->type() != QEvent::KeyPress || !waiting_) return FormBase::eventFilter(watched, event);
   const auto* key = static_cast<QKeyEvent*>(event);
+  if (scanGuard_.refusesScan(*key, *Edit1)) return true;
   if (shell::isEnterKey(key->key())) {
     if (rules_.enter && rules_.enter(Edit1->text()) && isShownModal()) closeModal(1);
     return true;
@@ -97,6 +98,8 @@ bool WholesaleQuantityDialog::eventFilter(QObject* watched, QEvent* event) {
       if (const std::optional<QString> weight = rules_.weigh()) Edit1->setText(*weight);
     return true;
   }
+  // A shortcut (Ctrl+A selects all) is no typed character.
+  if (key->modifiers().testFlag(Qt::ControlModifier)) return false;
   if (key->text().isEmpty() || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Tab) return false;
   QString filtered;
   for (const QChar c : key->text())

@@ -3,6 +3,7 @@
 
 #include "sale/line_adding.h"
 #include "shell/ui/form_base.h"
+#include "shell/ui/scan_guard.h"
 
 #include <QChar>
 #include <QString>
@@ -45,6 +46,8 @@ class WholesaleQuantityDialog : public shell::FormBase {
   // The key filter with this showing's separator; a null character is dropped.
   QChar Klava(QChar key) const;
   static QChar Klava(QChar key, QChar separator);
+  // A scan into the field is refused whole (tests set its pace).
+  shell::ScanGuard& scanGuard() { return scanGuard_; }
 
  protected:
   WholesaleQuantityDialog(const shell::FormEnvironment& environment, QuantityDialogKind kind, QWidget* parent);
@@ -58,6 +61,7 @@ class WholesaleQuantityDialog : public shell::FormBase {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  shell::ScanGuard scanGuard_;
   QuantityDialogKind kind_;
   QuantityDialogRules rules_;
   bool waiting_ = false;
