@@ -3,6 +3,7 @@
 
 #include "reports/report.h"
 #include "shell/db.h"
+#include "shell/number_text.h"
 #include "shell/shell_services.h"
 #include "stock/ui/ost.h"
 #include "stock/ui/ost_invoice_export.h"
@@ -119,8 +120,9 @@ TEST_F(BalancesWindow, OpensBySelectsSortsAndKeepsListOnBadInput) {
   EXPECT_EQ(window->balances()->rowCount(), 0);
   answer_ = true;
   window->SpeedButton2Click();
-  EXPECT_EQ(names(*window), (QStringList{"Аджика", "Чай"}));   // zero hidden, no-group goods kept
-  EXPECT_EQ(window->Label2->text(), QStringLiteral("331,5"));  // level 3: retail only
+  EXPECT_EQ(names(*window), (QStringList{"Аджика", "Чай"}));  // zero hidden, no-group goods kept
+  // The regional separator, as the grid shows its numbers (the tests' locale is C).
+  EXPECT_EQ(window->Label2->text(), QStringLiteral("331.5"));  // level 3: retail only
   EXPECT_EQ(window->windowTitle(), QStringLiteral("Остатки"));
 
   window->DBGrid1TitleClick(5);  // "Кол": by balance, from the rows held
@@ -221,7 +223,7 @@ TEST_F(BalancesWindow, ArticleAndBarcodeFindTheItemInTheListOrAlone) {
 TEST_F(BalancesWindow, ExportsWriteOnlyWhenChosenAndUploadWhatWasWritten) {
   auto window = open(5);
   window->SpeedButton2Click();
-  EXPECT_EQ(window->Label2->text(), QStringLiteral("200  /  331,5"));
+  EXPECT_EQ(window->Label2->text(), QStringLiteral("200  /  331.5"));
 
   chosen_.clear();  // Cancel: nothing written, nothing said
   said_.clear();
@@ -290,7 +292,7 @@ TEST_F(BalancesWindow, LongSelectionShowsItsFirstRowsThenTheRest) {
             {goods});
   }
   db.commit();
-  const QString totals = QStringLiteral("1100  /  1681,5");  // 300 × 2 × (1,5 / 2,25) and the three before
+  const QString totals = QStringLiteral("1100  /  1681.5");  // 300 × 2 × (1,5 / 2,25) and the three before
   for (const bool early : {false, true}) {
     auto window = open(5);
     window->SpeedButton2Click();
@@ -386,7 +388,7 @@ TEST_F(BalancesWindow, PagedListShowsTheWholeStatementsRowsOrderAndTotals) {
         stock::BalanceList whole =
             stock::selectBalances(db, {QStringLiteral("F1"), warehouse, date, std::nullopt, false});
         whole.setHideZero(hideZero);
-        const QString totals = stock::totalsText(whole.totals(), 5, u',');
+        const QString totals = stock::totalsText(whole.totals(), 5, shell::regionalDecimalPoint());
         const QStringList all = expected(whole);
         window->DBLookupComboBox1->setCurrentIndex(
             window->DBLookupComboBox1->findText(warehouse == 1 ? QStringLiteral("Магазин") : QStringLiteral("Склад")));

@@ -8,6 +8,7 @@
 #include "reports/ui/template_editor.h"
 #include "reports/ui/template_print.h"
 #include "shell/db_error.h"
+#include "shell/number_text.h"
 #include "shell/program_folder.h"
 #include "shell/shell_services.h"
 #include "stock/ost_exports.h"
@@ -400,7 +401,7 @@ void Tf_ost::showPage(BalancePage page) {
     if (page.complete)
       showTotals();
     else if (page.totals)
-      Label2->setText(totalsText(*page.totals, services_.session.rights, separator()));
+      Label2->setText(totalsText(*page.totals, services_.session.rights, shell::regionalDecimalPoint()));
     else
       Label2->clear();  // the whole list's, when it comes
   } else {
@@ -471,7 +472,7 @@ bool Tf_ost::waitForRest(int ms) {
 }
 
 void Tf_ost::showTotals() {
-  Label2->setText(totalsText(SQLot_ost_->list().totals(), services_.session.rights, separator()));
+  Label2->setText(totalsText(SQLot_ost_->list().totals(), services_.session.rights, shell::regionalDecimalPoint()));
 }
 
 void Tf_ost::DBGrid1TitleClick(int column) {
