@@ -1,21 +1,14 @@
 // Number texts: the regional separator in what windows show, a point in what the operations log writes.
 #include "shell/number_text.h"
 #include "shell/currency.h"
+#include "support/locale_for.h"
 
 #include <gtest/gtest.h>
 #include <QLocale>
 
 namespace {
 
-// The default locale for one test, given back after it.
-class LocaleFor {
- public:
-  explicit LocaleFor(const QLocale& locale) : before_(QLocale()) { QLocale::setDefault(locale); }
-  ~LocaleFor() { QLocale::setDefault(before_); }
-
- private:
-  QLocale before_;
-};
+using testsupport::LocaleFor;
 
 TEST(NumberText, ADecimalNumberTakesTheGivenSeparatorAndAnyOtherTextStaysAsItIs) {
   struct Case {

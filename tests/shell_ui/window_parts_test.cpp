@@ -2,6 +2,7 @@
 #include "shell/ui/form_base.h"
 #include "shell/ui/number_delegate.h"
 #include "shell/ui/window_fit.h"
+#include "support/locale_for.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -43,14 +44,7 @@ namespace {
 
 using windowparts::Tf_demo;
 
-class LocaleFor {
- public:
-  explicit LocaleFor(const QLocale& locale) : before_(QLocale()) { QLocale::setDefault(locale); }
-  ~LocaleFor() { QLocale::setDefault(before_); }
-
- private:
-  QLocale before_;
-};
+using testsupport::LocaleFor;
 
 TEST(WindowFit, AWindowLiesWhollyOnTheScreenNoLargerThanIt) {
   const QMargins frame = shell::kEstimatedFrame;  // 4, 30, 4, 4
