@@ -46,7 +46,10 @@ std::vector<SellerLine> sellerSales(shell::Db& db, const QString& seller, const 
       values << goods;
       break;
     case SellerFilter::GoodsTotal:
-      sql = QStringLiteral("select a.FTOVAR, a.FDESCR, sum(a.FKOL), cast(null as char(9)), cast(null as char(1)) ") +
+      // A buyer's return (its journal row's kind) counts against the sales.
+      sql = QStringLiteral(
+                "select a.FTOVAR, a.FDESCR, sum(iif(exists(select 1 from TJRASCHOD j where j.FNUMDOC = b.FNUMDOC "
+                "and j.FREG2 = 1), -a.FKOL, a.FKOL)), cast(null as char(9)), cast(null as char(1)) ") +
             from + QStringLiteral(" and a.FTOVAR = ? group by a.FTOVAR, a.FDESCR");
       values << goods;
       break;

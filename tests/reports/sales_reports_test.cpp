@@ -215,8 +215,8 @@ TEST(SellerEntry, TheNameBeforeTheFirstDashAndTheSearchOfTenCharacters) {
 
 TEST_F(SalesReports, SellerSalesByAuthorAnyStateOneGoodsAndItsTotal) {
   testsupport::addGoods(db(), testsupport::GoodsRow(2, QStringLiteral("Кофе")));
-  const auto sale = [&](const QString& author, int posted, int goods, double quantity) {
-    DocumentRow d = document(kDay, 10, 0, posted);
+  const auto sale = [&](const QString& author, int posted, int goods, double quantity, int kind = 0) {
+    DocumentRow d = document(kDay, 10, kind, posted);
     d.lines = {LineRow{goods, quantity, 5, 10, 0, {}}};
     const QString number = turnovertest::addSale(db(), d);
     if (author.isEmpty())
@@ -227,16 +227,18 @@ TEST_F(SalesReports, SellerSalesByAuthorAnyStateOneGoodsAndItsTotal) {
   sale(QStringLiteral("O'Neil"), 1, 1, 2);
   sale(QStringLiteral("O'Neil"), 0, 1, 3);
   sale(QStringLiteral("O'Neil"), 1, 2, 1);
+  sale(QStringLiteral("O'Neil"), 1, 1, 1, 1);  // a buyer's return
   sale(QStringLiteral("ivan"), 1, 1, 7);
   sale(QString(), 1, 1, 9);
 
   const Period period{kDay, kDay};
-  EXPECT_EQ(reports::sellerSales(db(), QStringLiteral("O'Neil"), period, reports::SellerFilter::Lines).size(), 3u);
+  EXPECT_EQ(reports::sellerSales(db(), QStringLiteral("O'Neil"), period, reports::SellerFilter::Lines).size(), 4u);
   EXPECT_EQ(reports::sellerSales(db(), QStringLiteral("O'Neil"), period, reports::SellerFilter::OneGoods, 1).size(),
-            2u);
+            3u);
+  // The goods' total: 2 + 3 sold, 1 returned.
   const auto total = reports::sellerSales(db(), QStringLiteral("O'Neil"), period, reports::SellerFilter::GoodsTotal, 1);
   ASSERT_EQ(total.size(), 1u);
-  EXPECT_EQ(total[0].quantity, Currency::fromInt(5));
+  EXPECT_EQ(total[0].quantity, Currency::fromInt(4));
   EXPECT_TRUE(total[0].document.isEmpty());
   // An entry without "-" is the empty author.
   const auto nobody =
