@@ -235,6 +235,9 @@ void generateShopData(shell::Db& db) {
   step("ledger indexes built", timer);
   stock::rebuildKeptBalances(db);
   reports::rebuildGoodsYearTotals(db);
+  // Committed here: the database is closed after the sample's reads, and a
+  // close takes back what is not committed.
+  db.commit();
   step("kept balances and the goods' year totals rebuilt from the ledger", timer);
   checkLedgerSample(db);
   step("a sample of the ledger and its kept balances checked against the rules", timer);
