@@ -1,7 +1,7 @@
 // Times the backup command's parts on a copy of the shop database beside the raw tools of the same run: the backup
 // beside gbak -b of the same file, the whole command beside gbak -b then gbak -c, the 10-day repair beside the raw
-// select of its rows, the deletion of all operations beside the raw deletes. The whole command and the deletion take
-// minutes each on the shop's data: they run only in the full run (DERADO7RE_FULL_BENCH=1).
+// reads of the rows it reads, the deletion of all operations beside the raw deletes. The whole command and the deletion
+// take minutes each on the shop's data: they run only in the full run (DERADO7RE_FULL_BENCH=1).
 #include "admin/backup.h"
 #include "bench/bench_timing.h"
 #include "bench/shop_data.h"
@@ -90,14 +90,29 @@ int main(int argc, char** argv) {
 
     const QDate today = QDate::currentDate();
     const long long repair = micros([&] { stock::repairBalances(db, today.addDays(-10), today); });
+    // The repair reads the period's rows for the chains, and then, to mend
+    // every kept total they stand for, the latest period's ledger rows (from
+    // the first of last month), the kept tables and the journals with their
+    // day totals: the raw side reads the same rows plainly.
+    const QDate periodStart = QDate(today.year(), today.month(), 1).addMonths(-1);
     const long long rawSelect = benchtiming::medianMicros([&] {
-      QSqlQuery q = db.exec(QStringLiteral("select * from TOSTATOK where FDATE between ? and ? order by FSCLAD, "
-                                           "FTOVAR, FID"),
-                            {today.addDays(-10), today});
-      while (shell::Db::next(q)) q.value(0);
+      const auto readAll = [&](const QString& sql, const QVariantList& values) {
+        QSqlQuery q = db.exec(sql, values);
+        while (shell::Db::next(q)) q.value(0);
+      };
+      readAll(QStringLiteral("select * from TOSTATOK where FDATE between ? and ? order by FSCLAD, FTOVAR, FID"),
+              {today.addDays(-10), today});
+      readAll(QStringLiteral("select * from TOSTATOK where FDATE >= ?"), {periodStart});
+      readAll(QStringLiteral("select * from TOSTATOK_LAST"), {});
+      readAll(QStringLiteral("select * from TOSTATOK_GOODS"), {});
+      readAll(QStringLiteral("select * from TOSTATOK_CLOSE where FYEAR = ?"), {periodStart.year()});
+      readAll(QStringLiteral("select * from TOSTATOK_YEAR where FYEAR >= ?"), {periodStart.year()});
+      readAll(QStringLiteral("select * from TJPRICHOD"), {});
+      readAll(QStringLiteral("select * from TJRASCHOD"), {});
+      readAll(QStringLiteral("select * from TJOURNAL_DAYS"), {});
       db.commit();
     });
-    print("10-day repair", repair, rawSelect, "raw select of its rows", kCeiling, ok);
+    print("10-day repair", repair, rawSelect, "raw reads of the rows it reads", kCeiling, ok);
 
     if (!full) return ok ? 0 : 1;
     const long long deletion = micros([&] { catalog::deleteAllOperations(db); });
