@@ -90,26 +90,13 @@ int main(int argc, char** argv) {
 
     const QDate today = QDate::currentDate();
     const long long repair = micros([&] { stock::repairBalances(db, today.addDays(-10), today); });
-    // The repair reads the period's rows for the chains, and then, to mend
-    // every kept total they stand for, the latest period's ledger rows (from
-    // the first of last month), the kept tables and the journals with their
-    // day totals: the raw side reads the same rows plainly.
-    const QDate periodStart = QDate(today.year(), today.month(), 1).addMonths(-1);
     const long long rawSelect = benchtiming::medianMicros([&] {
-      const auto readAll = [&](const QString& sql, const QVariantList& values) {
-        QSqlQuery q = db.exec(sql, values);
-        while (shell::Db::next(q)) q.value(0);
-      };
-      readAll(QStringLiteral("select * from TOSTATOK where FDATE between ? and ? order by FSCLAD, FTOVAR, FID"),
-              {today.addDays(-10), today});
-      readAll(QStringLiteral("select * from TOSTATOK where FDATE >= ?"), {periodStart});
-      readAll(QStringLiteral("select * from TOSTATOK_LAST"), {});
-      readAll(QStringLiteral("select * from TOSTATOK_GOODS"), {});
-      readAll(QStringLiteral("select * from TOSTATOK_CLOSE where FYEAR = ?"), {periodStart.year()});
-      readAll(QStringLiteral("select * from TOSTATOK_YEAR where FYEAR >= ?"), {periodStart.year()});
-      readAll(QStringLiteral("select * from TJPRICHOD"), {});
-      readAll(QStringLiteral("select * from TJRASCHOD"), {});
-      readAll(QStringLiteral("select * from TJOURNAL_DAYS"), {});
+      QSqlQuery q = db.exec(QStringLiteral("select * from TOSTATOK where FDATE between ? and ? order by FSCLAD, "
+                                           "FTOVAR, FID"),
+                            {today.addDays(-10), today});
+      while (shell::Db::next(q)) q.value(0);
+      q = QSqlQuery();
+      benchdata::readKeptTotalsRowsPlainly(db, today);
       db.commit();
     });
     print("10-day repair", repair, rawSelect, "raw reads of the rows it reads", kCeiling, ok);

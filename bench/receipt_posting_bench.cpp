@@ -187,7 +187,8 @@ std::vector<qint64> spoil(shell::Db& db, std::mt19937& random, const QDate& from
 }
 
 // The raw repair: the same rows read in the same order, and an update for
-// each row found wrong, with a commit.
+// each row found wrong, with a commit; then the rows the repair reads to mend
+// the kept totals, read plainly.
 void rawRepair(shell::Db& db, const QDate& from, const QDate& to) {
   std::vector<std::pair<qint64, double>> updates;
   {
@@ -212,6 +213,8 @@ void rawRepair(shell::Db& db, const QDate& from, const QDate& to) {
   }
   for (const auto& [key, balance] : updates)
     db.execPrepared(QStringLiteral("update TOSTATOK set FITOGO = ? where FID = ?"), {balance, key});
+  db.commit();
+  benchdata::readKeptTotalsRowsPlainly(db, to);
   db.commit();
 }
 
@@ -302,7 +305,7 @@ bool measure(benchdata::ShopRun& run) {
   const double repairMedian = median(repairUs);
   std::printf("[%s] the balance repair over 10 days (%lld rows, %lld mended), %d rounds, medians:\n", run.kind,
               static_cast<long long>(rows), static_cast<long long>(mended), kRepairRounds);
-  std::printf("raw select of the rows and the same updates    %9.0f us\n", rawRepairMedian);
+  std::printf("raw select, the same updates, the kept rows    %9.0f us\n", rawRepairMedian);
   std::printf("stock::repairBalances                          %9.0f us (x%4.2f raw)\n", repairMedian,
               repairMedian / rawRepairMedian);
   std::fflush(stdout);

@@ -209,6 +209,22 @@ void checkLedgerSample(shell::Db& db) {
 
 }  // namespace
 
+void readKeptTotalsRowsPlainly(shell::Db& db, const QDate& today) {
+  const QDate periodStart = QDate(today.year(), today.month(), 1).addMonths(-1);
+  const auto readAll = [&](const QString& sql, const QVariantList& values) {
+    QSqlQuery q = db.exec(sql, values);
+    while (shell::Db::next(q)) q.value(0);
+  };
+  readAll(QStringLiteral("select * from TOSTATOK where FDATE >= ?"), {periodStart});
+  readAll(QStringLiteral("select * from TOSTATOK_LAST"), {});
+  readAll(QStringLiteral("select * from TOSTATOK_GOODS"), {});
+  readAll(QStringLiteral("select * from TOSTATOK_CLOSE where FYEAR = ?"), {periodStart.year()});
+  readAll(QStringLiteral("select * from TOSTATOK_YEAR where FYEAR >= ?"), {periodStart.year()});
+  readAll(QStringLiteral("select * from TJPRICHOD"), {});
+  readAll(QStringLiteral("select * from TJRASCHOD"), {});
+  readAll(QStringLiteral("select * from TJOURNAL_DAYS"), {});
+}
+
 QString shopDatabasePath() {
   const QString fromEnvironment = qEnvironmentVariable("DERADO7RE_SHOP_DB");
   return fromEnvironment.isEmpty() ? QStringLiteral(DERADO7RE_SHOP_DB_DEFAULT) : fromEnvironment;

@@ -31,6 +31,12 @@ QString shopDatabasePath();
 // Prints its steps to stdout. Throws shell::DbError or std::runtime_error.
 void generateShopData(shell::Db& db);
 
+// The rows the balance repair reads, besides its period's chains, to mend
+// every kept total they stand for, read plainly: the latest period's ledger
+// rows (from the first of last month), the kept tables and the journals with
+// their day totals. The raw side of a benchmark of the repair.
+void readKeptTotalsRowsPlainly(shell::Db& db, const QDate& today);
+
 // Adds the services of firm 1 (keys 1..kServices, each with a tariff token),
 // kServiceClients client cards with money on their accounts, the masters,
 // and kServiceDocuments posted service documents of one or two lines over
