@@ -7,6 +7,9 @@
 #include "shell/program_folder.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
 
 namespace app {
 
@@ -32,13 +35,25 @@ QString TForm1::checkSchema(shell::Db& connection) {
                              ? admin::latestUpgradeBackup(options.backupFolder, connection.params().databaseName)
                              : result.backupFile;
     if (!copy.isEmpty()) {
+      // The copy may be older than this upgrade (a database that went bad
+      // since): the question says when it was made and what it lacks, and
+      // Enter keeps the live file.
+      QMessageBox question(
+          QMessageBox::Question, QStringLiteral("Derado7RE"),
+          result.message + QStringLiteral("\n\nВосстановить базу данных из копии %1 от %2?\n"
+                                          "Документов, записанных после этого времени, в копии нет; "
+                                          "нынешняя база данных перед восстановлением сохраняется "
+                                          "(резервной копией или файлом под новым именем).")
+                               .arg(QDir::toNativeSeparators(copy),
+                                    QFileInfo(copy).lastModified().toString(QStringLiteral("dd.MM.yyyy hh:mm"))),
+          QMessageBox::NoButton, this);
+      QPushButton* restore = question.addButton(QStringLiteral("Восстановить"), QMessageBox::AcceptRole);
+      question.setDefaultButton(question.addButton(QStringLiteral("Нет"), QMessageBox::RejectRole));
+      question.exec();
+      if (question.clickedButton() != restore) return result.message;
       admin::BackupOutcome restored;
       {
         admin::SchemaUpgradeDialogs dialogs(this);
-        if (!dialogs.confirm(
-                result.message +
-                QStringLiteral("\n\nВосстановить базу данных из копии %1 сейчас?").arg(QDir::toNativeSeparators(copy))))
-          return result.message;
         const admin::BackupSettings backup{shell::dialogStartFolder(services_.settings.ArchFolder),
                                            services_.settings.gbak, false};
         restored = admin::restoreFromFile(connection, copy, backup, options, &dialogs);
