@@ -67,6 +67,56 @@ std::vector<int> yearGoodsOff(shell::Db& db, int year, int month) {
       {first, first.addMonths(1).addDays(-1), year});
 }
 
+// Every pair's kept row, the number of its closing years and every goods
+// item's year totals (their rows, and each year's sums to its end) against the
+// whole ledger, in one grouped pass over it: the goods item, then the
+// warehouses (comma-separated, or NULL) whose kept row or closing years are
+// off; only goods with something off come out. A pair's months from its first
+// dated one to the one before its latest have closings, one row a year. The
+// kept rows and closings of pairs without ledger rows, and year totals of goods
+// without them, come out too (anti-joins on the keys' indexes).
+QString wholeKeptDifference() {
+  const QString counted = QString::fromLatin1(kYearCounted);
+  QStringList parts = QString::fromLatin1(kYearParts).split(QStringLiteral(", iif"));
+  for (qsizetype k = 1; k < parts.size(); ++k) parts[k].prepend(QStringLiteral("iif"));
+  QString sums;
+  for (const QString& part : parts) sums += QStringLiteral(", sum(iif(%1, %2, 0))").arg(counted, part);
+  const QString yearOff = QStringLiteral(
+      "(sum(X.N) <> 0 or sum(X.QI) <> 0 or sum(X.CI) <> 0 or sum(X.QO) <> 0 or sum(X.CO) <> 0 or sum(X.SO) <> 0)");
+  const QString monthOf = QStringLiteral("dateadd(1 - extract(day from G.%1) day to G.%1)");
+  return QStringLiteral(
+             "select X.T, list(X.BL), list(X.BC), iif(%5, 1, 0) from ("
+             "select G.T, iif(G.S is not null and (K.FID is null or K.FID <> G.M or O.FID is null "
+             "or K.FITOGO is distinct from O.FITOGO or K.FDATE is distinct from O.FDATE "
+             "or K.FMONTH is distinct from %1), G.S, null), "
+             "iif(G.S is not null and (select count(*) from TOSTATOK_CLOSE C where C.FTOVAR = G.T and C.FSCLAD = G.S) "
+             "<> iif(G.D is null or %1 = %2, 0, extract(year from dateadd(-1 month to G.D)) - extract(year from G.F) "
+             "+ 1), G.S, null), G.N, G.QI, G.CI, G.QO, G.CO, G.SO "
+             "from (select O.FSCLAD, O.FTOVAR, max(O.FID), max(O.FDATE), min(O.FDATE), sum(iif(%3, 1, 0))%4 "
+             "from TOSTATOK O where O.FTOVAR is not null group by O.FSCLAD, O.FTOVAR) "
+             "G (S, T, M, D, F, N, QI, CI, QO, CO, SO) "
+             "left join TOSTATOK_LAST K on K.FSCLAD = G.S and K.FTOVAR = G.T left join TOSTATOK O on O.FID = K.FID "
+             "union all select Y.FTOVAR, null, null, -Y.FROWS, -Y.QIN12, -Y.CIN12, -Y.QOUT12, -Y.COUT12, -Y.SOUT12 "
+             "from TOSTATOK_YEAR Y "
+             "union all select K.FTOVAR, K.FSCLAD, null, 0, 0, 0, 0, 0, 0 from TOSTATOK_LAST K where not exists "
+             "(select 1 from TOSTATOK O where O.FTOVAR = K.FTOVAR and O.FSCLAD = K.FSCLAD) "
+             "union all select C.FTOVAR, null, C.FSCLAD, 0, 0, 0, 0, 0, 0 from TOSTATOK_CLOSE C where not exists "
+             "(select 1 from TOSTATOK_LAST K where K.FSCLAD = C.FSCLAD and K.FTOVAR = C.FTOVAR)"
+             ") X (T, BL, BC, N, QI, CI, QO, CO, SO) group by X.T "
+             "having count(X.BL) > 0 or count(X.BC) > 0 or %5")
+      .arg(monthOf.arg(QStringLiteral("D")), monthOf.arg(QStringLiteral("F")), counted, sums, yearOff);
+}
+
+// The warehouses of a LIST() column.
+std::vector<int> listedKeys(const QVariant& value) {
+  std::vector<int> keys;
+  if (value.isNull()) return keys;
+  const QString text = value.typeId() == QMetaType::QByteArray ? QString::fromLatin1(value.toByteArray())
+                                                                : value.toString();
+  for (const QString& key : text.split(u',', Qt::SkipEmptyParts)) keys.push_back(key.trimmed().toInt());
+  return keys;
+}
+
 // The journals' rows summed per day key less the day totals kept for it:
 // the keys whose sums differ, with the difference.
 QString journalDaysDifference(bool fromDate) {
@@ -145,24 +195,26 @@ KeptTotalsCheck checkKeptTotals(shell::Db& db, const QDate& today) {
   const QDate monthStart(today.year(), today.month(), 1);
   const QDate lastMonthEnd = monthStart.addDays(-1);
 
-  // The kept row of each pair moved in the period: the pair's newest row, its
-  // balance and date, and its latest month.
-  check.balances = keptPairsOf(
-      db,
-      QStringLiteral(
-          "select G.FSCLAD, G.FTOVAR from (select FSCLAD, FTOVAR, max(FID) as M, max(FDATE) as D from TOSTATOK "
-          "where FDATE >= ? and FSCLAD is not null and FTOVAR is not null group by FSCLAD, FTOVAR) G "
-          "left join TOSTATOK_LAST K on K.FSCLAD = G.FSCLAD and K.FTOVAR = G.FTOVAR "
-          "left join TOSTATOK O on O.FID = K.FID "
-          "where K.FID is null or K.FID < G.M or O.FID is null or K.FITOGO is distinct from O.FITOGO "
-          "or K.FDATE is distinct from O.FDATE or K.FMONTH is null "
-          "or K.FMONTH < dateadd(1 - extract(day from G.D) day to G.D) order by 1, 2"),
-      {from});
+  // The current balances and the closings' and year totals' rows, whole.
+  std::set<std::pair<int, int>> pairs, closingPairs;
+  std::set<int> yearGoods;
+  {
+    QSqlQuery whole = db.exec(wholeKeptDifference());
+    while (shell::Db::next(whole)) {
+      const int goods = whole.value(0).toInt();
+      const std::vector<int> kept = listedKeys(whole.value(1));
+      const std::vector<int> closed = listedKeys(whole.value(2));
+      for (int warehouse : kept) pairs.emplace(warehouse, goods);
+      for (int warehouse : closed) closingPairs.emplace(warehouse, goods);
+      if (whole.value(3).toInt() != 0) yearGoods.insert(goods);
+    }
+  }
+  check.balances.assign(pairs.begin(), pairs.end());
 
   // The closing of last month of each pair moved this month: the pair's
   // highest key dated up to the month's end, and its balance.
   const QString month = QString::number(lastMonthEnd.month());
-  check.closings = keptPairsOf(
+  for (const auto& pair : keptPairsOf(
       db,
       QStringLiteral("select P.FSCLAD, P.FTOVAR from (select K.FSCLAD, K.FTOVAR, (select max(O.FID) from TOSTATOK O "
                      "where O.FTOVAR = K.FTOVAR and O.FSCLAD = K.FSCLAD and O.FDATE <= ?) as M "
@@ -172,7 +224,9 @@ KeptTotalsCheck checkKeptTotals(shell::Db& db, const QDate& today) {
                      "where P.M is distinct from C.F%1 or (P.M is not null and R.FITOGO is distinct from C.Q%1) "
                      "order by 1, 2")
           .arg(month),
-      {lastMonthEnd, monthStart, lastMonthEnd.year()});
+      {lastMonthEnd, monthStart, lastMonthEnd.year()}))
+    closingPairs.insert(pair);
+  check.closings.assign(closingPairs.begin(), closingPairs.end());
 
   // Every goods item's stock over the warehouses against its kept rows.
   check.goodsStock = keptKeysOf(
@@ -184,7 +238,6 @@ KeptTotalsCheck checkKeptTotals(shell::Db& db, const QDate& today) {
                          "union select S.STOCK_TOVAR from TOSTATOK_GOODS S "
                          "where not exists (select 1 from TOSTATOK_LAST K where K.FTOVAR = S.STOCK_TOVAR)"));
 
-  std::set<int> yearGoods;
   for (const QDate& first : {from, monthStart})
     for (int goods : yearGoodsOff(db, first.year(), first.month())) yearGoods.insert(goods);
   check.yearTotals.assign(yearGoods.begin(), yearGoods.end());
@@ -199,7 +252,8 @@ KeptTotalsCheck checkKeptTotals(shell::Db& db, const QDate& today) {
 QString keptTotalsProblem(const KeptTotalsCheck& check) {
   if (check.clean()) return {};
   return QStringLiteral(
-             "Хранимые итоги не сходятся с документами (проверены движения с %1):\n%2\n"
+             "Хранимые итоги не сходятся с документами (остатки и строки итогов проверены целиком, итоги по "
+             "месяцам — с %1):\n%2\n"
              "Остатки на дату, списки остатков и отчеты за период по ним будут неверны. Исправьте их: "
              "Сервис → Система → «Полный перерасчет остатков» (пересчитывает все итоги); итоги этого периода "
              "исправляет и резервное копирование (Сервис → Резервное копирование БД).")
@@ -208,8 +262,12 @@ QString keptTotalsProblem(const KeptTotalsCheck& check) {
 
 QString keptTotalsMended(const KeptTotalsCheck& mended) {
   if (mended.clean()) return {};
-  return QStringLiteral("Исправлены хранимые итоги, которые не сходились с документами (движения с %1):\n%2")
-      .arg(mended.from.toString(QStringLiteral("dd.MM.yyyy")), keptTableLines(mended).join(u'\n'));
+  const QString from = mended.from.toString(QStringLiteral("dd.MM.yyyy"));
+  return QStringLiteral("Исправлены хранимые итоги, которые не сходились с документами (остатки и строки итогов "
+                        "целиком, итоги по месяцам — с %1):\n%2\n"
+                        "Итоги по месяцам до %1 здесь не сверялись: их пересчитывает Сервис → Система → «Полный "
+                        "перерасчет остатков».")
+      .arg(from, keptTableLines(mended).join(u'\n'));
 }
 
 qint64 mendJournalDays(shell::Db& db, const QDate& from) {

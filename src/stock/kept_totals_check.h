@@ -15,7 +15,7 @@ namespace stock {
 
 // What the check found off in each kept table: the keys to mend.
 struct KeptTotalsCheck {
-  QDate from;                                 // the period checked began on that day
+  QDate from;                                 // the period checked month by month began on that day
   std::vector<std::pair<int, int>> balances;  // TOSTATOK_LAST: warehouse and goods pairs
   std::vector<std::pair<int, int>> closings;  // TOSTATOK_CLOSE: pairs whose last month's closing is off
   std::vector<int> goodsStock;                // TOSTATOK_GOODS: goods
@@ -30,13 +30,16 @@ struct KeptTotalsCheck {
 // `today`'s to `today`.
 QDate latestPeriodStart(const QDate& today);
 
-// Compares the kept totals of the latest period with their rows' sums, reading
-// only (grouped statements over the period's rows and the kept tables):
-// the kept rows of the pairs moved in the period, the closings of the month
-// before `today`'s of the pairs moved in `today`'s month, every goods'
-// stock over the warehouses against its kept rows, the year totals of the
-// period's months, and the journals' day totals of the period. Ends the
-// caller's transaction. Throws shell::DbError.
+// Compares the kept totals with their rows' sums, reading only (grouped
+// statements over the rows and the kept tables). Whole: every pair's kept
+// row against the ledger (also a kept row left without ledger rows), every
+// goods item's stock over the warehouses against its kept rows, the number
+// of each pair's closing years, and each goods item's year totals to each
+// year's end; so a row a script deleted is found however long ago its goods
+// last moved, in one pass over the ledger. By the latest period: the
+// closings of the month before `today`'s of the pairs moved in `today`'s
+// month, the year totals of the period's months, and the journals' day
+// totals of the period. Ends the caller's transaction. Throws shell::DbError.
 KeptTotalsCheck checkKeptTotals(shell::Db& db, const QDate& today);
 
 // For the operator: which kept totals are off and which command mends

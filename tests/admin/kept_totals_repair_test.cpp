@@ -21,15 +21,16 @@ using shell::Currency;
 using stock::Direction;
 using stock::LedgerDocument;
 
-// A shop moving from three months back to today: goods 1 and 3 in warehouse
+// A shop moving from four months back to today: goods 1 and 3 in warehouse
 // 1, goods 2 and 3 in warehouse 2, receipts and sales in the latest period
-// (last month and this one) and before it, and the purchase and sales
-// journals' rows of those days.
+// (last month and this one) and before it, goods 4 in warehouse 2 only in two
+// months before it, and the purchase and sales journals' rows of those days.
 void addMovingShop(shell::Db& db, const QDate& today) {
   using testsupport::GoodsRow;
   testsupport::addGoods(db, GoodsRow(1, QStringLiteral("Чай"), 100).withWarehouse(1));
   testsupport::addGoods(db, GoodsRow(2, QStringLiteral("Кофе"), 250).withWarehouse(2));
   testsupport::addGoods(db, GoodsRow(3, QStringLiteral("Сахар"), 50).withWarehouse(1));
+  testsupport::addGoods(db, GoodsRow(4, QStringLiteral("Соль"), 20).withWarehouse(2));
   const QDate lastMonth = stock::latestPeriodStart(today).addDays(4);
   const QDate older = lastMonth.addMonths(-2);
   struct Movement {
@@ -41,7 +42,9 @@ void addMovingShop(shell::Db& db, const QDate& today) {
   };
   const Movement movements[] = {
       {older, 1, 1, LedgerDocument::Receipt, Direction::In, "20"},
+      {older.addMonths(-1), 4, 2, LedgerDocument::Receipt, Direction::In, "30"},
       {older, 3, 1, LedgerDocument::Receipt, Direction::In, "5"},
+      {older, 4, 2, LedgerDocument::Sale, Direction::Out, "8"},
       {lastMonth, 1, 1, LedgerDocument::Sale, Direction::Out, "3"},
       {lastMonth, 2, 2, LedgerDocument::Receipt, Direction::In, "10"},
       {lastMonth, 3, 2, LedgerDocument::Receipt, Direction::In, "6"},
@@ -96,6 +99,22 @@ const std::vector<Deletion>& deletions() {
        "остатки товаров по всем складам"},
       {"year totals", "delete from TOSTATOK_YEAR where FTOVAR = 1",
        [](const stock::KeptTotalsCheck& c) { return c.yearTotals == std::vector<int>{1}; }, "годовые итоги"},
+      // Goods that last moved before the latest period.
+      {"stock of goods moved long ago", "delete from TOSTATOK_LAST where FTOVAR = 4",
+       [](const stock::KeptTotalsCheck& c) {
+         return c.balances == std::vector<std::pair<int, int>>{{2, 4}};
+       },
+       "остатки товаров на складах"},
+      {"month closings of goods moved long ago", "delete from TOSTATOK_CLOSE where FTOVAR = 4",
+       [](const stock::KeptTotalsCheck& c) {
+         return c.closings == std::vector<std::pair<int, int>>{{2, 4}};
+       },
+       "закрытия месяцев"},
+      {"goods' stock of goods moved long ago", "delete from TOSTATOK_GOODS where STOCK_TOVAR = 4",
+       [](const stock::KeptTotalsCheck& c) { return c.goodsStock == std::vector<int>{4}; },
+       "остатки товаров по всем складам"},
+      {"year totals of goods moved long ago", "delete from TOSTATOK_YEAR where FTOVAR = 4",
+       [](const stock::KeptTotalsCheck& c) { return c.yearTotals == std::vector<int>{4}; }, "годовые итоги"},
       {"a month of the journals' day totals", "delete from TJOURNAL_DAYS where JDAY_DATE < ?",
        [](const stock::KeptTotalsCheck& c) { return c.journalDays == 2; }, "дневные итоги журналов"},
   };
@@ -148,6 +167,12 @@ TEST(KeptTotalsRepairs, EachRebuildsEveryKeptTableAScriptDeletedRowsOf) {
          admin::BackupListener quiet;
          const admin::BackupOutcome outcome = admin::runBackupCommand(db, settings, quiet);
          return outcome.ok ? outcome.message : QStringLiteral("failed: ") + outcome.message;
+       },
+       true},
+      {"the balance repair from a date",
+       [](shell::Db& db, const admin::BackupSettings&) {
+         const QDate today = QDate::currentDate();
+         return stock::keptTotalsMended(stock::repairBalances(db, today.addDays(-40), today).kept);
        },
        true},
       {"«Полный перерасчет остатков»",
