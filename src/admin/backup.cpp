@@ -1,5 +1,6 @@
 #include "admin/backup.h"
 
+#include "admin/desk_names.h"
 #include "shell/drill_points.h"
 #include "shell/firebird_services.h"
 #include "shell/posting_unit.h"
@@ -288,7 +289,7 @@ SwapOutcome swapIn(shell::Db& db, const shell::ConnectionParams& live, const she
                    SchemaUpgradeListener* upgrade, const QString& note, SwapOutcome outcome) {
   const bool server = !shell::ConnectionParams::isEmbeddedHost(live.hostName);
   if (server) {
-    const std::optional<QStringList> others = checkOtherAttachments(db, outcome.message);
+    const std::optional<QStringList> others = checkOtherDesks(db, outcome.message);
     if (!others) {
       QFile::remove(temp.databaseName);
       return outcome;

@@ -1,6 +1,7 @@
 #include "admin/maintenance.h"
 
 #include "admin/backup.h"
+#include "admin/desk_names.h"
 #include "catalog/catalog_reload.h"
 #include "shell/drill_points.h"
 #include "shell/posting_unit.h"
@@ -60,7 +61,7 @@ MaintenanceOutcome fullRecalculation(shell::Db& db, const QString& fromText, con
   // the rebuild, and the replacement would be refused at the end anyway).
   if (!shell::ConnectionParams::isEmbeddedHost(db.params().hostName)) {
     QString attachmentsProblem;
-    const std::optional<QStringList> others = checkOtherAttachments(db, attachmentsProblem);
+    const std::optional<QStringList> others = checkOtherDesks(db, attachmentsProblem);
     if (!others) return outcome(Result::Failed, attachmentsProblem + QStringLiteral(" Ничего не выполнено."));
     if (!others->isEmpty())
       return outcome(Result::Refused,

@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "admin/desk_names.h"
 #include "admin/ui/info.h"
 #include "admin/ui/login.h"
 #include "admin/ui/modul.h"
@@ -551,7 +552,12 @@ void TForm1::wireCashShift(fiscal::Tf_kassa_o* cash) {
   // The cash orders this program writes name its desk, by which the X and Z
   // reports of a desk on a server count its own till; named again at each
   // connection, after the settings are read.
-  const auto nameDesk = [this] { fiscal::setCashDesk(services_.db(), fiscal::deskName(services_.settings.nkas)); };
+  // The other desks see it too: a backup that cannot replace the database names the desks still attached.
+  const auto nameDesk = [this] {
+    const QString desk = fiscal::deskName(services_.settings.nkas);
+    fiscal::setCashDesk(services_.db(), desk);
+    admin::tellDeskName(services_.db(), desk);
+  };
   nameDesk();
   connect(&services_.db(), &shell::Db::afterConnect, this, nameDesk);
   cash->hooks.xReport = [this] { runHandler(shell::commands::registerXReport); };

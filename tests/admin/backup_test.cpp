@@ -1,5 +1,6 @@
 // The backup command and the restore from a file on the embedded file and on a server of the test's own.
 #include "admin/backup.h"
+#include "admin/desk_names.h"
 
 #include "backup_fixture.h"
 #include "support/firebird_server.h"
@@ -289,13 +290,17 @@ TEST(BackupCommandOnAServer, ReplacesTheDatabaseOnlyWhenNoOtherDeskIsAttached) {
   Recorder recorder;
 
   {
-    shell::Db other;
-    other.open(server.params(path));
+    // Two desks, one of them with a reading connection of its own that tells no name: named once each.
+    shell::Db other, otherReading, second;
+    for (shell::Db* desk : {&other, &otherReading, &second}) desk->open(server.params(path));
+    admin::tellDeskName(other, QStringLiteral("kassa1/2"));
+    admin::tellDeskName(second, QStringLiteral("kassa2/1"));
+    EXPECT_FALSE(other.inTransaction());
     other.scalar(QStringLiteral("select count(*) from TNOMENKL"));
     const admin::BackupOutcome kept = admin::runBackupCommand(db, {archive.path(), true, false}, recorder);
     EXPECT_FALSE(kept.ok);
     EXPECT_FALSE(kept.replaced);
-    EXPECT_TRUE(kept.message.contains("другие рабочие места")) << kept.message.toStdString();
+    EXPECT_TRUE(kept.message.contains("другие рабочие места (2):\nkassa1/2\nkassa2/1\n")) << kept.message.toStdString();
     EXPECT_TRUE(QFileInfo(kept.backupFile).size() > 0) << "the backup is kept";
     EXPECT_TRUE(db.isConnected());
   }
