@@ -277,13 +277,25 @@ TEST_F(LoginTest, UsersWindowAddsChangesAndDeletes) {
   writeUsers({"boss^b%Босс%1"});
   Tf_users form(environment(), services_);
   form.LoadUsers();
-  form.Edit1->setText("anna");
-  QTest::keyClicks(form.Edit2, "pw1");
-  form.ComboBox3->setCurrentIndex(1);
-  form.Edit4->setText("Анна");
-  form.se_cash1->setValue(12);
-  form.SpeedButton1->click();
+  // A refused add keeps what was typed, for mending; a written one empties the fields for the next user.
+  const auto typeNewUser = [&form](const QString& login) {
+    form.Edit1->setText(login);
+    QTest::keyClicks(form.Edit2, "pw1");
+    form.ComboBox3->setCurrentIndex(1);
+    form.Edit4->setText("Анна");
+    form.se_cash1->setValue(12);
+    form.SpeedButton1->click();
+  };
+  const auto typed = [&form] {
+    return QStringList{form.Edit1->text(), form.Edit2->text(), QString::number(form.ComboBox3->currentIndex()),
+                       form.Edit4->text(), QString::number(form.se_cash1->value())};
+  };
+  typeNewUser("boss");
+  EXPECT_EQ(typed(), (QStringList{"boss", "pw1", "1", "Анна", "12"}));
+  form.Edit2->clear();
+  typeNewUser("anna");
   EXPECT_EQ(form.ComboBox2->items(), (QStringList{"anna-Менеджер", "boss-Администратор"}));
+  EXPECT_EQ(typed(), (QStringList{"", "", "-1", "", "1"}));
 
   form.ComboBox2->setCurrentIndex(0);
   emit form.ComboBox2->activated(0);
@@ -302,7 +314,8 @@ TEST_F(LoginTest, UsersWindowAddsChangesAndDeletes) {
   form.ComboBox1->setCurrentIndex(0);
   form.SpeedButton2->click();
   EXPECT_EQ(form.ComboBox1->items(), QStringList{"boss-Администратор"});
-  EXPECT_EQ(messages_, (QStringList{mess(37, 8), mess(37, 6) + " anna (Анна К.)", mess(37, 3) + "anna-Менеджер"}));
+  EXPECT_EQ(messages_, (QStringList{mess(37, 9), mess(37, 8), mess(37, 6) + " anna (Анна К.)",
+                                    mess(37, 3) + "anna-Менеджер"}));
 
   form.SpeedButton2->click();  // the last user stays
   EXPECT_EQ(messages_.back(), mess(37, 4));

@@ -144,7 +144,14 @@ const UserRecord* Tf_users::chosen(const shell::TComboBox* list) const {
 void Tf_users::SpeedButton1Click() {
   const NewUser user{Edit1->text(), Edit2->text(), ComboBox3->currentIndex(), Edit4->text(),
                      QString::number(se_cash1->value())};
-  report(UsersFile().add(user, services_.messages));
+  const UsersFileChange change = UsersFile().add(user, services_.messages);
+  report(change);
+  if (!change.ok) return;
+  // Written: the fields are free for the next user (a refused add keeps them, to be mended).
+  for (shell::TEdit* field : {Edit1, Edit2, Edit4}) field->clear();
+  ComboBox3->setCurrentIndex(-1);
+  se_cash1->setValue(kMinCashier);
+  Edit1->setFocus();
 }
 
 void Tf_users::SpeedButton2Click() {
