@@ -7,6 +7,7 @@
 #include "bench/shop_data.h"
 #include "catalog/catalog_reload.h"
 #include "stock/balance_repair.h"
+#include "stock/kept_totals_check.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -100,6 +101,22 @@ int main(int argc, char** argv) {
       db.commit();
     });
     print("10-day repair", repair, rawSelect, "raw reads of the rows it reads", kCeiling, ok);
+
+    // The kept totals' check of the start-up: the kept rows against the whole
+    // ledger in one grouped pass, beside a plain pass over the same ledger
+    // columns and the kept tables read whole, with the period's rows.
+    const long long check = benchtiming::medianMicros([&] { stock::checkKeptTotals(db, today); }, 3);
+    const long long rawCheck = benchtiming::medianMicros(
+        [&] {
+          db.scalar(QStringLiteral("select count(*) from (select FSCLAD, FTOVAR, FID, FDATE, FKODOB, FCODEDOC, FKOL, "
+                                   "FSUMRS from TOSTATOK)"));
+          for (const char* table : {"TOSTATOK_LAST", "TOSTATOK_CLOSE", "TOSTATOK_YEAR"})
+            db.scalar(QStringLiteral("select count(*) from %1").arg(QLatin1String(table)));
+          benchdata::readKeptTotalsRowsPlainly(db, today);
+          db.commit();
+        },
+        3);
+    print("kept totals' check (whole)", check, rawCheck, "raw pass over what it compares", kCeiling, ok);
 
     if (!full) return ok ? 0 : 1;
     const long long deletion = micros([&] { catalog::deleteAllOperations(db); });

@@ -173,6 +173,37 @@ TEST_F(OptWindow, ANewDocumentOverTypedLinesAsksAndKeepsThemOnNo) {
   EXPECT_TRUE(window.document().isEmpty());
 }
 
+// Closing over a typed line, by "Закрыть" or the title bar's close box, asks as "Новый документ" does: "Нет"
+// keeps the window open with its lines, "Да" closes it; a posted document closes without a question.
+TEST_F(OptWindow, ClosingOverTypedLinesAsksAndKeepsThemOnNo) {
+  window.show();
+  type(QStringLiteral("5"));
+  press(Qt::Key_Return);
+  ASSERT_EQ(window.linesModel()->rowCount(), 1);
+  answer = false;
+  asked.clear();
+  QTest::mouseClick(window.SpeedButton7, Qt::LeftButton);
+  ASSERT_EQ(asked.size(), 1);
+  EXPECT_TRUE(asked.first().contains(QStringLiteral("не сохранены")));
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_EQ(window.document().cell(1, ColGoods), QStringLiteral("5"));
+  EXPECT_FALSE(window.close());  // the close box: the same question, the same answer
+  EXPECT_EQ(asked.size(), 2);
+  EXPECT_EQ(window.linesModel()->rowCount(), 1);
+
+  answer = true;
+  QTest::mouseClick(window.SpeedButton7, Qt::LeftButton);
+  EXPECT_EQ(asked.size(), 3);
+  EXPECT_FALSE(window.isVisible());
+
+  window.show();
+  press(Qt::Key_F5);
+  ASSERT_TRUE(window.document().opt_posted) << said.join(u'\n').toStdString();
+  asked.clear();
+  EXPECT_TRUE(window.close());
+  EXPECT_TRUE(asked.isEmpty());
+}
+
 TEST_F(OptWindow, EntryKeysDoWhatTheirTableSays) {
   // Shift+Left moves to the return and colours the panel; the basis stays.
   press(Qt::Key_Left, Qt::ShiftModifier);

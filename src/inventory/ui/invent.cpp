@@ -3,6 +3,7 @@
 #include "catalog/warehouse_store.h"
 #include "inventory/stocktaking_list.h"
 #include "inventory/ui/stocktaking_lines_model.h"
+#include "shell/ui/document_steps.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -329,6 +330,12 @@ void Tf_invent::showPrepared() {
 }
 
 void Tf_invent::closeEvent(QCloseEvent* event) {
+  // Nothing of a document reaches the database before its first save.
+  if (document_.header.id == 0 && !document_.lines.empty() &&
+      !shell::mayDropUnsavedLines(this, [this](const QString& caption, const QString& text) { return ask(caption, text); })) {
+    event->ignore();
+    return;
+  }
   if (neighbours_.showList) neighbours_.showList();
   if (neighbours_.listPeriodEnabled) neighbours_.listPeriodEnabled();
   FormBase::closeEvent(event);

@@ -9,6 +9,7 @@
 #include "reports/ui/template_print.h"
 #include "shell/db_error.h"
 #include "shell/program_folder.h"
+#include "shell/ui/document_steps.h"
 #include "shell/whole_file.h"
 
 #include <QCloseEvent>
@@ -413,6 +414,10 @@ bool Tf_pereocenka::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Tf_pereocenka::closeEvent(QCloseEvent* event) {
+  if (!document_.isEmpty() && !document_.posted() && !shell::mayDropUnsavedLines(this, hooks.askYesNo)) {
+    event->ignore();
+    return;
+  }
   // The shared connection stays: other windows' lists and unsaved work live on it.
   setPrintButtons(false);
   FormBase::closeEvent(event);

@@ -43,6 +43,7 @@ class Tf_pereocenka : public shell::FormBase {
     std::function<void()> openSearch;                             // Ctrl+F, caller 3
     std::function<void()> chooseFirm;                             // shows Tf_post for caller 31, with msklad
     std::function<void()> chooseWarehouse;                        // shows Tf_sklad for caller 16, with msklad
+    std::function<bool(const QString& caption, const QString& text)> askYesNo;  // empty: a question box
   };
 
   Tf_pereocenka(const shell::FormEnvironment& environment, shell::ShellServices& services, QWidget* parent = nullptr);

@@ -350,6 +350,7 @@ void Tf_oprichod::showDocument() {
 }
 
 void Tf_oprichod::closeEvent(QCloseEvent* event) {
+  if (!mayClose(event, !document_.isEmpty() && !document_.doc_saved && !document_.doc_posted)) return;
   if (neighbours_.hideGoodsPicker) neighbours_.hideGoodsPicker();
   document_.doc_posted = false;
   document_.doc_saved = false;

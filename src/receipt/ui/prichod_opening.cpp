@@ -185,6 +185,7 @@ void Tf_prichod::SpeedButton19Click() {
 }
 
 void Tf_prichod::closeEvent(QCloseEvent* event) {
+  if (!mayClose(event, !document_.isEmpty() && !document_.doc_saved && !document_.doc_posted)) return;
   setWindowState(Qt::WindowNoState);
   document_.doc_posted = false;
   document_.doc_saved = false;

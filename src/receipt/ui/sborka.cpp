@@ -520,6 +520,7 @@ bool Tf_sborka::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Tf_sborka::closeEvent(QCloseEvent* event) {
+  if (!mayClose(event, !document_.isEmpty() && !document_.doc_saved && !document_.doc_posted)) return;
   // The next showing starts from the design layout and no open query.
   setWindowState(Qt::WindowNoState);
   resize(normalSize_);

@@ -7,6 +7,7 @@
 #include "services/ui/rows_model.h"
 #include "shell/shared_routines.h"
 #include "shell/shell_services.h"
+#include "shell/ui/document_steps.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -601,6 +602,11 @@ bool Tf_operusl::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Tf_operusl::closeEvent(QCloseEvent* event) {
+  // The lines wait in memory until the posting.
+  if (!sale_.isEmpty() && !shell::mayDropUnsavedLines(this, dialogs.askYesNo)) {
+    event->ignore();
+    return;
+  }
   sale_.clear();
   showLines();
   if (neighbours.showMainWindow) neighbours.showMainWindow();

@@ -3,8 +3,10 @@
 #pragma once
 
 #include "shell/ui/dialog_texts.h"
+#include "shell/ui/document_steps.h"
 #include "shell/ui/form_base.h"
 
+#include <QCloseEvent>
 #include <QDateTime>
 #include <QString>
 #include <utility>
@@ -38,11 +40,27 @@ class DocumentForm : public FormBase {
   bool askOk(const QString& caption, const QString& text, bool okPreselected = false) {
     return dialogs_.askOk ? dialogs_.askOk(caption, text) : askOkCancel(this, caption, text, okPreselected);
   }
+  // The first step of the window's closeEvent: with typed lines neither
+  // saved nor posted (`unsavedLines`) the operator is asked first, and "Нет"
+  // keeps the window open with its lines (the event ignored, false).
+  bool mayClose(QCloseEvent* event, bool unsavedLines) {
+    if (!unsavedLines || mayDropUnsavedLines(this, questionHook())) return true;
+    event->ignore();
+    return false;
+  }
   QDateTime now() const { return neighbours_.now ? neighbours_.now() : QDateTime::currentDateTime(); }
 
   ShellServices& services_;
   Dialogs dialogs_;
   Neighbours neighbours_;
+
+ private:
+  // A test's answer to a yes/no question: the window's own when it has one, else its OK/Cancel one.
+  std::function<bool(const QString&, const QString&)> questionHook() const {
+    if constexpr (requires { dialogs_.ask; })
+      if (dialogs_.ask) return dialogs_.ask;
+    return dialogs_.askOk;
+  }
 };
 
 }  // namespace shell

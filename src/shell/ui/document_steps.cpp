@@ -1,5 +1,7 @@
 #include "shell/ui/document_steps.h"
 
+#include "shell/ui/dialog_texts.h"
+
 #include <QAction>
 #include <QHeaderView>
 #include <QPalette>
@@ -44,6 +46,12 @@ void bringBack(QWidget* window, QWidget* focus) {
   window->raise();
   window->activateWindow();
   focus->setFocus();
+}
+
+bool mayDropUnsavedLines(QWidget* window, const std::function<bool(const QString&, const QString&)>& ask) {
+  const QString caption = window->windowTitle();
+  if (ask) return ask(caption, kUnsavedLinesQuestion);
+  return askYesNo(window, caption, kUnsavedLinesQuestion) == Answer::Yes;
 }
 
 }  // namespace shell

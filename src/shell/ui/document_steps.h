@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QAbstractItemView>
+#include <QString>
+#include <functional>
 #include <initializer_list>
 
 class QAbstractItemModel;
@@ -31,5 +33,14 @@ void fillBackground(QWidget* widget, const QColor& colour, bool buttons = false)
 // The window shown, raised and made active, the focus in `focus`: the way
 // back from a picker or into a new document.
 void bringBack(QWidget* window, QWidget* focus);
+
+// A document window closed by any way (its button, Esc, the title bar's
+// close box) while it holds typed lines neither saved nor posted: asks under
+// the window's title whether they may go. True for "Да"; "Нет" (also Esc on
+// the box) keeps the window open with its lines. `ask` answers instead of
+// the box when set (a test's recorder).
+inline const QString kUnsavedLinesQuestion =
+    QStringLiteral("Строки документа не сохранены и будут удалены. Закрыть документ?");
+bool mayDropUnsavedLines(QWidget* window, const std::function<bool(const QString&, const QString&)>& ask = {});
 
 }  // namespace shell

@@ -251,6 +251,7 @@ class Tf_opt : public shell::DocumentForm<OptDialogs, OptNeighbours> {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
   void neighboursSet() override;
 
  private:

@@ -213,4 +213,13 @@ void Tf_opt::BitBtn1Click() {
 
 void Tf_opt::SpeedButton7Click() { close(); }
 
+void Tf_opt::closeEvent(QCloseEvent* event) {
+  // Typed lines go only when the operator says so, as with "Новый документ".
+  if (!mayClose(event, !document_.isEmpty() && !document_.opt_saved && !document_.opt_posted)) {
+    Edit2->setFocus();
+    return;
+  }
+  FormBase::closeEvent(event);
+}
+
 }  // namespace wholesale
