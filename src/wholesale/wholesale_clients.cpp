@@ -37,7 +37,20 @@ std::vector<WholesaleClient> loadClients(shell::Db& db) {
   return clients;
 }
 
-int newClientKey(shell::Db& db) { return static_cast<int>(db.idCounter(QStringLiteral("GEN_TCLIOPT_ID"))); }
+int newClientKey(shell::Db& db) {
+  // A client's code never repeats an own firm's code in TFIRM (the first
+  // client would otherwise take the shop's own "1") nor another client's.
+  constexpr int kTries = 1000;
+  for (int tried = 1;; ++tried) {
+    const int key = static_cast<int>(db.idCounter(QStringLiteral("GEN_TCLIOPT_ID")));
+    const bool taken =
+        db.scalar(QStringLiteral("select 1 from RDB$DATABASE where exists (select 1 from TFIRM where FID = ? and "
+                                 "FPRIZNAK = 0) or exists (select 1 from TCLIOPT where FID = ?)"),
+                  {key, key})
+            .isValid();
+    if (!taken || tried >= kTries) return key;
+  }
+}
 
 bool saveClient(const sale::SaleContext& context, const WholesaleClient& client, bool isNew) {
   QVariantList values;

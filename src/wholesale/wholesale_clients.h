@@ -28,7 +28,8 @@ const std::array<ClientField, 10>& clientFields();
 // The clients not deleted (FUD <> 1), by key. Throws shell::DbError.
 std::vector<WholesaleClient> loadClients(shell::Db& db);
 
-// A key for a new client from GEN_TCLIOPT_ID. Throws shell::DbError.
+// A key for a new client from GEN_TCLIOPT_ID, past the codes of own firms
+// (TFIRM, FPRIZNAK 0) and of clients already there. Throws shell::DbError.
 int newClientKey(shell::Db& db);
 
 // "Зафиксировать в БД": the new client inserted with FUD 0, or the changed

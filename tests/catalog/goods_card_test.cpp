@@ -87,6 +87,7 @@ TEST_F(GoodsCard, NewItemTypedAndSavedStaysOpenInChangeMode) {
   card->Edit4->clear();
   typeText(card->Edit4, QStringLiteral("20"));
   card->e_fsrok->setText(QStringLiteral("marka;"));
+  card->ComboBox1->setCurrentText(QStringLiteral("кг"));
   card->BitBtn1->click();
 
   EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
@@ -105,9 +106,12 @@ TEST_F(GoodsCard, NewItemTypedAndSavedStaysOpenInChangeMode) {
   EXPECT_TRUE(card->SpeedButton6->isVisibleTo(card.get()));
   EXPECT_TRUE(card->SpeedButton2->isEnabled());
 
-  // The next new card keeps the extra properties the last one left.
+  EXPECT_EQ(column(fid, "FIZM").toString().trimmed(), QStringLiteral("кг"));
+
+  // The next new card keeps the extra properties the last one left, not its unit.
   ASSERT_TRUE(card->openNew(1, 0));
   EXPECT_EQ(card->e_fsrok->text(), QStringLiteral("marka;"));
+  EXPECT_EQ(card->ComboBox1->currentText(), QStringLiteral("шт."));
   EXPECT_GT(card->DBEdit2->text().toInt(), fid);
 }
 
@@ -556,10 +560,10 @@ TEST_F(GoodsCard, UnitOverFiveCharactersIsRefusedWithNothingStored) {
 // ------------------------------------------------------------ regressions
 
 // F3 in the goods list: the add command prepares the card and shows it. The
-// unit, the country and the extra properties stay as the previous card left
-// them, so a run of marked goods keeps its tag; the other commands show what
-// they prepared.
-TEST_F(GoodsCard, AddCommandKeepsUnitCountryAndExtraPropertiesOfThePreviousCard) {
+// country and the extra properties stay as the previous card left them, so a
+// run of marked goods keeps its tag; the unit starts in pieces (kefir is not
+// saved in kilograms after cheese); the other commands show what they prepared.
+TEST_F(GoodsCard, AddCommandKeepsCountryAndExtraPropertiesButStartsInPieces) {
   answer = false;
   ASSERT_TRUE(card->openNew(2, 0));
   card->Edit2->setText(QStringLiteral("Эскимо"));
@@ -575,7 +579,7 @@ TEST_F(GoodsCard, AddCommandKeepsUnitCountryAndExtraPropertiesOfThePreviousCard)
   const catalog::GoodsCardPreparation add = catalog::prepareAdd(database.db(), services.messages, state, 30);
   ASSERT_TRUE(add.ok) << add.error.toStdString();
   ASSERT_TRUE(card->showPrepared(add, Tf_e_nom::Focus::Name, {}));
-  EXPECT_EQ(card->ComboBox1->currentText(), QStringLiteral("кг"));
+  EXPECT_EQ(card->ComboBox1->currentText(), QStringLiteral("шт."));
   EXPECT_EQ(card->ComboBox2->currentText(), QStringLiteral("Германия"));
   EXPECT_EQ(card->e_fsrok->text(), QStringLiteral("marka;"));
   typeText(card->Edit2, QStringLiteral("Пломбир шоколадный"));
@@ -584,7 +588,7 @@ TEST_F(GoodsCard, AddCommandKeepsUnitCountryAndExtraPropertiesOfThePreviousCard)
   const int fid = add.record.FID;
   EXPECT_EQ(column(fid, "FDESCR").toString().trimmed(), QStringLiteral("Пломбир шоколадный"));
   EXPECT_EQ(column(fid, "FSROK").toString().trimmed(), QStringLiteral("marka;"));
-  EXPECT_EQ(column(fid, "FIZM").toString().trimmed(), QStringLiteral("кг"));
+  EXPECT_EQ(column(fid, "FIZM").toString().trimmed(), QStringLiteral("шт."));
   EXPECT_EQ(column(fid, "FSTRANA").toString().trimmed(), QStringLiteral("Германия"));
 
   // Change shows the stored item's own values.

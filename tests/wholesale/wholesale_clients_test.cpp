@@ -33,6 +33,16 @@ TEST_F(WholesaleClientsTest, AddAndChangeStoreTheTextsAsTyped) {
   EXPECT_EQ(stored->texts[2], client.texts[2]);
 }
 
+// The generator starts at 1, the own firm's code: the first client is proposed the next free code.
+TEST_F(WholesaleClientsTest, ANewClientsCodeIsNoOwnFirmsNorAnotherClients) {
+  db().exec(QStringLiteral("insert into TFIRM (FID, FOBJECT, FSHORTNAME, FPRIZNAK) values (2, '2', 'Вторая', 0)"));
+  db().scalar(QStringLiteral("select gen_id(GEN_TCLIOPT_ID, -gen_id(GEN_TCLIOPT_ID, 0)) from RDB$DATABASE"));
+  const int first = newClientKey(db());
+  EXPECT_GT(first, 2);
+  EXPECT_NE(first, kClient);
+  EXPECT_NE(newClientKey(db()), first);
+}
+
 TEST_F(WholesaleClientsTest, BadTextsAreRefusedWithTheirField) {
   WholesaleClient client;
   client.FID = newClientKey(db());

@@ -340,6 +340,8 @@ bool Tf_e_nom::openNew(int group, int sklad) {
     price->setReadOnly(false);
     price->setHint({});
   }
+  // A new item starts in pieces, whatever unit the previous card showed.
+  ComboBox1->setCurrentText(QStringLiteral("шт."));
   setChangeMode(false);
   coloredit(1);
   moveToGroup(group);

@@ -14,9 +14,10 @@ namespace catalog {
 
 namespace {
 
-// The add command (F3) sets neither the unit, the country nor the extra
-// properties: the card keeps what the previous card left there, so that a
-// run of marked goods keeps its "marka;" tag from item to item. Of the
+// The add command (F3) sets neither the country nor the extra properties:
+// the card keeps what the previous card left there, so that a run of marked
+// goods keeps its "marka;" tag from item to item. The unit it does set: a
+// new item is never saved in the previous one's unit unseen. Of the
 // commands only add hands over a new goods barcode.
 bool keepsPreviousCard(const GoodsCardPreparation& p) {
   return p.isNew && p.handOff && !p.handOff->newGoodsBarcode.isEmpty();
@@ -53,8 +54,8 @@ bool Tf_e_nom::showPrepared(const GoodsCardPreparation& p, Focus focus, QPoint t
   Edit6->setText(p.fields.FKOLUP);
   Edit7->setText(p.fields.FMINOST);
   Edit8->setText(p.fields.FSHKOD);
+  ComboBox1->setCurrentText(p.fields.FIZM.trimmed());
   if (!keepsPreviousCard(p)) {
-    ComboBox1->setCurrentText(p.fields.FIZM.trimmed());
     ComboBox2->setCurrentText(p.fields.FSTRANA.trimmed());
     e_fsrok->setText(p.fields.FSROK.trimmed());
   }
