@@ -1,6 +1,8 @@
 #include "app/menu_table.h"
 
 #include <QHash>
+#include <algorithm>
+#include <iterator>
 #include <Qt>
 #include <stdexcept>
 
@@ -55,10 +57,10 @@ std::vector<Group> groups() {
            {"m_oper_r", "Продажа / Возврат", true, true, R::Below11, "m_oper_rClick"},
            {"m_oper_kp", "Касса (Приход)", true, true, R::Below11, "m_oper_kpClick"},
            {"m_oper_kr", "Касса (Расход)", true, true, R::From2To10, "m_oper_krClick"},
-           {"m_operusl", "Проведение услуги", true, true, R::AsDesigned, "m_operuslClick"},
+           {"m_operusl", "Проведение услуги", true, kHidden, R::AsDesigned, "m_operuslClick"},
            {"MenuItem31", "Отгрузка", true, true, R::AsDesigned, "MenuItem31Click"},
            {"MenuItem27", kDivider},
-           {"MenuItem28", "Проведение разовой услуги", true, true, R::AsDesigned, "MenuItem28Click"},
+           {"MenuItem28", "Проведение разовой услуги", true, kHidden, R::AsDesigned, "MenuItem28Click"},
            {"MenuItem26", "Сборка(про)", true, true, R::Above4, "MenuItem26Click"},
            {"Menu_opt", "Опт", true, true, R::AsDesigned, "Menu_optClick"},
            {"MenuItem25", "Оприходование/Перемещение", true, true, R::Above4, "MenuItem25Click"},
@@ -215,7 +217,8 @@ const char* const kGoodsItems[] = {
     "m_otch_zakup", "MenuItem7", "MenuItem8",  "m_jrn_p",   "m_jrn_r",    "m_otch_pereoc", "m_otch_pribyl",
 };
 
-const char* const kServiceItems[] = {"m_operusl", "MenuItem15", "MenuItem19", "MenuItem16", "MenuItem17"};
+// The service commands, shown with the services (uslg) only.
+const char* const kServiceItems[] = {"m_operusl", "MenuItem28", "MenuItem15", "MenuItem19", "MenuItem16", "MenuItem17"};
 
 }  // namespace
 
@@ -233,9 +236,15 @@ const MenuEntry* doorOf(QStringView handler) {
   static const QHash<QString, const MenuEntry*> doors = [] {
     QHash<QString, const MenuEntry*> found;
     // Items before groups: a group shares its handler only with its own item.
+    // The service commands are hidden until the services are on, and stay
+    // their commands' doors meanwhile: a hot key does not open them either.
+    const auto isServiceItem = [](const MenuEntry& entry) {
+      return std::any_of(std::begin(kServiceItems), std::end(kServiceItems),
+                         [&entry](const char* name) { return entry.name == QLatin1String(name); });
+    };
     for (bool groups : {false, true})
       for (const MenuEntry& entry : menuTable())
-        if (entry.isGroup() == groups && !entry.handler.isEmpty() && entry.designVisible &&
+        if (entry.isGroup() == groups && !entry.handler.isEmpty() && (entry.designVisible || isServiceItem(entry)) &&
             !found.contains(entry.handler))
           found.insert(entry.handler, &entry);
     const MenuEntry* system = menuEntry(u"m_system");

@@ -194,6 +194,9 @@ INSTANTIATE_TEST_SUITE_P(Flags, MenuSettingsLoad,
                                          LoadCase{"services on", false, false, false, true, "MenuItem19", true},
                                          LoadCase{"services on", false, false, false, true, "MenuItem16", true},
                                          LoadCase{"services on", false, false, false, true, "MenuItem17", true},
+                                         LoadCase{"services on", false, false, false, true, "MenuItem28", true},
+                                         LoadCase{"services off", true, true, true, false, "m_operusl", false},
+                                         LoadCase{"services off", true, true, true, false, "MenuItem28", false},
                                          LoadCase{"services off", true, true, true, false, "MenuItem15", false},
                                          LoadCase{"services off", true, true, true, false, "MenuItem17", false}));
 
