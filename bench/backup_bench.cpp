@@ -108,8 +108,9 @@ int main(int argc, char** argv) {
     const long long check = benchtiming::medianMicros([&] { stock::checkKeptTotals(db, today); }, 3);
     const long long rawCheck = benchtiming::medianMicros(
         [&] {
-          db.scalar(QStringLiteral("select count(*) from (select FSCLAD, FTOVAR, FID, FDATE, FKODOB, FCODEDOC, FKOL, "
-                                   "FSUMRS from TOSTATOK)"));
+          db.scalar(
+              QStringLiteral("select count(*) from (select FSCLAD, FTOVAR, FID, FDATE, FKODOB, FCODEDOC, FKOL, "
+                             "FSUMRS from TOSTATOK)"));
           for (const char* table : {"TOSTATOK_LAST", "TOSTATOK_CLOSE", "TOSTATOK_YEAR"})
             db.scalar(QStringLiteral("select count(*) from %1").arg(QLatin1String(table)));
           benchdata::readKeptTotalsRowsPlainly(db, today);

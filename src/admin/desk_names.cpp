@@ -34,13 +34,13 @@ void tellDeskName(shell::Db& db, const QString& desk) {
 QStringList otherDesks(shell::Db& db) {
   std::vector<Attachment> attachments;
   {
-    QSqlQuery q = db.exec(QStringLiteral(
-        "select trim(coalesce(a.mon$remote_host, '')), trim(coalesce(a.mon$remote_address, '')), "
-        "coalesce(a.mon$remote_pid, 0), trim(coalesce(a.mon$remote_process, '')), trim(a.mon$user), "
-        "(select first 1 v.mon$variable_value from mon$context_variables v "
-        "where v.mon$attachment_id = a.mon$attachment_id and v.mon$variable_name = ?) "
-        "from mon$attachments a where a.mon$attachment_id <> current_connection "
-        "and coalesce(a.mon$system_flag, 0) = 0 order by a.mon$attachment_id"),
+    QSqlQuery q = db.exec(
+        QStringLiteral("select trim(coalesce(a.mon$remote_host, '')), trim(coalesce(a.mon$remote_address, '')), "
+                       "coalesce(a.mon$remote_pid, 0), trim(coalesce(a.mon$remote_process, '')), trim(a.mon$user), "
+                       "(select first 1 v.mon$variable_value from mon$context_variables v "
+                       "where v.mon$attachment_id = a.mon$attachment_id and v.mon$variable_name = ?) "
+                       "from mon$attachments a where a.mon$attachment_id <> current_connection "
+                       "and coalesce(a.mon$system_flag, 0) = 0 order by a.mon$attachment_id"),
         {kDeskVariable});
     while (shell::Db::next(q)) {
       const QString host = q.value(0).toString();

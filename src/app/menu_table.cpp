@@ -1,9 +1,9 @@
 #include "app/menu_table.h"
 
 #include <QHash>
+#include <Qt>
 #include <algorithm>
 #include <iterator>
-#include <Qt>
 #include <stdexcept>
 
 namespace app {

@@ -111,8 +111,8 @@ QString wholeKeptDifference() {
 std::vector<int> listedKeys(const QVariant& value) {
   std::vector<int> keys;
   if (value.isNull()) return keys;
-  const QString text = value.typeId() == QMetaType::QByteArray ? QString::fromLatin1(value.toByteArray())
-                                                                : value.toString();
+  const QString text =
+      value.typeId() == QMetaType::QByteArray ? QString::fromLatin1(value.toByteArray()) : value.toString();
   for (const QString& key : text.split(u',', Qt::SkipEmptyParts)) keys.push_back(key.trimmed().toInt());
   return keys;
 }
@@ -214,17 +214,18 @@ KeptTotalsCheck checkKeptTotals(shell::Db& db, const QDate& today) {
   // The closing of last month of each pair moved this month: the pair's
   // highest key dated up to the month's end, and its balance.
   const QString month = QString::number(lastMonthEnd.month());
-  for (const auto& pair : keptPairsOf(
-      db,
-      QStringLiteral("select P.FSCLAD, P.FTOVAR from (select K.FSCLAD, K.FTOVAR, (select max(O.FID) from TOSTATOK O "
-                     "where O.FTOVAR = K.FTOVAR and O.FSCLAD = K.FSCLAD and O.FDATE <= ?) as M "
-                     "from TOSTATOK_LAST K where K.FMONTH >= ?) P "
-                     "left join TOSTATOK_CLOSE C on C.FSCLAD = P.FSCLAD and C.FTOVAR = P.FTOVAR and C.FYEAR = ? "
-                     "left join TOSTATOK R on R.FID = P.M "
-                     "where P.M is distinct from C.F%1 or (P.M is not null and R.FITOGO is distinct from C.Q%1) "
-                     "order by 1, 2")
-          .arg(month),
-      {lastMonthEnd, monthStart, lastMonthEnd.year()}))
+  for (const auto& pair :
+       keptPairsOf(db,
+                   QStringLiteral(
+                       "select P.FSCLAD, P.FTOVAR from (select K.FSCLAD, K.FTOVAR, (select max(O.FID) from TOSTATOK O "
+                       "where O.FTOVAR = K.FTOVAR and O.FSCLAD = K.FSCLAD and O.FDATE <= ?) as M "
+                       "from TOSTATOK_LAST K where K.FMONTH >= ?) P "
+                       "left join TOSTATOK_CLOSE C on C.FSCLAD = P.FSCLAD and C.FTOVAR = P.FTOVAR and C.FYEAR = ? "
+                       "left join TOSTATOK R on R.FID = P.M "
+                       "where P.M is distinct from C.F%1 or (P.M is not null and R.FITOGO is distinct from C.Q%1) "
+                       "order by 1, 2")
+                       .arg(month),
+                   {lastMonthEnd, monthStart, lastMonthEnd.year()}))
     closingPairs.insert(pair);
   check.closings.assign(closingPairs.begin(), closingPairs.end());
 
@@ -263,10 +264,11 @@ QString keptTotalsProblem(const KeptTotalsCheck& check) {
 QString keptTotalsMended(const KeptTotalsCheck& mended) {
   if (mended.clean()) return {};
   const QString from = mended.from.toString(QStringLiteral("dd.MM.yyyy"));
-  return QStringLiteral("Исправлены хранимые итоги, которые не сходились с документами (остатки и строки итогов "
-                        "целиком, итоги по месяцам — с %1):\n%2\n"
-                        "Итоги по месяцам до %1 здесь не сверялись: их пересчитывает Сервис → Система → «Полный "
-                        "перерасчет остатков».")
+  return QStringLiteral(
+             "Исправлены хранимые итоги, которые не сходились с документами (остатки и строки итогов "
+             "целиком, итоги по месяцам — с %1):\n%2\n"
+             "Итоги по месяцам до %1 здесь не сверялись: их пересчитывает Сервис → Система → «Полный "
+             "перерасчет остатков».")
       .arg(from, keptTableLines(mended).join(u'\n'));
 }
 

@@ -314,8 +314,8 @@ TEST_F(LoginTest, UsersWindowAddsChangesAndDeletes) {
   form.ComboBox1->setCurrentIndex(0);
   form.SpeedButton2->click();
   EXPECT_EQ(form.ComboBox1->items(), QStringList{"boss-Администратор"});
-  EXPECT_EQ(messages_, (QStringList{mess(37, 9), mess(37, 8), mess(37, 6) + " anna (Анна К.)",
-                                    mess(37, 3) + "anna-Менеджер"}));
+  EXPECT_EQ(messages_,
+            (QStringList{mess(37, 9), mess(37, 8), mess(37, 6) + " anna (Анна К.)", mess(37, 3) + "anna-Менеджер"}));
 
   form.SpeedButton2->click();  // the last user stays
   EXPECT_EQ(messages_.back(), mess(37, 4));

@@ -332,7 +332,8 @@ void Tf_invent::showPrepared() {
 void Tf_invent::closeEvent(QCloseEvent* event) {
   // Nothing of a document reaches the database before its first save.
   if (document_.header.id == 0 && !document_.lines.empty() &&
-      !shell::mayDropUnsavedLines(this, [this](const QString& caption, const QString& text) { return ask(caption, text); })) {
+      !shell::mayDropUnsavedLines(this,
+                                  [this](const QString& caption, const QString& text) { return ask(caption, text); })) {
     event->ignore();
     return;
   }
