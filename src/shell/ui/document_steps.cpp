@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QHeaderView>
+#include <QMessageBox>
 #include <QPalette>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -51,7 +52,11 @@ void bringBack(QWidget* window, QWidget* focus) {
 bool mayDropUnsavedLines(QWidget* window, const std::function<bool(const QString&, const QString&)>& ask) {
   const QString caption = window->windowTitle();
   if (ask) return ask(caption, kUnsavedLinesQuestion);
-  return askYesNo(window, caption, kUnsavedLinesQuestion) == Answer::Yes;
+  // Enter out of habit keeps the lines: "Нет" is the one preselected.
+  const std::unique_ptr<QMessageBox> box = makeQuestionBox(window, caption, kUnsavedLinesQuestion);
+  box->setDefaultButton(QMessageBox::No);
+  box->exec();
+  return answerOf(*box) == Answer::Yes;
 }
 
 }  // namespace shell

@@ -36,8 +36,8 @@ void bringBack(QWidget* window, QWidget* focus);
 
 // A document window closed by any way (its button, Esc, the title bar's
 // close box) while it holds typed lines neither saved nor posted: asks under
-// the window's title whether they may go. True for "Да"; "Нет" (also Esc on
-// the box) keeps the window open with its lines. `ask` answers instead of
+// the window's title whether they may go. True for "Да"; "Нет" (preselected,
+// and Esc on the box) keeps the window open with its lines. `ask` answers instead of
 // the box when set (a test's recorder).
 inline const QString kUnsavedLinesQuestion =
     QStringLiteral("Строки документа не сохранены и будут удалены. Закрыть документ?");
