@@ -115,9 +115,22 @@ TEST_F(ZpWindows, BuilderTypesQuantitiesAndWritesTheRequest) {
   builder.SpeedButton4Click();
   EXPECT_EQ(builder.currentRow(), 1);
 
+  // Closing over typed quantities asks; "Нет" keeps the window and what was typed.
+  QStringList asked;
+  builder.askYesNo = [&asked](const QString&, const QString& text) {
+    asked << text;
+    return false;
+  };
+  builder.show();
+  EXPECT_FALSE(builder.close());
+  EXPECT_EQ(asked.size(), 1);
+  EXPECT_EQ(builder.rows()->text(1, RequestRowsModel::Order), QStringLiteral("2,5"));
+
   builder.SpeedButton2Click();
   EXPECT_EQ(said.last(), QStringLiteral("Заявка записана в БД"));
   EXPECT_FALSE(builder.SpeedButton2->isEnabled());
+  EXPECT_TRUE(builder.close());  // written: nothing to lose
+  EXPECT_EQ(asked.size(), 1);
   EXPECT_EQ(listReread, 1);
   EXPECT_EQ(rows(QStringLiteral("select FTOVAR, FKOL, FSUMZ, FFIRM, FPOST from TZP")), "5|2.5|150|5|21");
 }

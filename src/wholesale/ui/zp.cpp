@@ -2,6 +2,7 @@
 
 #include "catalog/warehouse_store.h"
 #include "shell/db_error.h"
+#include "shell/ui/document_steps.h"
 #include "shell/ui/journal_filters.h"
 #include "wholesale/ui/zp_grid_search.h"
 #include "wholesale/ui/zp_rows_model.h"
@@ -341,6 +342,17 @@ bool Tf_zp::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Tf_zp::closeEvent(QCloseEvent* event) {
+  // The typed quantities live only here until "Внести в список заявок" writes them.
+  bool typed = false;
+  if (SpeedButton2->isEnabled())
+    for (const RequestRow& row : rows_->rows()) {
+      const QString order = row.order.trimmed();
+      typed = typed || (!order.isEmpty() && order != kOrderMark && order != kNoOrder);
+    }
+  if (typed && !shell::mayDropUnsavedLines(this, askYesNo)) {
+    event->ignore();
+    return;
+  }
   rows_->clear();
   suppliers_->clear();
   currentRow_ = -1;

@@ -58,6 +58,8 @@ class Tf_zp : public shell::FormBase {
   shell::TCheckBox* CheckBox2 = nullptr;  // "точно"
   shell::TSpeedButton* SpeedButton4 = nullptr;
   shell::TSpeedButton* SpeedButton5 = nullptr;  // closes the window
+  // A test's answer to the closing question over typed quantities; empty: the box.
+  std::function<bool(const QString& caption, const QString& text)> askYesNo;
 
   void setNeighbours(ZpNeighbours neighbours) { neighbours_ = std::move(neighbours); }
 
