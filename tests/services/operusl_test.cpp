@@ -209,6 +209,20 @@ TEST_F(ServiceWindowTest, RefusalKeepsTheLines) {
   EXPECT_TRUE(said.last().startsWith(QStringLiteral("Недостаточно средств на счете - 300")));
   EXPECT_EQ(window.lineModel()->rowCount(), 2);
   EXPECT_EQ(count(QStringLiteral("tjusluga")), 0);
+
+  // Nor does closing drop them unasked: "Нет" keeps the window with its lines, "Да" lets them go.
+  QStringList closing;
+  bool drop = false;
+  window.dialogs.askYesNo = [&](const QString&, const QString& text) {
+    closing << text;
+    return drop;
+  };
+  EXPECT_FALSE(window.close());
+  EXPECT_EQ(closing.size(), 1);
+  EXPECT_EQ(window.lineModel()->rowCount(), 2);
+  drop = true;
+  EXPECT_TRUE(window.close());
+  EXPECT_EQ(closing.size(), 2);
 }
 
 class OneOffWindowTest : public ServiceFixture {
