@@ -23,8 +23,9 @@ struct RepairCounts {
 // (FCODEDOC 3) are taken as they stand and start the chain. Only rows that
 // differ are updated; the kept rows follow through the ledger's update
 // trigger. Then the journals' day totals are brought to their rows, and the
-// kept totals of the latest period before `to` that the check finds off are
-// made anew (mendKeptTotals).
+// kept totals the check finds off (the kept rows, the closings' and year
+// totals' rows whole, their month values in the latest period before `to`)
+// are made anew (mendKeptTotals).
 // The caller's transaction ends first (no posting unit may be open around
 // it, or the units nest and nothing is committed before the outer one). The
 // writes go in short units of whole chains, each committed at once, so a
