@@ -288,7 +288,7 @@ TEST_F(SalesWindows, SellerListTypeAheadAndTheExclusiveGoodsBoxes) {
   QTest::mouseClick(window.SpeedButton2, Qt::LeftButton);  // the total of the goods item
   ASSERT_TRUE(window.waitForReport());
   ASSERT_EQ(window.lines()->rowCount(), 1);
-  EXPECT_EQ(window.lines()->text(0, 2), QStringLiteral("1.00"));
+  EXPECT_EQ(window.lines()->text(0, 2), QStringLiteral("1"));  // as every grid writes a quantity
   EXPECT_TRUE(window.lines()->text(0, 3).isEmpty());
 }
 
