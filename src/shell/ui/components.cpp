@@ -290,10 +290,20 @@ void TDBGrid::setColumnTitles(const QStringList& titles) {
 
 void TDBGrid::setModel(QAbstractItemModel* model) {
   disconnect(resetConnection_);
+  for (const QMetaObject::Connection& connection : rowsConnections_) disconnect(connection);
   QTableView::setModel(model);
   // A query model forgets nothing on a new query, but other models may; the
   // titles are laid on again after every reset.
-  if (model) resetConnection_ = connect(model, &QAbstractItemModel::modelReset, this, [this] { showTitles(); });
+  if (model) {
+    resetConnection_ = connect(model, &QAbstractItemModel::modelReset, this, [this] { showTitles(); });
+    // Rows read or changed since: the columns grow to what they now show.
+    const auto fit = [this] {
+      if (isVisible()) fitColumns(this);
+    };
+    rowsConnections_ = {connect(model, &QAbstractItemModel::rowsInserted, this, fit),
+                        connect(model, &QAbstractItemModel::dataChanged, this, fit),
+                        connect(model, &QAbstractItemModel::layoutChanged, this, fit)};
+  }
   showTitles();
 }
 
@@ -315,15 +325,11 @@ void TDBGrid::showEvent(QShowEvent* event) {
   fitColumns(this);
 }
 
-namespace {
-
-bool isNameTitle(const QString& title) {
+bool isNameColumnTitle(const QString& title) {
   const QString t = title.trimmed().toLower();
   return t.startsWith(QStringLiteral("наимен")) || t.startsWith(QStringLiteral("назван")) ||
          t == QStringLiteral("товар");
 }
-
-}  // namespace
 
 void fitColumns(QTableView* grid) {
   QAbstractItemModel* source = grid->model();
@@ -336,9 +342,12 @@ void fitColumns(QTableView* grid) {
     if (header->isSectionHidden(column)) continue;
     lastShown = column;
     if (header->sectionResizeMode(column) != QHeaderView::Interactive) continue;
-    const int title = header->sectionSizeHint(column);
-    if (header->sectionSize(column) < title) header->resizeSection(column, title);
-    if (name < 0 && isNameTitle(source->headerData(column, Qt::Horizontal).toString())) name = column;
+    const bool isName = name < 0 && isNameColumnTitle(source->headerData(column, Qt::Horizontal).toString());
+    if (isName) name = column;
+    // As wide as the title, and as the widest value shown but for the name,
+    // which takes the room left over.
+    const int needed = std::max(header->sectionSizeHint(column), isName ? 0 : grid->sizeHintForColumn(column));
+    if (header->sectionSize(column) < needed) header->resizeSection(column, needed);
   }
   if (name < 0) return;
   // The last column stretched would take the room the name needs.

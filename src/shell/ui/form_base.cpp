@@ -20,6 +20,25 @@
 
 namespace shell {
 
+namespace {
+
+// A field that only shows (a supplier's name, a warehouse) shows the start of
+// its text, as it is shown now and whenever the window writes it again; one
+// being read with the cursor keeps its place.
+void showFieldStarts(QWidget* window) {
+  static const char* const kFollowed = "showsItsStart";
+  for (QLineEdit* field : window->findChildren<QLineEdit*>()) {
+    if (field->isReadOnly() && !field->hasFocus()) field->setCursorPosition(0);
+    if (field->property(kFollowed).toBool()) continue;
+    field->setProperty(kFollowed, true);
+    QObject::connect(field, &QLineEdit::textChanged, field, [field] {
+      if (field->isReadOnly() && !field->hasFocus()) field->setCursorPosition(0);
+    });
+  }
+}
+
+}  // namespace
+
 // The window as the language files see it.
 class FormBase::LanguageAdapter : public LanguageTarget {
  public:
@@ -187,6 +206,7 @@ void FormBase::showEvent(QShowEvent* event) {
   if (event->spontaneous() || !isWindow()) return;
   fitToScreen(this);
   showRegionalNumbers(this);
+  showFieldStarts(this);
   // Active as it comes up (a window shown after it takes the focus in turn);
   // its field is the caller's, set after show(), else the first one.
   activateWindow();
