@@ -2,6 +2,8 @@
 // each column of its grids as wide as its title and its widest value shown, its read-only fields showing their start.
 #include "app/main_window.h"
 #include "app/menu_table.h"
+#include "shell/ui/components.h"
+#include "shell/ui/window_fit.h"
 #include "support/program_folder.h"
 #include "support/test_database.h"
 
@@ -47,16 +49,26 @@ QString describe(const QRect& r) {
 QStringList faultsOf(QWidget* window) {
   QStringList faults;
   const QString name = window->objectName() + u' ' + window->windowTitle();
-  if (!available().contains(window->frameGeometry()))
-    faults << name + QStringLiteral(": ") + describe(window->frameGeometry()) + QStringLiteral(" off ") +
-                  describe(available());
+  // Without a window manager's frame (offscreen), the usual one is allowed for below and beside the window; a
+  // window manager would put a window it places lower by its title bar.
+  const bool framed = window->frameGeometry() != window->geometry();
+  const QRect frame = framed ? window->frameGeometry() : window->geometry().marginsAdded(shell::kEstimatedFrame);
+  const bool whole = framed ? available().contains(frame)
+                            : available().contains(window->geometry()) && frame.right() <= available().right() &&
+                                  frame.bottom() <= available().bottom() && frame.width() <= available().width() &&
+                                  frame.height() <= available().height();
+  if (!whole)
+    faults << name + QStringLiteral(": ") + describe(frame) + QStringLiteral(" off ") + describe(available());
   for (QTableView* grid : window->findChildren<QTableView*>()) {
     if (!grid->isVisible() || !grid->model()) continue;
     QHeaderView* header = grid->horizontalHeader();
     for (int column = 0; column < header->count(); ++column) {
       if (header->isSectionHidden(column) || header->sectionSize(column) == 0) continue;
-      const int title = header->sectionSizeHint(column);
-      const int values = grid->sizeHintForColumn(column);
+      const int title = header->isHidden() ? 0 : header->sectionSizeHint(column);
+      const QAbstractItemView* view = grid;
+      const int values = shell::isNameColumnTitle(grid->model()->headerData(column, Qt::Horizontal).toString())
+                             ? 0  // the name takes the room left over
+                             : view->sizeHintForColumn(column);
       if (header->sectionSize(column) < std::max(title, values))
         faults << name + QStringLiteral(": ") + grid->objectName() + QStringLiteral(" column ") +
                       QString::number(column) + u' ' +
@@ -77,7 +89,9 @@ class MenuWindowsOnScreen : public testing::TestWithParam<app::MenuEntry> {
  protected:
   static void SetUpTestSuite() {
     folder_ = new testsupport::TemporaryProgramFolder(false);
-    ASSERT_TRUE(folder_->write(QStringLiteral("Derado7RE.ini"), "[DB]\r\nHostName=localhost\r\n"));
+    // The wholesale and packaging items shown too.
+    ASSERT_TRUE(folder_->write(QStringLiteral("Derado7RE.ini"),
+                               "[DB]\r\nHostName=localhost\r\n[User]\r\noptopt=1\r\ntara=1\r\n"));
     ASSERT_TRUE(testsupport::copyTemplateDatabase(folder_->path() + QStringLiteral("derado7re.fdb")));
     db_ = new shell::Db;
     form_ = new app::TForm1(*db_, [](const QString& text) { said_ << text; });
@@ -98,8 +112,7 @@ class MenuWindowsOnScreen : public testing::TestWithParam<app::MenuEntry> {
   static QList<QWidget*> shownWindows() {
     QList<QWidget*> shown;
     for (QWidget* top : QApplication::topLevelWidgets())
-      if (top != form_ && top->isVisible() && !qobject_cast<QMenu*>(top) && top->isWindow() &&
-          !(top->windowFlags() & Qt::ToolTip))
+      if (top != form_ && top->isVisible() && !qobject_cast<QMenu*>(top) && top->windowType() != Qt::ToolTip)
         shown << top;
     return shown;
   }

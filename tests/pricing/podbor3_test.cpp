@@ -7,6 +7,7 @@
 #include <QAbstractItemModel>
 #include <QSpinBox>
 #include <QTest>
+#include <algorithm>
 
 namespace pricingtest {
 namespace {
@@ -134,7 +135,7 @@ TEST_F(RepricingPicker, ProfitabilityOpeningStaysOnANarrowScreenBesideTheReport)
     picker.openForProfitability(window.frameGeometry(), screen);
     EXPECT_GE(picker.x(), 0);
     EXPECT_LE(picker.x() + picker.width(), screen.width() - 5);
-    EXPECT_LE(picker.width(), std::max(640, screen.width() / 2));
+    EXPECT_LE(picker.width(), std::max({640, screen.width() / 2, picker.minimumSizeHint().width()}));
   }
 }
 

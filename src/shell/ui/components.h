@@ -16,7 +16,6 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
-#include <array>
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -262,7 +261,6 @@ class TDBGrid : public ComponentOf<QTableView, ComponentType::DataGrid> {
 
   QStringList titles_;
   QMetaObject::Connection resetConnection_;
-  std::array<QMetaObject::Connection, 3> rowsConnections_;
 };
 
 // Widens every column the operator may size that is narrower than its title

@@ -37,6 +37,27 @@ void showFieldStarts(QWidget* window) {
   }
 }
 
+// A grid of the window's own class (a data grid fits itself) grows its
+// columns to the rows it is given after the window is shown, as it did to
+// those it had then.
+void followGridFits(QWidget* window) {
+  static const char* const kFollowed = "fitsItsModel";
+  for (QTableView* grid : window->findChildren<QTableView*>()) {
+    QAbstractItemModel* model = grid->model();
+    if (!model || dynamic_cast<TDBGrid*>(grid)) continue;
+    const auto followed = reinterpret_cast<quintptr>(model);
+    if (grid->property(kFollowed).value<quintptr>() == followed) continue;
+    grid->setProperty(kFollowed, QVariant::fromValue(followed));
+    const auto fit = [grid, model] {
+      if (grid->isVisible() && grid->model() == model) fitColumns(grid);
+    };
+    QObject::connect(model, &QAbstractItemModel::modelReset, grid, fit);
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, grid, fit);
+    QObject::connect(model, &QAbstractItemModel::dataChanged, grid, fit);
+    QObject::connect(model, &QAbstractItemModel::layoutChanged, grid, fit);
+  }
+}
+
 }  // namespace
 
 // The window as the language files see it.
@@ -207,6 +228,7 @@ void FormBase::showEvent(QShowEvent* event) {
   fitToScreen(this);
   showRegionalNumbers(this);
   showFieldStarts(this);
+  followGridFits(this);
   // Active as it comes up (a window shown after it takes the focus in turn);
   // its field is the caller's, set after show(), else the first one.
   activateWindow();
