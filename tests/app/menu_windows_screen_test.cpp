@@ -57,8 +57,7 @@ QStringList faultsOf(QWidget* window) {
                             : available().contains(window->geometry()) && frame.right() <= available().right() &&
                                   frame.bottom() <= available().bottom() && frame.width() <= available().width() &&
                                   frame.height() <= available().height();
-  if (!whole)
-    faults << name + QStringLiteral(": ") + describe(frame) + QStringLiteral(" off ") + describe(available());
+  if (!whole) faults << name + QStringLiteral(": ") + describe(frame) + QStringLiteral(" off ") + describe(available());
   for (QTableView* grid : window->findChildren<QTableView*>()) {
     if (!grid->isVisible() || !grid->model()) continue;
     QHeaderView* header = grid->horizontalHeader();
@@ -71,10 +70,10 @@ QStringList faultsOf(QWidget* window) {
                              : view->sizeHintForColumn(column);
       if (header->sectionSize(column) < std::max(title, values))
         faults << name + QStringLiteral(": ") + grid->objectName() + QStringLiteral(" column ") +
-                      QString::number(column) + u' ' +
-                      grid->model()->headerData(column, Qt::Horizontal).toString() + QStringLiteral(" is ") +
-                      QString::number(header->sectionSize(column)) + QStringLiteral(", needs title ") +
-                      QString::number(title) + QStringLiteral(" values ") + QString::number(values);
+                      QString::number(column) + u' ' + grid->model()->headerData(column, Qt::Horizontal).toString() +
+                      QStringLiteral(" is ") + QString::number(header->sectionSize(column)) +
+                      QStringLiteral(", needs title ") + QString::number(title) + QStringLiteral(" values ") +
+                      QString::number(values);
     }
   }
   for (QLineEdit* field : window->findChildren<QLineEdit*>()) {
@@ -150,7 +149,8 @@ TEST_P(MenuWindowsOnScreen, EachWindowIsWholeAndShowsWhatItHolds) {
     faults << faultsOf(window);
   }
   EXPECT_TRUE(faults.isEmpty()) << entry.caption.toStdString() << ":\n" << faults.join(u'\n').toStdString();
-  if (seen.isEmpty()) std::cout << entry.caption.toStdString() << ": no window (" << said_.join(u' ').toStdString() << ")\n";
+  if (seen.isEmpty())
+    std::cout << entry.caption.toStdString() << ": no window (" << said_.join(u' ').toStdString() << ")\n";
   for (QWidget* window : shownWindows()) window->hide();
 }
 

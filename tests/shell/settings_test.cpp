@@ -307,7 +307,9 @@ TEST_F(SettingsFile, FirstStartTakesTheSystemSeparatorAFileKeepsItsOwn) {
     const char* locale;
     const char* inFile;  // nullptr: first start
     QChar loaded;
-  } cases[] = {{"ru_RU", nullptr, u','}, {"en_US", nullptr, u'.'}, {"ru_RU", "[User]\r\nmydelimitter=.\r\n", u'.'},
+  } cases[] = {{"ru_RU", nullptr, u','},
+               {"en_US", nullptr, u'.'},
+               {"ru_RU", "[User]\r\nmydelimitter=.\r\n", u'.'},
                {"en_US", "[User]\r\nmydelimitter=,\r\n", u','}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.locale) + (c.inFile ? " with a file" : " first start"));

@@ -347,8 +347,7 @@ void fitColumns(QTableView* grid) {
     if (header->isSectionHidden(column)) continue;
     lastShown = column;
     if (header->sectionResizeMode(column) != QHeaderView::Interactive) continue;
-    const bool isName =
-        titled && name < 0 && isNameColumnTitle(source->headerData(column, Qt::Horizontal).toString());
+    const bool isName = titled && name < 0 && isNameColumnTitle(source->headerData(column, Qt::Horizontal).toString());
     if (isName) name = column;
     // As wide as the title, and as the widest value shown but for the name,
     // which takes the room left over.

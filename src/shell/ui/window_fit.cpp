@@ -64,8 +64,8 @@ void widenForCaption(QWidget* window) {
   bold.setBold(true);
   const int caption = QFontMetrics(bold).horizontalAdvance(window->windowTitle()) + kTitleBarButtons;
   const QScreen* screen = mainWindowScreen(window);
-  const int room = screen ? screen->availableGeometry().width() - kEstimatedFrame.left() - kEstimatedFrame.right()
-                          : caption;
+  const int room =
+      screen ? screen->availableGeometry().width() - kEstimatedFrame.left() - kEstimatedFrame.right() : caption;
   const int wide = std::min(caption, room);
   if (window->minimumWidth() < wide) window->setMinimumWidth(wide);
 }
