@@ -163,6 +163,15 @@ TEST_F(SalesWindows, SummaryComputesBothPagesAndPrintsThemThroughTheirTemplates)
   QTest::mouseClick(window.SpeedButton2, Qt::LeftButton);
   ASSERT_TRUE(window.waitForReport());
   EXPECT_EQ(window.Label3->text(), QStringLiteral("100"));
+  // Every figure shown whole, as every grid writes amounts.
+  for (QTableView* grid : window.findChildren<QTableView*>()) {
+    if (!grid->isVisible()) continue;
+    for (int row = 0; row < grid->model()->rowCount(); ++row)
+      EXPECT_FALSE(grid->model()->index(row, 1).data().toString().endsWith(QStringLiteral(".00")));
+    const QAbstractItemView* view = grid;
+    for (int column = 1; column < grid->model()->columnCount(); ++column)
+      EXPECT_GE(grid->columnWidth(column), view->sizeHintForColumn(column)) << column;
+  }
   EXPECT_EQ(window.Label16->text(), QStringLiteral("25"));
   EXPECT_EQ(window.Label18->text(), QStringLiteral("75"));
   EXPECT_EQ(said.back(), QStringLiteral("Посчитали закупки!"));
