@@ -16,6 +16,7 @@
 #include "sale/ui/raschod.h"
 #include "shell/main_commands.h"
 #include "shell/ui/dialog_texts.h"
+#include "shell/ui/window_fit.h"
 
 #include <QBoxLayout>
 #include <QGuiApplication>
@@ -107,9 +108,12 @@ void TForm1::wireAssembly(receipt::Tf_sborka* assembly) {
   receipt::SborkaDialogs dialogs;
   dialogs.input = [assembly](const QString& caption, const QString& prompt,
                              const QString& proposed) -> std::optional<QString> {
-    bool ok = false;
-    const QString text = QInputDialog::getText(assembly, caption, prompt, QLineEdit::Normal, proposed, &ok);
-    return ok ? std::optional<QString>(text) : std::nullopt;
+    QInputDialog dialog(assembly);
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(proposed);
+    shell::widenForCaption(&dialog);  // the question is in its caption
+    return dialog.exec() == QDialog::Accepted ? std::optional<QString>(dialog.textValue()) : std::nullopt;
   };
   assembly->setDialogs(std::move(dialogs));
   // "Сборка(про)": a new assembly, the entry grid shown again.

@@ -1,6 +1,7 @@
 #include "shell/settings_io.h"
 
 #include "shell/crypt.h"
+#include "shell/number_text.h"
 #include "shell/program_folder.h"
 
 #include <QFileInfo>
@@ -329,6 +330,9 @@ MainIniStart prepareMainIni() {
   }
   start.state = MainIniStart::State::FirstStart;
   Settings defaults = Settings::defaults();
+  // A new shop types and reads amounts with its system's separator; a file
+  // that names one keeps it.
+  defaults.mydelimitter = regionalDecimalPoint() == u',' ? u',' : u'.';
   const SettingsSave saved = saveSettings(start.path, defaults, SettingsFormValues::fromSettings(defaults));
   if (!saved.ok) {
     start.error = QStringLiteral("Файл настроек %1 не создан, программа работает с настройками по умолчанию: %2")

@@ -7,6 +7,7 @@
 #include <QAbstractItemModel>
 #include <QSpinBox>
 #include <QTest>
+#include <algorithm>
 
 namespace pricingtest {
 namespace {
@@ -125,12 +126,17 @@ TEST_F(RepricingPicker, StaysOnANarrowScreen) {
   EXPECT_EQ(picker.x() + picker.width(), 1920 - 5) << "a wide screen keeps the right edge's margin";
 }
 
-TEST_F(RepricingPicker, ProfitabilityOpeningStaysOnANarrowScreen) {
-  picker.close();
-  picker.resize(1335, 511);
-  picker.openForProfitability(window.frameGeometry(), QRect(0, 0, 1280, 1024));
-  EXPECT_GE(picker.x(), 0);
-  EXPECT_LE(picker.x() + picker.width(), 1280 - 5);
+// On the shops' screens the picker takes the right half and leaves the report's fields to its left in sight.
+TEST_F(RepricingPicker, ProfitabilityOpeningStaysOnANarrowScreenBesideTheReport) {
+  for (const QRect screen : {QRect(0, 0, 1280, 1024), QRect(0, 0, 1366, 768), QRect(0, 0, 800, 600)}) {
+    SCOPED_TRACE(screen.width());
+    picker.close();
+    picker.resize(1335, 511);
+    picker.openForProfitability(window.frameGeometry(), screen);
+    EXPECT_GE(picker.x(), 0);
+    EXPECT_LE(picker.x() + picker.width(), screen.width() - 5);
+    EXPECT_LE(picker.width(), std::max({640, screen.width() / 2, picker.minimumSizeHint().width()}));
+  }
 }
 
 }  // namespace

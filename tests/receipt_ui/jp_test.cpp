@@ -13,6 +13,7 @@
 #include "sale/ui/raschod.h"
 #include "stock/ui/dt.h"
 #include "support/goods_rows.h"
+#include "support/locale_for.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -200,31 +201,40 @@ TEST_F(JournalWindows, ListsDeletesAndReopensInTheRightWindow) {
 // What the supplier field shows is what "по поставщику" filters by, before and after the window is closed and
 // opened again from the menu (the reopening sets the supplier back to following the current row, and a closed
 // window has no rows).
+// The totals are those of the rows shown, with the grid's separator: none over the empty grid of a reopening.
 TEST_F(JournalWindows, TheSupplierFilterIsTheSupplierShownAfterAReopening) {
+  const testsupport::LocaleFor russian{QLocale(QLocale::Russian, QLocale::Russia)};
   store(QStringLiteral("711"), 1, 0, kMainWarehouse);
+  db().exec(QStringLiteral("update TJPRICHOD set FSUMZ = 4217.18, FSUMR = 5483.55 where FNUMDOC = '711'"));
+  db().commit();
   journal.openFromMenu(7, QPoint(0, 0), QDateTime::currentDateTime());
   journal.SpeedButton8Click();
   EXPECT_EQ(journal.DBEdit3->text(), QStringLiteral("Поставщик"));  // the current row's
   journal.CheckBox2->setChecked(true);
   journal.SpeedButton8Click();
   EXPECT_EQ(journal.list()->rowCount(), 1);
-  EXPECT_EQ(journal.DBEdit4->text(), QStringLiteral("70"));
+  EXPECT_EQ(journal.DBEdit4->text(), QStringLiteral("4217,18"));
 
   journal.close();
   journal.openFromMenu(7, QPoint(0, 0), QDateTime::currentDateTime());
   EXPECT_TRUE(journal.CheckBox2->isChecked());
   EXPECT_EQ(journal.DBEdit3->text(), QString());
+  EXPECT_EQ(journal.DBEdit4->text(), QString());
   said.clear();
   journal.SpeedButton8Click();
   EXPECT_EQ(said.size(), 1);  // no supplier: said so, nothing listed as if one were chosen
   EXPECT_EQ(journal.list()->rowCount(), 0);
+  EXPECT_EQ(journal.DBEdit4->text(), QString());
+  EXPECT_EQ(journal.DBEdit5->text(), QString());
 
   journal.openSupplier(QStringLiteral("17"));
   EXPECT_EQ(journal.DBEdit3->text(), QStringLiteral("Поставщик"));
   journal.SpeedButton8Click();
   EXPECT_EQ(journal.list()->rowCount(), 1);
-  EXPECT_EQ(journal.DBEdit4->text(), QStringLiteral("70"));
-  EXPECT_EQ(journal.DBEdit5->text(), QStringLiteral("100"));
+  EXPECT_EQ(journal.DBEdit4->text(), QStringLiteral("4217,18"));
+  EXPECT_EQ(journal.DBEdit5->text(), QStringLiteral("5483,55"));
+  journal.MenuItem1Click();  // the supplier's documents: no totals of their own
+  EXPECT_EQ(journal.DBEdit4->text(), QString());
 
   journal.close();
   journal.openFromMenu(7, QPoint(0, 0), QDateTime::currentDateTime());

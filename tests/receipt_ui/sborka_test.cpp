@@ -9,6 +9,7 @@
 #include "receipt/ui/sborka_saved_model.h"
 #include "receipt/ui/sborka_vvod.h"
 #include "shell/language_file.h"
+#include "support/locale_for.h"
 #include "support/typing.h"
 
 #include <QHeaderView>
@@ -122,6 +123,23 @@ TEST_F(SborkaWindow, APickedItemIsWeighedAndF5PostsTheProduct) {
   EXPECT_TRUE(window.StringGrid2->isVisible());
   EXPECT_TRUE(window.document().isEmpty());
   EXPECT_FALSE(window.document().doc_posted);
+}
+
+// The window made in a comma locale.
+struct RussianLocale {
+  testsupport::LocaleFor locale{QLocale(QLocale::Russian, QLocale::Russia)};
+};
+class SborkaWindowInRussian : public RussianLocale, public SborkaWindow {};
+
+// The totals beside the grid carry the grid's separator.
+TEST_F(SborkaWindowInRussian, TheTotalsShowTheRegionalSeparator) {
+  window.openNewDocument();
+  answerQuantity(QStringLiteral("0,5"));
+  window.vibor_n(QString::number(kTea));
+  answerQuantity(QStringLiteral("1.2345"));
+  window.vibor_n(QString::number(kRibbon));
+  ASSERT_EQ(window.document().rowCount(), 3) << said.join(u'\n').toStdString();
+  EXPECT_EQ(window.ed_itog_z->text(), QStringLiteral("34,94"));  // 0.5 × 60 + 1.2345 × 4
 }
 
 // "Подбор " opens the assembly picker; a double click and a batch add component lines through the quantity dialog,

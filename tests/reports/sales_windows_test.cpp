@@ -163,6 +163,15 @@ TEST_F(SalesWindows, SummaryComputesBothPagesAndPrintsThemThroughTheirTemplates)
   QTest::mouseClick(window.SpeedButton2, Qt::LeftButton);
   ASSERT_TRUE(window.waitForReport());
   EXPECT_EQ(window.Label3->text(), QStringLiteral("100"));
+  // Every figure shown whole, as every grid writes amounts.
+  for (QTableView* grid : window.findChildren<QTableView*>()) {
+    if (!grid->isVisible()) continue;
+    for (int row = 0; row < grid->model()->rowCount(); ++row)
+      EXPECT_FALSE(grid->model()->index(row, 1).data().toString().endsWith(QStringLiteral(".00")));
+    const QAbstractItemView* view = grid;
+    for (int column = 1; column < grid->model()->columnCount(); ++column)
+      EXPECT_GE(grid->columnWidth(column), view->sizeHintForColumn(column)) << column;
+  }
   EXPECT_EQ(window.Label16->text(), QStringLiteral("25"));
   EXPECT_EQ(window.Label18->text(), QStringLiteral("75"));
   EXPECT_EQ(said.back(), QStringLiteral("Посчитали закупки!"));
@@ -288,7 +297,7 @@ TEST_F(SalesWindows, SellerListTypeAheadAndTheExclusiveGoodsBoxes) {
   QTest::mouseClick(window.SpeedButton2, Qt::LeftButton);  // the total of the goods item
   ASSERT_TRUE(window.waitForReport());
   ASSERT_EQ(window.lines()->rowCount(), 1);
-  EXPECT_EQ(window.lines()->text(0, 2), QStringLiteral("1.00"));
+  EXPECT_EQ(window.lines()->text(0, 2), QStringLiteral("1"));  // as every grid writes a quantity
   EXPECT_TRUE(window.lines()->text(0, 3).isEmpty());
 }
 

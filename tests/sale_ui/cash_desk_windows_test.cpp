@@ -7,6 +7,7 @@
 #include "sale/ui/pokup.h"
 #include "sale/ui/tablo.h"
 #include "sale/ui/webdescr.h"
+#include "support/locale_for.h"
 #include "support/program_folder.h"
 #include "support/typing.h"
 
@@ -281,6 +282,30 @@ TEST_F(CustomerDisplay, CopiesTheLinesInTheBuyersColumnsWithoutPurchasePrices) {
   pokup.showSale(document(1), QStringLiteral("10"));
   EXPECT_EQ(grid->rowCount(), 1);
   EXPECT_EQ(pokup.e_sum_r->text(), QStringLiteral("10"));
+}
+
+// The amounts the buyer reads carry the grid's separator, whichever key the seller typed the received sum with.
+TEST(BuyersAmounts, ShowTheRegionalSeparator) {
+  const testsupport::LocaleFor russian{QLocale(QLocale::Russian, QLocale::Russia)};
+  Tf_tablo tablo;
+  tablo.fill({QStringLiteral("233,05"), QStringLiteral("500.00"), QStringLiteral("266.95"), QStringLiteral("1.5"),
+              std::nullopt, QStringLiteral("1042"), std::nullopt});
+  EXPECT_EQ(tablo.Label2->text(), QStringLiteral("233,05"));
+  EXPECT_EQ(tablo.Label4->text(), QStringLiteral("500,00"));
+  EXPECT_EQ(tablo.Label6->text(), QStringLiteral("266,95"));
+  EXPECT_EQ(tablo.Label13->text(), QStringLiteral("1,5"));
+  EXPECT_EQ(tablo.Label11->text(), QStringLiteral("1042"));
+
+  sale::Tf_pokup pokup;
+  sale::SaleDocument document;
+  const int row = document.appendLine();
+  document.setCell(row, sale::ColQuantity, QStringLiteral("55.5"));
+  pokup.showSale(document, QStringLiteral("233.05"));
+  EXPECT_EQ(pokup.e_sum_r->text(), QStringLiteral("233,05"));
+  bool shown = false;
+  for (int column = 0; column < pokup.StringGrid2->columnCount(); ++column)
+    shown = shown || pokup.StringGrid2->item(0, column)->text() == QStringLiteral("55,5");
+  EXPECT_TRUE(shown);
 }
 
 // ---- The hot-key help ------------------------------------------------------

@@ -2,6 +2,7 @@
 #include "shell/crypt.h"
 #include "shell/program_folder.h"
 #include "shell/settings_io.h"
+#include "support/locale_for.h"
 
 #include <gtest/gtest.h>
 
@@ -295,6 +296,33 @@ TEST_F(SettingsFile, RegressionFirstStartWritesTheDefaultFileALostFileIsWarnedAb
         EXPECT_EQ(start.path, folder.filePath(QString::fromLatin1(c.inFolder)));
       }
     }
+  }
+  shell::setProgramFolder(dir_.path());
+}
+
+// A new shop in a comma locale types and reads amounts with a comma; a file
+// that names its separator keeps it whatever the locale.
+TEST_F(SettingsFile, FirstStartTakesTheSystemSeparatorAFileKeepsItsOwn) {
+  const struct {
+    const char* locale;
+    const char* inFile;  // nullptr: first start
+    QChar loaded;
+  } cases[] = {{"ru_RU", nullptr, u','},
+               {"en_US", nullptr, u'.'},
+               {"ru_RU", "[User]\r\nmydelimitter=.\r\n", u'.'},
+               {"en_US", "[User]\r\nmydelimitter=,\r\n", u','}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.locale) + (c.inFile ? " with a file" : " first start"));
+    const testsupport::LocaleFor locale{QLocale(QString::fromLatin1(c.locale))};
+    QTemporaryDir folder;
+    shell::setProgramFolder(folder.path());
+    if (c.inFile) {
+      QFile file(folder.filePath(QStringLiteral("Derado7RE.ini")));
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(c.inFile);
+    }
+    const shell::MainIniStart start = shell::prepareMainIni();
+    EXPECT_EQ(shell::loadSettings(start.path).settings.mydelimitter, c.loaded);
   }
   shell::setProgramFolder(dir_.path());
 }

@@ -1,8 +1,10 @@
 // Windows on a shop's screen (1280x900, 1366x768): wholly on it, no larger than it, with the focus where one types.
 #include "catalog/goods_commands.h"
 #include "catalog/ui/e_nomenkl.h"
+#include "fiscal/ui/document_window.h"
 #include "reports/ui/pribyl.h"
 #include "shell/shell_services.h"
+#include "shell/ui/window_fit.h"
 #include "support/program_folder.h"
 #include "support/test_database.h"
 #include "wholesale/ui/otgruz.h"
@@ -58,6 +60,27 @@ TEST_F(WindowsOnScreen, TheShipmentListBelowTheMainWindowIsWhollyOnTheScreen) {
   expectOnScreen(list);
   EXPECT_EQ(list.width(), 876);  // as wide as it was made: the screens have room
   EXPECT_EQ(QApplication::focusWidget(), list.Edit2);
+}
+
+// A document window opened again while still shown (the wholesale window, 640 high) is placed below the main
+// window and kept whole on the screen as a fresh showing is.
+TEST_F(WindowsOnScreen, ADocumentWindowPlacedAgainWhileShownStaysWholeOnTheScreen) {
+  QWidget mainWindow;
+  mainWindow.setGeometry(0, 0, 800, 60);
+  mainWindow.show();
+  QWidget document;
+  document.resize(1000, 640);
+  fiscal::placeDocumentWindow(document, mainWindow, true);
+  document.show();
+  settle();
+  mainWindow.move(0, 140);  // the main window saved lower on the screen
+  fiscal::placeDocumentWindow(document, mainWindow, true);
+  settle();
+  const QRect frame = document.frameGeometry() != document.geometry()
+                          ? document.frameGeometry()
+                          : document.geometry().marginsAdded(shell::kEstimatedFrame);
+  EXPECT_LE(frame.bottom(), available().bottom()) << frame.y() << "+" << frame.height();
+  EXPECT_GE(document.geometry().top(), available().top());
 }
 
 TEST_F(WindowsOnScreen, TheNewGoodsCardShowsItsTitleBarAndTakesTheFocusInItsName) {

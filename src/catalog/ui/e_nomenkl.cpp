@@ -6,6 +6,7 @@
 #include "catalog/warehouse_store.h"
 #include "reports/report.h"
 #include "reports/ui/report_output.h"
+#include "shell/number_text.h"
 #include "shell/program_folder.h"
 #include "shell/shared_routines.h"
 #include "shell/shell_services.h"
@@ -382,8 +383,10 @@ void Tf_e_nom::editing(bool toRecord) {
   for (auto [bound, plain] : pairs) {
     if (toRecord)
       bound->setText(plain->text().trimmed());
-    else
+    else if (plain == Edit2 || plain == Edit8)  // the name and the barcode are texts
       plain->setText(bound->text().trimmed());
+    else  // the prices and figures as the grids show them; both separators are read back
+      plain->setText(shell::shownNumber(bound->text().trimmed()));
   }
   if (toRecord)
     DBEdit20->setText(Memo_descr->toPlainText().trimmed());
@@ -483,7 +486,7 @@ void Tf_e_nom::Edit1KeyEnter() {
       retailFromMarkup(DBEdit5->text(), Edit1->text(), Ch_okrug->isChecked(), services_.settings.mydelimitter);
   if (!retail) return;  // a mark-up that is not a whole number changes nothing
   DBEdit6->setText(retail->toString());
-  Edit4->setText(retail->toString(2));
+  Edit4->setText(shell::shownNumber(retail->toString(2)));
   Edit4->setFocus();
 }
 

@@ -1,5 +1,7 @@
 #include "fiscal/ui/document_window.h"
 
+#include "shell/ui/window_fit.h"
+
 #include <QScreen>
 #include <QWidget>
 
@@ -9,6 +11,9 @@ void placeDocumentWindow(QWidget& window, const QWidget& mainWindow, bool narrow
   const QScreen* screen = mainWindow.screen();
   const int screenWidth = screen ? screen->geometry().width() : 0;
   window.move(documentWindowPlace(mainWindow.pos(), screenWidth, narrowScreenRule));
+  // A window still shown from its last opening is not shown afresh: it is
+  // fitted to the screen where it now stands, as a showing would.
+  if (window.isVisible()) shell::fitToScreen(&window);
 }
 
 void openDocumentWindow(QWidget& window, const QWidget& mainWindow, FiscalContext& context, DatedDocuments documents,

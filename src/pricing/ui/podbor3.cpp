@@ -27,6 +27,7 @@ namespace stock {
 namespace {
 
 constexpr int kRightMargin = 5;
+constexpr int kProfitabilityMinWidth = 640;
 constexpr int kCodeColumn = 0;
 constexpr int kNameColumn = 3;
 
@@ -203,11 +204,13 @@ void Tf_podbor3::openFor(const QRect& document, int screenRight, int warehouse) 
 
 void Tf_podbor3::openForProfitability(const QRect& report, const QRect& screen) {
   searchText().clear();
-  // Kept whole on a screen narrower than the design width, as the repricing opening does.
-  const int room = screen.width() - kRightMargin;
+  // Beside the report's fields rather than over the whole report: the right half of the screen (or what its
+  // fields need), kept whole on it.
+  const int half = std::max({kProfitabilityMinWidth, screen.width() / 2, minimumSizeHint().width()});
+  const int room = std::min(half, screen.width()) - kRightMargin;
   const int wide = room > 0 ? std::min(width(), room) : width();
   resize(wide, std::max(200, screen.bottom() - 80 - report.top()));
-  move(std::max(screen.left(), screen.right() - wide - kRightMargin), report.top());
+  move(std::max(screen.left(), screen.right() - width() - kRightMargin), report.top());
   showGoods(pickerOpeningGoods(false, 0));
   openGroups(pickerOpeningGroups(false, 0));
   services_.session.goodsPickerMode = 2;

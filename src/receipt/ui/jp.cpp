@@ -187,6 +187,8 @@ void Tf_jp::openFromMenu(int rights, QPoint mainWindowTopLeft, const QDateTime& 
   firmAndWarehouse_->openSettings(services_.settings.firm, services_.settings.sklad);
   chosenSupplier_.clear();
   showSupplier();
+  // The list a reopening closed took its figures with it.
+  showTotals({});
   DBGrid1->setColumnHidden(kReceiptPurchaseSumColumn, rights < 4);
   shell::showJournalWindow(*this, mainWindowTopLeft, kScreenBottomGap);
 }
@@ -219,13 +221,10 @@ ReceiptJournalRequest Tf_jp::request() const {
 
 void Tf_jp::list(const ReceiptJournalRequest& asked, bool withTotals) {
   try {
-    if (withTotals) {
-      DBEdit4->clear();
-      DBEdit5->clear();
-      const ReceiptJournalTotals totals = readReceiptJournalTotals(services_.db(), asked);
-      DBEdit4->setText(receiptTotalText(totals.purchase));
-      DBEdit5->setText(receiptTotalText(totals.retail));
-    }
+    // The figures shown are those of the rows shown: a listing without
+    // them (the supplier list) shows none.
+    showTotals({});
+    if (withTotals) showTotals(readReceiptJournalTotals(services_.db(), asked));
     SQL_jp_->open(asked);
   } catch (const ReceiptJournalError& error) {
     inform(error.text());
@@ -235,6 +234,11 @@ void Tf_jp::list(const ReceiptJournalRequest& asked, bool withTotals) {
     return;
   }
   selectRow(0);
+}
+
+void Tf_jp::showTotals(const ReceiptJournalTotals& totals) {
+  shell::showText(DBEdit4, receiptTotalText(totals.purchase));
+  shell::showText(DBEdit5, receiptTotalText(totals.retail));
 }
 
 bool Tf_jp::supplierKnown(const ReceiptJournalRequest& asked) {
@@ -444,6 +448,7 @@ bool Tf_jp::eventFilter(QObject* watched, QEvent* event) {
 
 void Tf_jp::closeEvent(QCloseEvent* event) {
   SQL_jp_->close();
+  showTotals({});
   shell::FormBase::closeEvent(event);
 }
 

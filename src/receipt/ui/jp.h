@@ -128,6 +128,7 @@ class Tf_jp : public shell::FormBase {
   ReceiptJournalRequest request() const;
   void list(const ReceiptJournalRequest& request, bool withTotals);
   void showSupplier();
+  void showTotals(const ReceiptJournalTotals& totals);
   bool supplierKnown(const ReceiptJournalRequest& asked);  // says so when not
   bool question(const QString& caption, const QString& text, bool okCancel);
   void inform(const QString& text) { say(tell, text); }

@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMessageBox>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -42,6 +43,7 @@ Tf_sborka::Tf_sborka(const shell::FormEnvironment& environment, shell::ShellServ
       context_{services, [this](const QString& text) { tell(text); },
                [this](const ReceiptQuestion& q) { return askReceiptQuestion(this, q, dialogs_.askOk); }} {
   setWindowTitle(QStringLiteral("Сборка"));
+  document_.decimalSeparator = QLocale().decimalPoint().front();
   buildComponents();
   buildLayout();
   connectHandlers();
@@ -306,9 +308,9 @@ void Tf_sborka::showDocument() {
   ed_user->setText(document_.ed_user);
   ed_firm->setText(document_.ed_firm);
   ed_sklad->setText(document_.ed_sklad);
-  ed_itog_z->setText(document_.ed_itog_z);
-  ed_itog_r->setText(document_.ed_itog_r);
-  ed_itog_o->setText(document_.ed_itog_o);
+  shell::showText(ed_itog_z, document_.ed_itog_z);
+  shell::showText(ed_itog_r, document_.ed_itog_r);
+  shell::showText(ed_itog_o, document_.ed_itog_o);
   ed_kol->setText(document_.ed_kol);
   SpinEdit1->setValue(document_.SpinEdit1);
   if (document_.currentRow >= 1 && document_.currentRow < document_.rowCount())

@@ -28,6 +28,8 @@ Tf_dinamika::Tf_dinamika(const shell::FormEnvironment& environment, shell::Shell
   LabelBusy = add<shell::TLabel>("LabelBusy");
 
   auto* chart = new QChart();
+  // The bars' labels and the axis read as the grids do: the regional separator.
+  chart->setLocalizeNumbers(true);
   Chart1BarSeries1 = new QBarSeries();
   Chart1BarSeries1->setLabelsVisible(true);
   // Above the bar, turned, so that a month's values stay apart.
@@ -41,7 +43,7 @@ Tf_dinamika::Tf_dinamika(const shell::FormEnvironment& environment, shell::Shell
   axisX->setLabelsAngle(-90);
   auto* axisY = new QValueAxis();
   axisY->setTitleText(QStringLiteral("Сумма"));
-  axisY->setLabelFormat(QStringLiteral("%.2f"));
+  axisY->setLabelFormat(QStringLiteral("%.10g"));
   chart->addAxis(axisX, Qt::AlignBottom);
   chart->addAxis(axisY, Qt::AlignLeft);
   Chart1BarSeries1->attachAxis(axisX);

@@ -143,7 +143,7 @@ void Tf_ot_pp::fillLines(const std::vector<SellerLine>& lines) {
   for (const SellerLine& line : lines) {
     cells.push_back(QString::number(line.goods));
     cells.push_back(line.name);
-    cells.push_back(line.quantity.toString(2));
+    cells.push_back(line.quantity.rounded(2).toString());
     cells.push_back(line.document);
     cells.push_back(line.batch);
   }

@@ -1,5 +1,7 @@
 #include "reports/ui/report_rows_model.h"
 
+#include "shell/number_text.h"
+
 #include <QDateTime>
 #include <algorithm>
 #include <numeric>
@@ -168,7 +170,9 @@ int ReportRowsModel::columnCount(const QModelIndex& parent) const {
 
 QVariant ReportRowsModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
-  if (role == Qt::DisplayRole || role == Qt::EditRole) return text(index.row(), index.column());
+  // Shown, read aloud and copied with the regional separator; the prints take text().
+  if (role == Qt::DisplayRole) return shell::shownNumber(text(index.row(), index.column()));
+  if (role == Qt::EditRole) return text(index.row(), index.column());
   if (role == sortRole_ && sortRole_ >= 0) return sortValue(index.row(), index.column());
   if (role == Qt::TextAlignmentRole) {
     const auto column = static_cast<std::size_t>(index.column());

@@ -5,6 +5,7 @@
 #include "reports/ui/report_pickers.h"
 #include "reports/ui/report_window_parts.h"
 #include "reports/ui/template_print.h"
+#include "shell/number_text.h"
 #include "shell/shell_services.h"
 
 #include <QGridLayout>
@@ -20,14 +21,6 @@ namespace {
 
 constexpr int kWarehouseCaller = 18;
 const QString kUnderscores = QStringLiteral("______");
-
-// "#.00": two decimals, none before the point for a sum below one.
-QString twoDecimals(Currency value) {
-  QString text = value.toString(2);
-  if (text.startsWith(QStringLiteral("0."))) text.remove(0, 1);
-  if (text.startsWith(QStringLiteral("-0."))) text.remove(1, 1);
-  return text;
-}
 
 DataSource sourceOf(const QString& name, const std::vector<CounterpartyRow>& rows) {
   DataSource source;
@@ -224,16 +217,17 @@ void Tf_svod::showPage(bool sales, const SummaryPage& result) {
     cells.reserve(rows.size() * 3);
     for (const CounterpartyRow& row : rows) {
       cells.push_back(row.name);
-      cells.push_back(twoDecimals(row.sumZ));
-      cells.push_back(twoDecimals(row.sumR));
+      // To the kopeck, written as every other grid writes amounts.
+      cells.push_back(row.sumZ.rounded(2).toString());
+      cells.push_back(row.sumR.rounded(2).toString());
     }
     model->showTexts(std::move(cells));
   };
   fill(models_[sales ? 1 : 0], result.documents);
   fill(models_[sales ? 3 : 2], result.returns);
-  (sales ? Label4 : Label3)->setText(amountText(result.documentsTotal));
-  (sales ? Label19 : Label16)->setText(amountText(result.returnsTotal));
-  (sales ? Label22 : Label18)->setText(amountText(result.total));
+  (sales ? Label4 : Label3)->setText(shell::shownNumber(amountText(result.documentsTotal)));
+  (sales ? Label19 : Label16)->setText(shell::shownNumber(amountText(result.returnsTotal)));
+  (sales ? Label22 : Label18)->setText(shell::shownNumber(amountText(result.total)));
   (sales ? SpeedButton5 : SpeedButton1)->setEnabled(true);
   (sales ? SpeedButton6 : SpeedButton4)->setEnabled(true);
 }

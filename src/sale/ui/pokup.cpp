@@ -2,6 +2,7 @@
 
 #include "sale/sale_document.h"
 #include "sale/ui/desk_window_parts.h"
+#include "shell/number_text.h"
 #include "shell/program_folder.h"
 
 #include <QGuiApplication>
@@ -124,13 +125,13 @@ void Tf_pokup::showSale(const SaleDocument& document, const QString& total) {
   StringGrid2->setRowCount(lines);
   for (int row = 1; row <= lines; ++row)
     for (int column = 0; column < static_cast<int>(kBuyerColumns.size()); ++column) {
-      const QString text = document.cell(row, kBuyerColumns.at(static_cast<size_t>(column)));
+      const QString text = shell::shownNumber(document.cell(row, kBuyerColumns.at(static_cast<size_t>(column))));
       if (QTableWidgetItem* item = StringGrid2->item(row - 1, column))
         item->setText(text);
       else
         StringGrid2->setItem(row - 1, column, new QTableWidgetItem(text));
     }
-  e_sum_r->setText(total);
+  e_sum_r->setText(shell::shownNumber(total));
 }
 
 void Tf_pokup::selectRow(int saleRow) {

@@ -1,6 +1,7 @@
 #include "sale/ui/tablo.h"
 
 #include "sale/ui/desk_window_parts.h"
+#include "shell/number_text.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -75,13 +76,14 @@ void Tf_tablo::showCardPayment(bool card) { setTextColour(Label2, card ? QColor(
 void Tf_tablo::fill(const ChangeDisplayTexts& texts) {
   if (texts.cardPayment) showCardPayment(*texts.cardPayment);
   move(x(), 5);
-  Label2->setText(texts.sum);
-  Label4->setText(texts.paid);
-  Label6->setText(texts.change);
+  // The amounts as the sale window's grid shows them, whichever key the received one was typed with.
+  Label2->setText(shell::shownNumber(texts.sum));
+  Label4->setText(shell::shownNumber(texts.paid));
+  Label6->setText(shell::shownNumber(texts.change));
   // With the advance box ticked the cash label keeps what it had.
   if (texts.cashOrder) Label10->setText(*texts.cashOrder);
   Label11->setText(texts.number);
-  Label13->setText(texts.discount);
+  Label13->setText(shell::shownNumber(texts.discount));
 }
 
 void Tf_tablo::place(int saleWindowLeft) { place(saleWindowLeft, primaryScreenWidth()); }

@@ -290,10 +290,23 @@ void TDBGrid::setColumnTitles(const QStringList& titles) {
 
 void TDBGrid::setModel(QAbstractItemModel* model) {
   disconnect(resetConnection_);
+  const bool anotherModel = model != QTableView::model();
   QTableView::setModel(model);
   // A query model forgets nothing on a new query, but other models may; the
   // titles are laid on again after every reset.
-  if (model) resetConnection_ = connect(model, &QAbstractItemModel::modelReset, this, [this] { showTitles(); });
+  if (model) {
+    resetConnection_ = connect(model, &QAbstractItemModel::modelReset, this, [this] { showTitles(); });
+    // Rows read or changed since: the columns grow to what they now show,
+    // while the grid still shows this model (a model given again is heard once).
+    const auto fit = [this, model] {
+      if (isVisible() && this->model() == model) fitColumns(this);
+    };
+    if (anotherModel) {
+      connect(model, &QAbstractItemModel::rowsInserted, this, fit);
+      connect(model, &QAbstractItemModel::dataChanged, this, fit);
+      connect(model, &QAbstractItemModel::layoutChanged, this, fit);
+    }
+  }
   showTitles();
 }
 
@@ -315,20 +328,18 @@ void TDBGrid::showEvent(QShowEvent* event) {
   fitColumns(this);
 }
 
-namespace {
-
-bool isNameTitle(const QString& title) {
+bool isNameColumnTitle(const QString& title) {
   const QString t = title.trimmed().toLower();
   return t.startsWith(QStringLiteral("наимен")) || t.startsWith(QStringLiteral("назван")) ||
          t == QStringLiteral("товар");
 }
 
-}  // namespace
-
 void fitColumns(QTableView* grid) {
   QAbstractItemModel* source = grid->model();
   QHeaderView* header = grid->horizontalHeader();
-  if (!source || header->isHidden() || header->count() == 0) return;
+  if (!source || header->count() == 0) return;
+  // A grid without a title row holds its titles in its first rows.
+  const bool titled = !header->isHidden();
   int name = -1;
   int lastShown = -1;
   for (int visual = 0; visual < header->count(); ++visual) {
@@ -336,9 +347,14 @@ void fitColumns(QTableView* grid) {
     if (header->isSectionHidden(column)) continue;
     lastShown = column;
     if (header->sectionResizeMode(column) != QHeaderView::Interactive) continue;
-    const int title = header->sectionSizeHint(column);
-    if (header->sectionSize(column) < title) header->resizeSection(column, title);
-    if (name < 0 && isNameTitle(source->headerData(column, Qt::Horizontal).toString())) name = column;
+    const bool isName = titled && name < 0 && isNameColumnTitle(source->headerData(column, Qt::Horizontal).toString());
+    if (isName) name = column;
+    // As wide as the title, and as the widest value shown but for the name,
+    // which takes the room left over.
+    const QAbstractItemView* view = grid;  // the table's own measure of the rows it shows
+    const int needed =
+        std::max(titled ? header->sectionSizeHint(column) : 0, isName ? 0 : view->sizeHintForColumn(column));
+    if (header->sectionSize(column) < needed) header->resizeSection(column, needed);
   }
   if (name < 0) return;
   // The last column stretched would take the room the name needs.

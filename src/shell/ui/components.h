@@ -263,11 +263,14 @@ class TDBGrid : public ComponentOf<QTableView, ComponentType::DataGrid> {
   QMetaObject::Connection resetConnection_;
 };
 
-// Widens every column the operator may size that is narrower than its title,
-// and gives the room the columns leave free to the name column (the first
-// titled "Наименование", "Название" or "Товар"), taking it back as the grid
-// narrows, down to the width the column had before.
+// Widens every column the operator may size that is narrower than its title
+// or than the widest value it shows, and gives the room the columns leave
+// free to the name column (the first titled "Наименование", "Название" or
+// "Товар"), taking it back as the grid narrows, down to the width the column
+// had before.
 void fitColumns(QTableView* grid);
+// Whether a column so titled is the grid's name column.
+bool isNameColumnTitle(const QString& title);
 
 // A container without texts of its own.
 class TPanel : public QFrame {

@@ -20,6 +20,46 @@
 
 namespace shell {
 
+namespace {
+
+// A field that only shows (a supplier's name, a warehouse) shows the start of
+// its text, as it is shown now and whenever the window writes it again; one
+// being read with the cursor keeps its place.
+void showFieldStarts(QWidget* window) {
+  static const char* const kFollowed = "showsItsStart";
+  for (QLineEdit* field : window->findChildren<QLineEdit*>()) {
+    if (field->isReadOnly() && !field->hasFocus()) field->setCursorPosition(0);
+    if (field->property(kFollowed).toBool()) continue;
+    field->setProperty(kFollowed, true);
+    QObject::connect(field, &QLineEdit::textChanged, field, [field] {
+      if (field->isReadOnly() && !field->hasFocus()) field->setCursorPosition(0);
+    });
+  }
+}
+
+// A grid of the window's own class (a data grid fits itself) grows its
+// columns to the rows it is given after the window is shown, as it did to
+// those it had then.
+void followGridFits(QWidget* window) {
+  static const char* const kFollowed = "fitsItsModel";
+  for (QTableView* grid : window->findChildren<QTableView*>()) {
+    QAbstractItemModel* model = grid->model();
+    if (!model || dynamic_cast<TDBGrid*>(grid)) continue;
+    const auto followed = reinterpret_cast<quintptr>(model);
+    if (grid->property(kFollowed).value<quintptr>() == followed) continue;
+    grid->setProperty(kFollowed, QVariant::fromValue(followed));
+    const auto fit = [grid, model] {
+      if (grid->isVisible() && grid->model() == model) fitColumns(grid);
+    };
+    QObject::connect(model, &QAbstractItemModel::modelReset, grid, fit);
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, grid, fit);
+    QObject::connect(model, &QAbstractItemModel::dataChanged, grid, fit);
+    QObject::connect(model, &QAbstractItemModel::layoutChanged, grid, fit);
+  }
+}
+
+}  // namespace
+
 // The window as the language files see it.
 class FormBase::LanguageAdapter : public LanguageTarget {
  public:
@@ -187,6 +227,8 @@ void FormBase::showEvent(QShowEvent* event) {
   if (event->spontaneous() || !isWindow()) return;
   fitToScreen(this);
   showRegionalNumbers(this);
+  showFieldStarts(this);
+  followGridFits(this);
   // Active as it comes up (a window shown after it takes the focus in turn);
   // its field is the caller's, set after show(), else the first one.
   activateWindow();

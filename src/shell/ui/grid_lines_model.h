@@ -1,6 +1,7 @@
 // GridLinesModel: a document's line grid StringGrid2 as a read-only table model over its lines' cells.
 #pragma once
 
+#include "shell/number_text.h"
 #include "shell/ui/snapshot_table_model.h"
 
 #include <QStringList>
@@ -35,7 +36,8 @@ class GridLinesModel : public SnapshotTableModel {
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override {
     if (!index.isValid() || role != Qt::DisplayRole || index.row() >= static_cast<int>(shown_.size())) return {};
     if (columns_.blankFrom >= 0 && index.column() >= columns_.blankFrom) return QString();
-    return shown_[static_cast<size_t>(index.row())][index.column()];
+    // The text a reader, the accessibility bus and a copy take is the one painted.
+    return shownNumber(shown_[static_cast<size_t>(index.row())][index.column()]);
   }
 
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override {

@@ -2,6 +2,8 @@
 // typing given as data.
 #pragma once
 
+#include "shell/number_text.h"
+
 #include <QAbstractTableModel>
 #include <QString>
 #include <algorithm>
@@ -23,10 +25,12 @@ class LinesTableModel : public QAbstractTableModel {
   int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : shown_; }
   int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : columns_; }
 
-  // The text of a line still there; nothing for a line gone since the view heard of it.
+  // The text of a line still there; nothing for a line gone since the view heard of it. Shown (and so read
+  // aloud and copied) with the regional separator; an editor gets the text as the line holds it.
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override {
     if (!index.isValid() || index.row() >= lineCount() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
-    return text(index.row(), index.column());
+    const QString held = text(index.row(), index.column());
+    return role == Qt::DisplayRole ? shownNumber(held) : held;
   }
 
   Qt::ItemFlags flags(const QModelIndex& index) const override {

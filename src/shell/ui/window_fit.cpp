@@ -1,6 +1,7 @@
 #include "shell/ui/window_fit.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QScreen>
@@ -56,6 +57,17 @@ void fitToScreen(QWidget* window) {
   // move() takes the frame's corner, as far as the frame is known.
   if (placed && fitted.topLeft() != client.topLeft())
     window->move(fitted.topLeft() - QPoint(known.left(), known.top()));
+}
+
+void widenForCaption(QWidget* window) {
+  QFont bold = window->font();
+  bold.setBold(true);
+  const int caption = QFontMetrics(bold).horizontalAdvance(window->windowTitle()) + kTitleBarButtons;
+  const QScreen* screen = mainWindowScreen(window);
+  const int room =
+      screen ? screen->availableGeometry().width() - kEstimatedFrame.left() - kEstimatedFrame.right() : caption;
+  const int wide = std::min(caption, room);
+  if (window->minimumWidth() < wide) window->setMinimumWidth(wide);
 }
 
 }  // namespace shell

@@ -31,4 +31,11 @@ QScreen* mainWindowScreen(const QWidget* window);
 // wholly on a screen by it).
 void fitToScreen(QWidget* window);
 
+// The room a title bar takes beside its caption: the icon and the buttons.
+inline constexpr int kTitleBarButtons = 130;
+
+// Widens the top-level `window` (a small dialog) so that its title bar shows
+// the whole caption, as far as its screen allows.
+void widenForCaption(QWidget* window);
+
 }  // namespace shell
