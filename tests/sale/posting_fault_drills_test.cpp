@@ -453,6 +453,58 @@ INSTANTIATE_TEST_SUITE_P(SavedAgainOrNot, ReplacedNotedSale, testing::Bool(),
                            return std::string(info.param ? "SavedAgain" : "SaveNotCommitted");
                          });
 
+// ------------------------------------------------------------ a closed shift under an open sale window
+
+struct ClosedShiftCase {
+  const char* name;
+  bool newer;        // the second family's newer driver, which opens the shift itself
+  bool checkformat;  // format 1.05; else the older receipt, which posts without a printed one
+};
+
+void PrintTo(const ClosedShiftCase& c, std::ostream* out) { *out << c.name; }
+
+// The shift was closed (a Z) under an open sale window: the desk says so and
+// how to open it before it writes anything or offers to go on without paper.
+class ClosedShift : public PostingDrill, public testing::WithParamInterface<ClosedShiftCase> {};
+
+TEST_P(ClosedShift, IsToldWithTheKeyToOpenItBeforeAnythingIsWritten) {
+  const ClosedShiftCase& c = GetParam();
+  useRegister(c.newer);
+  services.settings.checkformat = c.checkformat;
+  services.session.smena_open = false;
+  twoLines();
+  const int journalRows = count(QStringLiteral("TJRASCHOD"));
+
+  const sale::PostingResult result = post();
+  if (c.newer) {
+    expectPosted(result);
+    EXPECT_EQ(receiptsPrinted(true), 1);
+    return;
+  }
+  EXPECT_NE(result.status, PostingStatus::Posted);
+  EXPECT_EQ(said, QStringList{sale::shiftClosedText()});
+  EXPECT_TRUE(said.value(0).contains(QStringLiteral("Insert")));
+  EXPECT_TRUE(asked.isEmpty()) << asked.join(u'\n').toStdString();
+  EXPECT_EQ(count(QStringLiteral("TJRASCHOD")), journalRows);
+  EXPECT_EQ(count(QStringLiteral("TOSTATOK"), QStringLiteral("FCODEDOC = 2")), 0);
+  EXPECT_EQ(document.rowCount(), 3);
+  EXPECT_EQ(receiptsPrinted(false), 0);
+
+  // The shift opened, the same lines post with their receipt.
+  services.session.smena_open = true;
+  said.clear();
+  expectPosted(post());
+  EXPECT_EQ(receiptsPrinted(false), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, ClosedShift,
+                         testing::Values(ClosedShiftCase{"FirstFamily105", false, true},
+                                         ClosedShiftCase{"FirstFamilyOlder", false, false},
+                                         ClosedShiftCase{"NewerOpensItsShift", true, true}),
+                         [](const testing::TestParamInfo<ClosedShiftCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
 // ------------------------------------------------------------ a full disk under the Z file
 
 // The process's file-size limit stands in for a full disk: the write stops
