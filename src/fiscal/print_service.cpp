@@ -257,6 +257,7 @@ void runPass(FiscalContext& context, bool withEmpty, const Printer& print) {
   Printing outcome;
   qint64 claimed = 0;
   bool databaseFailed = false;
+  bool serverGone = false;  // the failure was the connection's
   try {
     if (const qint64 printed = context.state.printedUnmarked; printed != 0) {
       markReceiptPrinted(db, printed);
@@ -282,6 +283,7 @@ void runPass(FiscalContext& context, bool withEmpty, const Printer& print) {
   } catch (const shell::DbError& error) {
     outcome = {false, error.text(), {}};
     databaseFailed = true;
+    serverGone = error.isConnectionLost() || db.connectionLost();
   } catch (const std::exception& error) {
     outcome = {false, QString::fromUtf8(error.what()), {}};
   }
@@ -301,15 +303,15 @@ void runPass(FiscalContext& context, bool withEmpty, const Printer& print) {
     // event log; once while it lasts.
     if (context.state.printQueueFailure != outcome.message) {
       context.state.printQueueFailure = outcome.message;
-      context.services.logs.WriteLog(shell::logTimeStamp(),
-                                     QStringLiteral("Служба печати чеков: ошибка базы данных, очередь ждёт") +
-                                         (number.isEmpty() ? QString() : QStringLiteral(" (документ ") + number + u')') +
-                                         QStringLiteral(": ") + outcome.message);
+      context.services.logs.WriteLog(
+          shell::logTimeStamp(), QStringLiteral("Служба печати чеков: ошибка базы данных, очередь ждёт") +
+                                     (number.isEmpty() ? QString() : QStringLiteral(" (документ ") + number + u')') +
+                                     QStringLiteral(": ") + outcome.message);
     }
     // Nobody at the desk started this pass: a server stopped or coming back
     // is no matter for the seller's screen. The timer goes on, and a later
     // pass tries again.
-    if (!databaseAnswers(db)) return;
+    if (serverGone || !databaseAnswers(db)) return;
     outcome.message = QStringLiteral(
                           "Служба печати чеков: база данных не приняла запись очереди чеков. Продажа ждёт в очереди; "
                           "подробности в журнале событий.") +

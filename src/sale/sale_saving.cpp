@@ -86,8 +86,9 @@ void moveReceiptNote(const SaleContext& context, const fiscal::Devices& devices,
   note->number = number;
   note->replaces = replaced;
   if (const QString failure = fiscal::writePendingReceipt(devices, *note); !failure.isEmpty())
-    context.services.logs.WriteLog(shell::logTimeStamp(), QStringLiteral("Не перенесена отметка о чеке ККМ продажи № ") +
-                                                              replaced + QStringLiteral(": ") + failure);
+    context.services.logs.WriteLog(
+        shell::logTimeStamp(),
+        QStringLiteral("Не перенесена отметка о чеке ККМ продажи № ") + replaced + QStringLiteral(": ") + failure);
 }
 
 }  // namespace

@@ -119,8 +119,7 @@ QString unsavedSaleText();
 // written in the save's unit, and the note is moved to the new number (the
 // replaced one kept in it) before the commit, so that no stop between the
 // save and the posting leaves the receipt with a document no longer there.
-SaveOutcome saveSale(const SaleContext& context, SaleDocument& document,
-                     const fiscal::Devices* receiptNote = nullptr);
+SaveOutcome saveSale(const SaleContext& context, SaleDocument& document, const fiscal::Devices* receiptNote = nullptr);
 
 // The receipt printed for the unposted document `replaced` that the desk's
 // pending-receipt note keeps, the note naming it or the document it
@@ -129,7 +128,6 @@ SaveOutcome saveSale(const SaleContext& context, SaleDocument& document,
 QString notedReceiptOf(const fiscal::Devices& devices, const QString& replaced);
 
 // The defer command: the save, then "Сохранение без проведения" whatever came of it.
-SaveOutcome deferSale(const SaleContext& context, SaleDocument& document,
-                      const fiscal::Devices* receiptNote = nullptr);
+SaveOutcome deferSale(const SaleContext& context, SaleDocument& document, const fiscal::Devices* receiptNote = nullptr);
 
 }  // namespace sale

@@ -53,10 +53,9 @@ TEST(StoppedTwiceUnderASale, TheReceiptFollowsTheSaveAndPrintsOnce) {
   shell::Db db;
   db.open(server.params(path));
   prepareShop(db);
-  const QStringList desk{QStringLiteral("--home"), home.path(),   QStringLiteral("--database"),
-                         path,                     QStringLiteral("--host"),
-                         server.host(),            QStringLiteral("--password"),
-                         testsupport::FirebirdServer::password()};
+  const QStringList desk{
+      QStringLiteral("--home"), home.path(),   QStringLiteral("--database"), path,
+      QStringLiteral("--host"), server.host(), QStringLiteral("--password"), testsupport::FirebirdServer::password()};
   fiscal::Devices devices(fiscal::DeviceEnvironment{home.path() + QStringLiteral("devices/"), {}, {}});
   const auto receipts = [&] { return fiscal::RegisterEmulation(devices, QStringLiteral("register2")).state(); };
   const auto lastNumber = [&] {
