@@ -24,6 +24,9 @@ struct DeviceState {
   // the database (its TJRASCHOD key; 0 none): the next pass marks it
   // instead of printing it again.
   qint64 printedUnmarked = 0;
+  // The database failure the print service's passes last met, logged once
+  // while it lasts; empty once a pass reaches the database again.
+  QString printQueueFailure;
 };
 
 // The settings window's fields that the register routines read at each use

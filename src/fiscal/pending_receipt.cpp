@@ -53,6 +53,7 @@ QString writePendingReceipt(const Devices& devices, const PendingReceipt& note) 
                      {QStringLiteral("amount"), note.amount},
                      {QStringLiteral("printed"), note.printed},
                      {QStringLiteral("fiscalNumber"), note.fiscalNumber}};
+  if (!note.replaces.isEmpty()) object.insert(QStringLiteral("replaces"), note.replaces);
   if (note.documentsBefore) object.insert(QStringLiteral("documentsBefore"), *note.documentsBefore);
   return shell::writeWholeFile(path, QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
@@ -65,6 +66,7 @@ std::optional<PendingReceipt> readPendingReceipt(const Devices& devices) {
   const QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
   note.kind = object.value(QStringLiteral("kind")).toString();
   note.number = object.value(QStringLiteral("number")).toString().trimmed();
+  note.replaces = object.value(QStringLiteral("replaces")).toString().trimmed();
   note.amount = object.value(QStringLiteral("amount")).toString();
   note.printed = object.value(QStringLiteral("printed")).toBool();
   note.fiscalNumber = object.value(QStringLiteral("fiscalNumber")).toString();

@@ -15,6 +15,7 @@ namespace fiscal {
 struct PendingReceipt {
   QString kind;                        // whose document: empty for a sale, kServicesReceipt for a service sale
   QString number;                      // the document number
+  QString replaces;                    // the document a save replaced with `number`, taking its receipt over
   QString amount;                      // the amount the receipt is for, where the document may vanish with a rollback
   bool printed = false;                // the register finished the receipt
   QString fiscalNumber;                // its number, or the printed marker, once printed

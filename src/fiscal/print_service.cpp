@@ -236,6 +236,16 @@ Printing printSecondFamilyNewer(FiscalContext& context, const QueuedReceipt& job
 
 using Printer = std::function<Printing(FiscalContext&, const QueuedReceipt&)>;
 
+// Whether the database answers a query now (connecting again if it must).
+bool databaseAnswers(shell::Db& db) {
+  try {
+    db.scalar(QStringLiteral("select 1 from RDB$DATABASE"));
+    return true;
+  } catch (const shell::DbError&) {
+    return false;
+  }
+}
+
 void runPass(FiscalContext& context, bool withEmpty, const Printer& print) {
   shell::Db& db = context.services.db();
   if (!printServiceMayRun(db)) return;
@@ -246,6 +256,8 @@ void runPass(FiscalContext& context, bool withEmpty, const Printer& print) {
   QString number;
   Printing outcome;
   qint64 claimed = 0;
+  bool databaseFailed = false;
+  bool serverGone = false;  // the failure was the connection's
   try {
     if (const qint64 printed = context.state.printedUnmarked; printed != 0) {
       markReceiptPrinted(db, printed);
@@ -253,6 +265,7 @@ void runPass(FiscalContext& context, bool withEmpty, const Printer& print) {
       return;
     }
     const std::optional<QueuedReceipt> job = nextQueuedReceipt(db, withEmpty);
+    context.state.printQueueFailure.clear();
     if (!job) return;
     number = job->number;
     // Desks sharing the queue: the one whose claim took the row prints it.
@@ -269,6 +282,8 @@ void runPass(FiscalContext& context, bool withEmpty, const Printer& print) {
     }
   } catch (const shell::DbError& error) {
     outcome = {false, error.text(), {}};
+    databaseFailed = true;
+    serverGone = error.isConnectionLost() || db.connectionLost();
   } catch (const std::exception& error) {
     outcome = {false, QString::fromUtf8(error.what()), {}};
   }
@@ -282,6 +297,25 @@ void runPass(FiscalContext& context, bool withEmpty, const Printer& print) {
                                                                 QStringLiteral(" не возвращён в очередь: ") +
                                                                 error.text());
     }
+  }
+  if (databaseFailed) {
+    // The reason, with the statement and the server's words, is for the
+    // event log; once while it lasts.
+    if (context.state.printQueueFailure != outcome.message) {
+      context.state.printQueueFailure = outcome.message;
+      context.services.logs.WriteLog(
+          shell::logTimeStamp(), QStringLiteral("Служба печати чеков: ошибка базы данных, очередь ждёт") +
+                                     (number.isEmpty() ? QString() : QStringLiteral(" (документ ") + number + u')') +
+                                     QStringLiteral(": ") + outcome.message);
+    }
+    // Nobody at the desk started this pass: a server stopped or coming back
+    // is no matter for the seller's screen. The timer goes on, and a later
+    // pass tries again.
+    if (serverGone || !databaseAnswers(db)) return;
+    outcome.message = QStringLiteral(
+                          "Служба печати чеков: база данных не приняла запись очереди чеков. Продажа ждёт в очереди; "
+                          "подробности в журнале событий.") +
+                      (number.isEmpty() ? QString() : QStringLiteral(" Документ ") + number + u'.');
   }
   // The sale stays queued. The timer stops so that the operator sees the
   // reason once and not at every tick; the next start of the timer (a

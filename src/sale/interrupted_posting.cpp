@@ -13,10 +13,10 @@ QString messageOf(InterruptedReceipt outcome, const QString& number, const QStri
   const QString sale = QStringLiteral("продаже № ") + number;
   switch (outcome) {
     case InterruptedReceipt::PrintedKept:
-      return QStringLiteral("Работа программы была прервана: чек ККМ по ") + sale + QStringLiteral(" напечатан (") +
-             fiscalNumber +
+      return QStringLiteral("Работа программы была прервана: чек ККМ по ") + sale + QStringLiteral(" напечатан ") +
+             printedReceiptBrackets(fiscalNumber) +
              QStringLiteral(
-                 "), но продажа не проведена. Она сохранена в журнале как непроведённая; проведите её "
+                 ", но продажа не проведена. Она сохранена в журнале как непроведённая; проведите её "
                  "снова из журнала: второй чек печататься не будет.");
     case InterruptedReceipt::Cancelled:
       return QStringLiteral("Работа программы была прервана во время печати чека ККМ по ") + sale +
@@ -45,6 +45,47 @@ void keepReceipt(shell::Db& db, const QString& number, const QString& fiscalNumb
   unit.commit(shell::PostingUnit::CommitMode::CommitRetaining);
 }
 
+// The document a replaced one's save wrote in its place: the save stores the
+// replaced number after a dash as the new header's basis (FOSN) unless the
+// seller typed one. Empty when none is found.
+QString replacementOf(shell::Db& db, const QString& number) {
+  return db
+      .scalar(QStringLiteral("select first 1 j.FNUMDOC from TJRASCHOD j join TDRASCHOD d on d.FNUMDOC = j.FNUMDOC "
+                             "where d.FOSN = ? and j.FID > (select max(r.FID) from TJRASCHOD r where r.FNUMDOC = ?) "
+                             "order by j.FID"),
+              {u'-' + number, number})
+      .toString()
+      .trimmed();
+}
+
+// The sale the note's receipt belongs to, and its FREG1 (null: no such row).
+// A save that replaces the noted document moves the note to the new one
+// before its commit: a number in no row is that save's, not committed, and
+// the receipt is still the replaced document's. A noted document replaced
+// all the same (by a save the note could not follow) passes the receipt to
+// the one that replaced it.
+std::pair<QString, QVariant> notedSale(shell::Db& db, const fiscal::PendingReceipt& note) {
+  const auto stateOf = [&db](const QString& number) {
+    return number.isEmpty()
+               ? QVariant()
+               : db.scalar(QStringLiteral("select coalesce(FREG1, 0) from TJRASCHOD where FNUMDOC = ?"), {number});
+  };
+  QString number = note.number;
+  QVariant state = stateOf(number);
+  if (state.isNull() && !note.replaces.isEmpty()) {
+    number = note.replaces;
+    state = stateOf(number);
+  }
+  // Each document is replaced at most once; the bound only guards a damaged chain.
+  for (int step = 0; step < 100 && !state.isNull() && state.toInt() == 2; ++step) {
+    const QString next = replacementOf(db, number);
+    if (next.isEmpty()) break;
+    number = next;
+    state = stateOf(number);
+  }
+  return {number, state};
+}
+
 }  // namespace
 
 InterruptedPosting recoverInterruptedPosting(const SaleContext& context, fiscal::FiscalContext& fiscal) {
@@ -58,10 +99,10 @@ InterruptedPosting recoverInterruptedPosting(const SaleContext& context, fiscal:
   result.number = note->number;
   shell::Db& db = context.db();
   try {
-    QVariant posted;
-    if (!note->number.isEmpty())
-      posted = db.scalar(QStringLiteral("select coalesce(FREG1, 0) from TJRASCHOD where FNUMDOC = ?"), {note->number});
-    if (note->number.isEmpty() || posted.isNull()) {
+    const auto [number, posted] = notedSale(db, *note);
+    result.number = number;
+    // A document replaced with no successor found is no sale to post again.
+    if (number.isEmpty() || posted.isNull() || posted.toInt() == 2) {
       result.outcome = InterruptedReceipt::Unknown;
     } else if (posted.toInt() == 1) {
       result.outcome = InterruptedReceipt::Posted;
@@ -82,16 +123,21 @@ InterruptedPosting recoverInterruptedPosting(const SaleContext& context, fiscal:
         result.outcome = InterruptedReceipt::NotPrinted;
       }
     }
-    if (result.outcome == InterruptedReceipt::PrintedKept) keepReceipt(db, note->number, result.fiscalNumber);
+    if (result.outcome == InterruptedReceipt::PrintedKept) keepReceipt(db, result.number, result.fiscalNumber);
   } catch (const shell::DbError& error) {
     // The note stays for the next start; the operator hears why.
     result.outcome = InterruptedReceipt::Unknown;
-    result.message = messageOf(result.outcome, note->number, {}) + u' ' + error.text();
+    // The statement and the server's words go to the event log only.
+    const bool plain = error.isConnectionLost() || error.isDiskFull();
+    result.message = messageOf(result.outcome, result.number, {}) + u' ' +
+                     (plain ? error.text()
+                            : QStringLiteral("Журнал продаж сейчас не читается; подробности в журнале событий. "
+                                             "Отметка о чеке сохранена до следующего запуска."));
     context.tell(result.message);
-    context.services.logs.WriteLog(shell::logTimeStamp(), result.message);
+    context.services.logs.WriteLog(shell::logTimeStamp(), result.message + (plain ? QString() : u' ' + error.text()));
     return result;
   }
-  result.message = messageOf(result.outcome, note->number, result.fiscalNumber);
+  result.message = messageOf(result.outcome, result.number, result.fiscalNumber);
   if (!result.message.isEmpty()) {
     context.tell(result.message);
     context.services.logs.WriteLog(shell::logTimeStamp(), result.message);

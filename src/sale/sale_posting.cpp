@@ -179,8 +179,8 @@ void printFiscalReceipt(const PostingFrame& frame, Attempt& attempt) {
   if (!frame.printsReceipt()) return;
   if (!frame.printedBefore.isEmpty()) {
     attempt.fiscalNumber = frame.printedBefore;
-    frame.context.tell(QStringLiteral("Чек ККМ по этой продаже уже напечатан (") + frame.printedBefore +
-                       QStringLiteral("). Повторно чек не печатается."));
+    frame.context.tell(QStringLiteral("Чек ККМ по этой продаже уже напечатан ") +
+                       printedReceiptBrackets(frame.printedBefore) + QStringLiteral(". Повторно чек не печатается."));
   } else {
     printOnRegister(frame, attempt);
     if (!attempt.printed) return;
@@ -389,8 +389,8 @@ void keepPrintedReceipt(const PostingFrame& frame, const Attempt& attempt, bool 
     }
   }
   if (lost && !kept) return;
-  QString text = QStringLiteral("Чек ККМ напечатан (") + attempt.fiscalNumber +
-                 QStringLiteral("), но продажа не проведена: база данных не приняла запись. Продажа № ") +
+  QString text = QStringLiteral("Чек ККМ напечатан ") + printedReceiptBrackets(attempt.fiscalNumber) +
+                 QStringLiteral(", но продажа не проведена: база данных не приняла запись. Продажа № ") +
                  attempt.sale.number + QStringLiteral(" сохранена в журнале как непроведённая. ");
   text += kept ? QStringLiteral("Проведите её снова из журнала: второй чек печататься не будет.")
                : QStringLiteral("Номер чека записать не удалось: при повторном проведении отключите печать чека.");
@@ -426,6 +426,18 @@ void afterCommit(const PostingFrame& frame, const Attempt& attempt) {
 }
 
 }  // namespace
+
+QString printedReceiptBrackets(const QString& fiscalNumber) {
+  if (fiscalNumber.isEmpty() || fiscalNumber == QString::fromUtf16(kPrintedMarker))
+    return QStringLiteral("(номер чека ККМ не сообщила: он на ленте ККМ)");
+  return u'(' + fiscalNumber + u')';
+}
+
+QString shiftClosedText() {
+  return QStringLiteral(
+      "Не открыта кассовая смена на ККМ. Откройте её клавишей Insert (отчёты по кассе, открытие смены) и проведите "
+      "продажу снова (F5). Продажа не проведена, её строки остались на экране.");
+}
 
 std::vector<fiscal::ReceiptLine> receiptLines(shell::Db& db, const QString& number, int l_strfr) {
   std::vector<fiscal::ReceiptLine> lines;
@@ -527,9 +539,9 @@ PostingResult ProvedRaschod(const SaleContext& context, fiscal::FiscalContext& f
     if (attempt && (attempt->printed || !attempt->fiscalNumber.isEmpty())) {
       result.status = PostingStatus::PrintedNotPosted;
       result.fiscalNumber = attempt->fiscalNumber;
-      text += QStringLiteral(" Чек ККМ напечатан (") + attempt->fiscalNumber +
+      text += QStringLiteral(" Чек ККМ напечатан ") + printedReceiptBrackets(attempt->fiscalNumber) +
               QStringLiteral(
-                  "): отметка о нём сохранена на этом компьютере, и при новом проведении этой продажи второй чек "
+                  ": отметка о нём сохранена на этом компьютере, и при новом проведении этой продажи второй чек "
                   "не печатается.");
     }
     text += QStringLiteral(
@@ -555,23 +567,30 @@ PostingResult ProvedRaschod(const SaleContext& context, fiscal::FiscalContext& f
     if (!replaced.isEmpty())
       frame.printedBefore =
           db.scalar(QStringLiteral("select FNUMFR from TJRASCHOD where FNUMDOC = ?"), {replaced}).toString().trimmed();
-    // A receipt printed for it while the database was out of reach is in
-    // the note alone.
-    if (!replaced.isEmpty() && frame.printedBefore.isEmpty()) {
-      const std::optional<fiscal::PendingReceipt> note = fiscal::readPendingReceipt(fiscal.devices);
-      if (note && note->kind.isEmpty() && note->number == replaced && note->printed) {
-        frame.printedBefore = note->fiscalNumber.isEmpty() ? QString::fromUtf16(kPrintedMarker) : note->fiscalNumber;
-        frame.fromNote = true;
-      }
-    }
+    // A receipt printed for it while the database was out of reach may be in
+    // the note alone; the note goes once this posting commits, whichever of
+    // the two keeps the receipt.
+    const QString noted = notedReceiptOf(fiscal.devices, replaced);
+    frame.fromNote = !noted.isEmpty();
+    if (frame.printedBefore.isEmpty()) frame.printedBefore = noted;
   } catch (const shell::DbError& error) {
     return failedBy(error);
+  }
+
+  // A receipt that the register will refuse for want of an open shift: the
+  // desk says so, and how to open it, before anything is written. (The newer
+  // driver opens the shift itself with the receipt.)
+  if (frame.printsReceipt() && frame.printedBefore.isEmpty() && !context.services.session.smena_open &&
+      (s.fr_type == 0 || !s.checkformat)) {
+    context.tell(shiftClosedText());
+    return result;
   }
 
   // Only a document this save wrote is posted, never the one saved before it.
   const qint64 previous = document.sale_doc_id;
   document.sale_doc_id = 0;
-  const SaveOutcome saved = saveSale(context, document);
+  // The save carries a receipt the note keeps over to the new document.
+  const SaveOutcome saved = saveSale(context, document, &fiscal.devices);
   if (saved.status != SaveStatus::Saved || document.sale_doc_id == 0) {
     document.sale_doc_id = previous;
     if (document.post_error.isEmpty()) return result;

@@ -72,6 +72,15 @@ inline constexpr int kPostingLockWaitSeconds = 5;
 // not tell the receipt's number.
 inline constexpr char16_t kPrintedMarker[] = u"напечатан";
 
+// How a message names a printed receipt after "напечатан": its number in
+// brackets, or for the marker that the register did not tell the number and
+// where to read it.
+QString printedReceiptBrackets(const QString& fiscalNumber);
+
+// What a sale to be printed is refused with while the register's shift is
+// closed: the shift, how to open it, and that the lines are kept.
+QString shiftClosedText();
+
 // The receipt line buffer of a saved document, in its stored order: names
 // cut to l_strfr bytes of UTF-8, the marking trimmed, the goods' group.
 std::vector<fiscal::ReceiptLine> receiptLines(shell::Db& db, const QString& number, int l_strfr);

@@ -1,7 +1,9 @@
 #include "sale/sale_saving.h"
 
+#include "fiscal/pending_receipt.h"
 #include "sale/line_figures.h"
 #include "sale/sale_desk.h"
+#include "sale/sale_posting.h"
 #include "sale/sales_journal.h"
 #include "shell/db.h"
 #include "shell/posting_unit.h"
@@ -69,6 +71,24 @@ QString replacedSaleGone(shell::Db& db, const shell::DbError& error, const QStri
   } catch (const shell::DbError&) {
     return {};
   }
+}
+
+// The pending-receipt note moved to the document that replaces the one it
+// names, before the save's commit: stopped after the commit, the next start
+// finds the receipt with the document that stands; stopped before it, the
+// note's new number is in no journal row, and the replaced document it keeps
+// stands still. A note that cannot be written leaves the receipt with the
+// journal row alone (written with this save).
+void moveReceiptNote(const SaleContext& context, const fiscal::Devices& devices, const QString& replaced,
+                     const QString& number) {
+  std::optional<fiscal::PendingReceipt> note = fiscal::readPendingReceipt(devices);
+  if (!note) return;
+  note->number = number;
+  note->replaces = replaced;
+  if (const QString failure = fiscal::writePendingReceipt(devices, *note); !failure.isEmpty())
+    context.services.logs.WriteLog(
+        shell::logTimeStamp(),
+        QStringLiteral("Не перенесена отметка о чеке ККМ продажи № ") + replaced + QStringLiteral(": ") + failure);
 }
 
 }  // namespace
@@ -191,7 +211,15 @@ WrittenSale writeSaleDocument(const SaleContext& context, const SaleDocument& do
   return written;
 }
 
-SaveOutcome saveSale(const SaleContext& context, SaleDocument& document) {
+QString notedReceiptOf(const fiscal::Devices& devices, const QString& replaced) {
+  if (replaced.trimmed().isEmpty()) return {};
+  const std::optional<fiscal::PendingReceipt> note = fiscal::readPendingReceipt(devices);
+  if (!note || !note->kind.isEmpty() || !note->printed) return {};
+  if (note->number != replaced.trimmed() && note->replaces != replaced.trimmed()) return {};
+  return note->fiscalNumber.isEmpty() ? QString::fromUtf16(kPrintedMarker) : note->fiscalNumber;
+}
+
+SaveOutcome saveSale(const SaleContext& context, SaleDocument& document, const fiscal::Devices* receiptNote) {
   SaveOutcome outcome;
   auto finish = [&document] {
     document.clearLines();
@@ -251,6 +279,12 @@ SaveOutcome saveSale(const SaleContext& context, SaleDocument& document) {
       context.db().exec(QStringLiteral("update TJRASCHOD set FNUMFR = (select R.FNUMFR from TJRASCHOD R where "
                                        "R.FNUMDOC = ?) where FNUMDOC = ?"),
                         {replaced, written.number});
+      if (const QString noted = receiptNote ? notedReceiptOf(*receiptNote, replaced) : QString(); !noted.isEmpty()) {
+        context.db().exec(QStringLiteral("update TJRASCHOD set FNUMFR = ? where FNUMDOC = ? and "
+                                         "coalesce(trim(FNUMFR), '') = ''"),
+                          {noted, written.number});
+        moveReceiptNote(context, *receiptNote, replaced, written.number);
+      }
     }
     unit.commit();
 
@@ -289,8 +323,8 @@ QString unsavedSaleText() {
       "повторяется, сообщите администратору.");
 }
 
-SaveOutcome deferSale(const SaleContext& context, SaleDocument& document) {
-  const SaveOutcome outcome = saveSale(context, document);
+SaveOutcome deferSale(const SaleContext& context, SaleDocument& document, const fiscal::Devices* receiptNote) {
+  const SaveOutcome outcome = saveSale(context, document, receiptNote);
   if (outcome.connectionLost)
     context.tell(shell::connectionLostText() + QStringLiteral(" Продажа не сохранена; её строки остались на экране."));
   context.tell(context.mess(3, 14));

@@ -9,6 +9,10 @@
 #include <stdexcept>
 #include <vector>
 
+namespace fiscal {
+class Devices;
+}
+
 namespace sale {
 
 // Widths of the sale tables' text columns, in characters.
@@ -109,9 +113,21 @@ QString unsavedSaleText();
 // ошибка - ". A database failure is told as "error saveraschod" with its
 // reason and what was kept; a lost connection is left to the caller to tell.
 // The posting goes on only on Saved.
-SaveOutcome saveSale(const SaleContext& context, SaleDocument& document);
+// `receiptNote`: the devices folder of the desk's pending-receipt note. A
+// receipt the note alone keeps for the replaced document (printed while the
+// database was out of reach) goes with the save: the new row's FNUMFR is
+// written in the save's unit, and the note is moved to the new number (the
+// replaced one kept in it) before the commit, so that no stop between the
+// save and the posting leaves the receipt with a document no longer there.
+SaveOutcome saveSale(const SaleContext& context, SaleDocument& document, const fiscal::Devices* receiptNote = nullptr);
+
+// The receipt printed for the unposted document `replaced` that the desk's
+// pending-receipt note keeps, the note naming it or the document it
+// replaced in a save that did not commit: the receipt's number, or the
+// printed marker when the register did not tell it; empty for none.
+QString notedReceiptOf(const fiscal::Devices& devices, const QString& replaced);
 
 // The defer command: the save, then "Сохранение без проведения" whatever came of it.
-SaveOutcome deferSale(const SaleContext& context, SaleDocument& document);
+SaveOutcome deferSale(const SaleContext& context, SaleDocument& document, const fiscal::Devices* receiptNote = nullptr);
 
 }  // namespace sale

@@ -537,7 +537,10 @@ TEST(FailureInThePass, APrintedSaleWhoseMarkFailedIsMarkedNotPrintedAgain) {
 
   fiscal::Button2Click(f.context);
   EXPECT_EQ(queueState(db, key), fiscal::kReceiptBeingPrinted);  // printed: still this desk's, not queued again
-  EXPECT_EQ(f.said.size(), 1);
+  ASSERT_EQ(f.said.size(), 1);
+  // Said plainly: the statement and the server's words are for the event log.
+  for (const char* raw : {"tjraschod", "Запрос", "E_NO_MARK"})
+    EXPECT_FALSE(f.said.first().contains(QString::fromUtf8(raw), Qt::CaseInsensitive)) << text(f.said.first());
   EXPECT_EQ(timer.stops, 1);
 
   db.exec(QStringLiteral("drop trigger T_NO_MARK"));

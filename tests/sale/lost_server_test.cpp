@@ -4,6 +4,7 @@
 #include "tcp_relay.h"
 
 #include "fiscal/pending_receipt.h"
+#include "fiscal/print_service.h"
 #include "support/firebird_server.h"
 
 namespace saletest {
@@ -39,6 +40,7 @@ class ServerStopsUnderASale : public PostingFixture, public testing::WithParamIn
   }
 
   void stopServerAt(int call) {
+    calls_ = 0;
     fiscalContext.hooks.processEvents = [this, call] {
       if (++calls_ == call) server.stop();
     };
@@ -111,6 +113,67 @@ INSTANTIATE_TEST_SUITE_P(Stops, ServerStopsUnderASale,
                                          StopCase{"AfterTheSave", false, 1, true},
                                          StopCase{"AfterTheReceiptPrinted", true, 2, true}),
                          [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+
+// The line breaks during the print, and again under the posting that follows
+// (right after its save): the third press posts the sale with the receipt
+// the first one printed, and prints none.
+TEST_F(ServerStopsUnderASale, TwoBreaksInARowLeaveOneReceiptWithThePostedSale) {
+  useRegister(true);
+  oneLine();
+  stopServerAt(2);
+  ASSERT_EQ(post().status, PostingStatus::PrintedNotPosted) << said.join(u'\n').toStdString();
+  ASSERT_EQ(receiptsPrinted(true), 1);
+
+  restartServer();
+  stopServerAt(1);
+  said.clear();
+  EXPECT_EQ(post().status, PostingStatus::Failed) << said.join(u'\n').toStdString();
+  ASSERT_EQ(said.size(), 1);
+  EXPECT_TRUE(said.first().contains(QStringLiteral("потеряна связь с базой данных"))) << said.first().toStdString();
+  EXPECT_EQ(receiptsPrinted(true), 1);
+
+  restartServer();
+  said.clear();
+  const sale::PostingResult posted = post();
+  ASSERT_EQ(posted.status, PostingStatus::Posted) << said.join(u'\n').toStdString();
+  EXPECT_EQ(receiptsPrinted(true), 1);
+  EXPECT_EQ(count(QStringLiteral("TJRASCHOD"), QStringLiteral("FREG1 = 1")), 1);
+  EXPECT_EQ(count(QStringLiteral("TJRASCHOD"), QStringLiteral("FUD = 0")), 1);
+  EXPECT_EQ(text(QStringLiteral("select FNUMFR from TJRASCHOD where FNUMDOC = ?"), {posted.last_posted_number}),
+            posted.fiscalNumber);
+  EXPECT_FALSE(posted.fiscalNumber.isEmpty());
+  EXPECT_FALSE(fiscal::readPendingReceipt(devices).has_value());
+}
+
+// The print service's pass runs by itself on a desk whose seller does
+// nothing: a stopped server, and the same server back, are no message on
+// that seller's screen, the timer goes on, and the queued sale prints once
+// the server answers.
+TEST_F(ServerStopsUnderASale, TheBackgroundPrintPassWaitsSilentlyForTheServer) {
+  oneLine();
+  const sale::PostingResult posted = post();
+  ASSERT_EQ(posted.status, PostingStatus::Posted) << said.join(u'\n').toStdString();
+  db().exec(QStringLiteral("update TJRASCHOD set FREG3 = 1 where FNUMDOC = ?"), {posted.last_posted_number});
+  db().commit();
+  useRegister(true);
+  int stops = 0;
+  fiscalContext.hooks.stopPrintTimer = [&stops] { ++stops; };
+
+  said.clear();
+  server.stop();
+  for (int tick = 0; tick < 3; ++tick) fiscal::Button2Click(fiscalContext);
+  EXPECT_TRUE(said.isEmpty()) << said.join(u'\n').toStdString();
+  EXPECT_EQ(stops, 0);
+  EXPECT_EQ(receiptsPrinted(true), 0);
+
+  restartServer();
+  fiscalContext.hooks.stopPrintTimer = [&stops] { ++stops; };
+  fiscal::Button2Click(fiscalContext);
+  EXPECT_TRUE(said.isEmpty()) << said.join(u'\n').toStdString();
+  EXPECT_EQ(stops, 0);
+  EXPECT_EQ(receiptsPrinted(true), 1);
+  EXPECT_EQ(journal(QStringLiteral("FREG3"), posted.last_posted_number), 3);
+}
 
 }  // namespace
 }  // namespace saletest

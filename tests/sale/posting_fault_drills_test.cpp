@@ -5,6 +5,8 @@
 #include "fiscal/cash_shift.h"
 #include "fiscal/pending_receipt.h"
 #include "fiscal/register_emulation.h"
+#include "sale/interrupted_posting.h"
+#include "sale/sale_saving.h"
 
 #include <sys/resource.h>
 #include <QDir>
@@ -387,15 +389,121 @@ TEST_P(CommitRefused, LeavesTheSaleUnpostedAndAPrintedReceiptIsNeverPrintedTwice
     EXPECT_EQ(receiptsPrinted(false), 1);
     EXPECT_EQ(posted.fiscalNumber, marker);
     EXPECT_EQ(printedNumber(posted.last_posted_number), marker);
-    EXPECT_TRUE(said.contains(QStringLiteral("Чек ККМ по этой продаже уже напечатан (") + marker +
-                              QStringLiteral("). Повторно чек не печатается.")))
-        << said.join(u'\n').toStdString();
+    // The first family does not tell the number: the seller reads it on the tape.
+    const QStringList told = said.filter(QStringLiteral("Чек ККМ по этой продаже уже напечатан"));
+    ASSERT_EQ(told.size(), 1) << said.join(u'\n').toStdString();
+    EXPECT_TRUE(told.first().contains(QStringLiteral("на ленте ККМ"))) << told.first().toStdString();
+    EXPECT_FALSE(told.first().contains(u'(' + marker + u')')) << told.first().toStdString();
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutTheRegister, CommitRefused,
                          testing::Values(CommitCase{"NoReceipt", false}, CommitCase{"ReceiptPrinted", true}),
                          [](const testing::TestParamInfo<CommitCase>& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------------------ the next start after a receipt for a replaced sale
+
+// The note of a receipt on paper names a sale a later save replaced (one that
+// did not move the note), or the new number of a save that never committed:
+// the next start names the sale that stands, gives it the receipt, and the
+// sale posts with no second one.
+class ReplacedNotedSale : public PostingDrill, public testing::WithParamInterface<bool> {};
+
+TEST_P(ReplacedNotedSale, TheNextStartNamesTheSaleThatStandsAndTheTapeForTheNumber) {
+  const bool savedAgain = GetParam();
+  useRegister(false);
+  twoLines();
+  ASSERT_EQ(sale::saveSale(context, document).status, sale::SaveStatus::Saved);
+  const QString first = document.documentNumber();
+  const QString marker = QString::fromUtf16(sale::kPrintedMarker);
+  fiscal::PendingReceipt note;
+  note.number = first;
+  note.printed = true;
+  note.fiscalNumber = marker;
+  QString stands = first;
+  if (savedAgain) {
+    document.e_numdoc = first;
+    document.e_osn.clear();  // the basis the save makes names the replaced sale
+    twoLines();
+    ASSERT_EQ(sale::saveSale(context, document).status, sale::SaveStatus::Saved);
+    stands = document.documentNumber();
+  } else {
+    note.number = QStringLiteral("987654321");
+    note.replaces = first;
+  }
+  ASSERT_TRUE(fiscal::writePendingReceipt(devices, note).isEmpty());
+
+  said.clear();
+  const sale::InterruptedPosting found = sale::recoverInterruptedPosting(context, fiscalContext);
+  EXPECT_EQ(found.outcome, sale::InterruptedReceipt::PrintedKept);
+  EXPECT_EQ(found.number, stands);
+  EXPECT_EQ(printedNumber(stands), marker);
+  ASSERT_EQ(said.size(), 1);
+  EXPECT_TRUE(said.first().contains(QStringLiteral("продаже № ") + stands + u' ')) << said.first().toStdString();
+  EXPECT_TRUE(said.first().contains(QStringLiteral("на ленте ККМ"))) << said.first().toStdString();
+  EXPECT_FALSE(said.first().contains(u'(' + marker + u')')) << said.first().toStdString();
+  EXPECT_FALSE(fiscal::readPendingReceipt(devices).has_value());
+
+  expectPosted(postAgain(stands));
+  EXPECT_EQ(receiptsPrinted(false), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(SavedAgainOrNot, ReplacedNotedSale, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "SavedAgain" : "SaveNotCommitted");
+                         });
+
+// ------------------------------------------------------------ a closed shift under an open sale window
+
+struct ClosedShiftCase {
+  const char* name;
+  bool newer;        // the second family's newer driver, which opens the shift itself
+  bool checkformat;  // format 1.05; else the older receipt, which posts without a printed one
+};
+
+void PrintTo(const ClosedShiftCase& c, std::ostream* out) { *out << c.name; }
+
+// The shift was closed (a Z) under an open sale window: the desk says so and
+// how to open it before it writes anything or offers to go on without paper.
+class ClosedShift : public PostingDrill, public testing::WithParamInterface<ClosedShiftCase> {};
+
+TEST_P(ClosedShift, IsToldWithTheKeyToOpenItBeforeAnythingIsWritten) {
+  const ClosedShiftCase& c = GetParam();
+  useRegister(c.newer);
+  services.settings.checkformat = c.checkformat;
+  services.session.smena_open = false;
+  twoLines();
+  const int journalRows = count(QStringLiteral("TJRASCHOD"));
+
+  const sale::PostingResult result = post();
+  if (c.newer) {
+    expectPosted(result);
+    EXPECT_EQ(receiptsPrinted(true), 1);
+    return;
+  }
+  EXPECT_NE(result.status, PostingStatus::Posted);
+  EXPECT_EQ(said, QStringList{sale::shiftClosedText()});
+  EXPECT_TRUE(said.value(0).contains(QStringLiteral("Insert")));
+  EXPECT_TRUE(asked.isEmpty()) << asked.join(u'\n').toStdString();
+  EXPECT_EQ(count(QStringLiteral("TJRASCHOD")), journalRows);
+  EXPECT_EQ(count(QStringLiteral("TOSTATOK"), QStringLiteral("FCODEDOC = 2")), 0);
+  EXPECT_EQ(document.rowCount(), 3);
+  EXPECT_EQ(receiptsPrinted(false), 0);
+
+  // The shift opened, the same lines post with their receipt.
+  services.session.smena_open = true;
+  said.clear();
+  expectPosted(post());
+  EXPECT_EQ(receiptsPrinted(false), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, ClosedShift,
+                         testing::Values(ClosedShiftCase{"FirstFamily105", false, true},
+                                         ClosedShiftCase{"FirstFamilyOlder", false, false},
+                                         ClosedShiftCase{"NewerOpensItsShift", true, true}),
+                         [](const testing::TestParamInfo<ClosedShiftCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // ------------------------------------------------------------ a full disk under the Z file
 

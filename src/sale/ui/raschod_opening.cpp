@@ -279,7 +279,9 @@ void Tf_raschod::SpeedButton6Click() {
   document.e_osn = e_osn->text();
   document.ChBx_beznal = ChBx_beznal->isChecked();
   document.ChkBx_avans = ChkBx_avans->isChecked();
-  const SaveOutcome outcome = deferSale(context_, document);
+  // A receipt the pending-receipt note keeps for the sale goes with the save.
+  const SaveOutcome outcome =
+      deferSale(context_, document, neighbours_.fiscalContext ? &neighbours_.fiscalContext().devices : nullptr);
   refreshLines();
   if (outcome.status == SaveStatus::Saved && services_.settings.avtras) runHandler(shell::commands::newSale);
 }
