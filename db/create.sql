@@ -467,6 +467,7 @@ CREATE TABLE TJRASCHOD (
   FSKLAD    INTEGER,
   FNUMFR    CHAR(12),
   FBEZNAL   SMALLINT,
+  FDESK     VARCHAR(100),         -- the desk that saved it; empty in rows older than step 28
   CONSTRAINT PK_TJRASCHOD PRIMARY KEY (FID)
 );
 
@@ -2531,6 +2532,15 @@ BEGIN
                                          NEW.FSUMR);
 END^
 
+/* A sale's journal row keeps the desk of the connection that saved it. */
+CREATE TRIGGER TJRASCHOD_DESK FOR TJRASCHOD
+ACTIVE BEFORE INSERT POSITION 0
+AS
+BEGIN
+  IF (NEW.FDESK IS NULL) THEN
+    NEW.FDESK = RDB$GET_CONTEXT('USER_SESSION', 'DERADO7RE_DESK');
+END^
+
 SET TERM ; ^
 
 COMMIT;
@@ -2584,7 +2594,7 @@ VALUES (0, '0', 'Основной склад', '');
 INSERT INTO TKASSA_LOCK (FID, FCOUNT) VALUES (1, 0);
 
 -- The newest schema: the last step of db/upgrade.
-INSERT INTO TDB_VERSION (FID, FVERSION) VALUES (1, 27);
+INSERT INTO TDB_VERSION (FID, FVERSION) VALUES (1, 28);
 
 -- Next firm key is 2; GEN_TSKLAD_ID stays 0 (next warehouse key 1).
 SET GENERATOR GEN_TFIRM_ID TO 1;

@@ -226,6 +226,7 @@ const std::vector<SchemaStep>& schemaSteps() {
       {26, QStringLiteral("рабочее место в кассовых ордерах"), QStringLiteral(":/db/upgrade/026-cash-orders-desk.sql")},
       {27, QStringLiteral("счетчик изменений схемы базы данных"),
        QStringLiteral(":/db/upgrade/027-schema-changes-count.sql")},
+      {28, QStringLiteral("рабочее место в журнале продаж"), QStringLiteral(":/db/upgrade/028-sales-desk.sql")},
   };
   return steps;
 }

@@ -1,9 +1,10 @@
 #include "fiscal/cash_book.h"
 
+#include "fiscal/desk_identity.h"
 #include "shell/db_error.h"
 #include "shell/posting_unit.h"
+#include "shell/program_folder.h"
 
-#include <QSysInfo>
 #include <optional>
 #include <vector>
 
@@ -59,12 +60,31 @@ namespace {
 constexpr char kDeskProperty[] = "derado7re.cashDesk";
 }  // namespace
 
-void setCashDesk(shell::Db& db, const QString& desk) { db.setProperty(kDeskProperty, desk.left(kDeskWidth)); }
+void setCashDesk(shell::Db& db, const QString& desk) {
+  const QString named = desk.left(kDeskWidth);
+  db.setProperty(kDeskProperty, named);
+  if (!db.isConnected()) return;
+  // The sales the connection saves keep the desk as well (a trigger takes it
+  // from the session), so that a desk's Z report purges only its own. A
+  // transaction begun here ends here: this runs at every connect, also
+  // inside a reconnect that is about to begin the shared transaction.
+  try {
+    const bool begun = !db.inTransaction();
+    // The select's value is worked out when its row is fetched.
+    db.scalar(QStringLiteral("select rdb$set_context('USER_SESSION', 'DERADO7RE_DESK', ?) from rdb$database"),
+              {named.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(named)});
+    if (begun && db.openPostingUnits() == 0) db.commit();
+  } catch (const shell::DbError&) {
+    // Its sales then keep no desk: no desk's Z report purges them.
+  }
+}
 
 QString cashDesk(const shell::Db& db) { return db.property(kDeskProperty).toString(); }
 
 QString deskName(int deskNumber) {
-  return QSysInfo::machineHostName().left(kDeskWidth - 12) + QLatin1Char('/') + QString::number(deskNumber);
+  const QString id = deskIdentity(shell::programFolder(), thisWorkplace());
+  // A folder where nothing can be written keeps the desk named as before.
+  return id.isEmpty() ? formerDeskName(deskNumber) : id;
 }
 
 Currency cashBalance(shell::Db& db) {

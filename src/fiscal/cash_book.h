@@ -62,15 +62,20 @@ inline constexpr int names = 200;  // FFIRM and FPOST of the order row
 inline constexpr int author = 80;  // FAVTOR
 }  // namespace cash_width
 
-// The desk (workplace) whose cash orders a connection writes: each order
-// row keeps it (FDESK), and on a server a desk's X and Z reports count and
-// close the orders of its own desk. The program names it on its connection
-// at start; a connection without one writes no desk.
+// The desk (workplace) whose cash orders and sales a connection writes: each
+// order row keeps it (FDESK), and so does each sale's journal row (taken by
+// a trigger from the connection's session); on a server a desk's X and Z
+// reports count and close the orders of its own desk, and its Z purges its
+// own unposted sales only. The program names it on its connection at start
+// and at every connect; a connection without one writes no desk.
 void setCashDesk(shell::Db& db, const QString& desk);
 QString cashDesk(const shell::Db& db);
-// A desk's name: the computer's name and the desk's number (setting nkas,
-// "Номер кассы"), so that two computers never share one without being set
-// up, and two copies of the program on one computer differ by their number.
+// A desk's name: its id, made once and kept in the program folder's desk
+// file (deskIdentity), so that renaming the computer or changing the desk's
+// number (setting nkas, "Номер кассы") during a shift leaves its orders its
+// own, and two program folders on one computer (two users of one terminal
+// server) are two desks. Where the file can be neither read nor written, the
+// former name: the computer's name and the number.
 QString deskName(int deskNumber);
 inline constexpr int kDeskWidth = 100;  // FDESK
 

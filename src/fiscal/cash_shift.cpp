@@ -17,9 +17,12 @@ constexpr int kCashierMatchLength = 40;
 
 // A row written without a mark counts as open, as one written with 0 does.
 const QString kOpenRows = QStringLiteral(" where FDATE=? and coalesce(FZ,0)<>1");
-// A desk's own orders; those written before orders kept their desk (no
-// desk) count for every desk until a Z report closes them.
-const QString kDeskRows = QStringLiteral(" and (FDESK=? or FDESK is null)");
+// A desk's own orders. Those that no desk owns become one desk's at its Z
+// report (claimOrphanOrders) before they are counted.
+const QString kDeskRows = QStringLiteral(" and FDESK=?");
+// How long a Z's claim of the orders no desk owns waits for another desk's
+// claim of the same rows.
+constexpr int kClaimLockWaitSeconds = 10;
 
 bool onServer(const shell::Db& db) { return !shell::ConnectionParams::isEmbeddedHost(db.params().hostName); }
 
@@ -150,7 +153,62 @@ QString discountSum(shell::Db& db, const QDate& from, const QDate& to) {
   return shiftNumber(Currency::fromVariant(sum));
 }
 
+namespace {
+
+// One unposted sale of the desk purged in a transaction of its own on the
+// second connection, which waits for no lock: a sale that another connection
+// holds is being posted or saved, and stays as it is. True when purged.
+bool purgeOwnSale(shell::Db& aside, qint64 journalKey, const QString& number) {
+  aside.beginReadCommitted(0);
+  try {
+    QSqlQuery taken = aside.exec(
+        QStringLiteral("update TJRASCHOD set FUD=1 where FID=? and FREG1=0 and coalesce(FUD,0)<>1"), {journalKey});
+    if (taken.numRowsAffected() != 1) {
+      aside.rollback();
+      return false;  // posted or deleted meanwhile
+    }
+    bool isKey = false;
+    const qint64 key = number.toLongLong(&isKey);
+    if (isKey) aside.exec(QStringLiteral("update TDRASCHOD set FUD=1 where FID=?"), {key});
+    aside.exec(QStringLiteral("delete from TDDRASCHOD where FNUMDOC=?"), {number});
+    aside.commit();
+    return true;
+  } catch (const shell::DbError& error) {
+    if (aside.inTransaction()) aside.rollback();
+    if (error.isUpdateConflict()) return false;
+    throw;
+  }
+}
+
+}  // namespace
+
 int purgeUnpostedSales(shell::Db& db) {
+  if (onServer(db)) {
+    // Several desks work on a server: a desk purges the sales it saved, never
+    // another desk's sale (one being posted while its register prints, or a
+    // deferred one) nor one saved before sales kept their desk.
+    const std::optional<QString> desk = shiftDesk(db);
+    if (!desk) return 0;
+    shell::Db& aside = db.aside();
+    if (aside.inTransaction()) aside.rollback();
+    std::vector<std::pair<qint64, QString>> sales;
+    aside.beginReadCommitted(0);
+    try {
+      QSqlQuery query = aside.exec(QStringLiteral("select FID, FNUMDOC from TJRASCHOD where FREG1=0 and "
+                                                  "coalesce(FUD,0)<>1 and FDESK=? order by FID"),
+                                   {*desk});
+      while (shell::Db::next(query))
+        sales.emplace_back(query.value(0).toLongLong(), query.value(1).toString().trimmed());
+      aside.commit();
+    } catch (const shell::DbError&) {
+      if (aside.inTransaction()) aside.rollback();
+      throw;
+    }
+    int purged = 0;
+    for (const auto& [journalKey, number] : sales)
+      if (purgeOwnSale(aside, journalKey, number)) ++purged;
+    return purged;
+  }
   shell::PostingUnit unit(db);
   QStringList numbers;
   {
@@ -169,6 +227,53 @@ int purgeUnpostedSales(shell::Db& db) {
   db.exec(QStringLiteral("update TJRASCHOD set FUD=1 where FREG1=0"));
   unit.commit(shell::PostingUnit::CommitMode::CommitRetaining);
   return static_cast<int>(numbers.size());
+}
+
+UnplacedOrders claimOrphanOrders(shell::Db& db, const QDate& date, const QString& formerName) {
+  UnplacedOrders unplaced;
+  const std::optional<QString> desk = shiftDesk(db);
+  if (!desk) return unplaced;
+  // A transaction of its own, which waits for another desk's claim of the
+  // same rows and then finds them taken: one Z counts each such order.
+  shell::Db& aside = db.aside();
+  if (aside.inTransaction()) aside.rollback();
+  try {
+    aside.beginReadCommitted(kClaimLockWaitSeconds);
+    for (const QString& table : {QStringLiteral("TKASSAR"), QStringLiteral("TKASSAP")}) {
+      aside.lockRows(QStringLiteral("update ") + table + QStringLiteral(" set FDESK=?") + kOpenRows +
+                         QStringLiteral(" and (FDESK is null or FDESK=?)"),
+                     {*desk, date, formerName});
+      // Another desk's former name: that desk's Z claims them, when it
+      // still has that name.
+      QSqlQuery query = aside.exec(QStringLiteral("select count(*), sum(FSUMDOC) from ") + table + kOpenRows +
+                                       QStringLiteral(" and FDESK like '%/%' and FDESK<>?"),
+                                   {date, *desk});
+      if (shell::Db::next(query)) {
+        unplaced.count += query.value(0).toInt();
+        (table == QStringLiteral("TKASSAP") ? unplaced.receipt : unplaced.outflow) =
+            Currency::fromVariant(query.value(1));
+      }
+    }
+    aside.commit();
+  } catch (const shell::DbError&) {
+    try {
+      if (aside.inTransaction()) aside.rollback();
+    } catch (const shell::DbError&) {
+      // The connection that failed is told by the first error.
+    }
+    throw;
+  }
+  return unplaced;
+}
+
+QString unplacedOrdersText(const UnplacedOrders& unplaced) {
+  if (unplaced.count == 0) return {};
+  return QStringLiteral(
+             "В Z-отчёт не вошли открытые кассовые ордера за эту дату, записанные под прежним именем другой кассы: "
+             "%1 шт., приход %2, расход %3. Они сохранены открытыми; их посчитает Z-отчёт кассы с тем же именем "
+             "компьютера и номером кассы.")
+      .arg(unplaced.count)
+      .arg(shiftNumber(unplaced.receipt), shiftNumber(unplaced.outflow));
 }
 
 void markShiftClosed(shell::Db& db, const QDate& date, const ShiftFigures& counted, const ZMarkWaits& waits) {

@@ -37,9 +37,30 @@ struct ShiftFigures {
 };
 
 // The desk whose orders the figures and the Z mark cover: on a server the
-// connection's desk (cashDesk), with the orders that keep no desk; on a file,
-// where one desk works, none: every order counts.
+// connection's desk (cashDesk); on a file, where one desk works, none: every
+// order counts.
 std::optional<QString> shiftDesk(const shell::Db& db);
+
+// Open orders of a date that a Z report cannot place.
+struct UnplacedOrders {
+  int count = 0;
+  Currency receipt;  // TKASSAP.FSUMDOC
+  Currency outflow;  // TKASSAR.FSUMDOC
+};
+
+// Before a Z report's figures, on a server: the open orders of `date` that no
+// desk owns (written before orders kept their desk) and those written under
+// `formerName`, the name this desk had before desks kept an id
+// (formerDeskName), become the desk's, in a transaction of its own on the
+// second connection. A desk that claims them meanwhile is waited for, and
+// then they are its own: each such order is counted by one Z. Returns the open
+// orders of the date under another desk's former name, which it leaves as
+// they are. On a file nothing is done. Throws DbError, and then claims none.
+UnplacedOrders claimOrphanOrders(shell::Db& db, const QDate& date, const QString& formerName);
+
+// What the Z report says of such orders: their count and sums, that they stay
+// open and which Z counts them. Empty when there are none.
+QString unplacedOrdersText(const UnplacedOrders& unplaced);
 
 // The figures of `date`; with `buyer`, only the rows whose FPOST is that name.
 // On a server, the rows the desks have committed, read on `db`'s second
@@ -63,9 +84,13 @@ QString mainBuyerName(shell::Db& db, const QString& pokup);
 QString discountSum(shell::Db& db, const QDate& from, const QDate& to);
 
 // Before a Z report: the unposted sales that are not deleted get their
-// header marked deleted and their lines removed, and every unposted journal
-// row is marked deleted. One posting unit, committed retaining. Returns the
-// number of sales whose lines went.
+// header marked deleted and their lines removed, and their journal rows are
+// marked deleted. On a file every unposted sale, in one posting unit committed
+// retaining. On a server only the sales the desk saved (shiftDesk), each in a
+// transaction of its own on the second connection that waits for no lock: a
+// sale held by another connection (being posted) is left as it is, and so are
+// other desks' sales and those saved before sales kept their desk. Returns the
+// number of sales whose lines went. Throws DbError.
 int purgeUnpostedSales(shell::Db& db);
 
 // How long a Z mark on a server waits for rows another desk holds: each

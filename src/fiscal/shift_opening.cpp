@@ -50,6 +50,8 @@ bool openOlderDriver(FiscalContext& context) {
   drv->set(QStringLiteral("DeviceEnabled"), true);
   drv->set(QStringLiteral("Password"), passwordNumber(context.registerSettings().E_pass_kas));
   drv->set(QStringLiteral("Mode"), 1);
+  // The cashier who enters the mode: the shift's opening paper names them.
+  drv->set(QStringLiteral("CashierName"), context.session().cashierFullName.trimmed());
   if (drv->call(QStringLiteral("SetMode")).toInt() != 0) {
     // Going on would report a shift that the register never opened.
     drv->set(QStringLiteral("DeviceEnabled"), false);
@@ -70,6 +72,9 @@ void openNewerDriver(FiscalContext& context) {
   try {
     openNewerLink(drv, password);
     queryNewerStatus(drv);
+    // The cashier's name as tag 1021 with the log-in: the opening paper names them.
+    if (const QString cashier = context.session().cashierFullName.trimmed(); !cashier.isEmpty())
+      drv.call(QStringLiteral("setParam"), {1021, cashier});
     drv.call(QStringLiteral("operatorLogin"));
     drv.call(QStringLiteral("openShift"));
     drv.call(QStringLiteral("checkDocumentClosed"));

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
@@ -213,13 +214,20 @@ TEST_P(ShiftOpening, OpensTheRegistersShiftAndSaysSo) {
   f.useRegister(c.frType, c.atol10, false);
   int timerStarts = 0;
   f.context.hooks.startPrintTimer = [&] { ++timerStarts; };
+  f.services.session.cashierFullName = QStringLiteral("Иванова А.П. ");
 
   const fiscal::ShiftOpening opening = fiscal::openFiscalShift(f.context);
   EXPECT_TRUE(opening.hideOpenButton);
   EXPECT_EQ(opening.showZButton, c.frType == 1);
   EXPECT_TRUE(f.services.session.smena_open);
   EXPECT_TRUE(f.registerState(QString::fromLatin1(c.unit)).shiftOpen);
-  EXPECT_TRUE(f.paper(QString::fromLatin1(c.unit)).contains(u"ОТЧЕТ ОБ ОТКРЫТИИ СМЕНЫ"));
+  const QString paper = f.paper(QString::fromLatin1(c.unit));
+  EXPECT_TRUE(paper.contains(u"ОТЧЕТ ОБ ОТКРЫТИИ СМЕНЫ"));
+  // The second family's opening paper names the cashier who opened it.
+  if (c.frType == 1) {
+    const QRegularExpression cashierLine(QStringLiteral("^КАССИР +Иванова А.П.$"), QRegularExpression::MultilineOption);
+    EXPECT_TRUE(cashierLine.match(paper).hasMatch()) << text(paper);
+  }
   const QStringList said = c.said ? QStringList{QString::fromUtf8(c.said)} : QStringList{};
   EXPECT_EQ(f.said, said) << text(f.said.join(u'|'));
   EXPECT_EQ(timerStarts, c.timerStarted ? 1 : 0);

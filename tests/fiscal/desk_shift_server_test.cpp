@@ -1,6 +1,7 @@
-// Two desks on one Firebird server of the test's own: each desk's X figures count its own cash orders (and those
-// written before orders kept their desk), each desk's Z closes only what it counted, and a Z mark that meets a row
-// another desk holds waits for it and gets in, or, held past its waits, marks nothing and says so in plain words.
+// Two desks on one Firebird server of the test's own: each desk's X figures count its own cash orders, an order that
+// no desk owns is counted by the first Z alone, each desk's Z closes only what it counted and purges only the unposted
+// sales it saved, and a Z mark that meets a row another desk holds waits for it and gets in, or, held past its waits,
+// marks nothing and says so in plain words.
 #include "fiscal/cash_shift.h"
 #include "shell/db_error.h"
 #include "support/cash_rows.h"
@@ -10,6 +11,8 @@
 
 #include <gtest/gtest.h>
 #include <QDate>
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -44,14 +47,30 @@ std::string sums(const fiscal::ShiftFigures& f) {
       .toStdString();
 }
 
+// Desks' ids as deskName gives them (no '/'), and the names their orders
+// carried before desks kept an id.
+const QString kOne = QStringLiteral("{desk-one}");
+const QString kTwo = QStringLiteral("{desk-two}");
+const QString kOneFormer = QStringLiteral("kassa-1/1");
+
 class DeskShiftOnServer : public testing::Test {
  protected:
+  // One server for the suite; each case works on a copy of its own.
+  static void SetUpTestSuite() {
+    server = new testsupport::FirebirdServer;
+    started = server->start();
+  }
+  static void TearDownTestSuite() {
+    delete server;
+    server = nullptr;
+  }
   void SetUp() override {
-    ASSERT_TRUE(server.start()) << server.error().toStdString();
-    path = server.copyDatabase(QStringLiteral("shop.fdb"), testsupport::templateDatabasePath());
+    ASSERT_TRUE(started) << server->error().toStdString();
+    static int copies = 0;
+    path = server->copyDatabase(QStringLiteral("shop%1.fdb").arg(++copies), testsupport::templateDatabasePath());
     ASSERT_FALSE(path.isEmpty());
   }
-  shell::ConnectionParams params() const { return server.params(path); }
+  shell::ConnectionParams params() const { return server->params(path); }
   int openRows(shell::Db& db, const QString& table, const QString& desk) {
     const int rows =
         db.scalar(QStringLiteral("select count(*) from %1 where coalesce(FZ,0)<>1 and FDESK = ?").arg(table), {desk})
@@ -60,15 +79,16 @@ class DeskShiftOnServer : public testing::Test {
     return rows;
   }
 
-  testsupport::FirebirdServer server;
+  static inline testsupport::FirebirdServer* server = nullptr;
+  static inline bool started = false;
   QString path;
 };
 
 TEST_F(DeskShiftOnServer, EachDeskCountsAndClosesItsOwnOrders) {
-  Desk one(params(), QStringLiteral("kassa-1/1"));
-  Desk two(params(), QStringLiteral("kassa-2/1"));
-  // An order written before orders kept their desk: every desk counts it
-  // until the first Z closes it.
+  Desk one(params(), kOne);
+  Desk two(params(), kTwo);
+  // An order written before orders kept their desk: no desk's X counts it;
+  // the first Z takes it.
   const int older = one.write(CashDirection::Receipt, 10);
   one.db.exec(QStringLiteral("update TKASSAP set FDESK = null where FID = ?"), {older});
   one.db.commit();
@@ -77,26 +97,159 @@ TEST_F(DeskShiftOnServer, EachDeskCountsAndClosesItsOwnOrders) {
   one.write(CashDirection::Receipt, 860);
   one.write(CashDirection::Outflow, 120);
 
-  EXPECT_EQ(sums(one.figures()), "1870/120/1000/1");
-  EXPECT_EQ(sums(two.figures()), "1390/0/0/0");
+  EXPECT_EQ(sums(one.figures()), "1860/120/1000/1");
+  EXPECT_EQ(sums(two.figures()), "1380/0/0/0");
 
-  // Desk 1's Z closes its rows and the older one; desk 2's stay open.
+  // Desk 1's Z: the older order becomes its own, then it closes its rows;
+  // desk 2's stay open.
+  EXPECT_EQ(fiscal::claimOrphanOrders(one.db, kDay, kOneFormer).count, 0);
   const fiscal::ShiftFigures counted = one.figures();
+  EXPECT_EQ(sums(counted), "1870/120/1000/1");
   fiscal::markShiftClosed(one.db, kDay, counted);
-  EXPECT_EQ(openRows(two.db, QStringLiteral("TKASSAP"), QStringLiteral("kassa-1/1")), 0);
-  EXPECT_EQ(openRows(two.db, QStringLiteral("TKASSAR"), QStringLiteral("kassa-1/1")), 0);
-  EXPECT_EQ(openRows(two.db, QStringLiteral("TKASSAP"), QStringLiteral("kassa-2/1")), 1);
+  EXPECT_EQ(openRows(two.db, QStringLiteral("TKASSAP"), kOne), 0);
+  EXPECT_EQ(openRows(two.db, QStringLiteral("TKASSAR"), kOne), 0);
+  EXPECT_EQ(openRows(two.db, QStringLiteral("TKASSAP"), kTwo), 1);
   EXPECT_EQ(sums(one.figures()), "0/0/0/0");
   // Desk 1 goes on into its next shift.
   one.write(CashDirection::Receipt, 5);
 
-  // Desk 2's X and Z afterwards: its own till, marked without a conflict.
+  // Desk 2's Z afterwards: its own till, the older order not again.
+  fiscal::claimOrphanOrders(two.db, kDay, QStringLiteral("kassa-2/1"));
   const fiscal::ShiftFigures second = two.figures();
   EXPECT_EQ(sums(second), "1380/0/0/0");
   fiscal::markShiftClosed(two.db, kDay, second);
-  EXPECT_EQ(openRows(one.db, QStringLiteral("TKASSAP"), QStringLiteral("kassa-2/1")), 0);
+  EXPECT_EQ(openRows(one.db, QStringLiteral("TKASSAP"), kTwo), 0);
   EXPECT_EQ(sums(two.figures()), "0/0/0/0");
   EXPECT_EQ(sums(one.figures()), "5/0/0/0");
+}
+
+// Two cashiers press Z at closing time, each on a desk of its own thread:
+// the order no desk owns goes into exactly one of the two Z reports.
+TEST_F(DeskShiftOnServer, AnOrderNoDeskOwnsIsCountedByOneZOnly) {
+  {
+    Desk setUp(params(), QString());
+    setUp.write(CashDirection::Receipt, 100);
+  }
+  std::atomic<int> ready{0};
+  std::array<std::string, 2> seen;
+  std::array<std::string, 2> failed;
+  const auto closing = [&](int index, const QString& desk) {
+    try {
+      Desk d(params(), desk);
+      ++ready;
+      while (ready < 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      fiscal::claimOrphanOrders(d.db, kDay, QString());
+      const fiscal::ShiftFigures counted = d.figures();
+      fiscal::markShiftClosed(d.db, kDay, counted);
+      seen[index] = sums(counted);
+    } catch (const shell::DbError& error) {
+      failed[index] = text(error.text());
+    }
+  };
+  std::thread first(closing, 0, kOne);
+  std::thread second(closing, 1, kTwo);
+  first.join();
+  second.join();
+  EXPECT_EQ(failed[0] + failed[1], "");
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen[0], "0/0/0/0");
+  EXPECT_EQ(seen[1], "100/0/0/0");
+}
+
+// The orders a desk wrote under its former name (the computer's name and the
+// desk's number before desks kept an id) are its own at its Z, also after
+// the name changed; another desk's former name is not placed, and the Z
+// says how many and how much.
+TEST_F(DeskShiftOnServer, AZTakesItsFormerNamesOrdersAndTellsTheOnesItCannotPlace) {
+  Desk one(params(), kOne);
+  {
+    Desk former(params(), kOneFormer);
+    former.write(CashDirection::Receipt, 300);
+    former.write(CashDirection::Outflow, 40);
+  }
+  {
+    Desk other(params(), QStringLiteral("kassa-9/3"));
+    other.write(CashDirection::Receipt, 5000);
+    other.write(CashDirection::Receipt, 352);
+    other.write(CashDirection::Outflow, 0);
+  }
+  one.write(CashDirection::Receipt, 25);
+  EXPECT_EQ(sums(one.figures()), "25/0/0/0");
+
+  const fiscal::UnplacedOrders unplaced = fiscal::claimOrphanOrders(one.db, kDay, kOneFormer);
+  EXPECT_EQ(unplaced.count, 3);
+  EXPECT_EQ(unplaced.receipt, Currency::fromInt(5352));
+  EXPECT_EQ(unplaced.outflow, Currency());
+  const QString told = fiscal::unplacedOrdersText(unplaced);
+  for (const char* word : {"3 шт.", "приход 5352", "расход 0", "сохранены открытыми"})
+    EXPECT_TRUE(told.contains(QString::fromUtf8(word))) << word << '\n' << text(told);
+  EXPECT_EQ(fiscal::unplacedOrdersText({}), QString());
+
+  const fiscal::ShiftFigures counted = one.figures();
+  EXPECT_EQ(sums(counted), "325/40/0/1");
+  fiscal::markShiftClosed(one.db, kDay, counted);
+  EXPECT_EQ(openRows(one.db, QStringLiteral("TKASSAP"), QStringLiteral("kassa-9/3")), 2);
+}
+
+// A sale as the sale window saves it on the desk's connection: header, lines
+// and journal row, unposted (FREG1 0), committed.
+void saveSale(shell::Db& db, int key, int lines) {
+  const QString number = QString::number(key);
+  db.exec(QStringLiteral("insert into TDRASCHOD (FID, FNUMDOC, FDATE, FUD) values (?, ?, ?, 0)"), {key, number, kDay});
+  for (int line = 1; line <= lines; ++line)
+    db.exec(QStringLiteral("insert into TDDRASCHOD (FID, FNUMDOC, FKOL) values (?, ?, 1)"), {key * 10 + line, number});
+  db.exec(QStringLiteral("insert into TJRASCHOD (FID, FNUMDOC, FDATE, FREG1, FUD, FSUMR) values (?, ?, ?, 0, 0, 315)"),
+          {key, number, kDay});
+  db.commit();
+}
+
+// The setting "Автоматически удалять не проведенные" on: desk 1's Z purges
+// the sales desk 1 saved and nothing else. Desk 2 is at its receipt step
+// with a sale saved and not yet posted; a sale of desk 1's that another
+// connection holds is being posted there; a sale saved before sales kept
+// their desk is nobody's to purge.
+TEST_F(DeskShiftOnServer, AZPurgesOnlyItsOwnDesksUnpostedSales) {
+  Desk one(params(), kOne);
+  Desk two(params(), kTwo);
+  saveSale(two.db, 201, 3);  // desk 2, at the receipt step
+  saveSale(two.db, 202, 2);  // desk 2's deferred sale
+  saveSale(one.db, 101, 2);  // desk 1's deferred sale
+  saveSale(one.db, 102, 1);  // desk 1's, held by another connection
+  saveSale(one.db, 103, 1);  // saved before sales kept their desk
+  one.db.exec(QStringLiteral("update TJRASCHOD set FDESK = null where FID = 103"));
+  one.db.commit();
+  EXPECT_EQ(one.db.scalar(QStringLiteral("select FDESK from TJRASCHOD where FID = 201")).toString(), kTwo);
+  one.db.commit();
+
+  int purged = -1;
+  {
+    shell::Db holder;
+    holder.open(params());
+    holder.exec(QStringLiteral("update TJRASCHOD set FSUMR = FSUMR where FID = 102"));
+    purged = fiscal::purgeUnpostedSales(one.db);
+    holder.commit();
+  }
+  EXPECT_EQ(purged, 1);
+  // Desk 2 posts its sale afterwards, as its register has printed.
+  EXPECT_EQ(
+      two.db.exec(QStringLiteral("update TJRASCHOD set FREG1 = 1 where FID = 201 and FREG1 = 0")).numRowsAffected(), 1);
+  two.db.commit();
+
+  const struct {
+    int key;
+    int ud;
+    int lines;
+  } expected[] = {{201, 0, 3}, {202, 0, 2}, {101, 1, 0}, {102, 0, 1}, {103, 0, 1}};
+  for (const auto& e : expected) {
+    SCOPED_TRACE(e.key);
+    EXPECT_EQ(two.db.scalar(QStringLiteral("select FUD from TJRASCHOD where FID = ?"), {e.key}).toInt(), e.ud);
+    EXPECT_EQ(two.db.scalar(QStringLiteral("select FUD from TDRASCHOD where FID = ?"), {e.key}).toInt(), e.ud);
+    EXPECT_EQ(
+        two.db.scalar(QStringLiteral("select count(*) from TDDRASCHOD where FNUMDOC = ?"), {QString::number(e.key)})
+            .toInt(),
+        e.lines);
+  }
+  two.db.commit();
 }
 
 // Another desk holds one of the counted rows (as the cash book's mover does
@@ -134,7 +287,7 @@ class HeldRow {
 };
 
 TEST_F(DeskShiftOnServer, AZMarkWaitsForARowAnotherDeskHoldsAndGetsIn) {
-  Desk one(params(), QStringLiteral("kassa-1/1"));
+  Desk one(params(), kOne);
   const int held = one.write(CashDirection::Receipt, 700);
   one.write(CashDirection::Outflow, 20);
   const fiscal::ShiftFigures counted = one.figures();
@@ -142,12 +295,12 @@ TEST_F(DeskShiftOnServer, AZMarkWaitsForARowAnotherDeskHoldsAndGetsIn) {
     const HeldRow holder(params(), held, std::chrono::milliseconds(1500));
     fiscal::markShiftClosed(one.db, kDay, counted, fiscal::ZMarkWaits{2, 10});
   }
-  EXPECT_EQ(openRows(one.db, QStringLiteral("TKASSAP"), QStringLiteral("kassa-1/1")), 0);
-  EXPECT_EQ(openRows(one.db, QStringLiteral("TKASSAR"), QStringLiteral("kassa-1/1")), 0);
+  EXPECT_EQ(openRows(one.db, QStringLiteral("TKASSAP"), kOne), 0);
+  EXPECT_EQ(openRows(one.db, QStringLiteral("TKASSAR"), kOne), 0);
 }
 
 TEST_F(DeskShiftOnServer, AZMarkHeldPastItsWaitsMarksNothingAndSaysSoPlainly) {
-  Desk one(params(), QStringLiteral("kassa-1/1"));
+  Desk one(params(), kOne);
   const int held = one.write(CashDirection::Receipt, 700);
   one.write(CashDirection::Outflow, 20);
   const fiscal::ShiftFigures counted = one.figures();
@@ -165,11 +318,11 @@ TEST_F(DeskShiftOnServer, AZMarkHeldPastItsWaitsMarksNothingAndSaysSoPlainly) {
       EXPECT_FALSE(told.contains(QString::fromUtf8(word), Qt::CaseInsensitive)) << word;
   }
   holder.letGo();
-  EXPECT_EQ(openRows(one.db, QStringLiteral("TKASSAP"), QStringLiteral("kassa-1/1")), 1);
-  EXPECT_EQ(openRows(one.db, QStringLiteral("TKASSAR"), QStringLiteral("kassa-1/1")), 1);
+  EXPECT_EQ(openRows(one.db, QStringLiteral("TKASSAP"), kOne), 1);
+  EXPECT_EQ(openRows(one.db, QStringLiteral("TKASSAR"), kOne), 1);
   // Once the row is free, the same Z gets in.
   fiscal::markShiftClosed(one.db, kDay, counted);
-  EXPECT_EQ(openRows(one.db, QStringLiteral("TKASSAP"), QStringLiteral("kassa-1/1")), 0);
+  EXPECT_EQ(openRows(one.db, QStringLiteral("TKASSAP"), kOne), 0);
 }
 
 }  // namespace

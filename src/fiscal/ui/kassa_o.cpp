@@ -1,5 +1,6 @@
 #include "fiscal/ui/kassa_o.h"
 
+#include "fiscal/desk_identity.h"
 #include "fiscal/shift_opening.h"
 #include "reports/ui/report_output.h"
 #include "reports/ui/template_editor.h"
@@ -255,6 +256,18 @@ void Tf_kassa_o::SpeedButton2Click() {
                        "Ничего не изменено; повторите Z-отчёт."));
     return;
   }
+  UnplacedOrders unplaced;
+  try {
+    // The orders no desk owns become this desk's before it counts them: the
+    // first Z takes them, no second one counts them again.
+    if (!CheckBox1->isChecked()) unplaced = claimOrphanOrders(db, date, formerDeskName(services_.settings.nkas));
+  } catch (const shell::DbError& error) {
+    logZFailure(error);
+    say(
+        QStringLiteral("Z-отчёт не снят: кассовые ордера, не отнесённые ни к одной кассе, не удалось отнести к этой "
+                       "кассе (подробности в журнале событий). Ничего не изменено; повторите Z-отчёт."));
+    return;
+  }
   UnrecordedZ z;
   z.date = date;
   z.registerClosed = services_.settings.checkfr && static_cast<bool>(hooks.zReport);
@@ -272,6 +285,7 @@ void Tf_kassa_o::SpeedButton2Click() {
     return;
   }
   fillFigures(Memo2, shiftFigureLines(*z.figures, services_.messages));
+  if (const QString note = unplacedOrdersText(unplaced); !note.isEmpty()) Memo2->appendPlainText(note);
   if (!ask(caption, question)) return;
   recordZ(z);
 }
