@@ -45,8 +45,8 @@ std::vector<SellerLine> sellerSales(shell::Db& db, const QString& seller, const 
       sql = QStringLiteral("select a.FTOVAR, trim(a.FDESCR), %1, trim(a.FNUMDOC), trim(a.FSN) ").arg(quantity) + from;
       break;
     case SellerFilter::OneGoods:
-      sql = QStringLiteral("select a.FTOVAR, trim(a.FDESCR), %1, trim(a.FNUMDOC), trim(a.FSN) ").arg(quantity) +
-            from + QStringLiteral(" and a.FTOVAR = ? order by a.FDESCR");
+      sql = QStringLiteral("select a.FTOVAR, trim(a.FDESCR), %1, trim(a.FNUMDOC), trim(a.FSN) ").arg(quantity) + from +
+            QStringLiteral(" and a.FTOVAR = ? order by a.FDESCR");
       values << goods;
       break;
     case SellerFilter::GoodsTotal:

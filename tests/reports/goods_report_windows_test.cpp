@@ -189,7 +189,8 @@ TEST_F(GoodsReportWindows, ConsolidatedAsksFirstAndNeedsGroups) {
   window.chooseSaveFile = [this](shell::TSaveDialog*) { return path(QStringLiteral("s.csv")); };
   window.BitBtn2Click();
   // UTF-8 as its dialog says, with the mark a spreadsheet program reads it by.
-  EXPECT_TRUE(bytes(QStringLiteral("s.csv")).startsWith("\xEF\xBB\xBF" + QStringLiteral("Код товара;Наименование;").toUtf8()));
+  EXPECT_TRUE(
+      bytes(QStringLiteral("s.csv")).startsWith("\xEF\xBB\xBF" + QStringLiteral("Код товара;Наименование;").toUtf8()));
   EXPECT_EQ(said.last(), QStringLiteral("Сохранено в ") + path(QStringLiteral("s.csv")));
   // The report goes with the window.
   window.close();

@@ -33,7 +33,7 @@ DocumentRow dayDocument(int kind, int posted, std::vector<LineRow> lines) {
 
 // A ledger row as the posting writes it, with its retail sum.
 void addDayLedgerRow(shell::Db& db, int goods, int direction, int document, double quantity, double cost,
-                  double price) {
+                     double price) {
   db.exec(QStringLiteral("insert into TOSTATOK (FID, FTOVAR, FSCLAD, FKODOB, FCODEDOC, FDATE, FKOL, FCENAZ, FCENAR, "
                          "FSUMZS, FSUMRS) values (gen_id(GEN_TOSTATOK_ID, 1), ?, 1, ?, ?, ?, ?, ?, ?, ?, ?)"),
           {goods, direction, document, kReportDay, quantity, cost, price, quantity * cost, quantity * price});
@@ -59,7 +59,8 @@ class OneDayReports : public testing::Test {
     turnovertest::addReceipt(db, dayDocument(3, 1, {LineRow{2, 1, 40, 50, 0, {}}}));    // back to the supplier
     turnovertest::addReceipt(db, dayDocument(7, 1, {LineRow{1, 2, 60, 75.9, 0, {}}}));  // a transfer
     // Sales: milk 2 and kefir 1 sold, one milk brought back.
-    const QString sale = turnovertest::addSale(db, dayDocument(0, 1, {LineRow{1, 2, 60, 75.9, 0, {}}, LineRow{2, 1, 40, 50, 0, {}}}));
+    const QString sale =
+        turnovertest::addSale(db, dayDocument(0, 1, {LineRow{1, 2, 60, 75.9, 0, {}}, LineRow{2, 1, 40, 50, 0, {}}}));
     addDayLedgerRow(db, 1, 2, 2, 2, 60, 75.9);
     addDayLedgerRow(db, 2, 2, 2, 1, 40, 50);
     const QString back = turnovertest::addSale(db, dayDocument(1, 1, {LineRow{1, 1, 60, 75.9, 0, {}}}));
@@ -84,18 +85,20 @@ TEST_F(OneDayReports, EveryReportNetsTheReturnAndCountsPostedPurchasesOnly) {
   figures.push_back({"Маржа: продажи", money(margin.salesTotal), "125.9"});
   figures.push_back({"Маржа: маржа", money(margin.marginTotal()), "25.9"});
 
-  const QHash<int, reports::GoodsMovement> moved = reports::goodsMovements(db, {kReportDayPeriod, QString(), std::nullopt});
+  const QHash<int, reports::GoodsMovement> moved =
+      reports::goodsMovements(db, {kReportDayPeriod, QString(), std::nullopt});
   const reports::ProfitRow milk = reports::profitRow(*reports::profitGoods(db, 1), moved.value(1));
   const reports::ProfitRow kefir = reports::profitRow(*reports::profitGoods(db, 2), moved.value(2));
   figures.push_back({"Прибыльность: молоко закуплено", reports::profitCell(milk, 4), "10=600"});
   figures.push_back({"Прибыльность: молоко продано", reports::profitCell(milk, 5), "1=75.9"});
   figures.push_back({"Прибыльность: молоко списано", reports::profitCell(milk, 9), "1=75.9"});
   figures.push_back({"Прибыльность: прибыль", money(milk.profit + kefir.profit), "25.9"});
-  figures.push_back({"Прибыльность: товар одного молока",
-                     money(reports::profitRow(*reports::profitGoods(db, 1),
-                                              reports::goodsMovement(db, 1, {kReportDayPeriod, QString(), std::nullopt}))
-                               .profit),
-                     "15.9"});
+  figures.push_back(
+      {"Прибыльность: товар одного молока",
+       money(reports::profitRow(*reports::profitGoods(db, 1),
+                                reports::goodsMovement(db, 1, {kReportDayPeriod, QString(), std::nullopt}))
+                 .profit),
+       "15.9"});
 
   for (const Period& period : {kReportDayPeriod, kReportMonth}) {
     const reports::ConsolidatedReport svod = reports::consolidatedReport(db, {period, 1, {1}, false});
@@ -112,12 +115,12 @@ TEST_F(OneDayReports, EveryReportNetsTheReturnAndCountsPostedPurchasesOnly) {
     lines << QString::number(line.goods) + u'x' + line.quantity.toString();
   lines.sort();
   figures.push_back({"Продажи продавца: строки", lines.join(u' '), "1x-1 1x2 2x1"});
-  figures.push_back({"Продажи продавца: молоко всего",
-                     money(reports::sellerSales(db, QStringLiteral("ivan"), kReportDayPeriod,
-                                                reports::SellerFilter::GoodsTotal, 1)
-                               .at(0)
-                               .quantity),
-                     "1"});
+  figures.push_back(
+      {"Продажи продавца: молоко всего",
+       money(reports::sellerSales(db, QStringLiteral("ivan"), kReportDayPeriod, reports::SellerFilter::GoodsTotal, 1)
+                 .at(0)
+                 .quantity),
+       "1"});
 
   for (const Figure& f : figures) EXPECT_EQ(f.value, QString::fromUtf8(f.expected)) << f.what;
 }

@@ -32,13 +32,14 @@ bool compileRussian(const QString& folder) {
   QTemporaryDir scratch(folder + QStringLiteral(".XXXXXX"));
   if (!scratch.isValid()) return false;
   QProcess localedef;
-  localedef.start(QStringLiteral("localedef"), {QStringLiteral("-c"), QStringLiteral("-i"), QStringLiteral("ru_RU"),
-                                                QStringLiteral("-f"), QStringLiteral("UTF-8"),
-                                                scratch.filePath(QString::fromLatin1(kRussian))});
+  localedef.start(QStringLiteral("localedef"),
+                  {QStringLiteral("-c"), QStringLiteral("-i"), QStringLiteral("ru_RU"), QStringLiteral("-f"),
+                   QStringLiteral("UTF-8"), scratch.filePath(QString::fromLatin1(kRussian))});
   if (!localedef.waitForFinished(120'000)) return false;
   if (!QFileInfo::exists(scratch.filePath(QString::fromLatin1(kRussian) + QStringLiteral("/LC_NUMERIC")))) return false;
   if (QDir().rename(scratch.path(), folder)) scratch.setAutoRemove(false);
-  return QFileInfo::exists(folder + QStringLiteral("/") + QString::fromLatin1(kRussian) + QStringLiteral("/LC_NUMERIC"));
+  return QFileInfo::exists(folder + QStringLiteral("/") + QString::fromLatin1(kRussian) +
+                           QStringLiteral("/LC_NUMERIC"));
 }
 
 }  // namespace

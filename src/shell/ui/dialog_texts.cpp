@@ -108,12 +108,19 @@ Answer answerOf(const QMessageBox& box) {
 }
 
 bool saysDone(const QString& text) {
-  static const QStringList kDone = {
-      QStringLiteral("Записано"),         QStringLiteral("Сохранено"),         QStringLiteral("Проведено"),
-      QStringLiteral("Выполнено"),        QStringLiteral("Выгружено"),         QStringLiteral("Удалено"),
-      QStringLiteral("Загрузка произведена"), QStringLiteral("Настройки записаны"), QStringLiteral("Заявка записана"),
-      QStringLiteral("Закупки выгружены"), QStringLiteral("Продажи выгружены"), QStringLiteral("Пересчет итогов завершен"),
-      QStringLiteral("Операция завершена")};
+  static const QStringList kDone = {QStringLiteral("Записано"),
+                                    QStringLiteral("Сохранено"),
+                                    QStringLiteral("Проведено"),
+                                    QStringLiteral("Выполнено"),
+                                    QStringLiteral("Выгружено"),
+                                    QStringLiteral("Удалено"),
+                                    QStringLiteral("Загрузка произведена"),
+                                    QStringLiteral("Настройки записаны"),
+                                    QStringLiteral("Заявка записана"),
+                                    QStringLiteral("Закупки выгружены"),
+                                    QStringLiteral("Продажи выгружены"),
+                                    QStringLiteral("Пересчет итогов завершен"),
+                                    QStringLiteral("Операция завершена")};
   const QString start = text.simplified();
   for (const QString& done : kDone)
     if (start.startsWith(done, Qt::CaseInsensitive)) return true;
