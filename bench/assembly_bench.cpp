@@ -8,6 +8,7 @@
 #include "receipt/assembly_posting.h"
 #include "receipt/ui/sborka.h"
 #include "receipt/ui/sborka_vvod.h"
+#include "shell/number_locale.h"
 #include "shell/shell_services.h"
 
 #include <QApplication>
@@ -334,5 +335,6 @@ bool measure(benchdata::ShopRun& run) {
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  shell::keepPointInNumbers();
   return benchdata::onEmbeddedAndServerInFullRun(measure) ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include "bench/bench_timing.h"
 #include "bench/shop_data.h"
 #include "catalog/catalog_reload.h"
+#include "shell/number_locale.h"
 #include "stock/balance_repair.h"
 #include "stock/kept_totals_check.h"
 
@@ -53,6 +54,7 @@ void print(const char* what, long long us, long long rawUs, const char* raw, dou
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
+  shell::keepPointInNumbers();
   constexpr double kCeiling = 10.0;
   bool ok = true;
   try {

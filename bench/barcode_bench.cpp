@@ -4,6 +4,7 @@
 #include "catalog/goods_card_rules.h"
 #include "catalog/goods_list_query.h"
 #include "shell/db.h"
+#include "shell/number_locale.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -83,6 +84,7 @@ bool report(const char* what, const Figures& measured, const Figures& raw) {
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
+  shell::keepPointInNumbers();
   benchdata::ShopDatabase database;
   shell::Db& db = database.db();
   constexpr int kGoods = benchdata::kGoods;

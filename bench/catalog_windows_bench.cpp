@@ -8,6 +8,7 @@
 #include "catalog/ui/newpost.h"
 #include "catalog/ui/sklads.h"
 #include "catalog/warehouse_store.h"
+#include "shell/number_locale.h"
 #include "shell/program_folder.h"
 #include "shell/shell_services.h"
 #include "shell/ui/alarm.h"
@@ -203,6 +204,7 @@ bool alarm(int rounds) {
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
+  shell::keepPointInNumbers();
   const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
   std::printf("catalogue windows (median of %d rounds)\n", rounds);
   const bool ok = warehouses(rounds) & picker(rounds) & firms(rounds) & alarm(rounds);

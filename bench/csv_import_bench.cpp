@@ -5,6 +5,7 @@
 #include "bench/shop_data.h"
 #include "catalog/catalog_import.h"
 #include "receipt/purchase_csv.h"
+#include "shell/number_locale.h"
 #include "shell/posting_unit.h"
 #include "support/test_database.h"
 
@@ -268,6 +269,7 @@ bool purchaseFigures() {
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
+  shell::keepPointInNumbers();
   // DERADO7RE_CSV_BENCH=purchase or =catalogue measures only that file.
   const QString only = qEnvironmentVariable("DERADO7RE_CSV_BENCH");
   bool ok = true;

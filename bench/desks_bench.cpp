@@ -13,6 +13,7 @@
 #include "fiscal/cash_book.h"
 #include "fiscal/devices.h"
 #include "fiscal/register_emulation.h"
+#include "shell/number_locale.h"
 #include "support/balance_chains.h"
 #include "support/desk_process.h"
 #include "support/firebird_server.h"
@@ -224,6 +225,7 @@ Figures runLevel(testsupport::FirebirdServer& server, int desks, int seconds, in
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
+  shell::keepPointInNumbers();
   int seconds = qEnvironmentVariableIntValue("DERADO7RE_DESKS_SECONDS");
   if (argc > 1) seconds = QString::fromLocal8Bit(argv[1]).toInt();
   if (seconds <= 0) seconds = 3;

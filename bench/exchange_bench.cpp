@@ -5,6 +5,7 @@
 #include "bench/bench_timing.h"
 #include "bench/shop_data.h"
 #include "shell/ftp_client.h"
+#include "shell/number_locale.h"
 #include "support/ftp_server.h"
 
 #include <unistd.h>
@@ -40,6 +41,7 @@ bool curl(const QStringList& arguments) {
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
+  shell::keepPointInNumbers();
   const bool full = benchtiming::fullRun();
   const int days = 31;
   benchdata::ShopDatabase shop;

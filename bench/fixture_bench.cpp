@@ -1,4 +1,5 @@
 // Prints how long a test's database copy and connect take, over many rounds.
+#include "shell/number_locale.h"
 #include "support/test_database.h"
 
 #include <QCoreApplication>
@@ -9,6 +10,7 @@
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
+  shell::keepPointInNumbers();
   const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 50;
   std::vector<qint64> micros;
   QElapsedTimer first;

@@ -4,6 +4,7 @@
 #include "catalog/goods_list_model.h"
 #include "catalog/goods_list_query.h"
 #include "catalog/ui/spr_nom.h"
+#include "shell/number_locale.h"
 #include "shell/shell_services.h"
 
 #include <QApplication>
@@ -75,6 +76,7 @@ void report(const char* what, qint64 us, const char* raw, qint64 rawUs) {
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  shell::keepPointInNumbers();
   benchdata::ShopDatabase database;
   shell::Db& db = database.db();
 

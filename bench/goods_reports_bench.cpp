@@ -5,6 +5,7 @@
 #include "bench/shop_data.h"
 #include "reports/goods_reports.h"
 #include "reports/goods_stock_reports.h"
+#include "shell/number_locale.h"
 #include "shell/posting_unit.h"
 
 #include <QCoreApplication>
@@ -185,5 +186,6 @@ bool measure(benchdata::ShopRun& run) {
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
+  shell::keepPointInNumbers();
   return benchdata::onEmbeddedAndServerInFullRun(measure) ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 #include "bench/bench_timing.h"
 #include "bench/connection_kinds.h"
 #include "bench/shop_data.h"
+#include "shell/number_locale.h"
 #include "shell/posting_unit.h"
 #include "stock/package_stocktaking.h"
 #include "stock/packing_labels.h"
@@ -237,6 +238,7 @@ bool measureLabels(benchdata::ShopRun& run) {
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
+  shell::keepPointInNumbers();
   // The default run measures the embedded file; DERADO7RE_FULL_BENCH=1 adds the server and every round.
   if (benchtiming::fullRun()) return benchdata::onEmbeddedAndServer(measureLabels) ? 0 : 1;
   benchdata::ShopDatabase shop;

@@ -1,6 +1,7 @@
 // Makes the shop-scale database of this build folder: a copy of the template filled with the shop's data.
 #include "admin/schema_upgrade.h"
 #include "bench/shop_data.h"
+#include "shell/number_locale.h"
 #include "support/test_database.h"
 
 #include <QCoreApplication>
@@ -29,6 +30,7 @@ bool setWriteMode(const QString& file, const char* mode) {
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
+  shell::keepPointInNumbers();
   if (argc < 2) {
     std::fprintf(stderr, "usage: make_shop_database <database file>\n");
     return 2;

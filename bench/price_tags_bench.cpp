@@ -6,6 +6,7 @@
 #include "receipt/price_tags.h"
 #include "reports/report.h"
 #include "reports/ui/report_output.h"
+#include "shell/number_locale.h"
 #include "shell/program_folder.h"
 #include "shell/shell_services.h"
 
@@ -87,6 +88,7 @@ bool measure(benchdata::ShopRun& run, const QString& folder) {
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  shell::keepPointInNumbers();
   QTemporaryDir folder;
   QDir(folder.path()).mkpath(QStringLiteral("forms"));
   QFile::copy(QStringLiteral(DERADO7RE_FORMS_DIR "/cennik2.lrf"), folder.filePath(QStringLiteral("forms/cennik2.lrf")));

@@ -3,6 +3,7 @@
 #include "bench_timing.h"
 #include "reports/ui/print.h"
 #include "reports/ui/report_output.h"
+#include "shell/number_locale.h"
 #include "shell/program_folder.h"
 #include "shell/shell_services.h"
 #include "support/test_database.h"
@@ -40,6 +41,7 @@ void insertSale(shell::Db& db) {
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
+  shell::keepPointInNumbers();
   const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
 
   QTemporaryDir folder;

@@ -6,6 +6,7 @@
 #include "reports/profitability.h"
 #include "reports/purchase_reports.h"
 #include "reports/settlements.h"
+#include "shell/number_locale.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -78,6 +79,7 @@ bool report(const char* kind, const std::vector<Line>& lines) {
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
+  shell::keepPointInNumbers();
   // The default run: a week of the shop's documents on the embedded file.
   // DERADO7RE_FULL_BENCH=1: the year of 150,000 sales and 20,000 receipts,
   // on the embedded file and on a server.

@@ -5,6 +5,7 @@
 #include "catalog/goods_list_query.h"
 #include "receipt/podbor_lists.h"
 #include "receipt/ui/podbor.h"
+#include "shell/number_locale.h"
 #include "shell/shell_services.h"
 
 #include <QApplication>
@@ -146,5 +147,6 @@ bool measure(benchdata::ShopRun& run) {
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  shell::keepPointInNumbers();
   return benchdata::onEmbeddedAndServerInFullRun(measure) ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 #include "bench/connection_kinds.h"
 #include "bench/shop_data.h"
 #include "receipt/receipt_posting.h"
+#include "shell/number_locale.h"
 #include "shell/shell_services.h"
 #include "stock/balance_repair.h"
 
@@ -316,5 +317,6 @@ bool measure(benchdata::ShopRun& run) {
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
+  shell::keepPointInNumbers();
   return benchdata::onEmbeddedAndServer(measure) ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 #include "receipt/ui/prichod.h"
 #include "receipt/ui/receipt_lines_model.h"
 #include "receipt/ui/vvod.h"
+#include "shell/number_locale.h"
 #include "shell/shell_services.h"
 #include "shell/ui/cached_frames_style.h"
 
@@ -192,6 +193,7 @@ bool measure(benchdata::ShopRun& run) {
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  shell::keepPointInNumbers();
   shell::installCachedFramesStyle();  // as the program styles itself
   return benchdata::onEmbeddedAndServer(measure) ? 0 : 1;
 }

@@ -8,6 +8,7 @@
 #include "receipt/receipt_journal.h"
 #include "receipt/receipt_journal_model.h"
 #include "shell/db.h"
+#include "shell/number_locale.h"
 #include "stock/goods_movement.h"
 
 #include <QCoreApplication>
@@ -151,5 +152,6 @@ bool measure(benchdata::ShopRun& run) {
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
+  shell::keepPointInNumbers();
   return benchdata::onEmbeddedAndServerInFullRun(measure) ? 0 : 1;
 }

@@ -11,6 +11,7 @@
 #include "reports/ui/oem_ost.h"
 #include "reports/ui/pribyl.h"
 #include "reports/ui/svod2.h"
+#include "shell/number_locale.h"
 #include "shell/shell_services.h"
 
 #include <unistd.h>
@@ -195,6 +196,7 @@ bool measureWindow(const char* what, shell::ShellServices& services, const repor
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  shell::keepPointInNumbers();
   const bool full = benchtiming::fullRun();
   benchdata::ShopDatabase shop;
   shell::Db& db = shop.db();

@@ -9,6 +9,7 @@
 #include "pricing/ui/pereocenka.h"
 #include "pricing/ui/podbor3.h"
 #include "receipt/ui/podbor.h"
+#include "shell/number_locale.h"
 #include "shell/shell_services.h"
 
 #include <QApplication>
@@ -208,5 +209,6 @@ bool measure(benchdata::ShopRun& run) {
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  shell::keepPointInNumbers();
   return benchdata::onEmbeddedAndServerInFullRun(measure) ? 0 : 1;
 }

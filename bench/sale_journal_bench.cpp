@@ -7,6 +7,7 @@
 #include "bench/shop_fills.h"
 #include "sale/sales_journal.h"
 #include "sale/ui/jr.h"
+#include "shell/number_locale.h"
 #include "shell/shell_services.h"
 
 #include <QApplication>
@@ -353,5 +354,6 @@ bool measure(benchdata::ShopRun& run) {
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  shell::keepPointInNumbers();
   return benchdata::onEmbeddedAndServer(measure) ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 #include "catalog/goods_list_query.h"
 #include "sale/sale_picker.h"
 #include "sale/ui/podbor2.h"
+#include "shell/number_locale.h"
 #include "shell/shell_services.h"
 
 #include <QApplication>
@@ -244,5 +245,6 @@ bool measure(benchdata::ShopRun& run) {
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  shell::keepPointInNumbers();
   return benchdata::onEmbeddedAndServerInFullRun(measure) ? 0 : 1;
 }

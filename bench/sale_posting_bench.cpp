@@ -8,6 +8,7 @@
 #include "fiscal/fiscal_context.h"
 #include "sale/sale_posting.h"
 #include "sale/sale_totals.h"
+#include "shell/number_locale.h"
 #include "shell/shell_services.h"
 
 #include <QCoreApplication>
@@ -343,6 +344,7 @@ bool onRamDisk() {
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
+  shell::keepPointInNumbers();
   const bool disk = benchdata::onEmbeddedAndServer(measure);
   // The RAM disk's third copy of the shop shows the same shape with the disk's cost taken out: the full run's.
   bool ram = true;

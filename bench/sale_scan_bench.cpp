@@ -4,6 +4,7 @@
 #include "bench/shop_data.h"
 #include "sale/barcode_recognition.h"
 #include "sale/line_adding.h"
+#include "shell/number_locale.h"
 #include "shell/shell_services.h"
 
 #include <QCoreApplication>
@@ -84,5 +85,6 @@ bool measure(benchdata::ShopRun& run) {
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
+  shell::keepPointInNumbers();
   return benchdata::onEmbeddedAndServer(measure) ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 #include "bench/shop_data.h"
 #include "sale/ui/raschod.h"
 #include "sale/ui/sale_lines_model.h"
+#include "shell/number_locale.h"
 #include "shell/shell_services.h"
 #include "shell/ui/cached_frames_style.h"
 
@@ -135,6 +136,7 @@ bool measure(benchdata::ShopRun& run) {
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  shell::keepPointInNumbers();
   shell::installCachedFramesStyle();  // as the program styles itself
   return benchdata::onEmbeddedAndServer(measure) ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 #include "reports/sales_summary.h"
 #include "reports/seller_debts.h"
 #include "reports/ui/bar_chart.h"
+#include "shell/number_locale.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -82,6 +83,7 @@ bool report(const char* kind, const std::vector<Line>& lines) {
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
+  shell::keepPointInNumbers();
   // The default run: a week of the shop's documents on the embedded file.
   // DERADO7RE_FULL_BENCH=1: the year of 150,000 sales and 20,000 receipts,
   // on the embedded file and on a server.

@@ -5,6 +5,7 @@
 #include "admin/repair_tools.h"
 #include "bench/bench_timing.h"
 #include "bench/shop_data.h"
+#include "shell/number_locale.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -74,6 +75,7 @@ void checkSales() {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  shell::keepPointInNumbers();
   // "--log-only": the log's figure alone, without the shop's copy.
   const bool logOnly = argc > 1 && QByteArray(argv[1]) == "--log-only";
   try {

@@ -8,6 +8,7 @@
 #include "services/service_labels.h"
 #include "services/ui/rows_model.h"
 #include "services/ui/usluga.h"
+#include "shell/number_locale.h"
 #include "shell/program_folder.h"
 #include "shell/shell_services.h"
 
@@ -176,6 +177,7 @@ bool measureCatalogue(benchdata::ShopRun& run) {
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
+  shell::keepPointInNumbers();
   // The default run measures the embedded file; DERADO7RE_FULL_BENCH=1 adds the server and every round.
   if (benchtiming::fullRun()) return benchdata::onEmbeddedAndServer(measureCatalogue) ? 0 : 1;
   benchdata::ShopDatabase shop;

@@ -7,6 +7,7 @@
 #include "services/service_journal.h"
 #include "services/ui/joperu.h"
 #include "services/ui/rows_model.h"
+#include "shell/number_locale.h"
 #include "shell/shell_services.h"
 
 #include <QApplication>
@@ -111,6 +112,7 @@ bool measureJournal(benchdata::ShopRun& run) {
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
+  shell::keepPointInNumbers();
   // The default run measures the embedded file; DERADO7RE_FULL_BENCH=1 adds the server and every round.
   if (benchtiming::fullRun()) return benchdata::onEmbeddedAndServer(measureJournal) ? 0 : 1;
   benchdata::ShopDatabase shop;

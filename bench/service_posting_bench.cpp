@@ -8,6 +8,7 @@
 #include "services/service_posting.h"
 #include "services/ui/operusl.h"
 #include "services/ui/rows_model.h"
+#include "shell/number_locale.h"
 #include "shell/shell_services.h"
 
 #include <QApplication>
@@ -193,5 +194,6 @@ bool measure(benchdata::ShopRun& run) {
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  shell::keepPointInNumbers();
   return benchdata::onEmbeddedAndServer(measure) ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 #include "admin/settings_copy.h"
 #include "bench/bench_timing.h"
 #include "bench/connection_kinds.h"
+#include "shell/number_locale.h"
 #include "shell/program_folder.h"
 #include "shell/shell_services.h"
 
@@ -125,5 +126,6 @@ bool measure(benchdata::ShopRun& run) {
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
+  shell::keepPointInNumbers();
   return benchdata::onEmbeddedAndServerInFullRun(measure) ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 #include "bench/bench_timing.h"
 #include "bench/connection_kinds.h"
 #include "shell/ini_file.h"
+#include "shell/number_locale.h"
 #include "shell/program_folder.h"
 #include "shell/settings_io.h"
 #include "shell/shell_services.h"
@@ -112,5 +113,6 @@ bool measure(benchdata::ShopRun& run) {
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  shell::keepPointInNumbers();
   return benchdata::onEmbeddedAndServerInFullRun(measure) ? 0 : 1;
 }

@@ -11,6 +11,7 @@
 #include "sale/sale_context.h"
 #include "sale/sale_desk.h"
 #include "sale/ui/raschod.h"
+#include "shell/number_locale.h"
 #include "shell/shell_services.h"
 #include "shell/ui/cached_frames_style.h"
 #include "wholesale/shipment_handover.h"
@@ -246,6 +247,7 @@ bool measure(benchdata::ShopRun& run) {
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  shell::keepPointInNumbers();
   shell::installCachedFramesStyle();  // as the program styles itself
   return benchdata::onEmbeddedAndServer(measure) ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 // The benchmarks' kept fills: written once, copied after, never copied over rows or generators of a run's own.
 #include "bench/shop_data.h"
 #include "bench/shop_fills.h"
+#include "shell/number_locale.h"
 #include "support/test_database.h"
 
 #include <gtest/gtest.h>
@@ -110,6 +111,7 @@ TEST_F(ShopFills, SwitchedOffWritesEveryTime) {
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
+  shell::keepPointInNumbers();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

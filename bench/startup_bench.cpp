@@ -15,6 +15,7 @@
 #include "app/main_window.h"
 #include "bench/shop_data.h"
 #include "catalog/goods_list_query.h"
+#include "shell/number_locale.h"
 #include "shell/program_folder.h"
 #include "shell/ui/search.h"
 #include "support/test_database.h"
@@ -272,6 +273,7 @@ int runParent(int rounds) {
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
+  shell::keepPointInNumbers();
   const QStringList arguments = QCoreApplication::arguments();
   if (arguments.size() >= 4 && arguments[1] == QStringLiteral("--child"))
     return runChild(arguments[2], std::max(1, arguments[3].toInt()), arguments.size() > 4 && !arguments[4].isEmpty());

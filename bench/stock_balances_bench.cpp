@@ -6,6 +6,7 @@
 #include "bench/bench_timing.h"
 #include "bench/shop_data.h"
 #include "bench/shop_fills.h"
+#include "shell/number_locale.h"
 #include "stock/ost_balances.h"
 #include "stock/ost_exports.h"
 
@@ -59,6 +60,7 @@ double residentMiB() {
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
+  shell::keepPointInNumbers();
   try {
     benchdata::ShopDatabase shop;
     shell::Db& db = shop.db();

@@ -7,6 +7,7 @@
 #include "bench/shop_data.h"
 #include "catalog/barcode_store.h"
 #include "catalog/catalog_reload.h"
+#include "shell/number_locale.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -261,6 +262,7 @@ void compareReloads(shell::Db& db, const QString& folder, int goods) {
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
+  shell::keepPointInNumbers();
   try {
     benchdata::ShopDatabase shop;
     shell::Db& db = shop.db();

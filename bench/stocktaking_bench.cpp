@@ -9,6 +9,7 @@
 #include "inventory/stocktaking_list.h"
 #include "inventory/stocktaking_posting.h"
 #include "shell/keyed_cursor.h"
+#include "shell/number_locale.h"
 #include "shell/shell_services.h"
 
 #include <QCoreApplication>
@@ -181,5 +182,6 @@ bool measure(benchdata::ShopRun& run) {
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
+  shell::keepPointInNumbers();
   return benchdata::onEmbeddedAndServerInFullRun(measure) ? 0 : 1;
 }

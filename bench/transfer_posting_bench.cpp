@@ -4,6 +4,7 @@
 #include "bench/connection_kinds.h"
 #include "bench/shop_data.h"
 #include "receipt/posting_posting.h"
+#include "shell/number_locale.h"
 #include "shell/shell_services.h"
 
 #include <QCoreApplication>
@@ -237,5 +238,6 @@ bool measure(benchdata::ShopRun& run) {
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
+  shell::keepPointInNumbers();
   return benchdata::onEmbeddedAndServer(measure) ? 0 : 1;
 }

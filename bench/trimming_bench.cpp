@@ -7,6 +7,7 @@
 #include "admin/trimming.h"
 #include "bench/bench_timing.h"
 #include "bench/shop_data.h"
+#include "shell/number_locale.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -373,6 +374,7 @@ bool timeCut(const QString& source, const QDate& cut, bool full, Timed& timed) {
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
+  shell::keepPointInNumbers();
   constexpr double kCeiling = 10.0;
   bool ok = true;
   try {

@@ -2,6 +2,7 @@
 // beside the raw reads that answer the same question.
 #include "bench/bench_timing.h"
 #include "bench/shop_data.h"
+#include "shell/number_locale.h"
 #include "turnover/goods_pages.h"
 #include "turnover/operations_register.h"
 #include "turnover/period_totals.h"
@@ -93,6 +94,7 @@ struct Line {
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
+  shell::keepPointInNumbers();
   // The default run: a month of the shop's documents. DERADO7RE_FULL_BENCH=1:
   // the year of 150,000 sales and 20,000 receipts.
   const bool full = qEnvironmentVariableIntValue("DERADO7RE_FULL_BENCH") == 1;

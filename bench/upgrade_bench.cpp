@@ -7,6 +7,7 @@
 #include "admin/schema_upgrade.h"
 #include "bench/bench_timing.h"
 #include "bench/shop_data.h"
+#include "shell/number_locale.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -93,6 +94,7 @@ class Quiet : public admin::SchemaUpgradeListener {
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
+  shell::keepPointInNumbers();
   const bool full = benchtiming::fullRun();
   // The small database's fixed costs (the attachments, the validation's start) weigh more in its shorter times.
   const double ceiling = full ? 1.3 : 2.0;

@@ -4,6 +4,7 @@
 #include "bench/connection_kinds.h"
 #include "bench/scan_timing.h"
 #include "bench/shop_data.h"
+#include "shell/number_locale.h"
 #include "shell/shell_services.h"
 #include "wholesale/wholesale_entry.h"
 #include "wholesale/wholesale_opening.h"
@@ -174,5 +175,6 @@ bool measure(benchdata::ShopRun& run) {
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
+  shell::keepPointInNumbers();
   return benchdata::onEmbeddedAndServer(measure) ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 #include "reports/ui/office_writer.h"
 #include "reports/ui/report_output.h"
 #include "shell/message_table.h"
+#include "shell/number_locale.h"
 #include "wholesale/wholesale_forms.h"
 #include "wholesale/wholesale_journal.h"
 #include "wholesale/wholesale_journal_model.h"
@@ -205,5 +206,6 @@ bool measure(benchdata::ShopRun& run) {
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  shell::keepPointInNumbers();
   return benchdata::onEmbeddedAndServerInFullRun(measure) ? 0 : 1;
 }

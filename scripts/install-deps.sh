@@ -15,6 +15,7 @@ packages="
   libzint-dev
   libxlsxwriter-dev
   poppler-utils unzip
+  locales
   ncftp python3-pyftpdlib libcurl4-openssl-dev curl
   unixodbc libqt6sql6-odbc libsqliteodbc
   xvfb xauth openbox
@@ -28,4 +29,9 @@ if [ -n "$missing" ]; then
   apt-get update -q
   # shellcheck disable=SC2086
   apt-get install -y -q --no-install-recommends $missing
+fi
+# The export tests also run under a Russian locale, whose decimal comma the
+# files for other programs must not take.
+if ! locale -a 2>/dev/null | grep -qi '^ru_RU\.utf-\?8$'; then
+  localedef -i ru_RU -f UTF-8 ru_RU.UTF-8
 fi

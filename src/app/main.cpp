@@ -2,6 +2,7 @@
 #include "app/quit_on_signals.h"
 #include "app/second_copy.h"
 #include "shell/leak_suppressions.h"
+#include "shell/number_locale.h"
 #include "shell/ui/cached_frames_style.h"
 #include "shell/ui/dialog_texts.h"
 
@@ -11,6 +12,7 @@
 int main(int argc, char* argv[]) {
   app::blockTerminationSignals();
   QApplication application(argc, argv);
+  shell::keepPointInNumbers();
   app::quitOnTerminationSignals();
   QApplication::setApplicationName(QStringLiteral("derado7re(x64)"));
   shell::installCachedFramesStyle();

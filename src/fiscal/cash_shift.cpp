@@ -321,16 +321,18 @@ QString zNotRecordedText(const shell::DbError& error, bool registerClosed) {
   return text;
 }
 
+// The operations log's lines write the revenue with a point, as its other
+// lines write their numbers, whatever separator the window shows.
 QString xReportLogLine(const QString& user, const QDateTime& now, const ShiftFigures& figures,
                        const shell::MessageTable& messages) {
   return user + QStringLiteral(" Х-отчет ") + moment(now) + QLatin1Char(' ') + messages.mess(kCashPage, 4) +
-         QLatin1Char(' ') + shiftNumber(figures.cashRevenue());
+         QLatin1Char(' ') + figures.cashRevenue().toString();
 }
 
 QString zReportLogLine(const QString& user, const QDateTime& now, const ShiftFigures& figures,
                        const shell::MessageTable& messages) {
   return user + QLatin1Char(' ') + messages.mess(kCashPage, 10) + QLatin1Char(' ') + moment(now) + QLatin1Char(' ') +
-         messages.mess(kCashPage, 4) + QStringLiteral("  ") + shiftNumber(figures.cashRevenue());
+         messages.mess(kCashPage, 4) + QStringLiteral("  ") + figures.cashRevenue().toString();
 }
 
 QString zReportFileName(const QDateTime& now, const QDate& shiftDate) {

@@ -324,12 +324,16 @@ ConsolidatedReport consolidatedReport(shell::Db& db, const ConsolidatedRequest& 
   // Receipts and sales of the period: its whole months from the goods' year
   // totals, the days around them from the ledger's rows.
   const QHash<int, KeptMovement> movements = keptMovements(db, request.period);
-  // Every line of every document dated in the period, whatever its state:
-  // the documents are named once each, however many headers share a number.
+  // The purchase sum: the lines of the period's posted purchases only, not
+  // those of write-offs, assemblies, transfers or returns to the supplier,
+  // nor of a purchase not yet posted. The sale sum: every line of every
+  // document dated in the period, whatever its state. The documents are
+  // named once each, however many journal rows or headers share a number.
   const QHash<int, QVariant> purchaseSums = perGoods(
       db,
-      QStringLiteral("select d.FTOVAR, sum(d.FSUMZS) from TDDPRICHOD d join (select distinct FNUMDOC from TDPRICHOD "
-                     "where FDATE between ? and ?) h on h.FNUMDOC = d.FNUMDOC group by d.FTOVAR"),
+      QStringLiteral("select d.FTOVAR, sum(d.FSUMZS) from TDDPRICHOD d join (select distinct FNUMDOC from TJPRICHOD "
+                     "where FDATE between ? and ? and FREG2 = 0 and FREG1 = 1 and FUD = 0) h "
+                     "on h.FNUMDOC = d.FNUMDOC group by d.FTOVAR"),
       period);
   const QHash<int, QVariant> saleSums = perGoods(
       db,

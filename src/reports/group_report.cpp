@@ -81,6 +81,7 @@ QString quotedCell(const QString& cell) {
 
 QByteArray csvBytes(const QStringList& lines, CsvEncoding encoding) {
   QByteArray bytes;
+  if (encoding == CsvEncoding::Utf8WithMark) bytes += "\xEF\xBB\xBF";
   for (const QString& line : lines) {
     bytes += encoding == CsvEncoding::Windows1251 ? catalog::encodeWindows1251(line) : line.toUtf8();
     bytes += "\r\n";

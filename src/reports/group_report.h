@@ -69,7 +69,9 @@ QString csvLine(const QStringList& cells);
 // holds ";", a quote or a line break.
 QString quotedCell(const QString& cell);
 
-enum class CsvEncoding { Windows1251, Utf8 };
+// UTF-8 with its byte-order mark: a spreadsheet program reads the file as
+// UTF-8 and not as the system's code page.
+enum class CsvEncoding { Windows1251, Utf8, Utf8WithMark };
 
 // The lines, each ended with a line break, in the encoding.
 QByteArray csvBytes(const QStringList& lines, CsvEncoding encoding);

@@ -15,11 +15,11 @@ namespace {
 
 // The journal conditions shared by every sum: the period and, when chosen,
 // the firm and the warehouse. Purchases and sales are kind 0, write-offs
-// are receipts of kind 1; all posted and not deleted.
-QString movementJournalWhere(bool sales, const ProfitFilter& filter, QVariantList* values) {
+// are receipts of kind 1 and a buyer's returns sales of kind 1; all posted
+// and not deleted.
+QString movementJournalWhere(const ProfitFilter& filter, QVariantList* values) {
   *values << filter.period.from << filter.period.to;
-  return QStringLiteral(" b.FDATE between ? and ? and b.FUD = 0 and b.FREG1 = 1 and b.FREG2 ") +
-         (sales ? QStringLiteral("= 0") : QStringLiteral("in (0, 1)"));
+  return QStringLiteral(" b.FDATE between ? and ? and b.FUD = 0 and b.FREG1 = 1 and b.FREG2 in (0, 1)");
 }
 
 QString movementFilterTail(const ProfitFilter& filter, QVariantList* values) {
@@ -40,13 +40,17 @@ struct MovementStatement {
   QVariantList values;
 };
 
-// The sales, or the receipts of both kinds (purchases and write-offs) in
-// one statement, grouped by goods and kind. With `goods`, that item only.
+// The sales less the returns, or the receipts of both kinds (purchases and
+// write-offs) in one statement, grouped by goods and kind. With `goods`, that item only.
 MovementStatement movementStatement(bool sales, const ProfitFilter& filter, std::optional<int> goods) {
   const QString lines = sales ? QStringLiteral("TDDRASCHOD") : QStringLiteral("TDDPRICHOD");
   const QString journal = sales ? QStringLiteral("TJRASCHOD") : QStringLiteral("TJPRICHOD");
   MovementStatement s;
-  const QString sums = sales ? QStringLiteral("0, sum(a.FKOL), sum(a.FSUMRS), sum(a.FSUMZS)")
+  // A buyer's return counts against the sales, as in every other report:
+  // its lines take away what they carry.
+  const QString sums = sales ? QStringLiteral(
+                                   "0, sum(iif(b.FREG2 = 1, -a.FKOL, a.FKOL)), sum(iif(b.FREG2 = 1, -a.FSUMRS, "
+                                   "a.FSUMRS)), sum(iif(b.FREG2 = 1, -a.FSUMZS, a.FSUMZS))")
                              : QStringLiteral(
                                    "b.FREG2, sum(a.FKOL), cast(null as double precision), "
                                    "cast(null as double precision)");
@@ -59,7 +63,7 @@ MovementStatement movementStatement(bool sales, const ProfitFilter& filter, std:
                        : QStringLiteral("select a.FTOVAR, %1 from %2 a join %3 b on a.FNUMDOC = b.FNUMDOC where")
                              .arg(sums, lines, journal);
   if (filter.group) s.values << *filter.group;
-  s.sql += movementJournalWhere(sales, filter, &s.values);
+  s.sql += movementJournalWhere(filter, &s.values);
   s.sql += movementFilterTail(filter, &s.values);
   if (goods) {
     s.sql += QStringLiteral(" and a.FTOVAR = ?");

@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <vector>
 
 namespace reports {
@@ -57,6 +58,35 @@ std::uint32_t structureColor(int index) {
   return palette[static_cast<std::size_t>(((index % size) + size) % size)];
 }
 
+namespace {
+
+// The retail sum of the buyers' returns of the period per goods item: the
+// cash desk's rows in, read warehouse by warehouse through the index of
+// their kind and date, so that a year's sales are not read for them.
+QHash<int, Currency> returnedRetail(shell::Db& db, const Period& period) {
+  QHash<int, Currency> returned;
+  // Each warehouse with ledger rows, the next one after the last by the
+  // kept rows' key: one probe a warehouse, however many goods each keeps.
+  QVariantList warehouses;
+  for (QVariant after = std::numeric_limits<int>::min();;) {
+    shell::PreparedQuery next = db.execPrepared(
+        QStringLiteral("select first 1 FSCLAD from TOSTATOK_LAST where FSCLAD > ? order by FSCLAD"), {after});
+    if (!next.next()) break;
+    after = next.query().value(0);
+    warehouses << after;
+  }
+  for (const QVariant& warehouse : warehouses) {
+    shell::PreparedQuery query = db.execPrepared(
+        QStringLiteral("select FTOVAR, sum(FSUMRS) from TOSTATOK where FSCLAD = ? and FKODOB = 1 and FCODEDOC = 2 "
+                       "and FDATE between ? and ? and FTOVAR is not null group by FTOVAR"),
+        {warehouse, period.from, period.to});
+    while (query.next()) returned[query.query().value(0).toInt()] += roundedSum(query.query().value(1));
+  }
+  return returned;
+}
+
+}  // namespace
+
 std::vector<GroupBar> salesStructure(shell::Db& db, const Period& period, RowCounter* counter) {
   std::vector<GroupBar> bars;
   QHash<int, std::size_t> indexOf;
@@ -81,8 +111,10 @@ std::vector<GroupBar> salesStructure(shell::Db& db, const Period& period, RowCou
     QVariantList values{period.from, period.to};
     for (const GroupBar& bar : bars) values << bar.group;
     const QStringList marks(static_cast<int>(bars.size()), QStringLiteral("?"));
-    QSqlQuery sums = db.exec(QStringLiteral("select n.FGROUP, s.SUMR from (select FTOVAR, sum(FSUMRS) as SUMR "
-                                            "from TOSTATOK where FKODOB = 2 and FDATE between ? and ? "
+    // A buyer's return (a cash desk's row in) counts against the sales.
+    QSqlQuery sums = db.exec(QStringLiteral("select n.FGROUP, s.SUMR from (select FTOVAR, sum(iif(FKODOB = 2, "
+                                            "FSUMRS, -FSUMRS)) as SUMR from TOSTATOK where (FKODOB = 2 or "
+                                            "(FKODOB = 1 and FCODEDOC = 2)) and FDATE between ? and ? "
                                             "group by FTOVAR) s join TNOMENKL n on n.FID = s.FTOVAR "
                                             "where n.FUD = 0 and n.FGROUP in (%1)")
                                  .arg(marks.join(u',')),
@@ -98,14 +130,17 @@ std::vector<GroupBar> salesStructure(shell::Db& db, const Period& period, RowCou
   }
   // Per goods item, as each item's sum is taken to four places before the
   // group adds it: whole months from the goods' year totals, the days around
-  // them from the ledger's rows.
-  const QHash<int, KeptMovement> movements = keptMovements(db, period);
+  // them from the ledger's rows. The totals keep no returns apart: a
+  // buyer's returns of the period come off from their own rows.
+  QHash<int, Currency> movements;
+  for (auto [goods, moved] : keptMovements(db, period).asKeyValueRange()) movements[goods] = moved.outgoingRetail;
+  for (auto [goods, returned] : returnedRetail(db, period).asKeyValueRange()) movements[goods] -= returned;
   const auto add = [&](const QVariant& goods, const QVariant& group) {
     const auto moved = movements.constFind(goods.toInt());
     if (moved == movements.constEnd()) return;
     if (counter) counter->add();
     const auto found = indexOf.constFind(group.toInt());
-    if (found != indexOf.constEnd()) bars[*found].sum += moved->outgoingRetail;
+    if (found != indexOf.constEnd()) bars[*found].sum += *moved;
   };
   // The goods' cards: for many goods sold, one read of the charted groups'
   // live goods (a look-up by key costs about six records read in a row); for

@@ -44,7 +44,8 @@ struct GroupBar {
 };
 
 // The bars of the live groups, by name: the outgoing ledger rows (kind 2)
-// of the period in every warehouse, of goods not deleted.
+// of the period in every warehouse, of goods not deleted, less the buyers'
+// returns (the cash desk's rows in).
 std::vector<GroupBar> salesStructure(shell::Db& db, const Period& period, RowCounter* counter = nullptr);
 
 // The palette of the bars: twenty named colours, then ten of our own; the

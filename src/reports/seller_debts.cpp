@@ -35,21 +35,23 @@ std::vector<SellerLine> sellerSales(shell::Db& db, const QString& seller, const 
   // a line carries, and converting it cost more than reading the lines.
   // An entry without a seller looks for the empty author, not for none.
   QVariantList values{seller.isNull() ? QStringLiteral("") : seller, period.from, period.to};
+  // A buyer's return (its journal row's kind) counts against the sales: its
+  // lines show their quantity taken away, and the total nets them.
+  const QString quantity = QStringLiteral(
+      "iif(exists(select 1 from TJRASCHOD j where j.FNUMDOC = b.FNUMDOC and j.FREG2 = 1), -a.FKOL, a.FKOL)");
   QString sql;
   switch (filter) {
     case SellerFilter::Lines:
-      sql = QStringLiteral("select a.FTOVAR, trim(a.FDESCR), a.FKOL, trim(a.FNUMDOC), trim(a.FSN) ") + from;
+      sql = QStringLiteral("select a.FTOVAR, trim(a.FDESCR), %1, trim(a.FNUMDOC), trim(a.FSN) ").arg(quantity) + from;
       break;
     case SellerFilter::OneGoods:
-      sql = QStringLiteral("select a.FTOVAR, trim(a.FDESCR), a.FKOL, trim(a.FNUMDOC), trim(a.FSN) ") + from +
+      sql = QStringLiteral("select a.FTOVAR, trim(a.FDESCR), %1, trim(a.FNUMDOC), trim(a.FSN) ").arg(quantity) + from +
             QStringLiteral(" and a.FTOVAR = ? order by a.FDESCR");
       values << goods;
       break;
     case SellerFilter::GoodsTotal:
-      // A buyer's return (its journal row's kind) counts against the sales.
-      sql = QStringLiteral(
-                "select a.FTOVAR, a.FDESCR, sum(iif(exists(select 1 from TJRASCHOD j where j.FNUMDOC = b.FNUMDOC "
-                "and j.FREG2 = 1), -a.FKOL, a.FKOL)), cast(null as char(9)), cast(null as char(1)) ") +
+      sql = QStringLiteral("select a.FTOVAR, a.FDESCR, sum(%1), cast(null as char(9)), cast(null as char(1)) ")
+                .arg(quantity) +
             from + QStringLiteral(" and a.FTOVAR = ? group by a.FTOVAR, a.FDESCR");
       values << goods;
       break;

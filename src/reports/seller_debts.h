@@ -29,14 +29,14 @@ enum class SellerFilter { Lines, OneGoods, GoodsTotal };
 struct SellerLine {
   int goods = 0;             // FTOVAR
   QString name;              // FDESCR, trimmed
-  shell::Currency quantity;  // FKOL, summed for the total
+  shell::Currency quantity;  // FKOL, a return's taken away; summed for the total
   QString document;          // FNUMDOC, empty for the total
   QString batch;             // FSN, empty for the total
 };
 
 // The lines of the sale documents the seller wrote in the period (header
-// author, any journal state, returns too); of one goods item, or that
-// item's total quantity.
+// author, any journal state, returns too, their quantities negative); of
+// one goods item, or that item's total quantity.
 std::vector<SellerLine> sellerSales(shell::Db& db, const QString& seller, const Period& period, SellerFilter filter,
                                     int goods = 0, RowCounter* counter = nullptr);
 

@@ -463,9 +463,11 @@ QString postingLogLine(const SaleDocument& document, const std::vector<fiscal::R
                        const QDateTime& moment) {
   QString text = moment.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")) + QStringLiteral(" ---");
   const QString kind = QString::number(document.CBx_v_p);
+  // Numbers with a point, as every line of the operations log writes them,
+  // whatever separator the window shows.
   for (const fiscal::ReceiptLine& line : lines)
     text += QStringLiteral("-S") + kind + QStringLiteral(" code=") + line.goodsKey + QStringLiteral("-qw=") +
-            document.amountText(line.quantity) + QStringLiteral("-price=") + document.amountText(line.price);
+            line.quantity.toString() + QStringLiteral("-price=") + line.price.toString();
   return text;
 }
 

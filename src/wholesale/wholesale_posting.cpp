@@ -163,9 +163,10 @@ QString optPostingLogLine(const WholesaleDocument& document, const std::vector<P
                           const QDateTime& moment) {
   QString text = moment.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")) + QStringLiteral(" ---");
   const QString kind = QString::number(document.isReturn() ? 1 : 0);
+  // Numbers with a point, as every line of the operations log writes them.
   for (const PostedLine& line : lines)
     text += QStringLiteral("-=S") + kind + QStringLiteral(" code=") + line.goods + QStringLiteral("-qw=") +
-            document.amountText(line.quantity) + QStringLiteral("-price=") + document.amountText(line.price);
+            line.quantity.toString() + QStringLiteral("-price=") + line.price.toString();
   return text;
 }
 

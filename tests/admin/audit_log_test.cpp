@@ -30,9 +30,10 @@ struct Item {
 };
 
 // The line the sale posting writes for a sale of `items`.
-QString saleLine(const std::vector<Item>& items, bool isReturn = false) {
+QString saleLine(const std::vector<Item>& items, bool isReturn = false, QChar shownSeparator = u'.') {
   sale::SaleDocument document;
   document.CBx_v_p = isReturn ? 1 : 0;
+  document.decimalSeparator = shownSeparator;
   std::vector<fiscal::ReceiptLine> lines;
   for (const Item& item : items) {
     fiscal::ReceiptLine line;
@@ -64,6 +65,9 @@ TEST(AuditSaleRebuild, LinesOfTheSalePostingComeBackItemByItem) {
        {saleLine({{"17", "2", "45.5"}, {"9", "1", "120"}, {"4", "0.25", "480"}})},
        "17x2@45.5 9x1@120 4x0.25@480 "},
       {"a return", {saleLine({{"9", "1", "120"}}, true)}, "R9x1@120 "},
+      // The window's own separator is no part of the log: the point, as the
+      // receipts' lines write it.
+      {"shown with a comma", {saleLine({{"4", "0.25", "30.5"}}, false, u',')}, "4x0.25@30.5 "},
       {"two sales into one, the quantity dialog's line skipped",
        {saleLine({{"17", "1", "45.5"}}), QStringLiteral("vvod-minus-ost-05.03.2024-17"), saleLine({{"9", "3", "10"}})},
        "17x1@45.5 9x3@10 "},
@@ -73,6 +77,7 @@ TEST(AuditSaleRebuild, LinesOfTheSalePostingComeBackItemByItem) {
     EXPECT_TRUE(sale.error.isEmpty()) << c.name << ": " << sale.error.toStdString();
     EXPECT_EQ(itemsOf(sale), c.items) << c.name;
   }
+  EXPECT_TRUE(saleLine({{"4", "0.25", "30.5"}}, false, u',').endsWith(QStringLiteral("-qw=0.25-price=30.5")));
 }
 
 TEST(AuditSaleRebuild, ALineThatIsNoSaleLineIsRefusedByNumberAndNothingIsAdded) {

@@ -8,6 +8,7 @@
 #include "admin/exchange_folder.h"
 #include "catalog/catalog_import.h"
 #include "receipt/purchase_csv.h"
+#include "shell/number_locale.h"
 #include "shell/posting_unit.h"
 
 #include <QCommandLineParser>
@@ -34,6 +35,7 @@ QByteArray contents(const QString& path) {
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
+  shell::keepPointInNumbers();
   QCommandLineParser parser;
   for (const char* name : {"database", "file", "archive", "now"})
     parser.addOption(QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("value")));

@@ -2,6 +2,7 @@
 //   trim_drill --database D --archive A --cut YYYY-MM-DD --today YYYY-MM-DD [--no-backup-before]
 // The backup before, the cut, the backup and restore after; prints "trimmed", "refused <text>" or "failed <text>".
 #include "admin/trimming.h"
+#include "shell/number_locale.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -19,6 +20,7 @@ int say(const char* word, const QString& text, int code) {
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
+  shell::keepPointInNumbers();
   QCommandLineParser parser;
   for (const char* name : {"database", "archive", "cut", "today"})
     parser.addOption(QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("value")));

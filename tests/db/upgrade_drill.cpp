@@ -8,6 +8,7 @@
 #include "admin/backup.h"
 #include "admin/schema_upgrade.h"
 #include "shell/logs.h"
+#include "shell/number_locale.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -42,6 +43,7 @@ class SayingListener : public admin::SchemaUpgradeListener {
 
 int main(int argc, char* argv[]) {
   QCoreApplication application(argc, argv);
+  shell::keepPointInNumbers();
   QCommandLineParser parser;
   const QCommandLineOption database(QStringLiteral("database"), QStringLiteral("database"), QStringLiteral("path"));
   const QCommandLineOption host(QStringLiteral("host"), QStringLiteral("server"), QStringLiteral("host"));

@@ -8,6 +8,7 @@
 #include "inventory/stocktaking_counting.h"
 #include "inventory/stocktaking_list.h"
 #include "inventory/stocktaking_posting.h"
+#include "shell/number_locale.h"
 #include "shell/shell_services.h"
 
 #include <QCommandLineParser>
@@ -87,6 +88,7 @@ struct StocktakingDesk {
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
+  shell::keepPointInNumbers();
   QCommandLineParser parser;
   parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("post or repost"));
   for (const char* name : {"home", "database", "host", "password", "number"})

@@ -4,6 +4,7 @@
 //   repricing_drill --database D
 #include "pricing/repricing_posting.h"
 #include "sale/sale_context.h"
+#include "shell/number_locale.h"
 #include "shell/shell_services.h"
 
 #include <QCommandLineParser>
@@ -21,6 +22,7 @@ void out(const QString& line) {
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
+  shell::keepPointInNumbers();
   QCommandLineParser parser;
   parser.addOption({QStringLiteral("database"), QStringLiteral("file"), QStringLiteral("D")});
   parser.process(application);

@@ -8,6 +8,7 @@
 #include "receipt/assembly_document.h"
 #include "receipt/assembly_lines.h"
 #include "receipt/assembly_posting.h"
+#include "shell/number_locale.h"
 #include "shell/shell_services.h"
 
 #include <QCommandLineParser>
@@ -26,6 +27,7 @@ void out(const QString& line) {
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
+  shell::keepPointInNumbers();
   QCommandLineParser parser;
   parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("post"));
   for (const char* name : {"home", "database"})

@@ -188,7 +188,10 @@ TEST_F(GoodsReportWindows, ConsolidatedAsksFirstAndNeedsGroups) {
   EXPECT_EQ(window.ProgressBar1->value(), 1);
   window.chooseSaveFile = [this](shell::TSaveDialog*) { return path(QStringLiteral("s.csv")); };
   window.BitBtn2Click();
-  EXPECT_TRUE(QString::fromUtf8(bytes(QStringLiteral("s.csv"))).startsWith(QStringLiteral("Код товара;Наименование;")));
+  // UTF-8 as its dialog says, with the mark a spreadsheet program reads it by.
+  EXPECT_TRUE(
+      bytes(QStringLiteral("s.csv")).startsWith("\xEF\xBB\xBF" + QStringLiteral("Код товара;Наименование;").toUtf8()));
+  EXPECT_EQ(said.last(), QStringLiteral("Сохранено в ") + path(QStringLiteral("s.csv")));
   // The report goes with the window.
   window.close();
   EXPECT_EQ(window.gridRows()->rowCount(), 0);

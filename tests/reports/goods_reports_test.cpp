@@ -223,8 +223,12 @@ TEST_P(GoodsReports, ConsolidatedEqualsPerGoodsStatements) {
     const bool hasLast = shell::Db::next(last);
     const QString inPeriod = QStringLiteral(" and fnumdoc in (select fnumdoc from %1 where fdate  between '") + kFrom +
                              QStringLiteral("' and '") + kTo + QStringLiteral("')");
-    const QVariant z = one(QStringLiteral("select sum(fsumzs) from tddprichod where ftovar=") + id +
-                           inPeriod.arg(QStringLiteral("tdprichod")));
+    // Posted purchases only: no write-off, and nothing not posted or deleted.
+    const QVariant z =
+        one(QStringLiteral("select sum(fsumzs) from tddprichod where ftovar=") + id +
+            QStringLiteral(" and fnumdoc in (select fnumdoc from tjprichod where fdate between '%1' and '%2' and "
+                           "freg2 = 0 and freg1 = 1 and fud = 0)")
+                .arg(kFrom, kTo));
     QVariant r = one(QStringLiteral("select sum(fsumrs) from tddraschod where ftovar=") + id +
                      inPeriod.arg(QStringLiteral("tdraschod")));
     if (!r.isNull() && !returnedSum.isNull()) r = r.toDouble() - 2 * returnedSum.toDouble();

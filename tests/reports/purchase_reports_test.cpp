@@ -330,7 +330,8 @@ TEST_F(PurchaseReports, RepricingByLogSumsTheLogOfThePeriod) {
 
 TEST_F(PurchaseReports, ProfitRowsOverPostedPurchasesAndSales) {
   // Goods 7 (code "X7", list price 10, cost 6): bought 10, sold 3 at 12 and
-  // 2 at 8, a return and an unposted sale ignored, a write-off of 1.
+  // 2 at 8, one returned at 10 and taken off, an unposted sale ignored, a
+  // write-off of 1.
   const reports::ProfitGoods goods{7, QStringLiteral("X7"), QStringLiteral("Чай"), money("6"), money("10")};
   auto sale = [](double quantity, double price, int kind = 0, int posted = 1, const QDate& date = kDay) {
     DocumentRow d;
@@ -351,10 +352,10 @@ TEST_F(PurchaseReports, ProfitRowsOverPostedPurchasesAndSales) {
   const reports::ProfitFilter filter{kPeriod, QString(), std::nullopt};
   const reports::GoodsMovement one = reports::goodsMovement(db(), 7, filter);
   const reports::ProfitRow row = reports::profitRow(goods, one);
-  // Sr 52, Sz 30, price × Qs 50.
+  // Sr 36 + 16 − 10 = 42, Sz 30 − 6 = 24, price × Qs 40.
   EXPECT_EQ(profitCells(row),
             (QStringList{QStringLiteral("Чай"), QStringLiteral("X7"), QStringLiteral("6"), QStringLiteral("10"),
-                         QStringLiteral("10=60"), QStringLiteral("5=50"), QStringLiteral("22"), QStringLiteral("20"),
+                         QStringLiteral("10=60"), QStringLiteral("4=40"), QStringLiteral("18"), QStringLiteral("16"),
                          QStringLiteral("-2"), QStringLiteral("1=10")}));
   EXPECT_EQ(row.shortfall, money("-2"));
   // The grouped statements give the same movement.

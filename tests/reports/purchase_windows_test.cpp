@@ -320,6 +320,7 @@ TEST_F(PurchaseWindows, ProfitabilityRowsFromThePickerGrowPastTheFirstFifty) {
   const QString path = home.path() + QStringLiteral("/pribyl.csv");
   window.chooseSaveFile = [&](shell::TSaveDialog*) { return path; };
   QTest::mouseClick(window.SpeedButton3, Qt::LeftButton);
+  EXPECT_EQ(said.last(), QStringLiteral("Сохранено в ") + path);
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   // Windows-1251, the titles and the goods rows, none of the grid's blank rows.

@@ -2,6 +2,7 @@
 #include "reports/report_expression.h"
 #include "shell/db_error.h"
 #include "shell/program_folder.h"
+#include "support/process_locale.h"
 #include "support/qt_printers.h"
 #include "support/test_database.h"
 
@@ -733,6 +734,30 @@ TEST(ReportEngineExport, HtmlIsEscapedAndPlacesEveryPage) {
   EXPECT_TRUE(html.contains(QStringLiteral("text-align:right;justify-content:center;")));
   EXPECT_TRUE(html.contains(QStringLiteral("<line x1=\"10\" y1=\"30\" x2=\"50\" y2=\"30\"")));
   EXPECT_TRUE(html.contains(QStringLiteral(">4600000000008<")));
+}
+
+// A shop's locale gives the C library a decimal comma: the files for other
+// programs and the saved pages come out the same under it as under C.
+TEST(ReportEngineExport, FilesAreTheSameUnderARussianLocale) {
+  const std::string russian = testsupport::russianLocale();
+  ASSERT_FALSE(russian.empty()) << "no Russian locale, and none could be compiled";
+  QTemporaryDir folder;
+  const PreparedReport report = sampleReport();
+  const auto files = [&](const char* name) {
+    const QString path = folder.filePath(QString::fromLatin1(name));
+    EXPECT_TRUE(report.save(path));
+    QFile saved(path);
+    EXPECT_TRUE(saved.open(QIODevice::ReadOnly));
+    PreparedReport loaded;
+    EXPECT_TRUE(loaded.load(path));
+    return QStringList{exportText(report), exportCsv(report), exportHtml(report),
+                       QString::fromLatin1(saved.readAll().toBase64()), exportText(loaded)};
+  };
+  const QStringList underC = files("c.frp");
+  const testsupport::ProcessLocale locale(russian);
+  ASSERT_TRUE(locale.set());
+  EXPECT_EQ(locale.localePoint(), ",");
+  EXPECT_EQ(files("ru.frp"), underC);
 }
 
 // The times are printed for the reader, never asserted.

@@ -233,8 +233,13 @@ TEST_F(SalesReports, SellerSalesByAuthorAnyStateOneGoodsAndItsTotal) {
 
   const Period period{kDay, kDay};
   EXPECT_EQ(reports::sellerSales(db(), QStringLiteral("O'Neil"), period, reports::SellerFilter::Lines).size(), 4u);
-  EXPECT_EQ(reports::sellerSales(db(), QStringLiteral("O'Neil"), period, reports::SellerFilter::OneGoods, 1).size(),
-            3u);
+  // The return reads as one: its quantity taken away.
+  QStringList quantities;
+  for (const reports::SellerLine& line :
+       reports::sellerSales(db(), QStringLiteral("O'Neil"), period, reports::SellerFilter::OneGoods, 1))
+    quantities << line.quantity.toString();
+  quantities.sort();
+  EXPECT_EQ(quantities, (QStringList{QStringLiteral("-1"), QStringLiteral("2"), QStringLiteral("3")}));
   // The goods' total: 2 + 3 sold, 1 returned.
   const auto total = reports::sellerSales(db(), QStringLiteral("O'Neil"), period, reports::SellerFilter::GoodsTotal, 1);
   ASSERT_EQ(total.size(), 1u);

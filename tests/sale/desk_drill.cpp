@@ -47,6 +47,7 @@
 #include "services/interrupted_service.h"
 #include "services/oneoff_service.h"
 #include "services/service_posting.h"
+#include "shell/number_locale.h"
 #include "shell/shell_services.h"
 
 #include <QCommandLineParser>
@@ -307,6 +308,7 @@ struct Desk {
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
+  shell::keepPointInNumbers();
   QCommandLineParser parser;
   parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("post, recover or repost"));
   for (const char* name : {"home", "database", "host", "password", "sales", "goods", "register", "number", "stage",

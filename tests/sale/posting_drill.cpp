@@ -9,6 +9,7 @@
 #include "receipt/posting_document.h"
 #include "receipt/posting_packages.h"
 #include "receipt/posting_posting.h"
+#include "shell/number_locale.h"
 #include "shell/shell_services.h"
 
 #include <QCommandLineParser>
@@ -27,6 +28,7 @@ void out(const QString& line) {
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
+  shell::keepPointInNumbers();
   QCommandLineParser parser;
   parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("transfer or start"));
   for (const char* name : {"home", "database", "goods"})

@@ -11,6 +11,7 @@
 #include "receipt/receipt_posting.h"
 #include "receipt/receipt_saving.h"
 #include "sale/sale_posting.h"
+#include "shell/number_locale.h"
 #include "shell/shell_services.h"
 
 #include <QCommandLineParser>
@@ -137,6 +138,7 @@ struct ReceiptDesk {
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
+  shell::keepPointInNumbers();
   QCommandLineParser parser;
   parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("post or repost"));
   for (const char* name : {"home", "database", "host", "password", "receipts", "goods", "number"})

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
+#include <QWidget>
 #include <ostream>
 
 using shell::Answer;
@@ -30,6 +31,35 @@ TEST(DialogTexts, QuestionBoxButtonsReadRussian) {
   EXPECT_EQ(withCancel->button(QMessageBox::Yes)->text(), u8("&Да"));
   EXPECT_EQ(withCancel->button(QMessageBox::No)->text(), u8("&Нет"));
   EXPECT_EQ(withCancel->button(QMessageBox::Cancel)->text(), u8("Отмена"));
+}
+
+// A message is captioned with the window it comes from, and a step done
+// carries no warning's icon.
+TEST(DialogTexts, MessageBoxTakesItsWindowsTitleAndAnIconByWhatItSays) {
+  QWidget window;
+  window.setWindowTitle(u8("Сводный 2"));
+  struct Case {
+    const char* text;
+    QMessageBox::Icon icon;
+  };
+  const Case cases[] = {
+      {"Записано!", QMessageBox::Information},
+      {"Сохранено в /home/shop/svod.csv", QMessageBox::Information},
+      {"Проведено. Можно распечатать ордер.", QMessageBox::Information},
+      {"Не записано!", QMessageBox::Warning},
+      {"Файл /home/shop/svod.csv недоступен для записи! Открыт в другой программе (Excel)?", QMessageBox::Warning},
+      {"Не выбраны группы", QMessageBox::Warning},
+  };
+  for (const Case& c : cases) {
+    const auto box = shell::makeMessageBox(&window, u8(c.text));
+    EXPECT_EQ(box->icon(), c.icon) << c.text;
+    EXPECT_EQ(box->windowTitle(), u8("Сводный 2")) << c.text;
+    EXPECT_EQ(box->text(), u8(c.text));
+  }
+  // A window without a title, or none: the program's name.
+  const QWidget untitled;
+  EXPECT_EQ(shell::makeMessageBox(&untitled, u8("Записано!"))->windowTitle(), QApplication::applicationName());
+  EXPECT_EQ(shell::makeMessageBox(nullptr, u8("Записано!"))->windowTitle(), QApplication::applicationName());
 }
 
 TEST(DialogTexts, TranslatorAnswersExactlyTheThreeTexts) {

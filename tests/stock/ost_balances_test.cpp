@@ -7,6 +7,7 @@
 #include "stock/ost_exports.h"
 #include "stock/ost_request.h"
 #include "support/goods_rows.h"
+#include "support/process_locale.h"
 #include "support/small_disk.h"
 #include "support/test_database.h"
 #include "support/test_values.h"
@@ -470,41 +471,50 @@ TEST_F(BalanceExports, SpreadsheetCellsAndXlsx) {
   EXPECT_EQ(table[3].join(u'|'), QStringLiteral("||Ноль|6|||Чай|0|13|1|"));  // zero: "Удалять"
   EXPECT_EQ(table[2].join(u'|'), QStringLiteral("||Минус|7|||Сахар|0|14|1|"));
 
-  const QString path = file("balances.xlsx");
-  QFile::remove(path);
-  ASSERT_TRUE(stock::writeSpreadsheet(path, table).isEmpty());
-  const auto unzip = [&](const char* member) {
-    QProcess process;
-    process.start(QStringLiteral("unzip"), {QStringLiteral("-p"), path, QString::fromLatin1(member)});
-    process.waitForFinished();
-    return QString::fromUtf8(process.readAllStandardOutput());
-  };
-  EXPECT_TRUE(unzip("xl/workbook.xml").contains(QStringLiteral("name=\"Export\"")));
-  // Prices, the tax rate and balances are numbers a spreadsheet sums; codes
-  // and names stay text, the title row too.
-  const QHash<QString, SheetCell> cells = sheetCells(unzip("xl/worksheets/sheet1.xml"));
-  struct Expected {
-    const char* cell;
-    bool number;
-    const char* value;
-  };
-  const Expected expected[] = {
-      {"A1", false, "Штрихкод"},   {"D1", false, "Цена"},   {"K1", false, ""},
-      {"A6", false, "4601,11,12"}, {"B6", false, "ART-10"}, {"C6", false, "Чай зелёный"},
-      {"D6", true, "110.5"},       {"H6", true, "0"},       {"I6", false, "10"},
-      {"K6", true, "8"},           {"D5", true, "10.555"},  {"E5", false, "1"},
-      {"K5", true, "2.5"},         {"J3", false, "1"},      {"A5", false, "21"},
-  };
-  for (const Expected& e : expected) {
-    const SheetCell cell = cells.value(QString::fromLatin1(e.cell));
-    EXPECT_EQ(cell.number, e.number) << e.cell;
-    EXPECT_EQ(cell.value, QString::fromUtf8(e.value)) << e.cell;
+  // The shop's own locale gives the C library a decimal comma, which the
+  // spreadsheet library's cells must not take: the same file under both.
+  const std::string russian = testsupport::russianLocale();
+  ASSERT_FALSE(russian.empty()) << "no Russian locale, and none could be compiled";
+  for (const std::string& name : {std::string("C"), russian}) {
+    SCOPED_TRACE(name);
+    const testsupport::ProcessLocale locale(name);
+    ASSERT_TRUE(locale.set());
+    if (name != "C") EXPECT_EQ(locale.localePoint(), ",");
+    const QString path = file("balances.xlsx");
+    QFile::remove(path);
+    ASSERT_TRUE(stock::writeSpreadsheet(path, table).isEmpty());
+    const auto unzip = [&](const char* member) {
+      QProcess process;
+      process.start(QStringLiteral("unzip"), {QStringLiteral("-p"), path, QString::fromLatin1(member)});
+      process.waitForFinished();
+      return QString::fromUtf8(process.readAllStandardOutput());
+    };
+    EXPECT_TRUE(unzip("xl/workbook.xml").contains(QStringLiteral("name=\"Export\"")));
+    // Prices, the tax rate and balances are numbers a spreadsheet sums; codes
+    // and names stay text, the title row too.
+    const QHash<QString, SheetCell> cells = sheetCells(unzip("xl/worksheets/sheet1.xml"));
+    struct Expected {
+      const char* cell;
+      bool number;
+      const char* value;
+    };
+    const Expected expected[] = {
+        {"A1", false, "Штрихкод"},   {"D1", false, "Цена"},   {"K1", false, ""},
+        {"A6", false, "4601,11,12"}, {"B6", false, "ART-10"}, {"C6", false, "Чай зелёный"},
+        {"D6", true, "110.5"},       {"H6", true, "0"},       {"I6", false, "10"},
+        {"K6", true, "8"},           {"D5", true, "10.555"},  {"E5", false, "1"},
+        {"K5", true, "2.5"},         {"J3", false, "1"},      {"A5", false, "21"},
+    };
+    for (const Expected& e : expected) {
+      const SheetCell cell = cells.value(QString::fromLatin1(e.cell));
+      EXPECT_EQ(cell.number, e.number) << e.cell;
+      EXPECT_EQ(cell.value, QString::fromUtf8(e.value)) << e.cell;
+    }
+    // The price column shows its kopecks.
+    EXPECT_FALSE(cells.value(QStringLiteral("D6")).style.isEmpty());
+    EXPECT_TRUE(unzip("xl/styles.xml").contains(QStringLiteral("formatCode=\"0.00#\"")));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary left";
   }
-  // The price column shows its kopecks.
-  EXPECT_FALSE(cells.value(QStringLiteral("D6")).style.isEmpty());
-  EXPECT_TRUE(unzip("xl/styles.xml").contains(QStringLiteral("formatCode=\"0.00#\"")));
-  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary left";
-
   const QString failed = stock::writeSpreadsheet(dir.filePath(QStringLiteral("no/such.xlsx")), table);
   EXPECT_FALSE(failed.isEmpty());
 }

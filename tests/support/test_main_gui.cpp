@@ -1,5 +1,6 @@
 #include "shell/leak_suppressions.h"
 
+#include "shell/number_locale.h"
 #include "support/program_folder.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", file.exists() ? ("offscreen:configfile=" + config).toLocal8Bit() : "offscreen");
   }
   QApplication application(argc, argv);
+  shell::keepPointInNumbers();
   QLocale::setDefault(QLocale::c());
   testing::InitGoogleTest(&argc, argv);
   int result = 0;

@@ -224,6 +224,7 @@ TEST_F(ReportWindows, GridByMonthsToCsvAndCancelWritesNothing) {
   const QString text = decode(file.readAll());
   EXPECT_TRUE(text.startsWith(QStringLiteral("дата;") + QDate::currentDate().toString(QStringLiteral("MM.yyyy"))));
   EXPECT_TRUE(text.contains(QStringLiteral("\"закупки (зак.ц)\";100\r\n")));
+  EXPECT_EQ(said.last(), QStringLiteral("Сохранено в ") + path);
 }
 
 TEST_F(ReportWindows, RegisterSelectionItemTurnoverAndCsv) {

@@ -5,6 +5,7 @@
 //   opt_drill --home F --database D [--host H --password P] [--documents N] [--warehouse W]
 #include "sale/sale_context.h"
 #include "sale/sale_posting.h"
+#include "shell/number_locale.h"
 #include "shell/shell_services.h"
 #include "wholesale/wholesale_document.h"
 #include "wholesale/wholesale_opening.h"
@@ -26,6 +27,7 @@ void out(const QString& line) {
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
+  shell::keepPointInNumbers();
   QCommandLineParser parser;
   parser.addOption({QStringLiteral("home"), QStringLiteral("folder"), QStringLiteral("F")});
   parser.addOption({QStringLiteral("database"), QStringLiteral("file"), QStringLiteral("D")});

@@ -329,7 +329,7 @@ std::optional<StoredReceipt> Tf_jp::storedOfCurrentRow() {
 
 void Tf_jp::DBGrid1DblClick() {
   if (currentRow() < 0) return;
-  if (!question(QStringLiteral("System"), services_.messages.mess(kJournal1Page, 9), false)) return;
+  if (!question(windowTitle(), services_.messages.mess(kJournal1Page, 9), false)) return;
   const std::optional<StoredReceipt> stored = storedOfCurrentRow();
   if (!stored || !mayReopen(*stored)) return;
   if (stored->window() == StoredWindow::Posting) {

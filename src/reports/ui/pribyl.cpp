@@ -276,7 +276,7 @@ void Tf_pribyl::SpeedButton3Click() {
       writeCsvFile(path, csvBytes(profitCsvLines(rows, grid_->columnCount(),
                                                  [this](int row, int column) { return cellText(row, column); }),
                                   CsvEncoding::Windows1251));
-  if (!written.ok) say(written.message);
+  say(written.message);  // where it went, or why it did not
 }
 
 void Tf_pribyl::closeEvent(QCloseEvent* event) {

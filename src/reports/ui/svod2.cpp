@@ -203,7 +203,9 @@ void Tf_svod2::showReport(ConsolidatedReport&& report) {
 void Tf_svod2::BitBtn2Click() {
   const QString path = chooseSaveFile ? chooseSaveFile(SaveDialog1) : shell::chosenFile(*SaveDialog1);
   if (path.isEmpty() || report_.rows.empty()) return;
-  say(writeCsvFile(path, csvBytes(consolidatedCsvLines(report_), CsvEncoding::Utf8)).message);
+  // UTF-8 as its save dialog says, with the mark that has a spreadsheet
+  // program read it so.
+  say(writeCsvFile(path, csvBytes(consolidatedCsvLines(report_), CsvEncoding::Utf8WithMark)).message);
 }
 
 void Tf_svod2::closeEvent(QCloseEvent* event) {

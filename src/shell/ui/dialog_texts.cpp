@@ -107,6 +107,34 @@ Answer answerOf(const QMessageBox& box) {
                                                                                                : Answer::No;
 }
 
+bool saysDone(const QString& text) {
+  static const QStringList kDone = {QStringLiteral("Записано"),
+                                    QStringLiteral("Сохранено"),
+                                    QStringLiteral("Проведено"),
+                                    QStringLiteral("Выполнено"),
+                                    QStringLiteral("Выгружено"),
+                                    QStringLiteral("Удалено"),
+                                    QStringLiteral("Загрузка произведена"),
+                                    QStringLiteral("Настройки записаны"),
+                                    QStringLiteral("Заявка записана"),
+                                    QStringLiteral("Закупки выгружены"),
+                                    QStringLiteral("Продажи выгружены"),
+                                    QStringLiteral("Пересчет итогов завершен"),
+                                    QStringLiteral("Операция завершена")};
+  const QString start = text.simplified();
+  for (const QString& done : kDone)
+    if (start.startsWith(done, Qt::CaseInsensitive)) return true;
+  return false;
+}
+
+std::unique_ptr<QMessageBox> makeMessageBox(const QWidget* window, const QString& text) {
+  QString caption = window ? window->window()->windowTitle().trimmed() : QString();
+  if (caption.isEmpty()) caption = QApplication::applicationName();
+  auto box = std::make_unique<QMessageBox>(saysDone(text) ? QMessageBox::Information : QMessageBox::Warning, caption,
+                                           text, QMessageBox::Ok);
+  return box;
+}
+
 namespace {
 
 Answer ask(QWidget* parent, const QString& caption, const QString& text, bool withCancel) {

@@ -44,6 +44,15 @@ std::unique_ptr<QMessageBox> makeQuestionBox(QWidget* parent, const QString& cap
 // The answer a box's clicked button stands for (No for none).
 Answer answerOf(const QMessageBox& box);
 
+// A message to the operator from `window`: captioned with the window's
+// title (the program's name for a window without one), with an information
+// icon for a step done ("Записано!", "Сохранено в …") and a warning's for
+// everything else. Not yet shown.
+std::unique_ptr<QMessageBox> makeMessageBox(const QWidget* window, const QString& text);
+// Whether a message says a step was done, by the words the program's done
+// messages begin with.
+bool saysDone(const QString& text);
+
 // Asks and waits.
 Answer askYesNo(QWidget* parent, const QString& caption, const QString& text);
 Answer askYesNoCancel(QWidget* parent, const QString& caption, const QString& text);

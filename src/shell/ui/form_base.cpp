@@ -15,6 +15,7 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include "shell/ui/dialog_texts.h"
 #include "shell/ui/number_delegate.h"
 #include "shell/ui/window_fit.h"
 
@@ -184,8 +185,7 @@ void FormBase::say(const QString& text) {
     environment_.showMessage(text);
     return;
   }
-  QMessageBox box(QMessageBox::Warning, QApplication::applicationName(), text, QMessageBox::Ok);
-  box.exec();
+  makeMessageBox(this, text)->exec();
 }
 
 int FormBase::showModal() {

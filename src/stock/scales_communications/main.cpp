@@ -8,6 +8,7 @@
 // goes on a log beside them. Exit code 0 when written, 1 for bad arguments,
 // 2 when the file cannot be read or the PLUs cannot be kept.
 
+#include "shell/number_locale.h"
 #include "shell/whole_file.h"
 
 #include <QCoreApplication>
@@ -18,6 +19,7 @@
 
 int main(int argc, char* argv[]) {
   QCoreApplication app(argc, argv);
+  shell::keepPointInNumbers();
   const QStringList args = app.arguments().mid(1);
   QTextStream err(stderr);
   bool scaleOk = false;

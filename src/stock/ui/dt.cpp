@@ -359,8 +359,8 @@ void Tf_dt::DBGrid5DblClick() {
   if (!current.isValid() || current.row() >= static_cast<int>(movement().size())) return;
   const MovementRow row = movement()[static_cast<size_t>(current.row())];
   const QString question = services_.messages.mess(kMovePage, 3);
-  const bool yes = ask ? ask(QStringLiteral("System"), question)
-                       : shell::askYesNo(this, QStringLiteral("System"), question) == shell::Answer::Yes;
+  const bool yes =
+      ask ? ask(windowTitle(), question) : shell::askYesNo(this, windowTitle(), question) == shell::Answer::Yes;
   if (!yes) return;
   switch (sourceDocumentOf(row.codeDoc)) {
     case SourceDocument::Receipt: {

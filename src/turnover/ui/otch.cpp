@@ -2,6 +2,7 @@
 
 #include "catalog/ui/sklads.h"
 #include "catalog/warehouse_store.h"
+#include "reports/group_report.h"
 #include "reports/ui/report_window_parts.h"
 #include "reports/ui/template_print.h"
 #include "shell/shell_services.h"
@@ -458,7 +459,9 @@ void Tf_otch::SpeedButton3Click() {
       chooseSaveFile ? chooseSaveFile(SaveDialog1) : (SaveDialog1->execute() ? SaveDialog1->fileName() : QString());
   if (path.isEmpty()) return;
   // An older file of that name stays whole unless the new one is on the disk.
-  if (const QString error = shell::writeWholeFile(path, gridCsv(grid_)); !error.isEmpty()) say(error);
+  // As every report file: where it went, or why it did not.
+  const QString error = shell::writeWholeFile(path, gridCsv(grid_));
+  say(error.isEmpty() ? reports::savedMessage(path) : error);
 }
 
 void Tf_otch::SpeedButton4Click() {
