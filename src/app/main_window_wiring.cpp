@@ -553,10 +553,10 @@ void TForm1::wireCashShift(fiscal::Tf_kassa_o* cash) {
   // reports of a desk on a server count its own till; named again at each
   // connection, after the settings are read.
   // The other desks see it too: a backup that cannot replace the database names the desks still attached.
+  // The others are told the desk as people know it (computer and till), not its id.
   const auto nameDesk = [this] {
-    const QString desk = fiscal::deskName(services_.settings.nkas);
-    fiscal::setCashDesk(services_.db(), desk);
-    admin::tellDeskName(services_.db(), desk);
+    fiscal::setCashDesk(services_.db(), fiscal::deskName(services_.settings.nkas));
+    admin::tellDeskName(services_.db(), fiscal::formerDeskName(services_.settings.nkas));
   };
   nameDesk();
   connect(&services_.db(), &shell::Db::afterConnect, this, nameDesk);
