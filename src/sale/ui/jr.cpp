@@ -297,6 +297,8 @@ void Tf_jr::readTotals(const SalesJournalRequest& asked) {
   if (!totalsReader_ || totalsReader_->params().databaseName != db.params().databaseName) {
     totalsReader_ = std::make_unique<shell::BackgroundReader>(db.params());
     totalsReader_->setCloseWhenIdle(true);
+    // The totals' sums are several statements: one moment for all of them.
+    totalsReader_->setReadsOneMoment(true);
   }
   totalsReader_->cancelAll();
   DBEdit1->clear();
