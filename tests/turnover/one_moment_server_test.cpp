@@ -21,8 +21,8 @@ constexpr double kPrice = 47.5;
 // Three goods with 100,000 each in warehouse 1 since yesterday, at one price.
 void prepareShop(shell::Db& db) {
   for (int goods = 1; goods <= 3; ++goods) {
-    testsupport::addGoods(db, testsupport::GoodsRow(goods, QStringLiteral("Товар %1").arg(goods), kPrice)
-                                  .withWarehouse(1));
+    testsupport::addGoods(db,
+                          testsupport::GoodsRow(goods, QStringLiteral("Товар %1").arg(goods), kPrice).withWarehouse(1));
     db.exec(QStringLiteral("insert into TOSTATOK (FID, FTOVAR, FSCLAD, FKODOB, FKOL, FDATE, FCODEDOC, FCENAR, FCENAZ, "
                            "FPFIRM) values (gen_id(GEN_TOSTATOK_ID, 1), ?, 1, 1, 100000, ?, 1, ?, 0, 'F1')"),
             {goods, QDate::currentDate().addDays(-1), kPrice});
