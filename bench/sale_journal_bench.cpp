@@ -167,20 +167,15 @@ bool measure(benchdata::ShopRun& run) {
   journal.DateEdit1->setDate(monthStart);
   journal.DateEdit2->setDate(monthEnd);
 
-  // "Показать": the list shown with its keys working; the totals follow
-  // from their own connection.
+  // "Показать": the list shown with its totals, both read in one moment.
   const benchtiming::Paired opened = benchtiming::paired(
       [&] {
         journal.SpeedButton8Click();
         QApplication::processEvents();
       },
       rawFirst, 5);
-  journal.waitForTotals();
   const benchtiming::Paired withTotals = benchtiming::paired(
-      [&] {
-        journal.SpeedButton8Click();
-        journal.waitForTotals();
-      },
+      [&] { journal.SpeedButton8Click(); },
       [&] {
         rawFirst();
         rawTotals();
@@ -200,7 +195,6 @@ bool measure(benchdata::ShopRun& run) {
   const qint64 olderFirst = older.key(0);
 
   journal.SpeedButton8Click();
-  journal.waitForTotals();
   // Scrolling down the month, nine pages, each beside the raw next page as deep down.
   rawFirstKeys();
   const benchtiming::Paired nextPage = benchtiming::paired([&] { journal.list()->fetchNext(); }, rawNextPage, 9);
@@ -238,7 +232,6 @@ bool measure(benchdata::ShopRun& run) {
                                       typeAheadSpread.median, typeAheadSpread.worst,
                                       *std::max_element(typeAheads.begin(), typeAheads.end())};
   journal.SpeedButton8Click();
-  journal.waitForTotals();
 
   // Each title click on the month: its first page beside the same page read
   // by a plain statement ordered by the column, timed in turns round by round.
@@ -278,7 +271,6 @@ bool measure(benchdata::ShopRun& run) {
          {benchtiming::median(times), benchtiming::median(rawTimes), spread.median, spread.worst, slowest}});
   }
   journal.SpeedButton8Click();
-  journal.waitForTotals();
 
   // Sorted by "Основание", scrolling down nine pages, each beside the plain
   // statement's next 100 after the last row read in the same order ("||''"
@@ -305,7 +297,6 @@ bool measure(benchdata::ShopRun& run) {
       },
       9);
   journal.SpeedButton8Click();
-  journal.waitForTotals();
   // Ctrl+End: the month's last (oldest) page, beside the same page read up by date and key.
   const QString rawLast = QStringLiteral("select first 100 ") + kPlainColumns + kPlainRows +
                           QStringLiteral(" order by a.FDATE asc, a.FID asc");
@@ -315,7 +306,6 @@ bool measure(benchdata::ShopRun& run) {
                                                            },
                                                            5);
   journal.SpeedButton8Click();
-  journal.waitForTotals();
 
   report("opening the month (\"Показать\", the list shown)", opened, "the first page by date and key");
   report("  with the totals shown too", withTotals, "the first page and the totals' sums");

@@ -64,7 +64,6 @@ class JournalWindow : public SaleFixture {
   }
   void show() {
     journal.SpeedButton8Click();
-    ASSERT_TRUE(journal.waitForTotals());
   }
   QStringList column(int column) const {
     QStringList cells;
