@@ -174,13 +174,12 @@ bool measure(benchdata::ShopRun& run) {
         QApplication::processEvents();
       },
       rawFirst, 5);
-  const benchtiming::Paired withTotals = benchtiming::paired(
-      [&] { journal.SpeedButton8Click(); },
-      [&] {
-        rawFirst();
-        rawTotals();
-      },
-      5);
+  const benchtiming::Paired withTotals = benchtiming::paired([&] { journal.SpeedButton8Click(); },
+                                                             [&] {
+                                                               rawFirst();
+                                                               rawTotals();
+                                                             },
+                                                             5);
   sale::SalesJournalRequest month;
   month.from = monthStart.toString(QStringLiteral("dd.MM.yyyy"));
   month.to = monthEnd.toString(QStringLiteral("dd.MM.yyyy"));

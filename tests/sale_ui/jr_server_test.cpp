@@ -5,10 +5,10 @@
 #include "support/firebird_server.h"
 #include "support/test_database.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QThread>
-#include <gtest/gtest.h>
 #include <atomic>
 #include <set>
 #include <thread>
