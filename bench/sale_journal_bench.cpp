@@ -26,7 +26,7 @@ namespace {
 const int kMonthSales = benchtiming::rounds(100'000, 25'000);
 const int kEarlierSales = benchtiming::rounds(20'000, 5'000);  // the month before, outside the listed period
 // Ceilings of more than ten times the figures measured when this benchmark
-// was written on a loaded machine (opening 6 ms, the totals 0.32 s, the
+// was written on a loaded machine (opening 6 ms, 0.47 s since it reads the totals too, the totals 0.32 s, the
 // month before 0.15 s, the type-ahead 0.11 s, a sort 0.5 s); through the
 // server under load the month before took up to 0.46 s, the rest about the same.
 constexpr long long kCeilingMicros = 5'000'000;
