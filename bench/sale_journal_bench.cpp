@@ -27,7 +27,7 @@ namespace {
 const int kMonthSales = benchtiming::rounds(100'000, 25'000);
 const int kEarlierSales = benchtiming::rounds(20'000, 5'000);  // the month before, outside the listed period
 // Ceilings of more than ten times the figures measured when this benchmark
-// was written on a loaded machine (opening 6 ms, the totals 0.32 s, the
+// was written on a loaded machine (opening 6 ms, 0.47 s since it reads the totals too, the totals 0.32 s, the
 // month before 0.15 s, the type-ahead 0.11 s, a sort 0.5 s); through the
 // server under load the month before took up to 0.46 s, the rest about the same.
 constexpr long long kCeilingMicros = 5'000'000;
@@ -168,25 +168,19 @@ bool measure(benchdata::ShopRun& run) {
   journal.DateEdit1->setDate(monthStart);
   journal.DateEdit2->setDate(monthEnd);
 
-  // "Показать": the list shown with its keys working; the totals follow
-  // from their own connection.
+  // "Показать": the list shown with its totals, both read in one moment.
   const benchtiming::Paired opened = benchtiming::paired(
       [&] {
         journal.SpeedButton8Click();
         QApplication::processEvents();
       },
       rawFirst, 5);
-  journal.waitForTotals();
-  const benchtiming::Paired withTotals = benchtiming::paired(
-      [&] {
-        journal.SpeedButton8Click();
-        journal.waitForTotals();
-      },
-      [&] {
-        rawFirst();
-        rawTotals();
-      },
-      5);
+  const benchtiming::Paired withTotals = benchtiming::paired([&] { journal.SpeedButton8Click(); },
+                                                             [&] {
+                                                               rawFirst();
+                                                               rawTotals();
+                                                             },
+                                                             5);
   sale::SalesJournalRequest month;
   month.from = monthStart.toString(QStringLiteral("dd.MM.yyyy"));
   month.to = monthEnd.toString(QStringLiteral("dd.MM.yyyy"));
@@ -201,7 +195,6 @@ bool measure(benchdata::ShopRun& run) {
   const qint64 olderFirst = older.key(0);
 
   journal.SpeedButton8Click();
-  journal.waitForTotals();
   // Scrolling down the month, nine pages, each beside the raw next page as deep down.
   rawFirstKeys();
   const benchtiming::Paired nextPage = benchtiming::paired([&] { journal.list()->fetchNext(); }, rawNextPage, 9);
@@ -239,7 +232,6 @@ bool measure(benchdata::ShopRun& run) {
                                       typeAheadSpread.median, typeAheadSpread.worst,
                                       *std::max_element(typeAheads.begin(), typeAheads.end())};
   journal.SpeedButton8Click();
-  journal.waitForTotals();
 
   // Each title click on the month: its first page beside the same page read
   // by a plain statement ordered by the column, timed in turns round by round.
@@ -279,7 +271,6 @@ bool measure(benchdata::ShopRun& run) {
          {benchtiming::median(times), benchtiming::median(rawTimes), spread.median, spread.worst, slowest}});
   }
   journal.SpeedButton8Click();
-  journal.waitForTotals();
 
   // Sorted by "Основание", scrolling down nine pages, each beside the plain
   // statement's next 100 after the last row read in the same order ("||''"
@@ -306,7 +297,6 @@ bool measure(benchdata::ShopRun& run) {
       },
       9);
   journal.SpeedButton8Click();
-  journal.waitForTotals();
   // Ctrl+End: the month's last (oldest) page, beside the same page read up by date and key.
   const QString rawLast = QStringLiteral("select first 100 ") + kPlainColumns + kPlainRows +
                           QStringLiteral(" order by a.FDATE asc, a.FID asc");
@@ -316,7 +306,6 @@ bool measure(benchdata::ShopRun& run) {
                                                            },
                                                            5);
   journal.SpeedButton8Click();
-  journal.waitForTotals();
 
   report("opening the month (\"Показать\", the list shown)", opened, "the first page by date and key");
   report("  with the totals shown too", withTotals, "the first page and the totals' sums");

@@ -11,6 +11,7 @@
 #include "shell/keyed_cursor.h"
 #include "shell/number_locale.h"
 #include "shell/shell_services.h"
+#include "stock/ledger_rows.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -144,12 +145,31 @@ bool measure(benchdata::ShopRun& run) {
   const std::vector<stock::LedgerRow> rows = stock::stocktakingLedgerRows(
       db, document.header.id, kWarehouse, QStringLiteral("1"), false, QDate::currentDate(), QTime::currentTime());
   const long long rawPostUs = rawLedger(db, rows);
+  {
+    // The raw rows moved the books; rows the other way put them back, so
+    // that the posting, which sets the counts against the books it finds,
+    // posts the same differences.
+    std::vector<stock::LedgerRow> back = rows;
+    for (stock::LedgerRow& row : back)
+      row.direction = row.direction == stock::Direction::In ? stock::Direction::Out : stock::Direction::In;
+    stock::writeLedgerRows(db, back);
+    db.commitRetaining();
+  }
+  const auto postedRows = [&db, &document] {
+    return db
+        .scalar(QStringLiteral("select count(*) from TOSTATOK where FCODEDOC = 3 and FNUMDOC = ?"),
+                {QString::number(document.header.id)})
+        .toLongLong();
+  };
+  const qint64 rowsBefore = postedRows();
   timer.restart();
   if (stock::ProvedInv(context, document) != stock::StocktakingOutcome::Done) ok = false;
   const long long postUs = elapsedUs(timer);
   const double postRatio = static_cast<double>(postUs) / rawPostUs;
   std::printf("raw ledger inserts, trigger on      %9.1f ms\n", rawPostUs / 1e3);
   std::printf("posting (%6zu rows)                %9.1f ms (x%4.2f raw)\n", rows.size(), postUs / 1e3, postRatio);
+  // The posting set every count against its book: it wrote as many rows.
+  if (postedRows() - rowsBefore != static_cast<qint64>(rows.size())) ok = false;
   ok = ok && postRatio < kWriteCeiling;
   db.commit();
 

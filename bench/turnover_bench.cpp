@@ -3,6 +3,7 @@
 #include "bench/bench_timing.h"
 #include "bench/shop_data.h"
 #include "shell/number_locale.h"
+#include "shell/transaction_options.h"
 #include "turnover/goods_pages.h"
 #include "turnover/operations_register.h"
 #include "turnover/period_totals.h"
@@ -227,10 +228,17 @@ int main(int argc, char** argv) {
                        {day}));
       },
       benchtiming::rounds(3, 1));
-  lines.push_back(
-      {QStringLiteral("reference balance, messages answered at once"),
-       benchtiming::medianMicros([&] { turnover::referenceBalance(db, balance); }, benchtiming::rounds(3, 1)),
-       QStringLiteral("two plain grouped ledger reads"), rawStock, kBalanceRatio});
+  lines.push_back({QStringLiteral("reference balance, messages answered at once"),
+                   benchtiming::medianMicros(
+                       [&] {
+                         // As its report job reads it: every statement in one read-only snapshot.
+                         if (db.inTransaction()) db.commit();
+                         const shell::ReadOnlySnapshots oneMoment;
+                         turnover::referenceBalance(db, balance);
+                         db.rollback();
+                       },
+                       benchtiming::rounds(3, 1)),
+                   QStringLiteral("two plain grouped ledger reads"), rawStock, kBalanceRatio});
 
   turnover::RegisterRequest reg;
   reg.period = {period.to.addDays(-30), period.to};

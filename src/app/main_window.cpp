@@ -214,6 +214,9 @@ void TForm1::checkKeptTotalsAtStart() {
   // the command that mends them; a check that cannot read says nothing.
   keptCheckReader_ = std::make_unique<shell::BackgroundReader>(db().params());
   keptCheckReader_->setCloseWhenIdle(true);
+  // The kept totals and their rows from one moment: a sale committed between
+  // the two reads is no mismatch.
+  keptCheckReader_->setReadsOneMoment(true);
   const QDate today = QDate::currentDate();
   keptCheckReader_->run(
       [today](shell::Db& reader) { return QVariant(stock::keptTotalsProblem(stock::checkKeptTotals(reader, today))); },

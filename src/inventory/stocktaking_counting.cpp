@@ -1,5 +1,6 @@
 #include "inventory/stocktaking_counting.h"
 
+#include "inventory/stocktaking_books.h"
 #include "receipt/receipt_codes.h"
 #include "stock/stock_on_date.h"
 
@@ -117,6 +118,8 @@ CountOutcome countGoods(shell::Db& db, StocktakingDocument& document, int goods,
 
 void fillFromBalances(shell::Db& db, StocktakingDocument& document, const FillOptions& options) {
   const int order = std::clamp(options.order, 0, 2);
+  // Taken before the balances: what moves the goods from here on is named at the posting.
+  document.ledgerMark = ledgerMark(db);
   const stock::StockStatement stock = stock::stockOnDate(db, document.header.warehouse, document.header.date);
   QVariantList values = stock.values;
   // The names come from the kept rows (the catalogue's trigger keeps them

@@ -67,6 +67,9 @@ class StocktakingDocument {
   StocktakingHeader header;
   std::vector<StocktakingLine> lines;
   bool forAll = false;  // "Для всех (инвентаризация при срезе БД)": lines without difference are posted too
+  // The ledger's last key when "Получить остатки" read the books (0: not
+  // filled here): rows after it are what moved the goods since.
+  qint64 ledgerMark = 0;
 
   // Itogo: every line's difference and sums from its count, and the header
   // totals. A line counted kCountLimit or more (or whose sums leave the

@@ -1,10 +1,13 @@
 #include "inventory/stocktaking_posting.h"
 
+#include "inventory/stocktaking_books.h"
 #include "shell/drill_points.h"
 #include "shell/posted_elsewhere.h"
 #include "shell/posting_unit.h"
 
+#include <QHash>
 #include <QSet>
+#include <algorithm>
 
 namespace stock {
 
@@ -117,6 +120,51 @@ int packagesOf(Currency difference, Currency packSize) {
   if (packSize <= Currency()) packSize = Currency::fromInt(1);
   const Currency packages = difference.divided(packSize).rounded(0, shell::Rounding::HalfEven);
   return static_cast<int>(packages.units() / Currency::kScale);
+}
+
+// A posting stopped with its reason in `refusal`.
+struct Refused {};
+
+// The counts set against the book as it is now, not as "Получить остатки"
+// read it: goods sold or received since would otherwise be written off or
+// added a second time. The goods that get a ledger row are locked first (no
+// desk moves them until this posting commits) and their book read again
+// after the lock. The lines and header are stored with those books. An empty
+// text, else why the posting cannot go on.
+QString setAgainstBooksNow(shell::Db& db, StocktakingDocument& document) {
+  bool current = false;
+  QHash<int, Currency> books = booksNow(db, document, &current);
+  std::vector<std::size_t> changed = setBooks(document, books);
+  if (current) {
+    std::vector<LedgerRow> pairs;
+    for (const StocktakingLine& line : document.lines) {
+      if (line.goods == 0 || (line.difference.isZero() && !document.forAll)) continue;
+      LedgerRow pair;
+      pair.goods = line.goods;
+      pair.warehouse = document.header.warehouse;
+      pairs.push_back(pair);
+    }
+    lockLedgerPairs(db, pairs);
+    for (const LedgerRow& pair : pairs)
+      books.insert(pair.goods, currentStock(db, pair.warehouse, pair.goods).value_or(Currency()));
+    for (const std::size_t i : setBooks(document, books))
+      if (std::find(changed.begin(), changed.end(), i) == changed.end()) changed.push_back(i);
+  }
+  if (const int over = document.firstLineOverLimit(); over >= 0)
+    return countOverLimitText(document, over) + u'\n' + kNotPostedText;
+  for (const std::size_t i : changed) {
+    const StocktakingLine& line = document.lines[i];
+    db.execPrepared(QStringLiteral("update TINVS set FKOLPC = ?, FKOLD = ?, FSUMRS = ?, FSUMRD = ? where FID = ?"),
+                    {line.book.toVariant(), line.difference.toVariant(), line.retailSum.toVariant(),
+                     line.retailDifference.toVariant(), line.id});
+  }
+  if (!changed.empty()) {
+    const StocktakingHeader& h = document.header;
+    db.exec(QStringLiteral("update TINV set FSUMD = ?, FSUMR = ?, FSUMZ = ? where FID = ?"),
+            {roundedToCents(h.sumDifference).toVariant(), roundedToCents(h.sumRetail).toVariant(),
+             h.sumPurchase.toVariant(), h.id});
+  }
+  return {};
 }
 
 }  // namespace
@@ -237,6 +285,7 @@ StocktakingOutcome ProvedInv(const StocktakingContext& context, StocktakingDocum
   bool marked = false;  // the header is this transaction's: a conflict after it is over goods
   QString busyGoods;
   QStringList skipped;
+  StocktakingDocument posted = document;
   try {
     shell::PostingUnit unit(db);
     marked = db.exec(QStringLiteral("update TINV set FREG = 1 where FID = ? and coalesce(FREG, 0) = 0"), {number})
@@ -250,6 +299,8 @@ StocktakingOutcome ProvedInv(const StocktakingContext& context, StocktakingDocum
       shell::Db::next(clock);
       const QDate date = clock.value(0).toDate();
       const QTime time = clock.value(1).toTime();
+      refusal = setAgainstBooksNow(db, posted);
+      if (!refusal.isEmpty()) throw Refused();
       writeLedgerRows(db, stocktakingLedgerRows(db, number, document.header.warehouse, document.header.firmCode,
                                                 document.forAll, date, time, &skipped));
       shell::drillPoint("stocktaking-ledger-written");
@@ -257,6 +308,8 @@ StocktakingOutcome ProvedInv(const StocktakingContext& context, StocktakingDocum
       unit.commit(shell::PostingUnit::CommitMode::CommitRetaining);
       shell::drillPoint("stocktaking-committed");
     }
+  } catch (const Refused&) {
+    // Told below; the unit took everything back.
   } catch (const LedgerRowFailed& failed) {
     failure = QStringLiteral("Ошибка в запросе к БД, код товара %1: %2").arg(failed.goods(), failed.error().text());
     conflict = failed.error().isUpdateConflict();
@@ -281,6 +334,7 @@ StocktakingOutcome ProvedInv(const StocktakingContext& context, StocktakingDocum
     context.tell(kNotPostedText + u'\n' + failure);
     return StocktakingOutcome::Failed;
   }
+  document = std::move(posted);
   session.inv_posted = true;
   if (!skipped.isEmpty())
     context.tell(QStringLiteral("Строки без товара в номенклатуре не проведены (N стр.): ") +
@@ -294,6 +348,18 @@ StocktakingOutcome postCommand(const StocktakingContext& context, StocktakingDoc
   if (!context.question(kBackupCaption, kBackupQuestion)) return StocktakingOutcome::Refused;
   if (context.session().inv_posted) {
     context.tell(kPostedBeforeText);
+    if (afterAttempt) afterAttempt();
+    return StocktakingOutcome::Refused;
+  }
+  // Goods that moved since the fill are named before anything is written:
+  // the posting sets the counts against the book as it is then.
+  std::vector<MovedGoods> moved;
+  try {
+    moved = movedSinceFill(context.db(), document, booksNow(context.db(), document));
+  } catch (const shell::DbError&) {
+    // The posting reads the books again and tells what stops it.
+  }
+  if (!moved.empty() && !context.question(kMovedCaption, movedGoodsQuestion(moved))) {
     if (afterAttempt) afterAttempt();
     return StocktakingOutcome::Refused;
   }

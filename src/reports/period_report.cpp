@@ -35,6 +35,8 @@ ReportRunner::ReportRunner(const shell::ConnectionParams& params, QObject* paren
     : QObject(parent), reader_(std::make_unique<shell::BackgroundReader>(params)) {
   // A report runs now and then: no attachment kept between runs.
   reader_->setCloseWhenIdle(true);
+  // A report made of several statements reads them all from one moment.
+  reader_->setReadsOneMoment(true);
 }
 
 ReportRunner::~ReportRunner() = default;

@@ -1,9 +1,12 @@
 #include "shell/background_reader.h"
 
+#include "shell/transaction_options.h"
+
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
 #include <exception>
+#include <optional>
 
 namespace shell {
 
@@ -101,6 +104,12 @@ void BackgroundReader::execute(Db& db, Job& job) {
   QString error;
   try {
     if (!db.isConnected()) db.open(params_);
+    std::optional<ReadOnlySnapshots> oneMoment;
+    if (oneMoment_) {
+      // A transaction left from before would go on at its own moment.
+      if (db.inTransaction()) db.rollback();
+      oneMoment.emplace();
+    }
     result = job.work(db);
     ok = true;
   } catch (const DbError& failure) {
@@ -110,7 +119,7 @@ void BackgroundReader::execute(Db& db, Job& job) {
   } catch (...) {
     error = QStringLiteral("Неизвестная ошибка фонового чтения");
   }
-  // Each job sees the rows committed before it started, and leaves nothing open.
+  // Each job leaves nothing open: the next one begins a transaction of its own.
   try {
     if (db.inTransaction()) db.rollback();
   } catch (...) {

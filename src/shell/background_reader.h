@@ -48,6 +48,12 @@ class BackgroundReader : public QObject {
   // jobs (the next job opens it again), so that a reader used once in a
   // while holds no attachment that a restore or a file copy would meet.
   void setCloseWhenIdle(bool close) { closeWhenIdle_ = close; }
+  // With `oneMoment`, each job from now on reads in a read-only snapshot:
+  // every statement of the job sees the rows committed before the job's
+  // first one, so a report or a totals panel made of several statements
+  // never mixes two moments while desks sell. Without it (a job that
+  // writes) each statement reads what is committed when it runs.
+  void setReadsOneMoment(bool oneMoment) { oneMoment_ = oneMoment; }
   // Jobs queued, running or waiting to deliver, cancelled ones left out.
   bool isBusy() const { return !pending_.empty(); }
   const ConnectionParams& params() const { return params_; }
@@ -78,6 +84,7 @@ class BackgroundReader : public QObject {
   std::deque<Job> queue_;
   bool stopping_ = false;
   std::atomic<bool> closeWhenIdle_ = false;
+  std::atomic<bool> oneMoment_ = false;
 
   // The reader's own thread only: jobs whose result is still wanted.
   std::set<quint64> pending_;

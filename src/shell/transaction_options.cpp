@@ -29,6 +29,7 @@ struct RequestedTransaction {
 };
 
 thread_local RequestedTransaction requested;
+thread_local bool snapshotsOnly = false;
 
 thread_local bool watching = false;
 thread_local isc_tr_handle watched = 0;
@@ -103,7 +104,11 @@ extern "C" ISC_STATUS isc_start_transaction(ISC_STATUS* status, isc_tr_handle* t
     entry.parameters = va_arg(arguments, const char*);
   }
   va_end(arguments);
-  if (requested.wanted && entries.size() == 1 && entries[0].parameterLength == 0) {
+  static const char snapshot[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_concurrency, isc_tpb_nowait};
+  if (snapshotsOnly && entries.size() == 1 && entries[0].parameterLength == 0) {
+    entries[0].parameterLength = static_cast<int>(sizeof snapshot);
+    entries[0].parameters = snapshot;
+  } else if (requested.wanted && entries.size() == 1 && entries[0].parameterLength == 0) {
     entries[0].parameterLength = static_cast<int>(requested.parameters.size());
     entries[0].parameters = requested.parameters.data();
     requested.applied = true;
@@ -204,6 +209,12 @@ ReadCommittedTransaction::ReadCommittedTransaction(int lockWaitSeconds) {
 ReadCommittedTransaction::~ReadCommittedTransaction() { requested = RequestedTransaction{}; }
 
 bool ReadCommittedTransaction::applied() const { return requested.applied; }
+
+ReadOnlySnapshots::ReadOnlySnapshots() : previous_(snapshotsOnly) { snapshotsOnly = true; }
+
+ReadOnlySnapshots::~ReadOnlySnapshots() { snapshotsOnly = previous_; }
+
+bool ReadOnlySnapshots::active() { return snapshotsOnly; }
 
 TransactionStartWatch::TransactionStartWatch() {
   watching = true;

@@ -25,6 +25,25 @@ class ReadCommittedTransaction {
   bool applied() const;
 };
 
+// While an object of this class lives, every transaction the driver starts
+// on this thread is a read-only snapshot: each of its statements sees the
+// rows committed before the transaction began, whatever another desk commits
+// meanwhile, and it takes no lock (a ReadCommittedTransaction asked for
+// meanwhile is not applied). A report made of several statements reads them
+// all from that one moment.
+class ReadOnlySnapshots {
+ public:
+  ReadOnlySnapshots();
+  ~ReadOnlySnapshots();
+  ReadOnlySnapshots(const ReadOnlySnapshots&) = delete;
+  ReadOnlySnapshots& operator=(const ReadOnlySnapshots&) = delete;
+  // One lives on this thread: its reads are of one moment.
+  static bool active();
+
+ private:
+  bool previous_;
+};
+
 // The client library's handle of a transaction (0: none known).
 using TransactionHandle = std::uint32_t;
 

@@ -1,5 +1,6 @@
 #include "turnover/reference_balance.h"
 
+#include "shell/transaction_options.h"
 #include "stock/stock_on_date.h"
 #include "turnover/period_totals.h"
 
@@ -129,8 +130,12 @@ BalanceResult referenceBalance(shell::Db& db, const BalanceRequest& request, rep
   result.ran = true;
   result.valued = !request.salesAtCost;
   // The future waits for its read when it goes, also when a read here throws first.
+  // A job that reads one moment reads the opening in its own snapshot too: a
+  // second connection's moment is not its own, and a document posted between
+  // the two would show as a repricing that never happened.
   std::future<std::optional<OpeningStock>> beside;
-  if (result.valued) beside = std::async(std::launch::async, openingOnOwnConnection, db.params(), request, counter);
+  if (result.valued && !shell::ReadOnlySnapshots::active())
+    beside = std::async(std::launch::async, openingOnOwnConnection, db.params(), request, counter);
 
   TotalsRequest totals;
   totals.period = request.period;
@@ -158,7 +163,7 @@ BalanceResult referenceBalance(shell::Db& db, const BalanceRequest& request, rep
   }
   const std::vector<Receipt> receipts = periodReceipts(db, request, counter);
   result.closing = stockValue(db, request.firmCode, request.warehouse, request.period.to);
-  std::optional<OpeningStock> read = beside.get();
+  std::optional<OpeningStock> read = beside.valid() ? beside.get() : std::nullopt;
   const OpeningStock stock = read ? std::move(*read) : openingStock(db, request, counter);
   result.opening = stock.value;
   result.receiptRepricing = receiptRepricing(receipts, stock.price);

@@ -187,12 +187,44 @@ TEST_F(StocktakingFixture, LinesWithoutGoodsAreListedNotPosted) {
   EXPECT_EQ(rows(QStringLiteral("select FTOVAR from TOSTATOK where FCODEDOC = 3")), "5");
 }
 
-TEST_F(StocktakingFixture, ACountPostedAfterLaterMovementsContinuesFromTheBalance) {
+// The count is set against the book at the posting, whatever the fill read:
+// the stock ends at the count, and the stored line shows the book it was
+// set against. The posting command names the goods that moved first.
+TEST_F(StocktakingFixture, ACountPostedAfterLaterMovementsEndsAtTheCount) {
   addLine(kTea, "10", "12");
   ASSERT_EQ(stock::SaveInv(context, document), stock::StocktakingOutcome::Done);
-  addStock(kTea, "5", "60", "100");  // a receipt between the count and its posting
+  addStock(kTea, "5", "60", "100");  // a receipt after the balances were read
   ASSERT_EQ(stock::ProvedInv(context, document), stock::StocktakingOutcome::Done);
-  EXPECT_EQ(stockOf(kTea), money("17"));
+  EXPECT_EQ(stockOf(kTea), money("12"));
+  EXPECT_EQ(rows(QStringLiteral("select FKOLPC, FKOLF, FKOLD, FSUMRD from TINVS")), "15|12|-3|-300");
+  EXPECT_EQ(rows(QStringLiteral("select FSUMD from TINV")), "-300");
+  EXPECT_EQ(document.lines.front().book, money("15"));
+}
+
+TEST_F(StocktakingFixture, ThePostingCommandNamesGoodsMovedSinceTheBooksWereRead) {
+  addLine(kTea, "10", "12").name = QStringLiteral("_Чай");
+  addLine(kCoffee, "4", "4");
+  addStock(kTea, "5", "60", "100");
+  QStringList asked;
+  context.ask = [&asked](const QString&, const QString& text) {
+    asked << text;
+    return true;
+  };
+  ASSERT_EQ(stock::postCommand(context, document), stock::StocktakingOutcome::Done);
+  ASSERT_EQ(asked.size(), 2);
+  EXPECT_TRUE(asked[1].contains(QStringLiteral("Чай: остаток был 10, сейчас 15, факт 12"))) << asked[1].toStdString();
+  EXPECT_FALSE(asked[1].contains(QStringLiteral("Товар 6"))) << asked[1].toStdString();
+  EXPECT_EQ(stockOf(kTea), money("12"));
+}
+
+// A stocktaking dated before today counts the stock of its day: what moved
+// after that day stays on top of the count.
+TEST_F(StocktakingFixture, ACountOfAnEarlierDayKeepsTheMovementsSince) {
+  document.header.date = QDate::currentDate().addDays(-1);
+  addLine(kTea, "0", "3");  // the fixture's stock came today
+  ASSERT_EQ(stock::SaveInv(context, document), stock::StocktakingOutcome::Done);
+  ASSERT_EQ(stock::ProvedInv(context, document), stock::StocktakingOutcome::Done);
+  EXPECT_EQ(stockOf(kTea), money("13"));
 }
 
 // ------------------------------------------------------------ failures taken back

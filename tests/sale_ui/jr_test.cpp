@@ -62,10 +62,7 @@ class JournalWindow : public SaleFixture {
     journal.openFromMenu(rights, QPoint(20, 30), {QStringLiteral("ivan-Кассир"), QStringLiteral("olga-Менеджер")},
                          QDate::currentDate());
   }
-  void show() {
-    journal.SpeedButton8Click();
-    ASSERT_TRUE(journal.waitForTotals());
-  }
+  void show() { journal.SpeedButton8Click(); }
   QStringList column(int column) const {
     QStringList cells;
     for (int row = 0; row < journal.list()->rowCount(); ++row)

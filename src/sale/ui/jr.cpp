@@ -6,9 +6,10 @@
 #include "catalog/warehouse_store.h"
 #include "fiscal/cash_journal.h"
 #include "sale/ui/raschod.h"
-#include "shell/background_reader.h"
+#include "shell/db.h"
 #include "shell/db_error.h"
 #include "shell/shell_services.h"
+#include "shell/transaction_options.h"
 #include "shell/ui/journal_filters.h"
 #include "shell/ui/journal_grid.h"
 #include "shell/ui/type_ahead_keys.h"
@@ -88,7 +89,12 @@ Tf_jr::Tf_jr(const shell::FormEnvironment& environment, shell::ShellServices& se
           .warehouse = [this](int key) { return catalog::warehouseName(services_.db(), key).value_or(QString()); }},
       [this](const QString& text) { say(text); });
 
-  SQL_jr_ = new SalesJournalModel(services_.db(), this);
+  own_ = std::make_unique<shell::Db>();
+  SQL_jr_ = new SalesJournalModel(*own_, this);
+  momentTimer_ = new QTimer(this);
+  momentTimer_->setSingleShot(true);
+  momentTimer_->setInterval(kMomentIdleMs);
+  connect(momentTimer_, &QTimer::timeout, this, &Tf_jr::endMoment);
   shell::setUpJournalGrid(*DBGrid1, SQL_jr_, popm_, *this,
                           {.open = [this] { DBGrid1DblClick(); },
                            .sortBy = [this](int column) { DBGrid1TitleClick(column); },
@@ -107,7 +113,11 @@ Tf_jr::Tf_jr(const shell::FormEnvironment& environment, shell::ShellServices& se
     bar->setValue(bar->value() + delta);
   });
   connect(SQL_jr_, &SalesJournalModel::fetchFailed, this, [this](const QString& error) { say(error); });
-  connect(SQL_jr_, &QAbstractItemModel::modelReset, this, [this] { showClient(); });
+  connect(SQL_jr_, &QAbstractItemModel::modelReset, this, [this] {
+    showClient();
+    rowsRead();
+  });
+  connect(SQL_jr_, &QAbstractItemModel::rowsInserted, this, &Tf_jr::rowsRead);
 
   connect(SpeedButton8, &QAbstractButton::clicked, this, &Tf_jr::SpeedButton8Click);
   connect(SpeedButton7, &QAbstractButton::clicked, this, &QWidget::close);
@@ -278,42 +288,92 @@ void Tf_jr::reportError(const std::exception& error) {
 }
 
 void Tf_jr::SpeedButton8Click() {
-  const SalesJournalRequest asked = request();
-  try {
-    SQL_jr_->open(asked);
-  } catch (const std::exception& error) {
-    reportError(error);
-    return;
-  }
-  selectRow(0);
-  readTotals(asked);
+  if (list(request())) selectRow(0);
 }
 
-// A newer listing's totals replace those still being read; the fields that
-// will change stay empty meanwhile.
-void Tf_jr::readTotals(const SalesJournalRequest& asked) {
-  shell::Db& db = services_.db();
-  if (!db.isConnected()) return;
-  if (!totalsReader_ || totalsReader_->params().databaseName != db.params().databaseName) {
-    totalsReader_ = std::make_unique<shell::BackgroundReader>(db.params());
-    totalsReader_->setCloseWhenIdle(true);
-  }
-  totalsReader_->cancelAll();
+shell::Db& Tf_jr::momentDb() {
+  const shell::ConnectionParams& main = services_.db().params();
+  if (own_->isConnected() &&
+      (own_->params().databaseName != main.databaseName || own_->params().hostName != main.hostName))
+    own_->close();
+  if (!own_->isConnected()) own_->open(main);
+  return *own_;
+}
+
+// The totals are a few statements over the whole period and the rows are
+// read page by page as the grid scrolls: Firebird 3 cannot share a snapshot
+// between two connections, so both are read here, on one, in one moment.
+bool Tf_jr::list(const SalesJournalRequest& asked) {
+  relistQueued_ = false;
   DBEdit1->clear();
   DBEdit3->clear();
   if (listingOf(asked) == SalesJournalListing::Period)
     for (QLineEdit* field : std::initializer_list<QLineEdit*>{E_beznal, E_nal, E_beznal1, E_nal1, E_skidki})
       field->clear();
-  totalsReader_->run([asked, shown = totals_](
-                         shell::Db& own) { return QVariant::fromValue(readSalesJournalTotals(own, asked, shown)); },
-                     [this](const QVariant& read) {
-                       totals_ = read.value<SalesJournalTotals>();
-                       showTotals();
-                     },
-                     [this](const QString& error) { say(error); });
+  shell::Db* db = nullptr;
+  try {
+    db = &momentDb();
+    // What the desks have committed up to now, begun here as a read-only
+    // snapshot (the connection would begin a read-committed one by itself).
+    if (db->inTransaction()) db->rollback();
+    momentEnded_ = false;
+    momentTimer_->start();
+    {
+      const shell::ReadOnlySnapshots oneMoment;
+      db->connection();
+    }
+    SQL_jr_->open(asked);
+  } catch (const std::exception& error) {
+    reportError(error);
+    return false;
+  }
+  try {
+    totals_ = readSalesJournalTotals(*db, asked, totals_);
+    showTotals();
+  } catch (const std::exception& error) {
+    reportError(error);
+  }
+  return true;
 }
 
-bool Tf_jr::waitForTotals(int ms) { return !totalsReader_ || totalsReader_->waitForIdle(ms); }
+void Tf_jr::endMoment() {
+  momentTimer_->stop();
+  momentEnded_ = true;
+  if (!own_->inTransaction()) return;
+  try {
+    own_->rollback();
+  } catch (const shell::DbError&) {
+    // Nothing was written in it: a connection that cannot roll back is
+    // opened again by the next listing.
+    own_->close();
+  }
+}
+
+void Tf_jr::rowsRead() {
+  if (!momentEnded_) {
+    momentTimer_->start();
+    return;
+  }
+  if (relistQueued_ || !own_->inTransaction() || !SQL_jr_->isOpen()) return;
+  // A read after the moment ended began a transaction of its own; out of
+  // the model's own reading, the listing replaces its rows and totals.
+  relistQueued_ = true;
+  QTimer::singleShot(0, this, [this] {
+    if (!relistQueued_ || !SQL_jr_->isOpen()) return;
+    const qint64 key = SQL_jr_->key(currentRow());
+    if (!list(SQL_jr_->request())) return;
+    try {
+      const int row = key > 0 ? SQL_jr_->jumpTo(key) : -1;
+      selectRow(std::max(row, 0));
+    } catch (const shell::DbError& error) {
+      say(error.text());
+    }
+  });
+}
+
+bool Tf_jr::holdsMoment() const { return own_->inTransaction(); }
+
+void Tf_jr::setMomentIdle(int ms) { momentTimer_->setInterval(ms); }
 
 void Tf_jr::showTotals() {
   DBEdit1->setText(journalAmountText(totals_.sales));
@@ -359,13 +419,8 @@ void Tf_jr::UdalRaschod() {
     return;
   }
   say(services_.messages.mess(kJournalPage, 13));
-  // The same listing again, as it was last run.
-  try {
-    SQL_jr_->open(SQL_jr_->request());
-  } catch (const std::exception& error) {
-    reportError(error);
-    return;
-  }
+  // The same listing again, as it was last run, with its totals of the new moment.
+  if (!list(SQL_jr_->request())) return;
   selectRow(std::min(row, SQL_jr_->rowCount() - 1));
 }
 
@@ -438,7 +493,7 @@ void Tf_jr::MenuItem3Click() {
 
 void Tf_jr::DBGrid1TitleClick(int column) {
   if (SQL_jr_->rowCount() == 0) return;
-  // The last listing's rows, ascending by the column; the totals stay.
+  // The last listing's rows, ascending by the column, of the moment the totals are.
   SalesJournalRequest sorted = SQL_jr_->request();
   sorted.sortField = SQL_jr_->fieldAt(column);
   try {
@@ -562,7 +617,13 @@ void Tf_jr::keyPressEvent(QKeyEvent* event) {
 
 void Tf_jr::closeEvent(QCloseEvent* event) {
   SQL_jr_->close();
+  endMoment();
   shell::FormBase::closeEvent(event);
+}
+
+void Tf_jr::hideEvent(QHideEvent* event) {
+  endMoment();
+  shell::FormBase::hideEvent(event);
 }
 
 }  // namespace sale

@@ -14,13 +14,14 @@
 #include <memory>
 
 class QMenu;
+class QTimer;
 
 namespace catalog {
 class Tf_post;
 class Tf_sklad;
 }  // namespace catalog
 namespace shell {
-class BackgroundReader;
+class Db;
 class JournalFirmAndWarehouse;
 class ShellServices;
 }  // namespace shell
@@ -122,11 +123,19 @@ class Tf_jr : public shell::FormBase {
   void DBEdit2Click();
 
   SalesJournalModel* list() const { return SQL_jr_; }
-  // The totals are read off the window's path, on a connection of their own
-  // (they pass over the whole period): the list shows and its keys work
-  // meanwhile. Tests and benchmarks wait for them; false on timeout.
-  bool waitForTotals(int ms = 30000);
+  // The rows and the totals are read on a connection of the journal's own,
+  // in one read-only snapshot taken at each listing ("Показать", the
+  // refresh after a posting or a deletion): every row the grid pages
+  // through, sorted or found, is of the moment the totals sum. The moment
+  // ends when the window hides and once it has gone unread for
+  // kMomentIdleMs, so a journal left open holds back no garbage collection;
+  // the next read lists again at the current row, in a new moment.
+  static constexpr int kMomentIdleMs = 3 * 60 * 1000;
   const SalesJournalTotals& totals() const { return totals_; }
+  // A moment is held on the journal's connection now.
+  bool holdsMoment() const;
+  // Tests end the moment sooner.
+  void setMomentIdle(int ms);
   // The grid's current row; -1 in an empty list.
   int currentRow() const;
   void selectRow(int row);
@@ -140,12 +149,20 @@ class Tf_jr : public shell::FormBase {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   void buildComponents();
   void buildLayout();
   SalesJournalRequest request() const;
-  void readTotals(const SalesJournalRequest& request);
+  // Lists `asked` and its totals in a new moment; false, said, on failure.
+  bool list(const SalesJournalRequest& asked);
+  // The journal's connection, open on the main one's database.
+  shell::Db& momentDb();
+  void endMoment();
+  // Rows were read: a read after the moment ended began another one, and
+  // the listing runs again at the current row so the totals follow it.
+  void rowsRead();
   void showTotals();
   void showClient();
   bool question(const QString& caption, const QString& text, bool okCancel);
@@ -154,9 +171,12 @@ class Tf_jr : public shell::FormBase {
 
   shell::ShellServices& services_;
   JrNeighbours neighbours_;
+  std::unique_ptr<shell::Db> own_;  // before the list, which reads on it
   SalesJournalModel* SQL_jr_ = nullptr;
   SalesJournalTotals totals_;
-  std::unique_ptr<shell::BackgroundReader> totalsReader_;
+  QTimer* momentTimer_ = nullptr;
+  bool momentEnded_ = true;
+  bool relistQueued_ = false;
   QMenu* popm_ = nullptr;
   std::unique_ptr<shell::JournalFirmAndWarehouse> firmAndWarehouse_;
   catalog::PostCallers::Registration firmCaller_;
