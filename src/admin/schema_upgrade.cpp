@@ -3,6 +3,7 @@
 #include "admin/backup.h"
 #include "admin/schema_script.h"
 #include "admin/table_reconciliation.h"
+#include "shell/database_hold.h"
 #include "shell/drill_points.h"
 #include "shell/firebird_services.h"
 #include "shell/whole_file.h"
@@ -88,6 +89,8 @@ QString takeBackup(shell::Db& db, const SchemaUpgradeOptions& options, int versi
       environment.insert(QStringLiteral("ISC_PASSWORD"), p.password);
       process.setProcessEnvironment(environment);
       process.setProcessChannelMode(QProcess::MergedChannels);
+      // gbak asks on its input for another volume when the disk is full: with nothing to read there it stops.
+      process.setStandardInputFile(QProcess::nullDevice());
       process.start(gbak, {QStringLiteral("-b"), databaseName(db), temp});
       if (!process.waitForStarted()) throw std::runtime_error(("gbak не запустился: " + gbak).toStdString());
       while (!process.waitForFinished(200)) tick();
@@ -147,6 +150,55 @@ qint64 mendKeptBalances(shell::Db& copy) {
   return pairs + goods;
 }
 
+// The engine's shutdown of a server's live database, held from the backup to the swap: Single while gbak
+// reads it (gbak is the one attachment let in), then Full (none at all). Brought on line again when the
+// upgrade stops before its swap; after the swap the live name holds the upgraded file, which is on line.
+class LiveHold {
+ public:
+  explicit LiveHold(const shell::ConnectionParams& live)
+      : live_(live), server_(!shell::ConnectionParams::isEmbeddedHost(live.hostName)) {}
+  ~LiveHold() { release(); }
+  LiveHold(const LiveHold&) = delete;
+  LiveHold& operator=(const LiveHold&) = delete;
+
+  bool server() const { return server_; }
+  void take(shell::FirebirdServices::Shutdown level) {
+    if (!server_) return;
+    held_ = true;
+    shell::FirebirdServices::shutDown(live_, level);
+  }
+  // The live file was replaced by one that is on line.
+  void replaced() { held_ = false; }
+  // The reason when it could not be brought on line again.
+  QString release() {
+    if (!held_) return {};
+    held_ = false;
+    try {
+      shell::FirebirdServices::bringOnline(live_);
+      return {};
+    } catch (const shell::DbError& error) {
+      return error.text();
+    }
+  }
+
+ private:
+  shell::ConnectionParams live_;
+  bool server_ = false;
+  bool held_ = false;
+};
+
+// The version the live database says now; -1 when it cannot be read.
+int liveVersion(shell::Db& db) {
+  try {
+    const int version = readSchemaVersion(db);
+    rollbackQuietly(db);
+    return version;
+  } catch (const shell::DbError&) {
+    rollbackQuietly(db);
+    return -1;
+  }
+}
+
 // Asks the listener to wait with the connection closed; the caller opens it again.
 bool waitReleased(shell::Db& db, SchemaUpgradeListener& listener, const QString& text) {
   rollbackQuietly(db);
@@ -156,7 +208,9 @@ bool waitReleased(shell::Db& db, SchemaUpgradeListener& listener, const QString&
 
 }  // namespace
 
-QString upgradeCopyPath(const QString& databasePath) { return databasePath + QStringLiteral(".upgrading"); }
+QString upgradeCopyPath(const QString& databasePath, const QString& desk) {
+  return shell::upgradeCopyPath(databasePath, desk.isEmpty() ? shell::thisDeskName() : desk);
+}
 
 QString latestUpgradeBackup(const QString& folder, const QString& databasePath) {
   if (folder.trimmed().isEmpty()) return {};
@@ -336,14 +390,38 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
     return result;
   }
 
-  // DDL needs the database to itself: another desk would hold the tables.
+  // The upgrade needs the database to itself: on a server, once no other desk is attached, the engine keeps
+  // every other desk out from the backup to the swap.
+  const shell::ConnectionParams live = db.params();
+  LiveHold hold(live);
+  int refusals = 0;
   for (;;) {
     const std::optional<QStringList> others = checkOtherAttachments(db, result.message);
     if (!others) {
       writeLog(options, result.message);
       return result;
     }
-    if (others->isEmpty()) break;
+    if (others->isEmpty()) {
+      if (!hold.server()) break;
+      db.close();
+      try {
+        hold.take(shell::FirebirdServices::Shutdown::Single);
+        break;
+      } catch (const shell::DbError& error) {
+        // A desk came in meanwhile: it is waited for like the others.
+        hold.release();
+        if (const QString reconnect = reopen(db, live); !reconnect.isEmpty()) {
+          result.message = reconnect;
+          writeLog(options, result.message);
+          return result;
+        }
+        if (++refusals < 5) continue;
+        result.message =
+            QStringLiteral("Обновление базы данных %1 не начато: %2\nБаза данных не изменена.").arg(name, error.text());
+        writeLog(options, result.message);
+        return result;
+      }
+    }
     const QString waiting =
         QStringLiteral(
             "Обновление базы данных ждёт: к ней подключены другие рабочие места или программы (%1):\n%2\n\n"
@@ -363,6 +441,8 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
       writeLog(options, result.message);
       return result;
     }
+    // The desk waited for may have upgraded the database meanwhile: what it holds now decides.
+    if (liveVersion(db) != result.found) return bringSchemaUp(db, options, listener);
   }
 
   const int total = static_cast<int>(due.size());
@@ -394,9 +474,8 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
 
   // The copy beside the live file: every step runs there, and the live file is touched only by the rename that
   // puts the checked copy in its place.
-  const shell::ConnectionParams live = db.params();
   shell::ConnectionParams copyParams = live;
-  copyParams.databaseName = upgradeCopyPath(live.databaseName);
+  copyParams.databaseName = upgradeCopyPath(live.databaseName, options.desk);
   const bool visible = QFileInfo::exists(live.databaseName);
   const auto dropCopy = [&] {
     if (visible) QFile::remove(copyParams.databaseName);
@@ -404,15 +483,22 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
   const auto stopped = [&](const QString& why) {
     rollbackQuietly(db);
     dropCopy();
+    // What the live database holds is told as it reads, not as this desk expects it.
+    const QString online = hold.release();
+    const QString reconnect = reopen(db, live);
+    const int version = reconnect.isEmpty() ? liveVersion(db) : -1;
+    QString state = version == result.found ? QStringLiteral("Рабочая база данных не изменена (версия %1).").arg(version)
+                    : version >= 0          ? QStringLiteral("Рабочая база данных имеет версию %1.").arg(version)
+                                            : QStringLiteral("Версию рабочей базы данных прочитать не удалось. %1")
+                                         .arg(reconnect);
+    if (!online.isEmpty())
+      state += QStringLiteral(" База данных осталась закрытой для других рабочих мест: %1").arg(online);
     result.outcome = SchemaOutcome::Failed;
-    result.reached = result.found;
+    result.reached = version >= 0 ? version : result.found;
     result.message = QStringLiteral(
-                         "Обновление базы данных %1 остановлено: %2\n\nРабочая база данных не изменена "
-                         "(версия %3). %4\nУстраните причину и запустите программу снова: обновление "
-                         "начнётся сначала.")
-                         .arg(name, why)
-                         .arg(result.found)
-                         .arg(upgradeBackupAdvice(result.backupFile));
+                         "Обновление базы данных %1 остановлено: %2\n\n%3 %4\nУстраните причину и запустите "
+                         "программу снова: обновление начнётся сначала.")
+                         .arg(name, why, state, upgradeBackupAdvice(result.backupFile));
     writeLog(options, QStringLiteral("Обновление базы данных остановлено: %1").arg(QString(why).simplified()));
     return result;
   };
@@ -425,23 +511,38 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
   const QString copyText = QStringLiteral("Копия базы данных для обновления...");
   listener.progress(copyText, 0, total);
   rollbackQuietly(db);
+  // A server this desk cannot see the files of cannot read the desk's backup either: it backs the database up
+  // beside it for the copy itself, while the hold still lets one attachment in.
+  QString source = result.backupFile;
+  if (!visible) {
+    source = copyParams.databaseName + QStringLiteral(".fbk");
+    try {
+      QElapsedTimer shown;
+      shown.start();
+      shell::FirebirdServices::backup(live, source, [&](const QString&) {
+        if (shown.elapsed() < 200) return;
+        shown.restart();
+        listener.progress(copyText, 0, total);
+      });
+    } catch (const shell::DbError& error) {
+      return stopped(QStringLiteral("копия базы данных для обновления не сделана: %1").arg(error.text()));
+    }
+  }
+  // From here to the swap nobody attaches at all; a desk that slipped into the one place the backup had left
+  // makes this fail, and what it may have written stays in the live database.
+  try {
+    hold.take(shell::FirebirdServices::Shutdown::Full);
+  } catch (const shell::DbError& error) {
+    return stopped(
+        QStringLiteral("к базе данных подключилось другое рабочее место во время резервной копии: %1").arg(error.text()));
+  }
+  drill(QStringLiteral("upgrade-held"));
   try {
     // The restore tells each table it reads: the window stays painted and says how far it is.
     QElapsedTimer shown;
     shown.start();
     QStringList restoreErrors;
     dropCopy();
-    // A server this desk cannot see the files of cannot read the desk's backup either: it backs the database up
-    // beside it for the copy itself.
-    QString source = result.backupFile;
-    if (!visible) {
-      source = copyParams.databaseName + QStringLiteral(".fbk");
-      shell::FirebirdServices::backup(live, source, [&](const QString&) {
-        if (shown.elapsed() < 200) return;
-        shown.restart();
-        listener.progress(copyText, 0, total);
-      });
-    }
     shell::FirebirdServices::restore(copyParams, source, true, [&](const QString& line) {
       if (line.contains(QLatin1String("ERROR"), Qt::CaseInsensitive)) restoreErrors << line.trimmed();
       if (shown.elapsed() < 200) return;
@@ -536,8 +637,8 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
   drill(QStringLiteral("upgrade-copy-checked"));
 
   // The swap needs the database to itself, as the steps did: a desk that came meanwhile would go on with the
-  // file that is about to be replaced.
-  for (;;) {
+  // file that is about to be replaced. On a server the hold keeps everybody out already.
+  while (!hold.server()) {
     const std::optional<QStringList> others = checkOtherAttachments(db, result.message);
     if (!others) return stopped(result.message);
     if (others->isEmpty()) break;
@@ -567,7 +668,10 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
     if (swapError.isEmpty() && std::rename(QFile::encodeName(copyParams.databaseName).constData(),
                                            QFile::encodeName(live.databaseName).constData()) != 0)
       swapError = QStringLiteral("файл %1 не заменён").arg(QDir::toNativeSeparators(live.databaseName));
-    if (swapError.isEmpty()) syncFile(QFileInfo(live.databaseName).absolutePath());
+    if (swapError.isEmpty()) {
+      hold.replaced();
+      syncFile(QFileInfo(live.databaseName).absolutePath());
+    }
   } else {
     // A server's file this desk cannot see and so cannot rename: the server restores the live database from a
     // backup of the checked copy, which it writes beside it.
@@ -575,6 +679,7 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
       const QString upgradedBackup = copyParams.databaseName + QStringLiteral(".upgraded.fbk");
       shell::FirebirdServices::backup(copyParams, upgradedBackup);
       shell::FirebirdServices::restore(live, upgradedBackup, true);
+      hold.replaced();
     } catch (const shell::DbError& error) {
       swapError = error.text();
     }
@@ -586,7 +691,22 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
     return stopped(QStringLiteral("обновлённая база данных не заменила рабочую: %1").arg(result.message));
   }
   drill(QStringLiteral("upgrade-swapped"));
-  result.reached = reached;
+  dropCopy();
+  // What the desk goes on with is what the live name holds now, read from it.
+  result.reached = reconnect.isEmpty() ? liveVersion(db) : reached;
+  if (reconnect.isEmpty() && result.reached != reached) {
+    result.outcome = SchemaOutcome::Failed;
+    result.message = QStringLiteral(
+                         "Обновлённая база данных %1 заменила рабочую, но подключение к ней читает версию %2 "
+                         "вместо %3. Работа на этом рабочем месте остановлена: запустите программу снова.")
+                         .arg(name)
+                         .arg(result.reached)
+                         .arg(reached);
+    rollbackQuietly(db);
+    db.close();
+    writeLog(options, result.message);
+    return result;
+  }
   if (!reconnect.isEmpty()) {
     result.outcome = SchemaOutcome::Failed;
     result.message =

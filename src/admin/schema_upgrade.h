@@ -50,6 +50,9 @@ struct SchemaUpgradeOptions {
   QString gbak;                      // the backup tool for a server; empty: looked up on the PATH
   // The steps to run; empty: the program's own. The drills put a failing one in.
   std::vector<SchemaStep> steps;
+  // This desk's name, which its copy carries and other desks are told while
+  // it upgrades; empty: the computer's name.
+  QString desk;
 };
 
 enum class SchemaOutcome {
@@ -74,7 +77,12 @@ struct SchemaResult {
 // brought up to kSchemaVersion. The operator is told what will be done; on
 // a server the upgrade waits until no other attachment is left; a backup is
 // taken (the engine's service manager in this process for an embedded file,
-// gbak for a server). The backup is restored (by the engine's service manager,
+// gbak for a server). On a server the database is shut down by the engine
+// from the backup to the swap (single-user while gbak reads it, then closed to
+// every attachment), so that nothing another desk could write is lost; other
+// desks are refused meanwhile and told which desk upgrades. After every wait
+// the version is read again: a database another desk brought up meanwhile
+// needs nothing more. The backup is restored (by the engine's service manager,
 // on a server by the server) into upgradeCopyPath() beside the live file, each
 // missing step runs there in a transaction of its own, the copy is checked
 // (its version, the engine's validation) and only then takes the live file's
@@ -87,7 +95,7 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
 
 // The copy an upgrade restores, upgrades and checks beside the live file. A
 // stop leaves it behind: removeRestoreLeftover() removes it at the next start.
-QString upgradeCopyPath(const QString& databasePath);
+QString upgradeCopyPath(const QString& databasePath, const QString& desk = {});
 
 // The newest copy taken before an upgrade of `databasePath` in `folder`
 // ("<name>-v<version>-<moment>.fbk"); empty when there is none.

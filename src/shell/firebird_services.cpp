@@ -57,6 +57,17 @@ class ServiceSession {
     if (handle_) isc_service_detach(status, &handle_);
   }
 
+  // A query of the server's state (not of a database): the answer's buffer.
+  QByteArray query(const QString& what, char item) {
+    ISC_STATUS_ARRAY status{};
+    const char request[] = {item};
+    QByteArray buffer(16384, '\0');
+    if (isc_service_query(status, &handle_, nullptr, 0, nullptr, sizeof request, request,
+                          static_cast<unsigned short>(buffer.size()), buffer.data()))
+      throw DbError(what, {}, statusText(status));
+    return buffer;
+  }
+
   void run(const QString& what, const QByteArray& request, const FirebirdServices::Progress& progress) {
     ISC_STATUS_ARRAY status{};
     if (isc_service_start(status, &handle_, nullptr, static_cast<unsigned short>(request.size()), request.constData()))
@@ -129,6 +140,52 @@ void FirebirdServices::validate(const ConnectionParams& params, const Progress& 
   request.append(static_cast<char>(isc_action_svc_validate));
   appendString(request, isc_spb_dbname, params.databaseName.toUtf8(), true);
   session.run(QStringLiteral("Не удалось проверить базу данных"), request, progress);
+}
+
+void FirebirdServices::shutDown(const ConnectionParams& params, Shutdown level) {
+  ServiceSession session(params);
+  QByteArray request;
+  request.append(static_cast<char>(isc_action_svc_properties));
+  appendString(request, isc_spb_dbname, params.databaseName.toUtf8(), true);
+  request.append(static_cast<char>(isc_spb_prp_shutdown_mode));
+  request.append(static_cast<char>(level == Shutdown::Single ? isc_spb_prp_sm_single : isc_spb_prp_sm_full));
+  // No wait and no force: refused at once while anybody is attached.
+  appendInt(request, isc_spb_prp_attachments_shutdown, 0);
+  session.run(QStringLiteral("Не удалось закрыть базу данных для других рабочих мест"), request, {});
+}
+
+void FirebirdServices::bringOnline(const ConnectionParams& params) {
+  ServiceSession session(params);
+  QByteArray request;
+  request.append(static_cast<char>(isc_action_svc_properties));
+  appendString(request, isc_spb_dbname, params.databaseName.toUtf8(), true);
+  request.append(static_cast<char>(isc_spb_prp_online_mode));
+  request.append(static_cast<char>(isc_spb_prp_sm_normal));
+  session.run(QStringLiteral("Не удалось открыть базу данных для других рабочих мест"), request, {});
+}
+
+QStringList FirebirdServices::databasesInUse(const ConnectionParams& params) {
+  QStringList names;
+  if (ConnectionParams::isEmbeddedHost(params.hostName)) return names;
+  ServiceSession session(params);
+  const QByteArray answer =
+      session.query(QStringLiteral("Не удалось узнать, какие базы данных открыты на сервере"), isc_info_svc_svr_db_info);
+  if (answer.isEmpty() || answer[0] != static_cast<char>(isc_info_svc_svr_db_info)) return names;
+  for (qsizetype at = 1; at < answer.size();) {
+    const char tag = answer[at];
+    if (tag == static_cast<char>(isc_info_flag_end) || tag == static_cast<char>(isc_info_end)) break;
+    if (tag == static_cast<char>(isc_spb_num_att) || tag == static_cast<char>(isc_spb_num_db)) {
+      at += 5;
+    } else if (tag == static_cast<char>(isc_spb_dbname) && at + 3 <= answer.size()) {
+      const int length = isc_vax_integer(answer.constData() + at + 1, 2);
+      if (at + 3 + length > answer.size()) break;
+      names << QString::fromUtf8(answer.constData() + at + 3, length);
+      at += 3 + length;
+    } else {
+      break;
+    }
+  }
+  return names;
 }
 
 }  // namespace shell

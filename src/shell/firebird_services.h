@@ -4,6 +4,7 @@
 #include "shell/db.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace shell {
@@ -28,6 +29,19 @@ class FirebirdServices {
   // indices, read only; the lines it reports go to `progress`, a found fault
   // among them (a line that says "error"). Throws DbError.
   static void validate(const ConnectionParams& params, const Progress& progress);
+
+  // A database shutdown by the engine: with Single only one attachment of
+  // SYSDBA or the owner is let in, with Full none over the server at all.
+  // Refused (DbError) while any attachment is open, so that nobody is cut
+  // off in the middle of a posting. A database already shut down goes to
+  // the level asked.
+  enum class Shutdown { Single, Full };
+  static void shutDown(const ConnectionParams& params, Shutdown level);
+  // Brings a shut-down database back on line for everyone. Throws DbError.
+  static void bringOnline(const ConnectionParams& params);
+  // The database files the server has open now (its own paths); empty for
+  // the embedded engine. Throws DbError.
+  static QStringList databasesInUse(const ConnectionParams& params);
 };
 
 }  // namespace shell
