@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <cstdio>
 #include <functional>
 #include <stdexcept>
@@ -55,6 +56,18 @@ QString databaseName(const shell::Db& db) {
   const shell::ConnectionParams& p = db.params();
   return shell::ConnectionParams::isEmbeddedHost(p.hostName) ? p.databaseName
                                                              : p.hostName.trimmed() + u':' + p.databaseName;
+}
+
+// The disk that holds `folder` when it is full (or nearly), named for the operator; empty otherwise.
+QString fullDiskText(const QString& folder, const QString& toolText) {
+  const QStorageInfo disk(folder);
+  const bool toolSaysFull = toolText.contains(QLatin1String("No space"), Qt::CaseInsensitive) ||
+                            toolText.contains(QLatin1String("Done with volume"), Qt::CaseInsensitive);
+  if (!toolSaysFull && !(disk.isValid() && disk.bytesAvailable() < 1024 * 1024)) return {};
+  return QStringLiteral("на диске %1 нет места для резервной копии в папке %2 (свободно %3 КБ). Освободите место на "
+                        "этом диске и запустите программу снова.")
+      .arg(QDir::toNativeSeparators(disk.rootPath()), QDir::toNativeSeparators(folder))
+      .arg(disk.bytesAvailable() / 1024);
 }
 
 // A backup of the whole database into the folder, named after it, the version and the moment.
@@ -99,8 +112,11 @@ QString takeBackup(shell::Db& db, const SchemaUpgradeOptions& options, int versi
     }
     drill(QStringLiteral("upgrade-backup-temp-written"));
     if (!isBackupFile(temp)) throw std::runtime_error(("копия записана не целиком: " + file).toStdString());
-  } catch (...) {
+  } catch (const std::exception& error) {
+    // A backup that filled the disk is told as that, whatever words the engine or gbak found for it.
+    const QString full = fullDiskText(folder, reasonOf(error));
     QFile::remove(temp);
+    if (!full.isEmpty()) throw std::runtime_error(full.toStdString());
     throw;
   }
   if (const QString renamed = shell::replaceWithWritten(temp, file); !renamed.isEmpty())
@@ -196,6 +212,24 @@ int liveVersion(shell::Db& db) {
   } catch (const shell::DbError&) {
     rollbackQuietly(db);
     return -1;
+  }
+}
+
+// Opens the connection again after a wait. While another desk's upgrade holds the database this desk is
+// told so and waits on; the reason when it cannot connect or stops waiting.
+QString reopenAfterWait(shell::Db& db, const shell::ConnectionParams& live, SchemaUpgradeListener& listener) {
+  for (;;) {
+    if (db.isConnected()) return {};
+    try {
+      db.open(live);
+      return {};
+    } catch (const shell::DbError& error) {
+      bool released = false;
+      const QString held = shell::explainShutdown(live, error.serverMessage(), released);
+      if (released) continue;
+      if (held.isEmpty()) return QStringLiteral("Не удалось снова подключиться к базе данных: %1").arg(error.text());
+      if (!listener.waitForOthers(held)) return held;
+    }
   }
 }
 
@@ -430,7 +464,7 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
             .arg(others->join(u'\n'));
     // The wait lets go of the database: two desks that wait for each other would otherwise wait for ever.
     const bool waited = waitReleased(db, listener, waiting);
-    if (const QString reconnect = reopen(db, db.params()); !reconnect.isEmpty()) {
+    if (const QString reconnect = reopenAfterWait(db, live, listener); !reconnect.isEmpty()) {
       result.message = reconnect;
       writeLog(options, result.message);
       return result;
