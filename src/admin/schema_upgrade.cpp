@@ -20,6 +20,7 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QStorageInfo>
+#include <QThread>
 #include <cstdio>
 #include <functional>
 #include <stdexcept>
@@ -171,20 +172,44 @@ qint64 mendKeptBalances(shell::Db& copy) {
 // upgrade stops before its swap; after the swap the live name holds the upgraded file, which is on line.
 class LiveHold {
  public:
-  explicit LiveHold(const shell::ConnectionParams& live)
-      : live_(live), server_(!shell::ConnectionParams::isEmbeddedHost(live.hostName)) {}
-  ~LiveHold() { release(); }
+  LiveHold(const shell::ConnectionParams& live, const QString& desk)
+      : live_(live), server_(!shell::ConnectionParams::isEmbeddedHost(live.hostName)) {
+    markParams_ = live;
+    markParams_.databaseName = shell::upgradeMarkerPath(live.databaseName, desk);
+  }
+  ~LiveHold() { end(); }
   LiveHold(const LiveHold&) = delete;
   LiveHold& operator=(const LiveHold&) = delete;
 
   bool server() const { return server_; }
+  // Single: the shutdown, then the one place it leaves taken by this desk, so that of two desks that shut it
+  // down at the same moment only one goes on; the other is refused (DbError) and leaves the hold to it.
   void take(shell::FirebirdServices::Shutdown level) {
     if (!server_) return;
-    held_ = true;
+    // The mark says who holds the database, and that this desk is alive, for as long as the hold lasts.
+    mark_.hold(markParams_);
+    // A shutdown refused leaves the database as it was: nothing to bring on line.
     shell::FirebirdServices::shutDown(live_, level);
+    held_ = true;
+    if (level != shell::FirebirdServices::Shutdown::Single) return;
+    try {
+      place_.open(live_);
+    } catch (const shell::DbError&) {
+      held_ = false;
+      throw;
+    }
   }
+  // The place is handed to gbak, which reads the database for the backup.
+  void letBackupIn() { place_.close(); }
   // The live file was replaced by one that is on line.
   void replaced() { held_ = false; }
+  // The hold over: the database on line, the mark removed from the server.
+  QString end() {
+    const QString online = release();
+    place_.close();
+    mark_.drop();
+    return online;
+  }
   // The reason when it could not be brought on line again.
   QString release() {
     if (!held_) return {};
@@ -201,7 +226,32 @@ class LiveHold {
   shell::ConnectionParams live_;
   bool server_ = false;
   bool held_ = false;
+  shell::Db place_;
+  shell::ConnectionParams markParams_;
+  shell::HeldMarker mark_;
 };
+
+// A desk's own connection to a database another desk's upgrade holds (it came in through the one place the
+// hold leaves): the text to wait with, and the connection closed. Empty when the database is not held.
+QString heldByAnother(shell::Db& db) {
+  try {
+    const int mode = db.scalar(QStringLiteral("select MON$SHUTDOWN_MODE from MON$DATABASE")).toInt();
+    rollbackQuietly(db);
+    if (mode == 0) return {};
+  } catch (const shell::DbError&) {
+    rollbackQuietly(db);
+    return {};
+  }
+  const shell::ConnectionParams params = db.params();
+  db.close();
+  QString desk;
+  try {
+    desk = shell::upgradingDesk(params);
+  } catch (const shell::DbError&) {
+  }
+  return QStringLiteral("База данных обновляется %1, подождите.")
+      .arg(desk.isEmpty() ? QStringLiteral("на другом рабочем месте") : QStringLiteral("на рабочем месте ") + desk);
+}
 
 // The version the live database says now; -1 when it cannot be read.
 int liveVersion(shell::Db& db) {
@@ -218,19 +268,38 @@ int liveVersion(shell::Db& db) {
 // Opens the connection again after a wait. While another desk's upgrade holds the database this desk is
 // told so and waits on; the reason when it cannot connect or stops waiting.
 QString reopenAfterWait(shell::Db& db, const shell::ConnectionParams& live, SchemaUpgradeListener& listener) {
-  for (;;) {
+  for (int released = 0;;) {
     if (db.isConnected()) return {};
+    QString held;
     try {
       db.open(live);
-      return {};
+      held = heldByAnother(db);
+      if (held.isEmpty()) return {};
     } catch (const shell::DbError& error) {
-      bool released = false;
-      const QString held = shell::explainShutdown(live, error.serverMessage(), released);
-      if (released) continue;
+      bool freed = false;
+      held = shell::explainShutdown(live, error.serverMessage(), freed);
+      if (freed && ++released < 3) continue;
       if (held.isEmpty()) return QStringLiteral("Не удалось снова подключиться к базе данных: %1").arg(error.text());
-      if (!listener.waitForOthers(held)) return held;
     }
+    if (!listener.waitForOthers(held)) return held;
   }
+}
+
+// Opens the connection to the live name after the swap. The server may keep the replaced file open for a moment
+// after the rename (nobody can be attached to it: it is shut down), and a connection by name joins it then: the
+// connection is made again until it reads the version the swap put in place. The reason when it cannot.
+QString reopenUpgraded(shell::Db& db, const shell::ConnectionParams& live, int version) {
+  QString reason;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (attempt > 0) QThread::msleep(150);
+    reason = reopen(db, live);
+    if (!reason.isEmpty()) continue;
+    const int read = liveVersion(db);
+    if (read == version) return {};
+    reason = QStringLiteral("подключение читает версию %1 вместо %2").arg(read).arg(version);
+    db.close();
+  }
+  return reason;
 }
 
 // Asks the listener to wait with the connection closed; the caller opens it again.
@@ -427,7 +496,7 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
   // The upgrade needs the database to itself: on a server, once no other desk is attached, the engine keeps
   // every other desk out from the backup to the swap.
   const shell::ConnectionParams live = db.params();
-  LiveHold hold(live);
+  LiveHold hold(live, options.desk.isEmpty() ? shell::thisDeskName() : options.desk);
   int refusals = 0;
   for (;;) {
     const std::optional<QStringList> others = checkOtherAttachments(db, result.message);
@@ -437,18 +506,32 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
     }
     if (others->isEmpty()) {
       if (!hold.server()) break;
+      if (const QString held = heldByAnother(db); !held.isEmpty()) {
+        // Another desk holds the database for its upgrade: this desk waits for it like for the others.
+        const bool waited = listener.waitForOthers(held);
+        if (const QString reconnect = reopenAfterWait(db, live, listener); !reconnect.isEmpty() || !waited) {
+          result.outcome = waited ? SchemaOutcome::Failed : SchemaOutcome::Declined;
+          result.message = reconnect.isEmpty() ? held : reconnect;
+          writeLog(options, result.message);
+          return result;
+        }
+        if (liveVersion(db) != result.found) return bringSchemaUp(db, options, listener);
+        continue;
+      }
       db.close();
       try {
         hold.take(shell::FirebirdServices::Shutdown::Single);
         break;
       } catch (const shell::DbError& error) {
-        // A desk came in meanwhile: it is waited for like the others.
-        hold.release();
-        if (const QString reconnect = reopen(db, live); !reconnect.isEmpty()) {
+        // A desk came in meanwhile, or another desk took the hold at the same moment: it is waited for like the
+        // others.
+        hold.end();
+        if (const QString reconnect = reopenAfterWait(db, live, listener); !reconnect.isEmpty()) {
           result.message = reconnect;
           writeLog(options, result.message);
           return result;
         }
+        if (liveVersion(db) != result.found) return bringSchemaUp(db, options, listener);
         if (++refusals < 5) continue;
         result.message =
             QStringLiteral("Обновление базы данных %1 не начато: %2\nБаза данных не изменена.").arg(name, error.text());
@@ -483,6 +566,7 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
   writeLog(options,
            QStringLiteral("Обновление базы данных %1 с версии %2 до %3").arg(name).arg(result.found).arg(newest));
   listener.progress(QStringLiteral("Резервная копия базы данных..."), 0, total);
+  hold.letBackupIn();
   try {
     QElapsedTimer shown;
     shown.start();
@@ -518,7 +602,7 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
     rollbackQuietly(db);
     dropCopy();
     // What the live database holds is told as it reads, not as this desk expects it.
-    const QString online = hold.release();
+    const QString online = hold.end();
     const QString reconnect = reopen(db, live);
     const int version = reconnect.isEmpty() ? liveVersion(db) : -1;
     QString state = version == result.found ? QStringLiteral("Рабочая база данных не изменена (версия %1).").arg(version)
@@ -543,7 +627,6 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
   };
 
   const QString copyText = QStringLiteral("Копия базы данных для обновления...");
-  listener.progress(copyText, 0, total);
   rollbackQuietly(db);
   // A server this desk cannot see the files of cannot read the desk's backup either: it backs the database up
   // beside it for the copy itself, while the hold still lets one attachment in.
@@ -571,6 +654,7 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
         QStringLiteral("к базе данных подключилось другое рабочее место во время резервной копии: %1").arg(error.text()));
   }
   drill(QStringLiteral("upgrade-held"));
+  listener.progress(copyText, 0, total);
   try {
     // The restore tells each table it reads: the window stays painted and says how far it is.
     QElapsedTimer shown;
@@ -694,6 +778,16 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
   }
 
   db.close();
+  if (hold.server()) {
+    // The hold must still stand: a database somebody could attach to meanwhile may hold what they wrote.
+    try {
+      shell::Db probe;
+      probe.open(live);
+      probe.close();
+      return stopped(QStringLiteral("база данных перестала быть закрытой для других рабочих мест до замены"));
+    } catch (const shell::DbError&) {
+    }
+  }
   QString swapError;
   if (visible) {
     // The copy's pages reach the disk before its name changes: a power cut after the rename finds it whole.
@@ -718,7 +812,7 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
       swapError = error.text();
     }
   }
-  const QString reconnect = reopen(db, live);
+  const QString reconnect = swapError.isEmpty() ? reopenUpgraded(db, live, reached) : reopen(db, live);
   if (!swapError.isEmpty()) {
     result.message = swapError;
     if (!reconnect.isEmpty()) result.message += u'\n' + reconnect;

@@ -12,6 +12,7 @@ namespace shell {
 namespace {
 
 const QString kCopyMark = QStringLiteral(".upgrading-");
+const QString kMarkSuffix = QStringLiteral(".hold");
 
 QString fileNameOf(const QString& path) {
   // The server's own path, whatever separators it uses.
@@ -34,11 +35,17 @@ QString upgradeCopyPath(const QString& databasePath, const QString& desk) {
   return databasePath + kCopyMark + deskNameForFile(desk);
 }
 
+QString upgradeMarkerPath(const QString& databasePath, const QString& desk) {
+  return upgradeCopyPath(databasePath, desk) + kMarkSuffix;
+}
+
 QString upgradingDesk(const ConnectionParams& params) {
   const QString live = fileNameOf(params.databaseName) + kCopyMark;
   for (const QString& name : FirebirdServices::databasesInUse(params)) {
-    const QString file = fileNameOf(name);
-    if (file.startsWith(live, Qt::CaseInsensitive)) return file.mid(live.size());
+    QString file = fileNameOf(name);
+    if (!file.startsWith(live, Qt::CaseInsensitive)) continue;
+    if (file.endsWith(kMarkSuffix)) file.chop(kMarkSuffix.size());
+    return file.mid(live.size());
   }
   return {};
 }
@@ -55,9 +62,9 @@ QString explainShutdown(const ConnectionParams& params, const QString& serverMes
         .arg(where);
   };
   try {
-    // The upgrading desk keeps the live file or its copy open all the time,
-    // but for a moment between its steps: asked twice before the hold is
-    // taken for a leftover.
+    // The upgrading desk keeps its mark open from before the shutdown to after
+    // the swap; asked twice, a moment apart, before the hold is taken for a
+    // leftover.
     for (int look = 0; look < 2; ++look) {
       const QString desk = upgradingDesk(params);
       if (!desk.isEmpty()) return waitText(QStringLiteral("на рабочем месте ") + desk);
@@ -65,12 +72,16 @@ QString explainShutdown(const ConnectionParams& params, const QString& serverMes
       for (const QString& name : FirebirdServices::databasesInUse(params))
         if (fileNameOf(name).compare(live, Qt::CaseInsensitive) == 0)
           return waitText(QStringLiteral("на другом рабочем месте"));
-      if (look == 0) QThread::msleep(2000);
+      if (look == 0) QThread::msleep(500);
     }
     // Nobody works on it: the upgrade that shut it down stopped dead before
-    // its swap, and the live file is as it was.
-    FirebirdServices::bringOnline(params);
+    // its swap, and the live file is as it was. Or it has just ended and the
+    // file is on line already: either way the caller connects again.
     released = true;
+    try {
+      FirebirdServices::bringOnline(params);
+    } catch (const DbError&) {
+    }
     return {};
   } catch (const DbError& error) {
     return QStringLiteral("База данных закрыта для подключений (обновляется на другом рабочем месте или "

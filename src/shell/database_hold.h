@@ -17,10 +17,13 @@ QString deskNameForFile(const QString& desk);
 // upgrades and checks beside the live file. Each desk's copy has a name of
 // its own, so no desk removes another's.
 QString upgradeCopyPath(const QString& databasePath, const QString& desk);
+// "<copy>.hold": the small database the upgrading desk keeps open on the
+// server while the live one is shut down (shell::HeldMarker).
+QString upgradeMarkerPath(const QString& databasePath, const QString& desk);
 
 // The desk whose upgrade the server is working for now on `databasePath`
-// (its copy is open on the server); empty when none is, or the server
-// cannot tell. Throws DbError when the service manager cannot be asked.
+// (its mark or its copy is open on the server); empty when none is, or the
+// server cannot tell. Throws DbError when the service manager cannot be asked.
 QString upgradingDesk(const ConnectionParams& params);
 
 // A connection refused because the database is shut down (`serverMessage`

@@ -188,4 +188,49 @@ QStringList FirebirdServices::databasesInUse(const ConnectionParams& params) {
   return names;
 }
 
+HeldMarker::~HeldMarker() {
+  ISC_STATUS_ARRAY status{};
+  isc_db_handle handle = handle_;
+  if (handle) isc_detach_database(status, &handle);
+}
+
+void HeldMarker::hold(const ConnectionParams& params) {
+  if (handle_) return;
+  const QByteArray name = ConnectionParams::isEmbeddedHost(params.hostName)
+                              ? params.databaseName.toUtf8()
+                              : (params.hostName.trimmed() + u':' + params.databaseName).toUtf8();
+  QByteArray dpb;
+  dpb.append(static_cast<char>(isc_dpb_version1));
+  appendString(dpb, isc_dpb_user_name, params.user.toUtf8(), false);
+  appendString(dpb, isc_dpb_password, params.password.toUtf8(), false);
+  ISC_STATUS_ARRAY status{};
+  isc_db_handle handle = 0;
+  if (isc_attach_database(status, static_cast<short>(name.size()), name.constData(), &handle,
+                          static_cast<short>(dpb.size()), dpb.constData()) == 0) {
+    handle_ = handle;
+    return;
+  }
+  // Not there yet: made, which attaches to it.
+  QString quoted = QString::fromUtf8(name);
+  quoted.replace(u'\'', QStringLiteral("''"));
+  QString password = params.password;
+  password.replace(u'\'', QStringLiteral("''"));
+  const QByteArray statement = QStringLiteral("create database '%1' user '%2' password '%3' page_size 4096")
+                                   .arg(quoted, params.user, password)
+                                   .toUtf8();
+  isc_tr_handle transaction = 0;
+  handle = 0;
+  if (isc_dsql_execute_immediate(status, &handle, &transaction, 0, statement.constData(), 3, nullptr))
+    throw DbError(QStringLiteral("Не удалось создать отметку обновления на сервере"), QString::fromUtf8(name),
+                  statusText(status));
+  handle_ = handle;
+}
+
+void HeldMarker::drop() {
+  ISC_STATUS_ARRAY status{};
+  isc_db_handle handle = handle_;
+  handle_ = 0;
+  if (handle && isc_drop_database(status, &handle)) isc_detach_database(status, &handle);
+}
+
 }  // namespace shell

@@ -44,4 +44,25 @@ class FirebirdServices {
   static QStringList databasesInUse(const ConnectionParams& params);
 };
 
+// A small database of its own on the server, kept attached for as long as
+// the object lives and dropped (its file removed on the server) by drop().
+// An upgrade holds one beside the live database while the live one is shut
+// down: the server lists it as in use exactly while the upgrading desk is
+// alive, and its name says which desk that is.
+class HeldMarker {
+ public:
+  HeldMarker() = default;
+  ~HeldMarker();
+  HeldMarker(const HeldMarker&) = delete;
+  HeldMarker& operator=(const HeldMarker&) = delete;
+  // Attaches to `params.databaseName`, made when missing. Throws DbError.
+  void hold(const ConnectionParams& params);
+  // Removes it from the server; quiet when that fails (a leftover of a few pages).
+  void drop();
+  bool held() const { return handle_ != 0; }
+
+ private:
+  unsigned int handle_ = 0;
+};
+
 }  // namespace shell
