@@ -105,11 +105,18 @@ QString takeBackup(shell::Db& db, const SchemaUpgradeOptions& options, int versi
       process.setProcessChannelMode(QProcess::MergedChannels);
       // gbak asks on its input for another volume when the disk is full: with nothing to read there it stops.
       process.setStandardInputFile(QProcess::nullDevice());
-      process.start(gbak, {QStringLiteral("-b"), databaseName(db), temp});
-      if (!process.waitForStarted()) throw std::runtime_error(("gbak не запустился: " + gbak).toStdString());
-      while (!process.waitForFinished(200)) tick();
-      if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        throw std::runtime_error(QString::fromUtf8(process.readAll()).trimmed().toStdString());
+      // The hold lets one attachment in: a desk that looked in at that moment (and leaves at once, seeing the
+      // hold) refuses gbak, which tries again.
+      for (int attempt = 1;; ++attempt) {
+        process.start(gbak, {QStringLiteral("-b"), databaseName(db), temp});
+        if (!process.waitForStarted()) throw std::runtime_error(("gbak не запустился: " + gbak).toStdString());
+        while (!process.waitForFinished(200)) tick();
+        if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0) break;
+        const QString said = QString::fromUtf8(process.readAll()).trimmed();
+        if (attempt == 20 || !said.contains(QLatin1String("shutdown"))) throw std::runtime_error(said.toStdString());
+        QFile::remove(temp);
+        QThread::msleep(100);
+      }
     }
     drill(QStringLiteral("upgrade-backup-temp-written"));
     if (!isBackupFile(temp)) throw std::runtime_error(("копия записана не целиком: " + file).toStdString());
@@ -497,7 +504,6 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
   // every other desk out from the backup to the swap.
   const shell::ConnectionParams live = db.params();
   LiveHold hold(live, options.desk.isEmpty() ? shell::thisDeskName() : options.desk);
-  int refusals = 0;
   for (;;) {
     const std::optional<QStringList> others = checkOtherAttachments(db, result.message);
     if (!others) {
@@ -526,17 +532,21 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
         // A desk came in meanwhile, or another desk took the hold at the same moment: it is waited for like the
         // others.
         hold.end();
+        const bool waited = listener.waitForOthers(
+            QStringLiteral("Обновление базы данных ждёт: к ней подключилось другое рабочее место.\n%1").arg(error.text()));
         if (const QString reconnect = reopenAfterWait(db, live, listener); !reconnect.isEmpty()) {
           result.message = reconnect;
           writeLog(options, result.message);
           return result;
         }
+        if (!waited) {
+          result.outcome = SchemaOutcome::Declined;
+          result.message = QStringLiteral("База данных %1 не обновлена: другие рабочие места не отключились.").arg(name);
+          writeLog(options, result.message);
+          return result;
+        }
         if (liveVersion(db) != result.found) return bringSchemaUp(db, options, listener);
-        if (++refusals < 5) continue;
-        result.message =
-            QStringLiteral("Обновление базы данных %1 не начато: %2\nБаза данных не изменена.").arg(name, error.text());
-        writeLog(options, result.message);
-        return result;
+        continue;
       }
     }
     const QString waiting =
