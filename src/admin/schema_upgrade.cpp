@@ -65,8 +65,9 @@ QString fullDiskText(const QString& folder, const QString& toolText) {
   const bool toolSaysFull = toolText.contains(QLatin1String("No space"), Qt::CaseInsensitive) ||
                             toolText.contains(QLatin1String("Done with volume"), Qt::CaseInsensitive);
   if (!toolSaysFull && !(disk.isValid() && disk.bytesAvailable() < 1024 * 1024)) return {};
-  return QStringLiteral("на диске %1 нет места для резервной копии в папке %2 (свободно %3 КБ). Освободите место на "
-                        "этом диске и запустите программу снова.")
+  return QStringLiteral(
+             "на диске %1 нет места для резервной копии в папке %2 (свободно %3 КБ). Освободите место на "
+             "этом диске и запустите программу снова.")
       .arg(QDir::toNativeSeparators(disk.rootPath()), QDir::toNativeSeparators(folder))
       .arg(disk.bytesAvailable() / 1024);
 }
@@ -533,7 +534,8 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
         // others.
         hold.end();
         const bool waited = listener.waitForOthers(
-            QStringLiteral("Обновление базы данных ждёт: к ней подключилось другое рабочее место.\n%1").arg(error.text()));
+            QStringLiteral("Обновление базы данных ждёт: к ней подключилось другое рабочее место.\n%1")
+                .arg(error.text()));
         if (const QString reconnect = reopenAfterWait(db, live, listener); !reconnect.isEmpty()) {
           result.message = reconnect;
           writeLog(options, result.message);
@@ -541,7 +543,8 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
         }
         if (!waited) {
           result.outcome = SchemaOutcome::Declined;
-          result.message = QStringLiteral("База данных %1 не обновлена: другие рабочие места не отключились.").arg(name);
+          result.message =
+              QStringLiteral("База данных %1 не обновлена: другие рабочие места не отключились.").arg(name);
           writeLog(options, result.message);
           return result;
         }
@@ -605,8 +608,12 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
   shell::ConnectionParams copyParams = live;
   copyParams.databaseName = upgradeCopyPath(live.databaseName, options.desk);
   const bool visible = QFileInfo::exists(live.databaseName);
+  // A copy on a server this desk cannot see is removed by connecting to it.
   const auto dropCopy = [&] {
-    if (visible) QFile::remove(copyParams.databaseName);
+    if (visible)
+      QFile::remove(copyParams.databaseName);
+    else
+      shell::HeldMarker::dropIfThere(copyParams);
   };
   const auto stopped = [&](const QString& why) {
     rollbackQuietly(db);
@@ -615,10 +622,10 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
     const QString online = hold.end();
     const QString reconnect = reopen(db, live);
     const int version = reconnect.isEmpty() ? liveVersion(db) : -1;
-    QString state = version == result.found ? QStringLiteral("Рабочая база данных не изменена (версия %1).").arg(version)
-                    : version >= 0          ? QStringLiteral("Рабочая база данных имеет версию %1.").arg(version)
-                                            : QStringLiteral("Версию рабочей базы данных прочитать не удалось. %1")
-                                         .arg(reconnect);
+    QString state =
+        version == result.found ? QStringLiteral("Рабочая база данных не изменена (версия %1).").arg(version)
+        : version >= 0 ? QStringLiteral("Рабочая база данных имеет версию %1.").arg(version)
+                       : QStringLiteral("Версию рабочей базы данных прочитать не удалось. %1").arg(reconnect);
     if (!online.isEmpty())
       state += QStringLiteral(" База данных осталась закрытой для других рабочих мест: %1").arg(online);
     result.outcome = SchemaOutcome::Failed;
@@ -660,8 +667,8 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
   try {
     hold.take(shell::FirebirdServices::Shutdown::Full);
   } catch (const shell::DbError& error) {
-    return stopped(
-        QStringLiteral("к базе данных подключилось другое рабочее место во время резервной копии: %1").arg(error.text()));
+    return stopped(QStringLiteral("к базе данных подключилось другое рабочее место во время резервной копии: %1")
+                       .arg(error.text()));
   }
   drill(QStringLiteral("upgrade-held"));
   listener.progress(copyText, 0, total);

@@ -24,8 +24,7 @@ QString fileNameOf(const QString& path) {
 
 QString deskNameForFile(const QString& desk) {
   QString name;
-  for (const QChar c : desk)
-    name += c.isLetterOrNumber() || c == u'-' || c == u'_' ? c : u'_';
+  for (const QChar c : desk) name += c.isLetterOrNumber() || c == u'-' || c == u'_' ? c : u'_';
   return name.isEmpty() ? QStringLiteral("desk") : name.left(60);
 }
 
@@ -84,8 +83,9 @@ QString explainShutdown(const ConnectionParams& params, const QString& serverMes
     }
     return {};
   } catch (const DbError& error) {
-    return QStringLiteral("База данных закрыта для подключений (обновляется на другом рабочем месте или "
-                          "обслуживается): %1. Подождите и запустите программу снова.")
+    return QStringLiteral(
+               "База данных закрыта для подключений (обновляется на другом рабочем месте или "
+               "обслуживается): %1. Подождите и запустите программу снова.")
         .arg(error.text());
   }
 }

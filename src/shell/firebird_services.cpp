@@ -168,8 +168,8 @@ QStringList FirebirdServices::databasesInUse(const ConnectionParams& params) {
   QStringList names;
   if (ConnectionParams::isEmbeddedHost(params.hostName)) return names;
   ServiceSession session(params);
-  const QByteArray answer =
-      session.query(QStringLiteral("Не удалось узнать, какие базы данных открыты на сервере"), isc_info_svc_svr_db_info);
+  const QByteArray answer = session.query(QStringLiteral("Не удалось узнать, какие базы данных открыты на сервере"),
+                                          isc_info_svc_svr_db_info);
   if (answer.isEmpty() || answer[0] != static_cast<char>(isc_info_svc_svr_db_info)) return names;
   for (qsizetype at = 1; at < answer.size();) {
     const char tag = answer[at];
@@ -194,7 +194,7 @@ HeldMarker::~HeldMarker() {
   if (handle) isc_detach_database(status, &handle);
 }
 
-void HeldMarker::hold(const ConnectionParams& params) {
+void HeldMarker::hold(const ConnectionParams& params, bool make) {
   if (handle_) return;
   const QByteArray name = ConnectionParams::isEmbeddedHost(params.hostName)
                               ? params.databaseName.toUtf8()
@@ -210,6 +210,7 @@ void HeldMarker::hold(const ConnectionParams& params) {
     handle_ = handle;
     return;
   }
+  if (!make) throw DbError(QStringLiteral("Нет базы данных"), QString::fromUtf8(name), statusText(status));
   // Not there yet: made, which attaches to it.
   QString quoted = QString::fromUtf8(name);
   quoted.replace(u'\'', QStringLiteral("''"));
@@ -224,6 +225,16 @@ void HeldMarker::hold(const ConnectionParams& params) {
     throw DbError(QStringLiteral("Не удалось создать отметку обновления на сервере"), QString::fromUtf8(name),
                   statusText(status));
   handle_ = handle;
+}
+
+void HeldMarker::dropIfThere(const ConnectionParams& params) {
+  HeldMarker database;
+  try {
+    database.hold(params, false);
+  } catch (const DbError&) {
+    return;
+  }
+  database.drop();
 }
 
 void HeldMarker::drop() {

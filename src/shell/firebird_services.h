@@ -56,10 +56,13 @@ class HeldMarker {
   HeldMarker(const HeldMarker&) = delete;
   HeldMarker& operator=(const HeldMarker&) = delete;
   // Attaches to `params.databaseName`, made when missing. Throws DbError.
-  void hold(const ConnectionParams& params);
+  void hold(const ConnectionParams& params, bool make = true);
   // Removes it from the server; quiet when that fails (a leftover of a few pages).
   void drop();
   bool held() const { return handle_ != 0; }
+  // Removes a database of the server by connecting to it (a file this desk
+  // cannot see); quiet when there is none or it is in use.
+  static void dropIfThere(const ConnectionParams& params);
 
  private:
   unsigned int handle_ = 0;

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <memory>
@@ -194,6 +195,43 @@ TEST_F(UpgradeHeldOnAServer, AnotherDeskIsRefusedUntilTheSwapAndTheUpgraderReads
   EXPECT_FALSE(QFile::exists(admin::upgradeCopyPath(path, options.desk)));
 }
 
+TEST_F(UpgradeHeldOnAServer, WhereTheDeskCannotSeeTheFileTheServerPutsTheCheckedCopyInPlaceAndDropsIt) {
+  const QString path = serve(QStringLiteral("hidden.fdb"));
+  ASSERT_FALSE(path.isEmpty());
+  ASSERT_TRUE(server_->addAlias(QStringLiteral("hiddenshop"), path));
+  const shell::ConnectionParams hidden = params(QStringLiteral("hiddenshop"));
+  shell::Db desk;
+  desk.open(hidden);
+  sell(desk, 5000);
+
+  QStringList refusals;
+  KnockingListener listener;
+  listener.knock = [&](const QString&) {
+    try {
+      shell::Db other;
+      other.open(hidden);
+      refusals << QStringLiteral("attached");
+    } catch (const shell::DbError& error) {
+      bool released = true;
+      refusals << shell::explainShutdown(hidden, error.serverMessage(), released);
+    }
+  };
+  admin::SchemaUpgradeOptions options;
+  options.backupFolder = dir_.filePath(QStringLiteral("backup"));
+  options.desk = QStringLiteral("desk9");
+  const admin::SchemaResult result = admin::bringSchemaUp(desk, options, listener);
+  EXPECT_EQ(result.outcome, admin::SchemaOutcome::Upgraded) << text(result.message);
+  EXPECT_EQ(result.reached, admin::kSchemaVersion);
+  ASSERT_EQ(refusals.size(), 2);
+  for (const QString& refusal : refusals)
+    EXPECT_TRUE(refusal.startsWith(QStringLiteral("База данных обновляется на рабочем месте desk9"))) << text(refusal);
+  EXPECT_EQ(admin::readSchemaVersion(desk), admin::kSchemaVersion);
+  EXPECT_EQ(soldRows(desk), 1);
+  // The copy and the mark are dropped from the server.
+  const QStringList left = QDir(server_->dataFolder()).entryList({QStringLiteral("hiddenshop.upgrading*")});
+  EXPECT_TRUE(left.filter(QRegularExpression(QStringLiteral("desk9(\\.hold)?$"))).isEmpty()) << text(left.join(u' '));
+}
+
 TEST_F(UpgradeHeldOnAServer, DesksStartingTogetherUpgradeOnceAndKeepWhatWasSoldMeanwhile) {
   const QString path = serve(QStringLiteral("together.fdb"));
   ASSERT_FALSE(path.isEmpty());
@@ -240,7 +278,8 @@ TEST_F(UpgradeHeldOnAServer, DesksStartingTogetherUpgradeOnceAndKeepWhatWasSoldM
   EXPECT_EQ(current, 2);
   int backups = 0;
   for (const char* name : {"desk1", "desk2", "desk3"})
-    backups += static_cast<int>(QDir(dir_.filePath(QString::fromLatin1(name))).entryList({QStringLiteral("*.fbk")}).size());
+    backups +=
+        static_cast<int>(QDir(dir_.filePath(QString::fromLatin1(name))).entryList({QStringLiteral("*.fbk")}).size());
   EXPECT_EQ(backups, 1) << "one upgrade, one copy taken before it";
 
   shell::Db db;
@@ -252,7 +291,8 @@ TEST_F(UpgradeHeldOnAServer, DesksStartingTogetherUpgradeOnceAndKeepWhatWasSoldM
 TEST_F(UpgradeHeldOnAServer, AnUpgradeStoppedDeadWhileHoldingLetsTheDatabaseGoAtTheNextConnect) {
   const QString path = serve(QStringLiteral("stopped.fdb"));
   ASSERT_FALSE(path.isEmpty());
-  const DeskRun stopped = finishDesk(startDesk(deskArguments(path, QStringLiteral("desk1")), QStringLiteral("upgrade-held")));
+  const DeskRun stopped =
+      finishDesk(startDesk(deskArguments(path, QStringLiteral("desk1")), QStringLiteral("upgrade-held")));
   ASSERT_EQ(stopped.status, QProcess::CrashExit) << stopped.text();
 
   // Nobody works on the database any more: the next desk that connects brings it on line, and finds it as it was.
@@ -293,7 +333,8 @@ TEST_F(UpgradeHeldOnAServer, AFullBackupDiskEndsTheUpgradeAtOnceNamingTheDisk) {
   const DeskRun run = finishDesk(startDesk(arguments), 60000);
   EXPECT_LT(clock.elapsed(), 60000) << "the upgrade ends within a minute";
   ASSERT_EQ(run.status, QProcess::NormalExit) << run.text();
-  EXPECT_TRUE(run.has(QStringLiteral("outcome %1 found 26 reached 26").arg(static_cast<int>(admin::SchemaOutcome::Failed))))
+  EXPECT_TRUE(
+      run.has(QStringLiteral("outcome %1 found 26 reached 26").arg(static_cast<int>(admin::SchemaOutcome::Failed))))
       << run.text();
   const QString message = run.lines.filter(QStringLiteral("message ")).join(u'\n');
   EXPECT_TRUE(message.contains(QStringLiteral("нет места")) && message.contains(disk.path().chopped(1)))
