@@ -190,8 +190,9 @@ class LiveHold {
   LiveHold& operator=(const LiveHold&) = delete;
 
   bool server() const { return server_; }
-  // Single: the shutdown, then the one place it leaves taken by this desk, so that of two desks that shut it
-  // down at the same moment only one goes on; the other is refused (DbError) and leaves the hold to it.
+  // Single: the shutdown, then the one place it leaves taken by this desk. The engine refuses a shutdown of a
+  // database that is shut down already, so of two desks that try at the same moment only one goes on; the other
+  // is refused (DbError) and leaves the hold to it.
   void take(shell::FirebirdServices::Shutdown level) {
     if (!server_) return;
     // The mark says who holds the database, and that this desk is alive, for as long as the hold lasts.
@@ -199,13 +200,9 @@ class LiveHold {
     // A shutdown refused leaves the database as it was: nothing to bring on line.
     shell::FirebirdServices::shutDown(live_, level);
     held_ = true;
-    if (level != shell::FirebirdServices::Shutdown::Single) return;
-    try {
-      place_.open(live_);
-    } catch (const shell::DbError&) {
-      held_ = false;
-      throw;
-    }
+    // A desk that looked in at this moment took the place: the shutdown is this desk's own, and end() brings
+    // the database on line again before waiting for it.
+    if (level == shell::FirebirdServices::Shutdown::Single) place_.open(live_);
   }
   // The place is handed to gbak, which reads the database for the backup.
   void letBackupIn() { place_.close(); }
@@ -222,12 +219,20 @@ class LiveHold {
   QString release() {
     if (!held_) return {};
     held_ = false;
-    try {
-      shell::FirebirdServices::bringOnline(live_);
-      return {};
-    } catch (const shell::DbError& error) {
-      return error.text();
+    place_.close();
+    // The service attaches to the database to change its state: while a desk that looked in holds the one place
+    // the shutdown leaves (it leaves at once, seeing the hold), it is refused, and tries again.
+    QString reason;
+    for (int attempt = 0; attempt < 25; ++attempt) {
+      try {
+        shell::FirebirdServices::bringOnline(live_);
+        return {};
+      } catch (const shell::DbError& error) {
+        reason = error.text();
+      }
+      QThread::msleep(200);
     }
+    return reason;
   }
 
  private:

@@ -62,16 +62,17 @@ QString explainShutdown(const ConnectionParams& params, const QString& serverMes
   };
   try {
     // The upgrading desk keeps its mark open from before the shutdown to after
-    // the swap; asked twice, a moment apart, before the hold is taken for a
-    // leftover.
-    for (int look = 0; look < 2; ++look) {
+    // the swap; asked three times, a second in all, before the hold is taken
+    // for a leftover. The upgrader looks again just before its swap, so a
+    // hold released under it stops the upgrade instead of losing anything.
+    for (int look = 0; look < 3; ++look) {
       const QString desk = upgradingDesk(params);
       if (!desk.isEmpty()) return waitText(QStringLiteral("на рабочем месте ") + desk);
       const QString live = fileNameOf(params.databaseName);
       for (const QString& name : FirebirdServices::databasesInUse(params))
         if (fileNameOf(name).compare(live, Qt::CaseInsensitive) == 0)
           return waitText(QStringLiteral("на другом рабочем месте"));
-      if (look == 0) QThread::msleep(500);
+      if (look < 2) QThread::msleep(500);
     }
     // Nobody works on it: the upgrade that shut it down stopped dead before
     // its swap, and the live file is as it was. Or it has just ended and the
