@@ -21,6 +21,7 @@
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QThread>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <stdexcept>
@@ -74,7 +75,13 @@ QString fullDiskText(const QString& folder, const QString& toolText) {
 
 // A backup of the whole database into the folder, named after it, the version and the moment.
 // `tick` is called now and then while the backup runs, so that the progress window stays painted.
-QString takeBackup(shell::Db& db, const SchemaUpgradeOptions& options, int version, const std::function<void()>& tick) {
+// The operator stopped the upgrade.
+struct UpgradeCancelled : std::runtime_error {
+  UpgradeCancelled() : std::runtime_error("обновление отменено на этом рабочем месте") {}
+};
+
+QString takeBackup(shell::Db& db, const SchemaUpgradeOptions& options, int version, const std::function<void()>& tick,
+                   const std::function<bool()>& cancelled) {
   const QString folder = options.backupFolder.isEmpty() ? QDir::currentPath() : options.backupFolder;
   if (!QDir().mkpath(folder)) throw std::runtime_error(("нет папки " + folder).toStdString());
   const shell::ConnectionParams& p = db.params();
@@ -92,7 +99,10 @@ QString takeBackup(shell::Db& db, const SchemaUpgradeOptions& options, int versi
   try {
     if (shell::ConnectionParams::isEmbeddedHost(p.hostName)) {
       // No other process can open the file while this one holds it.
-      shell::FirebirdServices::backup(p, temp, [&tick](const QString&) { tick(); });
+      shell::FirebirdServices::backup(p, temp, [&](const QString&) {
+        tick();
+        if (cancelled()) throw UpgradeCancelled();
+      });
     } else {
       // gbak reads through the server and writes the file here, beside the desk.
       const QString gbak =
@@ -111,7 +121,14 @@ QString takeBackup(shell::Db& db, const SchemaUpgradeOptions& options, int versi
       for (int attempt = 1;; ++attempt) {
         process.start(gbak, {QStringLiteral("-b"), databaseName(db), temp});
         if (!process.waitForStarted()) throw std::runtime_error(("gbak не запустился: " + gbak).toStdString());
-        while (!process.waitForFinished(200)) tick();
+        while (!process.waitForFinished(200)) {
+          tick();
+          if (cancelled()) {
+            process.kill();
+            process.waitForFinished();
+            throw UpgradeCancelled();
+          }
+        }
         if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0) break;
         const QString said = QString::fromUtf8(process.readAll()).trimmed();
         if (attempt == 20 || !said.contains(QLatin1String("shutdown"))) throw std::runtime_error(said.toStdString());
@@ -121,6 +138,9 @@ QString takeBackup(shell::Db& db, const SchemaUpgradeOptions& options, int versi
     }
     drill(QStringLiteral("upgrade-backup-temp-written"));
     if (!isBackupFile(temp)) throw std::runtime_error(("копия записана не целиком: " + file).toStdString());
+  } catch (const UpgradeCancelled&) {
+    QFile::remove(temp);
+    throw;
   } catch (const std::exception& error) {
     // A backup that filled the disk is told as that, whatever words the engine or gbak found for it.
     const QString full = fullDiskText(folder, reasonOf(error));
@@ -588,12 +608,26 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
   try {
     QElapsedTimer shown;
     shown.start();
-    result.backupFile = takeBackup(db, options, result.found, [&] {
-      if (shown.elapsed() < 200) return;
-      shown.restart();
-      listener.progress(QStringLiteral("Резервная копия базы данных..."), 0, total);
-    });
+    result.backupFile = takeBackup(
+        db, options, result.found,
+        [&] {
+          if (shown.elapsed() < 200) return;
+          shown.restart();
+          listener.progress(QStringLiteral("Резервная копия базы данных..."), 0, total);
+        },
+        [&] { return listener.cancelRequested(); });
   } catch (const std::exception& error) {
+    // The live database is as it was: on line again and this desk connected to it.
+    hold.end();
+    reopen(db, live);
+    if (dynamic_cast<const UpgradeCancelled*>(&error)) {
+      result.outcome = SchemaOutcome::Declined;
+      result.message =
+          QStringLiteral("Обновление базы данных %1 отменено на этом рабочем месте. База данных не изменена.")
+              .arg(name);
+      writeLog(options, result.message);
+      return result;
+    }
     const auto* dbError = dynamic_cast<const shell::DbError*>(&error);
     result.message =
         QStringLiteral("Резервная копия базы данных %1 не сделана, обновление не начато: %2\nБаза данных не изменена.")
@@ -615,6 +649,21 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
   const bool visible = QFileInfo::exists(live.databaseName);
   // A copy on a server this desk cannot see is removed by connecting to it.
   const auto dropCopy = [&] {
+    if (hold.server()) {
+      // A restore of the copy left by a cancel goes on at the server to its end: the copy is removed after it.
+      for (int look = 0; look < 600; ++look) {
+        QStringList inUse;
+        try {
+          inUse = shell::FirebirdServices::databasesInUse(live);
+        } catch (const shell::DbError&) {
+        }
+        const QString copyName = QFileInfo(copyParams.databaseName).fileName();
+        if (std::none_of(inUse.cbegin(), inUse.cend(),
+                         [&](const QString& name) { return name.endsWith(copyName, Qt::CaseInsensitive); }))
+          break;
+        QThread::msleep(200);
+      }
+    }
     if (visible)
       QFile::remove(copyParams.databaseName);
     else
@@ -622,10 +671,10 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
   };
   const auto stopped = [&](const QString& why) {
     rollbackQuietly(db);
-    dropCopy();
     // What the live database holds is told as it reads, not as this desk expects it.
     const QString online = hold.end();
     const QString reconnect = reopen(db, live);
+    dropCopy();
     const int version = reconnect.isEmpty() ? liveVersion(db) : -1;
     QString state =
         version == result.found ? QStringLiteral("Рабочая база данных не изменена (версия %1).").arg(version)
@@ -641,6 +690,12 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
                          .arg(name, why, state, upgradeBackupAdvice(result.backupFile));
     writeLog(options, QStringLiteral("Обновление базы данных остановлено: %1").arg(QString(why).simplified()));
     return result;
+  };
+  const auto cancelledAt = [&](const QString& why) {
+    SchemaResult cancelled = stopped(why);
+    cancelled.outcome = SchemaOutcome::Declined;
+    result.outcome = SchemaOutcome::Declined;
+    return cancelled;
   };
   const auto stepFailed = [&](const QString& where, const QString& serverText, const QString& statement) {
     return stopped(QStringLiteral("%1 не выполнен.\nОтвет сервера: %2%3")
@@ -685,12 +740,14 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
     dropCopy();
     shell::FirebirdServices::restore(copyParams, source, true, [&](const QString& line) {
       if (line.contains(QLatin1String("ERROR"), Qt::CaseInsensitive)) restoreErrors << line.trimmed();
+      if (listener.cancelRequested()) throw UpgradeCancelled();
       if (shown.elapsed() < 200) return;
       shown.restart();
       listener.progress(copyText + u'\n' + line.trimmed(), 0, total);
     });
     if (!restoreErrors.isEmpty()) throw std::runtime_error(restoreErrors.join(u'\n').toStdString());
   } catch (const std::exception& error) {
+    if (dynamic_cast<const UpgradeCancelled*>(&error)) return cancelledAt(reasonOf(error));
     return stopped(QStringLiteral("копия базы данных для обновления не сделана: %1").arg(reasonOf(error)));
   }
   drill(QStringLiteral("upgrade-copy-restored"));
@@ -719,6 +776,10 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
   for (const SchemaStep& step : due) {
     const QString title = QStringLiteral("Шаг %1 из %2: %3").arg(done + 1).arg(total).arg(step.title);
     listener.progress(title, done, total);
+    if (listener.cancelRequested()) {
+      copy.close();
+      return cancelledAt(QString::fromUtf8(UpgradeCancelled().what()));
+    }
     try {
       rollbackQuietly(copy);
       runStepScript(copy, readScript(step.script),
@@ -764,6 +825,7 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
     shown.start();
     shell::FirebirdServices::validate(copyParams, [&](const QString& line) {
       if (line.contains(QLatin1String("error"), Qt::CaseInsensitive)) faults << line.trimmed();
+      if (listener.cancelRequested()) throw UpgradeCancelled();
       if (shown.elapsed() < 200) return;
       shown.restart();
       listener.progress(checkText + u'\n' + line.trimmed(), total, total);
@@ -772,6 +834,7 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
   } catch (const std::exception& error) {
     rollbackQuietly(copy);
     copy.close();
+    if (dynamic_cast<const UpgradeCancelled*>(&error)) return cancelledAt(reasonOf(error));
     return stopped(QStringLiteral("обновлённая база данных не прошла проверку: %1").arg(reasonOf(error)));
   }
   drill(QStringLiteral("upgrade-copy-checked"));

@@ -42,6 +42,10 @@ class SchemaUpgradeListener {
   virtual bool waitForOthers(const QString& text) = 0;
   // `done` of `total` steps finished; `text` is what runs now.
   virtual void progress(const QString& text, int done, int total) = 0;
+  // Asked now and then while a long step runs (the backup, the copy, a step,
+  // the check): true stops the upgrade there, before the swap, and the live
+  // database stays as it was.
+  virtual bool cancelRequested() { return false; }
 };
 
 struct SchemaUpgradeOptions {
@@ -60,7 +64,7 @@ enum class SchemaOutcome {
   Upgraded,  // brought up to kSchemaVersion
   Newer,     // made by a newer program: refused, nothing written
   NotOurs,   // not a database of this program: refused, nothing written
-  Declined,  // the operator did not let it upgrade, or stopped waiting: nothing written
+  Declined,  // the operator did not let it upgrade, stopped waiting or cancelled it: the live database as it was
   Failed,    // a backup, the copy, a step or its check failed: the live database is as it was
 };
 

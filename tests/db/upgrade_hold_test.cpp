@@ -319,6 +319,46 @@ TEST_F(UpgradeHeldOnAServer, AnUpgradeStoppedDeadWhileHoldingLetsTheDatabaseGoAt
   EXPECT_EQ(soldRows(db), 1);
 }
 
+// Cancels the upgrade once the named long step has begun.
+class CancellingListener : public AgreeingListener {
+ public:
+  explicit CancellingListener(QString at) : at_(std::move(at)) {}
+  bool cancelRequested() override {
+    for (const QString& text : progressTexts)
+      if (text.startsWith(at_)) return true;
+    return false;
+  }
+
+ private:
+  QString at_;
+};
+
+TEST_F(UpgradeHeldOnAServer, ACancelledUpgradeLeavesTheLiveDatabaseAsItWasAndOpenToAll) {
+  for (const QString& at : {QStringLiteral("Резервная копия"), QStringLiteral("Копия базы данных"),
+                            QStringLiteral("Шаг 1"), QStringLiteral("Проверка обновлённой")}) {
+    SCOPED_TRACE(at.toStdString());
+    const QString path = serve(QStringLiteral("cancelled.fdb"));
+    ASSERT_FALSE(path.isEmpty());
+    shell::Db desk;
+    desk.open(params(path));
+    CancellingListener listener(at);
+    admin::SchemaUpgradeOptions options;
+    options.backupFolder = dir_.filePath(QStringLiteral("backup"));
+    options.desk = QStringLiteral("desk4");
+    const admin::SchemaResult result = admin::bringSchemaUp(desk, options, listener);
+    EXPECT_EQ(result.outcome, admin::SchemaOutcome::Declined) << text(result.message);
+    EXPECT_TRUE(result.message.contains(QStringLiteral("отменено"))) << text(result.message);
+    EXPECT_EQ(result.reached, 26);
+    desk.close();
+    shell::Db other;
+    other.open(params(path));
+    EXPECT_EQ(admin::readSchemaVersion(other), 26);
+    sell(other, 5000);
+    other.close();
+    EXPECT_TRUE(QDir(server_->dataFolder()).entryList({QStringLiteral("cancelled.fdb.upgrading*")}).isEmpty());
+  }
+}
+
 TEST_F(UpgradeHeldOnAServer, AFullBackupDiskEndsTheUpgradeAtOnceNamingTheDisk) {
   testsupport::SmallDisk disk(256 * 1024);
   DERADO7RE_NEED_SMALL_DISK(disk);
