@@ -3,6 +3,7 @@
 #include "admin/backup.h"
 #include "admin/schema_script.h"
 #include "admin/table_reconciliation.h"
+#include "admin/upgrade_hold.h"
 #include "shell/database_hold.h"
 #include "shell/drill_points.h"
 #include "shell/firebird_services.h"
@@ -58,19 +59,6 @@ QString databaseName(const shell::Db& db) {
   const shell::ConnectionParams& p = db.params();
   return shell::ConnectionParams::isEmbeddedHost(p.hostName) ? p.databaseName
                                                              : p.hostName.trimmed() + u':' + p.databaseName;
-}
-
-// The disk that holds `folder` when it is full (or nearly), named for the operator; empty otherwise.
-QString fullDiskText(const QString& folder, const QString& toolText) {
-  const QStorageInfo disk(folder);
-  const bool toolSaysFull = toolText.contains(QLatin1String("No space"), Qt::CaseInsensitive) ||
-                            toolText.contains(QLatin1String("Done with volume"), Qt::CaseInsensitive);
-  if (!toolSaysFull && !(disk.isValid() && disk.bytesAvailable() < 1024 * 1024)) return {};
-  return QStringLiteral(
-             "на диске %1 нет места для резервной копии в папке %2 (свободно %3 КБ). Освободите место на "
-             "этом диске и запустите программу снова.")
-      .arg(QDir::toNativeSeparators(disk.rootPath()), QDir::toNativeSeparators(folder))
-      .arg(disk.bytesAvailable() / 1024);
 }
 
 // A backup of the whole database into the folder, named after it, the version and the moment.
@@ -193,146 +181,6 @@ qint64 mendKeptBalances(shell::Db& copy) {
   if (pairs + goods == 0) return 0;
   stock::rebuildKeptBalances(copy);
   return pairs + goods;
-}
-
-// The engine's shutdown of a server's live database, held from the backup to the swap: Single while gbak
-// reads it (gbak is the one attachment let in), then Full (none at all). Brought on line again when the
-// upgrade stops before its swap; after the swap the live name holds the upgraded file, which is on line.
-class LiveHold {
- public:
-  LiveHold(const shell::ConnectionParams& live, const QString& desk)
-      : live_(live), server_(!shell::ConnectionParams::isEmbeddedHost(live.hostName)) {
-    markParams_ = live;
-    markParams_.databaseName = shell::upgradeMarkerPath(live.databaseName, desk);
-  }
-  ~LiveHold() { end(); }
-  LiveHold(const LiveHold&) = delete;
-  LiveHold& operator=(const LiveHold&) = delete;
-
-  bool server() const { return server_; }
-  // Single: the shutdown, then the one place it leaves taken by this desk. The engine refuses a shutdown of a
-  // database that is shut down already, so of two desks that try at the same moment only one goes on; the other
-  // is refused (DbError) and leaves the hold to it.
-  void take(shell::FirebirdServices::Shutdown level) {
-    if (!server_) return;
-    // The mark says who holds the database, and that this desk is alive, for as long as the hold lasts.
-    mark_.hold(markParams_);
-    // A shutdown refused leaves the database as it was: nothing to bring on line.
-    shell::FirebirdServices::shutDown(live_, level);
-    held_ = true;
-    // A desk that looked in at this moment took the place: the shutdown is this desk's own, and end() brings
-    // the database on line again before waiting for it.
-    if (level == shell::FirebirdServices::Shutdown::Single) place_.open(live_);
-  }
-  // The place is handed to gbak, which reads the database for the backup.
-  void letBackupIn() { place_.close(); }
-  // The live file was replaced by one that is on line.
-  void replaced() { held_ = false; }
-  // The hold over: the database on line, the mark removed from the server.
-  QString end() {
-    const QString online = release();
-    place_.close();
-    mark_.drop();
-    return online;
-  }
-  // The reason when it could not be brought on line again.
-  QString release() {
-    if (!held_) return {};
-    held_ = false;
-    place_.close();
-    // The service attaches to the database to change its state: while a desk that looked in holds the one place
-    // the shutdown leaves (it leaves at once, seeing the hold), it is refused, and tries again.
-    QString reason;
-    for (int attempt = 0; attempt < 25; ++attempt) {
-      try {
-        shell::FirebirdServices::bringOnline(live_);
-        return {};
-      } catch (const shell::DbError& error) {
-        reason = error.text();
-      }
-      QThread::msleep(200);
-    }
-    return reason;
-  }
-
- private:
-  shell::ConnectionParams live_;
-  bool server_ = false;
-  bool held_ = false;
-  shell::Db place_;
-  shell::ConnectionParams markParams_;
-  shell::HeldMarker mark_;
-};
-
-// A desk's own connection to a database another desk's upgrade holds (it came in through the one place the
-// hold leaves): the text to wait with, and the connection closed. Empty when the database is not held.
-QString heldByAnother(shell::Db& db) {
-  try {
-    const int mode = db.scalar(QStringLiteral("select MON$SHUTDOWN_MODE from MON$DATABASE")).toInt();
-    rollbackQuietly(db);
-    if (mode == 0) return {};
-  } catch (const shell::DbError&) {
-    rollbackQuietly(db);
-    return {};
-  }
-  const shell::ConnectionParams params = db.params();
-  db.close();
-  QString desk;
-  try {
-    desk = shell::upgradingDesk(params);
-  } catch (const shell::DbError&) {
-  }
-  return QStringLiteral("База данных обновляется %1, подождите.")
-      .arg(desk.isEmpty() ? QStringLiteral("на другом рабочем месте") : QStringLiteral("на рабочем месте ") + desk);
-}
-
-// The version the live database says now; -1 when it cannot be read.
-int liveVersion(shell::Db& db) {
-  try {
-    const int version = readSchemaVersion(db);
-    rollbackQuietly(db);
-    return version;
-  } catch (const shell::DbError&) {
-    rollbackQuietly(db);
-    return -1;
-  }
-}
-
-// Opens the connection again after a wait. While another desk's upgrade holds the database this desk is
-// told so and waits on; the reason when it cannot connect or stops waiting.
-QString reopenAfterWait(shell::Db& db, const shell::ConnectionParams& live, SchemaUpgradeListener& listener) {
-  for (int released = 0;;) {
-    if (db.isConnected()) return {};
-    QString held;
-    try {
-      db.open(live);
-      held = heldByAnother(db);
-      if (held.isEmpty()) return {};
-    } catch (const shell::DbError& error) {
-      bool freed = false;
-      held = shell::explainShutdown(live, error.serverMessage(), freed);
-      if (freed && ++released < 3) continue;
-      if (held.isEmpty()) return QStringLiteral("Не удалось снова подключиться к базе данных: %1").arg(error.text());
-    }
-    if (!listener.waitForOthers(held)) return held;
-  }
-}
-
-// Opens the connection to the live name after the swap. The server may keep the replaced file open for a moment
-// after the rename (nobody can be attached to it: it is shut down), and a connection by name joins it then: the
-// connection is made again until it reads the version the swap put in place. The reason when it cannot.
-QString reopenUpgraded(shell::Db& db, const shell::ConnectionParams& live, int version) {
-  QString reason;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    if (attempt > 0) QThread::msleep(150);
-    reason = reopen(db, live);
-    if (!reason.isEmpty()) continue;
-    const int read = liveVersion(db);
-    if (read == version) return {};
-    reason = QStringLiteral("подключение читает версию %1 вместо %2").arg(read).arg(version);
-    db.close();
-  }
-  return reason;
 }
 
 // Asks the listener to wait with the connection closed; the caller opens it again.
