@@ -197,12 +197,14 @@ QString restoreTempPath(const QString& databasePath) { return databasePath + QSt
 bool removeRestoreLeftover(const QString& databasePath) {
   const QString temp = restoreTempPath(databasePath);
   bool removed = QFileInfo::exists(temp) && QFile::remove(temp);
-  // An upgrade stopped before its copy took the live file's place.
-  const QString upgrading = upgradeCopyPath(databasePath);
-  removed = (QFileInfo::exists(upgrading) && QFile::remove(upgrading)) || removed;
-  // A received database stopped while it was being copied beside the live one.
+  // An upgrade stopped before its copy took the live file's place: its copy, its backups and its mark, whichever
+  // desk's. Called while this desk is connected, so no upgrade holds the database now.
   const QFileInfo tempFile(temp);
   const QDir folder = tempFile.dir();
+  for (const QString& name : folder.entryList({QFileInfo(databasePath).fileName() + QStringLiteral(".upgrading*")},
+                                              QDir::Files | QDir::Hidden))
+    removed = QFile::remove(folder.filePath(name)) || removed;
+  // A received database stopped while it was being copied beside the live one.
   for (const QString& part :
        folder.entryList({u'.' + tempFile.fileName() + QStringLiteral(".*") + QLatin1String(shell::kWholeFileSuffix)},
                         QDir::Files | QDir::Hidden))

@@ -3,6 +3,8 @@
 #include "admin/backup.h"
 #include "admin/schema_script.h"
 #include "admin/table_reconciliation.h"
+#include "admin/upgrade_hold.h"
+#include "shell/database_hold.h"
 #include "shell/drill_points.h"
 #include "shell/firebird_services.h"
 #include "shell/whole_file.h"
@@ -18,6 +20,9 @@
 #include <QProcess>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QStorageInfo>
+#include <QThread>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <stdexcept>
@@ -58,7 +63,13 @@ QString databaseName(const shell::Db& db) {
 
 // A backup of the whole database into the folder, named after it, the version and the moment.
 // `tick` is called now and then while the backup runs, so that the progress window stays painted.
-QString takeBackup(shell::Db& db, const SchemaUpgradeOptions& options, int version, const std::function<void()>& tick) {
+// The operator stopped the upgrade.
+struct UpgradeCancelled : std::runtime_error {
+  UpgradeCancelled() : std::runtime_error("обновление отменено на этом рабочем месте") {}
+};
+
+QString takeBackup(shell::Db& db, const SchemaUpgradeOptions& options, int version, const std::function<void()>& tick,
+                   const std::function<bool()>& cancelled) {
   const QString folder = options.backupFolder.isEmpty() ? QDir::currentPath() : options.backupFolder;
   if (!QDir().mkpath(folder)) throw std::runtime_error(("нет папки " + folder).toStdString());
   const shell::ConnectionParams& p = db.params();
@@ -76,7 +87,10 @@ QString takeBackup(shell::Db& db, const SchemaUpgradeOptions& options, int versi
   try {
     if (shell::ConnectionParams::isEmbeddedHost(p.hostName)) {
       // No other process can open the file while this one holds it.
-      shell::FirebirdServices::backup(p, temp, [&tick](const QString&) { tick(); });
+      shell::FirebirdServices::backup(p, temp, [&](const QString&) {
+        tick();
+        if (cancelled()) throw UpgradeCancelled();
+      });
     } else {
       // gbak reads through the server and writes the file here, beside the desk.
       const QString gbak =
@@ -88,16 +102,38 @@ QString takeBackup(shell::Db& db, const SchemaUpgradeOptions& options, int versi
       environment.insert(QStringLiteral("ISC_PASSWORD"), p.password);
       process.setProcessEnvironment(environment);
       process.setProcessChannelMode(QProcess::MergedChannels);
-      process.start(gbak, {QStringLiteral("-b"), databaseName(db), temp});
-      if (!process.waitForStarted()) throw std::runtime_error(("gbak не запустился: " + gbak).toStdString());
-      while (!process.waitForFinished(200)) tick();
-      if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        throw std::runtime_error(QString::fromUtf8(process.readAll()).trimmed().toStdString());
+      // gbak asks on its input for another volume when the disk is full: with nothing to read there it stops.
+      process.setStandardInputFile(QProcess::nullDevice());
+      // The hold lets one attachment in: a desk that looked in at that moment (and leaves at once, seeing the
+      // hold) refuses gbak, which tries again.
+      for (int attempt = 1;; ++attempt) {
+        process.start(gbak, {QStringLiteral("-b"), databaseName(db), temp});
+        if (!process.waitForStarted()) throw std::runtime_error(("gbak не запустился: " + gbak).toStdString());
+        while (!process.waitForFinished(200)) {
+          tick();
+          if (cancelled()) {
+            process.kill();
+            process.waitForFinished();
+            throw UpgradeCancelled();
+          }
+        }
+        if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0) break;
+        const QString said = QString::fromUtf8(process.readAll()).trimmed();
+        if (attempt == 20 || !said.contains(QLatin1String("shutdown"))) throw std::runtime_error(said.toStdString());
+        QFile::remove(temp);
+        QThread::msleep(100);
+      }
     }
     drill(QStringLiteral("upgrade-backup-temp-written"));
     if (!isBackupFile(temp)) throw std::runtime_error(("копия записана не целиком: " + file).toStdString());
-  } catch (...) {
+  } catch (const UpgradeCancelled&) {
     QFile::remove(temp);
+    throw;
+  } catch (const std::exception& error) {
+    // A backup that filled the disk is told as that, whatever words the engine or gbak found for it.
+    const QString full = fullDiskText(folder, reasonOf(error));
+    QFile::remove(temp);
+    if (!full.isEmpty()) throw std::runtime_error(full.toStdString());
     throw;
   }
   if (const QString renamed = shell::replaceWithWritten(temp, file); !renamed.isEmpty())
@@ -156,7 +192,9 @@ bool waitReleased(shell::Db& db, SchemaUpgradeListener& listener, const QString&
 
 }  // namespace
 
-QString upgradeCopyPath(const QString& databasePath) { return databasePath + QStringLiteral(".upgrading"); }
+QString upgradeCopyPath(const QString& databasePath, const QString& desk) {
+  return shell::upgradeCopyPath(databasePath, desk.isEmpty() ? shell::thisDeskName() : desk);
+}
 
 QString latestUpgradeBackup(const QString& folder, const QString& databasePath) {
   if (folder.trimmed().isEmpty()) return {};
@@ -337,14 +375,57 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
     return result;
   }
 
-  // DDL needs the database to itself: another desk would hold the tables.
+  // The upgrade needs the database to itself: on a server, once no other desk is attached, the engine keeps
+  // every other desk out from the backup to the swap.
+  const shell::ConnectionParams live = db.params();
+  LiveHold hold(live, options.desk.isEmpty() ? shell::thisDeskName() : options.desk);
   for (;;) {
     const std::optional<QStringList> others = checkOtherAttachments(db, result.message);
     if (!others) {
       writeLog(options, result.message);
       return result;
     }
-    if (others->isEmpty()) break;
+    if (others->isEmpty()) {
+      if (!hold.server()) break;
+      if (const QString held = heldByAnother(db); !held.isEmpty()) {
+        // Another desk holds the database for its upgrade: this desk waits for it like for the others.
+        const bool waited = listener.waitForOthers(held);
+        if (const QString reconnect = reopenAfterWait(db, live, listener); !reconnect.isEmpty() || !waited) {
+          result.outcome = waited ? SchemaOutcome::Failed : SchemaOutcome::Declined;
+          result.message = reconnect.isEmpty() ? held : reconnect;
+          writeLog(options, result.message);
+          return result;
+        }
+        if (liveVersion(db) != result.found) return bringSchemaUp(db, options, listener);
+        continue;
+      }
+      db.close();
+      try {
+        hold.take(shell::FirebirdServices::Shutdown::Single);
+        break;
+      } catch (const shell::DbError& error) {
+        // A desk came in meanwhile, or another desk took the hold at the same moment: it is waited for like the
+        // others.
+        hold.end();
+        const bool waited = listener.waitForOthers(
+            QStringLiteral("Обновление базы данных ждёт: к ней подключилось другое рабочее место.\n%1")
+                .arg(error.text()));
+        if (const QString reconnect = reopenAfterWait(db, live, listener); !reconnect.isEmpty()) {
+          result.message = reconnect;
+          writeLog(options, result.message);
+          return result;
+        }
+        if (!waited) {
+          result.outcome = SchemaOutcome::Declined;
+          result.message =
+              QStringLiteral("База данных %1 не обновлена: другие рабочие места не отключились.").arg(name);
+          writeLog(options, result.message);
+          return result;
+        }
+        if (liveVersion(db) != result.found) return bringSchemaUp(db, options, listener);
+        continue;
+      }
+    }
     const QString waiting =
         QStringLiteral(
             "Обновление базы данных ждёт: к ней подключены другие рабочие места или программы (%1):\n%2\n\n"
@@ -353,7 +434,7 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
             .arg(others->join(u'\n'));
     // The wait lets go of the database: two desks that wait for each other would otherwise wait for ever.
     const bool waited = waitReleased(db, listener, waiting);
-    if (const QString reconnect = reopen(db, db.params()); !reconnect.isEmpty()) {
+    if (const QString reconnect = reopenAfterWait(db, live, listener); !reconnect.isEmpty()) {
       result.message = reconnect;
       writeLog(options, result.message);
       return result;
@@ -364,21 +445,38 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
       writeLog(options, result.message);
       return result;
     }
+    // The desk waited for may have upgraded the database meanwhile: what it holds now decides.
+    if (liveVersion(db) != result.found) return bringSchemaUp(db, options, listener);
   }
 
   const int total = static_cast<int>(due.size());
   writeLog(options,
            QStringLiteral("Обновление базы данных %1 с версии %2 до %3").arg(name).arg(result.found).arg(newest));
   listener.progress(QStringLiteral("Резервная копия базы данных..."), 0, total);
+  hold.letBackupIn();
   try {
     QElapsedTimer shown;
     shown.start();
-    result.backupFile = takeBackup(db, options, result.found, [&] {
-      if (shown.elapsed() < 200) return;
-      shown.restart();
-      listener.progress(QStringLiteral("Резервная копия базы данных..."), 0, total);
-    });
+    result.backupFile = takeBackup(
+        db, options, result.found,
+        [&] {
+          if (shown.elapsed() < 200) return;
+          shown.restart();
+          listener.progress(QStringLiteral("Резервная копия базы данных..."), 0, total);
+        },
+        [&] { return listener.cancelRequested(); });
   } catch (const std::exception& error) {
+    // The live database is as it was: on line again and this desk connected to it.
+    hold.end();
+    reopen(db, live);
+    if (dynamic_cast<const UpgradeCancelled*>(&error)) {
+      result.outcome = SchemaOutcome::Declined;
+      result.message =
+          QStringLiteral("Обновление базы данных %1 отменено на этом рабочем месте. База данных не изменена.")
+              .arg(name);
+      writeLog(options, result.message);
+      return result;
+    }
     const auto* dbError = dynamic_cast<const shell::DbError*>(&error);
     result.message =
         QStringLiteral("Резервная копия базы данных %1 не сделана, обновление не начато: %2\nБаза данных не изменена.")
@@ -395,27 +493,58 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
 
   // The copy beside the live file: every step runs there, and the live file is touched only by the rename that
   // puts the checked copy in its place.
-  const shell::ConnectionParams live = db.params();
   shell::ConnectionParams copyParams = live;
-  copyParams.databaseName = upgradeCopyPath(live.databaseName);
+  copyParams.databaseName = upgradeCopyPath(live.databaseName, options.desk);
   const bool visible = QFileInfo::exists(live.databaseName);
+  // A copy on a server this desk cannot see is removed by connecting to it.
   const auto dropCopy = [&] {
-    if (visible) QFile::remove(copyParams.databaseName);
+    if (hold.server()) {
+      // A restore of the copy left by a cancel goes on at the server to its end: the copy is removed after it.
+      for (int look = 0; look < 600; ++look) {
+        QStringList inUse;
+        try {
+          inUse = shell::FirebirdServices::databasesInUse(live);
+        } catch (const shell::DbError&) {
+        }
+        const QString copyName = QFileInfo(copyParams.databaseName).fileName();
+        if (std::none_of(inUse.cbegin(), inUse.cend(),
+                         [&](const QString& name) { return name.endsWith(copyName, Qt::CaseInsensitive); }))
+          break;
+        QThread::msleep(200);
+      }
+    }
+    if (visible)
+      QFile::remove(copyParams.databaseName);
+    else
+      shell::HeldMarker::dropIfThere(copyParams);
   };
   const auto stopped = [&](const QString& why) {
     rollbackQuietly(db);
+    // What the live database holds is told as it reads, not as this desk expects it.
+    const QString online = hold.end();
+    const QString reconnect = reopen(db, live);
     dropCopy();
+    const int version = reconnect.isEmpty() ? liveVersion(db) : -1;
+    QString state =
+        version == result.found ? QStringLiteral("Рабочая база данных не изменена (версия %1).").arg(version)
+        : version >= 0 ? QStringLiteral("Рабочая база данных имеет версию %1.").arg(version)
+                       : QStringLiteral("Версию рабочей базы данных прочитать не удалось. %1").arg(reconnect);
+    if (!online.isEmpty())
+      state += QStringLiteral(" База данных осталась закрытой для других рабочих мест: %1").arg(online);
     result.outcome = SchemaOutcome::Failed;
-    result.reached = result.found;
+    result.reached = version >= 0 ? version : result.found;
     result.message = QStringLiteral(
-                         "Обновление базы данных %1 остановлено: %2\n\nРабочая база данных не изменена "
-                         "(версия %3). %4\nУстраните причину и запустите программу снова: обновление "
-                         "начнётся сначала.")
-                         .arg(name, why)
-                         .arg(result.found)
-                         .arg(upgradeBackupAdvice(result.backupFile));
+                         "Обновление базы данных %1 остановлено: %2\n\n%3 %4\nУстраните причину и запустите "
+                         "программу снова: обновление начнётся сначала.")
+                         .arg(name, why, state, upgradeBackupAdvice(result.backupFile));
     writeLog(options, QStringLiteral("Обновление базы данных остановлено: %1").arg(QString(why).simplified()));
     return result;
+  };
+  const auto cancelledAt = [&](const QString& why) {
+    SchemaResult cancelled = stopped(why);
+    cancelled.outcome = SchemaOutcome::Declined;
+    result.outcome = SchemaOutcome::Declined;
+    return cancelled;
   };
   const auto stepFailed = [&](const QString& where, const QString& serverText, const QString& statement) {
     return stopped(QStringLiteral("%1 не выполнен.\nОтвет сервера: %2%3")
@@ -424,33 +553,50 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
   };
 
   const QString copyText = QStringLiteral("Копия базы данных для обновления...");
-  listener.progress(copyText, 0, total);
   rollbackQuietly(db);
+  // A server this desk cannot see the files of cannot read the desk's backup either: it backs the database up
+  // beside it for the copy itself, while the hold still lets one attachment in.
+  QString source = result.backupFile;
+  if (!visible) {
+    source = copyParams.databaseName + QStringLiteral(".fbk");
+    try {
+      QElapsedTimer shown;
+      shown.start();
+      shell::FirebirdServices::backup(live, source, [&](const QString&) {
+        if (shown.elapsed() < 200) return;
+        shown.restart();
+        listener.progress(copyText, 0, total);
+      });
+    } catch (const shell::DbError& error) {
+      return stopped(QStringLiteral("копия базы данных для обновления не сделана: %1").arg(error.text()));
+    }
+  }
+  // From here to the swap nobody attaches at all; a desk that slipped into the one place the backup had left
+  // makes this fail, and what it may have written stays in the live database.
+  try {
+    hold.take(shell::FirebirdServices::Shutdown::Full);
+  } catch (const shell::DbError& error) {
+    return stopped(QStringLiteral("к базе данных подключилось другое рабочее место во время резервной копии: %1")
+                       .arg(error.text()));
+  }
+  drill(QStringLiteral("upgrade-held"));
+  listener.progress(copyText, 0, total);
   try {
     // The restore tells each table it reads: the window stays painted and says how far it is.
     QElapsedTimer shown;
     shown.start();
     QStringList restoreErrors;
     dropCopy();
-    // A server this desk cannot see the files of cannot read the desk's backup either: it backs the database up
-    // beside it for the copy itself.
-    QString source = result.backupFile;
-    if (!visible) {
-      source = copyParams.databaseName + QStringLiteral(".fbk");
-      shell::FirebirdServices::backup(live, source, [&](const QString&) {
-        if (shown.elapsed() < 200) return;
-        shown.restart();
-        listener.progress(copyText, 0, total);
-      });
-    }
     shell::FirebirdServices::restore(copyParams, source, true, [&](const QString& line) {
       if (line.contains(QLatin1String("ERROR"), Qt::CaseInsensitive)) restoreErrors << line.trimmed();
+      if (listener.cancelRequested()) throw UpgradeCancelled();
       if (shown.elapsed() < 200) return;
       shown.restart();
       listener.progress(copyText + u'\n' + line.trimmed(), 0, total);
     });
     if (!restoreErrors.isEmpty()) throw std::runtime_error(restoreErrors.join(u'\n').toStdString());
   } catch (const std::exception& error) {
+    if (dynamic_cast<const UpgradeCancelled*>(&error)) return cancelledAt(reasonOf(error));
     return stopped(QStringLiteral("копия базы данных для обновления не сделана: %1").arg(reasonOf(error)));
   }
   drill(QStringLiteral("upgrade-copy-restored"));
@@ -479,6 +625,10 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
   for (const SchemaStep& step : due) {
     const QString title = QStringLiteral("Шаг %1 из %2: %3").arg(done + 1).arg(total).arg(step.title);
     listener.progress(title, done, total);
+    if (listener.cancelRequested()) {
+      copy.close();
+      return cancelledAt(QString::fromUtf8(UpgradeCancelled().what()));
+    }
     try {
       rollbackQuietly(copy);
       runStepScript(copy, readScript(step.script),
@@ -524,6 +674,7 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
     shown.start();
     shell::FirebirdServices::validate(copyParams, [&](const QString& line) {
       if (line.contains(QLatin1String("error"), Qt::CaseInsensitive)) faults << line.trimmed();
+      if (listener.cancelRequested()) throw UpgradeCancelled();
       if (shown.elapsed() < 200) return;
       shown.restart();
       listener.progress(checkText + u'\n' + line.trimmed(), total, total);
@@ -532,13 +683,14 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
   } catch (const std::exception& error) {
     rollbackQuietly(copy);
     copy.close();
+    if (dynamic_cast<const UpgradeCancelled*>(&error)) return cancelledAt(reasonOf(error));
     return stopped(QStringLiteral("обновлённая база данных не прошла проверку: %1").arg(reasonOf(error)));
   }
   drill(QStringLiteral("upgrade-copy-checked"));
 
   // The swap needs the database to itself, as the steps did: a desk that came meanwhile would go on with the
-  // file that is about to be replaced.
-  for (;;) {
+  // file that is about to be replaced. On a server the hold keeps everybody out already.
+  while (!hold.server()) {
     const std::optional<QStringList> others = checkOtherAttachments(db, result.message);
     if (!others) return stopped(result.message);
     if (others->isEmpty()) break;
@@ -560,6 +712,16 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
   }
 
   db.close();
+  if (hold.server()) {
+    // The hold must still stand: a database somebody could attach to meanwhile may hold what they wrote.
+    try {
+      shell::Db probe;
+      probe.open(live);
+      probe.close();
+      return stopped(QStringLiteral("база данных перестала быть закрытой для других рабочих мест до замены"));
+    } catch (const shell::DbError&) {
+    }
+  }
   QString swapError;
   if (visible) {
     // The copy's pages reach the disk before its name changes: a power cut after the rename finds it whole.
@@ -568,7 +730,10 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
     if (swapError.isEmpty() && std::rename(QFile::encodeName(copyParams.databaseName).constData(),
                                            QFile::encodeName(live.databaseName).constData()) != 0)
       swapError = QStringLiteral("файл %1 не заменён").arg(QDir::toNativeSeparators(live.databaseName));
-    if (swapError.isEmpty()) syncFile(QFileInfo(live.databaseName).absolutePath());
+    if (swapError.isEmpty()) {
+      hold.replaced();
+      syncFile(QFileInfo(live.databaseName).absolutePath());
+    }
   } else {
     // A server's file this desk cannot see and so cannot rename: the server restores the live database from a
     // backup of the checked copy, which it writes beside it.
@@ -576,18 +741,34 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
       const QString upgradedBackup = copyParams.databaseName + QStringLiteral(".upgraded.fbk");
       shell::FirebirdServices::backup(copyParams, upgradedBackup);
       shell::FirebirdServices::restore(live, upgradedBackup, true);
+      hold.replaced();
     } catch (const shell::DbError& error) {
       swapError = error.text();
     }
   }
-  const QString reconnect = reopen(db, live);
+  const QString reconnect = swapError.isEmpty() ? reopenUpgraded(db, live, reached) : reopen(db, live);
   if (!swapError.isEmpty()) {
     result.message = swapError;
     if (!reconnect.isEmpty()) result.message += u'\n' + reconnect;
     return stopped(QStringLiteral("обновлённая база данных не заменила рабочую: %1").arg(result.message));
   }
   drill(QStringLiteral("upgrade-swapped"));
-  result.reached = reached;
+  dropCopy();
+  // What the desk goes on with is what the live name holds now, read from it.
+  result.reached = reconnect.isEmpty() ? liveVersion(db) : reached;
+  if (reconnect.isEmpty() && result.reached != reached) {
+    result.outcome = SchemaOutcome::Failed;
+    result.message = QStringLiteral(
+                         "Обновлённая база данных %1 заменила рабочую, но подключение к ней читает версию %2 "
+                         "вместо %3. Работа на этом рабочем месте остановлена: запустите программу снова.")
+                         .arg(name)
+                         .arg(result.reached)
+                         .arg(reached);
+    rollbackQuietly(db);
+    db.close();
+    writeLog(options, result.message);
+    return result;
+  }
   if (!reconnect.isEmpty()) {
     result.outcome = SchemaOutcome::Failed;
     result.message =

@@ -42,6 +42,10 @@ class SchemaUpgradeListener {
   virtual bool waitForOthers(const QString& text) = 0;
   // `done` of `total` steps finished; `text` is what runs now.
   virtual void progress(const QString& text, int done, int total) = 0;
+  // Asked now and then while a long step runs (the backup, the copy, a step,
+  // the check): true stops the upgrade there, before the swap, and the live
+  // database stays as it was.
+  virtual bool cancelRequested() { return false; }
 };
 
 struct SchemaUpgradeOptions {
@@ -50,6 +54,9 @@ struct SchemaUpgradeOptions {
   QString gbak;                      // the backup tool for a server; empty: looked up on the PATH
   // The steps to run; empty: the program's own. The drills put a failing one in.
   std::vector<SchemaStep> steps;
+  // This desk's name, which its copy carries and other desks are told while
+  // it upgrades; empty: the computer's name.
+  QString desk;
 };
 
 enum class SchemaOutcome {
@@ -57,7 +64,7 @@ enum class SchemaOutcome {
   Upgraded,  // brought up to kSchemaVersion
   Newer,     // made by a newer program: refused, nothing written
   NotOurs,   // not a database of this program: refused, nothing written
-  Declined,  // the operator did not let it upgrade, or stopped waiting: nothing written
+  Declined,  // the operator did not let it upgrade, stopped waiting or cancelled it: the live database as it was
   Failed,    // a backup, the copy, a step or its check failed: the live database is as it was
 };
 
@@ -74,7 +81,12 @@ struct SchemaResult {
 // brought up to kSchemaVersion. The operator is told what will be done; on
 // a server the upgrade waits until no other attachment is left; a backup is
 // taken (the engine's service manager in this process for an embedded file,
-// gbak for a server). The backup is restored (by the engine's service manager,
+// gbak for a server). On a server the database is shut down by the engine
+// from the backup to the swap (single-user while gbak reads it, then closed to
+// every attachment), so that nothing another desk could write is lost; other
+// desks are refused meanwhile and told which desk upgrades. After every wait
+// the version is read again: a database another desk brought up meanwhile
+// needs nothing more. The backup is restored (by the engine's service manager,
 // on a server by the server) into upgradeCopyPath() beside the live file, each
 // missing step runs there in a transaction of its own, the copy is checked
 // (its version, the engine's validation) and only then takes the live file's
@@ -87,7 +99,7 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
 
 // The copy an upgrade restores, upgrades and checks beside the live file. A
 // stop leaves it behind: removeRestoreLeftover() removes it at the next start.
-QString upgradeCopyPath(const QString& databasePath);
+QString upgradeCopyPath(const QString& databasePath, const QString& desk = {});
 
 // The newest copy taken before an upgrade of `databasePath` in `folder`
 // ("<name>-v<version>-<moment>.fbk"); empty when there is none.

@@ -1,6 +1,7 @@
 #include "shell/connection_setup.h"
 
 #include "shell/crypt.h"
+#include "shell/database_hold.h"
 #include "shell/program_folder.h"
 #include "shell/shared_routines.h"
 
@@ -50,6 +51,11 @@ void setUpConnection(Db& db, const DatabaseSettings& settings, const QString& pr
   try {
     db.open(params);
   } catch (const DbError& error) {
+    // A server's database that an upgrade holds for itself: the desk is told who upgrades.
+    bool released = false;
+    const QString held = explainShutdown(params, error.serverMessage(), released);
+    if (released) return db.open(params);
+    if (!held.isEmpty()) throw DbError(held, {}, {});
     if (!isHeldByAnotherProcess(error.serverMessage())) throw;
     throw DbError(heldByAnotherProcessText(params.databaseName), {}, {});
   }

@@ -57,6 +57,17 @@ class ServiceSession {
     if (handle_) isc_service_detach(status, &handle_);
   }
 
+  // A query of the server's state (not of a database): the answer's buffer.
+  QByteArray query(const QString& what, char item) {
+    ISC_STATUS_ARRAY status{};
+    const char request[] = {item};
+    QByteArray buffer(16384, '\0');
+    if (isc_service_query(status, &handle_, nullptr, 0, nullptr, sizeof request, request,
+                          static_cast<unsigned short>(buffer.size()), buffer.data()))
+      throw DbError(what, {}, statusText(status));
+    return buffer;
+  }
+
   void run(const QString& what, const QByteArray& request, const FirebirdServices::Progress& progress) {
     ISC_STATUS_ARRAY status{};
     if (isc_service_start(status, &handle_, nullptr, static_cast<unsigned short>(request.size()), request.constData()))
@@ -129,6 +140,108 @@ void FirebirdServices::validate(const ConnectionParams& params, const Progress& 
   request.append(static_cast<char>(isc_action_svc_validate));
   appendString(request, isc_spb_dbname, params.databaseName.toUtf8(), true);
   session.run(QStringLiteral("Не удалось проверить базу данных"), request, progress);
+}
+
+void FirebirdServices::shutDown(const ConnectionParams& params, Shutdown level) {
+  ServiceSession session(params);
+  QByteArray request;
+  request.append(static_cast<char>(isc_action_svc_properties));
+  appendString(request, isc_spb_dbname, params.databaseName.toUtf8(), true);
+  request.append(static_cast<char>(isc_spb_prp_shutdown_mode));
+  request.append(static_cast<char>(level == Shutdown::Single ? isc_spb_prp_sm_single : isc_spb_prp_sm_full));
+  // No wait and no force: refused at once while anybody is attached.
+  appendInt(request, isc_spb_prp_attachments_shutdown, 0);
+  session.run(QStringLiteral("Не удалось закрыть базу данных для других рабочих мест"), request, {});
+}
+
+void FirebirdServices::bringOnline(const ConnectionParams& params) {
+  ServiceSession session(params);
+  QByteArray request;
+  request.append(static_cast<char>(isc_action_svc_properties));
+  appendString(request, isc_spb_dbname, params.databaseName.toUtf8(), true);
+  request.append(static_cast<char>(isc_spb_prp_online_mode));
+  request.append(static_cast<char>(isc_spb_prp_sm_normal));
+  session.run(QStringLiteral("Не удалось открыть базу данных для других рабочих мест"), request, {});
+}
+
+QStringList FirebirdServices::databasesInUse(const ConnectionParams& params) {
+  QStringList names;
+  if (ConnectionParams::isEmbeddedHost(params.hostName)) return names;
+  ServiceSession session(params);
+  const QByteArray answer = session.query(QStringLiteral("Не удалось узнать, какие базы данных открыты на сервере"),
+                                          isc_info_svc_svr_db_info);
+  if (answer.isEmpty() || answer[0] != static_cast<char>(isc_info_svc_svr_db_info)) return names;
+  for (qsizetype at = 1; at < answer.size();) {
+    const char tag = answer[at];
+    if (tag == static_cast<char>(isc_info_flag_end) || tag == static_cast<char>(isc_info_end)) break;
+    if (tag == static_cast<char>(isc_spb_num_att) || tag == static_cast<char>(isc_spb_num_db)) {
+      at += 5;
+    } else if (tag == static_cast<char>(isc_spb_dbname) && at + 3 <= answer.size()) {
+      const int length = isc_vax_integer(answer.constData() + at + 1, 2);
+      if (at + 3 + length > answer.size()) break;
+      names << QString::fromUtf8(answer.constData() + at + 3, length);
+      at += 3 + length;
+    } else {
+      break;
+    }
+  }
+  return names;
+}
+
+HeldMarker::~HeldMarker() {
+  ISC_STATUS_ARRAY status{};
+  isc_db_handle handle = handle_;
+  if (handle) isc_detach_database(status, &handle);
+}
+
+void HeldMarker::hold(const ConnectionParams& params, bool make) {
+  if (handle_) return;
+  const QByteArray name = ConnectionParams::isEmbeddedHost(params.hostName)
+                              ? params.databaseName.toUtf8()
+                              : (params.hostName.trimmed() + u':' + params.databaseName).toUtf8();
+  QByteArray dpb;
+  dpb.append(static_cast<char>(isc_dpb_version1));
+  appendString(dpb, isc_dpb_user_name, params.user.toUtf8(), false);
+  appendString(dpb, isc_dpb_password, params.password.toUtf8(), false);
+  ISC_STATUS_ARRAY status{};
+  isc_db_handle handle = 0;
+  if (isc_attach_database(status, static_cast<short>(name.size()), name.constData(), &handle,
+                          static_cast<short>(dpb.size()), dpb.constData()) == 0) {
+    handle_ = handle;
+    return;
+  }
+  if (!make) throw DbError(QStringLiteral("Нет базы данных"), QString::fromUtf8(name), statusText(status));
+  // Not there yet: made, which attaches to it.
+  QString quoted = QString::fromUtf8(name);
+  quoted.replace(u'\'', QStringLiteral("''"));
+  QString password = params.password;
+  password.replace(u'\'', QStringLiteral("''"));
+  const QByteArray statement = QStringLiteral("create database '%1' user '%2' password '%3' page_size 4096")
+                                   .arg(quoted, params.user, password)
+                                   .toUtf8();
+  isc_tr_handle transaction = 0;
+  handle = 0;
+  if (isc_dsql_execute_immediate(status, &handle, &transaction, 0, statement.constData(), 3, nullptr))
+    throw DbError(QStringLiteral("Не удалось создать отметку обновления на сервере"), QString::fromUtf8(name),
+                  statusText(status));
+  handle_ = handle;
+}
+
+void HeldMarker::dropIfThere(const ConnectionParams& params) {
+  HeldMarker database;
+  try {
+    database.hold(params, false);
+  } catch (const DbError&) {
+    return;
+  }
+  database.drop();
+}
+
+void HeldMarker::drop() {
+  ISC_STATUS_ARRAY status{};
+  isc_db_handle handle = handle_;
+  handle_ = 0;
+  if (handle && isc_drop_database(status, &handle)) isc_detach_database(status, &handle);
 }
 
 }  // namespace shell

@@ -4,6 +4,7 @@
 #include "shell/db.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace shell {
@@ -28,6 +29,43 @@ class FirebirdServices {
   // indices, read only; the lines it reports go to `progress`, a found fault
   // among them (a line that says "error"). Throws DbError.
   static void validate(const ConnectionParams& params, const Progress& progress);
+
+  // A database shutdown by the engine: with Single only one attachment of
+  // SYSDBA or the owner is let in, with Full none over the server at all.
+  // Refused (DbError) while any attachment is open, so that nobody is cut
+  // off in the middle of a posting. A database already shut down goes to
+  // the level asked.
+  enum class Shutdown { Single, Full };
+  static void shutDown(const ConnectionParams& params, Shutdown level);
+  // Brings a shut-down database back on line for everyone. Throws DbError.
+  static void bringOnline(const ConnectionParams& params);
+  // The database files the server has open now (its own paths); empty for
+  // the embedded engine. Throws DbError.
+  static QStringList databasesInUse(const ConnectionParams& params);
+};
+
+// A small database of its own on the server, kept attached for as long as
+// the object lives and dropped (its file removed on the server) by drop().
+// An upgrade holds one beside the live database while the live one is shut
+// down: the server lists it as in use exactly while the upgrading desk is
+// alive, and its name says which desk that is.
+class HeldMarker {
+ public:
+  HeldMarker() = default;
+  ~HeldMarker();
+  HeldMarker(const HeldMarker&) = delete;
+  HeldMarker& operator=(const HeldMarker&) = delete;
+  // Attaches to `params.databaseName`, made when missing. Throws DbError.
+  void hold(const ConnectionParams& params, bool make = true);
+  // Removes it from the server; quiet when that fails (a leftover of a few pages).
+  void drop();
+  bool held() const { return handle_ != 0; }
+  // Removes a database of the server by connecting to it (a file this desk
+  // cannot see); quiet when there is none or it is in use.
+  static void dropIfThere(const ConnectionParams& params);
+
+ private:
+  unsigned int handle_ = 0;
 };
 
 }  // namespace shell

@@ -100,6 +100,8 @@ bool RunProgramAndWait(const QString& program, const QStringList& arguments, int
     process.setProcessEnvironment(merged);
   }
   process.setProcessChannelMode(QProcess::ForwardedChannels);
+  // A tool that asks a question (gbak's next volume on a full disk) reads the end of its input and stops.
+  process.setStandardInputFile(QProcess::nullDevice());
   process.start();
   if (!process.waitForStarted(-1)) return false;
   process.waitForFinished(-1);

@@ -1,12 +1,14 @@
 // A program start without a screen for the drills: connects to a database file or a server and brings its schema
 // up as the program does at connect, saying yes to the upgrade.
 //
-//   upgrade_drill --database D [--host H --password P] --backup F [--log L]
+//   upgrade_drill --database D [--host H --password P] --backup F [--log L] [--desk N]
 //
 // It prints "told <text>" for the question, "wait <text>" for every wait for other attachments, and at the end
-// "outcome <number> found <version> reached <version>" and "message <text>".
+// "outcome <number> found <version> reached <version>" and "message <text>". Refused at connect while another
+// desk's upgrade holds a server's database, it prints "refused <text>" and tries again, as a seller would.
 #include "admin/backup.h"
 #include "admin/schema_upgrade.h"
+#include "shell/database_hold.h"
 #include "shell/logs.h"
 #include "shell/number_locale.h"
 
@@ -51,7 +53,8 @@ int main(int argc, char* argv[]) {
                                     QStringLiteral("quartzfog"));
   const QCommandLineOption backup(QStringLiteral("backup"), QStringLiteral("backup folder"), QStringLiteral("folder"));
   const QCommandLineOption log(QStringLiteral("log"), QStringLiteral("event log folder"), QStringLiteral("folder"));
-  parser.addOptions({database, host, password, backup, log});
+  const QCommandLineOption desk(QStringLiteral("desk"), QStringLiteral("this desk's name"), QStringLiteral("name"));
+  parser.addOptions({database, host, password, backup, log, desk});
   parser.process(application);
 
   shell::ConnectionParams params;
@@ -61,15 +64,26 @@ int main(int argc, char* argv[]) {
   // As the program does at connect: what a stopped upgrade or restore left beside the database goes first.
   if (params.hostName.isEmpty()) admin::removeRestoreLeftover(params.databaseName);
   shell::Db db;
-  try {
-    db.open(params);
-  } catch (const shell::DbError& error) {
-    out(QStringLiteral("message ") + error.text());
-    return 2;
+  for (int attempt = 1;; ++attempt) {
+    try {
+      db.open(params);
+      break;
+    } catch (const shell::DbError& error) {
+      bool released = false;
+      const QString held = shell::explainShutdown(params, error.serverMessage(), released);
+      if (released) continue;
+      if (held.isEmpty() || attempt == 600) {
+        out(QStringLiteral("message ") + (held.isEmpty() ? error.text() : held));
+        return 2;
+      }
+      out(QStringLiteral("refused ") + QString(held).replace(u'\n', u' '));
+      QThread::msleep(200);
+    }
   }
   const shell::Logs logs(parser.value(log));
   admin::SchemaUpgradeOptions options;
   options.backupFolder = parser.value(backup);
+  options.desk = parser.value(desk);
   if (parser.isSet(log)) options.log = &logs;
   SayingListener listener;
   const admin::SchemaResult result = admin::bringSchemaUp(db, options, listener);

@@ -86,6 +86,11 @@ QString FirebirdServer::copyDatabase(const QString& name, const QString& source)
   return path;
 }
 
+bool FirebirdServer::addAlias(const QString& alias, const QString& path) {
+  QFile file(root_.path() + QStringLiteral("/databases.conf"));
+  return file.open(QIODevice::Append) && file.write((alias + QStringLiteral(" = ") + path + u'\n').toUtf8()) > 0;
+}
+
 shell::ConnectionParams FirebirdServer::params(const QString& databasePath) const {
   shell::ConnectionParams params;
   params.databaseName = databasePath;

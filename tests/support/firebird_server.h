@@ -40,6 +40,8 @@ class FirebirdServer {
   QString dataFolder() const;
   // A copy of the database file `source` in the data folder under `name`; empty when it cannot be made.
   QString copyDatabase(const QString& name, const QString& source) const;
+  // `alias` names `path` in the server's databases.conf: a desk that connects by it cannot see the file.
+  bool addAlias(const QString& alias, const QString& path);
   // The connection to one of its databases.
   shell::ConnectionParams params(const QString& databasePath) const;
 

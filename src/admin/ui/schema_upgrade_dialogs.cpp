@@ -56,12 +56,22 @@ bool SchemaUpgradeDialogs::waitForOthers(const QString& text) {
 
 void SchemaUpgradeDialogs::progress(const QString& text, int done, int total) {
   waiting_.reset();
-  if (!progress_) progress_ = newProgress(parent_, false);
+  if (!progress_) progress_ = newProgress(parent_, cancellable_);
   progress_->setRange(0, total);
   progress_->setValue(done);
   progress_->setLabelText(text);
   progress_->show();
   QCoreApplication::processEvents();
+}
+
+bool SchemaUpgradeDialogs::cancelRequested() {
+  if (!cancellable_) {
+    // Only the work that looks for a cancel gets the button.
+    cancellable_ = true;
+    if (progress_) progress_->setCancelButtonText(QStringLiteral("Отмена"));
+  }
+  QCoreApplication::processEvents();
+  return progress_ && progress_->wasCanceled();
 }
 
 }  // namespace admin

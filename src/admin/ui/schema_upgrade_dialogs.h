@@ -20,11 +20,13 @@ class SchemaUpgradeDialogs : public SchemaUpgradeListener {
   bool confirm(const QString& text) override;
   bool waitForOthers(const QString& text) override;
   void progress(const QString& text, int done, int total) override;
+  bool cancelRequested() override;
 
  private:
   QWidget* parent_;
   std::unique_ptr<QProgressDialog> waiting_;
   std::unique_ptr<QProgressDialog> progress_;
+  bool cancellable_ = false;  // the work asks for a cancel: the window offers it
 };
 
 }  // namespace admin

@@ -1,0 +1,67 @@
+// The hold an upgrade keeps on a server's live database from the backup to the swap, and the connections made
+// around it: after a wait, after the swap, while another desk upgrades.
+#pragma once
+
+#include "admin/schema_upgrade.h"
+#include "shell/db.h"
+#include "shell/firebird_services.h"
+
+#include <QString>
+
+namespace admin {
+
+// The engine's shutdown of a server's live database, held from the backup to the swap: Single while gbak
+// reads it (gbak is the one attachment let in), then Full (none at all). Brought on line again when the
+// upgrade stops before its swap; after the swap the live name holds the upgraded file, which is on line.
+// On the embedded engine it does nothing: no other process can open the file.
+class LiveHold {
+ public:
+  LiveHold(const shell::ConnectionParams& live, const QString& desk);
+  ~LiveHold();
+  LiveHold(const LiveHold&) = delete;
+  LiveHold& operator=(const LiveHold&) = delete;
+
+  bool server() const { return server_; }
+  // Single: the shutdown, then the one place it leaves taken by this desk. The engine refuses a shutdown of a
+  // database that is shut down already, so of two desks that try at the same moment only one goes on; the other
+  // is refused (DbError) and leaves the hold to it.
+  void take(shell::FirebirdServices::Shutdown level);
+  // The place is handed to gbak, which reads the database for the backup.
+  void letBackupIn() { place_.close(); }
+  // The live file was replaced by one that is on line.
+  void replaced() { held_ = false; }
+  // The hold over: the database on line, the mark removed from the server. The reason when the database could
+  // not be brought on line again.
+  QString end();
+
+ private:
+  QString release();
+
+  shell::ConnectionParams live_;
+  bool server_ = false;
+  bool held_ = false;
+  shell::Db place_;
+  shell::ConnectionParams markParams_;
+  shell::HeldMarker mark_;
+};
+
+// A desk's own connection to a database another desk's upgrade holds (it came in through the one place the
+// hold leaves): the text to wait with, and the connection closed. Empty when the database is not held.
+QString heldByAnother(shell::Db& db);
+
+// The version the live database says now; -1 when it cannot be read.
+int liveVersion(shell::Db& db);
+
+// Opens the connection again after a wait. While another desk's upgrade holds the database this desk is
+// told so and waits on; the reason when it cannot connect or stops waiting.
+QString reopenAfterWait(shell::Db& db, const shell::ConnectionParams& live, SchemaUpgradeListener& listener);
+
+// Opens the connection to the live name after the swap. The server may keep the replaced file open for a moment
+// after the rename (nobody can be attached to it: it is shut down), and a connection by name joins it then: the
+// connection is made again until it reads the version the swap put in place. The reason when it cannot.
+QString reopenUpgraded(shell::Db& db, const shell::ConnectionParams& live, int version);
+
+// The disk that holds `folder` when it is full (or nearly), named for the operator; empty otherwise.
+QString fullDiskText(const QString& folder, const QString& toolText);
+
+}  // namespace admin
