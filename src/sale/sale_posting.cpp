@@ -335,10 +335,9 @@ QString otherDeskPostingText(const QString& busy, int attempts) {
 // Why a posting gave up on a row another desk held through the whole wait.
 QString heldByOtherDeskText(const QString& busy) {
   return QStringLiteral(
-             "Другое рабочее место держит %1 дольше %2 с (его проведение или документ ещё не закончены): продажа "
+             "Другое рабочее место держит %1 и не отпускает (его проведение или документ ещё не закончены): продажа "
              "не проведена. Она сохранена в журнале непроведённой; когда там закончат, проведите её ещё раз.")
-      .arg(busy.isEmpty() ? QStringLiteral("те же товары") : busy)
-      .arg(kPostingLockWaitSeconds);
+      .arg(busy.isEmpty() ? QStringLiteral("те же товары") : busy);
 }
 
 // `waits`: the posting began the transaction on a server, and each attempt
