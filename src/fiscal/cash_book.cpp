@@ -102,7 +102,7 @@ WrittenCash writeCashDocument(shell::Db& db, const CashDocument& d) {
   // and the balance read next is the one that workstation left.
   // A book row that waits takes no lock: its balance is given when it is
   // moved into the book.
-  if (!d.deferBalance) db.lockRows(kLockBook);
+  if (!d.deferBalance) db.lockRows(kLockBook, {}, QStringLiteral("кассовую книгу"));
 
   const bool receipt = d.direction == CashDirection::Receipt;
   WrittenCash written;
@@ -273,7 +273,7 @@ int settleCashBook(shell::Db& db) {
   // Most calls find nothing waiting, and then take no lock.
   if (!rowsWaiting(db)) return 0;
   shell::PostingUnit unit(db);
-  db.lockRows(kLockBook);
+  db.lockRows(kLockBook, {}, QStringLiteral("кассовую книгу"));
   const int moved = moveWaitingRows(db);
   unit.commit(shell::PostingUnit::CommitMode::CommitRetaining);
   return moved;

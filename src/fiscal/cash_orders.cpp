@@ -24,7 +24,8 @@ Currency lockedClientBalance(shell::Db& db, qint64 clientFid) {
   // The row's lock first, then its value: another desk's change is either
   // committed and read, or waited for (read committed) or refused as a
   // conflict (snapshot); never overwritten with an amount read before it.
-  db.lockRows(QStringLiteral("update tvip set fschet = fschet where fid = ?"), {clientFid});
+  db.lockRows(QStringLiteral("update tvip set fschet = fschet where fid = ?"), {clientFid},
+              QStringLiteral("карту клиента"));
   return clientBalance(db, clientFid);
 }
 

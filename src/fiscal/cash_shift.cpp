@@ -4,8 +4,10 @@
 #include "shell/posting_unit.h"
 #include "shell/whole_file.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
+#include <algorithm>
 #include <utility>
 
 namespace fiscal {
@@ -85,7 +87,7 @@ void markRows(shell::Db& db, const QDate& date, const ShiftFigures& counted, con
     if (desk) values << *desk;
     values << lastKey;
     if (waitForLocks)
-      db.lockRows(sql, values);
+      db.lockRows(sql, values, QStringLiteral("кассовые ордера этой смены"));
     else
       db.exec(sql, values);
   }
@@ -287,13 +289,18 @@ void markShiftClosed(shell::Db& db, const QDate& date, const ShiftFigures& count
   // The register has closed its shift by now: the mark must get in. It goes
   // in a transaction of its own that waits for a desk holding one of the
   // rows (the cash book's mover gives the orders their balance) and then
-  // reads the rows as that desk left them; one that still meets a lock
-  // begins again, up to the attempts given.
+  // reads the rows as that desk left them; one that meets a conflict (the
+  // holder committed as it was being waited for) begins again, up to the
+  // attempts given, each waiting only what is left of the one wait. A desk
+  // that holds a row the whole wait ends it.
   shell::Db& aside = db.aside();
+  QElapsedTimer waited;
+  waited.start();
   for (int attempt = 1;; ++attempt) {
     try {
       if (aside.inTransaction()) aside.rollback();
-      aside.beginReadCommitted(waits.lockWaitSeconds);
+      const qint64 left = qint64(waits.lockWaitSeconds) * 1000 - waited.elapsed();
+      aside.beginReadCommitted(std::max(1, int((left + 500) / 1000)));
       markRows(aside, date, counted, desk, true);
       aside.commit();
       return;
@@ -303,7 +310,9 @@ void markShiftClosed(shell::Db& db, const QDate& date, const ShiftFigures& count
       } catch (const shell::DbError&) {
         // The connection that failed is told by the first error.
       }
-      if (!error.isUpdateConflict() || attempt >= waits.attempts) throw;
+      if (!error.isUpdateConflict() || error.isLockTimeout() || attempt >= waits.attempts ||
+          waited.elapsed() >= qint64(waits.lockWaitSeconds) * 1000)
+        throw;
     }
   }
 }

@@ -93,8 +93,8 @@ QString discountSum(shell::Db& db, const QDate& from, const QDate& to);
 // number of sales whose lines went. Throws DbError.
 int purgeUnpostedSales(shell::Db& db);
 
-// How long a Z mark on a server waits for rows another desk holds: each
-// attempt's lock wait, and the attempts.
+// How long a Z mark on a server waits for rows another desk holds: the
+// whole wait, its attempts included, and the attempts after conflicts.
 struct ZMarkWaits {
   int lockWaitSeconds = 10;
   int attempts = 6;
@@ -104,7 +104,9 @@ struct ZMarkWaits {
 // took in (of the desk, shiftDesk). On a file one posting unit, committed
 // retaining. On a server a transaction of its own on the second connection
 // (Db::aside), which waits for another desk's locks and begins again after
-// a conflict, as `waits` allow. Throws DbError, and then marks nothing.
+// a conflict, as `waits` allow; a desk that holds a row through the whole
+// wait ends it (DbError::isLockTimeout). Throws DbError, and then marks
+// nothing.
 void markShiftClosed(shell::Db& db, const QDate& date, const ShiftFigures& counted, const ZMarkWaits& waits = {});
 
 // What the operator is told when the Z mark failed: what happened, what

@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <algorithm>
 
 namespace sale {
 
@@ -46,6 +47,7 @@ struct PostingFrame {
 struct Attempt {
   QString post_error;
   bool conflict = false;  // a step met another workstation's update
+  bool held = false;      // ... or a row it held through the whole lock wait
   QString cash_order_id = QStringLiteral("0");
   SavedSale sale;
   std::vector<fiscal::ReceiptLine> lines;
@@ -63,6 +65,7 @@ struct Attempt {
     if (error && error->isConnectionLost()) lost = true;
     if (error && error->isUpdateConflict()) {
       conflict = true;
+      if (error->isLockTimeout()) held = true;
       if (busy.isEmpty()) busy = what;
     }
   }
@@ -329,13 +332,22 @@ QString otherDeskPostingText(const QString& busy, int attempts) {
       .arg(attempts);
 }
 
+// Why a posting gave up on a row another desk held through the whole wait.
+QString heldByOtherDeskText(const QString& busy) {
+  return QStringLiteral(
+             "Другое рабочее место держит %1 и не отпускает (его проведение или документ ещё не закончены): продажа "
+             "не проведена. Она сохранена в журнале непроведённой; когда там закончат, проведите её ещё раз.")
+      .arg(busy.isEmpty() ? QStringLiteral("те же товары") : busy);
+}
+
 // `waits`: the posting began the transaction on a server, and each attempt
-// begins one that waits for other desks' locks and then reads their rows
-// (see Db::beginReadCommitted): a desk behind another one's cash book or
-// goods posts when that desk commits instead of starting over.
-AttemptEnd postOnce(const PostingFrame& frame, Attempt& attempt, Pass pass, bool waits) {
+// begins one that waits for other desks' locks (at most `lockWait` seconds)
+// and then reads their rows (see Db::beginReadCommitted): a desk behind
+// another one's cash book or goods posts when that desk commits instead of
+// starting over.
+AttemptEnd postOnce(const PostingFrame& frame, Attempt& attempt, Pass pass, bool waits, int lockWait) {
   try {
-    if (waits && !frame.db().inTransaction()) frame.db().beginReadCommitted(kPostingLockWaitSeconds);
+    if (waits && !frame.db().inTransaction()) frame.db().beginReadCommitted(lockWait);
     shell::PostingUnit unit(frame.db());
     // Whatever waits in the window system runs now, inside the unit, so it
     // cannot commit half of this posting.
@@ -655,6 +667,11 @@ PostingResult ProvedRaschod(const SaleContext& context, fiscal::FiscalContext& f
   bool receiptDone = false;
   QElapsedTimer waited;
   waited.start();
+  // The posting's whole wait for other desks, its transactions together,
+  // stays within the one lock wait: each transaction after the first waits
+  // only what is left of it. The print starts the wait anew.
+  const qint64 patienceMs = std::min<qint64>(kPostingPatienceMs, kPostingLockWaitSeconds * 1000);
+  const auto waitLeft = [&] { return std::max(1, int((patienceMs - waited.elapsed() + 500) / 1000)); };
   Attempt attempt;
   for (int round = 1;; ++round) {
     result.attempts = round;
@@ -663,7 +680,7 @@ PostingResult ProvedRaschod(const SaleContext& context, fiscal::FiscalContext& f
     if (receiptDone) attempt.keepReceipt(earlier);
     AttemptEnd end = AttemptEnd::RolledBack;
     if (printApart && !receiptDone) {
-      end = postOnce(frame, attempt, Pass::Trial, waits);
+      end = postOnce(frame, attempt, Pass::Trial, waits, waitLeft());
       if (end == AttemptEnd::TrialPassed) {
         receiptDone = true;
         printOnRegister(frame, attempt);
@@ -672,10 +689,11 @@ PostingResult ProvedRaschod(const SaleContext& context, fiscal::FiscalContext& f
           if (attempt.noted) fiscal::clearPendingReceipt(frame.fiscal.devices);
           return failed(attempt.post_error);
         }
-        end = postOnce(frame, attempt, Pass::Final, waits);
+        waited.restart();
+        end = postOnce(frame, attempt, Pass::Final, waits, waitLeft());
       }
     } else {
-      end = postOnce(frame, attempt, printApart ? Pass::Final : Pass::Whole, waits);
+      end = postOnce(frame, attempt, printApart ? Pass::Final : Pass::Whole, waits, waitLeft());
     }
     if (end == AttemptEnd::Committed) break;
     // The posting began the transaction, so ending it loses nothing else;
@@ -691,7 +709,9 @@ PostingResult ProvedRaschod(const SaleContext& context, fiscal::FiscalContext& f
     // Another desk's posting ended just now (a conflict comes when it
     // commits): the next transaction sees its rows. A receipt printed apart
     // is not printed again.
-    const bool waitOn = round < kPostingAttempts || waited.elapsed() < kPostingPatienceMs;
+    // A desk that held a row through the whole wait still holds it: another
+    // transaction would only wait for it again.
+    const bool waitOn = !attempt.held && waited.elapsed() < patienceMs;
     if (end == AttemptEnd::RolledBack && attempt.conflict && fresh && waitOn && (!attempt.printed || printApart)) {
       shell::pauseBeforeRetry(round);
       continue;
@@ -719,6 +739,7 @@ PostingResult ProvedRaschod(const SaleContext& context, fiscal::FiscalContext& f
     if (attempt.noted) fiscal::clearPendingReceipt(frame.fiscal.devices);
     if (attempt.lost) return connectionLost(reasons, &attempt);
     if (end == AttemptEnd::CommitFailed) return failed(reasons, savedUnposted(attempt.commitError));
+    if (attempt.held) return failed(attempt.post_error + u' ' + heldByOtherDeskText(attempt.busy));
     if (attempt.conflict) return failed(attempt.post_error + u' ' + otherDeskPostingText(attempt.busy, round));
     return failed(attempt.post_error, attempt.cause.isEmpty() ? QString() : savedUnposted(attempt.cause));
   }

@@ -57,15 +57,17 @@ struct PostingResult {
 };
 
 // A posting that meets other workstations posting the same goods or cash
-// at the same moment tries again in a new transaction: at least
-// kPostingAttempts transactions, and more while kPostingPatienceMs has not
-// passed since its first began (each conflict comes as the other desk
-// commits, so the queue moves; only a desk that never lets go stops it).
+// at the same moment tries again in a new transaction while
+// kPostingPatienceMs has not passed since its first began (each conflict
+// comes as the other desk commits, so the queue moves). Other postings try
+// kPostingAttempts transactions.
 inline constexpr int kPostingAttempts = 5;
 inline constexpr qint64 kPostingPatienceMs = 5000;
-// On a server each transaction of a sale's posting reads what other desks
-// committed and waits this long for a row another desk holds (its kept
-// balances, the cash book) before it gives up that attempt.
+// On a server a sale's posting reads what other desks committed and waits
+// at most this long in all, its transactions together, for a row another
+// desk holds (its kept balances, the goods' stock rows, the cash book); a
+// desk that holds one through the whole wait refuses the sale at once, and
+// before the receipt prints when the receipt is still to print.
 inline constexpr int kPostingLockWaitSeconds = 5;
 
 // FNUMFR of a sale whose receipt the first family printed: its driver does

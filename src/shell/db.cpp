@@ -10,6 +10,7 @@
 #include <QSqlError>
 #include <QUuid>
 #include <algorithm>
+#include <optional>
 
 namespace shell {
 
@@ -178,18 +179,63 @@ void Db::beginReadCommitted(int lockWaitSeconds) {
   schemaCheckDue_ = true;
 }
 
-void Db::lockRows(const QString& sql, const QVariantList& values) {
+namespace {
+
+// Whether the transaction a conflict names ("concurrent transaction number
+// is N") is still active, asked on a connection of its own (its own look at
+// the monitoring tables); nothing when that cannot be told.
+std::optional<bool> holderStillActive(const ConnectionParams& params, const QString& serverMessage) {
+  static const QRegularExpression kHolder(QStringLiteral("concurrent transaction number is (\\d+)"));
+  const QRegularExpressionMatch holder = kHolder.match(serverMessage);
+  if (!holder.hasMatch()) return std::nullopt;
+  try {
+    Db probe;
+    probe.open(params);
+    probe.beginReadCommitted(0);
+    const bool active =
+        probe
+            .scalar(QStringLiteral("select count(*) from mon$transactions where mon$transaction_id = ?"),
+                    {holder.captured(1).toLongLong()})
+            .toInt() > 0;
+    probe.rollback();
+    return active;
+  } catch (const DbError&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+void Db::lockRows(const QString& sql, const QVariantList& values, const QString& held) {
   QElapsedTimer clock;
   clock.start();
   for (;;) {
     const bool retry = readsCommitted();
+    const qint64 runStarted = clock.elapsed();
     try {
       const QScopedValueRollback quiet(lockRetried_, retry);
       execPrepared(sql, values);
       return;
     } catch (const DbError& error) {
-      if (!retry || !error.isUpdateConflict()) throw;
-      if (clock.elapsed() >= lockWaitMs_) {
+      if (!error.isUpdateConflict()) throw;
+      // The server words a wait that ran out as it words a holder's commit,
+      // and ends it up to about a second before the time asked of it: a
+      // statement that waited nearly the whole wait met a holder that kept
+      // its rows all along. It is told as such, and not waited for a second
+      // time.
+      const qint64 ran = clock.elapsed() - runStarted;
+      if (error.isLockTimeout() || (lockWaitMs_ > 0 && ran >= lockWaitMs_ / 2 &&
+                                    holderStillActive(params_, error.serverMessage())
+                                        .value_or(ran >= std::max(lockWaitMs_ - 1000, lockWaitMs_ / 2)))) {
+        if (retry) noteConflict();
+        throw heldByAnotherDesk(error, held, (lockWaitMs_ + 500) / 1000);
+      }
+      if (!retry) throw;
+      // Another run may wait the whole wait again: only early in the wait
+      // (its first fifth, and at least a second) does the whole stay near
+      // its bound. Later the conflict ends the transaction, and an operation
+      // that tries again begins one that waits only what is left.
+      if (clock.elapsed() > std::max(lockWaitMs_ / 5, 1000)) {
         noteConflict();
         throw;
       }

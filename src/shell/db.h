@@ -105,9 +105,14 @@ class Db : public QObject {
   // with lock without taking its locks). In a read-committed transaction the
   // server answers a lock it waited for with a conflict once the holder
   // committed; the statement then runs again at once and sees the holder's
-  // row, until the transaction's lock wait has passed in all. In another
-  // transaction it runs once, as execPrepared does. Throws DbError.
-  void lockRows(const QString& sql, const QVariantList& values = {});
+  // row, while no more than a fifth of the transaction's lock wait (at least
+  // a second) has passed since the first run; a later conflict ends the
+  // transaction. In another transaction it runs once, as execPrepared does.
+  // A holder that keeps the rows through the lock wait ends it at once,
+  // without another wait: the DbError then isLockTimeout() and its text
+  // names `held` (what the rows are to the operator, in the accusative:
+  // "кассовую книгу"). Throws DbError.
+  void lockRows(const QString& sql, const QVariantList& values = {}, const QString& held = {});
   int openPostingUnits() const { return static_cast<int>(units_.size()); }
 
   // Runs one statement with its values bound in order to the '?' markers

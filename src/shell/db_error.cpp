@@ -78,6 +78,22 @@ bool DbError::isUpdateConflict() const {
           serverMessage_.contains(QStringLiteral("\"PK_TOSTATOK_LAST\"")));
 }
 
+bool DbError::isLockTimeout() const {
+  // isc_lock_timeout where the server names it, isc_lock_conflict in a
+  // transaction that does not wait.
+  return heldPastWait_ ||
+         serverMessage_.contains(QStringLiteral("lock time-out on wait transaction"), Qt::CaseInsensitive) ||
+         serverMessage_.contains(QStringLiteral("lock conflict on no wait transaction"), Qt::CaseInsensitive);
+}
+
+DbError heldByAnotherDesk(const DbError& timeout, const QString& held, int seconds) {
+  DbError error(timeout.what_, timeout.statement_, timeout.serverMessage_);
+  error.heldPastWait_ = true;
+  error.held_ = held.isEmpty() ? QStringLiteral("эти же данные") : held;
+  error.heldSeconds_ = seconds;
+  return error;
+}
+
 bool DbError::isDiskFull() const { return saysDiskFull(serverMessage_); }
 
 bool DbError::isConnectionLost() const { return saysConnectionLost(what_, serverMessage_); }
@@ -85,6 +101,14 @@ bool DbError::isConnectionLost() const { return saysConnectionLost(what_, server
 QString DbError::text() const {
   if (isDiskFull()) return diskFullText(serverMessage_);
   if (isConnectionLost()) return connectionLostText();
+  if (isLockTimeout()) {
+    const QString held = held_.isEmpty() ? QStringLiteral("эти же данные") : held_;
+    const QString waited = heldSeconds_ > 0 ? QStringLiteral(" (ожидание %1 с)").arg(heldSeconds_) : QString();
+    return QStringLiteral(
+               "Другое рабочее место держит %1 и не отпускает%2. Операция отменена, ничего не записано. "
+               "Повторите её, когда на том рабочем месте закончат (проведут или закроют свой документ).")
+        .arg(held, waited);
+  }
   QString result = what_;
   if (isUpdateConflict())
     result = QStringLiteral(

@@ -23,6 +23,16 @@ class DbError : public std::runtime_error {
   // its ledger row was not there to lock, and this transaction's balance was
   // worked out without it.
   bool isUpdateConflict() const;
+  // Of those, a row another workstation still holds: the server waited the
+  // transaction's whole lock wait (or, in one that does not wait, not at
+  // all) and the holder has neither committed nor let go. Repeating at once
+  // only waits for the same holder again; a conflict proper comes when the
+  // holder committed, and a repeat then sees its work. A server of Firebird
+  // 3 words a wait run out as it words a holder's commit ("deadlock - update
+  // conflicts with concurrent update"), so only Db::lockRows, which times
+  // its wait, tells it (heldByAnotherDesk); a transaction that does not wait
+  // is told by the server's own words.
+  bool isLockTimeout() const;
   // The engine could not write for want of disk space (or quota); the text
   // then says so in Russian with the folder, without the engine's words.
   bool isDiskFull() const;
@@ -36,7 +46,18 @@ class DbError : public std::runtime_error {
   QString what_;
   QString statement_;
   QString serverMessage_;
+  bool heldPastWait_ = false;
+  QString held_;
+  int heldSeconds_ = 0;
+
+  friend DbError heldByAnotherDesk(const DbError& timeout, const QString& held, int seconds);
 };
+
+// A lock timeout told as what the operator has to know: what another
+// workstation holds (in the accusative: "кассовую книгу", "товар 12"; empty:
+// the same data), how long this one waited, that nothing was written and
+// what to do. The server's words and the statement are kept for the log.
+DbError heldByAnotherDesk(const DbError& timeout, const QString& held, int seconds);
 
 // What the operator is told of a lost connection to the database.
 QString connectionLostText();

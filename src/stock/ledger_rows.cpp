@@ -43,7 +43,8 @@ void lockKeptBalances(shell::Db& db, const std::vector<LedgerRow>& rows, const s
     if (previous && previous->warehouse == row.warehouse && previous->goods == row.goods) continue;
     previous = &row;
     try {
-      db.lockRows(lock, {row.warehouse, row.goods});
+      db.lockRows(lock, {row.warehouse, row.goods},
+                  QStringLiteral("товар %1 (склад %2)").arg(row.goods).arg(row.warehouse));
     } catch (const shell::DbError& error) {
       throw LedgerRowFailed(i, QString::number(row.goods), error);
     }
@@ -88,7 +89,9 @@ void lockGoodsRows(shell::Db& db, const std::vector<LedgerRow>& rows) {
     QVariantList values;
     for (std::size_t i = first; i < first + size; ++i) values << goods[std::min(i, goods.size() - 1)];
     try {
-      db.lockRows(blocks[std::countr_zero(size)], values);
+      db.lockRows(blocks[std::countr_zero(size)], values,
+                  size == 1 ? QStringLiteral("товар %1").arg(goods[first])
+                            : QStringLiteral("один из товаров %1–%2").arg(goods[first]).arg(values.back().toInt()));
     } catch (const shell::DbError& error) {
       const auto row =
           std::find_if(rows.begin(), rows.end(), [&](const LedgerRow& r) { return r.goods == goods[first]; });
@@ -153,6 +156,7 @@ void writeLedgerRowsAt(shell::Db& db, const std::vector<LedgerRow>& rows, qint64
 void lockLedgerPairs(shell::Db& db, const std::vector<LedgerRow>& rows) {
   if (rows.empty()) return;
   lockKeptBalances(db, rows, lockOrder(rows));
+  lockGoodsRows(db, rows);
 }
 
 std::optional<Currency> currentStock(shell::Db& db, int warehouse, int goods) {

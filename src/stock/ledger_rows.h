@@ -81,9 +81,9 @@ void writeLedgerRows(shell::Db& db, const std::vector<LedgerRow>& rows);
 void writeLedgerRowsAt(shell::Db& db, const std::vector<LedgerRow>& rows, qint64 firstKey);
 
 // Only the locks writeLedgerRows takes first, in the same order: the rows'
-// kept balances, waited for where another desk holds them (a transaction
-// that reads committed rows; in any other nothing is locked). Throws
-// LedgerRowFailed.
+// kept balances and their goods' stock rows over the warehouses, waited for
+// where another desk holds them (a transaction that reads committed rows;
+// in any other nothing is locked). Throws LedgerRowFailed.
 void lockLedgerPairs(shell::Db& db, const std::vector<LedgerRow>& rows);
 
 // The current stock of `goods` in `warehouse`: FITOGO of the pair's kept

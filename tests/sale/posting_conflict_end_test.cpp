@@ -1,4 +1,4 @@
-// A posting that meets another desk's update in every one of its transactions: what the seller is told, and that
+// A posting behind another desk that holds the cash book through the whole wait: what the seller is told, and that
 // posting the sale again from the journal works once the other desk is done.
 #include "fiscal/cash_book.h"
 #include "posting_fixture.h"
@@ -18,7 +18,7 @@ TEST_F(PostingConflictEnd, SaysAnotherDeskWasPostingAndTheRepeatPosts) {
   std::unique_ptr<shell::Db> other = secondDesk();
   db().commit();
   db().setSharedLockWait(1);
-  // The other desk writes cash and holds the book through every attempt of this posting.
+  // The other desk writes cash and holds the book through this posting's wait.
   std::optional<shell::PostingUnit> held;
   fiscalContext.hooks.processEvents = [&] {
     if (held) return;
@@ -34,11 +34,12 @@ TEST_F(PostingConflictEnd, SaysAnotherDeskWasPostingAndTheRepeatPosts) {
   held->commit();
   held.reset();
   ASSERT_EQ(refused.status, PostingStatus::Failed);
-  EXPECT_GE(refused.attempts, sale::kPostingAttempts);
+  // Held through the whole wait: not tried again, it would only wait for the same holder.
+  EXPECT_EQ(refused.attempts, 1);
   ASSERT_FALSE(said.isEmpty());
-  EXPECT_TRUE(said.last().contains(QStringLiteral("Другое рабочее место в это же время проводило деньги кассы")))
+  EXPECT_TRUE(said.last().contains(QStringLiteral("Другое рабочее место держит деньги кассы и не отпускает")))
       << said.last().toStdString();
-  EXPECT_TRUE(said.last().contains(QStringLiteral("(попыток: %1)").arg(refused.attempts))) << said.last().toStdString();
+  EXPECT_TRUE(said.last().contains(QStringLiteral("проведите её ещё раз"))) << said.last().toStdString();
   const QString number = document.documentNumber();
   EXPECT_EQ(journal(QStringLiteral("FREG1"), number), 0);
 

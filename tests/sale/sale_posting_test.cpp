@@ -468,8 +468,8 @@ TEST_P(PostingConflicts, ChainsAtOnceFromWhatTheOtherDeskCommittedMeanwhile) {
 }
 
 // The other workstation holds what the posting needs past the posting's
-// wait, at every attempt: the whole posting is taken back each time, and the
-// seller is told what was busy.
+// wait: the whole posting is taken back, not tried again (it would only wait
+// for the same holder), and the seller is told what was held.
 TEST_P(PostingConflicts, AtEveryAttemptRollsTheWholePostingBack) {
   std::unique_ptr<shell::Db> other = secondDesk();
   db().commit();
@@ -487,12 +487,12 @@ TEST_P(PostingConflicts, AtEveryAttemptRollsTheWholePostingBack) {
   held.reset();
   other->rollback();
   EXPECT_EQ(result.status, PostingStatus::Failed);
-  EXPECT_GE(result.attempts, sale::kPostingAttempts);
+  EXPECT_EQ(result.attempts, 1);
   ASSERT_FALSE(said.isEmpty());
   EXPECT_TRUE(said.last().startsWith(QStringLiteral("Не проведено ошибка - "))) << said.last().toStdString();
   // The refusal names what the other desk held, and only that.
-  EXPECT_TRUE(said.last().contains(QStringLiteral("в это же время проводило ") + QString::fromUtf8(GetParam().busy) +
-                                   QStringLiteral(": продажа не проведена")))
+  EXPECT_TRUE(said.last().contains(QStringLiteral("Другое рабочее место держит ") + QString::fromUtf8(GetParam().busy) +
+                                   QStringLiteral(" и не отпускает")))
       << said.last().toStdString();
   if (std::string(GetParam().name) != "CashLock") {
     EXPECT_FALSE(said.last().contains(context.mess(44, 4))) << said.last().toStdString();

@@ -384,7 +384,10 @@ TEST(Db, AReadCommittedTransactionWaitsForTheOtherDeskAndWritesOnItsRow) {
       EXPECT_EQ(db.scalar(name).toString(), QStringLiteral("Склад+A+B"));
     } else {
       EXPECT_TRUE(waiterConflict) << waiterText.toStdString();
-      EXPECT_GE(waitedMs, 1500);
+      // Waited for once, not again: the engine ends a wait up to about a
+      // second before the time asked.
+      EXPECT_GE(waitedMs, 900);
+      EXPECT_LT(waitedMs, 2400);
       db.rollback();
       EXPECT_EQ(db.scalar(name).toString(), QStringLiteral("Склад+A+B"));
     }

@@ -298,7 +298,24 @@ void Tf_kassa_o::recordZ(UnrecordedZ z) {
       Memo2->clear();
       fillFigures(Memo2, shiftFigureLines(*z.figures, services_.messages));
     }
-    markShiftClosed(db, z.date, *z.figures);
+    // On a server the mark may wait for another desk: the window says so
+    // while it waits, and the wait has its bound.
+    const QString shown = Memo2->toPlainText();
+    Memo2->appendPlainText(
+        QStringLiteral("Закрытие смены записывается в базу. Если другое рабочее место сейчас держит кассовые "
+                       "ордера, программа ждёт его не дольше %1 с…")
+            .arg(ZMarkWaits{}.lockWaitSeconds));
+    Memo2->repaint();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+      markShiftClosed(db, z.date, *z.figures);
+    } catch (const shell::DbError&) {
+      QApplication::restoreOverrideCursor();
+      Memo2->setPlainText(shown);
+      throw;
+    }
+    QApplication::restoreOverrideCursor();
+    Memo2->setPlainText(shown);
   } catch (const shell::DbError& error) {
     // Not closed in the database: the memo must not say it is, and the
     // next Z finishes this one.
