@@ -1,7 +1,7 @@
 # Lists a test program's suites to CTest, one test each: run as a script
 # after the program is linked.
 #   cmake -D TEST_EXECUTABLE=<program> -D CTEST_FILE=<file to write>
-#         -D TEST_ENVIRONMENT=<VAR=value> -P SuiteTests.cmake
+#         -D TEST_ENVIRONMENT=<VAR=value> [-DSERIAL_SUITES=<suite,...>] -P SuiteTests.cmake
 # A suite's cases run in one process: the database engine loads once a
 # suite, not once a case (half a second each), and a failure still names its
 # suite and, in its output, its case.
@@ -17,10 +17,14 @@ endif()
 # are indented below it.
 file(STRINGS "${CTEST_FILE}.list" heads REGEX "^[A-Za-z_][A-Za-z0-9_/]*\\.")
 set(script "")
+string(REPLACE "," ";" SERIAL_SUITES "${SERIAL_SUITES}")
 foreach(head IN LISTS heads)
   string(REGEX REPLACE "\\..*" "" suite "${head}")
   string(APPEND script
     "add_test([==[${suite}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
     "set_tests_properties([==[${suite}]==] PROPERTIES ENVIRONMENT [==[${TEST_ENVIRONMENT}]==])\n")
+  if(suite IN_LIST SERIAL_SUITES)
+    string(APPEND script "set_tests_properties([==[${suite}]==] PROPERTIES RUN_SERIAL TRUE)\n")
+  endif()
 endforeach()
 file(WRITE "${CTEST_FILE}" "${script}")
