@@ -230,6 +230,88 @@ TEST_F(UpgradeHeldOnAServer, WhereTheDeskCannotSeeTheFileTheServerPutsTheChecked
   // The copy and the mark are dropped from the server.
   const QStringList left = QDir(server_->dataFolder()).entryList({QStringLiteral("hiddenshop.upgrading*")});
   EXPECT_TRUE(left.filter(QRegularExpression(QStringLiteral("desk9(\\.hold)?$"))).isEmpty()) << text(left.join(u' '));
+  // Nor any backup: gbak carried them over from this desk, so the server made only databases.
+  const QStringList backups = QDir(server_->dataFolder()).entryList({QStringLiteral("*.fbk"), QStringLiteral("*.swapping")});
+  EXPECT_TRUE(backups.isEmpty()) << text(backups.join(u' '));
+}
+
+// Kills the server dead at the first line of the in-place replace that contains `at`, and starts it again; reads
+// the checked copy beforehand (its rows and its schema), which the live database is to become.
+class ServerKillingListener : public AgreeingListener {
+ public:
+  ServerKillingListener(testsupport::FirebirdServer& server, shell::ConnectionParams copy, QString at)
+      : server_(server), copy_(std::move(copy)), at_(std::move(at)) {}
+  void progress(const QString& text, int done, int total) override {
+    AgreeingListener::progress(text, done, total);
+    if (text.startsWith(QStringLiteral("Проверка обновлённой")) && schema.empty()) {
+      shell::Db copy;
+      copy.open(copy_);
+      rows = tableRows(copy, tableColumns(copy));
+      schema = describeSchema(copy);
+      copy.rollback();
+    }
+    if (killed || !text.startsWith(QStringLiteral("Замена рабочей базы данных")) || !text.contains(at_)) return;
+    killed = true;
+    server_.kill();
+    restarted = server_.start();
+  }
+  bool killed = false;
+  bool restarted = false;
+  TableRows rows;
+  std::vector<std::string> schema;
+
+ private:
+  testsupport::FirebirdServer& server_;
+  shell::ConnectionParams copy_;
+  QString at_;
+};
+
+TEST_F(UpgradeHeldOnAServer, AServerKilledWhileTheLiveDatabaseIsReplacedInPlaceIsFinishedAtTheNextStart) {
+  // The tables made and empty; every row in and the indexes not yet made.
+  const std::pair<const char*, const char*> moments[] = {{"cut1", "restoring data for table"},
+                                                         {"cut2", "activating and creating deferred index"}};
+  for (const auto& [alias, at] : moments) {
+    SCOPED_TRACE(at);
+    const QString name = QString::fromLatin1(alias);
+    const QString path = serve(name + QStringLiteral(".fdb"));
+    ASSERT_FALSE(path.isEmpty());
+    ASSERT_TRUE(server_->addAlias(name, path));
+    shell::Db desk;
+    desk.open(params(name));
+    sell(desk, 5000);
+    admin::SchemaUpgradeOptions options;
+    options.backupFolder = dir_.filePath(QStringLiteral("backup"));
+    options.desk = QStringLiteral("desk5");
+    ServerKillingListener listener(*server_, params(admin::upgradeCopyPath(name, options.desk)),
+                                   QString::fromLatin1(at));
+    const admin::SchemaResult result = admin::bringSchemaUp(desk, options, listener);
+    ASSERT_TRUE(listener.killed) << text(result.message);
+    ASSERT_TRUE(listener.restarted) << text(server_->error());
+    ASSERT_FALSE(listener.schema.empty());
+    EXPECT_EQ(result.outcome, admin::SchemaOutcome::Failed);
+    EXPECT_FALSE(result.message.contains(QStringLiteral("не изменена"))) << text(result.message);
+    desk.close();
+
+    // The next start finishes the replace from the copy left on the server, then finds the database current.
+    const DeskRun next = finishDesk(startDesk(deskArguments(name, QStringLiteral("desk6"))));
+    EXPECT_TRUE(next.has(QStringLiteral("swap "))) << next.text();
+    EXPECT_TRUE(next.has(QStringLiteral("outcome %1 found %2 reached %2")
+                             .arg(static_cast<int>(admin::SchemaOutcome::Current))
+                             .arg(admin::kSchemaVersion)))
+        << next.text();
+    shell::Db db;
+    db.open(params(name));
+    EXPECT_EQ(db.scalar(QStringLiteral("select MON$SHUTDOWN_MODE from MON$DATABASE")).toInt(), 0);
+    db.rollback();
+    EXPECT_EQ(describeSchema(db), listener.schema);
+    EXPECT_EQ(tableRows(db, tableColumns(db)), listener.rows);
+    EXPECT_EQ(soldRows(db), 1);
+    db.close();
+    // Nothing of the upgrade is left on the server: only databases were made there, and they are dropped.
+    const QStringList left = QDir(server_->dataFolder()).entryList(
+        {name + QStringLiteral(".upgrading*"), name + QStringLiteral(".swapping*"), QStringLiteral("*.fbk")});
+    EXPECT_TRUE(left.isEmpty()) << text(left.join(u' '));
+  }
 }
 
 TEST_F(UpgradeHeldOnAServer, DesksStartingTogetherUpgradeOnceAndKeepWhatWasSoldMeanwhile) {
