@@ -115,7 +115,8 @@ void replaceInPlace(const ConnectionParams& live, const ConnectionParams& copy, 
       db.open(mark);
       db.exec(QStringLiteral("create table SWAP_COPY (COPY_NAME varchar(1000) not null, FVERSION integer not null)"));
       db.commit();
-      db.exec(QStringLiteral("insert into SWAP_COPY (COPY_NAME, FVERSION) values (?, ?)"), {copy.databaseName, version});
+      db.exec(QStringLiteral("insert into SWAP_COPY (COPY_NAME, FVERSION) values (?, ?)"),
+              {copy.databaseName, version});
       db.commit();
       db.close();
     } catch (const DbError& error) {
@@ -170,7 +171,8 @@ SwapRecovery finishInterruptedSwap(const ConnectionParams& live, const QString& 
   const QString name = serverDatabaseName(live);
   const QString folder = tempFolder.isEmpty() ? QDir::tempPath() : tempFolder;
   QDir().mkpath(folder);
-  const QString local = QDir(folder).filePath(QStringLiteral("derado7re-swap-%1.fbk").arg(QCoreApplication::applicationPid()));
+  const QString local =
+      QDir(folder).filePath(QStringLiteral("derado7re-swap-%1.fbk").arg(QCoreApplication::applicationPid()));
   QString reason;
   try {
     restoreFromCopy(live, copy, gbakProgram(gbak), local, {}, [] {});

@@ -231,7 +231,8 @@ TEST_F(UpgradeHeldOnAServer, WhereTheDeskCannotSeeTheFileTheServerPutsTheChecked
   const QStringList left = QDir(server_->dataFolder()).entryList({QStringLiteral("hiddenshop.upgrading*")});
   EXPECT_TRUE(left.filter(QRegularExpression(QStringLiteral("desk9(\\.hold)?$"))).isEmpty()) << text(left.join(u' '));
   // Nor any backup: gbak carried them over from this desk, so the server made only databases.
-  const QStringList backups = QDir(server_->dataFolder()).entryList({QStringLiteral("*.fbk"), QStringLiteral("*.swapping")});
+  const QStringList backups =
+      QDir(server_->dataFolder()).entryList({QStringLiteral("*.fbk"), QStringLiteral("*.swapping")});
   EXPECT_TRUE(backups.isEmpty()) << text(backups.join(u' '));
 }
 
@@ -308,8 +309,9 @@ TEST_F(UpgradeHeldOnAServer, AServerKilledWhileTheLiveDatabaseIsReplacedInPlaceI
     EXPECT_EQ(soldRows(db), 1);
     db.close();
     // Nothing of the upgrade is left on the server: only databases were made there, and they are dropped.
-    const QStringList left = QDir(server_->dataFolder()).entryList(
-        {name + QStringLiteral(".upgrading*"), name + QStringLiteral(".swapping*"), QStringLiteral("*.fbk")});
+    const QStringList left = QDir(server_->dataFolder())
+                                 .entryList({name + QStringLiteral(".upgrading*"), name + QStringLiteral(".swapping*"),
+                                             QStringLiteral("*.fbk")});
     EXPECT_TRUE(left.isEmpty()) << text(left.join(u' '));
   }
 }
@@ -399,6 +401,22 @@ TEST_F(UpgradeHeldOnAServer, AnUpgradeStoppedDeadWhileHoldingLetsTheDatabaseGoAt
       << again.text();
   db.open(params(path));
   EXPECT_EQ(soldRows(db), 1);
+}
+
+TEST_F(UpgradeHeldOnAServer, ADeskStoppedDeadWhileTheServerRestoresItsCopyLeavesTheNextStartUpgrading) {
+  const QString path = serve(QStringLiteral("restoring.fdb"));
+  ASSERT_FALSE(path.isEmpty());
+  const DeskRun stopped =
+      finishDesk(startDesk(deskArguments(path, QStringLiteral("desk1")), QStringLiteral("upgrade-copy-restoring")));
+  ASSERT_EQ(stopped.status, QProcess::CrashExit) << stopped.text();
+  // The server may still be restoring the copy: the desk started again waits for it instead of failing.
+  const DeskRun again = finishDesk(startDesk(deskArguments(path, QStringLiteral("desk1"))));
+  EXPECT_TRUE(again.has(QStringLiteral("outcome %1 found 26 reached %2")
+                            .arg(static_cast<int>(admin::SchemaOutcome::Upgraded))
+                            .arg(admin::kSchemaVersion)))
+      << again.text();
+  EXPECT_EQ(versionOf(path), admin::kSchemaVersion);
+  EXPECT_TRUE(QDir(server_->dataFolder()).entryList({QStringLiteral("restoring.fdb.upgrading*")}).isEmpty());
 }
 
 // Cancels the upgrade once the named long step has begun.
