@@ -713,8 +713,8 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
   }
   drill(QStringLiteral("upgrade-swapped"));
   // The mark goes only now, with the live database read: a stop before leaves the replace to the next start.
-  if (!visible) shell::endSwap(live, copyParams);
-  dropCopy();
+  if (!visible && reconnect.isEmpty()) shell::endSwap(live, copyParams);
+  if (visible || reconnect.isEmpty()) dropCopy();
   // What the desk goes on with is what the live name holds now, read from it.
   result.reached = reconnect.isEmpty() ? liveVersion(db) : reached;
   if (reconnect.isEmpty() && result.reached != reached) {

@@ -127,6 +127,17 @@ void replaceInPlace(const ConnectionParams& live, const ConnectionParams& copy, 
   });
 }
 
+bool swapMarked(const ConnectionParams& live) {
+  if (ConnectionParams::isEmbeddedHost(live.hostName)) return false;
+  try {
+    Db db;
+    db.open(markParams(live));
+    return true;
+  } catch (const DbError&) {
+    return false;
+  }
+}
+
 void endSwap(const ConnectionParams& live, const ConnectionParams& copy) {
   // The mark first: a copy left without its mark is only a leftover, a mark left without its copy would send
   // the next start looking for it.

@@ -47,6 +47,10 @@ void replaceInPlace(const ConnectionParams& live, const ConnectionParams& copy, 
 // The replace is over and checked: the mark and the copy are dropped from the server.
 void endSwap(const ConnectionParams& live, const ConnectionParams& copy);
 
+// The mark of a replace in place is on the server: the live database may be cut short, and is not to be brought
+// on line as it is.
+bool swapMarked(const ConnectionParams& live);
+
 struct SwapRecovery {
   bool found = false;     // a replace cut short was found
   bool finished = false;  // and finished: the live database is whole, at `version`
