@@ -316,6 +316,37 @@ TEST_F(UpgradeHeldOnAServer, AServerKilledWhileTheLiveDatabaseIsReplacedInPlaceI
   }
 }
 
+TEST_F(UpgradeHeldOnAServer, ADeskStoppedDeadAsItReplacesTheLiveDatabaseInPlaceLeavesTheReplaceToTheNextStart) {
+  const QString name = QStringLiteral("deadswap");
+  const QString path = serve(name + QStringLiteral(".fdb"));
+  ASSERT_FALSE(path.isEmpty());
+  ASSERT_TRUE(server_->addAlias(name, path));
+  const DeskRun stopped =
+      finishDesk(startDesk(deskArguments(name, QStringLiteral("desk7")), QStringLiteral("swap-restore")));
+  ASSERT_EQ(stopped.status, QProcess::CrashExit) << stopped.text();
+
+  // Nobody works on the database any more, but it is not let go as it is: the replace is finished first.
+  try {
+    shell::Db db;
+    db.open(params(name));
+    FAIL() << "the live database was open to all in the middle of its replace";
+  } catch (const shell::DbError& error) {
+    bool released = true;
+    const QString said = shell::explainShutdown(params(name), error.serverMessage(), released);
+    EXPECT_FALSE(released);
+    EXPECT_TRUE(said.contains(QStringLiteral("прервана"))) << text(said);
+  }
+  const DeskRun next = finishDesk(startDesk(deskArguments(name, QStringLiteral("desk8"))));
+  EXPECT_TRUE(next.has(QStringLiteral("swap "))) << next.text();
+  EXPECT_TRUE(next.has(QStringLiteral("outcome %1 found %2 reached %2")
+                           .arg(static_cast<int>(admin::SchemaOutcome::Current))
+                           .arg(admin::kSchemaVersion)))
+      << next.text();
+  const QStringList left = QDir(server_->dataFolder())
+                               .entryList({name + QStringLiteral(".upgrading*"), name + QStringLiteral(".swapping*")});
+  EXPECT_TRUE(left.isEmpty()) << text(left.join(u' '));
+}
+
 TEST_F(UpgradeHeldOnAServer, DesksStartingTogetherUpgradeOnceAndKeepWhatWasSoldMeanwhile) {
   const QString path = serve(QStringLiteral("together.fdb"));
   ASSERT_FALSE(path.isEmpty());
