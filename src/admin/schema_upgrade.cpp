@@ -3,8 +3,10 @@
 #include "admin/backup.h"
 #include "admin/schema_script.h"
 #include "admin/table_reconciliation.h"
+#include "admin/upgrade_backup.h"
 #include "admin/upgrade_hold.h"
 #include "shell/database_hold.h"
+#include "shell/database_swap.h"
 #include "shell/drill_points.h"
 #include "shell/firebird_services.h"
 #include "shell/whole_file.h"
@@ -59,86 +61,6 @@ QString databaseName(const shell::Db& db) {
   const shell::ConnectionParams& p = db.params();
   return shell::ConnectionParams::isEmbeddedHost(p.hostName) ? p.databaseName
                                                              : p.hostName.trimmed() + u':' + p.databaseName;
-}
-
-// A backup of the whole database into the folder, named after it, the version and the moment.
-// `tick` is called now and then while the backup runs, so that the progress window stays painted.
-// The operator stopped the upgrade.
-struct UpgradeCancelled : std::runtime_error {
-  UpgradeCancelled() : std::runtime_error("обновление отменено на этом рабочем месте") {}
-};
-
-QString takeBackup(shell::Db& db, const SchemaUpgradeOptions& options, int version, const std::function<void()>& tick,
-                   const std::function<bool()>& cancelled) {
-  const QString folder = options.backupFolder.isEmpty() ? QDir::currentPath() : options.backupFolder;
-  if (!QDir().mkpath(folder)) throw std::runtime_error(("нет папки " + folder).toStdString());
-  const shell::ConnectionParams& p = db.params();
-  const QString file =
-      QDir(folder).filePath(QStringLiteral("%1-v%2-%3.fbk")
-                                .arg(QFileInfo(p.databaseName).completeBaseName())
-                                .arg(version)
-                                .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
-  // Written under a temporary name and named only when it reads back as a
-  // whole backup: a stop part-way leaves nothing that looks like the copy,
-  // and the next start removes what it left.
-  removeBackupLeftovers(folder);
-  const QString temp = backupTempPath(file);
-  QFile::remove(temp);
-  try {
-    if (shell::ConnectionParams::isEmbeddedHost(p.hostName)) {
-      // No other process can open the file while this one holds it.
-      shell::FirebirdServices::backup(p, temp, [&](const QString&) {
-        tick();
-        if (cancelled()) throw UpgradeCancelled();
-      });
-    } else {
-      // gbak reads through the server and writes the file here, beside the desk.
-      const QString gbak =
-          options.gbak.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("gbak")) : options.gbak;
-      if (gbak.isEmpty()) throw std::runtime_error("программа gbak не найдена (пакет firebird3.0-utils)");
-      QProcess process;
-      QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-      environment.insert(QStringLiteral("ISC_USER"), p.user);
-      environment.insert(QStringLiteral("ISC_PASSWORD"), p.password);
-      process.setProcessEnvironment(environment);
-      process.setProcessChannelMode(QProcess::MergedChannels);
-      // gbak asks on its input for another volume when the disk is full: with nothing to read there it stops.
-      process.setStandardInputFile(QProcess::nullDevice());
-      // The hold lets one attachment in: a desk that looked in at that moment (and leaves at once, seeing the
-      // hold) refuses gbak, which tries again.
-      for (int attempt = 1;; ++attempt) {
-        process.start(gbak, {QStringLiteral("-b"), databaseName(db), temp});
-        if (!process.waitForStarted()) throw std::runtime_error(("gbak не запустился: " + gbak).toStdString());
-        while (!process.waitForFinished(200)) {
-          tick();
-          if (cancelled()) {
-            process.kill();
-            process.waitForFinished();
-            throw UpgradeCancelled();
-          }
-        }
-        if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0) break;
-        const QString said = QString::fromUtf8(process.readAll()).trimmed();
-        if (attempt == 20 || !said.contains(QLatin1String("shutdown"))) throw std::runtime_error(said.toStdString());
-        QFile::remove(temp);
-        QThread::msleep(100);
-      }
-    }
-    drill(QStringLiteral("upgrade-backup-temp-written"));
-    if (!isBackupFile(temp)) throw std::runtime_error(("копия записана не целиком: " + file).toStdString());
-  } catch (const UpgradeCancelled&) {
-    QFile::remove(temp);
-    throw;
-  } catch (const std::exception& error) {
-    // A backup that filled the disk is told as that, whatever words the engine or gbak found for it.
-    const QString full = fullDiskText(folder, reasonOf(error));
-    QFile::remove(temp);
-    if (!full.isEmpty()) throw std::runtime_error(full.toStdString());
-    throw;
-  }
-  if (const QString renamed = shell::replaceWithWritten(temp, file); !renamed.isEmpty())
-    throw std::runtime_error(renamed.toStdString());
-  return file;
 }
 
 QString stepLabel(const SchemaStep& step) { return QStringLiteral("шаг %1 «%2»").arg(step.version).arg(step.title); }
@@ -457,7 +379,7 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
   try {
     QElapsedTimer shown;
     shown.start();
-    result.backupFile = takeBackup(
+    result.backupFile = takeUpgradeBackup(
         db, options, result.found,
         [&] {
           if (shown.elapsed() < 200) return;
@@ -554,23 +476,6 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
 
   const QString copyText = QStringLiteral("Копия базы данных для обновления...");
   rollbackQuietly(db);
-  // A server this desk cannot see the files of cannot read the desk's backup either: it backs the database up
-  // beside it for the copy itself, while the hold still lets one attachment in.
-  QString source = result.backupFile;
-  if (!visible) {
-    source = copyParams.databaseName + QStringLiteral(".fbk");
-    try {
-      QElapsedTimer shown;
-      shown.start();
-      shell::FirebirdServices::backup(live, source, [&](const QString&) {
-        if (shown.elapsed() < 200) return;
-        shown.restart();
-        listener.progress(copyText, 0, total);
-      });
-    } catch (const shell::DbError& error) {
-      return stopped(QStringLiteral("копия базы данных для обновления не сделана: %1").arg(error.text()));
-    }
-  }
   // From here to the swap nobody attaches at all; a desk that slipped into the one place the backup had left
   // makes this fail, and what it may have written stays in the live database.
   try {
@@ -587,17 +492,49 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
     shown.start();
     QStringList restoreErrors;
     dropCopy();
-    shell::FirebirdServices::restore(copyParams, source, true, [&](const QString& line) {
+    const auto told = [&](const QString& line) {
       if (line.contains(QLatin1String("ERROR"), Qt::CaseInsensitive)) restoreErrors << line.trimmed();
+      if (line.contains(QLatin1String("restoring data"))) drill(QStringLiteral("upgrade-copy-restoring"));
       if (listener.cancelRequested()) throw UpgradeCancelled();
       if (shown.elapsed() < 200) return;
       shown.restart();
       listener.progress(copyText + u'\n' + line.trimmed(), 0, total);
-    });
+    };
+    // A copy a stopped desk had begun may still be restored by the server: it is waited for, two minutes at most.
+    for (int look = 0;; ++look) {
+      try {
+        restoreErrors.clear();
+        if (visible) {
+          shell::FirebirdServices::restore(copyParams, result.backupFile, true, told);
+        } else {
+          // A server this desk cannot see the files of cannot read the desk's backup: gbak sends it over, so that
+          // the server holds nothing but databases, which can be dropped by connecting to them.
+          shell::runGbak(shell::gbakProgram(options.gbak), live,
+                         {QStringLiteral("-c"), QStringLiteral("-rep"), QStringLiteral("-v"), result.backupFile,
+                          shell::serverDatabaseName(copyParams)},
+                         told);
+        }
+        break;
+      } catch (const UpgradeCancelled&) {
+        throw;
+      } catch (const std::exception& error) {
+        if (look == 120 || !reasonOf(error).contains(QLatin1String("in use"))) throw;
+        listener.progress(QStringLiteral("Копия базы данных для обновления ждёт: сервер ещё занят копией, начатой "
+                                         "при прошлом запуске..."),
+                          0, total);
+        QThread::msleep(1000);
+      }
+    }
     if (!restoreErrors.isEmpty()) throw std::runtime_error(restoreErrors.join(u'\n').toStdString());
   } catch (const std::exception& error) {
     if (dynamic_cast<const UpgradeCancelled*>(&error)) return cancelledAt(reasonOf(error));
-    return stopped(QStringLiteral("копия базы данных для обновления не сделана: %1").arg(reasonOf(error)));
+    // A copy that filled the server's disk is told as that, whatever words gbak found for it.
+    const QString full =
+        visible ? fullDiskText(QFileInfo(copyParams.databaseName).absolutePath(), reasonOf(error),
+                               QStringLiteral("для копии базы данных"), QFileInfo(live.databaseName).size())
+                : QString();
+    return stopped(
+        QStringLiteral("копия базы данных для обновления не сделана: %1").arg(full.isEmpty() ? reasonOf(error) : full));
   }
   drill(QStringLiteral("upgrade-copy-restored"));
 
@@ -735,15 +672,38 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
       syncFile(QFileInfo(live.databaseName).absolutePath());
     }
   } else {
-    // A server's file this desk cannot see and so cannot rename: the server restores the live database from a
-    // backup of the checked copy, which it writes beside it.
+    // A server's file this desk cannot see and so cannot rename: the live database is restored over itself from
+    // a backup of the checked copy, the engine having no other way. A mark on the server names the copy meanwhile,
+    // so that a restore a stop cuts short is finished from the copy at the next start.
+    const QString swapText = QStringLiteral("Замена рабочей базы данных обновлённой...");
+    QElapsedTimer shown;
+    shown.start();
     try {
-      const QString upgradedBackup = copyParams.databaseName + QStringLiteral(".upgraded.fbk");
-      shell::FirebirdServices::backup(copyParams, upgradedBackup);
-      shell::FirebirdServices::restore(live, upgradedBackup, true);
+      shell::replaceInPlace(live, copyParams, reached, shell::gbakProgram(options.gbak),
+                            result.backupFile + QStringLiteral(".upgraded"), [&](const QString& line) {
+                              if (line.isEmpty() && shown.elapsed() < 200) return;
+                              shown.restart();
+                              listener.progress(swapText + u'\n' + line, total, total);
+                            });
       hold.replaced();
-    } catch (const shell::DbError& error) {
-      swapError = error.text();
+    } catch (const shell::SwapCutShort& error) {
+      // The live database may be cut short: it is not brought on line as it is, and the copy stays.
+      hold.replaced();
+      hold.end();
+      const shell::SwapRecovery again = shell::finishInterruptedSwap(live, options.gbak, options.backupFolder);
+      if (!again.finished) {
+        result.outcome = SchemaOutcome::Failed;
+        result.message = QStringLiteral(
+                             "Обновление базы данных %1: замена рабочей базы данных обновлённой копией прервана: "
+                             "%2\n\nРабочая база данных может быть неполной. Обновлённая копия осталась на "
+                             "сервере: при следующем запуске программа закончит замену из неё. %3")
+                             .arg(name, QString::fromUtf8(error.what()), upgradeBackupAdvice(result.backupFile));
+        writeLog(options, result.message);
+        return result;
+      }
+      writeLog(options, again.message);
+    } catch (const std::exception& error) {
+      swapError = reasonOf(error);
     }
   }
   const QString reconnect = swapError.isEmpty() ? reopenUpgraded(db, live, reached) : reopen(db, live);
@@ -753,7 +713,9 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
     return stopped(QStringLiteral("обновлённая база данных не заменила рабочую: %1").arg(result.message));
   }
   drill(QStringLiteral("upgrade-swapped"));
-  dropCopy();
+  // The mark goes only now, with the live database read: a stop before leaves the replace to the next start.
+  if (!visible && reconnect.isEmpty()) shell::endSwap(live, copyParams);
+  if (visible || reconnect.isEmpty()) dropCopy();
   // What the desk goes on with is what the live name holds now, read from it.
   result.reached = reconnect.isEmpty() ? liveVersion(db) : reached;
   if (reconnect.isEmpty() && result.reached != reached) {

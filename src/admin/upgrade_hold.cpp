@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QStorageInfo>
 #include <QThread>
+#include <algorithm>
 
 namespace admin {
 
@@ -118,15 +119,15 @@ QString reopenUpgraded(shell::Db& db, const shell::ConnectionParams& live, int v
   return reason;
 }
 
-QString fullDiskText(const QString& folder, const QString& toolText) {
+QString fullDiskText(const QString& folder, const QString& toolText, const QString& what, qint64 needed) {
   const QStorageInfo disk(folder);
   const bool toolSaysFull = toolText.contains(QLatin1String("No space"), Qt::CaseInsensitive) ||
                             toolText.contains(QLatin1String("Done with volume"), Qt::CaseInsensitive);
-  if (!toolSaysFull && !(disk.isValid() && disk.bytesAvailable() < 1024 * 1024)) return {};
+  if (!toolSaysFull && !(disk.isValid() && disk.bytesAvailable() < std::max<qint64>(needed, 1024 * 1024))) return {};
   return QStringLiteral(
-             "на диске %1 нет места для резервной копии в папке %2 (свободно %3 КБ). Освободите место на "
-             "этом диске и запустите программу снова.")
-      .arg(QDir::toNativeSeparators(disk.rootPath()), QDir::toNativeSeparators(folder))
+             "на диске %1 нет места %2 в папке %3 (свободно %4 КБ). Освободите место на этом диске и запустите "
+             "программу снова.")
+      .arg(QDir::toNativeSeparators(disk.rootPath()), what, QDir::toNativeSeparators(folder))
       .arg(disk.bytesAvailable() / 1024);
 }
 

@@ -61,7 +61,9 @@ QString reopenAfterWait(shell::Db& db, const shell::ConnectionParams& live, Sche
 // connection is made again until it reads the version the swap put in place. The reason when it cannot.
 QString reopenUpgraded(shell::Db& db, const shell::ConnectionParams& live, int version);
 
-// The disk that holds `folder` when it is full (or nearly), named for the operator; empty otherwise.
-QString fullDiskText(const QString& folder, const QString& toolText);
+// The disk that holds `folder` when it is full (or nearly, or has less room than `needed` bytes), named for the
+// operator with what did not fit (`what`: "для резервной копии"); empty otherwise.
+QString fullDiskText(const QString& folder, const QString& toolText,
+                     const QString& what = QStringLiteral("для резервной копии"), qint64 needed = 0);
 
 }  // namespace admin

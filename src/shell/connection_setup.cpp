@@ -2,6 +2,7 @@
 
 #include "shell/crypt.h"
 #include "shell/database_hold.h"
+#include "shell/database_swap.h"
 #include "shell/program_folder.h"
 #include "shell/shared_routines.h"
 
@@ -48,6 +49,11 @@ void setUpConnection(Db& db, const DatabaseSettings& settings, const QString& pr
                       credentials);
   }
 
+  if (!ConnectionParams::isEmbeddedHost(params.hostName)) {
+    // A replace of the live database that a stop cut short is finished before anybody opens what it left.
+    const SwapRecovery swap = finishInterruptedSwap(params, {}, {});
+    if (swap.found && !swap.finished) throw DbError(swap.message, {}, {});
+  }
   try {
     db.open(params);
   } catch (const DbError& error) {

@@ -1,5 +1,6 @@
 #include "shell/database_hold.h"
 
+#include "shell/database_swap.h"
 #include "shell/firebird_services.h"
 
 #include <QFileInfo>
@@ -74,6 +75,12 @@ QString explainShutdown(const ConnectionParams& params, const QString& serverMes
           return waitText(QStringLiteral("на другом рабочем месте"));
       if (look < 2) QThread::msleep(500);
     }
+    // A replace in place that a stop cut short is finished from its copy at the next start, never brought on
+    // line as the stop left it.
+    if (swapMarked(params))
+      return QStringLiteral(
+          "Замена базы данных обновлённой копией была прервана остановкой. Запустите программу снова: она "
+          "закончит замену.");
     // Nobody works on it: the upgrade that shut it down stopped dead before
     // its swap, and the live file is as it was. Or it has just ended and the
     // file is on line already: either way the caller connects again.

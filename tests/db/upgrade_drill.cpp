@@ -4,11 +4,13 @@
 //   upgrade_drill --database D [--host H --password P] --backup F [--log L] [--desk N]
 //
 // It prints "told <text>" for the question, "wait <text>" for every wait for other attachments, and at the end
-// "outcome <number> found <version> reached <version>" and "message <text>". Refused at connect while another
+// "outcome <number> found <version> reached <version>" and "message <text>"; a replace of the database that a
+// stop cut short, finished before it connects, is told by "swap <text>". Refused at connect while another
 // desk's upgrade holds a server's database, it prints "refused <text>" and tries again, as a seller would.
 #include "admin/backup.h"
 #include "admin/schema_upgrade.h"
 #include "shell/database_hold.h"
+#include "shell/database_swap.h"
 #include "shell/logs.h"
 #include "shell/number_locale.h"
 
@@ -63,6 +65,9 @@ int main(int argc, char* argv[]) {
   params.password = parser.value(password);
   // As the program does at connect: what a stopped upgrade or restore left beside the database goes first.
   if (params.hostName.isEmpty()) admin::removeRestoreLeftover(params.databaseName);
+  const shell::SwapRecovery swap = shell::finishInterruptedSwap(params, {}, parser.value(backup));
+  if (swap.found) out(QStringLiteral("swap ") + QString(swap.message).replace(u'\n', u' '));
+  if (swap.found && !swap.finished) return 2;
   shell::Db db;
   for (int attempt = 1;; ++attempt) {
     try {

@@ -230,6 +230,121 @@ TEST_F(UpgradeHeldOnAServer, WhereTheDeskCannotSeeTheFileTheServerPutsTheChecked
   // The copy and the mark are dropped from the server.
   const QStringList left = QDir(server_->dataFolder()).entryList({QStringLiteral("hiddenshop.upgrading*")});
   EXPECT_TRUE(left.filter(QRegularExpression(QStringLiteral("desk9(\\.hold)?$"))).isEmpty()) << text(left.join(u' '));
+  // Nor any backup: gbak carried them over from this desk, so the server made only databases.
+  const QStringList backups =
+      QDir(server_->dataFolder()).entryList({QStringLiteral("*.fbk"), QStringLiteral("*.swapping")});
+  EXPECT_TRUE(backups.isEmpty()) << text(backups.join(u' '));
+}
+
+// Kills the server dead at the first line of the in-place replace that contains `at`, and starts it again; reads
+// the checked copy beforehand (its rows and its schema), which the live database is to become.
+class ServerKillingListener : public AgreeingListener {
+ public:
+  ServerKillingListener(testsupport::FirebirdServer& server, shell::ConnectionParams copy, QString at)
+      : server_(server), copy_(std::move(copy)), at_(std::move(at)) {}
+  void progress(const QString& text, int done, int total) override {
+    AgreeingListener::progress(text, done, total);
+    if (text.startsWith(QStringLiteral("Проверка обновлённой")) && schema.empty()) {
+      shell::Db copy;
+      copy.open(copy_);
+      rows = tableRows(copy, tableColumns(copy));
+      schema = describeSchema(copy);
+      copy.rollback();
+    }
+    if (killed || !text.startsWith(QStringLiteral("Замена рабочей базы данных")) || !text.contains(at_)) return;
+    killed = true;
+    server_.kill();
+    restarted = server_.start();
+  }
+  bool killed = false;
+  bool restarted = false;
+  TableRows rows;
+  std::vector<std::string> schema;
+
+ private:
+  testsupport::FirebirdServer& server_;
+  shell::ConnectionParams copy_;
+  QString at_;
+};
+
+TEST_F(UpgradeHeldOnAServer, AServerKilledWhileTheLiveDatabaseIsReplacedInPlaceIsFinishedAtTheNextStart) {
+  // The tables made and empty; every row in and the indexes not yet made.
+  const std::pair<const char*, const char*> moments[] = {{"cut1", "restoring data for table"},
+                                                         {"cut2", "activating and creating deferred index"}};
+  for (const auto& [alias, at] : moments) {
+    SCOPED_TRACE(at);
+    const QString name = QString::fromLatin1(alias);
+    const QString path = serve(name + QStringLiteral(".fdb"));
+    ASSERT_FALSE(path.isEmpty());
+    ASSERT_TRUE(server_->addAlias(name, path));
+    shell::Db desk;
+    desk.open(params(name));
+    sell(desk, 5000);
+    admin::SchemaUpgradeOptions options;
+    options.backupFolder = dir_.filePath(QStringLiteral("backup"));
+    options.desk = QStringLiteral("desk5");
+    ServerKillingListener listener(*server_, params(admin::upgradeCopyPath(name, options.desk)),
+                                   QString::fromLatin1(at));
+    const admin::SchemaResult result = admin::bringSchemaUp(desk, options, listener);
+    ASSERT_TRUE(listener.killed) << text(result.message);
+    ASSERT_TRUE(listener.restarted) << text(server_->error());
+    ASSERT_FALSE(listener.schema.empty());
+    EXPECT_EQ(result.outcome, admin::SchemaOutcome::Failed);
+    EXPECT_FALSE(result.message.contains(QStringLiteral("не изменена"))) << text(result.message);
+    desk.close();
+
+    // The next start finishes the replace from the copy left on the server, then finds the database current.
+    const DeskRun next = finishDesk(startDesk(deskArguments(name, QStringLiteral("desk6"))));
+    EXPECT_TRUE(next.has(QStringLiteral("swap "))) << next.text();
+    EXPECT_TRUE(next.has(QStringLiteral("outcome %1 found %2 reached %2")
+                             .arg(static_cast<int>(admin::SchemaOutcome::Current))
+                             .arg(admin::kSchemaVersion)))
+        << next.text();
+    shell::Db db;
+    db.open(params(name));
+    EXPECT_EQ(db.scalar(QStringLiteral("select MON$SHUTDOWN_MODE from MON$DATABASE")).toInt(), 0);
+    db.rollback();
+    EXPECT_EQ(describeSchema(db), listener.schema);
+    EXPECT_EQ(tableRows(db, tableColumns(db)), listener.rows);
+    EXPECT_EQ(soldRows(db), 1);
+    db.close();
+    // Nothing of the upgrade is left on the server: only databases were made there, and they are dropped.
+    const QStringList left = QDir(server_->dataFolder())
+                                 .entryList({name + QStringLiteral(".upgrading*"), name + QStringLiteral(".swapping*"),
+                                             QStringLiteral("*.fbk")});
+    EXPECT_TRUE(left.isEmpty()) << text(left.join(u' '));
+  }
+}
+
+TEST_F(UpgradeHeldOnAServer, ADeskStoppedDeadAsItReplacesTheLiveDatabaseInPlaceLeavesTheReplaceToTheNextStart) {
+  const QString name = QStringLiteral("deadswap");
+  const QString path = serve(name + QStringLiteral(".fdb"));
+  ASSERT_FALSE(path.isEmpty());
+  ASSERT_TRUE(server_->addAlias(name, path));
+  const DeskRun stopped =
+      finishDesk(startDesk(deskArguments(name, QStringLiteral("desk7")), QStringLiteral("swap-restore")));
+  ASSERT_EQ(stopped.status, QProcess::CrashExit) << stopped.text();
+
+  // Nobody works on the database any more, but it is not let go as it is: the replace is finished first.
+  try {
+    shell::Db db;
+    db.open(params(name));
+    FAIL() << "the live database was open to all in the middle of its replace";
+  } catch (const shell::DbError& error) {
+    bool released = true;
+    const QString said = shell::explainShutdown(params(name), error.serverMessage(), released);
+    EXPECT_FALSE(released);
+    EXPECT_TRUE(said.contains(QStringLiteral("прервана"))) << text(said);
+  }
+  const DeskRun next = finishDesk(startDesk(deskArguments(name, QStringLiteral("desk8"))));
+  EXPECT_TRUE(next.has(QStringLiteral("swap "))) << next.text();
+  EXPECT_TRUE(next.has(QStringLiteral("outcome %1 found %2 reached %2")
+                           .arg(static_cast<int>(admin::SchemaOutcome::Current))
+                           .arg(admin::kSchemaVersion)))
+      << next.text();
+  const QStringList left = QDir(server_->dataFolder())
+                               .entryList({name + QStringLiteral(".upgrading*"), name + QStringLiteral(".swapping*")});
+  EXPECT_TRUE(left.isEmpty()) << text(left.join(u' '));
 }
 
 TEST_F(UpgradeHeldOnAServer, DesksStartingTogetherUpgradeOnceAndKeepWhatWasSoldMeanwhile) {
@@ -317,6 +432,22 @@ TEST_F(UpgradeHeldOnAServer, AnUpgradeStoppedDeadWhileHoldingLetsTheDatabaseGoAt
       << again.text();
   db.open(params(path));
   EXPECT_EQ(soldRows(db), 1);
+}
+
+TEST_F(UpgradeHeldOnAServer, ADeskStoppedDeadWhileTheServerRestoresItsCopyLeavesTheNextStartUpgrading) {
+  const QString path = serve(QStringLiteral("restoring.fdb"));
+  ASSERT_FALSE(path.isEmpty());
+  const DeskRun stopped =
+      finishDesk(startDesk(deskArguments(path, QStringLiteral("desk1")), QStringLiteral("upgrade-copy-restoring")));
+  ASSERT_EQ(stopped.status, QProcess::CrashExit) << stopped.text();
+  // The server may still be restoring the copy: the desk started again waits for it instead of failing.
+  const DeskRun again = finishDesk(startDesk(deskArguments(path, QStringLiteral("desk1"))));
+  EXPECT_TRUE(again.has(QStringLiteral("outcome %1 found 26 reached %2")
+                            .arg(static_cast<int>(admin::SchemaOutcome::Upgraded))
+                            .arg(admin::kSchemaVersion)))
+      << again.text();
+  EXPECT_EQ(versionOf(path), admin::kSchemaVersion);
+  EXPECT_TRUE(QDir(server_->dataFolder()).entryList({QStringLiteral("restoring.fdb.upgrading*")}).isEmpty());
 }
 
 // Cancels the upgrade once the named long step has begun.

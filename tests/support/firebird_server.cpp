@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -88,7 +89,16 @@ QString FirebirdServer::copyDatabase(const QString& name, const QString& source)
 
 bool FirebirdServer::addAlias(const QString& alias, const QString& path) {
   QFile file(root_.path() + QStringLiteral("/databases.conf"));
-  return file.open(QIODevice::Append) && file.write((alias + QStringLiteral(" = ") + path + u'\n').toUtf8()) > 0;
+  const QDateTime before = QFileInfo(file).lastModified();
+  if (!file.open(QIODevice::Append) || file.write((alias + QStringLiteral(" = ") + path + u'\n').toUtf8()) <= 0)
+    return false;
+  // The server reads the file again when its time changes, to the second: a change within the second of the
+  // last one gets a later time.
+  file.close();
+  const QDateTime after = QFileInfo(file).lastModified();
+  if (after.toSecsSinceEpoch() <= before.toSecsSinceEpoch() && file.open(QIODevice::Append))
+    return file.setFileTime(before.addSecs(1), QFileDevice::FileModificationTime);
+  return true;
 }
 
 shell::ConnectionParams FirebirdServer::params(const QString& databasePath) const {
@@ -238,6 +248,13 @@ bool FirebirdServer::launch() {
 }
 
 bool FirebirdServer::running() const { return process_ && process_->state() == QProcess::Running; }
+
+void FirebirdServer::kill() {
+  if (!process_) return;
+  process_->kill();
+  process_->waitForFinished(10000);
+  process_.reset();
+}
 
 void FirebirdServer::stop() {
   if (!process_) return;

@@ -29,6 +29,9 @@ class FirebirdServer {
   // must see no deadlock sets it far above its own time.
   void setDeadlockTimeout(int seconds) { deadlockTimeout_ = seconds; }
   void stop();
+  // Stops it dead, as a crash or a power cut would (its files as they are); start() runs it again, on a port of
+  // its own again.
+  void kill();
   bool running() const;
   const QString& error() const { return error_; }
 
