@@ -23,7 +23,8 @@ foreach(head IN LISTS heads)
   string(APPEND script
     "add_test([==[${suite}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
     "set_tests_properties([==[${suite}]==] PROPERTIES ENVIRONMENT [==[${TEST_ENVIRONMENT}]==])\n")
-  if(suite IN_LIST SERIAL_SUITES)
+  list(FIND SERIAL_SUITES "${suite}" serial)
+  if(serial GREATER -1)
     string(APPEND script "set_tests_properties([==[${suite}]==] PROPERTIES RUN_SERIAL TRUE)\n")
   endif()
 endforeach()

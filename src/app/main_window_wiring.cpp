@@ -23,6 +23,7 @@
 #include "catalog/ui/sizshkod.h"
 #include "catalog/ui/sklads.h"
 #include "catalog/ui/spr_nom.h"
+#include "fiscal/desk_identity.h"
 #include "fiscal/device_services.h"
 #include "fiscal/ui/jkr.h"
 #include "fiscal/ui/kassa_o.h"
