@@ -2,13 +2,26 @@
 
 #include "shell/transaction_options.h"
 
+#include <ibase.h>
 #include <QEventLoop>
+#include <QSqlDriver>
 #include <QThread>
 #include <QTimer>
 #include <exception>
 #include <optional>
 
 namespace shell {
+
+namespace {
+
+// The engine's handle of a connection, 0 when it has none.
+unsigned engineHandle(Db& db) {
+  const QVariant handle = db.connection().driver()->handle();
+  if (!handle.isValid() || handle.metaType().sizeOf() != int(sizeof(isc_db_handle))) return 0;
+  return *static_cast<const isc_db_handle*>(handle.constData());
+}
+
+}  // namespace
 
 BackgroundReader::BackgroundReader(const ConnectionParams& params, QObject* parent) : QObject(parent), params_(params) {
   worker_.reset(QThread::create([this] { workerLoop(); }));
@@ -23,9 +36,17 @@ BackgroundReader::~BackgroundReader() {
     queue_.clear();
   }
   wake_.notify_all();
-  // A statement cannot be interrupted: the running job ends first. Results it
-  // posts are dropped with this object's pending events.
-  worker_->wait();
+  // The running job's statements are cancelled (a long check at start-up
+  // must not hold the program's exit) until the job ends. Results it posts
+  // are dropped with this object's pending events.
+  do {
+    std::lock_guard lock(mutex_);
+    if (runningHandle_ != 0) {
+      ISC_STATUS_ARRAY status;
+      isc_db_handle handle = runningHandle_;
+      fb_cancel_operation(status, &handle, fb_cancel_raise);
+    }
+  } while (!worker_->wait(100));
 }
 
 quint64 BackgroundReader::run(std::function<QVariant(Db&)> work, std::function<void(const QVariant&)> done,
@@ -110,6 +131,10 @@ void BackgroundReader::execute(Db& db, Job& job) {
       if (db.inTransaction()) db.rollback();
       oneMoment.emplace();
     }
+    {
+      std::lock_guard lock(mutex_);
+      runningHandle_ = engineHandle(db);
+    }
     result = job.work(db);
     ok = true;
   } catch (const DbError& failure) {
@@ -118,6 +143,10 @@ void BackgroundReader::execute(Db& db, Job& job) {
     error = QString::fromLocal8Bit(failure.what());
   } catch (...) {
     error = QStringLiteral("Неизвестная ошибка фонового чтения");
+  }
+  {
+    std::lock_guard lock(mutex_);
+    runningHandle_ = 0;
   }
   // Each job leaves nothing open: the next one begins a transaction of its own.
   try {

@@ -25,7 +25,7 @@ class BackgroundReader : public QObject {
 
  public:
   explicit BackgroundReader(const ConnectionParams& params, QObject* parent = nullptr);
-  ~BackgroundReader() override;  // drops queued jobs, waits for the running one
+  ~BackgroundReader() override;  // drops queued jobs, cancels the running one's statement
   BackgroundReader(const BackgroundReader&) = delete;
   BackgroundReader& operator=(const BackgroundReader&) = delete;
 
@@ -83,6 +83,10 @@ class BackgroundReader : public QObject {
   std::condition_variable wake_;
   std::deque<Job> queue_;
   bool stopping_ = false;
+  // The engine's handle of the worker's connection while a job runs on it
+  // (0 between jobs): a reader dropped meanwhile cancels the job's statement
+  // rather than wait for a long read to end.
+  unsigned runningHandle_ = 0;
   std::atomic<bool> closeWhenIdle_ = false;
   std::atomic<bool> oneMoment_ = false;
 

@@ -206,6 +206,37 @@ TEST_F(HeldReader, DestructionWaitsForTheRunningJobAndDropsTheRest) {
   EXPECT_TRUE(count.isValid());
 }
 
+// A long read (the kept totals' check at start-up) must not hold the
+// program's exit: the reader dropped while it runs cancels its statement.
+TEST(BackgroundReader, DestructionCancelsTheRunningStatement) {
+  testsupport::TestDatabase database;
+  auto reader = std::make_unique<BackgroundReader>(paramsOf(database));
+  std::promise<void> started;
+  std::atomic<bool> finished = false;
+  std::atomic<bool> cancelled = false;
+  reader->run(
+      [&](Db& db) {
+        started.set_value();
+        try {
+          // Minutes of counting, unless it is cancelled.
+          db.scalar(
+              QStringLiteral("select count(*) from rdb$types a, rdb$types b, rdb$relations c, "
+                             "rdb$relations d"));
+          finished = true;
+        } catch (const shell::DbError&) {
+          cancelled = true;
+          throw;
+        }
+        return QVariant();
+      },
+      [](const QVariant&) {});
+  started.get_future().wait();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  reader.reset();
+  EXPECT_TRUE(cancelled);
+  EXPECT_FALSE(finished);
+}
+
 TEST(BackgroundReader, WaitForIdleTimesOutWhileAJobRuns) {
   testsupport::TestDatabase database;
   BackgroundReader reader(paramsOf(database));
