@@ -292,8 +292,10 @@ TEST_F(DeskShiftOnServer, AZMarkWaitsForARowAnotherDeskHoldsAndGetsIn) {
   one.write(CashDirection::Outflow, 20);
   const fiscal::ShiftFigures counted = one.figures();
   {
+    // The server may end a wait up to a second before the seconds asked:
+    // the holder lets go well inside the wait.
     const HeldRow holder(params(), held, std::chrono::milliseconds(1500));
-    fiscal::markShiftClosed(one.db, kDay, counted, fiscal::ZMarkWaits{2, 10});
+    fiscal::markShiftClosed(one.db, kDay, counted, fiscal::ZMarkWaits{4, 10});
   }
   EXPECT_EQ(openRows(one.db, QStringLiteral("TKASSAP"), kOne), 0);
   EXPECT_EQ(openRows(one.db, QStringLiteral("TKASSAR"), kOne), 0);
