@@ -479,7 +479,9 @@ TEST_F(BalanceExports, SpreadsheetCellsAndXlsx) {
     SCOPED_TRACE(name);
     const testsupport::ProcessLocale locale(name);
     ASSERT_TRUE(locale.set());
-    if (name != "C") EXPECT_EQ(locale.localePoint(), ",");
+    if (name != "C") {
+      EXPECT_EQ(locale.localePoint(), ",");
+    }
     const QString path = file("balances.xlsx");
     QFile::remove(path);
     ASSERT_TRUE(stock::writeSpreadsheet(path, table).isEmpty());
