@@ -340,6 +340,10 @@ void fitColumns(QTableView* grid) {
   if (!source || header->count() == 0) return;
   // A grid without a title row holds its titles in its first rows.
   const bool titled = !header->isHidden();
+  // Only the rows in sight are measured: a grid of thousands of lines refilled
+  // at every scan would otherwise lay out each of its cells again.
+  const int precision = header->resizeContentsPrecision();
+  header->setResizeContentsPrecision(0);
   int name = -1;
   int lastShown = -1;
   for (int visual = 0; visual < header->count(); ++visual) {
@@ -356,6 +360,7 @@ void fitColumns(QTableView* grid) {
         std::max(titled ? header->sectionSizeHint(column) : 0, isName ? 0 : view->sizeHintForColumn(column));
     if (header->sectionSize(column) < needed) header->resizeSection(column, needed);
   }
+  header->setResizeContentsPrecision(precision);
   if (name < 0) return;
   // The last column stretched would take the room the name needs.
   if (header->stretchLastSection() && name != lastShown) header->setStretchLastSection(false);
