@@ -1,5 +1,7 @@
 #include "admin/schema_upgrade.h"
 
+#include "admin/desk_names.h"
+
 #include "admin/backup.h"
 #include "admin/schema_script.h"
 #include "admin/table_reconciliation.h"
@@ -197,32 +199,6 @@ int readSchemaVersion(shell::Db& db) {
   return version.isValid() ? version.toInt() : 0;
 }
 
-QStringList otherAttachments(shell::Db& db) {
-  QStringList others;
-  QSqlQuery q = db.exec(QStringLiteral(
-      "select trim(coalesce(mon$remote_address, '')), trim(coalesce(mon$remote_process, '')), trim(mon$user) "
-      "from mon$attachments where mon$attachment_id <> current_connection and coalesce(mon$system_flag, 0) = 0"));
-  while (shell::Db::next(q)) {
-    QStringList parts;
-    for (int i = 0; i < 3; ++i)
-      if (!q.value(i).toString().isEmpty()) parts << q.value(i).toString();
-    others << parts.join(QStringLiteral(", "));
-  }
-  return others;
-}
-
-std::optional<QStringList> checkOtherAttachments(shell::Db& db, QString& problem) {
-  try {
-    QStringList others = otherAttachments(db);
-    rollbackQuietly(db);
-    return others;
-  } catch (const shell::DbError& error) {
-    rollbackQuietly(db);
-    problem = QStringLiteral("Не удалось узнать, кто ещё подключён к базе данных: %1").arg(error.text());
-    return std::nullopt;
-  }
-}
-
 SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, SchemaUpgradeListener& listener) {
   const std::vector<SchemaStep>& steps = options.steps.empty() ? schemaSteps() : options.steps;
   const int newest = steps.empty() ? 0 : steps.back().version;
@@ -301,50 +277,75 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
   // every other desk out from the backup to the swap.
   const shell::ConnectionParams live = db.params();
   LiveHold hold(live, options.desk.isEmpty() ? shell::thisDeskName() : options.desk);
+  const QString notReleased =
+      QStringLiteral("База данных %1 не обновлена: другие рабочие места не отключились.").arg(name);
+  // After a wait: connected again and the version read again. What to return when the desk cannot go on or the
+  // database was changed meanwhile (another desk upgraded it); nullopt to look again.
+  const auto afterWait = [&](bool waited, const QString& declined) -> std::optional<SchemaResult> {
+    if (const QString reconnect = reopenAfterWait(db, live, listener); !reconnect.isEmpty()) {
+      result.message = reconnect;
+    } else if (!waited) {
+      result.outcome = SchemaOutcome::Declined;
+      result.message = declined;
+    } else if (liveVersion(db) != result.found) {
+      return bringSchemaUp(db, options, listener);
+    } else {
+      return std::nullopt;
+    }
+    writeLog(options, result.message);
+    return result;
+  };
   for (;;) {
-    const std::optional<QStringList> others = checkOtherAttachments(db, result.message);
+    const std::optional<QStringList> others = checkOtherDesks(db, result.message);
     if (!others) {
       writeLog(options, result.message);
       return result;
     }
     if (others->isEmpty()) {
       if (!hold.server()) break;
-      if (const QString held = heldByAnother(db); !held.isEmpty()) {
-        // Another desk holds the database for its upgrade: this desk waits for it like for the others.
-        const bool waited = listener.waitForOthers(held);
-        if (const QString reconnect = reopenAfterWait(db, live, listener); !reconnect.isEmpty() || !waited) {
-          result.outcome = waited ? SchemaOutcome::Failed : SchemaOutcome::Declined;
-          result.message = reconnect.isEmpty() ? held : reconnect;
+      QString held = heldByAnother(db);
+      // One desk at a time: the lock is claimed before the hold and kept until the upgraded database is read.
+      if (held.isEmpty()) {
+        try {
+          if (!hold.claim()) {
+            QString desk;
+            try {
+              desk = shell::upgradingDesk(live);
+            } catch (const shell::DbError&) {
+            }
+            held = QStringLiteral("База данных обновляется %1, подождите.")
+                       .arg(desk.isEmpty() ? QStringLiteral("на другом рабочем месте")
+                                           : QStringLiteral("на рабочем месте ") + desk);
+            rollbackQuietly(db);
+            db.close();
+          }
+        } catch (const shell::DbError& error) {
+          result.message = QStringLiteral("База данных %1 не обновлена: %2").arg(name, error.text());
           writeLog(options, result.message);
           return result;
         }
-        if (liveVersion(db) != result.found) return bringSchemaUp(db, options, listener);
+      }
+      if (!held.isEmpty()) {
+        // Another desk upgrades the database: this desk waits for it like for the others.
+        if (std::optional<SchemaResult> done = afterWait(listener.waitForOthers(held), held)) return *done;
         continue;
+      }
+      // The desk that held the lock before may have upgraded the database just now.
+      if (liveVersion(db) != result.found) {
+        hold.end();
+        return bringSchemaUp(db, options, listener);
       }
       db.close();
       try {
         hold.take(shell::FirebirdServices::Shutdown::Single);
         break;
       } catch (const shell::DbError& error) {
-        // A desk came in meanwhile, or another desk took the hold at the same moment: it is waited for like the
-        // others.
+        // A desk came in meanwhile: it is waited for like the others.
         hold.end();
         const bool waited = listener.waitForOthers(
             QStringLiteral("Обновление базы данных ждёт: к ней подключилось другое рабочее место.\n%1")
                 .arg(error.text()));
-        if (const QString reconnect = reopenAfterWait(db, live, listener); !reconnect.isEmpty()) {
-          result.message = reconnect;
-          writeLog(options, result.message);
-          return result;
-        }
-        if (!waited) {
-          result.outcome = SchemaOutcome::Declined;
-          result.message =
-              QStringLiteral("База данных %1 не обновлена: другие рабочие места не отключились.").arg(name);
-          writeLog(options, result.message);
-          return result;
-        }
-        if (liveVersion(db) != result.found) return bringSchemaUp(db, options, listener);
+        if (std::optional<SchemaResult> done = afterWait(waited, notReleased)) return *done;
         continue;
       }
     }
@@ -355,20 +356,7 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
             .arg(others->size())
             .arg(others->join(u'\n'));
     // The wait lets go of the database: two desks that wait for each other would otherwise wait for ever.
-    const bool waited = waitReleased(db, listener, waiting);
-    if (const QString reconnect = reopenAfterWait(db, live, listener); !reconnect.isEmpty()) {
-      result.message = reconnect;
-      writeLog(options, result.message);
-      return result;
-    }
-    if (!waited) {
-      result.outcome = SchemaOutcome::Declined;
-      result.message = QStringLiteral("База данных %1 не обновлена: другие рабочие места не отключились.").arg(name);
-      writeLog(options, result.message);
-      return result;
-    }
-    // The desk waited for may have upgraded the database meanwhile: what it holds now decides.
-    if (liveVersion(db) != result.found) return bringSchemaUp(db, options, listener);
+    if (std::optional<SchemaResult> done = afterWait(waitReleased(db, listener, waiting), notReleased)) return *done;
   }
 
   const int total = static_cast<int>(due.size());
@@ -628,7 +616,7 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
   // The swap needs the database to itself, as the steps did: a desk that came meanwhile would go on with the
   // file that is about to be replaced. On a server the hold keeps everybody out already.
   while (!hold.server()) {
-    const std::optional<QStringList> others = checkOtherAttachments(db, result.message);
+    const std::optional<QStringList> others = checkOtherDesks(db, result.message);
     if (!others) return stopped(result.message);
     if (others->isEmpty()) break;
     const QString waiting =

@@ -109,10 +109,4 @@ QString latestUpgradeBackup(const QString& folder, const QString& databasePath);
 // taken before an upgrade lies and how to put it back. Empty without a copy.
 QString upgradeBackupAdvice(const QString& backupFile);
 
-// The other attachments to the database (server desks, tools), one line each.
-QStringList otherAttachments(shell::Db& db);
-// The same read in a transaction that is rolled back after; nullopt when they
-// could not be read, `problem` then saying why.
-std::optional<QStringList> checkOtherAttachments(shell::Db& db, QString& problem);
-
 }  // namespace admin

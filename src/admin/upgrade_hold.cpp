@@ -18,6 +18,8 @@ LiveHold::LiveHold(const shell::ConnectionParams& live, const QString& desk)
 
 LiveHold::~LiveHold() { end(); }
 
+bool LiveHold::claim() { return !server_ || shell::claimUpgradeLock(lock_, live_); }
+
 void LiveHold::take(shell::FirebirdServices::Shutdown level) {
   if (!server_) return;
   // The mark says who holds the database, and that this desk is alive, for as long as the hold lasts.
@@ -27,13 +29,30 @@ void LiveHold::take(shell::FirebirdServices::Shutdown level) {
   held_ = true;
   // A desk that looked in at this moment took the place: the shutdown is this desk's own, and end() brings
   // the database on line again before waiting for it.
-  if (level == shell::FirebirdServices::Shutdown::Single) place_.open(live_);
+  if (level == shell::FirebirdServices::Shutdown::Single) {
+    place_.open(live_);
+    return;
+  }
+  // Full keeps everybody out from now to the swap. Asked while a desk that looked in holds the one place Single
+  // leaves, the engine takes it without effect: the database's header says whether it is in force, and it is
+  // asked again until it is.
+  for (int attempt = 0;; ++attempt) {
+    bool online = false;
+    if (shell::FirebirdServices::shutdownMode(live_, online) == shell::FirebirdServices::Shutdown::Full && !online)
+      return;
+    if (attempt == 100)
+      throw shell::DbError(QStringLiteral("База данных не закрылась для других рабочих мест"), live_.databaseName, {});
+    QThread::msleep(20);
+    shell::FirebirdServices::shutDown(live_, level);
+  }
 }
 
 QString LiveHold::end() {
   const QString online = release();
   place_.close();
   mark_.drop();
+  // The lock last: the next desk to claim it finds the database on line.
+  lock_.drop();
   return online;
 }
 

@@ -11,7 +11,8 @@
 namespace admin {
 
 // The engine's shutdown of a server's live database, held from the backup to the swap: Single while gbak
-// reads it (gbak is the one attachment let in), then Full (none at all). Brought on line again when the
+// reads it (gbak is the one attachment let in), then Full (none at all). The upgrade lock, claimed before,
+// lets one desk at a time take it. Brought on line again when the
 // upgrade stops before its swap; after the swap the live name holds the upgraded file, which is on line.
 // On the embedded engine it does nothing: no other process can open the file.
 class LiveHold {
@@ -22,6 +23,8 @@ class LiveHold {
   LiveHold& operator=(const LiveHold&) = delete;
 
   bool server() const { return server_; }
+  // The upgrade lock (shell::claimUpgradeLock): false while another desk's upgrade holds it. Kept until end().
+  bool claim();
   // Single: the shutdown, then the one place it leaves taken by this desk. The engine refuses a shutdown of a
   // database that is shut down already, so of two desks that try at the same moment only one goes on; the other
   // is refused (DbError) and leaves the hold to it.
@@ -43,6 +46,7 @@ class LiveHold {
   shell::Db place_;
   shell::ConnectionParams markParams_;
   shell::HeldMarker mark_;
+  shell::HeldMarker lock_;
 };
 
 // A desk's own connection to a database another desk's upgrade holds (it came in through the one place the

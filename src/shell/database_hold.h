@@ -2,6 +2,7 @@
 #pragma once
 
 #include "shell/db.h"
+#include "shell/firebird_services.h"
 
 #include <QString>
 
@@ -20,6 +21,20 @@ QString upgradeCopyPath(const QString& databasePath, const QString& desk);
 // "<copy>.hold": the small database the upgrading desk keeps open on the
 // server while the live one is shut down (shell::HeldMarker).
 QString upgradeMarkerPath(const QString& databasePath, const QString& desk);
+
+// "<database>.upgrade-lock": made by the desk that upgrades and held open from
+// before the hold is taken until its connection reads the upgraded database.
+// The server makes a database only where none is, so only one desk at a time
+// upgrades; the others wait and read the version again.
+QString upgradeLockPath(const QString& databasePath);
+// Makes and holds the lock for the database `live` names. False when another
+// desk's upgrade holds it; a lock nobody holds (its desk stopped dead) is
+// removed first. Throws DbError when the server cannot be asked.
+bool claimUpgradeLock(HeldMarker& lock, const ConnectionParams& live);
+
+// Whether the server has `params.databaseName` open (somebody attached to it).
+// Throws DbError when the service manager cannot be asked.
+bool openOnServer(const ConnectionParams& params);
 
 // The desk whose upgrade the server is working for now on `databasePath`
 // (its mark or its copy is open on the server); empty when none is, or the

@@ -154,6 +154,20 @@ void FirebirdServices::shutDown(const ConnectionParams& params, Shutdown level) 
   session.run(QStringLiteral("Не удалось закрыть базу данных для других рабочих мест"), request, {});
 }
 
+FirebirdServices::Shutdown FirebirdServices::shutdownMode(const ConnectionParams& params, bool& online) {
+  ServiceSession session(params);
+  QByteArray request;
+  request.append(static_cast<char>(isc_action_svc_db_stats));
+  appendString(request, isc_spb_dbname, params.databaseName.toUtf8(), true);
+  appendInt(request, isc_spb_options, isc_spb_sts_hdr_pages);
+  QString attributes;
+  session.run(QStringLiteral("Не удалось прочитать заголовок базы данных"), request, [&](const QString& line) {
+    if (line.trimmed().startsWith(QLatin1String("Attributes"))) attributes = line;
+  });
+  online = !attributes.contains(QLatin1String("shutdown")) && !attributes.contains(QLatin1String("maintenance"));
+  return attributes.contains(QLatin1String("full shutdown")) ? Shutdown::Full : Shutdown::Single;
+}
+
 void FirebirdServices::bringOnline(const ConnectionParams& params) {
   ServiceSession session(params);
   QByteArray request;
@@ -212,18 +226,24 @@ void HeldMarker::hold(const ConnectionParams& params, bool make) {
   }
   if (!make) throw DbError(QStringLiteral("Нет базы данных"), QString::fromUtf8(name), statusText(status));
   // Not there yet: made, which attaches to it.
-  QString quoted = QString::fromUtf8(name);
-  quoted.replace(u'\'', QStringLiteral("''"));
-  QString password = params.password;
-  password.replace(u'\'', QStringLiteral("''"));
+  this->make(params);
+}
+
+void HeldMarker::make(const ConnectionParams& params) {
+  if (handle_) return;
+  const QString name = ConnectionParams::isEmbeddedHost(params.hostName)
+                           ? params.databaseName
+                           : params.hostName.trimmed() + u':' + params.databaseName;
+  // The statement has no parameters: every text in it is quoted.
+  const auto quoted = [](QString text) { return text.replace(u'\'', QStringLiteral("''")); };
   const QByteArray statement = QStringLiteral("create database '%1' user '%2' password '%3' page_size 4096")
-                                   .arg(quoted, params.user, password)
+                                   .arg(quoted(name), quoted(params.user), quoted(params.password))
                                    .toUtf8();
+  ISC_STATUS_ARRAY status{};
+  isc_db_handle handle = 0;
   isc_tr_handle transaction = 0;
-  handle = 0;
   if (isc_dsql_execute_immediate(status, &handle, &transaction, 0, statement.constData(), 3, nullptr))
-    throw DbError(QStringLiteral("Не удалось создать отметку обновления на сервере"), QString::fromUtf8(name),
-                  statusText(status));
+    throw DbError(QStringLiteral("Не удалось создать отметку обновления на сервере"), name, statusText(status));
   handle_ = handle;
 }
 

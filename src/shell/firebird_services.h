@@ -33,10 +33,14 @@ class FirebirdServices {
   // A database shutdown by the engine: with Single only one attachment of
   // SYSDBA or the owner is let in, with Full none over the server at all.
   // Refused (DbError) while any attachment is open, so that nobody is cut
-  // off in the middle of a posting. A database already shut down goes to
-  // the level asked.
+  // off in the middle of a posting. A database already shut down goes to the
+  // level asked; but Full asked while the one attachment Single lets in is
+  // there is taken without effect: shutdownMode() tells.
   enum class Shutdown { Single, Full };
   static void shutDown(const ConnectionParams& params, Shutdown level);
+  // The shutdown the database's header says (the engine's statistics of the
+  // header page, which it reads whatever the shutdown); `online` when none.
+  static Shutdown shutdownMode(const ConnectionParams& params, bool& online);
   // Brings a shut-down database back on line for everyone. Throws DbError.
   static void bringOnline(const ConnectionParams& params);
   // The database files the server has open now (its own paths); empty for
@@ -57,6 +61,9 @@ class HeldMarker {
   HeldMarker& operator=(const HeldMarker&) = delete;
   // Attaches to `params.databaseName`, made when missing. Throws DbError.
   void hold(const ConnectionParams& params, bool make = true);
+  // Makes `params.databaseName` and attaches to it; throws DbError when it is
+  // there already (the server makes a database for one desk only) or cannot be made.
+  void make(const ConnectionParams& params);
   // Removes it from the server; quiet when that fails (a leftover of a few pages).
   void drop();
   bool held() const { return handle_ != 0; }

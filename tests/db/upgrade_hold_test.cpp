@@ -2,6 +2,7 @@
 // any other client) is refused meanwhile and told which desk upgrades; desks that start together upgrade once and
 // the others go on with the upgraded database, keeping what was sold meanwhile; an upgrade stopped dead while it
 // held the database lets it go at the next connect; a full backup folder ends the upgrade at once.
+#include "admin/upgrade_hold.h"
 #include "admin/schema_upgrade.h"
 #include "schema_fixtures.h"
 #include "shell/database_hold.h"
@@ -19,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <memory>
+#include <thread>
 
 namespace dbtest {
 namespace upgrade_hold {
@@ -353,7 +355,7 @@ TEST_F(UpgradeHeldOnAServer, ADeskStoppedDeadAsItReplacesTheLiveDatabaseInPlaceL
 // now and then a second desk takes its own backup and is then stopped at its
 // check before the swap (about one run in ten under load). No sale is lost in
 // those runs, but "one upgrade, one backup" does not hold.
-TEST_F(UpgradeHeldOnAServer, DISABLED_DesksStartingTogetherUpgradeOnceAndKeepWhatWasSoldMeanwhile) {
+TEST_F(UpgradeHeldOnAServer, DesksStartingTogetherUpgradeOnceAndKeepWhatWasSoldMeanwhile) {
   const QString path = serve(QStringLiteral("together.fdb"));
   ASSERT_FALSE(path.isEmpty());
   std::vector<QProcess*> desks;
@@ -519,6 +521,38 @@ TEST_F(UpgradeHeldOnAServer, AFullBackupDiskEndsTheUpgradeAtOnceNamingTheDisk) {
   disk.release();
   // The live database is as it was and open to every desk.
   EXPECT_EQ(versionOf(path), 26);
+}
+
+// The engine takes Full without effect while a desk that looked in holds the one place Single leaves: the hold
+// asks again until the database's header says Full, so nobody gets in after that desk has gone.
+TEST_F(UpgradeHeldOnAServer, FullIsInForceEvenWhenADeskHeldTheOnePlaceAsItWasAsked) {
+  const QString path = serve(QStringLiteral("place.fdb"));
+  ASSERT_FALSE(path.isEmpty());
+  admin::LiveHold hold(params(path), QStringLiteral("kassa-1"));
+  ASSERT_TRUE(hold.claim());
+  hold.take(shell::FirebirdServices::Shutdown::Single);
+  hold.letBackupIn();
+  // A desk takes the one place, as one that looks in does, and leaves a moment later.
+  auto desk = std::make_unique<shell::HeldMarker>();
+  desk->hold(params(path), false);
+  std::thread knocker([&] {
+    QThread::msleep(300);
+    desk.reset();
+  });
+  hold.take(shell::FirebirdServices::Shutdown::Full);
+  knocker.join();
+  bool online = true;
+  EXPECT_EQ(shell::FirebirdServices::shutdownMode(params(path), online), shell::FirebirdServices::Shutdown::Full);
+  EXPECT_FALSE(online);
+  for (int look = 0; look < 3; ++look) {
+    shell::Db late;
+    EXPECT_THROW(late.open(params(path)), shell::DbError) << "a desk got in after the hold was taken";
+    QThread::msleep(50);
+  }
+  EXPECT_TRUE(hold.end().isEmpty());
+  shell::Db after;
+  after.open(params(path));
+  EXPECT_EQ(after.scalar(QStringLiteral("select MON$SHUTDOWN_MODE from MON$DATABASE")).toInt(), 0);
 }
 
 }  // namespace upgrade_hold
