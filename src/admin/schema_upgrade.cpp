@@ -1,8 +1,7 @@
 #include "admin/schema_upgrade.h"
 
-#include "admin/desk_names.h"
-
 #include "admin/backup.h"
+#include "admin/desk_names.h"
 #include "admin/schema_script.h"
 #include "admin/table_reconciliation.h"
 #include "admin/upgrade_backup.h"
@@ -308,16 +307,9 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
       if (held.isEmpty()) {
         try {
           if (!hold.claim()) {
-            QString desk;
-            try {
-              desk = shell::upgradingDesk(live);
-            } catch (const shell::DbError&) {
-            }
-            held = QStringLiteral("База данных обновляется %1, подождите.")
-                       .arg(desk.isEmpty() ? QStringLiteral("на другом рабочем месте")
-                                           : QStringLiteral("на рабочем месте ") + desk);
             rollbackQuietly(db);
             db.close();
+            held = upgradingText(live);
           }
         } catch (const shell::DbError& error) {
           result.message = QStringLiteral("База данных %1 не обновлена: %2").arg(name, error.text());

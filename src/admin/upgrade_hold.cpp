@@ -86,9 +86,13 @@ QString heldByAnother(shell::Db& db) {
   }
   const shell::ConnectionParams params = db.params();
   db.close();
+  return upgradingText(params);
+}
+
+QString upgradingText(const shell::ConnectionParams& live) {
   QString desk;
   try {
-    desk = shell::upgradingDesk(params);
+    desk = shell::upgradingDesk(live);
   } catch (const shell::DbError&) {
   }
   return QStringLiteral("База данных обновляется %1, подождите.")

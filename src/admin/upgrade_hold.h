@@ -53,6 +53,9 @@ class LiveHold {
 // hold leaves): the text to wait with, and the connection closed. Empty when the database is not held.
 QString heldByAnother(shell::Db& db);
 
+// What a desk waits with while another desk's upgrade holds the live database (named where its mark says it).
+QString upgradingText(const shell::ConnectionParams& live);
+
 // The version the live database says now; -1 when it cannot be read.
 int liveVersion(shell::Db& db);
 
