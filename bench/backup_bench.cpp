@@ -93,21 +93,24 @@ int main(int argc, char** argv) {
 
     const QDate today = QDate::currentDate();
     const long long repair = micros([&] { stock::repairBalances(db, today.addDays(-10), today); });
-    const long long rawSelect = benchtiming::medianMicros([&] {
-      QSqlQuery q = db.exec(QStringLiteral("select * from TOSTATOK where FDATE between ? and ? order by FSCLAD, "
-                                           "FTOVAR, FID"),
-                            {today.addDays(-10), today});
-      while (shell::Db::next(q)) q.value(0);
-      q = QSqlQuery();
-      benchdata::readKeptTotalsRowsPlainly(db, today);
-      db.commit();
-    });
+    const long long rawSelect = benchtiming::medianMicros(
+        [&] {
+          QSqlQuery q = db.exec(QStringLiteral("select * from TOSTATOK where FDATE between ? and ? order by FSCLAD, "
+                                               "FTOVAR, FID"),
+                                {today.addDays(-10), today});
+          while (shell::Db::next(q)) q.value(0);
+          q = QSqlQuery();
+          benchdata::readKeptTotalsRowsPlainly(db, today);
+          db.commit();
+        },
+        1);
     print("10-day repair", repair, rawSelect, "raw reads of the rows it reads", kCeiling, ok);
 
+    // One round of each side here and above: each takes tens of seconds, far above the noise.
     // The kept totals' check of the start-up: the kept rows against the whole
     // ledger in one grouped pass, beside a plain pass over the same ledger
     // columns and the kept tables read whole, with the period's rows.
-    const long long check = benchtiming::medianMicros([&] { stock::checkKeptTotals(db, today); }, 3);
+    const long long check = benchtiming::medianMicros([&] { stock::checkKeptTotals(db, today); }, 1);
     const long long rawCheck = benchtiming::medianMicros(
         [&] {
           db.scalar(
@@ -118,7 +121,7 @@ int main(int argc, char** argv) {
           benchdata::readKeptTotalsRowsPlainly(db, today);
           db.commit();
         },
-        3);
+        1);
     print("kept totals' check (whole)", check, rawCheck, "raw pass over what it compares", kCeiling, ok);
 
     if (!full) return ok ? 0 : 1;
