@@ -140,7 +140,11 @@ QString explainShutdown(const ConnectionParams& params, const QString& serverMes
       try {
         Db probe;
         probe.open(params);
+        // In through the one place a shutdown made by hand leaves: not on line yet.
+        const bool online = probe.scalar(QStringLiteral("select MON$SHUTDOWN_MODE from MON$DATABASE")).toInt() == 0;
+        probe.rollback();
         probe.close();
+        if (!online) continue;
         released = true;
         return {};
       } catch (const DbError&) {
