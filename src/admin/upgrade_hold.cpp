@@ -37,9 +37,7 @@ void LiveHold::take(shell::FirebirdServices::Shutdown level) {
   // leaves, the engine takes it without effect: the database's header says whether it is in force, and it is
   // asked again until it is.
   for (int attempt = 0;; ++attempt) {
-    bool online = false;
-    if (shell::FirebirdServices::shutdownMode(live_, online) == shell::FirebirdServices::Shutdown::Full && !online)
-      return;
+    if (shell::FirebirdServices::shutdownMode(live_) == shell::FirebirdServices::Shutdown::Full) return;
     if (attempt == 100)
       throw shell::DbError(QStringLiteral("База данных не закрылась для других рабочих мест"), live_.databaseName, {});
     QThread::msleep(20);

@@ -154,7 +154,7 @@ void FirebirdServices::shutDown(const ConnectionParams& params, Shutdown level) 
   session.run(QStringLiteral("Не удалось закрыть базу данных для других рабочих мест"), request, {});
 }
 
-FirebirdServices::Shutdown FirebirdServices::shutdownMode(const ConnectionParams& params, bool& online) {
+std::optional<FirebirdServices::Shutdown> FirebirdServices::shutdownMode(const ConnectionParams& params) {
   ServiceSession session(params);
   QByteArray request;
   request.append(static_cast<char>(isc_action_svc_db_stats));
@@ -164,8 +164,10 @@ FirebirdServices::Shutdown FirebirdServices::shutdownMode(const ConnectionParams
   session.run(QStringLiteral("Не удалось прочитать заголовок базы данных"), request, [&](const QString& line) {
     if (line.trimmed().startsWith(QLatin1String("Attributes"))) attributes = line;
   });
-  online = !attributes.contains(QLatin1String("shutdown")) && !attributes.contains(QLatin1String("maintenance"));
-  return attributes.contains(QLatin1String("full shutdown")) ? Shutdown::Full : Shutdown::Single;
+  if (attributes.contains(QLatin1String("full shutdown"))) return Shutdown::Full;
+  if (attributes.contains(QLatin1String("shutdown")) || attributes.contains(QLatin1String("maintenance")))
+    return Shutdown::Single;
+  return std::nullopt;
 }
 
 void FirebirdServices::bringOnline(const ConnectionParams& params) {

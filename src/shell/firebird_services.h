@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace shell {
 
@@ -39,8 +40,8 @@ class FirebirdServices {
   enum class Shutdown { Single, Full };
   static void shutDown(const ConnectionParams& params, Shutdown level);
   // The shutdown the database's header says (the engine's statistics of the
-  // header page, which it reads whatever the shutdown); `online` when none.
-  static Shutdown shutdownMode(const ConnectionParams& params, bool& online);
+  // header page, which it reads whatever the shutdown); nullopt when on line.
+  static std::optional<Shutdown> shutdownMode(const ConnectionParams& params);
   // Brings a shut-down database back on line for everyone. Throws DbError.
   static void bringOnline(const ConnectionParams& params);
   // The database files the server has open now (its own paths); empty for

@@ -349,12 +349,6 @@ TEST_F(UpgradeHeldOnAServer, ADeskStoppedDeadAsItReplacesTheLiveDatabaseInPlaceL
   EXPECT_TRUE(left.isEmpty()) << text(left.join(u' '));
 }
 
-// Left out of the runs until the hold is mended: on a busy server (a desk
-// looking in every few milliseconds) a shutdown taken while nobody is attached
-// is written to the file, yet the server goes on letting desks in, so that
-// now and then a second desk takes its own backup and is then stopped at its
-// check before the swap (about one run in ten under load). No sale is lost in
-// those runs, but "one upgrade, one backup" does not hold.
 TEST_F(UpgradeHeldOnAServer, DesksStartingTogetherUpgradeOnceAndKeepWhatWasSoldMeanwhile) {
   const QString path = serve(QStringLiteral("together.fdb"));
   ASSERT_FALSE(path.isEmpty());
@@ -541,9 +535,7 @@ TEST_F(UpgradeHeldOnAServer, FullIsInForceEvenWhenADeskHeldTheOnePlaceAsItWasAsk
   });
   hold.take(shell::FirebirdServices::Shutdown::Full);
   knocker.join();
-  bool online = true;
-  EXPECT_EQ(shell::FirebirdServices::shutdownMode(params(path), online), shell::FirebirdServices::Shutdown::Full);
-  EXPECT_FALSE(online);
+  EXPECT_EQ(shell::FirebirdServices::shutdownMode(params(path)), shell::FirebirdServices::Shutdown::Full);
   for (int look = 0; look < 3; ++look) {
     shell::Db late;
     EXPECT_THROW(late.open(params(path)), shell::DbError) << "a desk got in after the hold was taken";
