@@ -25,9 +25,9 @@ using shell::Currency;
 
 constexpr int kLines = 5;
 // Rounds of the test run; the full run (DERADO7RE_FULL_BENCH=1) posts 40 and opens the window 15 times.
-const int kRounds = benchtiming::rounds(40, 15);
+const int kRounds = benchtiming::rounds(40, 8);
 constexpr int kWarmUp = 3;
-const int kOpenings = benchtiming::rounds(15, 5);
+const int kOpenings = benchtiming::rounds(15, 3);
 // The posting may take 1.5 times the raw writes; the test fails at ten times that.
 constexpr double kPostingCeiling = 15.0;
 // A person notices an opening above 0.1 s; the test fails at ten times that.

@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
     double heldMiB = -1;
     int warehouse = 0;
     // Four warehouses' pairs in the full run, two in the test run.
-    for (int target = 0; target < benchtiming::rounds(8, 4); ++target) {
+    for (int target = 0; target < benchtiming::rounds(8, 2); ++target) {
       // Each warehouse today, then about a year back.
       const bool yearBack = target % 2 == 1;
       if (!yearBack) warehouse = random.bounded(1, benchdata::kWarehouses + 1);

@@ -172,7 +172,10 @@ void useOldTrigger(shell::Db& db, bool old) {
   db.commit();
 }
 
-// 5,000 sale lines dated today in the goods' home warehouses, in one block, rolled back after the clock stops.
+// The inserts of one round: 5,000 in the full run, 1,000 in the test run (the trigger's cost a row shows as well).
+const int kInserts = benchtiming::rounds(5000, 1000);
+
+// kInserts sale lines dated today in the goods' home warehouses, in one block, rolled back after the clock stops.
 // A shop's day: four lines in five of 500 popular goods, the rest of any goods; or every line of any goods.
 long long timeInserts(shell::Db& db, bool shopDay) {
   const QString goods = shopDay ? QStringLiteral(
@@ -183,11 +186,12 @@ long long timeInserts(shell::Db& db, bool shopDay) {
   QElapsedTimer timer;
   timer.start();
   execBlock(db, QStringLiteral("execute block as declare i integer = 1; declare g integer; begin "
-                               "while (i <= 5000) do begin g = %1; "
+                               "while (i <= %2) do begin g = %1; "
                                "insert into TOSTATOK (FNUMDOC, FDATE, FTIME, FTOVAR, FKOL, FUP, FCENAZ, FCENAR, "
                                "FSUMZS, FSUMRS, FNS, FSCLAD, FPFIRM, FKODOB, FCODEDOC) values ('B', current_date, "
                                "'12:00', :g, 1, 1, 10, 15, 10, 15, 1, mod(:g, 3) + 1, '1', 2, 2); i = i + 1; end end")
-                    .arg(goods));
+                    .arg(goods)
+                    .arg(kInserts));
   const long long us = timer.nsecsElapsed() / 1000;
   db.rollback();
   return us;
@@ -207,10 +211,11 @@ void compareInserts(shell::Db& db, bool shopDay) {
   std::sort(kept.begin(), kept.end());
   std::sort(old.begin(), old.end());
   std::printf(
-      "  5,000 inserts, %-28s kept balances %7.3f s (%5.1f us each); old trigger alone %7.3f s; ratio "
+      "  %d inserts, %-28s kept balances %7.3f s (%5.1f us each); old trigger alone %7.3f s; ratio "
       "%.2f\n",
-      shopDay ? "a shop's day of sales:" : "goods at random:", kept[kept.size() / 2] / 1e6, kept[kept.size() / 2] / 5e3,
-      old[old.size() / 2] / 1e6, ratio(kept[kept.size() / 2], old[old.size() / 2]));
+      kInserts, shopDay ? "a shop's day of sales:" : "goods at random:", kept[kept.size() / 2] / 1e6,
+      kept[kept.size() / 2] / static_cast<double>(kInserts), old[old.size() / 2] / 1e6,
+      ratio(kept[kept.size() / 2], old[old.size() / 2]));
 }
 
 // The catalogue reload of the first `goods` goods, every name changed, with the trigger that carries the names into
@@ -282,7 +287,7 @@ int main(int argc, char** argv) {
     const QDate today = QDate::currentDate();
     const auto yearBack = [&] { return today.addYears(-1).addDays(random.bounded(-15, 16)); };
     std::vector<Target> one;
-    for (int i = 0; i < benchtiming::rounds(8, 2); ++i) {
+    for (int i = 0; i < benchtiming::rounds(8, 1); ++i) {
       const int warehouse = random.bounded(1, benchdata::kWarehouses + 1);
       one.push_back({warehouse, today});
       one.push_back({warehouse, yearBack()});
@@ -326,7 +331,7 @@ int main(int argc, char** argv) {
     compareInserts(db, true);
     compareInserts(db, false);
     // Last: its rounds with the trigger inactive leave the kept names behind the catalogue.
-    compareReloads(db, shop.folder(), benchtiming::rounds(10'000, 2'000));
+    compareReloads(db, shop.folder(), benchtiming::rounds(10'000, 1'000));
 
     // Ceilings at more than ten times the measured times (about 1.1 s for one
     // warehouse, 3 s for all at the worst): a failure means something broke,

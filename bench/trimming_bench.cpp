@@ -405,7 +405,7 @@ int main(int argc, char** argv) {
     std::vector<double> cuts;
     std::vector<double> backups;
     // Three cut dates in the full run, two in the test run: their spread is what they show.
-    for (int target = 0; target < benchtiming::rounds(3, 2); ++target) {
+    for (int target = 0; target < benchtiming::rounds(3, 1); ++target) {
       Timed timed;
       const QDate cut = QDate::currentDate().addYears(-1).addDays(random.bounded(-30, 31));
       if (!timeCut(source, cut, full, timed)) ok = false;

@@ -4,4 +4,4 @@
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-find src tests bench \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format --dry-run --Werror
+find src tests bench \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 -n 100 -P "$(nproc)" clang-format --dry-run --Werror

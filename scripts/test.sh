@@ -1,8 +1,31 @@
 #!/bin/sh
-# Installs, builds and runs every test.
+# Installs, builds and runs every test: the tests side by side, then the
+# benchmarks one at a time. Each stage says how long it took, and the
+# slowest tests are listed at the end.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
+started=$(date +%s)
+stage() {
+  now=$(date +%s)
+  echo "== $1: $((now - started)) s"
+  started=$now
+}
 sh "$root/scripts/install-deps.sh"
+stage "install check"
 sh "$root/scripts/build.sh" all
+stage "build"
 cd "$root/build"
-ctest --output-on-failure --parallel "$(nproc)"
+# A test that hangs fails after 15 minutes instead of holding the run; the
+# benchmark of many desks sets its own limit.
+status=0
+ctest --output-on-failure --parallel "$(nproc)" --timeout 900 -LE timing || status=1
+stage "tests"
+ctest --output-on-failure --timeout 900 -L timing || status=1
+stage "benchmarks"
+# CTest's record of each test's time: the slowest first.
+if [ -f Testing/Temporary/CTestCostData.txt ]; then
+  echo "== the slowest tests (seconds):"
+  sed '/^---/,$d' Testing/Temporary/CTestCostData.txt | sort -k3 -g -r | head -n 20 |
+    awk '{ printf "  %8.1f  %s\n", $3, $1 }'
+fi
+exit "$status"

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <QThread>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -49,11 +50,42 @@ QString reopen(shell::Db& db, const shell::ConnectionParams& params) {
   }
 }
 
-int checkRestoredCopy(const shell::ConnectionParams& params) {
+namespace {
+
+QString reopenReplaced(shell::Db& db, const shell::ConnectionParams& params, const QDateTime& created) {
+  // The engine of this process keeps a database it has open under its path for
+  // a moment after the last connection has gone (a service that has just
+  // stopped on it, such as a backup that failed on a damaged file): a
+  // connection made then joins the old file, whatever the name now holds.
+  // It is opened again until it reads the file that was put in place.
+  for (int attempt = 1;; ++attempt) {
+    if (const QString said = reopen(db, params); !said.isEmpty()) return said;
+    if (!created.isValid()) return {};
+    QDateTime have;
+    try {
+      have = db.scalar(QStringLiteral("select MON$CREATION_DATE from MON$DATABASE")).toDateTime();
+      db.rollback();
+    } catch (const shell::DbError& error) {
+      return QStringLiteral("Не удалось снова подключиться к базе данных: %1").arg(error.text());
+    }
+    if (have == created) return {};
+    db.close();
+    if (attempt == 600)
+      return QStringLiteral(
+          "Не удалось снова подключиться к базе данных: файл заменён, но программа всё ещё читает прежний. "
+          "Перезапустите программу.");
+    QThread::msleep(50);
+  }
+}
+
+}  // namespace
+
+int checkRestoredCopy(const shell::ConnectionParams& params, QDateTime* created) {
   shell::Db copy;
   copy.open(params);
   if (copy.scalar(QStringLiteral("select MON$SHUTDOWN_MODE from MON$DATABASE")).toInt() != 0)
     throw std::runtime_error("восстановление не завершено: резервная копия неполная или повреждена");
+  if (created) *created = copy.scalar(QStringLiteral("select MON$CREATION_DATE from MON$DATABASE")).toDateTime();
   if (!copy.scalar(QStringLiteral("select 1 from RDB$RELATIONS where RDB$RELATION_NAME = 'TNOMENKL'")).isValid())
     throw std::runtime_error("в базе данных нет таблиц программы");
   const int version = readSchemaVersion(copy);
@@ -258,7 +290,7 @@ bool restoreBeside(const shell::ConnectionParams& temp, const QString& backupFil
       listener->progress(text + u'\n' + line.trimmed(), 0, 0);
     });
     if (!errors.lines.isEmpty()) throw std::runtime_error(errors.lines.join(u'\n').toStdString());
-    outcome.version = checkRestoredCopy(temp);
+    outcome.version = checkRestoredCopy(temp, &outcome.created);
     if (!note.isEmpty() && outcome.version <= kSchemaVersion) writeDatabaseNote(temp, note);
   } catch (const std::exception& error) {
     QFile::remove(temp.databaseName);
@@ -335,7 +367,7 @@ SwapOutcome swapIn(shell::Db& db, const shell::ConnectionParams& live, const she
     outcome.swapped = true;
     shell::drillPoint("restore-swapped");
   }
-  const QString reconnect = reopen(db, live);
+  const QString reconnect = outcome.swapped && !server ? reopenReplaced(db, live, outcome.created) : reopen(db, live);
   if (!swapError.isEmpty()) {
     QFile::remove(temp.databaseName);
     outcome.message = QStringLiteral("База данных не заменена: %1").arg(swapError);

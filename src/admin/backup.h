@@ -97,8 +97,9 @@ QString reopen(shell::Db& db, const shell::ConnectionParams& params);
 // Reads a restored or received copy on a connection of its own: it opens,
 // the restore finished (a restore cut short leaves the database shut down),
 // it holds the program's tables; its schema version. Throws shell::DbError
-// or std::runtime_error with the reason.
-int checkRestoredCopy(const shell::ConnectionParams& params);
+// or std::runtime_error with the reason. `created`, when given, gets the
+// moment its header says it was made (a restore makes a file of its own).
+int checkRestoredCopy(const shell::ConnectionParams& params, QDateTime* created = nullptr);
 
 // The restore beside the live database: the temporary file its name gets.
 QString restoreTempPath(const QString& databasePath);
@@ -113,6 +114,7 @@ struct SwapOutcome {
   bool upgraded = false;  // it was older and has been brought up
   bool newer = false;     // refused: made by a newer program
   bool swapped = false;   // the live file is the restored one, even when a later step failed
+  QDateTime created;      // the restored file's own creation moment, which tells it from the file it replaced
   // The backup file itself could not be restored (cut short, damaged, of a
   // newer program): another try would refuse it again.
   bool fileRefused = false;

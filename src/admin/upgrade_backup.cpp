@@ -59,12 +59,18 @@ QString takeUpgradeBackup(shell::Db& db, const SchemaUpgradeOptions& options, in
       for (int attempt = 1;; ++attempt) {
         process.start(gbak, {QStringLiteral("-b"), shell::serverDatabaseName(db.params()), temp});
         if (!process.waitForStarted()) throw std::runtime_error(("gbak не запустился: " + gbak).toStdString());
+        shell::ServerLinkWatch watch(process.processId());
         while (!process.waitForFinished(200)) {
           tick();
           if (cancelled()) {
             process.kill();
             process.waitForFinished();
             throw UpgradeCancelled();
+          }
+          if (watch.cutOff()) {
+            process.kill();
+            process.waitForFinished();
+            throw std::runtime_error(shell::kGbakCutOff);
           }
         }
         if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0) break;

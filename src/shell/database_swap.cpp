@@ -87,9 +87,15 @@ void runGbak(const QString& gbak, const ConnectionParams& params, const QStringL
     if (line) line(text);
   };
   // A line that throws leaves the process to its destructor, which kills it.
+  ServerLinkWatch watch(process.processId());
   while (!process.waitForFinished(200)) {
     while (process.canReadLine()) take(process.readLine());
     if (line) line(QString());
+    if (watch.cutOff()) {
+      process.kill();
+      process.waitForFinished();
+      throw std::runtime_error(kGbakCutOff);
+    }
   }
   while (process.canReadLine()) take(process.readLine());
   take(process.readAll());

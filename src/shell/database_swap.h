@@ -3,6 +3,7 @@
 #pragma once
 
 #include "shell/db.h"
+#include "shell/server_link_watch.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,10 +20,14 @@ QString gbakProgram(const QString& configured = {});
 // "host:path": a database of the server as gbak names it.
 QString serverDatabaseName(const ConnectionParams& params);
 
+// What a gbak that lost its server (and was stopped for it) is reported as.
+inline constexpr const char* kGbakCutOff =
+    "gbak потерял связь с сервером базы данных (сервер остановлен или недоступен) и остановлен";
+
 // Runs gbak as a client of the server (the user and password in its environment, its input closed), so that
 // every file it reads or writes lies on this desk and the server makes only databases. Each line gbak writes
 // goes to `line`, which may throw to stop it (gbak is then killed). Throws std::runtime_error with what gbak
-// said when it fails.
+// said when it fails, and when it loses the server (kGbakCutOff).
 void runGbak(const QString& gbak, const ConnectionParams& params, const QStringList& arguments,
              const GbakLine& line = {});
 
