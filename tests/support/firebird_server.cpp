@@ -259,8 +259,12 @@ void FirebirdServer::kill() {
 void FirebirdServer::stop() {
   if (!process_) return;
   if (process_->state() == QProcess::Running) {
+    // A server that a desk stopped dead had an attachment on does not end on
+    // SIGTERM until it gives that attachment up, which takes it longer than
+    // any test is worth waiting: what a test wrote is on the disk at its
+    // commit (forced writes), so after a short wait the server is killed.
     process_->terminate();
-    if (!process_->waitForFinished(10000)) {
+    if (!process_->waitForFinished(2000)) {
       process_->kill();
       process_->waitForFinished(5000);
     }
