@@ -15,12 +15,12 @@ stage "install check"
 sh "$root/scripts/build.sh" all
 stage "build"
 cd "$root/build"
-# A test that hangs fails after 15 minutes instead of holding the run; the
+# A test that hangs fails after 10 minutes instead of holding the run; the
 # benchmark of many desks sets its own limit.
 status=0
-ctest --output-on-failure --parallel "$(nproc)" --timeout 900 -LE timing || status=1
+ctest --output-on-failure --parallel "$(nproc)" --timeout 600 -LE timing || status=1
 stage "tests"
-ctest --output-on-failure --timeout 900 -L timing || status=1
+ctest --output-on-failure --timeout 600 -L timing || status=1
 stage "benchmarks"
 # CTest's record of each test's time: the slowest first.
 if [ -f Testing/Temporary/CTestCostData.txt ]; then
