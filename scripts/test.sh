@@ -17,8 +17,11 @@ stage "build"
 cd "$root/build"
 # A test that hangs fails after 10 minutes instead of holding the run; the
 # benchmark of many desks sets its own limit.
+# Many tests wait on servers, desk processes and killed programs more than
+# they compute: two a core keep the cores busy (a test checks results, never
+# times, and the few that measure a wait run alone).
 status=0
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600 -LE timing || status=1
+ctest --output-on-failure --parallel "$((2 * $(nproc)))" --timeout 600 -LE timing || status=1
 stage "tests"
 ctest --output-on-failure --timeout 600 -L timing || status=1
 stage "benchmarks"
