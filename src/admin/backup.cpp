@@ -50,14 +50,13 @@ QString reopen(shell::Db& db, const shell::ConnectionParams& params) {
   }
 }
 
-namespace {
-
 QString reopenReplaced(shell::Db& db, const shell::ConnectionParams& params, const QDateTime& created) {
-  // The engine of this process keeps a database it has open under its path for
-  // a moment after the last connection has gone (a service that has just
+  // The engine of this process keeps a file open under its path while anything
+  // of the process still holds it (another connection, a service that has just
   // stopped on it, such as a backup that failed on a damaged file): a
-  // connection made then joins the old file, whatever the name now holds.
-  // It is opened again until it reads the file that was put in place.
+  // connection made then joins the old file, whatever the name now holds,
+  // and what it writes is lost with that file. It is opened again until it
+  // reads the file that was put in place.
   for (int attempt = 1;; ++attempt) {
     if (const QString said = reopen(db, params); !said.isEmpty()) return said;
     if (!created.isValid()) return {};
@@ -77,8 +76,6 @@ QString reopenReplaced(shell::Db& db, const shell::ConnectionParams& params, con
     QThread::msleep(50);
   }
 }
-
-}  // namespace
 
 int checkRestoredCopy(const shell::ConnectionParams& params, QDateTime* created) {
   shell::Db copy;

@@ -94,6 +94,13 @@ QStringList removeBackupLeftovers(const QString& folder);
 // Opens the connection again after a swap or a failure; the reason when it cannot.
 QString reopen(shell::Db& db, const shell::ConnectionParams& params);
 
+// As reopen, after a file was put in place of the live one by a rename: the
+// connection is made again (for up to 30 s) until it reads the file made at
+// `created` (its header's creation moment), not the replaced one, which the
+// engine goes on serving under the name while anything of this process still
+// holds it. An invalid `created` checks nothing.
+QString reopenReplaced(shell::Db& db, const shell::ConnectionParams& params, const QDateTime& created);
+
 // Reads a restored or received copy on a connection of its own: it opens,
 // the restore finished (a restore cut short leaves the database shut down),
 // it holds the program's tables; its schema version. Throws shell::DbError

@@ -141,7 +141,7 @@ SwapOutcome replaceWithReceived(shell::Db& db, const QString& received, const QD
     return refuse(copied);
   QFile(temp.databaseName).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
   try {
-    outcome.version = checkRestoredCopy(temp);
+    outcome.version = checkRestoredCopy(temp, &outcome.created);
   } catch (const std::exception& error) {
     return refuseDamaged(reasonOf(error));
   }
@@ -188,7 +188,7 @@ SwapOutcome replaceWithReceived(shell::Db& db, const QString& received, const QD
     if (!reconnect.isEmpty()) outcome.message += u'\n' + reconnect;
     return outcome;
   };
-  const QString reconnect = reopen(db, live);
+  const QString reconnect = reopenReplaced(db, live, outcome.created);
   if (!reconnect.isEmpty()) return putBack(reconnect);
   if (outcome.version < kSchemaVersion && upgrade) {
     const SchemaResult result = bringSchemaUp(db, upgradeOptions, *upgrade);

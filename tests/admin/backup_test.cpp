@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
+#include <atomic>
 
 namespace admintest {
 namespace {
@@ -215,6 +217,45 @@ TEST(RestoreFromFile, OverADamagedDatabaseKeepsItAsideAndPutsTheCopyBack) {
   ASSERT_TRUE(db.isConnected());
   EXPECT_EQ(shopState(db), before);
   EXPECT_FALSE(QFileInfo::exists(admin::restoreTempPath(base.path())));
+}
+
+// The engine of the process keeps a file open under its name for as long as
+// anything holds it (here another connection; in a shop a service that has
+// just stopped on the file): a restore must not go on with the file it
+// replaced, and its own connection reads the restored one once that is let go.
+TEST(RestoreFromFile, ReadsTheRestoredFileOnceTheReplacedOneIsLetGo) {
+  testsupport::TestDatabase base;
+  shell::Db& db = base.db();
+  addSmallShop(db);
+  QTemporaryDir archive;
+  const QString copy = archive.filePath("copy.bak");
+  admin::makeBackup(db, copy, false);
+  const std::string before = shopState(db);
+  db.exec(QStringLiteral("delete from TOSTATOK"));
+  db.commit();
+  const QDateTime replacedMade = db.scalar(QStringLiteral("select MON$CREATION_DATE from MON$DATABASE")).toDateTime();
+  db.commit();
+
+  std::atomic<bool> holding = false;
+  QThread* holder = QThread::create([&] {
+    shell::Db other;
+    other.open(base.params());
+    other.scalar(QStringLiteral("select count(*) from TOSTATOK"));
+    holding = true;
+    QThread::msleep(700);
+    other.rollback();
+    other.close();
+  });
+  holder->start();
+  while (!holding) QThread::msleep(5);
+  const admin::SwapOutcome swapped = admin::restoreOverLive(db, copy, {}, nullptr);
+  holder->wait();
+  delete holder;
+  ASSERT_TRUE(swapped.ok) << swapped.message.toStdString();
+  ASSERT_TRUE(db.isConnected());
+  EXPECT_NE(db.scalar(QStringLiteral("select MON$CREATION_DATE from MON$DATABASE")).toDateTime(), replacedMade);
+  db.commit();
+  EXPECT_EQ(shopState(db), before);
 }
 
 // A backup gets its name only whole; what is not a whole backup is told apart
