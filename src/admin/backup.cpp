@@ -65,6 +65,8 @@ QString reopenReplaced(shell::Db& db, const shell::ConnectionParams& params, con
       have = db.scalar(QStringLiteral("select MON$CREATION_DATE from MON$DATABASE")).toDateTime();
       db.rollback();
     } catch (const shell::DbError& error) {
+      // Not left connected to a file it could not tell.
+      db.close();
       return QStringLiteral("Не удалось снова подключиться к базе данных: %1").arg(error.text());
     }
     if (have == created) return {};
