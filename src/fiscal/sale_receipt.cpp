@@ -43,6 +43,18 @@ QString headingLine(FiscalContext& context, const SaleReceipt& receipt) {
 
 // ------------------------------------------------------------ first family, format 1.05
 
+// Whether the first family's register shows its receipt still open. A
+// receipt it does not show open (or a register that does not answer) may
+// have been closed: this family keeps no count to tell.
+bool firstFamilyReceiptStillOpen(DeviceObject& drv) {
+  try {
+    return drv.call(QStringLiteral("GetECRStatus")).toInt() == 0 &&
+           drv.get(QStringLiteral("ECRMode")).toInt() == kFirstFamilyReceiptOpen;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 // The cashier's name as tag 1021, as the cash-order receipts send it: the
 // register knows no names of its own, and the paper's cashier line and the
 // fiscal document take it from here. Its result is not looked at: a register
@@ -57,7 +69,8 @@ void sendCashierName(DeviceObject& drv, const SaleReceipt& receipt) {
 
 // The items, the payment and the close of an open first-family receipt. A
 // refused item raises its description; a refused close is told and answers 0.
-int firstFamily105Items(FiscalContext& context, DeviceObject& drv, const SaleReceipt& receipt) {
+// `unanswered` as PrintFR105's `closeUnanswered`.
+int firstFamily105Items(FiscalContext& context, DeviceObject& drv, const SaleReceipt& receipt, bool& unanswered) {
   const shell::Settings& s = context.settings();
   const RegisterSettings window = context.registerSettings();
   const bool sale = !receipt.isReturn();
@@ -94,15 +107,21 @@ int firstFamily105Items(FiscalContext& context, DeviceObject& drv, const SaleRec
   for (int i = 3; i <= 16; ++i) drv.set(QStringLiteral("Summ%1").arg(i), 0);
   clearFirstFamilyTaxes(drv);
   drv.set(QStringLiteral("TaxType"), s.num_sno);
+  // From here until an answer says otherwise, the receipt may be on paper.
+  unanswered = true;
   const int code = drv.call(QStringLiteral("FNCloseCheckEx")).toInt();
-  if (code == 0) return 1;
+  if (code == 0) {
+    unanswered = false;
+    return 1;
+  }
+  if (firstFamilyReceiptStillOpen(drv)) unanswered = false;
   cancelOnRegisterQuietly(drv, QStringLiteral("CancelCheck"));
   context.tell(QStringLiteral("Ошибка печати чека-") + QString::number(code) +
                QStringLiteral(". Сбросьте состояние ККМ через тест-драйвер. "));
   return 0;
 }
 
-int firstFamily105(FiscalContext& context, const SaleReceipt& receipt) {
+int firstFamily105(FiscalContext& context, const SaleReceipt& receipt, bool& unanswered) {
   auto drv = context.devices.create(QStringLiteral("Addin.DrvFR"));
   drv->set(QStringLiteral("Password"), passwordNumber(context.registerSettings().E_pass_kas));
   if (drv->call(QStringLiteral("Connect")).toInt() != 0)
@@ -112,8 +131,9 @@ int firstFamily105(FiscalContext& context, const SaleReceipt& receipt) {
   // The first item opens the receipt on the register: whatever stops it
   // after that cancels it, or the next sale's receipt would carry its items.
   try {
-    return firstFamily105Items(context, *drv, receipt);
+    return firstFamily105Items(context, *drv, receipt, unanswered);
   } catch (const std::exception&) {
+    if (unanswered && firstFamilyReceiptStillOpen(*drv)) unanswered = false;
     cancelOnRegisterQuietly(*drv, QStringLiteral("CancelCheck"));
     throw;
   }
@@ -170,7 +190,7 @@ const char* lineTaxOf(const QString& cb_nds) {
   return "LIBFPTR_TAX_NO";
 }
 
-int newerDriver105(FiscalContext& context, const SaleReceipt& receipt) {
+int newerDriver105(FiscalContext& context, const SaleReceipt& receipt, bool& unanswered) {
   const bool sale = !receipt.isReturn();
   const QString cb_nds = context.registerSettings().cb_nds;
 
@@ -262,9 +282,12 @@ int newerDriver105(FiscalContext& context, const SaleReceipt& receipt) {
       drv.log(QStringLiteral("Закончили с НДС "));
     }
 
+    // From here until the driver says it closed, the receipt may be on paper.
+    unanswered = true;
     object->call(QStringLiteral("closeReceipt"));
     drv.shown(QStringLiteral("Закрыли чек  FPTR.closeReceipt; "));
     if (const QString error = drv.error(); error == kNoErrors) {
+      unanswered = false;
       result = 1;
       context.session().smena_open = true;
     } else {
@@ -387,18 +410,22 @@ bool olderDriver(FiscalContext& context, const SaleReceipt& receipt) {
 
 }  // namespace
 
-int PrintFR105(FiscalContext& context, const SaleReceipt& receipt) {
+int PrintFR105(FiscalContext& context, const SaleReceipt& receipt, bool* closeUnanswered) {
+  // Set where it stands also when a driver raises after the close was sent.
+  bool ignored = false;
+  bool& unanswered = closeUnanswered ? *closeUnanswered : ignored;
+  unanswered = false;
   if (!context.state.printfr_flag) return 0;
   const shell::Settings& s = context.settings();
   int result = 0;
   if (s.fr_type == 0) {
     if (context.session().smena_open)
-      result = firstFamily105(context, receipt);
+      result = firstFamily105(context, receipt, unanswered);
     else
       context.tell(kSaleShiftNotOpen);
   }
   // The newer driver opens a closed shift itself with the receipt.
-  if (s.fr_type == 1 && s.atol_10) result = newerDriver105(context, receipt);
+  if (s.fr_type == 1 && s.atol_10) result = newerDriver105(context, receipt, unanswered);
   return result;
 }
 

@@ -37,7 +37,12 @@ struct SaleReceipt {
 // refused item on the first family raise, and the caller reports it. A
 // receipt that fails once open is cancelled on the register, so that the
 // next one holds only its own items.
-int PrintFR105(FiscalContext& context, const SaleReceipt& receipt);
+//
+// `closeUnanswered`, when given, is set when the register was sent the
+// receipt's close and neither confirmed it nor showed the receipt still
+// open: its answer may have been lost after the paper came out, so the
+// receipt may be printed though the answer is 0.
+int PrintFR105(FiscalContext& context, const SaleReceipt& receipt, bool* closeUnanswered = nullptr);
 
 // The receipt in the older format, on the first family or the second
 // family's older driver. Shows its failures and goes on; the posting stands.

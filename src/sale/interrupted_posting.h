@@ -33,6 +33,23 @@ struct InterruptedPosting {
 // register is cancelled; the operator is told which sale and what to do, and
 // the event log keeps it. The note is then removed. Cash book rows left
 // waiting for their balance are moved into the book first.
+// A receipt whose end the register could not tell is not settled by the
+// start alone: the note stays, and the cashier is asked at the next posting.
+// Every unposted sale of this desk whose journal row keeps a receipt is
+// named as well, whatever stopped its posting.
 InterruptedPosting recoverInterruptedPosting(const SaleContext& context, fiscal::FiscalContext& fiscal);
+
+// Before a sale's receipt (`replaced`: the document the posting saves
+// again, empty for a new sale): a note a posting left without knowing its
+// receipt's end, or a printed one of another sale, is settled first, as the
+// start would settle it, the register asked and, where it cannot tell, the
+// cashier. False when the cashier gives no answer: the posting is refused
+// before anything is written or printed, and told why. A database failure
+// passes.
+bool settleReceiptNote(const SaleContext& context, fiscal::FiscalContext& fiscal, const QString& replaced);
+
+// What the cashier is told when the register was sent a sale's close and
+// cannot say whether it printed.
+QString uncertainReceiptText(const QString& number);
 
 }  // namespace sale

@@ -3,6 +3,7 @@
 #include "fiscal/cash_book.h"
 #include "fiscal/pending_receipt.h"
 #include "fiscal/sale_receipt.h"
+#include "sale/interrupted_posting.h"
 #include "sale/sale_posting_rows.h"
 #include "sale/sale_saving.h"
 #include "sale/sale_totals.h"
@@ -53,6 +54,9 @@ struct Attempt {
   std::vector<fiscal::ReceiptLine> lines;
   bool printed = false;  // the register printed the receipt in this attempt
   bool noted = false;    // the pending-receipt note was written
+  // The register was sent the close and cannot say now whether it printed:
+  // the note stays, and the next posting asks again before any paper.
+  bool uncertain = false;
   QString fiscalNumber;
   QString commitError;  // the database refused the commit
   QString busy;         // what the other workstation held: goods, or the cash book
@@ -76,6 +80,14 @@ struct Attempt {
     fiscalNumber = earlier.fiscalNumber;
   }
 };
+
+// The goods of the sale's line with this key, as the cashier knows them.
+QString goodsNamed(const Attempt& attempt, const QString& key) {
+  for (const fiscal::ReceiptLine& line : attempt.lines)
+    if (line.goodsKey == key && !line.name.trimmed().isEmpty())
+      return QStringLiteral("товар «") + line.name.trimmed() + QStringLiteral("»");
+  return QStringLiteral("товар с кодом ") + key;
+}
 
 // How the receipt goes with a transaction of the posting.
 enum class Pass {
@@ -131,10 +143,11 @@ void printOnRegister(const PostingFrame& frame, Attempt& attempt) {
         shell::logTimeStamp(), QStringLiteral("Не записана отметка о печати чека продажи № ") + attempt.sale.number +
                                    QStringLiteral(": ") + noteError);
   shell::drillPoint("receipt-noted");
+  bool closeUnanswered = false;
   try {
     const fiscal::SaleReceipt receipt = saleReceipt(frame, attempt);
     if (frame.settings().checkformat) {
-      attempt.printed = fiscal::PrintFR105(frame.fiscal, receipt) == 1;
+      attempt.printed = fiscal::PrintFR105(frame.fiscal, receipt, &closeUnanswered) == 1;
       if (!attempt.printed) attempt.post_error = failed;
     } else {
       // The older format posts the sale whether or not its receipt printed
@@ -149,13 +162,18 @@ void printOnRegister(const PostingFrame& frame, Attempt& attempt) {
   // A failure may come after the register closed the receipt (its answer
   // lost on the way back): where the register tells its count, a count
   // moved past the note's says the receipt is on paper, and the sale
-  // posts with it rather than print a second one.
-  if (!attempt.printed && note.documentsBefore) {
-    const std::optional<int> documents = fiscal::registerDocumentCount(frame.fiscal);
+  // posts with it rather than print a second one. Where it tells nothing
+  // now (the line still down, or a family that keeps no count), nobody
+  // knows: the note keeps the attempt for the next press to settle.
+  if (!attempt.printed && (closeUnanswered || note.documentsBefore)) {
+    const std::optional<int> documents =
+        note.documentsBefore ? fiscal::registerDocumentCount(frame.fiscal) : std::nullopt;
     if (documents && *documents > *note.documentsBefore) {
       attempt.printed = true;
       attempt.post_error.clear();
       frame.context.tell(QStringLiteral("ККМ сообщила об ошибке, но чек закрыла: продажа проводится с этим чеком."));
+    } else if (!documents && closeUnanswered) {
+      attempt.uncertain = attempt.noted;
     }
   }
   if (!attempt.printed) return;
@@ -237,8 +255,7 @@ void writePosting(const PostingFrame& frame, Attempt& attempt, Pass pass) {
       V_OSTATOK(db, attempt.sale, document.isReturn());
       shell::drillPoint("ledger-written");
     } catch (const stock::LedgerRowFailed& failed) {
-      attempt.fail(context.mess(44, 3) + u' ' + failed.goods(), &failed.error(),
-                   QStringLiteral("товар ") + failed.goods());
+      attempt.fail(context.mess(44, 3) + u' ' + failed.goods(), &failed.error(), goodsNamed(attempt, failed.goods()));
     } catch (const shell::DbError& error) {
       attempt.fail(context.mess(44, 3), &error, QStringLiteral("те же товары"));
     }
@@ -401,8 +418,14 @@ void keepPrintedReceipt(const PostingFrame& frame, const Attempt& attempt, bool 
     }
   }
   if (lost && !kept) return;
+  // Another desk's hold is no refusal of the database: the cashier hears who holds what.
+  const QString why = attempt.conflict
+                          ? QStringLiteral(". Другое рабочее место держит ") +
+                                (attempt.busy.isEmpty() ? QStringLiteral("те же товары") : attempt.busy) +
+                                QStringLiteral(" и не отпускает (его проведение или документ ещё не закончены)")
+                          : QStringLiteral(": база данных не приняла запись");
   QString text = QStringLiteral("Чек ККМ напечатан ") + printedReceiptBrackets(attempt.fiscalNumber) +
-                 QStringLiteral(", но продажа не проведена: база данных не приняла запись. Продажа № ") +
+                 QStringLiteral(", но продажа не проведена") + why + QStringLiteral(". Продажа № ") +
                  attempt.sale.number + QStringLiteral(" сохранена в журнале как непроведённая. ");
   text += kept ? QStringLiteral("Проведите её снова из журнала: второй чек печататься не будет.")
                : QStringLiteral("Номер чека записать не удалось: при повторном проведении отключите печать чека.");
@@ -509,6 +532,7 @@ PostingResult ProvedRaschod(const SaleContext& context, fiscal::FiscalContext& f
   if (document.firmCode() == document.buyerCode()) context.tell(context.mess(3, 26));
 
   PostingFrame frame{context, fiscal, document, request, {}, {}, {}, {}};
+  bool carried = false;  // this posting wrote the note of a receipt the journal row keeps
   // `detail`: the reason in the program's words, what was kept, what to do.
   const auto failed = [&](const QString& reasons, const QString& detail = QString()) {
     document.post_error = reasons;
@@ -578,6 +602,10 @@ PostingResult ProvedRaschod(const SaleContext& context, fiscal::FiscalContext& f
     SaleContext quiet{context.services, {}, {}};
     frame.totals = computeTotals(quiet, document, vatIndexOf(context.services.settingsWindow.cb_nds));
     const QString replaced = document.e_numdoc.trimmed();
+    // A receipt whose end the register did not tell (this sale's, or
+    // another's the desk went on from) is settled before any paper: by the
+    // register's count, else by the cashier, who reads the tape.
+    if (frame.printsReceipt() && !settleReceiptNote(context, fiscal, replaced)) return result;
     if (!replaced.isEmpty())
       frame.printedBefore =
           db.scalar(QStringLiteral("select FNUMFR from TJRASCHOD where FNUMDOC = ?"), {replaced}).toString().trimmed();
@@ -587,6 +615,16 @@ PostingResult ProvedRaschod(const SaleContext& context, fiscal::FiscalContext& f
     const QString noted = notedReceiptOf(fiscal.devices, replaced);
     frame.fromNote = !noted.isEmpty();
     if (frame.printedBefore.isEmpty()) frame.printedBefore = noted;
+    // A sale whose receipt is on paper is posted again under a new number:
+    // the note follows it through the save to the commit, so that a stop on
+    // the way names the sale at the next start.
+    if (!frame.fromNote && !frame.printedBefore.isEmpty() && frame.printsReceipt()) {
+      fiscal::PendingReceipt note;
+      note.number = replaced;
+      note.printed = true;
+      note.fiscalNumber = frame.printedBefore;
+      frame.fromNote = carried = fiscal::writePendingReceipt(fiscal.devices, note).isEmpty();
+    }
   } catch (const shell::DbError& error) {
     return failedBy(error);
   }
@@ -607,6 +645,8 @@ PostingResult ProvedRaschod(const SaleContext& context, fiscal::FiscalContext& f
   const SaveOutcome saved = saveSale(context, document, &fiscal.devices);
   if (saved.status != SaveStatus::Saved || document.sale_doc_id == 0) {
     document.sale_doc_id = previous;
+    // Nothing was saved: the journal row keeps the receipt as before.
+    if (carried && !saved.connectionLost) fiscal::clearPendingReceipt(fiscal.devices);
     if (document.post_error.isEmpty()) return result;
     if (saved.connectionLost) return connectionLost(document.post_error, nullptr);
     if (!document.post_error.contains(saveReason)) return failed(document.post_error);
@@ -685,7 +725,8 @@ PostingResult ProvedRaschod(const SaleContext& context, fiscal::FiscalContext& f
         receiptDone = true;
         printOnRegister(frame, attempt);
         if (!attempt.printed && !attempt.post_error.isEmpty()) {
-          // Nothing reached the paper, and nothing was written.
+          // Nothing was written; nothing reached the paper, or nobody knows.
+          if (attempt.uncertain) return failed(attempt.post_error, uncertainReceiptText(attempt.sale.number));
           if (attempt.noted) fiscal::clearPendingReceipt(frame.fiscal.devices);
           return failed(attempt.post_error);
         }
@@ -735,8 +776,11 @@ PostingResult ProvedRaschod(const SaleContext& context, fiscal::FiscalContext& f
       keepPrintedReceipt(frame, attempt, false);
       return result;
     }
-    // Nothing reached the paper: the note goes with the posting.
-    if (attempt.noted) fiscal::clearPendingReceipt(frame.fiscal.devices);
+    if (attempt.uncertain) return failed(attempt.post_error, uncertainReceiptText(attempt.sale.number));
+    // Nothing reached the paper: the note goes with the posting. A receipt
+    // the note carried over is in the saved row now, unless the database
+    // was lost on the way.
+    if (attempt.noted || (frame.fromNote && !attempt.lost)) fiscal::clearPendingReceipt(frame.fiscal.devices);
     if (attempt.lost) return connectionLost(reasons, &attempt);
     if (end == AttemptEnd::CommitFailed) return failed(reasons, savedUnposted(attempt.commitError));
     if (attempt.held) return failed(attempt.post_error + u' ' + heldByOtherDeskText(attempt.busy));

@@ -49,6 +49,7 @@ class HeldRows : public PostingFixture, public testing::WithParamInterface<HeldC
     server_ = nullptr;
   }
 
+  using PostingFixture::fiscalContext;
   using PostingFixture::oneLine;
   using PostingFixture::post;
   using PostingFixture::receiptsPrinted;
@@ -98,7 +99,7 @@ QString HeldRows::failure_;
 
 TEST_P(HeldRows, TheWaitEndsWithinItsBoundAndSaysWhatTheOtherDeskHolds) {
   const HeldCase& c = GetParam();
-  holder->exec(QString::fromUtf8(c.holder));
+  if (*c.holder) holder->exec(QString::fromUtf8(c.holder));
   QElapsedTimer clock;
   clock.start();
   const QString told = c.operation(*this);
@@ -139,11 +140,29 @@ INSTANTIATE_TEST_SUITE_P(
     Operations, HeldRows,
     testing::Values(
         HeldCase{"ASaleBehindTheGoodsBalance", "update TOSTATOK_LAST set FID = FID where FTOVAR = 5",
-                 sale::kPostingLockWaitSeconds, [](HeldRows& t) { return refusedSale(t, false); }, "товар 5"},
+                 sale::kPostingLockWaitSeconds, [](HeldRows& t) { return refusedSale(t, false); },
+                 "товар «Чай чёрный»"},
         // The pass before the receipt takes every row the posting writes.
         HeldCase{"ASaleWithAReceiptBehindTheGoodsStock",
                  "update TOSTATOK_GOODS set STOCK_TOVAR = STOCK_TOVAR where STOCK_TOVAR = 5",
-                 sale::kPostingLockWaitSeconds, [](HeldRows& t) { return refusedSale(t, true); }, "товар 5"},
+                 sale::kPostingLockWaitSeconds, [](HeldRows& t) { return refusedSale(t, true); }, "товар «Чай чёрный»"},
+        // The row is taken between the print and the posting's last pass:
+        // the receipt is on paper, and the cashier hears who holds what.
+        HeldCase{"APrintedSaleBehindTheGoodsBalance", "", sale::kPostingLockWaitSeconds,
+                 [](HeldRows& t) {
+                   t.useRegister(true);
+                   int passes = 0;
+                   t.fiscalContext.hooks.processEvents = [&t, &passes] {
+                     if (++passes == 2)
+                       t.holder->exec(QStringLiteral("update TOSTATOK_LAST set FID = FID where FTOVAR = 5"));
+                   };
+                   t.oneLine();
+                   EXPECT_EQ(t.post().status, PostingStatus::PrintedNotPosted);
+                   t.fiscalContext.hooks.processEvents = {};
+                   EXPECT_EQ(t.receiptsPrinted(true), 1);
+                   return t.said.join(u'\n');
+                 },
+                 "товар «Чай чёрный»"},
         HeldCase{"AHandCashOrder", "update tkassa_lock set fcount = fcount where fid = 1", kSharedWait,
                  [](HeldRows& t) {
                    return t.refused([&] {

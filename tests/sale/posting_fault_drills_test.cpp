@@ -325,6 +325,64 @@ INSTANTIATE_TEST_SUITE_P(
                     CloseCase{"RefusedOnANewShift", true, "fail closeReceipt text Ошибка ФН", false}),
     [](const testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
 
+// ------------------------------------------------------------ the register's line breaks at the close
+
+// The register closes the receipt but its answer is lost, and the line may
+// stay down for the count asked right after. Whatever the family, the sale
+// pressed until posted (a new start between, or not) has one receipt: the
+// register's count settles it where it tells one, else the cashier, who
+// reads the tape.
+struct LineBreak {
+  const char* name;
+  bool newer;
+  const char* script;
+  bool startBetween;  // the program starts again after the first press
+};
+
+void PrintTo(const LineBreak& c, std::ostream* out) { *out << c.name; }
+
+class LineBreaksAtTheClose : public PostingDrill, public testing::WithParamInterface<LineBreak> {};
+
+TEST_P(LineBreaksAtTheClose, OneReceiptForTheSalePressedUntilPosted) {
+  const LineBreak& c = GetParam();
+  useRegister(c.newer);
+  context.ask = [this, &c](const QString& question) {
+    asked << question;
+    if (question.contains(QStringLiteral("есть на ленте?"))) return paper(c.newer).count(kReceiptHeading) > 0;
+    return true;  // none on the tape: a new one prints
+  };
+  script(QString::fromUtf8(c.script));
+  twoLines();
+  sale::PostingResult result = post();
+  for (int press = 2; press <= 4 && result.status != PostingStatus::Posted; ++press) {
+    const QString number = document.documentNumber();
+    if (c.startBetween && press == 2) {
+      // The start has nobody to ask yet: the sale waits for its next press.
+      const sale::SaleContext starting{services, [this](const QString& text) { said << text; }, {}};
+      sale::recoverInterruptedPosting(starting, fiscalContext);
+    }
+    result = postAgain(number);
+  }
+  expectPosted(result);
+  EXPECT_EQ(receiptsPrinted(c.newer), 1) << said.join(u'\n').toStdString();
+  EXPECT_EQ(paper(c.newer).count(kReceiptHeading), 1);
+  EXPECT_FALSE(printedNumber(result.last_posted_number).isEmpty());
+  EXPECT_FALSE(QFile::exists(fiscal::pendingReceiptPath(devices)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Families, LineBreaksAtTheClose,
+    testing::Values(
+        LineBreak{"NewerAnswerLostLineDown", true, "fail closeReceipt 1 after\nfail queryData 2", false},
+        LineBreak{"NewerBrokenTwice", true,
+                  "fail closeReceipt 1 after\nfail closeReceipt 2 after\nfail queryData 2\nfail queryData 4", false},
+        LineBreak{"NewerRefusedLineDown", true, "fail closeReceipt text Нет связи с ККТ\nfail queryData 2", false},
+        LineBreak{"FirstFamilyAnswerLost", false, "fail FNCloseCheckEx 1 after", false},
+        LineBreak{"FirstFamilyRefused", false, "fail FNCloseCheckEx 1 code 88", false},
+        LineBreak{"NewerStartBetween", true, "fail closeReceipt 1 after\nfail queryData 2", true},
+        LineBreak{"FirstFamilyStartBetween", false, "fail FNCloseCheckEx 1 after", true}),
+    [](const testing::TestParamInfo<LineBreak>& info) { return std::string(info.param.name); });
+
 // ------------------------------------------------------------ the database refuses the commit
 
 // The database refuses the commit of any transaction that marked a sale posted.

@@ -97,4 +97,76 @@ TEST(StoppedTwiceUnderASale, TheReceiptFollowsTheSaveAndPrintsOnce) {
   EXPECT_FALSE(QFile::exists(home.path() + QStringLiteral("devices/pending_receipt.json")));
 }
 
+// Stopped after the print, started (the journal row now keeps the receipt),
+// then stopped again while posting it from the journal: the start after that
+// names the sale, whether the note of the second posting is there or lost,
+// and posting it prints nothing.
+struct SecondStop {
+  const char* name;
+  const char* step;
+  bool noteLost;  // the note did not outlive the second stop: the journal alone names the sale
+};
+
+void PrintTo(const SecondStop& c, std::ostream* out) { *out << c.name; }
+
+class StoppedAgainAfterTheStart : public testing::TestWithParam<SecondStop> {};
+
+TEST_P(StoppedAgainAfterTheStart, TheNextStartNamesThePrintedSaleAndItPostsWithoutPrinting) {
+  const SecondStop& c = GetParam();
+  testsupport::FirebirdServer server;
+  ASSERT_TRUE(server.start()) << server.error().toStdString();
+  const QString path = server.copyDatabase(QStringLiteral("shop.fdb"), testsupport::templateDatabasePath());
+  testsupport::TemporaryProgramFolder home(false);
+  shell::Db db;
+  db.open(server.params(path));
+  prepareShop(db);
+  const QStringList desk{
+      QStringLiteral("--home"), home.path(),   QStringLiteral("--database"), path,
+      QStringLiteral("--host"), server.host(), QStringLiteral("--password"), testsupport::FirebirdServer::password()};
+  fiscal::Devices devices(fiscal::DeviceEnvironment{home.path() + QStringLiteral("devices/"), {}, {}});
+  const auto receipts = [&] { return fiscal::RegisterEmulation(devices, QStringLiteral("register2")).state(); };
+  const auto lastNumber = [&] {
+    db.commitRetaining();
+    return scalarText(db, QStringLiteral("select first 1 FNUMDOC from TJRASCHOD order by FID desc"));
+  };
+  const QString note = home.path() + QStringLiteral("devices/pending_receipt.json");
+
+  ASSERT_EQ(runDesk(QStringList{QStringLiteral("post")} + desk, QStringLiteral("receipt-printed")).status,
+            QProcess::CrashExit);
+  const QString first = lastNumber();
+  const DeskRun started = runDesk(QStringList{QStringLiteral("recover")} + desk);
+  ASSERT_EQ(started.code, 0) << started.text();
+  ASSERT_FALSE(QFile::exists(note));
+
+  const DeskRun stopped = runDesk(QStringList{QStringLiteral("repost"), QStringLiteral("--number"), first} + desk,
+                                  QString::fromUtf8(c.step));
+  ASSERT_EQ(stopped.status, QProcess::CrashExit) << stopped.text();
+  const QString second = lastNumber();
+  ASSERT_NE(second, first);
+  ASSERT_EQ(scalarInt(db, QStringLiteral("select FREG1 from TJRASCHOD where FNUMDOC = ?"), {second}), 0);
+  if (c.noteLost) QFile::remove(note);
+
+  const DeskRun recovered = runDesk(QStringList{QStringLiteral("recover")} + desk);
+  ASSERT_EQ(recovered.code, 0) << recovered.text();
+  const QString told = recovered.lines.filter(QStringLiteral("told ")).join(u'\n');
+  EXPECT_TRUE(told.contains(QStringLiteral("№ ") + second + u' ')) << recovered.text();
+  EXPECT_TRUE(told.contains(QStringLiteral("напечатан"))) << recovered.text();
+
+  const DeskRun again = runDesk(QStringList{QStringLiteral("repost"), QStringLiteral("--number"), second} + desk);
+  EXPECT_EQ(again.code, 0) << again.text();
+  EXPECT_EQ(receipts().receiptNumber, 1);
+  db.commitRetaining();
+  EXPECT_EQ(scalarInt(db, QStringLiteral("select count(*) from TJRASCHOD where FREG1 = 1")), 1);
+  EXPECT_EQ(scalarText(db, QStringLiteral("select FNUMFR from TJRASCHOD where FREG1 = 1")), QStringLiteral("1"));
+  EXPECT_EQ(scalarInt(db, QStringLiteral("select count(*) from TJRASCHOD where FREG1 = 0")), 0);
+  EXPECT_FALSE(QFile::exists(note));
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, StoppedAgainAfterTheStart,
+                         testing::Values(SecondStop{"SaleSaved", "sale-saved", false},
+                                         SecondStop{"JournalMarked", "journal-marked", false},
+                                         SecondStop{"BeforeCommit", "before-commit", false},
+                                         SecondStop{"BeforeCommitNoteLost", "before-commit", true}),
+                         [](const testing::TestParamInfo<SecondStop>& info) { return std::string(info.param.name); });
+
 }  // namespace saletest::receipt_once

@@ -505,7 +505,7 @@ TEST_P(PostingConflicts, AtEveryAttemptRollsTheWholePostingBack) {
 
 INSTANTIATE_TEST_SUITE_P(OtherWorkstation, PostingConflicts,
                          testing::Values(ConflictCase{"CashLock", otherCash, "деньги кассы"},
-                                         ConflictCase{"LedgerKeptRow", otherLedger, "товар 5"}),
+                                         ConflictCase{"LedgerKeptRow", otherLedger, "товар «Чай чёрный»"}),
                          [](const testing::TestParamInfo<ConflictCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
