@@ -1,6 +1,8 @@
 #include "admin/desk_names.h"
 
 #include "admin/backup.h"
+#include "fiscal/cash_book.h"
+#include "fiscal/desk_identity.h"
 
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -10,7 +12,11 @@ namespace admin {
 
 namespace {
 
-const QString kDeskVariable = QStringLiteral("DERADO7RE_DESK");
+// The desk's readable name. The desk's id has a variable of its own,
+// DERADO7RE_DESK (fiscal::setCashDesk), which the sales' trigger reads.
+const QString kDeskNameVariable = QStringLiteral("DERADO7RE_DESK_NAME");
+// Where a desk of an older program told its readable name.
+const QString kFormerNameVariable = QStringLiteral("DERADO7RE_DESK");
 
 struct Attachment {
   QString process;  // the computer (or address) and the process number
@@ -20,11 +26,16 @@ struct Attachment {
 
 }  // namespace
 
+void nameDesk(shell::Db& db, const QString& deskId, const QString& readableName) {
+  fiscal::setCashDesk(db, deskId);
+  tellDeskName(db, readableName);
+}
+
 void tellDeskName(shell::Db& db, const QString& desk) {
   const bool open = db.inTransaction();
   try {
     db.scalar(QStringLiteral("select rdb$set_context('USER_SESSION', ?, ?) from RDB$DATABASE"),
-              {kDeskVariable, desk.left(255)});
+              {kDeskNameVariable, desk.left(255)});
     if (!open && db.openPostingUnits() == 0) db.rollback();
   } catch (const shell::DbError&) {
     if (!open && db.inTransaction() && db.openPostingUnits() == 0) rollbackQuietly(db);
@@ -38,10 +49,12 @@ QStringList otherDesks(shell::Db& db) {
         QStringLiteral("select trim(coalesce(a.mon$remote_host, '')), trim(coalesce(a.mon$remote_address, '')), "
                        "coalesce(a.mon$remote_pid, 0), trim(coalesce(a.mon$remote_process, '')), trim(a.mon$user), "
                        "(select first 1 v.mon$variable_value from mon$context_variables v "
+                       "where v.mon$attachment_id = a.mon$attachment_id and v.mon$variable_name = ?), "
+                       "(select first 1 v.mon$variable_value from mon$context_variables v "
                        "where v.mon$attachment_id = a.mon$attachment_id and v.mon$variable_name = ?) "
                        "from mon$attachments a where a.mon$attachment_id <> current_connection "
                        "and coalesce(a.mon$system_flag, 0) = 0 order by a.mon$attachment_id"),
-        {kDeskVariable});
+        {kDeskNameVariable, kFormerNameVariable});
     while (shell::Db::next(q)) {
       const QString host = q.value(0).toString();
       const QString address = q.value(1).toString();
@@ -50,7 +63,11 @@ QStringList otherDesks(shell::Db& db) {
       QString plain = computer;
       if (!program.isEmpty()) plain += (plain.isEmpty() ? QString() : QStringLiteral(": ")) + program;
       if (plain.isEmpty()) plain = q.value(4).toString();
-      attachments.push_back({computer + u'#' + q.value(2).toString(), q.value(5).toString().trimmed(), plain});
+      QString desk = q.value(5).toString().trimmed();
+      // An id tells people nothing; an older program's desk put its name there.
+      if (const QString former = q.value(6).toString().trimmed(); desk.isEmpty() && fiscal::isFormerDeskName(former))
+        desk = former;
+      attachments.push_back({computer + u'#' + q.value(2).toString(), desk, plain});
     }
   }
   QStringList desks;

@@ -556,8 +556,8 @@ void TForm1::wireCashShift(fiscal::Tf_kassa_o* cash) {
   // The other desks see it too: a backup that cannot replace the database names the desks still attached.
   // The others are told the desk as people know it (computer and till), not its id.
   const auto nameDesk = [this] {
-    fiscal::setCashDesk(services_.db(), fiscal::deskName(services_.settings.nkas));
-    admin::tellDeskName(services_.db(), fiscal::formerDeskName(services_.settings.nkas));
+    admin::nameDesk(services_.db(), fiscal::deskName(services_.settings.nkas),
+                    fiscal::formerDeskName(services_.settings.nkas));
   };
   nameDesk();
   connect(&services_.db(), &shell::Db::afterConnect, this, nameDesk);

@@ -67,7 +67,9 @@ inline constexpr int author = 80;  // FAVTOR
 // a trigger from the connection's session); on a server a desk's X and Z
 // reports count and close the orders of its own desk, and its Z purges its
 // own unposted sales only. The program names it on its connection at start
-// and at every connect; a connection without one writes no desk.
+// and at every connect (admin::nameDesk); a connection without one writes no
+// desk. The session variable DERADO7RE_DESK, which the sales' trigger reads,
+// holds the id alone: the desk's readable name has a variable of its own.
 void setCashDesk(shell::Db& db, const QString& desk);
 QString cashDesk(const shell::Db& db);
 // A desk's name: its id, made once and kept in the program folder's desk

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLocale>
 #include <algorithm>
+#include <map>
 #include <utility>
 
 namespace fiscal {
@@ -35,12 +36,23 @@ struct TableSums {
   qint64 lastKey = 0;
 };
 
-TableSums readTable(shell::Db& db, const QString& table, const QDate& date, const std::optional<QString>& buyer,
-                    const std::optional<QString>& desk) {
+// The open rows of `date`, and with a key of the other dates those of other
+// dates up to that key; the date's values are appended to `values`.
+QString openRowsOf(const QDate& date, qint64 otherDatesKey, QVariantList& values) {
+  if (otherDatesKey <= 0) {
+    values << date;
+    return kOpenRows;
+  }
+  values << date << date << otherDatesKey;
+  return QStringLiteral(" where coalesce(FZ,0)<>1 and (FDATE=? or (FDATE<>? and FID<=?))");
+}
+
+TableSums readTable(shell::Db& db, const QString& table, const QDate& date, qint64 otherDatesKey,
+                    const std::optional<QString>& buyer, const std::optional<QString>& desk) {
+  QVariantList values;
   QString sql = QStringLiteral(
                     "select count(*), sum(FSUMDOC), sum(case when FBEZNAL=1 then FSUMDOC else 0 end), max(FID) from ") +
-                table + kOpenRows;
-  QVariantList values{date};
+                table + openRowsOf(date, otherDatesKey, values);
   if (desk) {
     sql += kDeskRows;
     values << *desk;
@@ -62,9 +74,9 @@ TableSums readTable(shell::Db& db, const QString& table, const QDate& date, cons
 }
 
 ShiftFigures readFigures(shell::Db& db, const QDate& date, const std::optional<QString>& buyer,
-                         const std::optional<QString>& desk) {
-  const TableSums out = readTable(db, QStringLiteral("TKASSAR"), date, buyer, desk);
-  const TableSums in = readTable(db, QStringLiteral("TKASSAP"), date, buyer, desk);
+                         const std::optional<QString>& desk, const OtherDates& others) {
+  const TableSums out = readTable(db, QStringLiteral("TKASSAR"), date, others.lastOutflowKey, buyer, desk);
+  const TableSums in = readTable(db, QStringLiteral("TKASSAP"), date, others.lastReceiptKey, buyer, desk);
   ShiftFigures figures;
   figures.outflowCount = out.count;
   figures.outflow = out.sum;
@@ -73,25 +85,58 @@ ShiftFigures readFigures(shell::Db& db, const QDate& date, const std::optional<Q
   figures.receipt = in.sum;
   figures.receiptCard = in.card;
   figures.lastReceiptKey = in.lastKey;
+  figures.others = others;
   return figures;
 }
 
 void markRows(shell::Db& db, const QDate& date, const ShiftFigures& counted, const std::optional<QString>& desk,
               bool waitForLocks) {
   const QString desks = desk ? kDeskRows : QString();
-  for (const auto& [table, lastKey] : {std::pair{QStringLiteral("TKASSAR"), counted.lastOutflowKey},
-                                       std::pair{QStringLiteral("TKASSAP"), counted.lastReceiptKey}}) {
-    const QString sql = QStringLiteral("update ") + table + QStringLiteral(" set FZ=1") + kOpenRows + desks +
-                        QStringLiteral(" and FID<=?");
-    QVariantList values{date};
+  const struct {
+    QString table;
+    qint64 lastKey;
+    qint64 otherDatesKey;
+  } tables[] = {{QStringLiteral("TKASSAR"), counted.lastOutflowKey, counted.others.lastOutflowKey},
+                {QStringLiteral("TKASSAP"), counted.lastReceiptKey, counted.others.lastReceiptKey}};
+  for (const auto& t : tables) {
+    QVariantList values;
+    const QString sql = QStringLiteral("update ") + t.table + QStringLiteral(" set FZ=1") +
+                        openRowsOf(date, t.otherDatesKey, values) + desks + QStringLiteral(" and FID<=?");
     if (desk) values << *desk;
-    values << lastKey;
+    values << t.lastKey;
     if (waitForLocks)
       db.lockRows(sql, values, QStringLiteral("кассовые ордера этой смены"));
     else
       db.exec(sql, values);
   }
 }
+
+// `read` on what the desks have committed: on a server beside the desk's own
+// transaction (which may hold an older view), on the second connection.
+template <typename Read>
+auto readCommitted(shell::Db& db, Read read) -> decltype(read(db)) {
+  if (!onServer(db)) return read(db);
+  shell::Db& aside = db.aside();
+  const bool begun = !aside.inTransaction();
+  if (begun) aside.beginReadCommitted(0);
+  try {
+    auto result = read(aside);
+    if (begun) aside.commit();
+    return result;
+  } catch (const shell::DbError&) {
+    if (begun && aside.inTransaction()) aside.rollback();
+    throw;
+  }
+}
+
+// A sale whose receipt the register printed: its journal row keeps the receipt.
+const QString kPrinted = QStringLiteral("coalesce(trim(FNUMFR),'')<>''");
+const QString kNotPrinted = QStringLiteral("coalesce(trim(FNUMFR),'')=''");
+
+QString dateText(const QDate& date) { return date.toString(QStringLiteral("dd.MM.yyyy")); }
+
+// How many dates or sales a question names one by one; the rest are summed up.
+constexpr int kNamedAtMost = 10;
 
 QString moment(const QDateTime& now) { return now.toString(QStringLiteral("dd.MM.yy hh:mm")); }
 
@@ -104,22 +149,161 @@ std::optional<QString> shiftDesk(const shell::Db& db) {
   return desk;
 }
 
-ShiftFigures shiftFigures(shell::Db& db, const QDate& date, const std::optional<QString>& buyer) {
+ShiftFigures shiftFigures(shell::Db& db, const QDate& date, const std::optional<QString>& buyer,
+                          const OtherDates& others) {
   const std::optional<QString> desk = shiftDesk(db);
-  if (!onServer(db)) return readFigures(db, date, buyer, desk);
-  // On a server the figures are what the desks have committed now, read
-  // beside the desk's own transaction (which may hold an older view).
-  shell::Db& aside = db.aside();
-  const bool begun = !aside.inTransaction();
-  if (begun) aside.beginReadCommitted(0);
-  try {
-    const ShiftFigures figures = readFigures(aside, date, buyer, desk);
-    if (begun) aside.commit();
-    return figures;
-  } catch (const shell::DbError&) {
-    if (begun && aside.inTransaction()) aside.rollback();
-    throw;
+  return readCommitted(db, [&](shell::Db& reading) { return readFigures(reading, date, buyer, desk, others); });
+}
+
+OtherDatesOrders openOrdersOfOtherDates(shell::Db& db, const QDate& date) {
+  const std::optional<QString> desk = shiftDesk(db);
+  return readCommitted(db, [&](shell::Db& reading) {
+    std::map<QDate, DateOrders> byDate;
+    OtherDatesOrders orders;
+    for (const bool receipts : {true, false}) {
+      QVariantList values{date};
+      QString sql = QStringLiteral("select FDATE, count(*), sum(FSUMDOC), max(FID) from ") +
+                    (receipts ? QStringLiteral("TKASSAP") : QStringLiteral("TKASSAR")) +
+                    QStringLiteral(" where coalesce(FZ,0)<>1 and FDATE<>?");
+      if (desk) {
+        sql += kDeskRows;
+        values << *desk;
+      }
+      sql += QStringLiteral(" group by FDATE");
+      QSqlQuery query = reading.exec(sql, values);
+      while (shell::Db::next(query)) {
+        const QDate day = query.value(0).toDate();
+        DateOrders& d = byDate[day];
+        d.date = day;
+        const qint64 lastKey = query.value(3).toLongLong();
+        if (receipts) {
+          d.receiptCount = query.value(1).toInt();
+          d.receipt = Currency::fromVariant(query.value(2));
+          orders.keys.lastReceiptKey = std::max(orders.keys.lastReceiptKey, lastKey);
+        } else {
+          d.outflowCount = query.value(1).toInt();
+          d.outflow = Currency::fromVariant(query.value(2));
+          orders.keys.lastOutflowKey = std::max(orders.keys.lastOutflowKey, lastKey);
+        }
+      }
+    }
+    for (const auto& [day, d] : byDate) orders.dates.push_back(d);
+    return orders;
+  });
+}
+
+namespace {
+
+QString dateOrdersLine(const DateOrders& d) {
+  return QStringLiteral("%1: приход %2 шт. на %3, расход %4 шт. на %5")
+      .arg(dateText(d.date))
+      .arg(d.receiptCount)
+      .arg(shiftNumber(d.receipt))
+      .arg(d.outflowCount)
+      .arg(shiftNumber(d.outflow));
+}
+
+QStringList dateOrdersLines(const OtherDatesOrders& orders) {
+  QStringList lines;
+  DateOrders rest;
+  int restDates = 0;
+  for (const DateOrders& d : orders.dates) {
+    if (lines.size() < kNamedAtMost) {
+      lines << dateOrdersLine(d);
+      continue;
+    }
+    ++restDates;
+    rest.receiptCount += d.receiptCount;
+    rest.receipt += d.receipt;
+    rest.outflowCount += d.outflowCount;
+    rest.outflow += d.outflow;
   }
+  if (restDates > 0)
+    lines << QStringLiteral("ещё %1 дат(ы): приход %2 шт. на %3, расход %4 шт. на %5")
+                 .arg(restDates)
+                 .arg(rest.receiptCount)
+                 .arg(shiftNumber(rest.receipt))
+                 .arg(rest.outflowCount)
+                 .arg(shiftNumber(rest.outflow));
+  return lines;
+}
+
+QString printedSaleLine(const PrintedUnpostedSale& sale) {
+  return QStringLiteral("продажа № %1 от %2, чек ККМ %3, сумма %4")
+      .arg(sale.number, dateText(sale.date), sale.receipt, shiftNumber(sale.sum));
+}
+
+QStringList printedSalesLines(const std::vector<PrintedUnpostedSale>& sales) {
+  QStringList lines;
+  Currency rest;
+  int restCount = 0;
+  for (const PrintedUnpostedSale& sale : sales) {
+    if (lines.size() < kNamedAtMost) {
+      lines << printedSaleLine(sale);
+      continue;
+    }
+    ++restCount;
+    rest += sale.sum;
+  }
+  if (restCount > 0) lines << QStringLiteral("ещё %1 на сумму %2").arg(restCount).arg(shiftNumber(rest));
+  return lines;
+}
+
+}  // namespace
+
+QString otherDatesQuestion(const OtherDatesOrders& orders, const QDate& date) {
+  return QStringLiteral("Открыты кассовые ордера этой кассы за другие даты (смена, перешедшая через полночь?):\n") +
+         dateOrdersLines(orders).join(u'\n') +
+         QStringLiteral(
+             "\n\nЗакрыть их этим Z-отчётом за %1? «Да»: они войдут в суммы Z-отчёта и будут закрыты; "
+             "«Нет»: останутся открытыми.")
+             .arg(dateText(date));
+}
+
+QString otherDatesNote(const OtherDatesOrders& orders, bool closed) {
+  if (orders.empty()) return {};
+  return (closed ? QStringLiteral("В Z-отчёт вошли открытые кассовые ордера других дат: ")
+                 : QStringLiteral("В Z-отчёт не вошли и остались открытыми кассовые ордера других дат: ")) +
+         dateOrdersLines(orders).join(QStringLiteral("; ")) + QLatin1Char('.');
+}
+
+std::vector<PrintedUnpostedSale> printedUnpostedSales(shell::Db& db) {
+  const std::optional<QString> desk = shiftDesk(db);
+  // On a server a desk without its name purges nothing, and has nothing to keep.
+  if (onServer(db) && !desk) return {};
+  return readCommitted(db, [&](shell::Db& reading) {
+    QVariantList values;
+    QString sql = QStringLiteral(
+                      "select FID, FNUMDOC, FNUMFR, FDATE, FSUMR from TJRASCHOD where FREG1=0 and "
+                      "coalesce(FUD,0)<>1 and ") +
+                  kPrinted;
+    if (desk) {
+      sql += kDeskRows;
+      values << *desk;
+    }
+    sql += QStringLiteral(" order by FID");
+    QSqlQuery query = reading.exec(sql, values);
+    std::vector<PrintedUnpostedSale> sales;
+    while (shell::Db::next(query))
+      sales.push_back({query.value(0).toLongLong(), query.value(1).toString().trimmed(),
+                       query.value(2).toString().trimmed(), query.value(3).toDate(),
+                       Currency::fromVariant(query.value(4))});
+    return sales;
+  });
+}
+
+QString printedSalesQuestion(const std::vector<PrintedUnpostedSale>& sales) {
+  return QStringLiteral("Чеки ККМ напечатаны, но продажи не проведены (их нет в суммах смены кассы):\n") +
+         printedSalesLines(sales).join(u'\n') +
+         QStringLiteral(
+             "\n\nПроведите их из журнала продаж до Z-отчёта: второй чек печататься не будет.\n"
+             "Снять Z-отчёт без них? Эти продажи останутся непроведёнными, удалены они не будут.");
+}
+
+QString printedSalesNote(const std::vector<PrintedUnpostedSale>& sales) {
+  if (sales.empty()) return {};
+  return QStringLiteral("Не проведены продажи с напечатанным чеком ККМ (в Z-отчёт не вошли, сохранены): ") +
+         printedSalesLines(sales).join(QStringLiteral("; ")) + QLatin1Char('.');
 }
 
 QString shiftNumber(Currency amount) {
@@ -164,10 +348,11 @@ bool purgeOwnSale(shell::Db& aside, qint64 journalKey, const QString& number) {
   aside.beginReadCommitted(0);
   try {
     QSqlQuery taken = aside.exec(
-        QStringLiteral("update TJRASCHOD set FUD=1 where FID=? and FREG1=0 and coalesce(FUD,0)<>1"), {journalKey});
+        QStringLiteral("update TJRASCHOD set FUD=1 where FID=? and FREG1=0 and coalesce(FUD,0)<>1 and ") + kNotPrinted,
+        {journalKey});
     if (taken.numRowsAffected() != 1) {
       aside.rollback();
-      return false;  // posted or deleted meanwhile
+      return false;  // posted, deleted or printed meanwhile
     }
     bool isKey = false;
     const qint64 key = number.toLongLong(&isKey);
@@ -197,7 +382,8 @@ int purgeUnpostedSales(shell::Db& db) {
     aside.beginReadCommitted(0);
     try {
       QSqlQuery query = aside.exec(QStringLiteral("select FID, FNUMDOC from TJRASCHOD where FREG1=0 and "
-                                                  "coalesce(FUD,0)<>1 and FDESK=? order by FID"),
+                                                  "coalesce(FUD,0)<>1 and ") +
+                                       kNotPrinted + QStringLiteral(" and FDESK=? order by FID"),
                                    {*desk});
       while (shell::Db::next(query))
         sales.emplace_back(query.value(0).toLongLong(), query.value(1).toString().trimmed());
@@ -212,23 +398,24 @@ int purgeUnpostedSales(shell::Db& db) {
     return purged;
   }
   shell::PostingUnit unit(db);
-  QStringList numbers;
+  std::vector<std::pair<qint64, QString>> sales;
   {
     QSqlQuery query =
-        db.exec(QStringLiteral("select FNUMDOC from TJRASCHOD where FREG1=0 and coalesce(FUD,0)<>1 order by FID"));
-    while (shell::Db::next(query)) numbers << query.value(0).toString().trimmed();
+        db.exec(QStringLiteral("select FID, FNUMDOC from TJRASCHOD where FREG1=0 and coalesce(FUD,0)<>1 and ") +
+                kNotPrinted + QStringLiteral(" order by FID"));
+    while (shell::Db::next(query)) sales.emplace_back(query.value(0).toLongLong(), query.value(1).toString().trimmed());
   }
-  for (const QString& number : numbers) {
+  for (const auto& [journalKey, number] : sales) {
     bool isKey = false;
     const qint64 key = number.toLongLong(&isKey);
     // The journal's number is the header's key as text; one that is not
     // a number names no header.
     if (isKey) db.exec(QStringLiteral("update TDRASCHOD set FUD=1 where FID=?"), {key});
     db.exec(QStringLiteral("delete from TDDRASCHOD where FNUMDOC=?"), {number});
+    db.exec(QStringLiteral("update TJRASCHOD set FUD=1 where FID=?"), {journalKey});
   }
-  db.exec(QStringLiteral("update TJRASCHOD set FUD=1 where FREG1=0"));
   unit.commit(shell::PostingUnit::CommitMode::CommitRetaining);
-  return static_cast<int>(numbers.size());
+  return static_cast<int>(sales.size());
 }
 
 UnplacedOrders claimOrphanOrders(shell::Db& db, const QDate& date, const QString& formerName) {
@@ -315,6 +502,68 @@ void markShiftClosed(shell::Db& db, const QDate& date, const ShiftFigures& count
         throw;
     }
   }
+}
+
+QStringList ZStart::notes() const {
+  QStringList lines;
+  for (const QString& line :
+       {printedSalesNote(printed), unplacedOrdersText(unplaced), otherDatesNote(otherDates, otherDatesTaken)})
+    if (!line.isEmpty()) lines << line;
+  return lines;
+}
+
+ZStart startZ(shell::Db& db, const QDate& date, const ZStartOptions& options, const ZQuestions& questions) {
+  ZStart start;
+  const auto failed = [&start](const shell::DbError& error, const QString& told) {
+    start.outcome = ZStart::Outcome::Failed;
+    start.error = error;
+    start.failure = told;
+    return start;
+  };
+  const auto ask = [&questions](const auto& hook, const QString& text) {
+    return hook && hook(questions.caption, text);
+  };
+  // A receipt on paper is money the register's Z counts: its sale is posted
+  // first, or kept as it is; never purged.
+  try {
+    start.printed = printedUnpostedSales(db);
+  } catch (const shell::DbError& error) {
+    return failed(error, QStringLiteral("Z-отчёт не снят: не удалось прочитать непроведённые продажи (подробности в "
+                                        "журнале событий). Ничего не изменено; повторите Z-отчёт."));
+  }
+  if (!start.printed.empty() && !ask(questions.askDefaultNo, printedSalesQuestion(start.printed))) {
+    start.outcome = ZStart::Outcome::Stopped;
+    return start;
+  }
+  try {
+    if (options.purgeUnposted) start.purged = purgeUnpostedSales(db);
+    if (db.openPostingUnits() == 0) db.commitRetaining();
+  } catch (const shell::DbError& error) {
+    return failed(error, QStringLiteral("Z-отчёт не снят: непроведённые продажи не удалось убрать (подробности в "
+                                        "журнале событий). Ничего не изменено; повторите Z-отчёт."));
+  }
+  if (!options.closesOrders) return start;
+  try {
+    // The orders no desk owns become this desk's before it counts them: the
+    // first Z takes them, no second one counts them again.
+    start.unplaced = claimOrphanOrders(db, date, options.formerName);
+  } catch (const shell::DbError& error) {
+    return failed(error,
+                  QStringLiteral("Z-отчёт не снят: кассовые ордера, не отнесённые ни к одной кассе, не удалось отнести "
+                                 "к этой кассе (подробности в журнале событий). Ничего не изменено; повторите "
+                                 "Z-отчёт."));
+  }
+  // The register's Z closes its whole shift, midnight or not; the Z of a
+  // date closes that date's orders, and those of the shift's other dates
+  // when the cashier says so.
+  try {
+    start.otherDates = openOrdersOfOtherDates(db, date);
+  } catch (const shell::DbError& error) {
+    return failed(error, QStringLiteral("Z-отчёт не снят: не удалось прочитать открытые кассовые ордера других дат "
+                                        "(подробности в журнале событий). Повторите Z-отчёт."));
+  }
+  if (!start.otherDates.empty()) start.otherDatesTaken = ask(questions.ask, otherDatesQuestion(start.otherDates, date));
+  return start;
 }
 
 QString zNotRecordedText(const shell::DbError& error, bool registerClosed) {

@@ -13,12 +13,24 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
 namespace fiscal {
 
-// The cash rows of one date not yet closed by a Z report (FZ other than 1).
+// The open orders of other dates that a Z takes in beside those of its own
+// date (a shift that ran across midnight): the desk's open rows of other
+// dates with keys up to these, the ones the Z named; 0: none of that table.
+struct OtherDates {
+  qint64 lastOutflowKey = 0;
+  qint64 lastReceiptKey = 0;
+
+  bool any() const { return lastOutflowKey > 0 || lastReceiptKey > 0; }
+};
+
+// The cash rows of one date not yet closed by a Z report (FZ other than 1),
+// and those of other dates it takes in (others).
 struct ShiftFigures {
   int outflowCount = 0;  // TKASSAR rows
   Currency outflow;      // R: TKASSAR.FSUMDOC
@@ -29,6 +41,7 @@ struct ShiftFigures {
   // no later ones, so a row written while the operator confirms stays open.
   qint64 lastOutflowKey = 0;
   qint64 lastReceiptKey = 0;
+  OtherDates others;
 
   Currency revenue() const { return receipt - outflow; }
   Currency cardRevenue() const { return receiptCard - outflowCard; }
@@ -62,10 +75,63 @@ UnplacedOrders claimOrphanOrders(shell::Db& db, const QDate& date, const QString
 // open and which Z counts them. Empty when there are none.
 QString unplacedOrdersText(const UnplacedOrders& unplaced);
 
-// The figures of `date`; with `buyer`, only the rows whose FPOST is that name.
-// On a server, the rows the desks have committed, read on `db`'s second
-// connection (Db::aside), whatever the desk's own transaction shows.
-ShiftFigures shiftFigures(shell::Db& db, const QDate& date, const std::optional<QString>& buyer = std::nullopt);
+// The figures of `date`, and of the other dates' open orders `others` takes
+// in; with `buyer`, only the rows whose FPOST is that name. On a server, the
+// rows the desks have committed, read on `db`'s second connection
+// (Db::aside), whatever the desk's own transaction shows.
+ShiftFigures shiftFigures(shell::Db& db, const QDate& date, const std::optional<QString>& buyer = std::nullopt,
+                          const OtherDates& others = {});
+
+// The open orders of one date.
+struct DateOrders {
+  QDate date;
+  int receiptCount = 0;
+  Currency receipt;  // TKASSAP.FSUMDOC
+  int outflowCount = 0;
+  Currency outflow;  // TKASSAR.FSUMDOC
+};
+
+// The desk's (shiftDesk) open orders of dates other than a Z's, per date,
+// oldest first, and the newest keys among them, by which a Z takes in these
+// and no order written after.
+struct OtherDatesOrders {
+  std::vector<DateOrders> dates;
+  OtherDates keys;
+
+  bool empty() const { return dates.empty(); }
+};
+
+// Read as the desks have committed them on a server. Throws DbError.
+OtherDatesOrders openOrdersOfOtherDates(shell::Db& db, const QDate& date);
+
+// The Z's question whether such orders are closed with the shift of `date`,
+// naming them per date.
+QString otherDatesQuestion(const OtherDatesOrders& orders, const QDate& date);
+// The Z's line on them: counted in it (`closed`) or left open.
+QString otherDatesNote(const OtherDatesOrders& orders, bool closed);
+
+// A sale whose receipt is on paper but which is not posted: its journal row
+// keeps the register's receipt number (FNUMFR) while its posting did not
+// commit (FREG1 0). The cashier posts it again from the journal, and no
+// second receipt prints; until then its money is in the register's Z and not
+// in the database's.
+struct PrintedUnpostedSale {
+  qint64 journalKey = 0;
+  QString number;   // FNUMDOC
+  QString receipt;  // FNUMFR
+  QDate date;
+  Currency sum;  // FSUMR
+};
+
+// The desk's such sales (shiftDesk; on a file every one; on a server without
+// a desk none), oldest first. Throws DbError.
+std::vector<PrintedUnpostedSale> printedUnpostedSales(shell::Db& db);
+
+// The Z's question: such sales named (numbers, receipts, sums), to be posted
+// before the Z; going on leaves them as they are.
+QString printedSalesQuestion(const std::vector<PrintedUnpostedSale>& sales);
+// The Z's line on the ones it went on without.
+QString printedSalesNote(const std::vector<PrintedUnpostedSale>& sales);
 
 // The nine lines the shift window shows, in order, label and value joined
 // as the label holds them.
@@ -85,12 +151,14 @@ QString discountSum(shell::Db& db, const QDate& from, const QDate& to);
 
 // Before a Z report: the unposted sales that are not deleted get their
 // header marked deleted and their lines removed, and their journal rows are
-// marked deleted. On a file every unposted sale, in one posting unit committed
-// retaining. On a server only the sales the desk saved (shiftDesk), each in a
-// transaction of its own on the second connection that waits for no lock: a
-// sale held by another connection (being posted) is left as it is, and so are
-// other desks' sales and those saved before sales kept their desk. Returns the
-// number of sales whose lines went. Throws DbError.
+// marked deleted. Never a sale whose receipt was printed (FNUMFR not empty):
+// it is to be posted, not thrown away. On a file every other unposted sale,
+// in one posting unit committed retaining. On a server only the sales the
+// desk saved (shiftDesk), each in a transaction of its own on the second
+// connection that waits for no lock: a sale held by another connection
+// (being posted) is left as it is, and so are other desks' sales and those
+// saved before sales kept their desk. Returns the number of sales whose lines
+// went. Throws DbError.
 int purgeUnpostedSales(shell::Db& db);
 
 // How long a Z mark on a server waits for rows another desk holds: the
@@ -100,14 +168,61 @@ struct ZMarkWaits {
   int attempts = 6;
 };
 
-// The Z mark: FZ 1 on the receipt and outflow rows of `date` that `counted`
-// took in (of the desk, shiftDesk). On a file one posting unit, committed
+// The Z mark: FZ 1 on the receipt and outflow rows of `date` and of the other
+// dates (counted.others) that `counted` took in (of the desk, shiftDesk). On a file one posting unit, committed
 // retaining. On a server a transaction of its own on the second connection
 // (Db::aside), which waits for another desk's locks and begins again after
 // a conflict, as `waits` allow; a desk that holds a row through the whole
 // wait ends it (DbError::isLockTimeout). Throws DbError, and then marks
 // nothing.
 void markShiftClosed(shell::Db& db, const QDate& date, const ShiftFigures& counted, const ZMarkWaits& waits = {});
+
+// The questions a Z report asks the cashier on its way, under `caption`. An
+// empty hook answers "no".
+struct ZQuestions {
+  QString caption;
+  // A question whose box has "Да" as its default.
+  std::function<bool(const QString& caption, const QString& text)> ask;
+  // One whose box has "Нет" as its default: going on is the exception.
+  std::function<bool(const QString& caption, const QString& text)> askDefaultNo;
+};
+
+struct ZStartOptions {
+  bool purgeUnposted = false;  // "Автоматически удалять не проведенные"
+  // False for the figures of the main buyer alone, which no Z closes: no
+  // order is claimed or offered then.
+  bool closesOrders = true;
+  QString formerName;  // the desk's former name (formerDeskName)
+};
+
+// What a Z report's steps before the register's Z came to.
+struct ZStart {
+  enum class Outcome { GoOn, Stopped, Failed };
+  Outcome outcome = Outcome::GoOn;
+  QString failure;                      // Failed: what the cashier is told
+  std::optional<shell::DbError> error;  // Failed: for the event log
+  int purged = 0;
+  std::vector<PrintedUnpostedSale> printed;  // kept as they are
+  UnplacedOrders unplaced;
+  OtherDatesOrders otherDates;
+  bool otherDatesTaken = false;
+
+  // The other dates' orders the Z takes in (shiftFigures, markShiftClosed).
+  OtherDates taken() const { return otherDatesTaken ? otherDates.keys : OtherDates{}; }
+  // The lines that follow the Z's figures (in the window, its file and print).
+  QStringList notes() const;
+};
+
+// A Z report's steps before the register's Z: the desk's sales whose receipt
+// is on paper but which are not posted are named and the cashier asked to
+// post them first (default "no", which stops the Z with nothing changed; going
+// on leaves them as they are); with purgeUnposted the other unposted sales go
+// (purgeUnpostedSales) and the shared transaction is committed retaining;
+// when it closes orders, the orders no desk owns become the desk's
+// (claimOrphanOrders) and the desk's open orders of other dates are named
+// and offered to be closed with this shift. A database failure ends the
+// steps (Failed), with what the cashier is told.
+ZStart startZ(shell::Db& db, const QDate& date, const ZStartOptions& options, const ZQuestions& questions);
 
 // What the operator is told when the Z mark failed: what happened, what
 // was kept and what to do, without the server's words (the event log takes

@@ -331,17 +331,23 @@ TEST(BackupCommandOnAServer, ReplacesTheDatabaseOnlyWhenNoOtherDeskIsAttached) {
   Recorder recorder;
 
   {
-    // Two desks, one of them with a reading connection of its own that tells no name: named once each.
-    shell::Db other, otherReading, second;
-    for (shell::Db* desk : {&other, &otherReading, &second}) desk->open(server.params(path));
-    admin::tellDeskName(other, QStringLiteral("kassa1/2"));
-    admin::tellDeskName(second, QStringLiteral("kassa2/1"));
+    // Two desks named as at log-in (their ids and readable names), one of them with a reading connection of its
+    // own that tells no name, and a desk of an older program that told its name under the id's variable: named
+    // once each, as people know them.
+    shell::Db other, otherReading, second, older;
+    for (shell::Db* desk : {&other, &otherReading, &second, &older}) desk->open(server.params(path));
+    admin::nameDesk(other, QStringLiteral("{desk-1-2}"), QStringLiteral("kassa1/2"));
+    admin::nameDesk(second, QStringLiteral("{desk-2-1}"), QStringLiteral("kassa2/1"));
+    older.scalar(
+        QStringLiteral("select rdb$set_context('USER_SESSION', 'DERADO7RE_DESK', 'kassa3/1') from rdb$database"));
+    older.rollback();
     EXPECT_FALSE(other.inTransaction());
     other.scalar(QStringLiteral("select count(*) from TNOMENKL"));
     const admin::BackupOutcome kept = admin::runBackupCommand(db, {archive.path(), true, false}, recorder);
     EXPECT_FALSE(kept.ok);
     EXPECT_FALSE(kept.replaced);
-    EXPECT_TRUE(kept.message.contains("другие рабочие места (2):\nkassa1/2\nkassa2/1\n")) << kept.message.toStdString();
+    EXPECT_TRUE(kept.message.contains("другие рабочие места (3):\nkassa1/2\nkassa2/1\nkassa3/1\n"))
+        << kept.message.toStdString();
     EXPECT_TRUE(QFileInfo(kept.backupFile).size() > 0) << "the backup is kept";
     EXPECT_TRUE(db.isConnected());
   }

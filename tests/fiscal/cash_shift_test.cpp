@@ -1,6 +1,7 @@
 // The cash-desk shift on a small day of cash rows: the nine figures, the Z mark, the purge of unposted sales, the Z
 // file and the opening of the register's shift for each family.
 #include "fiscal/cash_shift.h"
+#include "admin/desk_names.h"
 #include "fiscal/shift_opening.h"
 #include "fiscal_fixture.h"
 #include "support/cash_rows.h"
@@ -91,7 +92,7 @@ TEST(CashShift, ZMarkClosesTheCountedRowsOfTheDateOnly) {
 TEST(CashShift, OnAFileEveryOrderCountsWhateverItsDesk) {
   FiscalFixture f;
   shell::Db& db = f.database.db();
-  fiscal::setCashDesk(db, QStringLiteral("kassa-1/1"));
+  admin::nameDesk(db, QStringLiteral("kassa-1/1"), QStringLiteral("kassa-1/1"));
   smallDay(db);
   EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from TKASSAP where FDESK = 'kassa-1/1'")).toInt(), 4);
   db.exec(QStringLiteral("update TKASSAP set FDESK = 'kassa-2/2' where FSUMDOC = 50"));
@@ -140,6 +141,148 @@ TEST(CashShift, PurgeDeletesUnpostedSalesAndKeepsPostedAndDeferredOnes) {
   }
   EXPECT_EQ(db.openPostingUnits(), 0);
 }
+
+// The questions of a Z, answered as given and recorded.
+struct Answers {
+  Answers(bool goOnWithoutPrinted, bool closeOtherDates) : printed(goOnWithoutPrinted), otherDates(closeOtherDates) {}
+
+  bool printed;       // go on without the printed, unposted sales
+  bool otherDates;    // close the other dates' orders with this shift
+  QStringList asked;  // "yes" or "no" question, then its text
+
+  fiscal::ZQuestions questions() {
+    fiscal::ZQuestions q;
+    q.caption = QStringLiteral("Закрытие смены");
+    q.ask = [this](const QString&, const QString& text) {
+      asked << QStringLiteral("yes") << text;
+      return otherDates;
+    };
+    q.askDefaultNo = [this](const QString&, const QString& text) {
+      asked << QStringLiteral("no") << text;
+      return printed;
+    };
+    return q;
+  }
+};
+
+// A sale saved and unposted (FREG1 0): header, `lines` lines and its journal
+// row, which keeps the register's receipt number when given.
+void saveSale(shell::Db& db, int key, int lines, int sum, const QString& receipt = {}) {
+  const QString number = QString::number(key);
+  db.exec(QStringLiteral("insert into TDRASCHOD (FID, FNUMDOC, FDATE, FUD) values (?, ?, ?, 0)"), {key, number, kDay});
+  for (int line = 1; line <= lines; ++line)
+    db.exec(QStringLiteral("insert into TDDRASCHOD (FID, FNUMDOC, FKOL) values (?, ?, 1)"), {key * 10 + line, number});
+  db.exec(QStringLiteral("insert into TJRASCHOD (FID, FNUMDOC, FDATE, FREG1, FUD, FSUMR, FNUMFR) "
+                         "values (?, ?, ?, 0, 0, ?, ?)"),
+          {key, number, kDay, sum, receipt.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(receipt)});
+}
+
+// FUD of the journal row and of the header, and the number of lines.
+std::string saleState(shell::Db& db, int key) {
+  return (db.scalar(QStringLiteral("select FUD from TJRASCHOD where FID=?"), {key}).toString() + u'/' +
+          db.scalar(QStringLiteral("select FUD from TDRASCHOD where FID=?"), {key}).toString() + u'/' +
+          db.scalar(QStringLiteral("select count(*) from TDDRASCHOD where FNUMDOC=?"), {QString::number(key)})
+              .toString())
+      .toStdString();
+}
+
+// A sale whose receipt the register printed while its posting never
+// committed is posted from the journal, never purged: the Z names it and asks
+// (default "no"); "no" stops the Z with nothing changed, "yes" purges the
+// other unposted sales and keeps it.
+TEST(CashShift, AZKeepsASaleWhoseReceiptIsPrintedAndPurgesTheOthers) {
+  FiscalFixture f;
+  shell::Db& db = f.database.db();
+  saveSale(db, 101, 2, 315);                           // unposted
+  saveSale(db, 102, 3, 1490, QStringLiteral("  42"));  // its receipt printed
+  saveSale(db, 103, 1, 20, QStringLiteral("   "));     // a blank receipt number: none printed
+  fiscal::ZStartOptions options;
+  options.purgeUnposted = true;
+
+  Answers stop(false, false);
+  const fiscal::ZStart stopped = fiscal::startZ(db, kDay, options, stop.questions());
+  EXPECT_EQ(stopped.outcome, fiscal::ZStart::Outcome::Stopped);
+  ASSERT_EQ(stop.asked.size(), 2) << text(stop.asked.join(u'|'));
+  EXPECT_EQ(stop.asked[0], QStringLiteral("no"));
+  for (const char* word : {"№ 102", "чек ККМ 42", "сумма 1490", "Проведите"})
+    EXPECT_TRUE(stop.asked[1].contains(QString::fromUtf8(word))) << word << '\n' << text(stop.asked[1]);
+  EXPECT_FALSE(stop.asked[1].contains(QStringLiteral("№ 101")));
+  EXPECT_EQ(saleState(db, 101), "0/0/2");
+  EXPECT_EQ(saleState(db, 102), "0/0/3");
+  EXPECT_EQ(saleState(db, 103), "0/0/1");
+
+  Answers goOn(true, false);
+  const fiscal::ZStart start = fiscal::startZ(db, kDay, options, goOn.questions());
+  EXPECT_EQ(start.outcome, fiscal::ZStart::Outcome::GoOn);
+  EXPECT_EQ(start.purged, 2);
+  EXPECT_EQ(saleState(db, 101), "1/1/0");
+  EXPECT_EQ(saleState(db, 102), "0/0/3");
+  EXPECT_EQ(saleState(db, 103), "1/1/0");
+  ASSERT_EQ(start.notes().size(), 1);
+  EXPECT_TRUE(start.notes()[0].contains(QStringLiteral("№ 102"))) << text(start.notes()[0]);
+  EXPECT_EQ(db.openPostingUnits(), 0);
+
+  // The purge alone keeps it too.
+  EXPECT_EQ(fiscal::purgeUnpostedSales(db), 0);
+  EXPECT_EQ(saleState(db, 102), "0/0/3");
+}
+
+// A shift across midnight: the Z of a date names the open orders of the
+// other dates per date and offers to close them with it. "Yes": they are
+// counted in its figures and closed by its mark; "no": they stay open.
+// An order written after the question is not taken in.
+class ZAcrossMidnight : public testing::TestWithParam<bool> {};
+
+TEST_P(ZAcrossMidnight, OtherDatesOrdersAreNamedAndClosedOnlyWhenTheCashierSays) {
+  const bool yes = GetParam();
+  FiscalFixture f;
+  shell::Db& db = f.database.db();
+  const QDate yesterday = kDay.addDays(-1);
+  writeCash(db, CashDirection::Receipt, 300, false, yesterday);
+  writeCash(db, CashDirection::Receipt, 170, true, yesterday);
+  writeCash(db, CashDirection::Outflow, 40, false, yesterday);
+  writeCash(db, CashDirection::Receipt, 1000, false);
+  const int closedBefore = writeCash(db, CashDirection::Receipt, 5, false, yesterday.addDays(-3));
+  db.exec(QStringLiteral("update TKASSAP set FZ=1 where FID=?"), {closedBefore});
+
+  Answers answers(false, yes);
+  const fiscal::ZStart start = fiscal::startZ(db, kDay, {}, answers.questions());
+  ASSERT_EQ(start.outcome, fiscal::ZStart::Outcome::GoOn);
+  ASSERT_EQ(answers.asked.size(), 2) << text(answers.asked.join(u'|'));
+  EXPECT_EQ(answers.asked[0], QStringLiteral("yes"));
+  const QString named =
+      yesterday.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(": приход 2 шт. на 470, расход 1 шт. на 40");
+  EXPECT_TRUE(answers.asked[1].contains(named)) << text(answers.asked[1]);
+  EXPECT_EQ(answers.asked[1].count(QStringLiteral(" шт. на ")), 2) << text(answers.asked[1]);
+  const QStringList notes = start.notes();
+  ASSERT_EQ(notes.size(), 1);
+  EXPECT_TRUE(notes[0].contains(named)) << text(notes[0]);
+  EXPECT_EQ(notes[0].contains(QStringLiteral("не вошли")), !yes) << text(notes[0]);
+
+  // Written while the cashier answers.
+  writeCash(db, CashDirection::Receipt, 7, false, yesterday);
+  const fiscal::ShiftFigures counted = fiscal::shiftFigures(db, kDay, std::nullopt, start.taken());
+  EXPECT_EQ(counted.receipt, Currency::fromInt(yes ? 1470 : 1000));
+  EXPECT_EQ(counted.receiptCard, Currency::fromInt(yes ? 170 : 0));
+  EXPECT_EQ(counted.outflow, Currency::fromInt(yes ? 40 : 0));
+  EXPECT_TRUE(fiscal::zReportLogLine(QStringLiteral("ivan"), QDateTime(kDay, QTime(0, 7)), counted, f.services.messages)
+                  .endsWith(yes ? QStringLiteral(" 1260") : QStringLiteral(" 1000")));
+  fiscal::markShiftClosed(db, kDay, counted);
+
+  const auto open = [&db](const char* table, const QDate& date) {
+    return db
+        .scalar(QStringLiteral("select count(*) from %1 where FDATE=? and coalesce(FZ,0)<>1").arg(QLatin1String(table)),
+                {date})
+        .toInt();
+  };
+  EXPECT_EQ(open("TKASSAP", kDay), 0);
+  EXPECT_EQ(open("TKASSAP", yesterday), yes ? 1 : 3);  // the one written after the question stays open
+  EXPECT_EQ(open("TKASSAR", yesterday), yes ? 0 : 1);
+  EXPECT_EQ(fiscal::shiftFigures(db, yesterday).receipt, Currency::fromInt(yes ? 7 : 477));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ZAcrossMidnight, testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Yes" : "No"); });
 
 TEST(CashShift, DiscountSumOfThePeriodOrEmpty) {
   FiscalFixture f;

@@ -2,6 +2,7 @@
 // no desk owns is counted by the first Z alone, each desk's Z closes only what it counted and purges only the unposted
 // sales it saved, and a Z mark that meets a row another desk holds waits for it and gets in, or, held past its waits,
 // marks nothing and says so in plain words.
+#include "admin/desk_names.h"
 #include "fiscal/cash_shift.h"
 #include "shell/db_error.h"
 #include "support/cash_rows.h"
@@ -24,11 +25,12 @@ using fiscal::Currency;
 
 const QDate kDay = QDate::currentDate();
 
-// A desk on its own connection, naming its desk as the program does.
+// A desk on its own connection, naming its desk as the program does at
+// log-in: its id and, for the others to see, its readable name.
 struct Desk {
-  Desk(const shell::ConnectionParams& params, const QString& name) {
+  Desk(const shell::ConnectionParams& params, const QString& id, const QString& readableName = {}) {
     db.open(params);
-    fiscal::setCashDesk(db, name);
+    admin::nameDesk(db, id, readableName.isEmpty() ? QStringLiteral("kassa-%1/1").arg(++named) : readableName);
   }
   // An order written and committed, as a posting ends; its key.
   int write(CashDirection direction, int amount, bool card = false) {
@@ -38,6 +40,7 @@ struct Desk {
   }
   fiscal::ShiftFigures figures() { return fiscal::shiftFigures(db, kDay); }
 
+  static inline int named = 0;
   shell::Db db;
 };
 
@@ -193,14 +196,27 @@ TEST_F(DeskShiftOnServer, AZTakesItsFormerNamesOrdersAndTellsTheOnesItCannotPlac
 
 // A sale as the sale window saves it on the desk's connection: header, lines
 // and journal row, unposted (FREG1 0), committed.
-void saveSale(shell::Db& db, int key, int lines) {
+// With `receipt`, its journal row keeps the register's receipt number.
+void saveSale(shell::Db& db, int key, int lines, const QString& receipt = {}) {
   const QString number = QString::number(key);
   db.exec(QStringLiteral("insert into TDRASCHOD (FID, FNUMDOC, FDATE, FUD) values (?, ?, ?, 0)"), {key, number, kDay});
   for (int line = 1; line <= lines; ++line)
     db.exec(QStringLiteral("insert into TDDRASCHOD (FID, FNUMDOC, FKOL) values (?, ?, 1)"), {key * 10 + line, number});
   db.exec(QStringLiteral("insert into TJRASCHOD (FID, FNUMDOC, FDATE, FREG1, FUD, FSUMR) values (?, ?, ?, 0, 0, 315)"),
           {key, number, kDay});
+  if (!receipt.isEmpty()) db.exec(QStringLiteral("update TJRASCHOD set FNUMFR = ? where FID = ?"), {receipt, key});
   db.commit();
+}
+
+// FUD of the journal row and of the header, and the number of lines.
+std::string saleState(shell::Db& db, int key) {
+  const std::string state =
+      (db.scalar(QStringLiteral("select FUD from TJRASCHOD where FID=?"), {key}).toString() + u'/' +
+       db.scalar(QStringLiteral("select FUD from TDRASCHOD where FID=?"), {key}).toString() + u'/' +
+       db.scalar(QStringLiteral("select count(*) from TDDRASCHOD where FNUMDOC=?"), {QString::number(key)}).toString())
+          .toStdString();
+  db.commit();
+  return state;
 }
 
 // The setting "Автоматически удалять не проведенные" on: desk 1's Z purges
@@ -250,6 +266,38 @@ TEST_F(DeskShiftOnServer, AZPurgesOnlyItsOwnDesksUnpostedSales) {
         e.lines);
   }
   two.db.commit();
+}
+
+// A desk named at log-in as the program names it: its sales keep its id, so
+// that its Z with "Автоматически удалять не проведенные" purges its deferred
+// sale, never the one whose receipt is on paper; the others still see it by
+// its readable name.
+TEST_F(DeskShiftOnServer, AZPurgesTheSalesOfTheDeskNamedAtLogInAndKeepsAPrintedOne) {
+  Desk one(params(), kOne, QStringLiteral("kassa1/1"));
+  saveSale(one.db, 101, 2);                        // deferred
+  saveSale(one.db, 102, 3, QStringLiteral("77"));  // printed, its posting stopped
+  EXPECT_EQ(one.db.scalar(QStringLiteral("select FDESK from TJRASCHOD where FID = 101")).toString(), kOne);
+  one.db.commit();
+
+  fiscal::ZStartOptions options;
+  options.purgeUnposted = true;
+  fiscal::ZQuestions questions;
+  QString asked;
+  questions.askDefaultNo = [&asked](const QString&, const QString& text) {
+    asked = text;
+    return true;
+  };
+  const fiscal::ZStart start = fiscal::startZ(one.db, kDay, options, questions);
+  EXPECT_EQ(start.outcome, fiscal::ZStart::Outcome::GoOn);
+  EXPECT_EQ(start.purged, 1);
+  EXPECT_TRUE(asked.contains(QStringLiteral("№ 102"))) << text(asked);
+
+  shell::Db other;
+  other.open(params());
+  EXPECT_EQ(saleState(other, 101), "1/1/0");
+  EXPECT_EQ(saleState(other, 102), "0/0/3");
+  EXPECT_EQ(admin::otherDesks(other), QStringList{QStringLiteral("kassa1/1")});
+  other.commit();
 }
 
 // Another desk holds one of the counted rows (as the cash book's mover does

@@ -17,6 +17,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QMessageBox>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
@@ -162,6 +163,12 @@ Tf_kassa_o::Tf_kassa_o(const shell::FormEnvironment& environment, shell::ShellSe
   connect(MenuItem1, &QAction::triggered, this, &Tf_kassa_o::MenuItem1Click);
 
   dialogs.ask = shell::yesNoBox(this);
+  dialogs.askDefaultNo = [this](const QString& caption, const QString& text) {
+    const std::unique_ptr<QMessageBox> box = shell::makeQuestionBox(this, caption, text);
+    box->setDefaultButton(QMessageBox::No);
+    box->exec();
+    return shell::answerOf(*box) == shell::Answer::Yes;
+  };
   dialogs.chooseFile = shell::chosenFile;
   dialogs.preview = [this](const reports::PreparedReport& report) { reports::showPreview(report, this); };
   dialogs.design = [this](const QString& templatePath, QString* error) {
@@ -246,36 +253,30 @@ void Tf_kassa_o::SpeedButton2Click() {
     recordZ(*unrecorded_);
     return;
   }
-  try {
-    if (services_.settings.auto_del_np) purgeUnpostedSales(db);
-    if (db.openPostingUnits() == 0) db.commitRetaining();
-  } catch (const shell::DbError& error) {
-    logZFailure(error);
-    say(
-        QStringLiteral("Z-отчёт не снят: непроведённые продажи не удалось убрать (подробности в журнале событий). "
-                       "Ничего не изменено; повторите Z-отчёт."));
+  ZQuestions questions;
+  questions.caption = caption;
+  questions.ask = dialogs.ask;
+  questions.askDefaultNo = dialogs.askDefaultNo;
+  ZStartOptions options;
+  options.purgeUnposted = services_.settings.auto_del_np;
+  options.closesOrders = !CheckBox1->isChecked();
+  options.formerName = formerDeskName(services_.settings.nkas);
+  const ZStart start = startZ(db, date, options, questions);
+  if (start.outcome == ZStart::Outcome::Failed) {
+    logZFailure(*start.error);
+    say(start.failure);
     return;
   }
-  UnplacedOrders unplaced;
-  try {
-    // The orders no desk owns become this desk's before it counts them: the
-    // first Z takes them, no second one counts them again.
-    if (!CheckBox1->isChecked()) unplaced = claimOrphanOrders(db, date, formerDeskName(services_.settings.nkas));
-  } catch (const shell::DbError& error) {
-    logZFailure(error);
-    say(
-        QStringLiteral("Z-отчёт не снят: кассовые ордера, не отнесённые ни к одной кассе, не удалось отнести к этой "
-                       "кассе (подробности в журнале событий). Ничего не изменено; повторите Z-отчёт."));
-    return;
-  }
+  if (start.outcome == ZStart::Outcome::Stopped) return;
   UnrecordedZ z;
   z.date = date;
+  z.others = start.taken();
   z.registerClosed = services_.settings.checkfr && static_cast<bool>(hooks.zReport);
   if (z.registerClosed) hooks.zReport();
   if (CheckBox1->isChecked()) return;  // no closing is defined for the main buyer alone
   Memo2->clear();
   try {
-    z.figures = shiftFigures(db, date);
+    z.figures = shiftFigures(db, date, std::nullopt, z.others);
   } catch (const shell::DbError& error) {
     // After the register's paper the closing must not be lost unseen.
     if (!z.registerClosed) return;
@@ -285,7 +286,7 @@ void Tf_kassa_o::SpeedButton2Click() {
     return;
   }
   fillFigures(Memo2, shiftFigureLines(*z.figures, services_.messages));
-  if (const QString note = unplacedOrdersText(unplaced); !note.isEmpty()) Memo2->appendPlainText(note);
+  for (const QString& note : start.notes()) Memo2->appendPlainText(note);
   if (!ask(caption, question)) return;
   recordZ(z);
 }
@@ -294,7 +295,7 @@ void Tf_kassa_o::recordZ(UnrecordedZ z) {
   shell::Db& db = services_.db();
   try {
     if (!z.figures) {
-      z.figures = shiftFigures(db, z.date);
+      z.figures = shiftFigures(db, z.date, std::nullopt, z.others);
       Memo2->clear();
       fillFigures(Memo2, shiftFigureLines(*z.figures, services_.messages));
     }

@@ -36,6 +36,8 @@ struct KassaOHooks {
 // The operator's dialogs and the report screens; tests answer them without a screen.
 struct KassaODialogs {
   std::function<bool(const QString& caption, const QString& text)> ask;
+  // A question whose safe answer is "no", the box's default.
+  std::function<bool(const QString& caption, const QString& text)> askDefaultNo;
   // The chosen file, empty when cancelled.
   std::function<QString(shell::TSaveDialog& dialog)> chooseFile;
   std::function<void(const reports::PreparedReport& report)> preview;
@@ -128,10 +130,12 @@ class Tf_kassa_o : public shell::FormBase {
   bool frReport1GetValue(const QString& name, QVariant* value) const;
   bool frReport3GetValue(const QString& name, QVariant* value) const;
 
-  // A Z report not yet marked in the database: its date, whether the
-  // register's Z ran, and the figures it counted (none when unread).
+  // A Z report not yet marked in the database: its date, the other dates'
+  // orders it takes in, whether the register's Z ran, and the figures it
+  // counted (none when unread).
   struct UnrecordedZ {
     QDate date;
+    OtherDates others;
     bool registerClosed = false;
     std::optional<ShiftFigures> figures;
   };
