@@ -1,12 +1,11 @@
 #include "sale/interrupted_posting.h"
 
 #include "fiscal/cash_book.h"
+#include "fiscal/cash_shift.h"
 #include "fiscal/pending_receipt.h"
 #include "sale/sale_posting.h"
-#include "shell/currency.h"
 #include "shell/posting_unit.h"
 
-#include <QSqlQuery>
 #include <QStringList>
 #include <optional>
 
@@ -172,17 +171,11 @@ void askCashier(const SaleContext& context, NotedFate& fate) {
 // This desk's unposted sales whose receipt is on paper, but `named`: each
 // one is told, whatever stopped its posting and however often.
 void tellPrintedUnposted(const SaleContext& context, const QString& named) {
-  shell::Db& db = context.db();
   QStringList sales;
-  QSqlQuery query =
-      db.exec(QStringLiteral("select FNUMDOC, FNUMFR, FSUMR from TJRASCHOD where FREG1 = 0 and "
-                             "coalesce(trim(FNUMFR), '') <> '' and (FDESK = ? or FDESK is null) order by FID"),
-              {fiscal::cashDesk(db)});
-  while (shell::Db::next(query)) {
-    const QString number = query.value(0).toString().trimmed();
-    if (number == named) continue;
-    sales << QStringLiteral("№ ") + number + u' ' + printedReceiptBrackets(query.value(1).toString().trimmed()) +
-                 QStringLiteral(" на ") + shell::Currency::fromVariant(query.value(2)).toString(2);
+  for (const fiscal::PrintedUnpostedSale& sale : fiscal::printedUnpostedSales(context.db())) {
+    if (sale.number == named) continue;
+    sales << QStringLiteral("№ ") + sale.number + u' ' + printedReceiptBrackets(sale.receipt) + QStringLiteral(" на ") +
+                 sale.sum.toString(2);
   }
   if (sales.isEmpty()) return;
   const QString text = QStringLiteral("Чек ККМ напечатан, но продажа не проведена: ") +

@@ -31,9 +31,11 @@
 // when the desk stops; then, unless --keep-transaction, the desk's transaction ends as another window's commit
 // would end it, and the seller opens it from the journal (listed) or posts it (loaded).
 #include "admin/backup.h"
+#include "admin/desk_names.h"
 #include "admin/maintenance.h"
 #include "desk_setup.h"
 #include "fiscal/cash_book.h"
+#include "fiscal/desk_identity.h"
 #include "fiscal/devices.h"
 #include "fiscal/fiscal_context.h"
 #include "fiscal/print_service.h"
@@ -91,6 +93,14 @@ struct Desk {
     s.l_strfr = 36;
     services.settingsWindow.E_pass_kas = QStringLiteral("1");
     if (kind != u"none") saletest::useEmulatedRegister(services, devices, state, kind != u"first");
+    // Named as the main window names a desk at log-in and at each connect:
+    // its id kept in its own folder, and its readable name.
+    const auto name = [this, home] {
+      admin::nameDesk(db, fiscal::deskIdentity(home, fiscal::thisWorkplace()),
+                      fiscal::formerDeskName(services.settings.nkas));
+    };
+    name();
+    QObject::connect(&db, &shell::Db::afterConnect, name);
   }
 
   void report(const sale::PostingResult& result, qint64 ms = 0) {
