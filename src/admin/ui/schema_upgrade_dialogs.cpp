@@ -12,6 +12,15 @@ namespace {
 
 const QString kCaption = QStringLiteral("Обновление базы данных");
 
+// "Отмена" that only a click or Esc presses: an Enter (a start answered with
+// it, a scanner's line at the desk) must not stop an upgrade or a wait.
+void setQuietCancel(QProgressDialog& dialog) {
+  auto* cancel = new QPushButton(QStringLiteral("Отмена"), &dialog);
+  cancel->setAutoDefault(false);
+  cancel->setDefault(false);
+  dialog.setCancelButton(cancel);
+}
+
 std::unique_ptr<QProgressDialog> newProgress(QWidget* parent, bool cancellable) {
   auto dialog = std::make_unique<QProgressDialog>(parent);
   dialog->setWindowTitle(kCaption);
@@ -21,7 +30,7 @@ std::unique_ptr<QProgressDialog> newProgress(QWidget* parent, bool cancellable) 
   dialog->setAutoReset(false);
   dialog->setMinimumWidth(560);
   if (cancellable)
-    dialog->setCancelButtonText(QStringLiteral("Отмена"));
+    setQuietCancel(*dialog);
   else
     dialog->setCancelButton(nullptr);
   return dialog;
@@ -56,6 +65,7 @@ bool SchemaUpgradeDialogs::waitForOthers(const QString& text) {
 
 void SchemaUpgradeDialogs::progress(const QString& text, int done, int total) {
   waiting_.reset();
+  shown_ = {text, done, total};
   if (!progress_) progress_ = newProgress(parent_, cancellable_);
   progress_->setRange(0, total);
   progress_->setValue(done);
@@ -68,10 +78,22 @@ bool SchemaUpgradeDialogs::cancelRequested() {
   if (!cancellable_) {
     // Only the work that looks for a cancel gets the button.
     cancellable_ = true;
-    if (progress_) progress_->setCancelButtonText(QStringLiteral("Отмена"));
+    if (progress_) setQuietCancel(*progress_);
   }
   QCoreApplication::processEvents();
-  return progress_ && progress_->wasCanceled();
+  if (!progress_ || !progress_->wasCanceled()) return false;
+  // A cancel loses no data, but the shop goes on without its upgrade: asked
+  // once more, "Нет" by default.
+  QMessageBox box(QMessageBox::Question, kCaption,
+                  QStringLiteral("Отменить обновление базы данных? Программа на этом рабочем месте не будет работать "
+                                 "с базой данных, пока она не обновлена."),
+                  QMessageBox::Yes | QMessageBox::No, parent_);
+  box.setDefaultButton(QMessageBox::No);
+  if (box.exec() == QMessageBox::Yes) return true;
+  // Going on: the window as it was, without the cancel it remembers.
+  progress_.reset();
+  progress(shown_.text, shown_.done, shown_.total);
+  return false;
 }
 
 }  // namespace admin

@@ -11,7 +11,9 @@ namespace admin {
 
 // The upgrade's question as a message box, the wait for other desks as a
 // window with "Отмена" that asks again every two seconds, and the steps as
-// a progress window without a cancel button: a step runs whole.
+// a progress window without a cancel button: a step runs whole. Where the
+// work can stop (the copy), "Отмена" is offered: a click or Esc, confirmed;
+// Enter presses neither.
 class SchemaUpgradeDialogs : public SchemaUpgradeListener {
  public:
   explicit SchemaUpgradeDialogs(QWidget* parent) : parent_(parent) {}
@@ -27,6 +29,11 @@ class SchemaUpgradeDialogs : public SchemaUpgradeListener {
   std::unique_ptr<QProgressDialog> waiting_;
   std::unique_ptr<QProgressDialog> progress_;
   bool cancellable_ = false;  // the work asks for a cancel: the window offers it
+  struct Shown {
+    QString text;
+    int done = 0;
+    int total = 0;
+  } shown_;  // the progress window's last state, to put it back after a cancel taken back
 };
 
 }  // namespace admin
