@@ -203,6 +203,22 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
   const int newest = steps.empty() ? 0 : steps.back().version;
   const QString name = databaseName(db);
   SchemaResult result;
+  // A database somebody else has shut down, come into through the one place the shutdown leaves: this desk
+  // leaves at once, whatever the version, and waits only for a live upgrade.
+  if (!shell::ConnectionParams::isEmbeddedHost(db.params().hostName)) {
+    const shell::ConnectionParams live = db.params();
+    const HeldBy held = heldByAnother(db);
+    if (held.held()) {
+      result.outcome = SchemaOutcome::Declined;
+      result.message = held.text;
+      if (held.waits() && listener.waitForOthers(held.text)) {
+        result.message = reopenAfterWait(db, live, listener);
+        if (result.message.isEmpty()) return bringSchemaUp(db, options, listener);
+      }
+      writeLog(options, result.message);
+      return result;
+    }
+  }
   bool versioned = false;
   try {
     versioned = hasRelation(db, kVersionTable);
@@ -228,6 +244,8 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
   }
   result.reached = result.found;
   if (result.found == newest) {
+    // What upgrades of other desks left behind goes whoever finds the database current.
+    dropLeftoverCopies(db.params());
     result.outcome = SchemaOutcome::Current;
     return result;
   }
@@ -302,7 +320,14 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
     }
     if (others->isEmpty()) {
       if (!hold.server()) break;
-      QString held = heldByAnother(db);
+      const HeldBy by = heldByAnother(db);
+      if (by.held() && !by.waits()) {
+        result.outcome = SchemaOutcome::Declined;
+        result.message = by.text;
+        writeLog(options, result.message);
+        return result;
+      }
+      QString held = by.text;
       // One desk at a time: the lock is claimed before the hold and kept until the upgraded database is read.
       if (held.isEmpty()) {
         try {
@@ -718,6 +743,7 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
     writeLog(options, result.message);
     return result;
   }
+  dropLeftoverCopies(live);
   listener.progress(QStringLiteral("База данных обновлена до версии %1").arg(result.reached), total, total);
   result.outcome = SchemaOutcome::Upgraded;
   writeLog(options, QStringLiteral("База данных %1 обновлена до версии %2").arg(name).arg(result.reached));

@@ -4,6 +4,8 @@
 #include "shell/database_hold.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStorageInfo>
 #include <QThread>
 #include <algorithm>
@@ -24,6 +26,12 @@ void LiveHold::take(shell::FirebirdServices::Shutdown level) {
   if (!server_) return;
   // The mark says who holds the database, and that this desk is alive, for as long as the hold lasts.
   mark_.hold(markParams_);
+  // The record says the shutdown is the upgrade's: a desk that finds it with nobody holding the lock brings it on
+  // line, where a shutdown without it (a technician's) is left alone.
+  if (!recorded_) {
+    shell::recordUpgradeShutdown(live_);
+    recorded_ = true;
+  }
   // A shutdown refused leaves the database as it was: nothing to bring on line.
   shell::FirebirdServices::shutDown(live_, level);
   held_ = true;
@@ -48,6 +56,11 @@ void LiveHold::take(shell::FirebirdServices::Shutdown level) {
 QString LiveHold::end() {
   const QString online = release();
   place_.close();
+  // On line again or replaced: the shutdown is nobody's now. One left closed keeps its record, for the next desk.
+  if (recorded_ && online.isEmpty()) {
+    shell::dropUpgradeShutdownRecord(live_);
+    recorded_ = false;
+  }
   mark_.drop();
   // The lock last: the next desk to claim it finds the database on line.
   lock_.drop();
@@ -73,7 +86,7 @@ QString LiveHold::release() {
   return reason;
 }
 
-QString heldByAnother(shell::Db& db) {
+HeldBy heldByAnother(shell::Db& db) {
   try {
     const int mode = db.scalar(QStringLiteral("select MON$SHUTDOWN_MODE from MON$DATABASE")).toInt();
     rollbackQuietly(db);
@@ -82,9 +95,46 @@ QString heldByAnother(shell::Db& db) {
     rollbackQuietly(db);
     return {};
   }
+  // Out of the one place at once: it is the owner's (or the technician's), whatever this desk would do there.
   const shell::ConnectionParams params = db.params();
   db.close();
-  return upgradingText(params);
+  try {
+    const shell::ShutdownState state = shell::readShutdown(params);
+    switch (state.owner) {
+      case shell::ShutdownOwner::LiveUpgrade:
+        return {state.owner, upgradingText(params)};
+      case shell::ShutdownOwner::DeadUpgrade:
+        if (shell::releaseDeadUpgrade(params) && reopen(db, params).isEmpty()) return {};
+        return {state.owner, shell::maintenanceText()};
+      case shell::ShutdownOwner::SwapCutShort:
+        return {state.owner, QStringLiteral("Замена базы данных обновлённой копией была прервана остановкой. "
+                                            "Запустите программу снова: она закончит замену.")};
+      case shell::ShutdownOwner::Maintenance:
+        break;
+    }
+  } catch (const shell::DbError&) {
+  }
+  return {shell::ShutdownOwner::Maintenance, shell::maintenanceText()};
+}
+
+void dropLeftoverCopies(const shell::ConnectionParams& live) {
+  const QFileInfo file(live.databaseName);
+  if (shell::ConnectionParams::isEmbeddedHost(live.hostName) || !file.exists()) return;
+  const QStringList left =
+      file.dir().entryList({file.fileName() + QStringLiteral(".upgrading-*")}, QDir::Files | QDir::Hidden);
+  if (left.isEmpty()) return;
+  QStringList inUse;
+  try {
+    inUse = shell::FirebirdServices::databasesInUse(live);
+  } catch (const shell::DbError&) {
+    return;  // not knowing which are in use, none is taken
+  }
+  for (const QString& name : left) {
+    const bool open = std::any_of(inUse.cbegin(), inUse.cend(), [&](const QString& used) {
+      return QFileInfo(used).fileName().compare(name, Qt::CaseInsensitive) == 0;
+    });
+    if (!open) QFile::remove(file.dir().filePath(name));
+  }
 }
 
 QString upgradingText(const shell::ConnectionParams& live) {
@@ -114,13 +164,19 @@ QString reopenAfterWait(shell::Db& db, const shell::ConnectionParams& live, Sche
     QString held;
     try {
       db.open(live);
-      held = heldByAnother(db);
-      if (held.isEmpty()) return {};
+      const HeldBy by = heldByAnother(db);
+      if (!by.held()) return {};
+      // Only a live upgrade is waited for; anything else stops the wait with its text.
+      if (!by.waits()) return by.text;
+      held = by.text;
     } catch (const shell::DbError& error) {
       bool freed = false;
-      held = shell::explainShutdown(live, error.serverMessage(), freed);
+      shell::ShutdownOwner owner = shell::ShutdownOwner::LiveUpgrade;
+      held = shell::explainShutdown(live, error.serverMessage(), freed, &owner);
       if (freed && ++released < 3) continue;
       if (held.isEmpty()) return QStringLiteral("Не удалось снова подключиться к базе данных: %1").arg(error.text());
+      // Only a live upgrade is waited for.
+      if (owner != shell::ShutdownOwner::LiveUpgrade) return held;
     }
     if (!listener.waitForOthers(held)) return held;
   }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "admin/schema_upgrade.h"
+#include "shell/database_hold.h"
 #include "shell/db.h"
 #include "shell/firebird_services.h"
 
@@ -47,11 +48,26 @@ class LiveHold {
   shell::ConnectionParams markParams_;
   shell::HeldMarker mark_;
   shell::HeldMarker lock_;
+  bool recorded_ = false;  // the upgrade's shutdown record is made (shell::recordUpgradeShutdown)
 };
 
-// A desk's own connection to a database another desk's upgrade holds (it came in through the one place the
-// hold leaves): the text to wait with, and the connection closed. Empty when the database is not held.
-QString heldByAnother(shell::Db& db);
+// What a desk's own connection found: a database shut down by somebody else, which it came into through the one
+// place a Single shutdown leaves. The connection is closed at once then, whatever the version, and the shutdown
+// read (shell::readShutdown): a live upgrade is waited out, a dead upgrade's shutdown is brought on line and the
+// connection made again (nothing held then), anything else (a technician's maintenance, a replace to finish)
+// stops the desk with its text.
+struct HeldBy {
+  shell::ShutdownOwner owner = shell::ShutdownOwner::Maintenance;
+  QString text;  // empty: not held, the connection stands
+  bool held() const { return !text.isEmpty(); }
+  bool waits() const { return owner == shell::ShutdownOwner::LiveUpgrade; }
+};
+HeldBy heldByAnother(shell::Db& db);
+
+// The copies and marks earlier upgrades left beside a server's live database (any desk's, `<name>.upgrading-*`)
+// that the server does not have open: a desk stopped while its copy was restored leaves one, and no later upgrade
+// of another desk would take it. Only where this desk sees the server's files; quiet on any failure.
+void dropLeftoverCopies(const shell::ConnectionParams& live);
 
 // What a desk waits with while another desk's upgrade holds the live database (named where its mark says it).
 QString upgradingText(const shell::ConnectionParams& live);

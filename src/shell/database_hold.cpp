@@ -80,79 +80,111 @@ QString upgradingDesk(const ConnectionParams& params) {
   return {};
 }
 
-QString explainShutdown(const ConnectionParams& params, const QString& serverMessage, bool& released) {
+QString upgradeShutRecordPath(const QString& databasePath) { return databasePath + QStringLiteral(".upgrade-shut"); }
+
+namespace {
+
+ConnectionParams recordParams(const ConnectionParams& live) {
+  ConnectionParams params = live;
+  params.databaseName = upgradeShutRecordPath(live.databaseName);
+  return params;
+}
+
+bool shutRecorded(const ConnectionParams& live) {
+  HeldMarker probe;
+  try {
+    probe.hold(recordParams(live), false);
+  } catch (const DbError&) {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void recordUpgradeShutdown(const ConnectionParams& live) {
+  HeldMarker record;
+  record.hold(recordParams(live));
+}
+
+void dropUpgradeShutdownRecord(const ConnectionParams& live) { HeldMarker::dropIfThere(recordParams(live)); }
+
+ShutdownState readShutdown(const ConnectionParams& params) {
+  ConnectionParams lock = params;
+  lock.databaseName = upgradeLockPath(params.databaseName);
+  // The upgrading desk keeps its lock open from before the shutdown until it
+  // reads the upgraded database, and its mark or copy while it works: asked
+  // three times, a second in all, before the shutdown is taken for anything
+  // else.
+  for (int look = 0; look < 3; ++look) {
+    if (const QString desk = upgradingDesk(params); !desk.isEmpty()) return {ShutdownOwner::LiveUpgrade, desk};
+    if (openOnServer(lock)) return {ShutdownOwner::LiveUpgrade, {}};
+    if (look < 2) QThread::msleep(500);
+  }
+  // A replace in place that a stop cut short is finished from its copy at the next start, never brought on line
+  // as the stop left it.
+  if (swapMarked(params)) return {ShutdownOwner::SwapCutShort, {}};
+  // Only a shutdown the upgrade recorded as its own is let go; any other is somebody's maintenance.
+  if (shutRecorded(params)) return {ShutdownOwner::DeadUpgrade, {}};
+  return {ShutdownOwner::Maintenance, {}};
+}
+
+bool releaseDeadUpgrade(const ConnectionParams& params) {
+  ConnectionParams lock = params;
+  lock.databaseName = upgradeLockPath(params.databaseName);
+  // The lock is held meanwhile, so that a desk starting now waits instead of
+  // taking this shutdown for its own.
+  HeldMarker held;
+  try {
+    held.hold(lock);
+  } catch (const DbError&) {
+  }
+  bool online = false;
+  try {
+    FirebirdServices::bringOnline(params);
+    online = true;
+  } catch (const DbError&) {
+    online = !FirebirdServices::shutdownMode(params).has_value();
+  }
+  if (online) dropUpgradeShutdownRecord(params);
+  held.drop();
+  return online;
+}
+
+QString maintenanceText() {
+  return QStringLiteral(
+      "База данных закрыта для подключений: её обслуживают (shutdown). Подождите окончания обслуживания и "
+      "запустите программу снова.");
+}
+
+QString explainShutdown(const ConnectionParams& params, const QString& serverMessage, bool& released,
+                        ShutdownOwner* owner) {
   released = false;
   if (!serverMessage.contains(QLatin1String("shutdown"), Qt::CaseInsensitive) ||
       ConnectionParams::isEmbeddedHost(params.hostName))
     return {};
-  const auto waitText = [](const QString& where) {
-    return QStringLiteral(
-               "База данных обновляется %1, подождите. На этом рабочем месте ничего не изменено; запустите "
-               "программу снова, когда обновление закончится.")
-        .arg(where);
-  };
   try {
-    // The upgrading desk keeps its mark open from before the shutdown to after
-    // the swap; asked three times, a second in all, before the hold is taken
-    // for a leftover. The upgrader looks again just before its swap, so a
-    // hold released under it stops the upgrade instead of losing anything.
-    const QString live = fileNameOf(params.databaseName);
-    ConnectionParams lock = params;
-    lock.databaseName = upgradeLockPath(params.databaseName);
-    const QString lockFile = fileNameOf(lock.databaseName);
-    for (int look = 0; look < 3; ++look) {
-      const QString desk = upgradingDesk(params);
-      if (!desk.isEmpty()) return waitText(QStringLiteral("на рабочем месте ") + desk);
-      for (const QString& name : FirebirdServices::databasesInUse(params)) {
-        const QString file = fileNameOf(name);
-        if (file.compare(live, Qt::CaseInsensitive) == 0 || file.compare(lockFile, Qt::CaseInsensitive) == 0)
-          return waitText(QStringLiteral("на другом рабочем месте"));
-      }
-      if (look < 2) QThread::msleep(500);
+    const ShutdownState state = readShutdown(params);
+    if (owner) *owner = state.owner;
+    switch (state.owner) {
+      case ShutdownOwner::LiveUpgrade:
+        return QStringLiteral(
+                   "База данных обновляется %1, подождите. На этом рабочем месте ничего не изменено; запустите "
+                   "программу снова, когда обновление закончится.")
+            .arg(state.desk.isEmpty() ? QStringLiteral("на другом рабочем месте")
+                                      : QStringLiteral("на рабочем месте ") + state.desk);
+      case ShutdownOwner::SwapCutShort:
+        return QStringLiteral(
+            "Замена базы данных обновлённой копией была прервана остановкой. Запустите программу снова: она "
+            "закончит замену.");
+      case ShutdownOwner::DeadUpgrade:
+        released = releaseDeadUpgrade(params);
+        if (released) return {};
+        break;
+      case ShutdownOwner::Maintenance:
+        break;
     }
-    // A replace in place that a stop cut short is finished from its copy at the next start, never brought on
-    // line as the stop left it.
-    if (swapMarked(params))
-      return QStringLiteral(
-          "Замена базы данных обновлённой копией была прервана остановкой. Запустите программу снова: она "
-          "закончит замену.");
-    // The lock of an upgrade whose desk stopped dead before its swap: nobody holds it, and the live file is as it
-    // was. Only such a shutdown is let go here.
-    HeldMarker left;
-    try {
-      left.hold(lock, false);
-    } catch (const DbError&) {
-    }
-    if (left.held()) {
-      try {
-        FirebirdServices::bringOnline(params);
-      } catch (const DbError&) {
-      }
-      left.drop();
-      released = true;
-      return {};
-    }
-    // No upgrade left it so: the file the last upgrade replaced, which the server keeps open under the live name
-    // for a moment after the swap (it is never brought on line: a desk would work in a file nobody sees again),
-    // or a shutdown made by hand for maintenance, which is waited out.
-    for (int attempt = 0; attempt < 20; ++attempt) {
-      QThread::msleep(250);
-      try {
-        Db probe;
-        probe.open(params);
-        // In through the one place a shutdown made by hand leaves: not on line yet.
-        const bool online = probe.scalar(QStringLiteral("select MON$SHUTDOWN_MODE from MON$DATABASE")).toInt() == 0;
-        probe.rollback();
-        probe.close();
-        if (!online) continue;
-        released = true;
-        return {};
-      } catch (const DbError&) {
-      }
-    }
-    return QStringLiteral(
-        "База данных закрыта для подключений: её обслуживают (shutdown). Подождите окончания обслуживания и "
-        "запустите программу снова.");
+    return maintenanceText();
   } catch (const DbError& error) {
     return QStringLiteral(
                "База данных закрыта для подключений (обновляется на другом рабочем месте или "

@@ -41,12 +41,45 @@ bool openOnServer(const ConnectionParams& params);
 // server cannot tell. Throws DbError when the service manager cannot be asked.
 QString upgradingDesk(const ConnectionParams& params);
 
+// "<database>.upgrade-shut": made by the upgrading desk just before it shuts
+// the live database down, removed once the database is on line again or
+// replaced. A shutdown beside this record whose upgrade nobody holds is a
+// dead upgrade's; one without it is nobody's upgrade (a technician's).
+QString upgradeShutRecordPath(const QString& databasePath);
+// Throws DbError when the record cannot be made.
+void recordUpgradeShutdown(const ConnectionParams& live);
+// Quiet when there is none.
+void dropUpgradeShutdownRecord(const ConnectionParams& live);
+
+// Whose a shutdown of a server's database is: what a desk that finds it does.
+enum class ShutdownOwner {
+  LiveUpgrade,   // an upgrade holds it now (its lock, mark or copy is open): waited out
+  DeadUpgrade,   // an upgrade whose desk stopped dead before it let go: brought on line
+  SwapCutShort,  // a replace in place that a stop cut short: finished from its copy at the next start
+  Maintenance,   // no upgrade's: a technician's, left alone
+};
+struct ShutdownState {
+  ShutdownOwner owner = ShutdownOwner::Maintenance;
+  QString desk;  // the upgrading desk, where its mark or copy names it
+};
+// The one reading of a shutdown found at connect, made while this desk is
+// not attached to the database. Throws DbError when the server cannot be
+// asked.
+ShutdownState readShutdown(const ConnectionParams& params);
+// A dead upgrade's shutdown brought on line, its lock and record removed;
+// true when the database is on line now.
+bool releaseDeadUpgrade(const ConnectionParams& params);
+// What a desk is told of a shutdown that is no upgrade's.
+QString maintenanceText();
+
 // A connection refused because the database is shut down (`serverMessage`
 // as the server said it). While an upgrade holds the database: the text for
 // the desk, naming the desk that upgrades. Where nothing holds it any more
 // (an upgrade stopped dead before it could bring the database back on line)
 // the database is brought on line and `released` is set: the caller
 // connects again. Empty when the refusal is not a shutdown.
-QString explainShutdown(const ConnectionParams& params, const QString& serverMessage, bool& released);
+// `owner`, when given, says whose the shutdown was read to be.
+QString explainShutdown(const ConnectionParams& params, const QString& serverMessage, bool& released,
+                        ShutdownOwner* owner = nullptr);
 
 }  // namespace shell

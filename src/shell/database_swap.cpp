@@ -215,6 +215,12 @@ SwapRecovery finishInterruptedSwap(const ConnectionParams& live, const QString& 
   ConnectionParams held = copy;
   held.databaseName += QStringLiteral(".hold");
   HeldMarker::dropIfThere(held);
+  // And the upgrade's lock and shutdown record: the live database is the replaced one, on line. Left behind, a
+  // later shutdown by hand would pass for that upgrade's.
+  ConnectionParams lock = live;
+  lock.databaseName = upgradeLockPath(live.databaseName);
+  if (!openOnServer(lock)) HeldMarker::dropIfThere(lock);
+  dropUpgradeShutdownRecord(live);
   recovery.finished = true;
   recovery.message = QStringLiteral(
                          "Замена рабочей базы данных %1 обновлённой копией была прервана остановкой и закончена "

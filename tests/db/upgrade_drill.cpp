@@ -75,9 +75,11 @@ int main(int argc, char* argv[]) {
       break;
     } catch (const shell::DbError& error) {
       bool released = false;
-      const QString held = shell::explainShutdown(params, error.serverMessage(), released);
+      shell::ShutdownOwner owner = shell::ShutdownOwner::LiveUpgrade;
+      const QString held = shell::explainShutdown(params, error.serverMessage(), released, &owner);
       if (released) continue;
-      if (held.isEmpty() || attempt == 600) {
+      // As the program: only a live upgrade is waited for.
+      if (held.isEmpty() || owner != shell::ShutdownOwner::LiveUpgrade || attempt == 600) {
         out(QStringLiteral("message ") + (held.isEmpty() ? error.text() : held));
         return 2;
       }

@@ -8,6 +8,7 @@
 #include "shell/database_hold.h"
 #include "support/firebird_server.h"
 #include "support/small_disk.h"
+#include "support/test_database.h"
 #include "support/test_values.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +105,8 @@ class UpgradeHeldOnAServer : public testing::Test {
   }
 
   static QString serve(const QString& name) { return server_->copyDatabase(name, shopFile_); }
+  // A database at the newest version: the build's template.
+  static QString newestShop() { return testsupport::templateDatabasePath(); }
   static shell::ConnectionParams params(const QString& path) { return server_->params(path); }
   QStringList deskArguments(const QString& path, const QString& desk) const {
     return {QStringLiteral("--database"), path,
@@ -436,6 +439,67 @@ TEST_F(UpgradeHeldOnAServer, AnUpgradeStoppedDeadWhileHoldingLetsTheDatabaseGoAt
   EXPECT_EQ(soldRows(db), 1);
 }
 
+// Stopped dead once its backup had the database in single-user shutdown (nothing attached any more): the next
+// start, let in through the one place, takes the dead upgrade's shutdown for what it is and upgrades.
+TEST_F(UpgradeHeldOnAServer, AnUpgradeStoppedDeadDuringItsBackupIsTakenOverByTheNextStart) {
+  const QString path = serve(QStringLiteral("backup-stopped.fdb"));
+  ASSERT_FALSE(path.isEmpty());
+  const DeskRun stopped =
+      finishDesk(startDesk(deskArguments(path, QStringLiteral("desk1")), QStringLiteral("upgrade-backup")));
+  ASSERT_EQ(stopped.status, QProcess::CrashExit) << stopped.text();
+  ASSERT_EQ(shell::FirebirdServices::shutdownMode(params(path)), shell::FirebirdServices::Shutdown::Single);
+
+  const DeskRun again = finishDesk(startDesk(deskArguments(path, QStringLiteral("desk2"))), 90000);
+  EXPECT_TRUE(again.has(QStringLiteral("outcome %1 found 26 reached %2")
+                            .arg(static_cast<int>(admin::SchemaOutcome::Upgraded))
+                            .arg(admin::kSchemaVersion)))
+      << again.text();
+  EXPECT_EQ(versionOf(path), admin::kSchemaVersion);
+  EXPECT_FALSE(shell::FirebirdServices::shutdownMode(params(path)).has_value());
+}
+
+// A shutdown made by hand is nobody's upgrade: a desk starting leaves it alone, whether it is refused (Full, beside
+// a lock an earlier upgrade left) or let in through the one place (Single, a database at the newest version), and
+// the technician brings it on line.
+struct ByHand {
+  const char* name;
+  shell::FirebirdServices::Shutdown level;
+  bool current;  // the database is at the newest version already
+};
+
+void PrintTo(const ByHand& c, std::ostream* out) { *out << c.name; }
+
+class MaintenanceByHand : public UpgradeHeldOnAServer, public testing::WithParamInterface<ByHand> {};
+
+TEST_P(MaintenanceByHand, IsLeftAloneByADeskStarting) {
+  const ByHand& c = GetParam();
+  const QString path = c.current ? server_->copyDatabase(QStringLiteral("current.fdb"), newestShop())
+                                 : serve(QStringLiteral("maintained.fdb"));
+  ASSERT_FALSE(path.isEmpty());
+  if (!c.current) {
+    // The lock an upgrade that ended long ago left behind, nobody attached to it.
+    shell::ConnectionParams lock = params(path);
+    lock.databaseName = shell::upgradeLockPath(path);
+    shell::HeldMarker left;
+    left.make(lock);
+  }
+  shell::FirebirdServices::shutDown(params(path), c.level);
+
+  const DeskRun desk = finishDesk(startDesk(deskArguments(path, QStringLiteral("desk1"))), 60000);
+  EXPECT_NE(desk.code, 0) << desk.text();
+  EXPECT_TRUE(desk.has(QStringLiteral("message База данных закрыта для подключений: её обслуживают"))) << desk.text();
+  EXPECT_FALSE(desk.has(QStringLiteral("outcome %1").arg(static_cast<int>(admin::SchemaOutcome::Upgraded))));
+  EXPECT_EQ(shell::FirebirdServices::shutdownMode(params(path)), c.level);
+  EXPECT_NO_THROW(shell::FirebirdServices::bringOnline(params(path)));
+  EXPECT_EQ(versionOf(path), c.current ? admin::kSchemaVersion : 26);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shutdowns, MaintenanceByHand,
+    testing::Values(ByHand{"FullBesideALeftoverLock", shell::FirebirdServices::Shutdown::Full, false},
+                    ByHand{"SingleOnACurrentDatabase", shell::FirebirdServices::Shutdown::Single, true}),
+    [](const testing::TestParamInfo<ByHand>& info) { return std::string(info.param.name); });
+
 TEST_F(UpgradeHeldOnAServer, ADeskStoppedDeadWhileTheServerRestoresItsCopyLeavesTheNextStartUpgrading) {
   const QString path = serve(QStringLiteral("restoring.fdb"));
   ASSERT_FALSE(path.isEmpty());
@@ -450,6 +514,24 @@ TEST_F(UpgradeHeldOnAServer, ADeskStoppedDeadWhileTheServerRestoresItsCopyLeaves
       << again.text();
   EXPECT_EQ(versionOf(path), admin::kSchemaVersion);
   EXPECT_TRUE(QDir(server_->dataFolder()).entryList({QStringLiteral("restoring.fdb.upgrading*")}).isEmpty());
+}
+
+// A desk stopped while the server restored its copy, another desk upgrading meanwhile, the first starting again:
+// no copy or mark of either stays beside the live database.
+TEST_F(UpgradeHeldOnAServer, TheCopyOfADeskStoppedWhileItWasRestoredGoesWhoeverUpgradesNext) {
+  const QString path = serve(QStringLiteral("left.fdb"));
+  ASSERT_FALSE(path.isEmpty());
+  const DeskRun stopped =
+      finishDesk(startDesk(deskArguments(path, QStringLiteral("desk1")), QStringLiteral("upgrade-copy-restoring")));
+  ASSERT_EQ(stopped.status, QProcess::CrashExit) << stopped.text();
+  const DeskRun other = finishDesk(startDesk(deskArguments(path, QStringLiteral("desk2"))));
+  EXPECT_TRUE(other.has(QStringLiteral("outcome %1").arg(static_cast<int>(admin::SchemaOutcome::Upgraded))))
+      << other.text();
+  const DeskRun first = finishDesk(startDesk(deskArguments(path, QStringLiteral("desk1"))));
+  EXPECT_TRUE(first.has(QStringLiteral("outcome %1").arg(static_cast<int>(admin::SchemaOutcome::Current))))
+      << first.text();
+  const QStringList left = QDir(server_->dataFolder()).entryList({QStringLiteral("left.fdb.upgrad*")});
+  EXPECT_TRUE(left.isEmpty()) << text(left.join(u' '));
 }
 
 // Cancels the upgrade once the named long step has begun.
