@@ -489,6 +489,8 @@ SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, S
     return stopped(QStringLiteral("к базе данных подключилось другое рабочее место во время резервной копии: %1")
                        .arg(error.text()));
   }
+  // Nobody can attach now; whoever came in between the backup and Full wrote where the backup cannot see.
+  if (const QString came = hold.cameInSinceBackup(); !came.isEmpty()) return stopped(came);
   drill(QStringLiteral("upgrade-held"));
   listener.progress(copyText, 0, total);
   try {

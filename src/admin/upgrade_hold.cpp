@@ -53,6 +53,39 @@ void LiveHold::take(shell::FirebirdServices::Shutdown level) {
   }
 }
 
+void LiveHold::letBackupIn() {
+  backupFrom_ = -1;
+  if (place_.isConnected()) {
+    try {
+      backupFrom_ = place_.scalar(QStringLiteral("select MON$NEXT_TRANSACTION from MON$DATABASE")).toLongLong();
+      place_.rollback();
+    } catch (const shell::DbError&) {
+      backupFrom_ = -1;
+    }
+  }
+  place_.close();
+}
+
+QString LiveHold::cameInSinceBackup() {
+  if (!server_) return {};
+  // gbak's backup is one transaction; any other started since the place was handed over is somebody else's.
+  constexpr qint64 kBackupTransactions = 1;
+  qint64 now = -1;
+  try {
+    now = shell::FirebirdServices::header(live_).nextTransaction;
+  } catch (const shell::DbError&) {
+  }
+  if (backupFrom_ < 0 || now < 0)
+    return QStringLiteral(
+        "не удалось проверить, что во время резервной копии к базе данных никто не подключался (заголовок базы "
+        "данных не прочитан)");
+  if (now <= backupFrom_ + kBackupTransactions) return {};
+  return QStringLiteral(
+             "во время резервной копии к базе данных подключалось другое рабочее место или программа (транзакций: "
+             "%1): то, что оно записало, есть только в рабочей базе данных, и обновлённая копия его бы потеряла")
+      .arg(now - backupFrom_ - kBackupTransactions);
+}
+
 QString LiveHold::end() {
   const QString online = release();
   place_.close();
@@ -163,6 +196,8 @@ QString reopenAfterWait(shell::Db& db, const shell::ConnectionParams& live, Sche
     if (db.isConnected()) return {};
     QString held;
     try {
+      // While an upgrade holds its lock, even a look inside would count against its backup.
+      if (shell::upgradeLockHeld(live)) throw shell::DbError(upgradingText(live), {}, QStringLiteral("shutdown"));
       db.open(live);
       const HeldBy by = heldByAnother(db);
       if (!by.held()) return {};

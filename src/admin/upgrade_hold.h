@@ -30,8 +30,13 @@ class LiveHold {
   // database that is shut down already, so of two desks that try at the same moment only one goes on; the other
   // is refused (DbError) and leaves the hold to it.
   void take(shell::FirebirdServices::Shutdown level);
-  // The place is handed to gbak, which reads the database for the backup.
-  void letBackupIn() { place_.close(); }
+  // The place is handed to gbak, which reads the database for the backup: the database's next transaction is
+  // read first, to tell afterwards whether anybody but gbak worked in it.
+  void letBackupIn();
+  // Once Full is in force: what to stop with when somebody besides gbak started a transaction in the database
+  // since the place was handed over (a short-lived tool or desk that came into the one place between the backup's
+  // end and Full): what it wrote is in the live database and not in the backup. Empty when nobody did.
+  QString cameInSinceBackup();
   // The live file was replaced by one that is on line.
   void replaced() { held_ = false; }
   // The hold over: the database on line, the mark removed from the server. The reason when the database could
@@ -48,7 +53,8 @@ class LiveHold {
   shell::ConnectionParams markParams_;
   shell::HeldMarker mark_;
   shell::HeldMarker lock_;
-  bool recorded_ = false;  // the upgrade's shutdown record is made (shell::recordUpgradeShutdown)
+  bool recorded_ = false;   // the upgrade's shutdown record is made (shell::recordUpgradeShutdown)
+  qint64 backupFrom_ = -1;  // the next transaction when the place was handed to gbak; -1 unknown
 };
 
 // What a desk's own connection found: a database shut down by somebody else, which it came into through the one

@@ -54,6 +54,13 @@ void setUpConnection(Db& db, const DatabaseSettings& settings, const QString& pr
     const SwapRecovery swap = finishInterruptedSwap(params, {}, {});
     if (swap.found && !swap.finished) throw DbError(swap.message, {}, {});
   }
+  // While an upgrade holds the database even a look inside would count against its backup: the desk is told who
+  // upgrades without attaching.
+  if (upgradeLockHeld(params)) {
+    bool released = false;
+    const QString held = explainShutdown(params, QStringLiteral("shutdown"), released);
+    if (!released && !held.isEmpty()) throw DbError(held, {}, {});
+  }
   try {
     db.open(params);
   } catch (const DbError& error) {

@@ -48,6 +48,13 @@ bool openOnServer(const ConnectionParams& params) {
 
 QString upgradeLockPath(const QString& databasePath) { return databasePath + QStringLiteral(".upgrade-lock"); }
 
+bool upgradeLockHeld(const ConnectionParams& live) {
+  if (ConnectionParams::isEmbeddedHost(live.hostName)) return false;
+  ConnectionParams lock = live;
+  lock.databaseName = upgradeLockPath(live.databaseName);
+  return openOnServer(lock);
+}
+
 bool claimUpgradeLock(HeldMarker& lock, const ConnectionParams& live) {
   if (lock.held()) return true;
   ConnectionParams params = live;

@@ -32,6 +32,11 @@ QString upgradeLockPath(const QString& databasePath);
 // removed first. Throws DbError when the server cannot be asked.
 bool claimUpgradeLock(HeldMarker& lock, const ConnectionParams& live);
 
+// Whether an upgrade's lock beside `live` is held now (its desk upgrades): a
+// desk does not attach meanwhile, not even to look, since whoever comes into
+// the one place a backup's shutdown leaves counts as a write.
+bool upgradeLockHeld(const ConnectionParams& live);
+
 // Whether the server has `params.databaseName` open (somebody attached to it).
 // Throws DbError when the service manager cannot be asked.
 bool openOnServer(const ConnectionParams& params);

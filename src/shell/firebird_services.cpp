@@ -1,5 +1,7 @@
 #include "shell/firebird_services.h"
 
+#include <QRegularExpression>
+
 #include <ibase.h>
 #include <QByteArray>
 #include <QStringList>
@@ -155,19 +157,31 @@ void FirebirdServices::shutDown(const ConnectionParams& params, Shutdown level) 
 }
 
 std::optional<FirebirdServices::Shutdown> FirebirdServices::shutdownMode(const ConnectionParams& params) {
+  return header(params).shutdown;
+}
+
+FirebirdServices::Header FirebirdServices::header(const ConnectionParams& params) {
   ServiceSession session(params);
   QByteArray request;
   request.append(static_cast<char>(isc_action_svc_db_stats));
   appendString(request, isc_spb_dbname, params.databaseName.toUtf8(), true);
   appendInt(request, isc_spb_options, isc_spb_sts_hdr_pages);
   QString attributes;
+  Header read;
   session.run(QStringLiteral("Не удалось прочитать заголовок базы данных"), request, [&](const QString& line) {
-    if (line.trimmed().startsWith(QLatin1String("Attributes"))) attributes = line;
+    const QString trimmed = line.trimmed();
+    if (trimmed.startsWith(QLatin1String("Attributes"))) attributes = line;
+    if (trimmed.startsWith(QLatin1String("Next transaction"))) {
+      bool number = false;
+      const qint64 value = trimmed.section(QRegularExpression(QStringLiteral("\\s+")), -1).toLongLong(&number);
+      if (number) read.nextTransaction = value;
+    }
   });
-  if (attributes.contains(QLatin1String("full shutdown"))) return Shutdown::Full;
-  if (attributes.contains(QLatin1String("shutdown")) || attributes.contains(QLatin1String("maintenance")))
-    return Shutdown::Single;
-  return std::nullopt;
+  if (attributes.contains(QLatin1String("full shutdown")))
+    read.shutdown = Shutdown::Full;
+  else if (attributes.contains(QLatin1String("shutdown")) || attributes.contains(QLatin1String("maintenance")))
+    read.shutdown = Shutdown::Single;
+  return read;
 }
 
 void FirebirdServices::bringOnline(const ConnectionParams& params) {

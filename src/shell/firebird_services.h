@@ -42,6 +42,14 @@ class FirebirdServices {
   // The shutdown the database's header says (the engine's statistics of the
   // header page, which it reads whatever the shutdown); nullopt when on line.
   static std::optional<Shutdown> shutdownMode(const ConnectionParams& params);
+  // The header's figures that tell whether anybody worked in a database:
+  // its next transaction's number (-1 when the header does not say) and its
+  // shutdown. Read whatever the shutdown, nobody attached.
+  struct Header {
+    std::optional<Shutdown> shutdown;
+    qint64 nextTransaction = -1;
+  };
+  static Header header(const ConnectionParams& params);
   // Brings a shut-down database back on line for everyone. Throws DbError.
   static void bringOnline(const ConnectionParams& params);
   // The database files the server has open now (its own paths); empty for

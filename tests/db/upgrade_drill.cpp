@@ -71,6 +71,8 @@ int main(int argc, char* argv[]) {
   shell::Db db;
   for (int attempt = 1;; ++attempt) {
     try {
+      // As the program: no look inside while an upgrade holds its lock.
+      if (shell::upgradeLockHeld(params)) throw shell::DbError({}, {}, QStringLiteral("shutdown"));
       db.open(params);
       break;
     } catch (const shell::DbError& error) {

@@ -20,7 +20,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace dbtest {
@@ -365,6 +367,8 @@ TEST_F(UpgradeHeldOnAServer, DesksStartingTogetherUpgradeOnceAndKeepWhatWasSoldM
   waited.start();
   while (waited.elapsed() < 120000) {
     try {
+      // As the program starts: no look inside while an upgrade holds its lock.
+      if (shell::upgradeLockHeld(params(path))) throw shell::DbError({}, {}, {});
       seller.open(params(path));
       if (admin::readSchemaVersion(seller) == admin::kSchemaVersion) break;
       seller.rollback();
@@ -532,6 +536,50 @@ TEST_F(UpgradeHeldOnAServer, TheCopyOfADeskStoppedWhileItWasRestoredGoesWhoeverU
       << first.text();
   const QStringList left = QDir(server_->dataFolder()).entryList({QStringLiteral("left.fdb.upgrad*")});
   EXPECT_TRUE(left.isEmpty()) << text(left.join(u' '));
+}
+
+// Outside writers (a tool, an exchange job, an older desk) connect, insert, commit and leave as fast as they can
+// while a desk upgrades, so that some come in between the backup and the full shutdown: every insert they were told
+// was committed is in the database the upgrade leaves, upgraded or, where the upgrade stopped for them, as it was.
+TEST_F(UpgradeHeldOnAServer, NothingCommittedBesideTheUpgradeIsLost) {
+  const QString path = serve(QStringLiteral("writers.fdb"));
+  ASSERT_FALSE(path.isEmpty());
+  std::atomic<bool> stop{false};
+  std::mutex guard;
+  std::vector<int> committed;
+  std::vector<std::thread> writers;
+  for (int writer = 0; writer < 3; ++writer) {
+    writers.emplace_back([&, writer] {
+      for (int key = 100000 * (writer + 1); !stop; ++key) {
+        try {
+          shell::Db db;
+          db.open(params(path));
+          sell(db, key);
+          const std::lock_guard<std::mutex> lock(guard);
+          committed.push_back(key);
+        } catch (const shell::DbError&) {
+          // Refused while the upgrade holds the database.
+        }
+      }
+    });
+  }
+  const DeskRun desk = finishDesk(startDesk(deskArguments(path, QStringLiteral("desk1"))));
+  stop = true;
+  for (std::thread& writer : writers) writer.join();
+
+  const bool upgraded = desk.has(QStringLiteral("outcome %1").arg(static_cast<int>(admin::SchemaOutcome::Upgraded)));
+  EXPECT_TRUE(upgraded || desk.has(QStringLiteral("message Обновление базы данных"))) << desk.text();
+  shell::Db db;
+  db.open(params(path));
+  EXPECT_EQ(admin::readSchemaVersion(db), upgraded ? admin::kSchemaVersion : 26) << desk.text();
+  QStringList lost;
+  for (const int key : committed)
+    if (db.scalar(QStringLiteral("select count(*) from TSHKOD where FID = ?"), {key}).toInt() != 1)
+      lost << QString::number(key);
+  db.rollback();
+  EXPECT_FALSE(committed.empty());
+  EXPECT_TRUE(lost.isEmpty()) << lost.size() << " of " << committed.size() << " lost: " << text(lost.join(u' ')) << "\n"
+                              << desk.text();
 }
 
 // Cancels the upgrade once the named long step has begun.
