@@ -53,6 +53,9 @@ const QList<EntryHotKey>& entryHotKeys() {
       {"payment", {plain(Qt::Key_F4), with(Qt::Key_Down, kCtrl), with(Qt::Key_C, kCtrl)}},
       {"BitBtn1Click", {plain(Qt::Key_F8), with(Qt::Key_Right, kCtrl)}},
       {"m_jrn_rClick", {with(Qt::Key_J, kCtrl)}},
+      // The cash-desk window of the main window, where a closed shift is opened:
+      // the closed-shift message sends the seller there from this window.
+      {"m_kassaClick", {plain(Qt::Key_Insert)}},
       {"quantityColumn", {plain(Qt::Key_Tab)}},
       {"description", {with(Qt::Key_Q, kCtrl)}},
   };

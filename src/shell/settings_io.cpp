@@ -240,7 +240,13 @@ const Key& keyNamed(const char* section, const char* name) {
   qFatal("settings key [%s] %s is not in the table", section, name);
 }
 
-QString defaultText(const Key& key) { return QString::fromUtf8(key.defaultText); }
+QString defaultText(const Key& key) {
+  // A shop types and reads amounts with its system's separator unless its
+  // file names one: a file made before the key, or by hand without it, reads
+  // as a new file is written.
+  if (key.kind == Kind::Delimiter) return regionalDecimalPoint() == u',' ? QStringLiteral(",") : QStringLiteral(".");
+  return QString::fromUtf8(key.defaultText);
+}
 
 QString shortened(const QString& value) {
   constexpr qsizetype kShown = 60;
@@ -329,10 +335,8 @@ MainIniStart prepareMainIni() {
     }
   }
   start.state = MainIniStart::State::FirstStart;
+  // The defaults carry the system's separator, as a file without the key reads.
   Settings defaults = Settings::defaults();
-  // A new shop types and reads amounts with its system's separator; a file
-  // that names one keeps it.
-  defaults.mydelimitter = regionalDecimalPoint() == u',' ? u',' : u'.';
   const SettingsSave saved = saveSettings(start.path, defaults, SettingsFormValues::fromSettings(defaults));
   if (!saved.ok) {
     start.error = QStringLiteral("Файл настроек %1 не создан, программа работает с настройками по умолчанию: %2")

@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QLocale>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -492,13 +493,17 @@ TEST(DeviceLayer, AFileGrownPastItsLimitMovesAsideAndANewOneBegins) {
 
 // ------------------------------------------------------------------ drawer, scales, scanner switch
 
+// A weight a driver answers as a number is shown in the system's format, as
+// a driver's own text would be (the quantity boxes read either separator);
+// the port driver's text takes the separator of the setting.
 struct ScaleCase {
   const char* name;
   const char* module;
   const char* script;
   const char* port;
   QChar delimiter;
-  const char* expected;  // what vesi_x answers
+  const char* expected;          // what vesi_x answers
+  bool systemSeparator = false;  // the "." of `expected` is the system's decimal separator
 };
 
 class ScaleReading : public testing::TestWithParam<ScaleCase> {};
@@ -509,7 +514,9 @@ TEST_P(ScaleReading, AnswersAWeightOrAnErrorText) {
   f.script(QString::fromUtf8(c.script));
   f.services.settings.comport_v = QString::fromLatin1(c.port);
   f.services.settings.mydelimitter = c.delimiter;
-  EXPECT_EQ(text(fiscal::vesi_x(f.context, QString::fromLatin1(c.module))), c.expected);
+  QString expected = QString::fromUtf8(c.expected);
+  if (c.systemSeparator) expected.replace(u'.', QLocale::system().decimalPoint());
+  EXPECT_EQ(text(fiscal::vesi_x(f.context, QString::fromLatin1(c.module))), text(expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -520,11 +527,11 @@ INSTANTIATE_TEST_SUITE_P(
                     ScaleCase{"port_scale_comma", "APScale", "weight 12.3456789", "COM5", u',', "12,345"},
                     ScaleCase{"port_scale_error", "APScale", "weight Err 5", "COM2", u'.', "Error= Err 5"},
                     ScaleCase{"port_scale_silent", "APScale", "weight", "COM2", u'.', "Error= весы не ответили"},
-                    ScaleCase{"weighing_module", "Scale45", "weight 0.75", "COM0", u'.', "0.75"},
-                    ScaleCase{"weighing_module_comma", "Scale45", "weight 1,250", "COM0", u'.', "1.25"},
+                    ScaleCase{"weighing_module", "Scale45", "weight 0.75", "COM0", u'.', "0.75", true},
+                    ScaleCase{"weighing_module_comma", "Scale45", "weight 1,250", "COM0", u'.', "1.25", true},
                     ScaleCase{"weighing_module_fails", "Scale45", "fail ReadWeight code 3", "COM0", u'.', "Error"},
-                    ScaleCase{"open_close_scale", "M315Drv1C", "weight 2.5", "COM0", u'.', "2.5"},
-                    ScaleCase{"open_close_scale_comma", "M315Drv1C", "weight 2,5", "COM0", u'.', "2.5"}),
+                    ScaleCase{"open_close_scale", "M315Drv1C", "weight 2.5", "COM0", u'.', "2.5", true},
+                    ScaleCase{"open_close_scale_comma", "M315Drv1C", "weight 2,5", "COM0", u'.', "2.5", true}),
     [](const testing::TestParamInfo<ScaleCase>& info) { return std::string(info.param.name); });
 
 TEST(DeviceServices, PortScaleConnectsOnlyOnTheFirstFourPorts) {
@@ -550,8 +557,8 @@ TEST(DeviceServices, ASavedLineIsWeighedThroughTheModuleAndEachFailureToldWithIt
   struct Case {
     const char* module;
     const char* script;
-    std::optional<QString> weight;
-    QString told;  // the message's start, empty when nothing is told
+    std::optional<QString> weight;  // its "." the system's decimal separator
+    QString told;                   // the message's start, empty when nothing is told
   };
   const QString on = QStringLiteral("Ошибка при подключении весов - errorcode=");
   const QString weigh = QStringLiteral("Ошибка при взвешивании - errorcode=");
@@ -562,7 +569,9 @@ TEST(DeviceServices, ASavedLineIsWeighedThroughTheModuleAndEachFailureToldWithIt
     SCOPED_TRACE(c.script);
     FiscalFixture f;
     f.script(QString::fromUtf8(c.script));
-    EXPECT_EQ(fiscal::weighSavedLine(f.context, QString::fromUtf8(c.module)), c.weight);
+    std::optional<QString> weight = c.weight;
+    if (weight) weight->replace(u'.', QLocale::system().decimalPoint());
+    EXPECT_EQ(fiscal::weighSavedLine(f.context, QString::fromUtf8(c.module)), weight);
     EXPECT_EQ(f.said, c.told.isEmpty() ? QStringList() : QStringList{c.told});
     if (c.weight || !c.told.isEmpty()) {  // switched off again, whatever it answered
       EXPECT_TRUE(f.tape(QStringLiteral("scales")).steps().last().startsWith(u"set DeviceEnabled=0"))

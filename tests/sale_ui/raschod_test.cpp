@@ -1,10 +1,14 @@
 // The sale window at the desk: a new sale, a scanner's codes typed into the entry line, the hot keys, posting with F5
 // and keys that arrive while a code is still being looked up.
 #include "sale/ui/raschod.h"
+#include "app/main_menu.h"
+#include "app/main_window.h"
 #include "catalog/ui/kontr.h"
 #include "catalog/ui/newpost.h"
 #include "catalog/ui/sklads.h"
 #include "fiscal/devices.h"
+#include "fiscal/ui/kassa_o.h"
+#include "sale/sale_posting.h"
 #include "sale/ui/sale_lines_model.h"
 #include "sale/ui/vvod2.h"
 #include "sale/ui/webdescr.h"
@@ -790,6 +794,59 @@ TEST_F(SaleWindow, KeysTypedDuringASlowLookUpArriveInOrder) {
   EXPECT_EQ(cell(1, sale::ColGoods), QStringLiteral("5"));
   EXPECT_EQ(cell(2, sale::ColGoods), QStringLiteral("6"));
   EXPECT_EQ(lookups, 2);
+}
+
+// The closed-shift message sends the seller to Insert: in the sale window it
+// opens the main window's cash-desk window, whose button opens the shift on
+// the register, and the sale goes through after it.
+TEST(SaleWindowOnTheDesk, InsertOpensTheCashDeskWhereTheClosedShiftIsOpened) {
+  testsupport::TemporaryProgramFolder folder{true};
+  ASSERT_TRUE(folder.write(QStringLiteral("Derado7RE.ini"),
+                           "[DB]\r\nHostName=localhost\r\n[User]\r\ncheckfr=1\r\nfr_type=0\r\nnowar=1\r\n"
+                           "avtras=0\r\nnomess=1\r\ns_warn=0\r\n"));
+  shell::Db db;
+  QStringList messages;
+  auto form = std::make_unique<app::TForm1>(db, [&](const QString& text) { messages << text; });
+  form->FormCreate();
+  form->createWindows();
+  form->session().rights = 5;
+  form->session().user_name = QStringLiteral("ivan");
+  app::noteLogIn(form->menu()->inputs(), 5, true, false);
+  form->menu()->refresh();
+  form->services().settingsWindow.E_pass_kas = QStringLiteral("1");
+  form->db().exec(QStringLiteral("insert into TNOMENKL (FID, FKOD, FGROUP, FDESCR, FIZM, FSHKOD, FCENAR, FCENAZ, FUD, "
+                                 "FSKLAD, FDEL) values (5, '5', 0, 'Чай', 'шт.', ?, 100, 60, 0, 0, 0)"),
+                  {kTea});
+  testsupport::addLedgerRow(form->db(), 5, 0, 1, 10);
+  form->db().commit();
+
+  auto* sale = form->windows().get<sale::Tf_raschod>();
+  auto* cash = form->windows().get<fiscal::Tf_kassa_o>();
+  ASSERT_TRUE(sale && cash);
+  QStringList told;
+  sale->tellHook = [&](const QString& text) { told << text; };
+  // The desk has no printer set up: the sale goes on without its paper.
+  sale->askHook = [](const QString&, const QString&) { return true; };
+  form->runHandler(QStringLiteral("m_oper_rClick"));
+  ASSERT_TRUE(sale->isVisible());
+  testsupport::typeText(sale->Edit2, kTea);
+  QTest::keyClick(sale->Edit2, Qt::Key_Return);
+  QTest::keyClick(sale->Edit2, Qt::Key_F5);
+  ASSERT_TRUE(told.contains(sale::shiftClosedText())) << told.join(u'|').toStdString();
+
+  QTest::keyClick(sale->Edit2, Qt::Key_Insert);
+  ASSERT_TRUE(cash->isVisible());
+  ASSERT_TRUE(cash->SpeedButton11->isVisible());
+  QTest::mouseClick(cash->SpeedButton11, Qt::LeftButton);
+  EXPECT_TRUE(form->session().smena_open);
+  EXPECT_TRUE(QString::fromUtf8(folder.read(QStringLiteral("devices/register1.paper.txt")))
+                  .contains(QStringLiteral("ОТЧЕТ ОБ ОТКРЫТИИ СМЕНЫ")));
+
+  told.clear();
+  QTest::keyClick(sale->Edit2, Qt::Key_F5);
+  EXPECT_FALSE(told.contains(sale::shiftClosedText())) << told.join(u'|').toStdString();
+  EXPECT_EQ(form->db().scalar(QStringLiteral("select count(*) from TJRASCHOD where FREG1 = 1")).toInt(), 1)
+      << told.join(u'|').toStdString();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -289,7 +290,8 @@ TEST_F(ScalesDialog, KeypadMinusPutsTheFirstSixCharactersOfTheWeightIntoTheEntry
     entry = dialog.Edit1->text();
     QTest::keyClick(dialog.Edit1, Qt::Key_Return);
   });
-  EXPECT_EQ(entry, QStringLiteral("12.345"));
+  // The module's number comes in the system's format and is read back whole.
+  EXPECT_EQ(entry, QStringLiteral("12") + QLocale::system().decimalPoint() + QStringLiteral("345"));
   EXPECT_EQ(document.amount(row, ColQuantity), qty("12.345"));
   EXPECT_EQ(document.cell(row, sale::ColSum), QStringLiteral("6172.5"));
 }

@@ -300,8 +300,9 @@ TEST_F(SettingsFile, RegressionFirstStartWritesTheDefaultFileALostFileIsWarnedAb
   shell::setProgramFolder(dir_.path());
 }
 
-// A new shop in a comma locale types and reads amounts with a comma; a file
-// that names its separator keeps it whatever the locale.
+// A new shop in a comma locale types and reads amounts with a comma, and so
+// does a file that names no separator; a file that names one keeps it
+// whatever the locale.
 TEST_F(SettingsFile, FirstStartTakesTheSystemSeparatorAFileKeepsItsOwn) {
   const struct {
     const char* locale;
@@ -310,9 +311,12 @@ TEST_F(SettingsFile, FirstStartTakesTheSystemSeparatorAFileKeepsItsOwn) {
   } cases[] = {{"ru_RU", nullptr, u','},
                {"en_US", nullptr, u'.'},
                {"ru_RU", "[User]\r\nmydelimitter=.\r\n", u'.'},
-               {"en_US", "[User]\r\nmydelimitter=,\r\n", u','}};
+               {"en_US", "[User]\r\nmydelimitter=,\r\n", u','},
+               {"ru_RU", "[User]\r\ntree=1\r\n", u','},
+               {"C", "[User]\r\ntree=1\r\n", u'.'},
+               {"ru_RU", "[DB]\r\nHostName=localhost\r\n", u','}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.locale) + (c.inFile ? " with a file" : " first start"));
+    SCOPED_TRACE(std::string(c.locale) + " " + (c.inFile ? c.inFile : "first start"));
     const testsupport::LocaleFor locale{QLocale(QString::fromLatin1(c.locale))};
     QTemporaryDir folder;
     shell::setProgramFolder(folder.path());

@@ -108,10 +108,14 @@ Answer answerOf(const QMessageBox& box) {
 }
 
 bool saysDone(const QString& text) {
+  // "Выполнена новая запись!", "Выполнено для ...": every form of the word.
   static const QStringList kDone = {QStringLiteral("Записано"),
                                     QStringLiteral("Сохранено"),
                                     QStringLiteral("Проведено"),
+                                    QStringLiteral("Выполнен"),
+                                    QStringLiteral("Выполнена"),
                                     QStringLiteral("Выполнено"),
+                                    QStringLiteral("Выполнены"),
                                     QStringLiteral("Выгружено"),
                                     QStringLiteral("Удалено"),
                                     QStringLiteral("Загрузка произведена"),
@@ -122,8 +126,12 @@ bool saysDone(const QString& text) {
                                     QStringLiteral("Пересчет итогов завершен"),
                                     QStringLiteral("Операция завершена")};
   const QString start = text.simplified();
-  for (const QString& done : kDone)
-    if (start.startsWith(done, Qt::CaseInsensitive)) return true;
+  for (const QString& done : kDone) {
+    // A whole word: "Выполнение прервано" is no step done.
+    if (start.startsWith(done, Qt::CaseInsensitive) &&
+        (start.size() == done.size() || !start.at(done.size()).isLetter()))
+      return true;
+  }
   return false;
 }
 
