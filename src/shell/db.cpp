@@ -280,14 +280,15 @@ void Db::lockRows(const QString& sql, const QVariantList& values, const QString&
         if (retry) noteConflict();
         throw heldByAnotherDesk(error, held, (lockWaitMs_ + 500) / 1000);
       }
-      if (!retry) throw;
+      if (!retry) throw conflictOver(error, held);
       // Another run may wait the whole wait again: only early in the wait
       // (its first fifth, and at least a second) does the whole stay near
       // its bound. Later the conflict ends the transaction, and an operation
-      // that tries again begins one that waits only what is left.
+      // that tries again begins one that waits only what is left (see
+      // beginAgainAfterConflicts).
       if (clock.elapsed() > std::max(lockWaitMs_ / 5, 1000)) {
         noteConflict();
-        throw;
+        throw conflictOver(error, held);
       }
     }
   }
