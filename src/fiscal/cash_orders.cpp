@@ -199,24 +199,29 @@ void postCashOrder(shell::Db& db, CashOrderState& state, CashOrder& order, const
   // An outflow entered in its window carries no number text; the book row has it.
   d.blankNumber = !receipt && !order.prepared;
 
-  shell::PostingUnit unit(db);
-  // The cash book's lock before the card's, as every posting takes them.
-  const WrittenCash written = writeCashDocument(db, d);
-  if (clientAccount) {
-    const Currency base = accountBase(lockedClientBalance(db, state.vipClient));
-    if (receipt) {
-      const Currency raised = (base + d.amount).rounded(2, shell::Rounding::HalfAwayFromZero);
-      const QString history = QLatin1Char('+') + d.amount.toString() + QLatin1Char('=') + raised.toString() +
-                              QLatin1Char('-') + now.toString(QStringLiteral("dd.MM.yyyy_hh:mm"));
-      db.execPrepared(QStringLiteral("update tvip set fschet = ?, doc7 = ? where fid = ?"),
-                      {raised.toVariant(), history, state.vipClient});
-    } else {
-      const Currency lowered = (base - d.amount).rounded(2, shell::Rounding::HalfAwayFromZero);
-      db.execPrepared(QStringLiteral("update tvip set fschet = ? where fid = ?"),
-                      {lowered.toVariant(), state.vipClient});
+  WrittenCash written;
+  // Another desk writing cash or the same card at this moment is waited for,
+  // and the order written again after it, within the desk's lock wait.
+  shell::beginAgainAfterConflicts(db, [&] {
+    shell::PostingUnit unit(db);
+    // The cash book's lock before the card's, as every posting takes them.
+    written = writeCashDocument(db, d);
+    if (clientAccount) {
+      const Currency base = accountBase(lockedClientBalance(db, state.vipClient));
+      if (receipt) {
+        const Currency raised = (base + d.amount).rounded(2, shell::Rounding::HalfAwayFromZero);
+        const QString history = QLatin1Char('+') + d.amount.toString() + QLatin1Char('=') + raised.toString() +
+                                QLatin1Char('-') + now.toString(QStringLiteral("dd.MM.yyyy_hh:mm"));
+        db.execPrepared(QStringLiteral("update tvip set fschet = ?, doc7 = ? where fid = ?"),
+                        {raised.toVariant(), history, state.vipClient});
+      } else {
+        const Currency lowered = (base - d.amount).rounded(2, shell::Rounding::HalfAwayFromZero);
+        db.execPrepared(QStringLiteral("update tvip set fschet = ? where fid = ?"),
+                        {lowered.toVariant(), state.vipClient});
+      }
     }
-  }
-  unit.commit(shell::PostingUnit::CommitMode::CommitRetaining);
+    unit.commit(shell::PostingUnit::CommitMode::CommitRetaining);
+  });
 
   order.posted = true;
   order.started = false;

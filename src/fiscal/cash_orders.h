@@ -134,7 +134,9 @@ QString cashOrderProblem(const CashOrder& order, const OrderEntry& entry);
 
 // Posts the order as one unit: the order row and the book row with the
 // balance (cash book writer), the links to a prepared order's document and,
-// in a client-account mode, the client card's account. On any error nothing
+// in a client-account mode, the client card's account. Another desk writing
+// cash or the card at the same moment is waited for and the unit written
+// again after it (shell::beginAgainAfterConflicts). On any error nothing
 // stays written, the order and the shared values are unchanged (a retry
 // posts the same order), and the DbError reaches the caller. On success the
 // order carries its key and number, kassa_itogo the new balance, and the

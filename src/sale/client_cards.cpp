@@ -247,44 +247,49 @@ CardTopUpResult topUpByCard(shell::Db& db, const CardTopUp& topUp) {
   // Nothing paid: the account, its last credit and the till stay as they are.
   if (amount->isZero()) return result;
 
-  shell::PostingUnit unit(db);
-  const std::optional<ClientCard> client = readClientCard(db, topUp.fid);
-  if (!client) {
-    result.outcome = CardTopUpResult::Outcome::Refused;
-    result.refusal = QStringLiteral("Клиент не найден");
-    return result;
-  }
-  // kassa_beznal with the number "0": a receipt that pays no document.
-  // Written first: the cash book's lock comes before the card's, in the
-  // order every posting takes them.
-  fiscal::CashDocument receipt;
-  receipt.direction = fiscal::CashDirection::Receipt;
-  receipt.amount = *amount;
-  receipt.date = topUp.now.date();
-  receipt.time = QTime(topUp.now.time().hour(), topUp.now.time().minute(), topUp.now.time().second());
-  receipt.warehouse = topUp.warehouse;
-  receipt.firmName = client->fshortname;
-  receipt.counterpartyName = client->fshortname;
-  // The client's code stands where an order has our firm's; a client
-  // written without one is known by its key.
-  receipt.firmCode = client->fobject.isEmpty() ? QString::number(client->fid) : client->fobject;
-  receipt.counterpartyCode = topUp.bookPartner;
-  receipt.author = topUp.author;
-  receipt.typedName = QString(QLatin1String(""));
-  receipt.directionWord = topUp.directionWord;
-  receipt.card = true;
-  result.receiptKey = fiscal::writeCashDocument(db, receipt).orderKey;
+  // Another desk writing cash or the same card at this moment is waited for,
+  // and the top-up written again after it, within the desk's lock wait.
+  shell::beginAgainAfterConflicts(db, [&] {
+    result = CardTopUpResult();
+    shell::PostingUnit unit(db);
+    const std::optional<ClientCard> client = readClientCard(db, topUp.fid);
+    if (!client) {
+      result.outcome = CardTopUpResult::Outcome::Refused;
+      result.refusal = QStringLiteral("Клиент не найден");
+      return;
+    }
+    // kassa_beznal with the number "0": a receipt that pays no document.
+    // Written first: the cash book's lock comes before the card's, in the
+    // order every posting takes them.
+    fiscal::CashDocument receipt;
+    receipt.direction = fiscal::CashDirection::Receipt;
+    receipt.amount = *amount;
+    receipt.date = topUp.now.date();
+    receipt.time = QTime(topUp.now.time().hour(), topUp.now.time().minute(), topUp.now.time().second());
+    receipt.warehouse = topUp.warehouse;
+    receipt.firmName = client->fshortname;
+    receipt.counterpartyName = client->fshortname;
+    // The client's code stands where an order has our firm's; a client
+    // written without one is known by its key.
+    receipt.firmCode = client->fobject.isEmpty() ? QString::number(client->fid) : client->fobject;
+    receipt.counterpartyCode = topUp.bookPartner;
+    receipt.author = topUp.author;
+    receipt.typedName = QString(QLatin1String(""));
+    receipt.directionWord = topUp.directionWord;
+    receipt.card = true;
+    result.receiptKey = fiscal::writeCashDocument(db, receipt).orderKey;
 
-  // The account as it stands under the card's lock, not as the list read it.
-  const Currency stored = fiscal::lockedClientBalance(db, topUp.fid);
-  const Currency base = stored.units() > 0 ? stored : Currency();
-  result.balance = (base + *amount).rounded(2, shell::Rounding::HalfEven);
-  result.history =
-      u'+' + typed + u'=' + result.balance.toString() + u'-' + topUp.now.toString(QStringLiteral("dd.MM.yyyy_hh:mm"));
-  db.exec(QStringLiteral("update tvip set fschet = ?, doc7 = ? where fid = ?"),
-          {result.balance.toVariant(), result.history, topUp.fid});
-  unit.commit(shell::PostingUnit::CommitMode::CommitRetaining);
-  result.outcome = CardTopUpResult::Outcome::Written;
+    // The account as it stands under the card's lock, not as the list read it.
+    const Currency stored = fiscal::lockedClientBalance(db, topUp.fid);
+    const Currency base = stored.units() > 0 ? stored : Currency();
+    result.balance = (base + *amount).rounded(2, shell::Rounding::HalfEven);
+    result.history =
+        u'+' + typed + u'=' + result.balance.toString() + u'-' + topUp.now.toString(QStringLiteral("dd.MM.yyyy_hh:mm"));
+    db.exec(QStringLiteral("update tvip set fschet = ?, doc7 = ? where fid = ?"),
+            {result.balance.toVariant(), result.history, topUp.fid});
+    unit.commit(shell::PostingUnit::CommitMode::CommitRetaining);
+    result.outcome = CardTopUpResult::Outcome::Written;
+  });
   return result;
 }
 

@@ -144,7 +144,10 @@ struct CardTopUpResult {
 // A top-up paid by card, as one unit: the account raised (a negative one
 // counts as empty) with its history text DOC7, and a card-paid cash receipt
 // with its book row. An amount of zero writes nothing; a text that is no
-// amount is refused. On a database error nothing stays written (DbError).
+// amount is refused. Another desk writing cash or the card at the same
+// moment is waited for and the unit written again after it
+// (shell::beginAgainAfterConflicts). On a database error nothing stays
+// written (DbError).
 CardTopUpResult topUpByCard(shell::Db& db, const CardTopUp& topUp);
 
 }  // namespace sale

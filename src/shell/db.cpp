@@ -11,6 +11,7 @@
 #include <QUuid>
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace shell {
 
@@ -29,6 +30,22 @@ bool isGeneratorName(const QString& name) {
   static const QRegularExpression plain(QStringLiteral(R"(^[A-Za-z][A-Za-z0-9_$]{0,62}$)"));
   static const QRegularExpression quoted(QStringLiteral(R"(^"[A-Za-z][A-Za-z0-9_$]{0,62}"$)"));
   return plain.match(name).hasMatch() || quoted.match(name).hasMatch();
+}
+
+// A select that takes no lock: running it again in a new transaction is
+// the same as running it for the first time there.
+bool isPlainRead(const QString& sql) {
+  qsizetype at = 0;
+  while (at < sql.size() && sql.at(at).isSpace()) ++at;
+  static const QString select = QStringLiteral("select");
+  if (QStringView(sql).mid(at, select.size()).compare(select, Qt::CaseInsensitive) != 0) return false;
+  const qsizetype after = at + select.size();
+  if (after < sql.size() && (sql.at(after).isLetterOrNumber() || sql.at(after) == u'_' || sql.at(after) == u'$'))
+    return false;
+  if (!sql.contains(QStringLiteral("lock"), Qt::CaseInsensitive)) return true;
+  static const QRegularExpression withLock(QStringLiteral(R"(\bwith\s+lock\b)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+  return !withLock.match(sql).hasMatch();
 }
 
 }  // namespace
@@ -80,6 +97,8 @@ void Db::open(const ConnectionParams& params) {
   }
   // A reconnect starts with a fresh transaction.
   inTransaction_ = false;
+  work_ = Work::None;
+  begunLockWait_ = -1;
   lost_ = false;
   transactionLost_ = false;
   ++transactionGeneration_;
@@ -122,11 +141,28 @@ bool Db::isConnected() const {
 
 QSqlDatabase Db::connection() {
   ensureTransaction();
+  // What a caller runs on the raw connection is not seen here: it may write.
+  work_ = Work::Writes;
   return QSqlDatabase::database(connectionName_, false);
 }
 
 void Db::ensureTransaction() {
   if (inTransaction_) return;
+  // The shared transaction reads what other desks have committed at each
+  // statement: a window's list, a balance a document is built from, a
+  // report read here show the shop as it is when asked, never as it was
+  // when this transaction began (commit retaining keeps that moment for
+  // good). Its writers lock what they read before they read it, as every
+  // posting does.
+  startTransaction(sharedLockWaitSeconds_, -1);
+}
+
+void Db::beginReadCommitted(int lockWaitSeconds) {
+  if (inTransaction_) fail(QStringLiteral("Транзакция уже начата"), {}, {});
+  startTransaction(lockWaitSeconds, lockWaitSeconds);
+}
+
+void Db::startTransaction(int lockWaitSeconds, int begunLockWait) {
   if (lost_) reconnect();
   for (bool again = false;; again = true) {
     QString reason;
@@ -134,20 +170,18 @@ void Db::ensureTransaction() {
       QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
       if (!db.isOpen()) fail(QStringLiteral("Нет подключения к базе данных"), {}, {});
       forgetHandlesAfterMetadataChange();
-      // The shared transaction reads what other desks have committed at each
-      // statement: a window's list, a balance a document is built from, a
-      // report read here show the shop as it is when asked, never as it was
-      // when this transaction began (commit retaining keeps that moment for
-      // good). Its writers lock what they read before they read it, as every
-      // posting does.
-      const ReadCommittedTransaction options(sharedLockWaitSeconds_);
+      const ReadCommittedTransaction options(lockWaitSeconds);
       const TransactionStartWatch watch;
       if (db.transaction()) {
         inTransaction_ = true;
         transactionHandle_ = watch.handle();
+        // Without the parameters the transaction is the usual snapshot, and
+        // its writers keep their usual way (a stale read ends in a conflict).
         readCommitted_ = options.applied();
-        lockWaitMs_ = sharedLockWaitSeconds_ * 1000;
+        lockWaitMs_ = lockWaitSeconds * 1000;
         schemaCheckDue_ = true;
+        work_ = Work::None;
+        begunLockWait_ = begunLockWait;
         return;
       }
       reason = serverText(db.lastError());
@@ -162,21 +196,37 @@ void Db::ensureTransaction() {
   }
 }
 
-void Db::beginReadCommitted(int lockWaitSeconds) {
-  if (inTransaction_) fail(QStringLiteral("Транзакция уже начата"), {}, {});
-  QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
-  if (!db.isOpen()) fail(QStringLiteral("Нет подключения к базе данных"), {}, {});
-  forgetHandlesAfterMetadataChange();
-  const ReadCommittedTransaction options(lockWaitSeconds);
-  const TransactionStartWatch watch;
-  if (!db.transaction()) fail(QStringLiteral("Не удалось начать транзакцию"), {}, serverText(db.lastError()));
-  inTransaction_ = true;
-  transactionHandle_ = watch.handle();
-  // Without the parameters the transaction is the usual snapshot, and its
-  // writers keep their usual way (a stale read ends in a conflict).
-  readCommitted_ = options.applied();
-  lockWaitMs_ = lockWaitSeconds * 1000;
-  schemaCheckDue_ = true;
+void Db::noteStatement(const QString& sql) {
+  if (!isPlainRead(sql))
+    work_ = Work::Writes;
+  else if (work_ == Work::None)
+    work_ = Work::Reads;
+}
+
+template <typename Run>
+auto Db::againAfterReconnect(Run run) -> decltype(run()) {
+  // Decided before the statement runs: its own failure ends the transaction.
+  // A read-committed transaction that only read loses nothing either: its
+  // statements each saw the database as it was when they ran, as they would
+  // in a new one. A snapshot's reads are of its moment, which a new one
+  // would not keep.
+  const bool nothingToLose = statementsRunning_ == 0 && units_.empty() &&
+                             (!inTransaction_ || work_ == Work::None || (work_ == Work::Reads && readCommitted_));
+  const int lockWait = inTransaction_ ? begunLockWait_ : -1;
+  const quint64 reconnects = reconnects_;
+  {
+    const QScopedValueRollback running(statementsRunning_, statementsRunning_ + 1);
+    try {
+      return run();
+    } catch (const DbError& error) {
+      // A reconnect that failed already says the server does not answer now.
+      if (!nothingToLose || !error.isConnectionLost() || !lost_ || reconnects != reconnects_ || !units_.empty()) throw;
+    }
+  }
+  reconnect();
+  if (lockWait >= 0) beginReadCommitted(lockWait);
+  const QScopedValueRollback running(statementsRunning_, statementsRunning_ + 1);
+  return run();
 }
 
 namespace {
@@ -230,14 +280,15 @@ void Db::lockRows(const QString& sql, const QVariantList& values, const QString&
         if (retry) noteConflict();
         throw heldByAnotherDesk(error, held, (lockWaitMs_ + 500) / 1000);
       }
-      if (!retry) throw;
+      if (!retry) throw conflictOver(error, held);
       // Another run may wait the whole wait again: only early in the wait
       // (its first fifth, and at least a second) does the whole stay near
       // its bound. Later the conflict ends the transaction, and an operation
-      // that tries again begins one that waits only what is left.
+      // that tries again begins one that waits only what is left (see
+      // beginAgainAfterConflicts).
       if (clock.elapsed() > std::max(lockWaitMs_ / 5, 1000)) {
         noteConflict();
-        throw;
+        throw conflictOver(error, held);
       }
     }
   }
@@ -254,6 +305,7 @@ void Db::noteLost(const DbError& error) {
 
 void Db::reconnect() {
   if (!units_.empty()) fail(connectionLostText(), {}, {});
+  ++reconnects_;
   const ConnectionParams params = params_;
   // The old attachment is gone on the server: what close() frees is only
   // the client's side of it. Every open dataset is closed, as at any reconnect.
@@ -331,6 +383,8 @@ void Db::commitTransactionRetaining() {
   schemaCheckDue_ = true;
   try {
     exec(QStringLiteral("COMMIT RETAIN"));
+    // The transaction's moment is kept; its work is written.
+    work_ = Work::Reads;
   } catch (const DbError& error) {
     // As with a refused commit: the work is taken back, never left pending for
     // the next commit of some other window.
@@ -353,8 +407,13 @@ void Db::rollback() {
 }
 
 QSqlQuery Db::prepare(const QString& sql) {
+  return againAfterReconnect([&] { return prepareStatement(sql); });
+}
+
+QSqlQuery Db::prepareStatement(const QString& sql) {
   refuseCommitStatementInsideUnit(sql);
   ensureTransaction();
+  noteStatement(sql);
   QSqlQuery query(QSqlDatabase::database(connectionName_, false));
   query.setForwardOnly(true);
   if (!query.prepare(sql)) fail(QStringLiteral("Ошибка в запросе"), sql, serverText(query.lastError()));
@@ -362,17 +421,21 @@ QSqlQuery Db::prepare(const QString& sql) {
 }
 
 QSqlQuery Db::exec(const QString& sql, const QVariantList& values) {
-  QSqlQuery query = prepare(sql);
-  for (const QVariant& value : values) query.addBindValue(value);
-  if (!query.exec()) statementFailed(QStringLiteral("Ошибка выполнения запроса"), sql, serverText(query.lastError()));
-  return query;
+  return againAfterReconnect([&] {
+    QSqlQuery query = prepareStatement(sql);
+    for (const QVariant& value : values) query.addBindValue(value);
+    if (!query.exec()) statementFailed(QStringLiteral("Ошибка выполнения запроса"), sql, serverText(query.lastError()));
+    return query;
+  });
 }
 
 QSqlQuery Db::execNamed(const QString& sql, const QVariantMap& values) {
-  QSqlQuery query = prepare(sql);
-  for (auto it = values.cbegin(); it != values.cend(); ++it) query.bindValue(u':' + it.key(), it.value());
-  if (!query.exec()) statementFailed(QStringLiteral("Ошибка выполнения запроса"), sql, serverText(query.lastError()));
-  return query;
+  return againAfterReconnect([&] {
+    QSqlQuery query = prepareStatement(sql);
+    for (auto it = values.cbegin(); it != values.cend(); ++it) query.bindValue(u':' + it.key(), it.value());
+    if (!query.exec()) statementFailed(QStringLiteral("Ошибка выполнения запроса"), sql, serverText(query.lastError()));
+    return query;
+  });
 }
 
 bool Db::next(QSqlQuery& query) {
@@ -395,6 +458,7 @@ std::shared_ptr<Db::PreparedStatement> Db::checkOut(const QString& sql) {
   refuseCommitStatementInsideUnit(sql);
   ensureTransaction();
   if (schemaCheckDue_) noticeSchemaChanges();
+  noteStatement(sql);
   std::shared_ptr<PreparedStatement> statement;
   const auto found = statements_.find(sql);
   if (found != statements_.end() && !(*found.value())->busy) {
@@ -498,12 +562,25 @@ void Db::dropStatements() {
 }
 
 PreparedQuery Db::execPrepared(const QString& sql, const QVariantList& values) {
-  PreparedQuery prepared(this, checkOut(sql));
-  QSqlQuery& query = prepared.query();
-  for (qsizetype i = 0; i < values.size(); ++i) query.bindValue(static_cast<int>(i), values.at(i));
-  const TransactionRebind rebind(prepared.statement_->preparedUnder, prepared.statement_->runsIn);
-  if (!query.exec()) statementFailed(QStringLiteral("Ошибка выполнения запроса"), sql, serverText(query.lastError()));
-  return prepared;
+  return againAfterReconnect([&] {
+    PreparedQuery prepared(this, checkOut(sql));
+    QSqlQuery& query = prepared.query();
+    for (qsizetype i = 0; i < values.size(); ++i) query.bindValue(static_cast<int>(i), values.at(i));
+    const TransactionRebind rebind(prepared.statement_->preparedUnder, prepared.statement_->runsIn);
+    if (!query.exec()) statementFailed(QStringLiteral("Ошибка выполнения запроса"), sql, serverText(query.lastError()));
+    // Only a select: the driver takes a block without results for one too,
+    // and a fetch from it fails hard.
+    if (isPlainRead(sql) && query.isSelect()) {
+      try {
+        prepared.primedRow_ = next(query);
+      } catch (const DbError& error) {
+        noteLost(error);
+        throw;
+      }
+      prepared.primed_ = true;
+    }
+    return prepared;
+  });
 }
 
 QVariant Db::scalarPrepared(const QString& sql, const QVariantList& values) {
@@ -586,7 +663,10 @@ PreparedQuery::PreparedQuery(Db* db, std::shared_ptr<Db::PreparedStatement> stat
     : db_(db), statement_(std::move(statement)) {}
 
 PreparedQuery::PreparedQuery(PreparedQuery&& other) noexcept
-    : db_(other.db_), statement_(std::move(other.statement_)) {}
+    : db_(other.db_),
+      statement_(std::move(other.statement_)),
+      primed_(std::exchange(other.primed_, false)),
+      primedRow_(other.primedRow_) {}
 
 PreparedQuery::~PreparedQuery() {
   // A dropped statement outlived its connection, perhaps the Db too.
@@ -597,6 +677,10 @@ bool PreparedQuery::next() {
   if (statement_->dropped)
     throw DbError(QStringLiteral("Ошибка чтения строк запроса: соединение с базой данных закрыто"), statement_->sql,
                   {});
+  if (primed_) {
+    primed_ = false;
+    return primedRow_;
+  }
   // A blob of the row is read under the transaction the statement runs in.
   const TransactionRebind rebind(statement_->preparedUnder, statement_->runsIn);
   try {

@@ -62,6 +62,13 @@ class Db : public QObject {
   // posting unit open connects again with the same parameters (closing every
   // dataset, as any reconnect does); until then, and while the server stays
   // away, statements fail with a DbError that isConnectionLost().
+  // A statement that finds the connection gone while its transaction holds
+  // nothing it could lose (none open, or one that since it began or was last
+  // committed has only read what others committed, with no posting unit
+  // open) connects again and runs once more on the new connection, as the
+  // first statement of a new transaction: a desk left idle while the server
+  // restarted works at its first command. Where the transaction wrote or
+  // locked something, the error goes up.
   bool connectionLost() const { return lost_; }
   const ConnectionParams& params() const { return params_; }
   // A second connection to the same database, opened at its first use and
@@ -85,6 +92,10 @@ class Db : public QObject {
   void commitRetaining();
   void rollback();
   bool inTransaction() const { return inTransaction_; }
+  // The open transaction wrote, locked or may have changed something (a
+  // statement other than a plain select, or the raw connection handed out)
+  // since it began or was last committed: ending it would lose that.
+  bool holdsUncommittedWork() const { return inTransaction_ && work_ == Work::Writes; }
   // How long the shared transaction waits for a row another desk holds
   // before its statement fails as an update conflict would: a desk never
   // hangs behind another one's open work.
@@ -189,12 +200,34 @@ class Db : public QObject {
 
  private:
   void ensureTransaction();
+  // Begins the transaction, connecting again once when the connection is
+  // found gone (nothing was open to lose); `begunLockWait` as begunLockWait_.
+  void startTransaction(int lockWaitSeconds, int begunLockWait);
   void closeDatasets();
   // The connection broke: the transaction is gone, and no commit may report
   // what it held as written.
   void noteLost(const DbError& error);
   void reconnect();
+  // What the open transaction did since it began or was last committed.
+  enum class Work { None, Reads, Writes };
+  Work work_ = Work::None;
+  void noteStatement(const QString& sql);
+  // The lock wait beginReadCommitted gave the open transaction (-1: it began
+  // as the shared one), so that a statement run again after a reconnect
+  // runs in a transaction of the same kind.
+  int begunLockWait_ = -1;
+  // Statements running now, nested ones included: only the outermost one
+  // decides whether to run again on a new connection.
+  int statementsRunning_ = 0;
+  // Runs `run`, a statement's whole work, and once more on a new connection
+  // when it found the connection gone and nothing of the transaction would
+  // be lost.
+  template <typename Run>
+  auto againAfterReconnect(Run run) -> decltype(run());
+  // prepare() without the second run: a part of exec and execNamed.
+  QSqlQuery prepareStatement(const QString& sql);
   bool lost_ = false;
+  quint64 reconnects_ = 0;
   bool transactionLost_ = false;  // the transaction open at the loss had not ended
   [[noreturn]] void fail(const QString& what, const QString& statement, const QString& serverText);
   // A statement the server refused; an update conflict ends the transaction first.
@@ -295,6 +328,11 @@ class PreparedQuery {
   PreparedQuery(Db* db, std::shared_ptr<Db::PreparedStatement> statement);
   Db* db_;
   std::shared_ptr<Db::PreparedStatement> statement_;
+  // A select's first row is fetched as it runs (the client sends a kept
+  // select to the server only with its first fetch, so only then is a broken
+  // connection found); next() hands it out first.
+  bool primed_ = false;
+  bool primedRow_ = false;
 };
 
 // A query kept open between statements, like a window's grid query. Commit

@@ -94,6 +94,12 @@ DbError heldByAnotherDesk(const DbError& timeout, const QString& held, int secon
   return error;
 }
 
+DbError conflictOver(const DbError& conflict, const QString& held) {
+  DbError error(conflict);
+  error.held_ = held;
+  return error;
+}
+
 bool DbError::isDiskFull() const { return saysDiskFull(serverMessage_); }
 
 bool DbError::isConnectionLost() const { return saysConnectionLost(what_, serverMessage_); }

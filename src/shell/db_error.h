@@ -33,6 +33,9 @@ class DbError : public std::runtime_error {
   // its wait, tells it (heldByAnotherDesk); a transaction that does not wait
   // is told by the server's own words.
   bool isLockTimeout() const;
+  // What the rows of a lock another desk held are to the operator, as
+  // Db::lockRows was told ("карту клиента"); empty for other failures.
+  const QString& held() const { return held_; }
   // The engine could not write for want of disk space (or quota); the text
   // then says so in Russian with the folder, without the engine's words.
   bool isDiskFull() const;
@@ -51,7 +54,11 @@ class DbError : public std::runtime_error {
   int heldSeconds_ = 0;
 
   friend DbError heldByAnotherDesk(const DbError& timeout, const QString& held, int seconds);
+  friend DbError conflictOver(const DbError& conflict, const QString& held);
 };
+
+// An update conflict met on rows that are `held` to the operator (see held()).
+DbError conflictOver(const DbError& conflict, const QString& held);
 
 // A lock timeout told as what the operator has to know: what another
 // workstation holds (in the accusative: "кассовую книгу", "товар 12"; empty:

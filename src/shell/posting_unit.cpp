@@ -1,5 +1,6 @@
 #include "shell/posting_unit.h"
 
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QThread>
 #include <algorithm>
@@ -98,6 +99,47 @@ void PostingUnit::rollback() {
 void pauseBeforeRetry(int attempt) {
   const int range = 20 << std::clamp(attempt - 1, 0, 3);
   QThread::msleep(static_cast<unsigned long>(QRandomGenerator::global()->bounded(range + 1)));
+}
+
+void beginAgainAfterConflicts(Db& db, const std::function<void()>& operation) {
+  const bool mayBeginAgain = db.openPostingUnits() == 0 && !db.holdsUncommittedWork();
+  const qint64 boundMs = qint64(db.sharedLockWait()) * 1000;
+  const auto seconds = [](qint64 ms) { return std::max(1, int((ms + 500) / 1000)); };
+  QElapsedTimer waited;
+  waited.start();
+  for (int round = 1;; ++round) {
+    try {
+      operation();
+    } catch (const DbError& error) {
+      if (!mayBeginAgain || !error.isUpdateConflict()) throw;
+      // A holder that kept the rows through this transaction's whole wait
+      // is told at once: another transaction would only wait for it again.
+      if (error.isLockTimeout()) {
+        if (round == 1) throw;
+        throw heldByAnotherDesk(error, error.held(), seconds(waited.elapsed()));
+      }
+      // A new transaction waits whole seconds, and no more than is left.
+      const int left = int((boundMs - waited.elapsed()) / 1000);
+      if (left < 1) throw heldByAnotherDesk(error, error.held(), seconds(boundMs));
+      // The conflict took the transaction back already, unless it came
+      // outside the operation's unit.
+      if (db.inTransaction()) db.rollback();
+      pauseBeforeRetry(round);
+      db.beginReadCommitted(left);
+      continue;
+    }
+    if (round > 1 && db.openPostingUnits() == 0 && db.inTransaction()) {
+      // The operation committed. Its transaction waits less than the shared
+      // one would and holds nothing now: it ends, so that the next command
+      // begins one with the whole wait.
+      try {
+        db.commit();
+      } catch (const DbError&) {
+        // The operation's work is written; the next statement begins afresh.
+      }
+    }
+    return;
+  }
 }
 
 }  // namespace shell

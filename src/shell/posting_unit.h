@@ -3,6 +3,8 @@
 
 #include "shell/db.h"
 
+#include <functional>
+
 namespace shell {
 
 // The rows of one posting are written together or not at all. The unit marks
@@ -47,5 +49,19 @@ class PostingUnit {
 // for the other desk's lock comes as that desk commits, the best moment to
 // try again. Its range doubles with each attempt (up to 20, 40, 80, 160 ms).
 void pauseBeforeRetry(int attempt);
+
+// Runs `operation`, work that opens and commits its own posting unit, and
+// after an update conflict (another desk committed the rows it waited for,
+// or changed them since this transaction began) begins it again by itself in
+// a new transaction, which sees that desk's work, as often as the shared
+// transaction's lock wait (Db::sharedLockWait) allows all the attempts
+// together; each new transaction waits only what is left of it. Rows still
+// held when it runs out, by the holder it waited for or by the desks that
+// took them in turn, end it with heldByAnotherDesk: what is held, in
+// Russian, without the server's words. Where the transaction holds work of
+// its own (a posting unit open around it, or writes not committed) the
+// operation runs once, since a new transaction would lose that work.
+// Throws DbError.
+void beginAgainAfterConflicts(Db& db, const std::function<void()>& operation);
 
 }  // namespace shell

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 #include <QStringList>
+#include <QThread>
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -120,6 +122,71 @@ TEST(CardOnTwoDesks, TopUpsAndWithdrawalsInBothOrdersAllGoThroughToTheExactSum) 
             *Currency::parse(QStringLiteral("168.75")));
   EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from tkassap")).toInt(), 3 * kRounds);
   EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from tkassar")).toInt(), kRounds);
+}
+
+// Six desks work the card at once while a seventh one, slow, keeps taking
+// the cash book for a second and a half at a time: a desk behind it, or
+// behind another one's cash book or card, begins its operation again by
+// itself once that desk has committed, however long into its wait, and no
+// operation is refused.
+TEST(CardOnSixDesks, EveryOperationGoesThroughAndTheAccountEndsAtTheExactSum) {
+  constexpr int kDesks = 6;
+  constexpr int kSixDeskRounds = 3;
+  testsupport::FirebirdServer server;
+  server.setDeadlockTimeout(120);
+  ASSERT_TRUE(server.start()) << server.error().toStdString();
+  const QString path = server.copyDatabase(QStringLiteral("shop.fdb"), testsupport::templateDatabasePath());
+  ASSERT_FALSE(path.isEmpty());
+  {
+    shell::Db db;
+    db.open(server.params(path));
+    db.exec(QStringLiteral("insert into tvip (fid, fobject, fshortname, fshkod, fskidka, fud, fskidkam, fschet) "
+                           "values (?, '20', 'Петров', '', 0, 0, 0, 100)"),
+            {kCard});
+    db.commit();
+  }
+
+  std::atomic<bool> done{false};
+  std::thread slowDesk([&] {
+    shell::Db db;
+    db.open(server.params(path));
+    while (!done) {
+      try {
+        db.exec(QStringLiteral("update tkassa_lock set fcount = fcount where fid = 1"));
+        QThread::msleep(1500);
+        db.commit();
+      } catch (const shell::DbError&) {
+        if (db.inTransaction()) db.rollback();
+      }
+      QThread::msleep(200);
+    }
+  });
+  std::vector<QStringList> failures(kDesks);
+  std::mutex told;
+  std::vector<std::thread> desks;
+  for (int index = 0; index < kDesks; ++index)
+    desks.emplace_back([&, index] {
+      CardDesk d(server.params(path));
+      for (int i = 0; i < kSixDeskRounds; ++i) {
+        d.topUpByCard(QStringLiteral("1"));
+        d.accountOrder(fiscal::CashDirection::Receipt, QStringLiteral("2"));
+        d.accountOrder(fiscal::CashDirection::Outflow, QStringLiteral("0.5"));
+      }
+      const std::lock_guard lock(told);
+      failures[index] = d.failures;
+    });
+  for (std::thread& desk : desks) desk.join();
+  done = true;
+  slowDesk.join();
+  for (const QStringList& desk : failures) EXPECT_TRUE(desk.isEmpty()) << text(desk.join(u'\n'));
+
+  shell::Db db;
+  db.open(server.params(path));
+  // 100 + 6 x 3 x (1 + 2 - 0.5)
+  EXPECT_EQ(Currency::fromVariant(db.scalar(QStringLiteral("select fschet from tvip where fid = ?"), {kCard})),
+            *Currency::parse(QStringLiteral("145")));
+  EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from tkassap")).toInt(), 2 * kDesks * kSixDeskRounds);
+  EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from tkassar")).toInt(), kDesks * kSixDeskRounds);
 }
 
 }  // namespace

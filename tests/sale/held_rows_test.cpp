@@ -10,8 +10,11 @@
 #include "support/firebird_server.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 #include <functional>
+#include <future>
 #include <memory>
+#include <thread>
 
 namespace saletest::heldrows {
 namespace {
@@ -82,16 +85,17 @@ class HeldRows : public PostingFixture, public testing::WithParamInterface<HeldC
     const QString source = database.path();
     db().close();
     static int copies = 0;
-    const QString path = server_->copyDatabase(QStringLiteral("held%1.fdb").arg(++copies), source);
-    ASSERT_FALSE(path.isEmpty());
-    db().open(server_->params(path));
+    path_ = server_->copyDatabase(QStringLiteral("held%1.fdb").arg(++copies), source);
+    ASSERT_FALSE(path_.isEmpty());
+    db().open(server_->params(path_));
     db().setSharedLockWait(kSharedWait);
     holder = std::make_unique<shell::Db>();
-    holder->open(server_->params(path));
+    holder->open(server_->params(path_));
   }
 
   static testsupport::FirebirdServer* server_;
   static QString failure_;
+  QString path_;
 };
 
 testsupport::FirebirdServer* HeldRows::server_ = nullptr;
@@ -136,78 +140,115 @@ fiscal::OrderEntry entry(fiscal::CashDirection direction) {
   return e;
 }
 
+// The desk's cash and card operations, each behind what the other desk holds.
+const HeldCase kHandCashOrder{
+    "AHandCashOrder", "update tkassa_lock set fcount = fcount where fid = 1", kSharedWait,
+    [](HeldRows& t) {
+      return t.refused([&] {
+        fiscal::CashOrderState state;
+        const QDateTime now = QDateTime::currentDateTime();
+        fiscal::CashOrder order = fiscal::startCashOrder(t.db(), state, fiscal::CashDirection::Receipt, now);
+        fiscal::postCashOrder(t.db(), state, order, entry(fiscal::CashDirection::Receipt), now);
+      });
+    },
+    "кассовую книгу"};
+const HeldCase kCardTopUp{"ACardTopUp", "update tvip set fschet = fschet where fid = 20", kSharedWait,
+                          [](HeldRows& t) {
+                            return t.refused([&] {
+                              sale::CardTopUp topUp;
+                              topUp.fid = kCard;
+                              topUp.typedAmount = QStringLiteral("1");
+                              topUp.author = QStringLiteral("Кассир");
+                              topUp.directionWord = QStringLiteral("Приход");
+                              topUp.now = QDateTime::currentDateTime();
+                              sale::topUpByCard(t.db(), topUp);
+                            });
+                          },
+                          "карту клиента"};
+const HeldCase kClientAccountOrder{
+    "AClientAccountOrder", "update tvip set fschet = fschet where fid = 20", kSharedWait,
+    [](HeldRows& t) {
+      return t.refused([&] {
+        fiscal::CashOrderState state;
+        const QDateTime now = QDateTime::currentDateTime();
+        fiscal::CashOrder order =
+            fiscal::prepareClientAccountOrder(t.db(), state, fiscal::CashDirection::Outflow, kCard, now);
+        fiscal::postCashOrder(t.db(), state, order, entry(fiscal::CashDirection::Outflow), now);
+      });
+    },
+    "карту клиента"};
+
 INSTANTIATE_TEST_SUITE_P(
     Operations, HeldRows,
-    testing::Values(
-        HeldCase{"ASaleBehindTheGoodsBalance", "update TOSTATOK_LAST set FID = FID where FTOVAR = 5",
-                 sale::kPostingLockWaitSeconds, [](HeldRows& t) { return refusedSale(t, false); },
-                 "товар «Чай чёрный»"},
-        // The pass before the receipt takes every row the posting writes.
-        HeldCase{"ASaleWithAReceiptBehindTheGoodsStock",
-                 "update TOSTATOK_GOODS set STOCK_TOVAR = STOCK_TOVAR where STOCK_TOVAR = 5",
-                 sale::kPostingLockWaitSeconds, [](HeldRows& t) { return refusedSale(t, true); }, "товар «Чай чёрный»"},
-        // The row is taken between the print and the posting's last pass:
-        // the receipt is on paper, and the cashier hears who holds what.
-        HeldCase{"APrintedSaleBehindTheGoodsBalance", "", sale::kPostingLockWaitSeconds,
-                 [](HeldRows& t) {
-                   t.useRegister(true);
-                   int passes = 0;
-                   t.fiscalContext.hooks.processEvents = [&t, &passes] {
-                     if (++passes == 2)
-                       t.holder->exec(QStringLiteral("update TOSTATOK_LAST set FID = FID where FTOVAR = 5"));
-                   };
-                   t.oneLine();
-                   EXPECT_EQ(t.post().status, PostingStatus::PrintedNotPosted);
-                   t.fiscalContext.hooks.processEvents = {};
-                   EXPECT_EQ(t.receiptsPrinted(true), 1);
-                   return t.said.join(u'\n');
-                 },
-                 "товар «Чай чёрный»"},
-        HeldCase{"AHandCashOrder", "update tkassa_lock set fcount = fcount where fid = 1", kSharedWait,
-                 [](HeldRows& t) {
-                   return t.refused([&] {
-                     fiscal::CashOrderState state;
-                     const QDateTime now = QDateTime::currentDateTime();
-                     fiscal::CashOrder order =
-                         fiscal::startCashOrder(t.db(), state, fiscal::CashDirection::Receipt, now);
-                     fiscal::postCashOrder(t.db(), state, order, entry(fiscal::CashDirection::Receipt), now);
-                   });
-                 },
-                 "кассовую книгу"},
-        HeldCase{"ACardTopUp", "update tvip set fschet = fschet where fid = 20", kSharedWait,
-                 [](HeldRows& t) {
-                   return t.refused([&] {
-                     sale::CardTopUp topUp;
-                     topUp.fid = kCard;
-                     topUp.typedAmount = QStringLiteral("1");
-                     topUp.author = QStringLiteral("Кассир");
-                     topUp.directionWord = QStringLiteral("Приход");
-                     topUp.now = QDateTime::currentDateTime();
-                     sale::topUpByCard(t.db(), topUp);
-                   });
-                 },
-                 "карту клиента"},
-        HeldCase{"AClientAccountOrder", "update tvip set fschet = fschet where fid = 20", kSharedWait,
-                 [](HeldRows& t) {
-                   return t.refused([&] {
-                     fiscal::CashOrderState state;
-                     const QDateTime now = QDateTime::currentDateTime();
-                     fiscal::CashOrder order =
-                         fiscal::prepareClientAccountOrder(t.db(), state, fiscal::CashDirection::Outflow, kCard, now);
-                     fiscal::postCashOrder(t.db(), state, order, entry(fiscal::CashDirection::Outflow), now);
-                   });
-                 },
-                 "карту клиента"},
-        HeldCase{"AZMark", "update TKASSAP set FITOGO = FITOGO", kSharedWait,
-                 [](HeldRows& t) {
-                   return t.refused([&] {
-                     const QDate today = QDate::currentDate();
-                     const fiscal::ShiftFigures counted = fiscal::shiftFigures(t.db(), today);
-                     fiscal::markShiftClosed(t.db(), today, counted, fiscal::ZMarkWaits{kSharedWait, 6});
-                   });
-                 },
-                 "кассовые ордера этой смены"}),
+    testing::Values(HeldCase{"ASaleBehindTheGoodsBalance", "update TOSTATOK_LAST set FID = FID where FTOVAR = 5",
+                             sale::kPostingLockWaitSeconds, [](HeldRows& t) { return refusedSale(t, false); },
+                             "товар «Чай чёрный»"},
+                    // The pass before the receipt takes every row the posting writes.
+                    HeldCase{"ASaleWithAReceiptBehindTheGoodsStock",
+                             "update TOSTATOK_GOODS set STOCK_TOVAR = STOCK_TOVAR where STOCK_TOVAR = 5",
+                             sale::kPostingLockWaitSeconds, [](HeldRows& t) { return refusedSale(t, true); },
+                             "товар «Чай чёрный»"},
+                    // The row is taken between the print and the posting's last pass:
+                    // the receipt is on paper, and the cashier hears who holds what.
+                    HeldCase{"APrintedSaleBehindTheGoodsBalance", "", sale::kPostingLockWaitSeconds,
+                             [](HeldRows& t) {
+                               t.useRegister(true);
+                               int passes = 0;
+                               t.fiscalContext.hooks.processEvents = [&t, &passes] {
+                                 if (++passes == 2)
+                                   t.holder->exec(
+                                       QStringLiteral("update TOSTATOK_LAST set FID = FID where FTOVAR = 5"));
+                               };
+                               t.oneLine();
+                               EXPECT_EQ(t.post().status, PostingStatus::PrintedNotPosted);
+                               t.fiscalContext.hooks.processEvents = {};
+                               EXPECT_EQ(t.receiptsPrinted(true), 1);
+                               return t.said.join(u'\n');
+                             },
+                             "товар «Чай чёрный»"},
+                    kHandCashOrder, kCardTopUp, kClientAccountOrder,
+                    HeldCase{"AZMark", "update TKASSAP set FITOGO = FITOGO", kSharedWait,
+                             [](HeldRows& t) {
+                               return t.refused([&] {
+                                 const QDate today = QDate::currentDate();
+                                 const fiscal::ShiftFigures counted = fiscal::shiftFigures(t.db(), today);
+                                 fiscal::markShiftClosed(t.db(), today, counted, fiscal::ZMarkWaits{kSharedWait, 6});
+                               });
+                             },
+                             "кассовые ордера этой смены"}),
     [](const testing::TestParamInfo<HeldCase>& info) { return std::string(info.param.name); });
+
+// The other desk lets go of the row after the first part of the wait, in
+// which a lock is simply taken again, and well within the wait: the
+// operation begins again by itself and is written once.
+TEST_F(HeldRows, RowsLetGoWithinTheWaitLetTheCashAndCardOperationsThrough) {
+  struct Case {
+    const HeldCase* operation;
+    const char* balance;  // the card's account after it
+  };
+  db().setSharedLockWait(6);
+  int orders = 0;
+  for (const Case c : {Case{&kHandCashOrder, "100"}, Case{&kCardTopUp, "101"}, Case{&kClientAccountOrder, "86"}}) {
+    SCOPED_TRACE(c.operation->name);
+    std::promise<void> taken;
+    std::thread other([&] {
+      shell::Db desk;
+      desk.open(server_->params(path_));
+      desk.exec(QString::fromUtf8(c.operation->holder));
+      taken.set_value();
+      QThread::msleep(2500);
+      desk.commit();
+    });
+    taken.get_future().wait();
+    const QString told = c.operation->operation(*this);
+    other.join();
+    EXPECT_TRUE(told.isEmpty()) << told.toStdString();
+    ++orders;
+    EXPECT_EQ(count(QStringLiteral("tkassap")) + count(QStringLiteral("tkassar")), orders + 1);
+    EXPECT_EQ(shell::Currency::fromVariant(value(QStringLiteral("select fschet from tvip where fid = ?"), {kCard})),
+              *shell::Currency::parse(QString::fromUtf8(c.balance)));
+  }
+}
 
 }  // namespace
 }  // namespace saletest::heldrows

@@ -145,6 +145,48 @@ TEST_F(ServerStopsUnderASale, TwoBreaksInARowLeaveOneReceiptWithThePostedSale) {
   EXPECT_FALSE(fiscal::readPendingReceipt(devices).has_value());
 }
 
+// A desk left idle while the server stopped and started again works at its
+// first command: the line scanned (a kept statement's read) or the sale
+// posted finds the old connection gone before anything was written, and
+// runs on a new one, once. The desk's transaction either ended with its
+// last sale or was kept open (committed retaining).
+TEST_F(ServerStopsUnderASale, AfterARestartWhileIdleTheFirstCommandGoesThroughOnce) {
+  struct Case {
+    const char* name;
+    bool commitEach;
+    bool scannedAfter;  // the sale's line is scanned after the restart, else it waited on the screen
+  };
+  int sales = 0;
+  for (const Case c :
+       {Case{"kept, posted", false, false}, Case{"ended, posted", true, false}, Case{"kept, scanned", false, true}}) {
+    SCOPED_TRACE(c.name);
+    services.settings.commit_it = c.commitEach;
+    document.journalView = false;
+    document.e_numdoc.clear();
+    oneLine();
+    ASSERT_EQ(post().status, PostingStatus::Posted) << said.join(u'\n').toStdString();
+    EXPECT_EQ(db().inTransaction(), !c.commitEach);
+    said.clear();
+    document.journalView = false;
+    document.e_numdoc.clear();
+    if (!c.scannedAfter) oneLine();
+    restartServer();
+
+    if (c.scannedAfter) {
+      ASSERT_NO_THROW(oneLine());
+    }
+    const sale::PostingResult posted = post();
+    ASSERT_EQ(posted.status, PostingStatus::Posted) << said.join(u'\n').toStdString();
+    sales += 2;
+    EXPECT_FALSE(said.join(u'\n').contains(QStringLiteral("потеряна связь"))) << said.join(u'\n').toStdString();
+    EXPECT_FALSE(db().connectionLost());
+    EXPECT_EQ(journal(QStringLiteral("FREG1"), posted.last_posted_number), 1);
+    EXPECT_EQ(count(QStringLiteral("TJRASCHOD"), QStringLiteral("FNUMDOC = ?"), {posted.last_posted_number}), 1);
+    EXPECT_EQ(count(QStringLiteral("TJRASCHOD"), QStringLiteral("FUD = 0")), sales);
+    EXPECT_EQ(count(QStringLiteral("TOSTATOK"), QStringLiteral("FCODEDOC = 2")), sales);
+  }
+}
+
 // The print service's pass runs by itself on a desk whose seller does
 // nothing: a stopped server, and the same server back, are no message on
 // that seller's screen, the timer goes on, and the queued sale prints once

@@ -119,4 +119,55 @@ TEST_F(LostAttachment, AnOpenPostingUnitIsNeverContinuedOnANewConnection) {
   EXPECT_EQ(rows(), 0);
 }
 
+// What the desk's transaction held when its connection broke, and whether
+// the next statement runs on a new connection at once (nothing of the
+// transaction would be lost) or fails as lost (its writes went with it).
+struct BrokenUnder {
+  const char* name;
+  void (*before)(Db&);
+  bool goesOn;
+};
+
+void PrintTo(const BrokenUnder& c, std::ostream* out) { *out << c.name; }
+
+class LostUnderTheTransaction : public LostAttachment, public testing::WithParamInterface<BrokenUnder> {};
+
+TEST_P(LostUnderTheTransaction, TheStatementRunsOnceOnANewConnectionOnlyWhenNothingWasWritten) {
+  const BrokenUnder& c = GetParam();
+  c.before(db);
+  cutConnection();
+  try {
+    db.exec(QStringLiteral("insert into T_LOST values (7)"));
+    EXPECT_TRUE(c.goesOn) << "the statement ran on although the transaction's writes were lost";
+    db.commit();
+  } catch (const DbError& error) {
+    EXPECT_FALSE(c.goesOn) << error.text().toStdString();
+    EXPECT_TRUE(error.isConnectionLost()) << error.text().toStdString();
+    db.rollback();
+  }
+  EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from T_LOST where A = 7")).toInt(), c.goesOn ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, LostUnderTheTransaction,
+    testing::Values(BrokenUnder{"ReadsOnly", [](Db&) {}, true},
+                    BrokenUnder{"CommittedRetaining",
+                                [](Db& db) {
+                                  db.exec(QStringLiteral("insert into T_LOST values (1)"));
+                                  db.commitRetaining();
+                                },
+                                true},
+                    BrokenUnder{"AKeptStatementRead",
+                                [](Db& db) { db.scalarPrepared(QStringLiteral("select count(*) from T_LOST")); }, true},
+                    BrokenUnder{"AWriteNotCommitted",
+                                [](Db& db) { db.exec(QStringLiteral("insert into T_LOST values (1)")); }, false},
+                    BrokenUnder{"ARowLocked",
+                                [](Db& db) {
+                                  db.exec(QStringLiteral("insert into T_LOST values (1)"));
+                                  db.commitRetaining();
+                                  db.lockRows(QStringLiteral("update T_LOST set A = A"));
+                                },
+                                false}),
+    [](const testing::TestParamInfo<BrokenUnder>& info) { return std::string(info.param.name); });
+
 }  // namespace
