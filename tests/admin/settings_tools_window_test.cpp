@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSpinBox>
 #include <memory>
 
@@ -129,7 +130,8 @@ TEST_F(SettingsToolsWindowTest, ScalesTestShowsTheSavedModulesAnswer) {
   window_->component<QComboBox>(u"ComboBox5")->setCurrentIndex(-1);
   ASSERT_TRUE(folder_.write(QStringLiteral("devices/script.txt"), "weight 1.234\n"));
   click("Button2");
-  EXPECT_EQ(said_, QStringList({"TEST.", "1.234"}));
+  // The module answers a number, shown as the system writes numbers.
+  EXPECT_EQ(said_, QStringList({"TEST.", QStringLiteral("1.234").replace(u'.', QLocale::system().decimalPoint())}));
 
   // No weight in the script: an empty scale.
   ASSERT_TRUE(folder_.write(QStringLiteral("devices/script.txt"), "# nothing on the scale\n"));

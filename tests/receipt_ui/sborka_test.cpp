@@ -13,6 +13,7 @@
 #include "support/typing.h"
 
 #include <QHeaderView>
+#include <QLocale>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -218,7 +219,8 @@ TEST_F(SborkaWindow, TheSavedLinesGridAfterThePosting) {
 
   // Keypad minus on the quantity weighs into the grid only.
   QTest::keyClick(window.DBGrid1, Qt::Key_Minus, Qt::KeypadModifier);
-  EXPECT_EQ(savedCell(1, saved::Kol), QStringLiteral("1.234"));
+  // The scales' number as the system writes numbers.
+  EXPECT_EQ(savedCell(1, saved::Kol), QStringLiteral("1.234").replace(u'.', QLocale::system().decimalPoint()));
   EXPECT_EQ(rows(QStringLiteral("select FTOVAR, FKOL from TDDPRICHOD order by FID")), stored);
   selectSaved(1, saved::Descr);
   QTest::keyClick(window.DBGrid1, Qt::Key_Minus, Qt::KeypadModifier);
