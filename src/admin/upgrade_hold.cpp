@@ -116,6 +116,11 @@ QString LiveHold::release() {
     }
     QThread::msleep(200);
   }
+  // Somebody else may have brought it on line meanwhile (a technician's gfix -online): what the header says holds.
+  try {
+    if (!shell::FirebirdServices::shutdownMode(live_)) return {};
+  } catch (const shell::DbError&) {
+  }
   return reason;
 }
 

@@ -567,8 +567,9 @@ TEST_F(UpgradeHeldOnAServer, NothingCommittedBesideTheUpgradeIsLost) {
   stop = true;
   for (std::thread& writer : writers) writer.join();
 
+  // Upgraded, or stopped or given up with the live database as it was: either way nothing is lost.
+  ASSERT_TRUE(desk.has(QStringLiteral("outcome "))) << desk.text();
   const bool upgraded = desk.has(QStringLiteral("outcome %1").arg(static_cast<int>(admin::SchemaOutcome::Upgraded)));
-  EXPECT_TRUE(upgraded || desk.has(QStringLiteral("message Обновление базы данных"))) << desk.text();
   shell::Db db;
   db.open(params(path));
   EXPECT_EQ(admin::readSchemaVersion(db), upgraded ? admin::kSchemaVersion : 26) << desk.text();
