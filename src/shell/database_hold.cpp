@@ -48,17 +48,27 @@ bool openOnServer(const ConnectionParams& params) {
 
 QString upgradeLockPath(const QString& databasePath) { return databasePath + QStringLiteral(".upgrade-lock"); }
 
+namespace {
+
+// The small database of the server named `path` beside `live`, reached as `live` is.
+ConnectionParams beside(const ConnectionParams& live, const QString& path) {
+  ConnectionParams params = live;
+  params.databaseName = path;
+  return params;
+}
+
+ConnectionParams lockParams(const ConnectionParams& live) { return beside(live, upgradeLockPath(live.databaseName)); }
+
+}  // namespace
+
 bool upgradeLockHeld(const ConnectionParams& live) {
   if (ConnectionParams::isEmbeddedHost(live.hostName)) return false;
-  ConnectionParams lock = live;
-  lock.databaseName = upgradeLockPath(live.databaseName);
-  return openOnServer(lock);
+  return openOnServer(lockParams(live));
 }
 
 bool claimUpgradeLock(HeldMarker& lock, const ConnectionParams& live) {
   if (lock.held()) return true;
-  ConnectionParams params = live;
-  params.databaseName = upgradeLockPath(live.databaseName);
+  const ConnectionParams params = lockParams(live);
   QString refused;
   for (int attempt = 0; attempt < 3; ++attempt) {
     try {
@@ -92,9 +102,7 @@ QString upgradeShutRecordPath(const QString& databasePath) { return databasePath
 namespace {
 
 ConnectionParams recordParams(const ConnectionParams& live) {
-  ConnectionParams params = live;
-  params.databaseName = upgradeShutRecordPath(live.databaseName);
-  return params;
+  return beside(live, upgradeShutRecordPath(live.databaseName));
 }
 
 bool shutRecorded(const ConnectionParams& live) {
@@ -116,9 +124,13 @@ void recordUpgradeShutdown(const ConnectionParams& live) {
 
 void dropUpgradeShutdownRecord(const ConnectionParams& live) { HeldMarker::dropIfThere(recordParams(live)); }
 
+void dropFreeUpgradeLock(const ConnectionParams& live) {
+  const ConnectionParams lock = lockParams(live);
+  if (!openOnServer(lock)) HeldMarker::dropIfThere(lock);
+}
+
 ShutdownState readShutdown(const ConnectionParams& params) {
-  ConnectionParams lock = params;
-  lock.databaseName = upgradeLockPath(params.databaseName);
+  const ConnectionParams lock = lockParams(params);
   // The upgrading desk keeps its lock open from before the shutdown until it
   // reads the upgraded database, and its mark or copy while it works: asked
   // three times, a second in all, before the shutdown is taken for anything
@@ -137,8 +149,7 @@ ShutdownState readShutdown(const ConnectionParams& params) {
 }
 
 bool releaseDeadUpgrade(const ConnectionParams& params) {
-  ConnectionParams lock = params;
-  lock.databaseName = upgradeLockPath(params.databaseName);
+  const ConnectionParams lock = lockParams(params);
   // The lock is held meanwhile, so that a desk starting now waits instead of
   // taking this shutdown for its own.
   HeldMarker held;

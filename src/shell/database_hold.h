@@ -32,6 +32,9 @@ QString upgradeLockPath(const QString& databasePath);
 // removed first. Throws DbError when the server cannot be asked.
 bool claimUpgradeLock(HeldMarker& lock, const ConnectionParams& live);
 
+// Removes an upgrade's lock beside `live` that nobody holds (one an ended upgrade or replace left); quiet.
+void dropFreeUpgradeLock(const ConnectionParams& live);
+
 // Whether an upgrade's lock beside `live` is held now (its desk upgrades): a
 // desk does not attach meanwhile, not even to look, since whoever comes into
 // the one place a backup's shutdown leaves counts as a write.

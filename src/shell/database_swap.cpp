@@ -217,9 +217,7 @@ SwapRecovery finishInterruptedSwap(const ConnectionParams& live, const QString& 
   HeldMarker::dropIfThere(held);
   // And the upgrade's lock and shutdown record: the live database is the replaced one, on line. Left behind, a
   // later shutdown by hand would pass for that upgrade's.
-  ConnectionParams lock = live;
-  lock.databaseName = upgradeLockPath(live.databaseName);
-  if (!openOnServer(lock)) HeldMarker::dropIfThere(lock);
+  dropFreeUpgradeLock(live);
   dropUpgradeShutdownRecord(live);
   recovery.finished = true;
   recovery.message = QStringLiteral(

@@ -45,24 +45,36 @@ static void prepareShop(shell::Db& db) {
   db.commit();
 }
 
-TEST(StoppedTwiceUnderASale, TheReceiptFollowsTheSaveAndPrintsOnce) {
-  testsupport::FirebirdServer server;
-  ASSERT_TRUE(server.start()) << server.error().toStdString();
-  const QString path = server.copyDatabase(QStringLiteral("shop.fdb"), testsupport::templateDatabasePath());
-  testsupport::TemporaryProgramFolder home(false);
-  shell::Db db;
-  db.open(server.params(path));
-  prepareShop(db);
-  const QStringList desk{
-      QStringLiteral("--home"), home.path(),   QStringLiteral("--database"), path,
-      QStringLiteral("--host"), server.host(), QStringLiteral("--password"), testsupport::FirebirdServer::password()};
-  fiscal::Devices devices(fiscal::DeviceEnvironment{home.path() + QStringLiteral("devices/"), {}, {}});
-  const auto receipts = [&] { return fiscal::RegisterEmulation(devices, QStringLiteral("register2")).state(); };
-  const auto lastNumber = [&] {
+// One desk's shop on a private server: the drill desk's arguments, its register and the journal's last number.
+class DeskOnAServer : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(server.start()) << server.error().toStdString();
+    path = server.copyDatabase(QStringLiteral("shop.fdb"), testsupport::templateDatabasePath());
+    db.open(server.params(path));
+    prepareShop(db);
+    desk = {
+        QStringLiteral("--home"), home.path(),   QStringLiteral("--database"), path,
+        QStringLiteral("--host"), server.host(), QStringLiteral("--password"), testsupport::FirebirdServer::password()};
+  }
+  fiscal::RegisterState receipts() { return fiscal::RegisterEmulation(devices, QStringLiteral("register2")).state(); }
+  QString lastNumber() {
     db.commitRetaining();
     return scalarText(db, QStringLiteral("select first 1 FNUMDOC from TJRASCHOD order by FID desc"));
-  };
+  }
+  QString note() const { return home.path() + QStringLiteral("devices/pending_receipt.json"); }
 
+  testsupport::FirebirdServer server;
+  QString path;
+  testsupport::TemporaryProgramFolder home{false};
+  shell::Db db;
+  QStringList desk;
+  fiscal::Devices devices{fiscal::DeviceEnvironment{home.path() + QStringLiteral("devices/"), {}, {}}};
+};
+
+class StoppedTwiceUnderASale : public DeskOnAServer {};
+
+TEST_F(StoppedTwiceUnderASale, TheReceiptFollowsTheSaveAndPrintsOnce) {
   // Stopped with the receipt on paper: the note keeps it.
   const DeskRun printed = runDesk(QStringList{QStringLiteral("post")} + desk, QStringLiteral("receipt-printed"));
   ASSERT_EQ(printed.status, QProcess::CrashExit) << printed.text();
@@ -86,7 +98,7 @@ TEST(StoppedTwiceUnderASale, TheReceiptFollowsTheSaveAndPrintsOnce) {
   EXPECT_EQ(found.value(1).toInt(), static_cast<int>(sale::InterruptedReceipt::PrintedKept)) << recovered.text();
   EXPECT_EQ(found.value(2), second) << recovered.text();
   EXPECT_EQ(recovered.lines.filter(QStringLiteral("told ")).join(u'\n').contains(second), true) << recovered.text();
-  EXPECT_FALSE(QFile::exists(home.path() + QStringLiteral("devices/pending_receipt.json")));
+  EXPECT_FALSE(QFile::exists(note()));
 
   const DeskRun again = runDesk(QStringList{QStringLiteral("repost"), QStringLiteral("--number"), second} + desk);
   EXPECT_EQ(again.code, 0) << again.text();
@@ -94,7 +106,7 @@ TEST(StoppedTwiceUnderASale, TheReceiptFollowsTheSaveAndPrintsOnce) {
   db.commitRetaining();
   EXPECT_EQ(scalarInt(db, QStringLiteral("select count(*) from TJRASCHOD where FREG1 = 1")), 1);
   EXPECT_EQ(scalarText(db, QStringLiteral("select FNUMFR from TJRASCHOD where FREG1 = 1")), QStringLiteral("1"));
-  EXPECT_FALSE(QFile::exists(home.path() + QStringLiteral("devices/pending_receipt.json")));
+  EXPECT_FALSE(QFile::exists(note()));
 }
 
 // Stopped after the print, started (the journal row now keeps the receipt),
@@ -109,34 +121,16 @@ struct SecondStop {
 
 void PrintTo(const SecondStop& c, std::ostream* out) { *out << c.name; }
 
-class StoppedAgainAfterTheStart : public testing::TestWithParam<SecondStop> {};
+class StoppedAgainAfterTheStart : public DeskOnAServer, public testing::WithParamInterface<SecondStop> {};
 
 TEST_P(StoppedAgainAfterTheStart, TheNextStartNamesThePrintedSaleAndItPostsWithoutPrinting) {
   const SecondStop& c = GetParam();
-  testsupport::FirebirdServer server;
-  ASSERT_TRUE(server.start()) << server.error().toStdString();
-  const QString path = server.copyDatabase(QStringLiteral("shop.fdb"), testsupport::templateDatabasePath());
-  testsupport::TemporaryProgramFolder home(false);
-  shell::Db db;
-  db.open(server.params(path));
-  prepareShop(db);
-  const QStringList desk{
-      QStringLiteral("--home"), home.path(),   QStringLiteral("--database"), path,
-      QStringLiteral("--host"), server.host(), QStringLiteral("--password"), testsupport::FirebirdServer::password()};
-  fiscal::Devices devices(fiscal::DeviceEnvironment{home.path() + QStringLiteral("devices/"), {}, {}});
-  const auto receipts = [&] { return fiscal::RegisterEmulation(devices, QStringLiteral("register2")).state(); };
-  const auto lastNumber = [&] {
-    db.commitRetaining();
-    return scalarText(db, QStringLiteral("select first 1 FNUMDOC from TJRASCHOD order by FID desc"));
-  };
-  const QString note = home.path() + QStringLiteral("devices/pending_receipt.json");
-
   ASSERT_EQ(runDesk(QStringList{QStringLiteral("post")} + desk, QStringLiteral("receipt-printed")).status,
             QProcess::CrashExit);
   const QString first = lastNumber();
   const DeskRun started = runDesk(QStringList{QStringLiteral("recover")} + desk);
   ASSERT_EQ(started.code, 0) << started.text();
-  ASSERT_FALSE(QFile::exists(note));
+  ASSERT_FALSE(QFile::exists(note()));
 
   const DeskRun stopped = runDesk(QStringList{QStringLiteral("repost"), QStringLiteral("--number"), first} + desk,
                                   QString::fromUtf8(c.step));
@@ -144,7 +138,7 @@ TEST_P(StoppedAgainAfterTheStart, TheNextStartNamesThePrintedSaleAndItPostsWitho
   const QString second = lastNumber();
   ASSERT_NE(second, first);
   ASSERT_EQ(scalarInt(db, QStringLiteral("select FREG1 from TJRASCHOD where FNUMDOC = ?"), {second}), 0);
-  if (c.noteLost) QFile::remove(note);
+  if (c.noteLost) QFile::remove(note());
 
   const DeskRun recovered = runDesk(QStringList{QStringLiteral("recover")} + desk);
   ASSERT_EQ(recovered.code, 0) << recovered.text();
@@ -159,7 +153,7 @@ TEST_P(StoppedAgainAfterTheStart, TheNextStartNamesThePrintedSaleAndItPostsWitho
   EXPECT_EQ(scalarInt(db, QStringLiteral("select count(*) from TJRASCHOD where FREG1 = 1")), 1);
   EXPECT_EQ(scalarText(db, QStringLiteral("select FNUMFR from TJRASCHOD where FREG1 = 1")), QStringLiteral("1"));
   EXPECT_EQ(scalarInt(db, QStringLiteral("select count(*) from TJRASCHOD where FREG1 = 0")), 0);
-  EXPECT_FALSE(QFile::exists(note));
+  EXPECT_FALSE(QFile::exists(note()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, StoppedAgainAfterTheStart,
