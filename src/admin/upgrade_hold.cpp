@@ -1,11 +1,13 @@
 #include "admin/upgrade_hold.h"
 
 #include "admin/backup.h"
+#include "admin/table_reconciliation.h"
 #include "shell/database_hold.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlQuery>
 #include <QStorageInfo>
 #include <QThread>
 #include <algorithm>
@@ -155,9 +157,96 @@ HeldBy heldByAnother(shell::Db& db) {
   return {shell::ShutdownOwner::Maintenance, shell::maintenanceText()};
 }
 
+namespace {
+
+const QString kCopiesTable = QStringLiteral("TUPGRADE_COPIES");
+
+shell::ConnectionParams copiesParams(const shell::ConnectionParams& live) {
+  shell::ConnectionParams params = live;
+  params.databaseName = live.databaseName + QStringLiteral(".upgrade-copies");
+  return params;
+}
+
+// Whether the server has the database `name` open, by its file name (the server's own path, whatever its
+// separators).
+bool inUseOn(const QStringList& inUse, const QString& name) {
+  const auto fileName = [](const QString& path) {
+    return path.mid(std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\')) + 1);
+  };
+  return std::any_of(inUse.cbegin(), inUse.cend(), [&](const QString& used) {
+    return fileName(used).compare(fileName(name), Qt::CaseInsensitive) == 0;
+  });
+}
+
+// A list that names no copy any more goes from the server (removing it fails while somebody has it open).
+void dropListIfEmpty(shell::Db& copies, const shell::ConnectionParams& live) {
+  const bool empty = copies.scalar(QStringLiteral("select count(*) from TUPGRADE_COPIES")).toInt() == 0;
+  copies.commit();
+  copies.close();
+  if (empty) shell::HeldMarker::dropIfThere(copiesParams(live));
+}
+
+// The copies the list names that the server does not have open, dropped with their marks and struck off.
+void dropListedCopies(const shell::ConnectionParams& live) {
+  shell::Db copies;
+  try {
+    copies.open(copiesParams(live));
+  } catch (const shell::DbError&) {
+    return;  // no copy was ever listed
+  }
+  try {
+    if (!hasRelation(copies, kCopiesTable)) return;
+    QStringList listed;
+    QSqlQuery query = copies.exec(QStringLiteral("select FNAME from TUPGRADE_COPIES"));
+    while (shell::Db::next(query)) listed << query.value(0).toString();
+    const QStringList inUse = shell::FirebirdServices::databasesInUse(live);
+    for (const QString& name : std::as_const(listed)) {
+      if (inUseOn(inUse, name) || inUseOn(inUse, name + QStringLiteral(".hold"))) continue;
+      shell::ConnectionParams left = live;
+      left.databaseName = name;
+      shell::HeldMarker::dropIfThere(left);
+      left.databaseName = name + QStringLiteral(".hold");
+      shell::HeldMarker::dropIfThere(left);
+      copies.exec(QStringLiteral("delete from TUPGRADE_COPIES where FNAME = ?"), {name});
+    }
+    copies.commit();
+    dropListIfEmpty(copies, live);
+  } catch (const shell::DbError&) {
+    rollbackQuietly(copies);
+  }
+}
+
+}  // namespace
+
+void noteUpgradeCopy(const shell::ConnectionParams& live, const QString& copy, bool made) {
+  if (shell::ConnectionParams::isEmbeddedHost(live.hostName)) return;
+  const shell::ConnectionParams params = copiesParams(live);
+  try {
+    if (made) {
+      shell::HeldMarker list;
+      list.hold(params);  // made when missing
+    }
+    shell::Db copies;
+    copies.open(params);
+    if (!hasRelation(copies, kCopiesTable)) {
+      execStatement(copies, QStringLiteral("create table TUPGRADE_COPIES (FNAME varchar(1000) not null)"));
+      copies.commit();
+    }
+    copies.exec(QStringLiteral("delete from TUPGRADE_COPIES where FNAME = ?"), {copy});
+    if (made) copies.exec(QStringLiteral("insert into TUPGRADE_COPIES (FNAME) values (?)"), {copy});
+    copies.commit();
+    if (!made) dropListIfEmpty(copies, live);
+  } catch (const shell::DbError&) {
+  }
+}
+
 void dropLeftoverCopies(const shell::ConnectionParams& live) {
   const QFileInfo file(live.databaseName);
-  if (shell::ConnectionParams::isEmbeddedHost(live.hostName) || !file.exists()) return;
+  if (shell::ConnectionParams::isEmbeddedHost(live.hostName)) return;
+  if (!file.exists()) {
+    dropListedCopies(live);
+    return;
+  }
   const QStringList left =
       file.dir().entryList({file.fileName() + QStringLiteral(".upgrading-*")}, QDir::Files | QDir::Hidden);
   if (left.isEmpty()) return;

@@ -75,6 +75,11 @@ HeldBy heldByAnother(shell::Db& db);
 // of another desk would take it. Only where this desk sees the server's files; quiet on any failure.
 void dropLeftoverCopies(const shell::ConnectionParams& live);
 
+// Where this desk cannot see the server's files, the copies upgrades make there are named in a small database
+// beside the live one (`<name>.upgrade-copies`): `copy` added before it is made, removed once it is dropped, so that
+// whoever comes next finds one a stopped desk left. Quiet on any failure: a copy left over is all it can cost.
+void noteUpgradeCopy(const shell::ConnectionParams& live, const QString& copy, bool made);
+
 // What a desk waits with while another desk's upgrade holds the live database (named where its mark says it).
 QString upgradingText(const shell::ConnectionParams& live);
 

@@ -403,10 +403,12 @@ void UpgradeRun::dropCopy() {
       QThread::msleep(200);
     }
   }
-  if (visible_)
+  if (visible_) {
     QFile::remove(copyParams_.databaseName);
-  else
+  } else {
     shell::HeldMarker::dropIfThere(copyParams_);
+    noteUpgradeCopy(live_, copyParams_.databaseName, false);
+  }
 }
 
 SchemaResult UpgradeRun::stopped(const QString& why) {
@@ -476,6 +478,9 @@ Stage UpgradeRun::copy() {
     shown.start();
     QStringList restoreErrors;
     dropCopy();
+    // Where the server's files cannot be seen, the copy is listed first: a stop during its restore leaves it to
+    // whoever comes next.
+    if (!visible_) noteUpgradeCopy(live_, copyParams_.databaseName, true);
     const auto told = [&](const QString& line) {
       if (line.contains(QLatin1String("ERROR"), Qt::CaseInsensitive)) restoreErrors << line.trimmed();
       if (line.contains(QLatin1String("restoring data"))) drill(QStringLiteral("upgrade-copy-restoring"));

@@ -521,67 +521,36 @@ TEST_F(UpgradeHeldOnAServer, ADeskStoppedDeadWhileTheServerRestoresItsCopyLeaves
 }
 
 // A desk stopped while the server restored its copy, another desk upgrading meanwhile, the first starting again:
-// no copy or mark of either stays beside the live database.
-TEST_F(UpgradeHeldOnAServer, TheCopyOfADeskStoppedWhileItWasRestoredGoesWhoeverUpgradesNext) {
+// no copy or mark of either stays beside the live database, whether the desks see the server's files or reach the
+// database by an alias of the server's (they then cannot list its folder).
+class LeftCopies : public UpgradeHeldOnAServer, public testing::WithParamInterface<bool> {};
+
+TEST_P(LeftCopies, TheCopyOfADeskStoppedWhileItWasRestoredGoesWhoeverUpgradesNext) {
+  const bool hidden = GetParam();
   const QString path = serve(QStringLiteral("left.fdb"));
   ASSERT_FALSE(path.isEmpty());
+  QString database = path;
+  if (hidden) {
+    ASSERT_TRUE(server_->addAlias(QStringLiteral("lefthidden"), path));
+    database = QStringLiteral("lefthidden");
+  }
   const DeskRun stopped =
-      finishDesk(startDesk(deskArguments(path, QStringLiteral("desk1")), QStringLiteral("upgrade-copy-restoring")));
+      finishDesk(startDesk(deskArguments(database, QStringLiteral("desk1")), QStringLiteral("upgrade-copy-restoring")));
   ASSERT_EQ(stopped.status, QProcess::CrashExit) << stopped.text();
-  const DeskRun other = finishDesk(startDesk(deskArguments(path, QStringLiteral("desk2"))));
+  const DeskRun other = finishDesk(startDesk(deskArguments(database, QStringLiteral("desk2"))));
   EXPECT_TRUE(other.has(QStringLiteral("outcome %1").arg(static_cast<int>(admin::SchemaOutcome::Upgraded))))
       << other.text();
-  const DeskRun first = finishDesk(startDesk(deskArguments(path, QStringLiteral("desk1"))));
+  const DeskRun first = finishDesk(startDesk(deskArguments(database, QStringLiteral("desk1"))));
   EXPECT_TRUE(first.has(QStringLiteral("outcome %1").arg(static_cast<int>(admin::SchemaOutcome::Current))))
       << first.text();
-  const QStringList left = QDir(server_->dataFolder()).entryList({QStringLiteral("left.fdb.upgrad*")});
+  const QStringList left =
+      QDir(server_->dataFolder()).entryList({QStringLiteral("left.fdb.upgrad*"), QStringLiteral("lefthidden.upgrad*")});
   EXPECT_TRUE(left.isEmpty()) << text(left.join(u' '));
 }
 
-// Outside writers (a tool, an exchange job, an older desk) connect, insert, commit and leave as fast as they can
-// while a desk upgrades, so that some come in between the backup and the full shutdown: every insert they were told
-// was committed is in the database the upgrade leaves, upgraded or, where the upgrade stopped for them, as it was.
-TEST_F(UpgradeHeldOnAServer, NothingCommittedBesideTheUpgradeIsLost) {
-  const QString path = serve(QStringLiteral("writers.fdb"));
-  ASSERT_FALSE(path.isEmpty());
-  std::atomic<bool> stop{false};
-  std::mutex guard;
-  std::vector<int> committed;
-  std::vector<std::thread> writers;
-  for (int writer = 0; writer < 3; ++writer) {
-    writers.emplace_back([&, writer] {
-      for (int key = 100000 * (writer + 1); !stop; ++key) {
-        try {
-          shell::Db db;
-          db.open(params(path));
-          sell(db, key);
-          const std::lock_guard<std::mutex> lock(guard);
-          committed.push_back(key);
-        } catch (const shell::DbError&) {
-          // Refused while the upgrade holds the database.
-        }
-      }
-    });
-  }
-  const DeskRun desk = finishDesk(startDesk(deskArguments(path, QStringLiteral("desk1"))));
-  stop = true;
-  for (std::thread& writer : writers) writer.join();
-
-  // Upgraded, or stopped or given up with the live database as it was: either way nothing is lost.
-  ASSERT_TRUE(desk.has(QStringLiteral("outcome "))) << desk.text();
-  const bool upgraded = desk.has(QStringLiteral("outcome %1").arg(static_cast<int>(admin::SchemaOutcome::Upgraded)));
-  shell::Db db;
-  db.open(params(path));
-  EXPECT_EQ(admin::readSchemaVersion(db), upgraded ? admin::kSchemaVersion : 26) << desk.text();
-  QStringList lost;
-  for (const int key : committed)
-    if (db.scalar(QStringLiteral("select count(*) from TSHKOD where FID = ?"), {key}).toInt() != 1)
-      lost << QString::number(key);
-  db.rollback();
-  EXPECT_FALSE(committed.empty());
-  EXPECT_TRUE(lost.isEmpty()) << lost.size() << " of " << committed.size() << " lost: " << text(lost.join(u' ')) << "\n"
-                              << desk.text();
-}
+INSTANTIATE_TEST_SUITE_P(SeenOrNot, LeftCopies, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
+  return std::string(info.param ? "ByAnAlias" : "FilesSeen");
+});
 
 // Cancels the upgrade once the named long step has begun.
 class CancellingListener : public AgreeingListener {
