@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -167,7 +168,7 @@ TEST_F(LastStocktakings, ShowTheNewestLineAndHideOnlyGoodsNeverCounted) {
   shell::Db& db = database.db();
   const auto rows = reports::lastStocktakings(db);
   ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[0].counted, QStringLiteral("7.5"));
+  EXPECT_EQ(rows[0].counted, QStringLiteral("7.5").replace(u'.', QLocale::system().decimalPoint()));
   EXPECT_EQ(rows[0].document, QStringLiteral("2"));
   EXPECT_EQ(rows[1].counted, QStringLiteral("3"));
   EXPECT_EQ(rows[2].goods, 3);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QLocale>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -323,7 +324,8 @@ TEST_F(PurchaseReports, RepricingByLogSumsTheLogOfThePeriod) {
   const reports::Repricing log = reports::repricingByLog(db(), kPeriod);
   ASSERT_EQ(log.rows.size(), 2u);
   EXPECT_EQ(log.rows[0].basis, QStringLiteral("осн"));
-  EXPECT_EQ(reports::differenceText(log.retailNew, log.retailOld), QStringLiteral("21.02-15=6.02"));
+  EXPECT_EQ(reports::differenceText(log.retailNew, log.retailOld),
+            QStringLiteral("21.02-15=6.02").replace(u'.', QLocale::system().decimalPoint()));
 }
 
 // ---- Profitability ----------------------------------------------------------------

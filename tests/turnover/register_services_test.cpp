@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLocale>
 #include <QStringDecoder>
 
 using shell::Currency;
@@ -204,9 +205,10 @@ TEST(OperationsRegister, CsvReadsBackQuotedInWindows1251) {
   ASSERT_GE(lines.size(), 2);
   EXPECT_EQ(lines[0],
             QStringLiteral("Номер;Дата;Время;Код;Товар;Кол-во;\"Цена з.\";\"Сумма з.\";\"Цена р.\";\"Сумма р.\""));
-  EXPECT_EQ(lines[1], QStringLiteral("%1;03.04.2024;10:00:00;\"K;1\";\"Чай \"\"Утро\"\", 1,5 кг\";1.5;10;15;15.25;"
-                                     "22.875")
-                          .arg(number));
+  // Numbers take the system's separator, as the spreadsheet that opens the file reads them.
+  const QString numbers = QStringLiteral("1.5;10;15;15.25;22.875").replace(u'.', QLocale::system().decimalPoint());
+  EXPECT_EQ(lines[1],
+            QStringLiteral("%1;03.04.2024;10:00:00;\"K;1\";\"Чай \"\"Утро\"\", 1,5 кг\";").arg(number) + numbers);
 }
 
 TEST(OperationsRegister, MoneyViewByFirmNameAndClient) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLocale>
 #include <QRandomGenerator>
 #include <QStringDecoder>
 
@@ -249,7 +250,8 @@ TEST(TurnoverGridCsv, QuotesWhatNeedsItAndWritesWindows1251) {
   const QStringList lines = text.split(QStringLiteral("\r\n"));
   ASSERT_GE(lines.size(), 7);
   EXPECT_EQ(lines[0], QStringLiteral("дата;01.2024;02.2024"));
-  EXPECT_EQ(lines[1], QStringLiteral("\"закупки (зак.ц)\";1.2345;7"));
+  EXPECT_EQ(lines[1],
+            QStringLiteral("\"закупки (зак.ц)\";1") + QLocale::system().decimalPoint() + QStringLiteral("2345;7"));
   EXPECT_EQ(lines[6], QStringLiteral("\"скидки продаж\";0;0"));
   EXPECT_EQ(bytes, catalog::encodeWindows1251(text));
 
