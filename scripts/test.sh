@@ -12,6 +12,13 @@ stage() {
 }
 sh "$root/scripts/install-deps.sh"
 stage "install check"
+# The build with its test databases and the shop-scale database takes about
+# 10 GB: say so at the start when the disk has less, so a full disk is not
+# mistaken for a fault of the code later on.
+free_kb=$(df -Pk "$root" | awk 'NR == 2 { print $4 }')
+if [ "${free_kb:-0}" -lt 12000000 ]; then
+  echo "== warning: only $((free_kb / 1024)) MB free on the disk of $root; the build and tests need about 10 GB"
+fi
 sh "$root/scripts/build.sh" all
 stage "build"
 cd "$root/build"
