@@ -368,7 +368,7 @@ void GoodsPicker::MenuItem4Click() {
   const QWidget* document = hooks.document ? hooks.document() : nullptr;
   const QPoint place = (document ? document->pos() : QPoint()) + QPoint(50, 50);
   neighbours_.sizes->showFor(shown().index(row, kind_.nameColumn).data().toString().trimmed(),
-                             shown().index(row, kCodeColumn).data().toString().trimmed(), place);
+                             shown().value(row, QStringLiteral("FKOD")).toString().trimmed(), place);
 }
 
 void GoodsPicker::hidePicker() {

@@ -231,7 +231,7 @@ void Tf_podbor2::MenuItem2Click() {
   const QWidget* sale = hooks.saleWindow ? hooks.saleWindow() : nullptr;
   const QPoint place = (sale ? sale->pos() : QPoint()) + QPoint(50, 50);
   neighbours_.sizes->showFor(shown().value(row, QStringLiteral("FDESCR")).toString().trimmed(),
-                             shown().index(row, kPickerCodeColumn).data().toString().trimmed(), place);
+                             shown().value(row, kFkod).toString().trimmed(), place);
 }
 
 void Tf_podbor2::MenuItem1Click() {
