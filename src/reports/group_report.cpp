@@ -91,6 +91,12 @@ QByteArray csvBytes(const QStringList& lines, CsvEncoding encoding) {
 
 QString savedMessage(const QString& path) { return QStringLiteral("Сохранено в ") + path; }
 
+QString noProgramMessage() {
+  return QStringLiteral(
+      "Открыть файл нечем: на этом компьютере нет программы для файлов такого вида. "
+      "Файл сохранён, его можно открыть позже.");
+}
+
 QString unwritableMessage(const QString& path) {
   return QStringLiteral("Файл ") + path + QStringLiteral(" недоступен для записи! Открыт в другой программе (Excel)?");
 }

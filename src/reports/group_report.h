@@ -87,5 +87,8 @@ CsvWriteResult writeCsvFile(const QString& path, const QByteArray& bytes);
 
 QString savedMessage(const QString& path);
 QString unwritableMessage(const QString& path);
+// Told in a box of its own after the save's message when the file, written
+// well, finds no program of the desktop to open it: the save stands.
+QString noProgramMessage();
 
 }  // namespace reports

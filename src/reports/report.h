@@ -93,6 +93,9 @@ class Report {
 QString exportText(const PreparedReport& report);
 // One CSV line per printed line of text items, fields joined by ";".
 QString exportCsv(const PreparedReport& report);
+// Those lines as the CSV file the preview writes: in Windows-1251 with CR LF,
+// as the program's other report CSVs go out to the spreadsheet program.
+QByteArray exportCsvFile(const PreparedReport& report);
 // A simple HTML document with one absolutely placed block per page.
 QString exportHtml(const PreparedReport& report);
 

@@ -1,5 +1,7 @@
 #include "reports/report.h"
 
+#include "reports/group_report.h"
+
 #include <QUrl>
 #include <algorithm>
 
@@ -174,17 +176,29 @@ QString exportText(const PreparedReport& report) {
   return out;
 }
 
-QString exportCsv(const PreparedReport& report) {
-  QString out;
+namespace {
+
+QStringList csvLines(const PreparedReport& report) {
+  QStringList lines;
   for (const PreparedPage& page : report.pages) {
     for (const auto& items : textLines(page)) {
       QStringList fields;
       for (const PreparedItem* item : items) fields.append(csvField(item->text));
-      out += fields.join(QLatin1Char(';')) + QLatin1Char('\n');
+      lines.append(fields.join(QLatin1Char(';')));
     }
   }
+  return lines;
+}
+
+}  // namespace
+
+QString exportCsv(const PreparedReport& report) {
+  QString out;
+  for (const QString& line : csvLines(report)) out += line + QLatin1Char('\n');
   return out;
 }
+
+QByteArray exportCsvFile(const PreparedReport& report) { return csvBytes(csvLines(report), CsvEncoding::Windows1251); }
 
 QString exportHtml(const PreparedReport& report) {
   QString html = QStringLiteral(

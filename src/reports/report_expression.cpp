@@ -1,6 +1,7 @@
 #include "reports/report_expression.h"
 
 #include "shell/currency.h"
+#include "shell/number_text.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -18,32 +19,42 @@ struct NumberFormat {
   int minIntegerDigits = 1;
   int minDecimals = 0;
   int maxDecimals = 2;
-  QChar separator = QLatin1Char('.');
+  // Empty: the shop's decimal separator, as the screens show it. A format
+  // that escapes its separator ("0\.00") prints that very character.
+  QChar forcedSeparator;
   bool grouping = false;
 };
 
+bool isSeparator(QChar c) { return c == QLatin1Char('.') || c == QLatin1Char(','); }
+
 bool isNumberFormatCharacter(QChar c) {
-  return c == QLatin1Char('0') || c == QLatin1Char('#') || c == QLatin1Char('.') || c == QLatin1Char(',') ||
-         c == QLatin1Char(' ');
+  return c == QLatin1Char('0') || c == QLatin1Char('#') || isSeparator(c) || c == QLatin1Char(' ') ||
+         c == QLatin1Char('\\');
 }
 
 // Reads "# ##0.00"-like patterns; false when the text is made of pattern
-// characters but does not make a pattern.
+// characters but does not make a pattern. The separator written, point or
+// comma, stands for the shop's one, as in the spreadsheet formats people
+// know, so one template prints "14,82" in a Russian shop and "14.82" under
+// a point locale; a backslash before it keeps the character as written.
 bool parseNumberFormat(const QString& format, NumberFormat* result) {
   NumberFormat f;
   f.minIntegerDigits = 0;
   f.maxDecimals = 0;
-  int separatorAt = -1;
-  for (int i = 0; i < format.size(); ++i) {
+  qsizetype separatorAt = -1;
+  qsizetype separatorLength = 0;
+  for (qsizetype i = 0; i < format.size(); ++i) {
     const QChar c = format.at(i);
-    if (c == QLatin1Char('.') || c == QLatin1Char(',')) {
-      if (separatorAt >= 0) return false;
-      separatorAt = i;
-      f.separator = c;
-    }
+    const bool escaped = c == QLatin1Char('\\');
+    if (escaped && (i + 1 >= format.size() || !isSeparator(format.at(i + 1)))) return false;
+    if (!escaped && !isSeparator(c)) continue;
+    if (separatorAt >= 0) return false;
+    separatorAt = i;
+    separatorLength = escaped ? 2 : 1;
+    if (escaped) f.forcedSeparator = format.at(++i);
   }
   const QString integerPart = separatorAt < 0 ? format : format.left(separatorAt);
-  const QString decimalPart = separatorAt < 0 ? QString() : format.mid(separatorAt + 1);
+  const QString decimalPart = separatorAt < 0 ? QString() : format.mid(separatorAt + separatorLength);
   bool anyDigit = false;
   for (const QChar c : integerPart) {
     if (c == QLatin1Char('0')) {
@@ -109,7 +120,8 @@ QString formatNumber(double value, const NumberFormat& f) {
   if (allZero) negative = false;
   QString result = negative ? QStringLiteral("-") : QString();
   result += integerPart;
-  if (!decimalPart.isEmpty()) result += f.separator + decimalPart;
+  if (!decimalPart.isEmpty())
+    result += (f.forcedSeparator.isNull() ? shell::regionalDecimalPoint() : f.forcedSeparator) + decimalPart;
   return result;
 }
 

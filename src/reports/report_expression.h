@@ -34,13 +34,15 @@ struct TextExpression {
 // number format gives false and a Russian *error.
 bool parseTextExpression(const QString& text, TextExpression* expression, QString* error);
 
-// Formats a value as a template prints it: decimal numbers as "0.##" (a
-// point, no trailing zeros, at most two decimals, halves away from zero),
-// dates "dd.MM.yyyy", texts without trailing blanks, unless `format` says
-// otherwise (see docs/report-templates.md).
+// Formats a value as a template prints it: decimal numbers as "0.##" (no
+// trailing zeros, at most two decimals, halves away from zero), dates
+// "dd.MM.yyyy", texts without trailing blanks, unless `format` says otherwise
+// (see docs/report-templates.md). A number's decimal separator is the shop's,
+// the one the screens show (shell::regionalDecimalPoint), whether the format
+// writes "." or ","; only an escaped one ("0\.00") is printed as written.
 QString formatReportValue(const QVariant& value, const QString& format);
 
-// True when `format` is a number format ("0.00", "# ##0,00", "0.##").
+// True when `format` is a number format ("0.00", "# ##0,00", "0.##", "0\.00").
 bool isNumberFormat(const QString& format);
 
 }  // namespace reports

@@ -41,7 +41,8 @@ QByteArray exchangeFileText(const BalanceList& list, const Catalogue& catalogue,
 QByteArray stocktakingFileText(const BalanceList& list, QChar decimalSeparator);
 QString writeStocktakingFile(const QString& path, const BalanceList& list, QChar decimalSeparator);
 
-// The spreadsheet table: the header row and one row per row shown, 11 columns.
+// The spreadsheet table: the header row and one row per row shown, 11 columns,
+// the last the balance under the window's own title for it ("Кол").
 std::vector<QStringList> spreadsheetTable(const BalanceList& list, const Catalogue& catalogue, QChar decimalSeparator);
 // The table as an .xlsx, sheet "Export": the price, the tax rate and the
 // balance below the title row as numbers in their columns' formats, every

@@ -2,6 +2,8 @@
 #include "reports/ui/office_writer.h"
 
 #include <gtest/gtest.h>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -64,6 +66,36 @@ TEST(OfficeWriter, TableColumnsKeepTheSeparatorsWidthsInTheFile) {
   const std::vector<double> tables = attributeLengths(xml, QStringLiteral("style:width"));
   ASSERT_EQ(tables.size(), 1u);
   EXPECT_NEAR(tables[0], total, 2) << "the table is as wide as its columns";
+}
+
+// A document written well but given to no program is told as saved first and
+// the reason apart; one that opened says nothing.
+TEST(OfficeWriter, ADocumentNothingOpensIsToldAsSavedThenWhy) {
+  reports::OfficeDocument document;
+  document.insertString(QStringLiteral("Калькуляция"));
+  for (const bool program : {true, false}) {
+    SCOPED_TRACE(program ? "opened" : "no office suite");
+    QString path;
+    QList<QUrl> opened;
+    const QString error = reports::openInWordProcessor(document, &path, [&](const QUrl& url) {
+      opened << url;
+      return program;
+    });
+    ASSERT_FALSE(path.isEmpty());
+    EXPECT_TRUE(QFileInfo(path).isFile());
+    EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(path)});
+    const QStringList told = reports::openedDocumentMessages(path, error);
+    if (program) {
+      EXPECT_EQ(told, QStringList());
+    } else {
+      EXPECT_EQ(told,
+                (QStringList{QStringLiteral("Сохранено в ") + path, QStringLiteral("Couldn't get ServiceManager")}));
+    }
+    QFile::remove(path);
+  }
+  // Nothing written: the reason alone.
+  EXPECT_EQ(reports::openedDocumentMessages(QString(), QStringLiteral("Couldn't create document")),
+            QStringList{QStringLiteral("Couldn't create document")});
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "reports/report_expression.h"
 #include "shell/db_error.h"
 #include "shell/program_folder.h"
+#include "support/locale_for.h"
 #include "support/process_locale.h"
 #include "support/qt_printers.h"
 #include "support/test_database.h"
@@ -283,7 +284,8 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"plain_binary_half_rounds_up", 2.345, "", "2.35"},
         FormatCase{"plain_negative_half", -0.125, "", "-0.13"}, FormatCase{"plain_rounds_to_zero", -0.001, "", "0"},
         FormatCase{"plain_weight", 0.125, "", "0.13"}, FormatCase{"money", 1234.5, "0.00", "1234.50"},
-        FormatCase{"comma", 1234.5, "0,00", "1234,50"}, FormatCase{"grouped", 1234567.891, "# ##0.00", "1 234 567.89"},
+        // The separator written stands for the shop's: a point under this locale.
+        FormatCase{"comma", 1234.5, "0,00", "1234.50"}, FormatCase{"grouped", 1234567.891, "# ##0.00", "1 234 567.89"},
         FormatCase{"grouped_negative", -1234.5, "# ##0.00", "-1 234.50"},
         FormatCase{"whole_rounds_half_up", 1234.5, "0", "1235"},
         FormatCase{"binary_half_rounds_up", 1.005, "0.00", "1.01"}, FormatCase{"negative_zero", -0.001, "0.00", "0.00"},
@@ -301,6 +303,86 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"text_not_a_number", QStringLiteral("abc"), "0.00", "abc"},
         FormatCase{"null", QVariant(), "0.00", ""},
         FormatCase{"null_double", QVariant(QMetaType(QMetaType::Double)), "", ""}));
+
+// The same formats in a Russian shop: whatever separator a format writes, the
+// number prints with the shop's, as the screens show it; a backslash keeps the
+// character written.
+struct LocaleFormatCase {
+  const char* name;
+  bool russian;
+  QVariant value;
+  const char* format;
+  const char* expected;
+};
+void PrintTo(const LocaleFormatCase& c, std::ostream* os) { *os << c.name; }
+
+class ReportEngineFormatInLocale : public testing::TestWithParam<LocaleFormatCase> {};
+
+TEST_P(ReportEngineFormatInLocale, PrintsTheShopsSeparator) {
+  const LocaleFormatCase& c = GetParam();
+  const testsupport::LocaleFor locale(c.russian ? QLocale(QLocale::Russian, QLocale::Russia) : QLocale::c());
+  EXPECT_EQ(reports::formatReportValue(c.value, QString::fromUtf8(c.format)), QString::fromUtf8(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ReportEngine, ReportEngineFormatInLocale,
+    testing::Values(LocaleFormatCase{"ru_plain", true, 54.5, "", "54,5"},
+                    LocaleFormatCase{"ru_money", true, 14.82, "0.00", "14,82"},
+                    LocaleFormatCase{"ru_comma", true, 14.82, "0,00", "14,82"},
+                    LocaleFormatCase{"ru_grouped", true, 1234567.891, "# ##0.00", "1 234 567,89"},
+                    LocaleFormatCase{"ru_optional", true, 807.69, "0.###", "807,69"},
+                    LocaleFormatCase{"ru_whole", true, 900.0, "0.00", "900,00"},
+                    LocaleFormatCase{"ru_text_amount", true, QStringLiteral("1234.5"), "0.00", "1234,50"},
+                    LocaleFormatCase{"ru_integer", true, 42, "0.00", "42,00"},
+                    LocaleFormatCase{"ru_forced_point", true, 14.82, "0\\.00", "14.82"},
+                    LocaleFormatCase{"ru_forced_grouped", true, 1234.5, "# ##0\\.00", "1 234.50"},
+                    LocaleFormatCase{"c_forced_comma", false, 14.82, "0\\,00", "14,82"},
+                    LocaleFormatCase{"c_money", false, 14.82, "0.00", "14.82"},
+                    LocaleFormatCase{"ru_date_untouched", true, QDate(2024, 3, 5), "dd.MM.yyyy", "05.03.2024"}),
+    [](const testing::TestParamInfo<LocaleFormatCase>& info) { return std::string(info.param.name); });
+
+TEST(ReportEngineFormat, AnEscapeOutsideTheSeparatorIsNoFormat) {
+  QString error;
+  reports::TextExpression expression;
+  for (const char* text : {"[SQL_ds1.FSUM:0\\0]", "[SQL_ds1.FSUM:0.00\\]", "[SQL_ds1.FSUM:0\\.0\\,0]"}) {
+    EXPECT_FALSE(reports::parseTextExpression(QString::fromUtf8(text), &expression, &error)) << text;
+    EXPECT_TRUE(error.contains(QStringLiteral("неверный формат числа"))) << error.toStdString();
+  }
+  EXPECT_TRUE(reports::parseTextExpression(QStringLiteral("[SQL_ds1.FSUM:0\\.00]"), &expression, &error));
+}
+
+// A shipped template, the stock list's, printed in a Russian shop and under
+// C: every figure with the separator of the locale it was printed under, as
+// the stock window shows it.
+TEST(ReportEngineFormat, AShippedTemplatePrintsTheShopsSeparator) {
+  DataSource balances;
+  balances.name = QStringLiteral("SQLot_ost");
+  balances.fields = {QStringLiteral("FKOD"),   QStringLiteral("FDESCR"), QStringLiteral("FSHKOD2"),
+                     QStringLiteral("FCENAR"), QStringLiteral("FITOGO"), QStringLiteral("FSUMRS")};
+  balances.rows.append({QStringLiteral("101"), QStringLiteral("Сыр"), QString(), 14.82, 54.5, 807.69});
+  balances.rows.append({QStringLiteral("102"), QStringLiteral("Чай"), QString(), 90.0, 10.0, 900.0});
+  QFile file(QStringLiteral(DERADO7RE_FORMS_DIR "/ostatki.lrf"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(file.readAll());
+  const auto printed = [&] {
+    const Prepared p = prepare(text, {balances}, balances.name, [](const QString&, QVariant* value) {
+      *value = QStringLiteral("05.03.2024");
+      return true;
+    });
+    EXPECT_TRUE(p.ok) << p.error.text().toStdString();
+    return p.ok ? textsOf(p.report.pages[0], QStringLiteral("data")) : QStringList();
+  };
+  const QStringList underC = printed();
+  EXPECT_EQ(underC, (QStringList{"101", "Сыр", "", "14.82", "54.5", "807.69", "102", "Чай", "", "90", "10", "900.00"}));
+
+  const std::string russian = testsupport::russianLocale();
+  ASSERT_FALSE(russian.empty()) << "no Russian locale, and none could be compiled";
+  const testsupport::ProcessLocale process(russian);
+  ASSERT_TRUE(process.set());
+  const testsupport::LocaleFor shop(QLocale(QLocale::Russian, QLocale::Russia));
+  EXPECT_EQ(printed(),
+            (QStringList{"101", "Сыр", "", "14,82", "54,5", "807,69", "102", "Чай", "", "90", "10", "900,00"}));
+}
 
 TEST(ReportEngineVariables, HandlerAnswersOncePerNameAndSilenceLeavesEmpty) {
   const QString text = QStringLiteral(R"(template 1

@@ -1,6 +1,9 @@
 #include "reports/ui/report_preview.h"
 
 #include "reports/report.h"
+#include "shell/code_pages.h"
+#include "support/locale_for.h"
+#include "support/process_locale.h"
 #include "support/qt_printers.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QProcess>
 #include <QSpinBox>
 #include <QTemporaryDir>
 
@@ -213,14 +217,17 @@ TEST_P(PreviewExport, WritesTheReportInItsFormat) {
   const ExportCase c = GetParam();
   chosenFile = folder.filePath(u8(c.file));
   (preview.get()->*c.action)->trigger();
-  ASSERT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+  // The operator is told where the file went.
+  EXPECT_EQ(messages, QStringList{u8("Сохранено в ") + folder.filePath(u8(c.written))});
   EXPECT_EQ(filters, QStringList{reports::exportFilter(c.format) + QStringLiteral(" save")});
   QFile file(folder.filePath(u8(c.written)));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.written;
   const QByteArray bytes = file.readAll();
-  EXPECT_TRUE(bytes.startsWith(c.starts)) << bytes.left(40).toStdString();
+  // The CSV goes out in the code page of the other report CSVs.
+  const QString text = c.format == ExportFormat::Csv ? shell::decodeWindows1251(bytes) : QString::fromUtf8(bytes);
+  EXPECT_TRUE(text.startsWith(u8(c.starts))) << bytes.left(40).toStdString();
   if (c.holds) {
-    EXPECT_TRUE(QString::fromUtf8(bytes).contains(u8(c.holds))) << c.holds;
+    EXPECT_TRUE(text.contains(u8(c.holds))) << c.holds;
   }
 }
 
@@ -236,10 +243,80 @@ INSTANTIATE_TEST_SUITE_P(, PreviewExport,
                          [](const testing::TestParamInfo<ExportCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PreviewWindow, AnExportThatCannotBeWrittenSaysWhy) {
-  chosenFile = folder.filePath(QStringLiteral("no/such/folder/report.pdf"));
-  preview->exportPdfAction->trigger();
-  ASSERT_EQ(messages.size(), 1);
-  EXPECT_TRUE(messages[0].contains(QStringLiteral("no/such/folder"))) << messages[0].toStdString();
+  for (QAction* action : {preview->exportPdfAction, preview->exportCsvAction}) {
+    messages.clear();
+    chosenFile = folder.filePath(QStringLiteral("no/such/folder/report"));
+    action->trigger();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("no/such/folder"))) << messages[0].toStdString();
+    EXPECT_FALSE(messages[0].contains(u8("Сохранено"))) << messages[0].toStdString();
+  }
+}
+
+// The stock list printed from a template in a Russian shop and under C: its
+// preview's PDF and CSV, read back, carry the figures as the screens of that
+// locale show them.
+TEST_F(PreviewWindow, ThePdfAndCsvCarryTheShopsSeparator) {
+  const std::string russian = testsupport::russianLocale();
+  ASSERT_FALSE(russian.empty()) << "no Russian locale, and none could be compiled";
+  reports::DataSource balances;
+  balances.name = QStringLiteral("SQLot_ost");
+  balances.fields = {QStringLiteral("FDESCR"), QStringLiteral("FCENAR"), QStringLiteral("FITOGO"),
+                     QStringLiteral("FSUMRS")};
+  balances.rows.append({u8("Сыр"), 14.82, 54.5, 807.69});
+  balances.rows.append({u8("Чай"), 90.0, 10.0, 900.0});
+  const QString text = QStringLiteral(
+      "template 1\n"
+      "page A4 portrait margins 10 10 10 10\n"
+      "band data height 6\n"
+      "  text 0 0 60 5 \"[SQLot_ost.FDESCR]\"\n"
+      "  text 60 0 30 5 \"[SQLot_ost.FCENAR:0.###]\" align right\n"
+      "  text 90 0 30 5 \"[SQLot_ost.FITOGO]\" align right\n"
+      "  text 120 0 30 5 \"[SQLot_ost.FSUMRS:0.00]\" align right\n");
+  struct Case {
+    bool russian;
+    const char* csv;
+    const char* pdfLine;
+  };
+  const Case cases[] = {{false, "Сыр;14.82;54.5;807.69\r\nЧай;90;10;900.00\r\n", "14.82 54.5 807.69"},
+                        {true, "Сыр;14,82;54,5;807,69\r\nЧай;90;10;900,00\r\n", "14,82 54,5 807,69"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.russian ? "ru_RU" : "C");
+    const testsupport::ProcessLocale process(c.russian ? russian : std::string("C"));
+    ASSERT_TRUE(process.set());
+    const testsupport::LocaleFor shop(c.russian ? QLocale(QLocale::Russian, QLocale::Russia) : QLocale::c());
+    reports::Report report;
+    reports::ReportError failure;
+    ASSERT_TRUE(report.loadFromText(text, QStringLiteral("forms/ostatki.lrf"), &failure))
+        << failure.text().toStdString();
+    report.setDataSource(balances);
+    report.setMasterSource(balances.name);
+    PreparedReport prepared;
+    ASSERT_TRUE(report.prepare(&prepared, &failure)) << failure.text().toStdString();
+    makePreview(prepared);
+    messages.clear();
+
+    chosenFile = folder.filePath(c.russian ? QStringLiteral("ru") : QStringLiteral("c"));
+    preview->exportCsvAction->trigger();
+    preview->exportPdfAction->trigger();
+    EXPECT_EQ(messages, (QStringList{u8("Сохранено в ") + chosenFile + QStringLiteral(".csv"),
+                                     u8("Сохранено в ") + chosenFile + QStringLiteral(".pdf")}));
+
+    QFile csv(chosenFile + QStringLiteral(".csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QByteArray csvBytes = csv.readAll();
+    EXPECT_EQ(shell::decodeWindows1251(csvBytes), u8(c.csv));
+    EXPECT_EQ(csvBytes.left(3), QByteArray("\xD1\xFB\xF0")) << "Сыр in Windows-1251";
+
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"),
+                    {QStringLiteral("-layout"), chosenFile + QStringLiteral(".pdf"), QStringLiteral("-")});
+    ASSERT_TRUE(pdftotext.waitForFinished(30000));
+    ASSERT_EQ(pdftotext.exitCode(), 0) << pdftotext.readAllStandardError().toStdString();
+    const QString pdf = QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
+    EXPECT_TRUE(pdf.contains(u8(c.pdfLine))) << pdf.toStdString();
+    EXPECT_TRUE(pdf.contains(c.russian ? u8("900,00") : u8("900.00"))) << pdf.toStdString();
+  }
 }
 
 TEST_F(PreviewWindow, AReportWithoutPagesOffersNothingToDo) {

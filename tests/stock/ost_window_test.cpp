@@ -1,6 +1,7 @@
 // The stock balances window offscreen: the opener by rights, the selection and its errors, sorting, the scanner in
 // the search, the exports through their dialogs and the request written from it.
 
+#include "reports/group_report.h"
 #include "reports/report.h"
 #include "shell/db.h"
 #include "shell/number_text.h"
@@ -9,6 +10,7 @@
 #include "stock/ui/ost_invoice_export.h"
 #include "stock/ui/ost_model.h"
 #include "support/goods_rows.h"
+#include "support/locale_for.h"
 #include "support/qt_printers.h"
 #include "support/test_database.h"
 
@@ -254,6 +256,63 @@ TEST_F(BalancesWindow, ExportsWriteOnlyWhenChosenAndUploadWhatWasWritten) {
   EXPECT_TRUE(printed_[0].contains(QStringLiteral("Аджика"))) << printed_[0].toStdString();
 }
 
+// "В Excel": the save is told as done, and a desk with no program for the
+// sheet hears that in a message of its own after it, never as a failure of
+// the save. Every column of the sheet has its title.
+TEST_F(BalancesWindow, SpreadsheetSaveIsToldApartFromAMissingProgram) {
+  auto window = open(5);
+  window->SpeedButton2Click();
+  chosen_ = dir_.filePath(QStringLiteral("balances.xlsx"));
+  for (const bool program : {true, false}) {
+    SCOPED_TRACE(program ? "opened" : "no program");
+    said_.clear();
+    QStringList opened;
+    window->openFile = [&](const QString& path) { return opened << path, program; };
+    window->MenuItem5Click();
+    EXPECT_EQ(opened, QStringList{chosen_});
+    QStringList expected{QStringLiteral("Выгружено в ") + chosen_};
+    if (!program) expected << reports::noProgramMessage();
+    EXPECT_EQ(said_, expected);
+    EXPECT_FALSE(said_.first().contains(QStringLiteral("программ")));
+  }
+  QProcess unzip;
+  unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), chosen_, QStringLiteral("xl/worksheets/sheet1.xml")});
+  ASSERT_TRUE(unzip.waitForFinished());
+  const QString sheet = QString::fromUtf8(unzip.readAllStandardOutput());
+  EXPECT_TRUE(sheet.contains(QStringLiteral("<c r=\"K1\" t=\"inlineStr\"><is><t>Кол</t></is></c>")))
+      << sheet.left(2000).toStdString();
+}
+
+// "Как WEB-страницу" in a Russian shop and under C: the page's figures read as
+// the window shows them in each.
+TEST_F(BalancesWindow, WebPageShowsTheShopsSeparator) {
+  auto window = open(5);
+  window->SpeedButton2Click();
+  const int tea = static_cast<int>(names(*window).indexOf(QStringLiteral("Чай")));
+  ASSERT_GE(tea, 0);
+  answer_ = false;  // no upload
+  struct Case {
+    bool russian;
+    const char* price;
+    const char* sum;
+  };
+  for (const Case& c : {Case{false, "100.5", "301.50"}, Case{true, "100,5", "301,50"}}) {
+    SCOPED_TRACE(c.russian ? "ru_RU" : "C");
+    const testsupport::LocaleFor shop(c.russian ? QLocale(QLocale::Russian, QLocale::Russia) : QLocale::c());
+    // The grid paints its numbers with the regional separator: the page says the same.
+    EXPECT_EQ(shell::shownNumber(window->balances()->text(tea, 4)), QString::fromUtf8(c.price));
+    chosen_ = dir_.filePath(c.russian ? QStringLiteral("ru.htm") : QStringLiteral("c.htm"));
+    said_.clear();
+    window->MenuItem6Click();
+    EXPECT_EQ(said_, QStringList{QStringLiteral("Выгружено в ") + chosen_});
+    QFile page(chosen_);
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(page.readAll());
+    for (const char* figure : {c.price, c.sum})
+      EXPECT_TRUE(html.contains(QStringLiteral("<span>%1</span>").arg(QString::fromUtf8(figure)))) << figure;
+  }
+}
+
 TEST_F(BalancesWindow, RequestLinesAddedByQuantityAndWritten) {
   auto window = open(5);
   window->SpeedButton2Click();
@@ -448,18 +507,19 @@ TEST_F(BalancesWindow, SaleInvoiceReadBackFromBothFormats) {
   const auto open = [&opened](const QUrl& url) { return opened << url, true; };
 
   QString path;
-  EXPECT_TRUE(
-      stock::exportSaleInvoice(database_.db(), services_.messages, source, stock::InvoiceFormat::Writer, &path, open)
-          .isEmpty());
+  EXPECT_EQ(
+      stock::exportSaleInvoice(database_.db(), services_.messages, source, stock::InvoiceFormat::Writer, &path, open),
+      QStringList());
   const QString odt = unzip(path);
   for (const char* part : {"Поставщик", "Наша фирма", "Чай", "одна тысяча двести тридцать четыре рубля 50 копеек"})
     EXPECT_TRUE(odt.contains(QString::fromUtf8(part))) << part;
   QFile::remove(path);
 
   source.saved = true;  // a stored sale: its own lines
-  const QString refused = stock::exportSaleInvoice(
+  // Nothing opened it: where it was saved, then apart why it did not open.
+  const QStringList told = stock::exportSaleInvoice(
       database_.db(), services_.messages, source, stock::InvoiceFormat::Word, &path, [](const QUrl&) { return false; });
-  EXPECT_TRUE(refused.contains(path)) << refused.toStdString();  // nothing opened it: where it lies
+  EXPECT_EQ(told, (QStringList{QStringLiteral("Сохранено в ") + path, reports::noProgramMessage()}));
   QFile page(path);
   ASSERT_TRUE(page.open(QIODevice::ReadOnly));
   const QString html = QString::fromUtf8(page.readAll());

@@ -330,7 +330,8 @@ QString CostSheetTab::makeDocument(CostSheetForm form) {
     error = failure.text();
   }
   if (!error.isEmpty()) {
-    tell(error);
+    // A sheet written well but not opened is told as saved first.
+    for (const QString& text : reports::openedDocumentMessages(path, error)) tell(text);
     return {};
   }
   lastOfficeFile_ = path;

@@ -1,5 +1,7 @@
 #include "reports/ui/office_writer.h"
 
+#include "reports/group_report.h"
+
 #include "shell/whole_file.h"
 
 #include <QDesktopServices>
@@ -126,6 +128,12 @@ bool writeOdt(const OfficeDocument& document, const QString& path, QString* erro
   }
   if (!written && error) *error = file.failed() ? file.error() : QStringLiteral("Файл %1 не записан.").arg(path);
   return written;
+}
+
+QStringList openedDocumentMessages(const QString& path, const QString& failure) {
+  if (failure.isEmpty()) return {};
+  if (path.isEmpty()) return {failure};
+  return {savedMessage(path), failure};
 }
 
 QString openInWordProcessor(const OfficeDocument& document, QString* path,

@@ -4,6 +4,7 @@
 #include "reports/office_document.h"
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <functional>
 #include <memory>
@@ -27,5 +28,12 @@ bool writeOdt(const OfficeDocument& document, const QString& path, QString* erro
 // stays for the word processor; `path` gets its name.
 QString openInWordProcessor(const OfficeDocument& document, QString* path = nullptr,
                             const std::function<bool(const QUrl&)>& open = {});
+
+// What the operator is told after a document was written to `path` (empty
+// when it was not) and given to a program to open, `failure` being why that
+// did not happen (empty when it opened): nothing when it opened; the reason
+// alone when nothing was written; else where it was saved, then the reason
+// apart, so a document written well never reads as a failed one.
+QStringList openedDocumentMessages(const QString& path, const QString& failure);
 
 }  // namespace reports

@@ -206,15 +206,14 @@ QString exportSuffix(ExportFormat format) {
 bool exportReport(const PreparedReport& report, ExportFormat format, const QString& path, QString* error) {
   if (format == ExportFormat::Pdf) return exportPdf(report, path, error);
   if (report.pages.isEmpty()) return fail(error, noPagesText());
-  QString text;
+  QByteArray bytes;
   if (format == ExportFormat::Csv) {
-    text = exportCsv(report);
+    bytes = exportCsvFile(report);
   } else if (format == ExportFormat::Html) {
-    text = exportHtml(report);
+    bytes = exportHtml(report).toUtf8();
   } else {
-    text = exportText(report);
+    bytes = exportText(report).toUtf8();
   }
-  const QByteArray bytes = text.toUtf8();
   if (const QString failure = shell::writeWholeFile(path, bytes); !failure.isEmpty()) return fail(error, failure);
   return true;
 }

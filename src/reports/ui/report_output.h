@@ -45,8 +45,9 @@ enum class ExportFormat { Pdf, Csv, Html, Text };
 // The file dialog's filter of a format ("Файл PDF (*.pdf)") and its suffix ("pdf").
 QString exportFilter(ExportFormat format);
 QString exportSuffix(ExportFormat format);
-// Writes the report in that format, texts in UTF-8. The file is replaced
-// only when the whole report is written.
+// Writes the report in that format: the CSV in Windows-1251 as the other
+// report CSVs, HTML and text in UTF-8. The file is replaced only when the
+// whole report is written.
 bool exportReport(const PreparedReport& report, ExportFormat format, const QString& path, QString* error = nullptr);
 
 // Shows the report in the preview window (ReportPreview) modally; the

@@ -1,5 +1,8 @@
 #include "reports/ui/report_preview.h"
 
+#include "reports/group_report.h"
+#include "shell/ui/dialog_texts.h"
+
 #include <QAction>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -241,11 +244,14 @@ bool ReportPreview::findNext() {
 bool ReportPreview::exportTo(ExportFormat format) {
   const QString chosen = devices.chooseFile(QStringLiteral("Экспорт отчёта"), exportFilter(format), true);
   if (chosen.isEmpty()) return false;
+  const QString path = withSuffix(chosen, exportSuffix(format));
   QString error;
-  if (!exportReport(report_, format, withSuffix(chosen, exportSuffix(format)), &error)) {
+  if (!exportReport(report_, format, path, &error)) {
     devices.say(error);
     return false;
   }
+  // The operator learns where the file went, as after the other exports.
+  devices.say(savedMessage(path));
   return true;
 }
 
@@ -272,7 +278,8 @@ ReportPreview::Devices ReportPreview::defaultDevices() {
     if (dialog.exec() != QDialog::Accepted) return true;
     return paintReport(printer, report, error);
   };
-  defaults.say = [this](const QString& text) { QMessageBox::warning(this, windowTitle(), text); };
+  // A saved file is told as done, a failure as a warning: the program's one box.
+  defaults.say = [this](const QString& text) { shell::makeMessageBox(this, text)->exec(); };
   return defaults;
 }
 

@@ -34,7 +34,8 @@ class ReportPreview : public QDialog {
     // Prints the report; false and *error when the print failed (a
     // cancelled dialog is no failure: true, error left empty).
     std::function<bool(const PreparedReport& report, QString* error)> print;
-    // Tells the operator something (a warning box by default).
+    // Tells the operator something: a failure, or where an export went (the
+    // program's message box by default, its icon by what the text says).
     std::function<void(const QString& text)> say;
   };
 

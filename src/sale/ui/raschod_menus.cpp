@@ -167,9 +167,7 @@ void Tf_raschod::printForm(const QString& templatePath) {
     }
     source.storedLines = print->SQL_ds1.source();
     source.decimalSeparator = services_.settings.mydelimitter.isNull() ? u',' : services_.settings.mydelimitter;
-    if (const QString error = stock::exportSaleInvoice(services_.db(), services_.messages, source, format);
-        !error.isEmpty())
-      tell(error);
+    for (const QString& text : stock::exportSaleInvoice(services_.db(), services_.messages, source, format)) tell(text);
   };
   connect(print, &reports::Tf_print::writerExportRequested, this,
           [exportInvoice] { exportInvoice(stock::InvoiceFormat::Writer); });

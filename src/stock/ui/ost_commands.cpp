@@ -1,5 +1,6 @@
 // Tf_ost's commands beyond the selection: the exports, the supplier request and the search.
 #include "catalog/ui/gallery.h"
+#include "reports/group_report.h"
 #include "reports/prepared_report.h"
 #include "reports/report.h"
 #include "shell/db_error.h"
@@ -48,8 +49,10 @@ void Tf_ost::MenuItem5Click() {
     return;
   }
   const bool opened = openFile ? openFile(path) : QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-  inform(services_.messages.mess(kBalancePage, 12) + path +
-         (opened ? QString() : QStringLiteral("\nНет программы, чтобы открыть этот файл.")));
+  // The save is told whole; a desk without a spreadsheet program hears that
+  // apart, after it, so it does not read as a failed export.
+  inform(services_.messages.mess(kBalancePage, 12) + path);
+  if (!opened) inform(reports::noProgramMessage());
 }
 
 bool Tf_ost::webPage(const QString& storedTemplate, bool priceList, QString* path) {

@@ -32,11 +32,13 @@ struct SaleInvoiceSource {
 enum class InvoiceFormat { Writer, Word };
 
 // Builds the invoice, writes it into a new file of the temporary folder and
-// opens it (`open`, by default the desktop's application). Empty on success,
-// else the message; when nothing opens the file it says where it lies.
-// `path` gets the file written.
-QString exportSaleInvoice(shell::Db& db, const shell::MessageTable& messages, const SaleInvoiceSource& source,
-                          InvoiceFormat format, QString* path = nullptr,
-                          const std::function<bool(const QUrl&)>& open = {});
+// opens it (`open`, by default the desktop's application). Gives what the
+// operator is to be told, each text in a box of its own: nothing when the
+// document opened; the reason when it was not written; when it was written
+// but nothing opened it, where it was saved and then, apart, why it did not
+// open. `path` gets the file written.
+QStringList exportSaleInvoice(shell::Db& db, const shell::MessageTable& messages, const SaleInvoiceSource& source,
+                              InvoiceFormat format, QString* path = nullptr,
+                              const std::function<bool(const QUrl&)>& open = {});
 
 }  // namespace stock

@@ -98,15 +98,18 @@ void Tf_opt::SpeedButton22Click() {
 }
 
 void Tf_opt::SpeedButton1Click() {
-  QString error;
+  QStringList told;
   try {
     const OfficeValues values = officeValues(services_.db(), services_.messages, document_, e_firm1->text(),
                                              ComboBox1->currentText(), e_sum_opt->text());
-    error = reports::openInWordProcessor(officeDocument(values), &lastOfficeFile_, neighbours_.openOfficeFile);
+    QString written;
+    const QString error = reports::openInWordProcessor(officeDocument(values), &written, neighbours_.openOfficeFile);
+    if (!written.isEmpty()) lastOfficeFile_ = written;
+    told = reports::openedDocumentMessages(written, error);
   } catch (const shell::DbError& failure) {
-    error = failure.text();
+    told = {failure.text()};
   }
-  if (!error.isEmpty()) tell(error);
+  for (const QString& text : told) tell(text);
 }
 
 }  // namespace wholesale
