@@ -141,7 +141,7 @@ std::vector<QStringList> spreadsheetTable(const BalanceList& list, const Catalog
   table.push_back({QStringLiteral("Штрихкод"), QStringLiteral("Артикул"), QStringLiteral("Наименование товара"),
                    QStringLiteral("Цена"), QStringLiteral("Весовой"), QStringLiteral("Мерность"),
                    QStringLiteral("Отдел"), QStringLiteral("Налоговая ставка"), QStringLiteral("Код товара"),
-                   QStringLiteral("Удалять"), QStringLiteral("Кол")});
+                   QStringLiteral("Удалять"), QString()});
   for (int i = 0; i < list.size(); ++i) {
     const BalanceRow& row = list.at(i);
     const auto found = catalogue.constFind(row.goods);

@@ -42,7 +42,8 @@ QByteArray stocktakingFileText(const BalanceList& list, QChar decimalSeparator);
 QString writeStocktakingFile(const QString& path, const BalanceList& list, QChar decimalSeparator);
 
 // The spreadsheet table: the header row and one row per row shown, 11 columns,
-// the last the balance under the window's own title for it ("Кол").
+// the last the balance without a title: the programs that load the sheet take
+// it by its place.
 std::vector<QStringList> spreadsheetTable(const BalanceList& list, const Catalogue& catalogue, QChar decimalSeparator);
 // The table as an .xlsx, sheet "Export": the price, the tax rate and the
 // balance below the title row as numbers in their columns' formats, every

@@ -465,7 +465,7 @@ TEST_F(BalanceExports, SpreadsheetCellsAndXlsx) {
   const auto table = stock::spreadsheetTable(list, stock::readCatalogue(db, list), u',');
   ASSERT_EQ(table.size(), 6u);
   EXPECT_EQ(table[0].join(u'|'), QStringLiteral("Штрихкод|Артикул|Наименование товара|Цена|Весовой|Мерность|Отдел|"
-                                                "Налоговая ставка|Код товара|Удалять|Кол"));
+                                                "Налоговая ставка|Код товара|Удалять|"));
   EXPECT_EQ(table[5].join(u'|'), QStringLiteral("4601,11,12|ART-10|Чай зелёный|110,5|||Чай|0|10||8"));
   EXPECT_EQ(table[4].join(u'|'), QStringLiteral("21||Сахар|10,555|1||Сахар|0|11||2,5"));
   EXPECT_EQ(table[3].join(u'|'), QStringLiteral("||Ноль|6|||Чай|0|13|1|"));  // zero: "Удалять"
@@ -501,7 +501,7 @@ TEST_F(BalanceExports, SpreadsheetCellsAndXlsx) {
       const char* value;
     };
     const Expected expected[] = {
-        {"A1", false, "Штрихкод"},   {"D1", false, "Цена"},   {"K1", false, "Кол"},
+        {"A1", false, "Штрихкод"},   {"D1", false, "Цена"},   {"K1", false, ""},
         {"A6", false, "4601,11,12"}, {"B6", false, "ART-10"}, {"C6", false, "Чай зелёный"},
         {"D6", true, "110.5"},       {"H6", true, "0"},       {"I6", false, "10"},
         {"K6", true, "8"},           {"D5", true, "10.555"},  {"E5", false, "1"},
