@@ -1,5 +1,7 @@
 #include "reports/ui/report_preview.h"
 
+#include "shell/ui/window_fit.h"
+
 #include <QAction>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -128,6 +130,7 @@ ReportPreview::ReportPreview(const PreparedReport& report, QWidget* parent) : QD
   connect(findEdit, &QLineEdit::textChanged, this, [this] { found_ = {}; });
 
   resize(900, 700);
+  shell::fitOnShow(this);
   setReport(report);
 }
 
