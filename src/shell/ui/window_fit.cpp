@@ -65,6 +65,8 @@ void fitWindow(QWidget* window) {
   if (placed || framed) {
     // The client's rectangle, not the frame's corner: what the window manager then draws around it lies within.
     if (fitted != window->geometry()) window->setGeometry(fitted);
+    // Still the window manager's to place at its next showing (a dialog centred over its window again).
+    if (!placed) window->setAttribute(Qt::WA_Moved, false);
   } else if (fitted.size() != window->size()) {
     window->resize(fitted.size());
   }
