@@ -18,7 +18,7 @@ packages="
   locales
   ncftp python3-pyftpdlib libcurl4-openssl-dev curl
   unixodbc libqt6sql6-odbc libsqliteodbc
-  xvfb xauth openbox
+  xvfb xauth openbox x11-utils libxcb1-dev
 "
 missing=""
 for p in $packages; do

@@ -320,7 +320,8 @@ TEST(HotKeyHelp, PictureGoesToTheScreensRightEdgeAndTheSellerBackToTheEntryLine)
 
   QTest::mouseClick(help.SpeedButton1, Qt::LeftButton);
   EXPECT_TRUE(picture.isVisible());
-  EXPECT_EQ(picture.pos(), QPoint(sale::primaryScreenWidth() - 906, 140));
+  // Flush against the right edge with its frame, its right border on the screen too.
+  EXPECT_EQ(picture.pos(), QPoint(sale::primaryScreenWidth() - picture.frameGeometry().width(), 140));
   EXPECT_EQ(backToSale, 1);
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QDialog>
 #include <QHeaderView>
 #include <QLocale>
 #include <QScreen>
@@ -82,6 +83,57 @@ TEST(WindowFit, AWindowShownBelowTheScreenComesUpWhollyOnItAndNoTallerThanIt) {
                                          << window.geometry().height();
   EXPECT_LE(window.frameGeometry().height(), available.height());
   EXPECT_GE(window.frameGeometry().left(), available.left());
+}
+
+// The whole frame counts, its bottom edge too: a window manager's bottom edge is a grip some pixels high. A window
+// whose frame lies on the screen stays where it was put.
+TEST(WindowFit, AWindowIsFittedByItsWholeFrameAndOneThatFitsStaysPut) {
+  const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+  Tf_demo window;
+  window.resize(400, 300);
+  window.show();
+  QApplication::processEvents();
+  window.hide();
+  const QMargins frame(window.geometry().left() - window.frameGeometry().left(),
+                       window.geometry().top() - window.frameGeometry().top(),
+                       window.frameGeometry().right() - window.geometry().right(),
+                       window.frameGeometry().bottom() - window.geometry().bottom());
+  ASSERT_GT(frame.bottom(), 0) << "the platform frames windows";
+  const int flush = available.bottom() + 1 - window.frameGeometry().height();  // the frame's top when it is flush
+  struct Case {
+    const char* name;
+    int frameTop;
+    int expectedFrameTop;
+  };
+  const Case cases[] = {
+      {"flush against the bottom", flush, flush},
+      {"its bottom edge beyond", flush + frame.bottom(), flush},
+      {"higher up", flush - 100, flush - 100},
+  };
+  for (const Case& c : cases) {
+    window.move(available.left() + 20, c.frameTop);
+    window.show();
+    QApplication::processEvents();
+    EXPECT_EQ(window.frameGeometry().topLeft(), QPoint(available.left() + 20, c.expectedFrameTop)) << c.name;
+    EXPECT_TRUE(available.contains(window.frameGeometry())) << c.name;
+    window.hide();
+  }
+}
+
+// A dialog of our own (the print preview) fitted on each showing as the program's windows are.
+TEST(WindowFit, ADialogFittedOnShowComesUpWhollyOnTheScreen) {
+  const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+  QDialog dialog;
+  dialog.resize(available.width() + 100, available.height() + 100);
+  shell::fitOnShow(&dialog);
+  for (int showing = 0; showing < 2; ++showing) {
+    dialog.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(available.contains(dialog.frameGeometry()))
+        << showing << ": " << dialog.frameGeometry().y() << "+" << dialog.frameGeometry().height();
+    dialog.hide();
+    dialog.resize(available.width() + 100, available.height() + 100);
+  }
 }
 
 TEST(WindowFocus, AWindowShownTakesTheFocusInItsFirstFieldUnlessItsCallerFocusedOne) {

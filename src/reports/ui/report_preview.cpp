@@ -2,6 +2,7 @@
 
 #include "reports/group_report.h"
 #include "shell/ui/dialog_texts.h"
+#include "shell/ui/window_fit.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -131,6 +132,7 @@ ReportPreview::ReportPreview(const PreparedReport& report, QWidget* parent) : QD
   connect(findEdit, &QLineEdit::textChanged, this, [this] { found_ = {}; });
 
   resize(900, 700);
+  shell::fitOnShow(this);
   setReport(report);
 }
 

@@ -25,11 +25,16 @@ QRect fitWindowRect(QPoint clientTopLeft, QSize size, QMargins margins, const QR
 // primary one, when there is no main window on screen.
 QScreen* mainWindowScreen(const QWidget* window);
 
-// Fits the top-level `window` to the available geometry of the main
-// window's screen as it is about to be shown: its size, and its place when
-// the program placed it (a window the window manager places is placed
-// wholly on a screen by it).
+// Fits the top-level `window` to the available geometry of a screen as it is about to be shown: the whole window
+// with its frame (title bar and borders) on the screen, no larger than it. A window the program placed stays on its
+// screen and, when it already lies wholly on it, where it is; one the window manager places is made small enough.
+// Before the window manager has framed the window a usual frame is allowed for; once the window comes up framed it
+// is fitted again by its real frame where it then lies, whoever placed it.
 void fitToScreen(QWidget* window);
+
+// Fits the top-level `window` so on each showing, for windows that do not fit themselves when shown (dialogs of
+// our own, as the print preview).
+void fitOnShow(QWidget* window);
 
 // The room a title bar takes beside its caption: the icon and the buttons.
 inline constexpr int kTitleBarButtons = 130;
