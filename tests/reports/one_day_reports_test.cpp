@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLocale>
+
 using reports::Period;
 using shell::Currency;
 using turnovertest::DocumentRow;
@@ -90,8 +92,10 @@ TEST_F(OneDayReports, EveryReportNetsTheReturnAndCountsPostedPurchasesOnly) {
   const reports::ProfitRow milk = reports::profitRow(*reports::profitGoods(db, 1), moved.value(1));
   const reports::ProfitRow kefir = reports::profitRow(*reports::profitGoods(db, 2), moved.value(2));
   figures.push_back({"Прибыльность: молоко закуплено", reports::profitCell(milk, 4), "10=600"});
-  figures.push_back({"Прибыльность: молоко продано", reports::profitCell(milk, 5), "1=75.9"});
-  figures.push_back({"Прибыльность: молоко списано", reports::profitCell(milk, 9), "1=75.9"});
+  // The grid's cells as the window shows them, with the system's separator.
+  const QString soldAndWrittenOff = QStringLiteral("1=75.9").replace(u'.', QLocale::system().decimalPoint());
+  EXPECT_EQ(reports::profitCell(milk, 5), soldAndWrittenOff) << "Прибыльность: молоко продано";
+  EXPECT_EQ(reports::profitCell(milk, 9), soldAndWrittenOff) << "Прибыльность: молоко списано";
   figures.push_back({"Прибыльность: прибыль", money(milk.profit + kefir.profit), "25.9"});
   figures.push_back(
       {"Прибыльность: товар одного молока",
