@@ -2,6 +2,7 @@
 
 #include "shell/db.h"
 #include "shell/db_error.h"
+#include "shell/number_text.h"
 
 #include <QSqlRecord>
 #include <algorithm>
@@ -286,7 +287,8 @@ QVariant GoodsListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= static_cast<int>(rows_.size())) return {};
   if (role == Qt::TextAlignmentRole && index.column() == 0) return int(Qt::AlignCenter);
   if (role != Qt::DisplayRole) return {};
-  return rows_[static_cast<size_t>(index.row())].shown.value(index.column());
+  // Held with a point for the commands (value()); shown, and so read aloud and copied, as the grid paints it.
+  return shell::shownNumber(rows_[static_cast<size_t>(index.row())].shown.value(index.column()));
 }
 
 QVariant GoodsListModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -32,7 +32,8 @@ struct GridColumn {
 const std::vector<GridColumn>& goodsGridColumns();
 const std::vector<GridColumn>& groupGridColumns();
 
-// A number as the grid shows it ("0.##"): at most two decimals, no trailing zeros.
+// A number as the grid holds it ("0.##"): at most two decimals, no trailing zeros, a point; the grid's display
+// text carries the regional separator.
 QString gridNumber(double value);
 
 // A held row of the goods list.

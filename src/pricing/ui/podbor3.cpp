@@ -399,7 +399,7 @@ void Tf_podbor3::SpeedButton4Click() {
 void Tf_podbor3::showPicture() {
   const QModelIndex index = DBGrid1->currentIndex();
   if (!index.isValid() || !hooks.pictures) return;
-  const QString code = goods_->index(index.row(), kCodeColumn).data().toString().trimmed();
+  const QString code = goods_->value(index.row(), QStringLiteral("FKOD")).toString().trimmed();  // as stored
   const QWidget* main = hooks.mainWindow ? hooks.mainWindow() : nullptr;
   hooks.pictures->showFor(code, QPoint(0, (main ? main->y() : 0) + 50), false);
 }

@@ -1,0 +1,197 @@
+// Every grid of every window the main menu opens, and of the goods pickers their "Подбор" and "Выбор товара"
+// buttons open: the text a screen reader takes from a cell is the text the grid paints in it.
+#include "app/main_window.h"
+#include "app/menu_table.h"
+#include "support/goods_rows.h"
+#include "support/program_folder.h"
+#include "support/test_database.h"
+
+#include <gtest/gtest.h>
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QApplication>
+#include <QDialog>
+#include <QMenu>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTimer>
+#include <iostream>
+
+namespace app {
+// A failed case names its menu item, not the bytes of its entry.
+void PrintTo(const MenuEntry& entry, std::ostream* out) { *out << entry.name.toStdString(); }
+}  // namespace app
+
+namespace {
+
+// As the screen test: the commands that open no window of their own.
+bool opensAWindow(const app::MenuEntry& entry) {
+  static const QStringList others = {QStringLiteral("m_loginClick"), QStringLiteral("MenuItem12Click"),
+                                     QStringLiteral("m_backupClick"), QStringLiteral("MenuItem4Click"),
+                                     QStringLiteral("m_opr_mClick")};
+  return !entry.isGroup() && !entry.handler.isEmpty() && entry.designVisible && !others.contains(entry.handler) &&
+         !app::notYetWiredHandlers().contains(entry.handler);
+}
+
+std::vector<app::MenuEntry> menuWindows() {
+  std::vector<app::MenuEntry> entries;
+  for (const app::MenuEntry& entry : app::menuTable())
+    if (opensAWindow(entry)) entries.push_back(entry);
+  return entries;
+}
+
+// The buttons that open a goods picker beside their window.
+bool opensAPicker(const QAbstractButton* button) {
+  const QString text = button->text().trimmed();
+  return text == u"Подбор" || text == u"Выбор товара";
+}
+
+// The text the view paints in a cell: its delegate's, with the locale the view gives it.
+std::optional<QString> paintedText(const QAbstractItemView& view, const QModelIndex& index) {
+  const auto* delegate = qobject_cast<const QStyledItemDelegate*>(view.itemDelegateForIndex(index));
+  if (!delegate) return std::nullopt;
+  QLocale locale = view.locale();
+  locale.setNumberOptions(QLocale::OmitGroupSeparator);
+  return delegate->displayText(index.data(Qt::DisplayRole), locale);
+}
+
+// The text a screen reader takes: the table's accessible cell, else the roles the cell would read.
+QString spokenText(QAbstractItemView& view, const QModelIndex& index) {
+  if (qobject_cast<QTableView*>(&view)) {
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&view);
+    if (table && table->tableInterface())
+      if (QAccessibleInterface* cell = table->tableInterface()->cellAt(index.row(), index.column()))
+        return cell->text(QAccessible::Name);
+  }
+  const QString text = index.data(Qt::AccessibleTextRole).toString();
+  return text.isEmpty() ? index.data(Qt::DisplayRole).toString() : text;
+}
+
+// The cells of the window's grids whose spoken text differs from the painted one, one line a cell.
+QStringList differences(QWidget* window) {
+  QStringList found;
+  for (QAbstractItemView* view : window->findChildren<QAbstractItemView*>()) {
+    QAbstractItemModel* model = view->model();
+    if (!view->isVisible() || !model) continue;
+    auto* table = qobject_cast<QTableView*>(view);
+    const int rows = std::min(model->rowCount(view->rootIndex()), 50);
+    for (int row = 0; row < rows; ++row) {
+      for (int column = 0; column < model->columnCount(view->rootIndex()); ++column) {
+        if (table && (table->isColumnHidden(column) || table->isRowHidden(row))) continue;
+        const QModelIndex index = model->index(row, column, view->rootIndex());
+        const std::optional<QString> painted = paintedText(*view, index);
+        if (!painted) continue;
+        const QString spoken = spokenText(*view, index);
+        if (spoken != *painted)
+          found << window->windowTitle() + u' ' + view->objectName() +
+                       QStringLiteral(" [%1,%2] ").arg(row).arg(column) +
+                       model->headerData(column, Qt::Horizontal).toString() + QStringLiteral(": painted \"") +
+                       *painted + QStringLiteral("\", read \"") + spoken + u'"';
+      }
+    }
+  }
+  return found;
+}
+
+class MenuGridsText : public testing::TestWithParam<app::MenuEntry> {
+ protected:
+  static void SetUpTestSuite() {
+    // The program takes the environment's locale (LC_ALL) for its screens; the test program's start sets C.
+    before_ = new QLocale;
+    QLocale::setDefault(QLocale::system());
+    folder_ = new testsupport::TemporaryProgramFolder(false);
+    ASSERT_TRUE(folder_->write(QStringLiteral("Derado7RE.ini"),
+                               "[DB]\r\nHostName=localhost\r\n[User]\r\noptopt=1\r\ntara=1\r\nview_ost=1\r\n"));
+    ASSERT_TRUE(testsupport::copyTemplateDatabase(folder_->path() + QStringLiteral("derado7re.fdb")));
+    db_ = new shell::Db;
+    form_ = new app::TForm1(*db_, [](const QString&) {});
+    form_->show();
+    form_->FormCreate();
+    // Prices, costs and stock with fractions, so that every number column shows a separator.
+    testsupport::addGoods(*db_, testsupport::GoodsRow(1, QStringLiteral("Чай"), 12.35)
+                                    .withCost(10.5)
+                                    .withPackSize(2.5)
+                                    .withMinStock(1.25)
+                                    .withBarcode(QStringLiteral("4600000000015")));
+    testsupport::addGoods(
+        *db_, testsupport::GoodsRow(2, QStringLiteral("Кофе"), 14.82).withCost(11.75).withUnit(QStringLiteral("кг")));
+    testsupport::addLedgerRow(*db_, 1, 0, 1, 3.5);
+    testsupport::addLedgerRow(*db_, 2, 0, 1, 0.75);
+    db_->commit();
+    form_->createWindows();
+    form_->session().rights = 7;
+    form_->session().user_name = QStringLiteral("Админ");
+    form_->afterLogIn();
+  }
+  static void TearDownTestSuite() {
+    delete form_;
+    delete db_;
+    delete folder_;
+    QLocale::setDefault(*before_);
+    delete before_;
+  }
+
+  static QList<QWidget*> shownWindows() {
+    QList<QWidget*> shown;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top != form_ && top->isVisible() && !qobject_cast<QMenu*>(top) && top->windowType() != Qt::ToolTip)
+        shown << top;
+    return shown;
+  }
+
+  static inline QLocale* before_ = nullptr;
+  static inline testsupport::TemporaryProgramFolder* folder_ = nullptr;
+  static inline shell::Db* db_ = nullptr;
+  static inline app::TForm1* form_ = nullptr;
+};
+
+TEST_P(MenuGridsText, EveryGridReadsWhatItPaints) {
+  const app::MenuEntry& entry = GetParam();
+  for (QWidget* window : shownWindows()) window->hide();
+  QStringList found;
+  QStringList seen;
+  // A window that waits for an answer is looked at and closed, as the operator would.
+  QTimer modal;
+  QObject::connect(&modal, &QTimer::timeout, [&] {
+    QWidget* waiting = QApplication::activeModalWidget();
+    if (!waiting) return;
+    seen << waiting->windowTitle();
+    found << differences(waiting);
+    if (auto* dialog = qobject_cast<QDialog*>(waiting))
+      dialog->reject();
+    else
+      waiting->close();
+  });
+  modal.start(50);
+  form_->runHandler(entry.handler);
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  const QList<QWidget*> opened = shownWindows();
+  for (QWidget* window : opened) {
+    seen << window->windowTitle();
+    found << differences(window);
+  }
+  // The goods pickers of the windows opened.
+  for (QWidget* window : opened)
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>())
+      if (button->isVisible() && button->isEnabled() && opensAPicker(button)) {
+        button->click();
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+        for (QWidget* picker : shownWindows())
+          if (!opened.contains(picker)) {
+            seen << picker->windowTitle();
+            found << differences(picker);
+          }
+      }
+  modal.stop();
+  EXPECT_TRUE(found.isEmpty()) << entry.caption.toStdString() << ":\n" << found.join(u'\n').toStdString();
+  if (seen.isEmpty()) std::cout << entry.caption.toStdString() << ": no window\n";
+  for (QWidget* window : shownWindows()) window->hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(Menu, MenuGridsText, testing::ValuesIn(menuWindows()),
+                         [](const testing::TestParamInfo<app::MenuEntry>& info) {
+                           return info.param.name.toStdString();
+                         });
+
+}  // namespace
