@@ -1,7 +1,6 @@
 #include "receipt/assembly_lines.h"
 
 #include "catalog/goods_record.h"
-#include "receipt/receipt_codes.h"
 #include "receipt/receipt_lines.h"
 #include "receipt/transfer_file.h"
 #include "shell/db.h"
@@ -118,45 +117,6 @@ std::optional<AssemblyQuantityRequest> vibor_n(const ReceiptContext& context, As
   request.name = document.cell(row, assembly::ColName).trimmed();
   request.weighed = document.cell(row, assembly::ColUnit).contains(QStringLiteral("кг"));
   return request;
-}
-
-AssemblyCode assemblyCode(const ReceiptContext& context, const AssemblyDocument& document, const QString& typed) {
-  AssemblyCode found;
-  if (document.doc_posted) {
-    context.tell(QStringLiteral("Проведено ранее !"));
-    return found;
-  }
-  QString code;
-  for (const QChar c : typed)
-    if (collectsCodeCharacter(c)) code += c;
-  const CodeLookup lookup = lookupCode(context, code, false);
-  switch (lookup.route) {
-    case CodeRoute::Empty:
-      found.route = AssemblyCodeRoute::Quantity;
-      return found;
-    case CodeRoute::Group:
-      found.route = AssemblyCodeRoute::Picker;
-      return found;
-    case CodeRoute::Refused:
-      return found;
-    case CodeRoute::Goods:
-    case CodeRoute::Choose:
-      break;
-  }
-  found.goods = lookup.goods.front().trimmed();
-  bool whole = false;
-  const int key = found.goods.toInt(&whole);
-  if (whole) found.goods = QString::number(key);  // "007" typed is the line's "7"
-  found.route = AssemblyCodeRoute::NewLine;
-  // A second scan of listed goods is more of them, not the picker's "already listed".
-  if (!context.settings().usn)
-    for (int row = document.rowCount() - 1; row >= 1; --row)
-      if (document.cell(row, assembly::ColGoods).trimmed() == found.goods) {
-        found.route = AssemblyCodeRoute::MoreOf;
-        found.row = row;
-        break;
-      }
-  return found;
 }
 
 AssemblyTotals assemblyTotals(const AssemblyDocument& document) {

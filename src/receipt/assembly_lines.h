@@ -1,5 +1,5 @@
-// The assembly's lines: the new-document reset, FillLine, vibor_n up to the quantity dialog, a scanned code, Itogo,
-// the line click and a line's quantity (the dialog's Enter and leaving ed_kol).
+// The assembly's lines: the new-document reset, FillLine, vibor_n up to the quantity dialog, Itogo, the line click
+// and a line's quantity (the dialog's Enter and leaving ed_kol).
 #pragma once
 
 #include "receipt/assembly_document.h"
@@ -37,27 +37,6 @@ struct AssemblyQuantityRequest {
 // and added. nullopt when no line waits for the dialog. Throws shell::DbError.
 std::optional<AssemblyQuantityRequest> vibor_n(const ReceiptContext& context, AssemblyDocument& document,
                                                const QString& key);
-
-// Where a code typed or scanned into the entry line Edit2 leads.
-enum class AssemblyCodeRoute {
-  Nothing,   // refused and told, or nothing to do
-  Quantity,  // Enter on nothing: the quantity field takes the focus
-  Picker,    // "/N": the goods picker
-  NewLine,   // `goods` added by vibor_n
-  MoreOf,    // `goods` stand in line `row` already (usn off): more of them there
-};
-
-struct AssemblyCode {
-  AssemblyCodeRoute route = AssemblyCodeRoute::Nothing;
-  QString goods;  // FID text
-  int row = 0;    // for MoreOf
-};
-
-// The receipt's code dispatch over the entry line's text `typed` (the
-// scanner's prefix characters dropped): a goods key, a barcode (goods
-// sharing one give the first) or "/N" for a group. Posted: "Проведено
-// ранее !". Unknown codes are told as in the receipt. Throws shell::DbError.
-AssemblyCode assemblyCode(const ReceiptContext& context, const AssemblyDocument& document, const QString& typed);
 
 // The three totals with the line information of the current line.
 struct AssemblyTotals : SideLabels {

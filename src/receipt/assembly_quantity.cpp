@@ -5,33 +5,16 @@
 
 namespace receipt {
 
-AssemblyQuantityRules::AssemblyQuantityRules(const ReceiptContext& context, AssemblyDocument& document, int row,
-                                             bool more)
-    : context_(context), document_(document), row_(row), more_(more) {}
+AssemblyQuantityRules::AssemblyQuantityRules(const ReceiptContext& context, AssemblyDocument& document, int row)
+    : context_(context), document_(document), row_(row) {}
 
 AssemblyQuantityRules::Step AssemblyQuantityRules::enter(const QString& text) {
   if (handled_) return {true, false};
-  QString quantity = text;
-  Currency before;
-  if (more_) {
-    QString typed = text.trimmed();
-    typed.replace(u',', u'.');
-    const std::optional<Currency> added = Currency::parse(typed);
-    if (!added || *added <= Currency()) {
-      context_.tell(lineText(row_) + QStringLiteral("количество «") + text.trimmed() +
-                    QStringLiteral("» — нужно число больше нуля"));
-      return {};
-    }
-    before = document_.amount(row_, assembly::ColQuantity);
-    // A sum past what an amount holds: the typed text alone is refused as beyond the limit.
-    const std::optional<Currency> total = before.checkedSum(*added);
-    quantity = total ? total->toString() : typed;
-  }
-  if (const std::optional<QString> refused = setLineQuantity(document_, row_, quantity, false)) {
+  if (const std::optional<QString> refused = setLineQuantity(document_, row_, text, false)) {
     context_.tell(*refused);
     return {};
   }
-  last_qty_ = document_.amount(row_, assembly::ColQuantity) - before;
+  last_qty_ = document_.amount(row_, assembly::ColQuantity);
   handled_ = true;
   document_.currentRow = row_;
   try {
@@ -42,13 +25,10 @@ AssemblyQuantityRules::Step AssemblyQuantityRules::enter(const QString& text) {
   return {true, false};
 }
 
-AssemblyQuantityRules::Step AssemblyQuantityRules::escape() {
-  if (more_) return {true, false};
-  return withdraw();
-}
+AssemblyQuantityRules::Step AssemblyQuantityRules::escape() { return withdraw(); }
 
 AssemblyQuantityRules::Step AssemblyQuantityRules::closing(const QString& text) {
-  if (handled_ || more_ || !text.trimmed().isEmpty()) return {true, false};
+  if (handled_ || !text.trimmed().isEmpty()) return {true, false};
   return withdraw();
 }
 

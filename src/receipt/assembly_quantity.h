@@ -1,4 +1,4 @@
-// The rules of the assembly's quantity dialog Tf_vvod_sborka: Enter, Esc and closing over one component line.
+// The rules of the assembly's quantity dialog Tf_vvod_sborka: Enter, Esc and closing over one new component line.
 #pragma once
 
 #include "receipt/assembly_document.h"
@@ -7,20 +7,19 @@
 
 namespace receipt {
 
-// One showing of the quantity dialog over the line `row` just added, or
-// (`more`) over a line already there whose quantity grows by the one typed.
+// One showing of the quantity dialog over the line `row` just added.
 class AssemblyQuantityRules {
  public:
-  AssemblyQuantityRules(const ReceiptContext& context, AssemblyDocument& document, int row, bool more = false);
+  AssemblyQuantityRules(const ReceiptContext& context, AssemblyDocument& document, int row);
 
   using Step = QuantityStep;
   // Enter: the quantity and the three sums written, Itogo, the dialog closes.
   // A quantity that is no number, not above 0 or beyond shell::Currency is
   // told naming the line; the dialog stays open and the line is unchanged.
   Step enter(const QString& text);
-  // Esc: the new line is taken back; a line already there stays as it was.
+  // Esc: the new line is taken back.
   Step escape();
-  // Every way of closing: a new line closed with an empty field is taken back, once.
+  // Every way of closing: a line closed with an empty field is taken back, once.
   Step closing(const QString& text);
 
   Currency last_qty() const { return last_qty_; }
@@ -32,7 +31,6 @@ class AssemblyQuantityRules {
   const ReceiptContext& context_;
   AssemblyDocument& document_;
   int row_ = 0;
-  bool more_ = false;
   Currency last_qty_;
   bool handled_ = false;
 };

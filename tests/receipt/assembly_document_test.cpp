@@ -1,5 +1,5 @@
-// The assembly document: header rule, lines from the catalogue and from the entry line's codes, a line's quantity
-// and the totals, saving and re-saving with the audit lines, a save that fails part-way.
+// The assembly document: header rule, lines from the catalogue, a line's quantity and the totals, saving and
+// re-saving with the audit lines, a save that fails part-way.
 
 #include "assembly_fixture.h"
 #include "receipt/assembly_lines.h"
@@ -127,58 +127,6 @@ TEST_F(AssemblyDocument, TheQuantityDialogWritesTheLineOrTakesItBack) {
       EXPECT_EQ(assembly.cell(3, ColQuantity) + u'|' + assembly.cell(3, ColPurchaseSum), QString::fromUtf8(c.quantity));
     }
   }
-}
-
-// The entry line's code (typed or scanned): where it leads, and more of listed goods through the dialog.
-TEST_F(AssemblyDocument, ACodeLeadsToItsGoodsAndMoreOfListedOnesGoesOnTheirLine) {
-  component(kTea, QStringLiteral("2"));
-  using Route = receipt::AssemblyCodeRoute;
-  struct Case {
-    const char* typed;
-    Route route;
-    const char* goods;
-    int row;
-    int told;
-  };
-  const std::vector<Case> cases = {
-      {"", Route::Quantity, "", 0, 0},
-      {"/3", Route::Picker, "", 0, 0},
-      {"!4600000000028", Route::MoreOf, "5", 1, 0},  // the scanner's prefix dropped
-      {"005", Route::MoreOf, "5", 1, 0},
-      {"8", Route::NewLine, "8", 0, 0},
-      {"9999999999999", Route::Nothing, "", 0, 1},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.typed);
-    said.clear();
-    const receipt::AssemblyCode code = receipt::assemblyCode(context, assembly, QString::fromUtf8(c.typed));
-    EXPECT_EQ(code.route, c.route);
-    EXPECT_EQ(code.goods, QString::fromUtf8(c.goods));
-    EXPECT_EQ(code.row, c.row);
-    EXPECT_EQ(said.size(), c.told);
-  }
-  services.settings.usn = true;  // serial numbers: each scan its own line
-  EXPECT_EQ(receipt::assemblyCode(context, assembly, QStringLiteral("5")).route, Route::NewLine);
-  services.settings.usn = false;
-
-  said.clear();
-  receipt::AssemblyQuantityRules more(context, assembly, 1, true);
-  EXPECT_FALSE(more.enter(QStringLiteral("abc")).close);
-  EXPECT_FALSE(more.enter(QStringLiteral("0")).close);
-  EXPECT_EQ(said.size(), 2);
-  EXPECT_EQ(assembly.cell(1, ColQuantity), QStringLiteral("2"));
-  EXPECT_TRUE(more.enter(QStringLiteral("1,5")).close);
-  EXPECT_EQ(assembly.cell(1, ColQuantity) + u'|' + assembly.cell(1, ColPurchaseSum), QStringLiteral("3.5|210"));
-  // Esc keeps the line that was there.
-  receipt::AssemblyQuantityRules kept(context, assembly, 1, true);
-  EXPECT_TRUE(kept.escape().close);
-  EXPECT_EQ(assembly.rowCount(), 2);
-  EXPECT_EQ(assembly.cell(1, ColQuantity), QStringLiteral("3.5"));
-
-  assembly.doc_posted = true;
-  said.clear();
-  EXPECT_EQ(receipt::assemblyCode(context, assembly, QStringLiteral("5")).route, Route::Nothing);
-  EXPECT_EQ(said, QStringList{QStringLiteral("Проведено ранее !")});
 }
 
 TEST_F(AssemblyDocument, SaveAndReSaveWriteTheRowsAndTheAuditLines) {

@@ -361,50 +361,6 @@ void Tf_sborka::vibor_n(const QString& key) {
   StringGrid2Click();
 }
 
-void Tf_sborka::Edit2Enter() {
-  const QString typed = Edit2->text();
-  Edit2->clear();
-  AssemblyCode code;
-  try {
-    code = assemblyCode(context_, document_, typed);
-  } catch (const shell::DbError& error) {
-    tell(error.text());
-    return;
-  }
-  switch (code.route) {
-    case AssemblyCodeRoute::Nothing:
-      return;
-    case AssemblyCodeRoute::Quantity:
-      ed_kol->setFocus();
-      return;
-    case AssemblyCodeRoute::Picker:
-      SpeedButton5Click();
-      return;
-    case AssemblyCodeRoute::NewLine:
-      vibor_n(code.goods);
-      break;
-    case AssemblyCodeRoute::MoreOf:
-      addMoreOf(code.row);
-      break;
-  }
-  // The quantity dialog gone, the window takes the keys again: the next scan types into it.
-  if (!isActiveWindow()) {
-    raise();
-    activateWindow();
-  }
-  Edit2->setFocus();
-}
-
-void Tf_sborka::addMoreOf(int row) {
-  document_.currentRow = row;
-  showDocument();
-  if (Tf_vvod_sborka* dialog = neighbours_.quantityDialog ? neighbours_.quantityDialog() : nullptr)
-    dialog->runAssembly(context_, document_, document_.cell(row, assembly::ColName).trimmed(), row,
-                        document_.cell(row, assembly::ColUnit).contains(QStringLiteral("кг")), neighbours_.weigh, true);
-  Itogo();
-  StringGrid2Click();
-}
-
 void Tf_sborka::SpeedButton3Click() {
   document_.ed_osn = ed_osn->text();
   document_.SpinEdit1 = SpinEdit1->value();
@@ -510,10 +466,7 @@ bool Tf_sborka::Edit2KeyDown(int key, Qt::KeyboardModifiers modifiers) {
       return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-      if (!ctrl)
-        Edit2Enter();
-      else if (neighbours_.showBasisDialog)
-        neighbours_.showBasisDialog(true);
+      if (ctrl && neighbours_.showBasisDialog) neighbours_.showBasisDialog(true);
       return true;
     case Qt::Key_B:
       if (!ctrl) return false;

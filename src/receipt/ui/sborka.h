@@ -153,9 +153,6 @@ class Tf_sborka : public shell::DocumentForm<SborkaDialogs, SborkaNeighbours> {
   void buildLayout();
   void connectHandlers();
   bool Edit2KeyDown(int key, Qt::KeyboardModifiers modifiers);
-  // Enter in Edit2: the code typed or scanned adds its goods, or more of a line listing them.
-  void Edit2Enter();
-  void addMoreOf(int row);
   // The assembly's messages: an information box under the window's title.
   void tell(const QString& text);
   int selectedRow() const;

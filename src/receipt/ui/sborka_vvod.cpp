@@ -8,11 +8,11 @@ Tf_vvod_sborka::Tf_vvod_sborka(const shell::FormEnvironment& environment, QWidge
 }
 
 Currency Tf_vvod_sborka::runAssembly(const ReceiptContext& context, AssemblyDocument& document, const QString& name,
-                                     int row, bool weighed, std::function<QString()> weigh, bool more) {
+                                     int row, bool weighed, std::function<QString()> weigh) {
   if (isShownModal()) return {};
-  AssemblyQuantityRules rules(context, document, row, more);
-  return wait(lineRules(rules), document.decimalSeparator, name, weighed,
-              more ? QStringLiteral("1") : QStringLiteral("0"), std::move(weigh), nullptr);
+  AssemblyQuantityRules rules(context, document, row);
+  return wait(lineRules(rules), document.decimalSeparator, name, weighed, QStringLiteral("0"), std::move(weigh),
+              nullptr);
 }
 
 }  // namespace receipt

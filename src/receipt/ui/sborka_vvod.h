@@ -19,11 +19,9 @@ class Tf_vvod_sborka : public QuantityDialog {
 
   // Shows the dialog for the new line `row` and waits; the accepted quantity
   // (0 when the line was taken back). `weigh` reads the scales (a text
-  // beginning "E" is a failure). With `more` the line is already there: the
-  // field offers "1", the quantity accepted is added to the line's, and Esc
-  // leaves the line as it was.
+  // beginning "E" is a failure).
   Currency runAssembly(const ReceiptContext& context, AssemblyDocument& document, const QString& name, int row,
-                       bool weighed, std::function<QString()> weigh = {}, bool more = false);
+                       bool weighed, std::function<QString()> weigh = {});
 };
 
 }  // namespace receipt
