@@ -42,6 +42,7 @@ const PickerKind& pickerKind(PickerDocument document) {
                                       true,
                                       kStockColumn,
                                       kNameColumn,
+                                      false,
                                       false};
   static const PickerKind postingKind{PickerDocument::Posting,
                                       QStringLiteral("Tf_opodbor"),
@@ -55,7 +56,8 @@ const PickerKind& pickerKind(PickerDocument document) {
                                       false,
                                       kStockColumn,
                                       kNameColumn,
-                                      true};
+                                      true,
+                                      false};
   static const PickerKind assemblyKind{PickerDocument::Assembly,
                                        QStringLiteral("Tf_spodbor"),
                                        QStringLiteral("Подбор при сборке"),
@@ -68,6 +70,7 @@ const PickerKind& pickerKind(PickerDocument document) {
                                        true,
                                        4,
                                        3,
+                                       true,
                                        true};
   switch (document) {
     case PickerDocument::Receipt:

@@ -40,6 +40,10 @@ struct PickerKind {
   // A group's stock (the right button) counts the document's warehouse
   // alone; the receipt picker sums every warehouse.
   bool groupStockOfWarehouse;
+  // The barcode field takes the keys when the picker opens and keeps its code
+  // selected after each search, so that a scan replaces the last one: the
+  // assembly has no entry line for codes, its picker is where a scanner types.
+  bool scansIntoBarcodeField;
 };
 const PickerKind& pickerKind(PickerDocument document);
 

@@ -187,7 +187,15 @@ void GoodsPicker::openFor(const QRect& documentWindow, int screenRight, std::opt
       DBGrid2CellClick(row);
     }
   }
-  core_->bringUp(this);
+  if (!kind_.scansIntoBarcodeField) {
+    core_->bringUp(this);
+    return;
+  }
+  // A scan into the goods list would be its type-ahead, and the scan's Enter
+  // would hand over whatever row stood current.
+  core_->bringUp(this, false);
+  Edit1->setFocus();
+  Edit1->selectAll();
 }
 
 void GoodsPicker::followOpener(shell::FormBase* document) {

@@ -52,6 +52,7 @@ void GoodsPicker::typeIntoEdit1(const QString& typed) {
 void GoodsPicker::Edit1Enter() {
   const QString typed = Edit1->text().trimmed();
   if (typed.isEmpty()) return;
+  if (kind_.scansIntoBarcodeField) Edit1->selectAll();
   std::optional<int> fid;
   try {
     fid = locateBarcode(services_.db(), shown().query(), typed);

@@ -294,6 +294,8 @@ void Tf_sborka::openNewDocument() {
   showDocument();
   show();
   raise();
+  // Shown again over the main window, it must take the keys: a scanner types into the active window.
+  activateWindow();
   PageControl1->setCurrentWidget(TabSheet1);
   Edit2->setFocus();
   if (neighbours_.restartScanner) neighbours_.restartScanner();
@@ -338,6 +340,12 @@ void Tf_sborka::StringGrid2Click() {
   if (row < 1) return;
   showTotals(receipt::StringGrid2Click(context_, document_, row));
   ed_kol->setText(document_.ed_kol);
+  // After a pick the quantity dialog or the picker had the keys: the entry
+  // line's window takes them back (a double click's picker takes them again).
+  if (isVisible() && !isActiveWindow()) {
+    raise();
+    activateWindow();
+  }
   Edit2->setFocus();
   Edit2->end(false);
 }
