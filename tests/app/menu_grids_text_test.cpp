@@ -1,7 +1,7 @@
 // Every grid of every window the main menu opens, and of the goods pickers their "Подбор" and "Выбор товара"
 // buttons open: the text a screen reader takes from a cell is the text the grid paints in it.
 #include "app/main_window.h"
-#include "app/menu_table.h"
+#include "menu_windows.h"
 #include "support/goods_rows.h"
 #include "support/program_folder.h"
 #include "support/test_database.h"
@@ -18,28 +18,9 @@
 #include <QTimer>
 #include <iostream>
 
-namespace app {
-// A failed case names its menu item, not the bytes of its entry.
-void PrintTo(const MenuEntry& entry, std::ostream* out) { *out << entry.name.toStdString(); }
-}  // namespace app
-
 namespace {
 
-// As the screen test: the commands that open no window of their own.
-bool opensAWindow(const app::MenuEntry& entry) {
-  static const QStringList others = {QStringLiteral("m_loginClick"), QStringLiteral("MenuItem12Click"),
-                                     QStringLiteral("m_backupClick"), QStringLiteral("MenuItem4Click"),
-                                     QStringLiteral("m_opr_mClick")};
-  return !entry.isGroup() && !entry.handler.isEmpty() && entry.designVisible && !others.contains(entry.handler) &&
-         !app::notYetWiredHandlers().contains(entry.handler);
-}
-
-std::vector<app::MenuEntry> menuWindows() {
-  std::vector<app::MenuEntry> entries;
-  for (const app::MenuEntry& entry : app::menuTable())
-    if (opensAWindow(entry)) entries.push_back(entry);
-  return entries;
-}
+using testsupport::menuWindows;
 
 // The buttons that open a goods picker beside their window.
 bool opensAPicker(const QAbstractButton* button) {

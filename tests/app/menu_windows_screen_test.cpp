@@ -2,7 +2,7 @@
 // offscreen and under a real window manager: wholly on the screen with the frame around it, each column of its grids
 // as wide as its title and its widest value shown, its read-only fields showing their start.
 #include "app/main_window.h"
-#include "app/menu_table.h"
+#include "menu_windows.h"
 #include "reports/ui/report_output.h"
 #include "shell/ui/components.h"
 #include "shell/ui/window_fit.h"
@@ -26,29 +26,9 @@
 #include <memory>
 #include <optional>
 
-namespace app {
-// A failing case names its menu item, not the bytes of its entry.
-void PrintTo(const MenuEntry& entry, std::ostream* out) { *out << entry.name.toStdString(); }
-}  // namespace app
-
 namespace {
 
-// The commands the table leaves out: they open no window of their own (the log-in, the exit, the backup, the
-// manual, the outside modules) or are hidden by design.
-bool opensAWindow(const app::MenuEntry& entry) {
-  static const QStringList others = {QStringLiteral("m_loginClick"), QStringLiteral("MenuItem12Click"),
-                                     QStringLiteral("m_backupClick"), QStringLiteral("MenuItem4Click"),
-                                     QStringLiteral("m_opr_mClick")};
-  return !entry.isGroup() && !entry.handler.isEmpty() && entry.designVisible && !others.contains(entry.handler) &&
-         !app::notYetWiredHandlers().contains(entry.handler);
-}
-
-std::vector<app::MenuEntry> menuWindows() {
-  std::vector<app::MenuEntry> entries;
-  for (const app::MenuEntry& entry : app::menuTable())
-    if (opensAWindow(entry)) entries.push_back(entry);
-  return entries;
-}
+using testsupport::menuWindows;
 
 QRect available() { return QGuiApplication::primaryScreen()->availableGeometry(); }
 
