@@ -272,11 +272,14 @@ void Db::lockRows(const QString& sql, const QVariantList& values, const QString&
       // and ends it up to about a second before the time asked of it: a
       // statement that waited nearly the whole wait met a holder that kept
       // its rows all along. It is told as such, and not waited for a second
-      // time.
+      // time. Only a wait ended halfway asks the server whether the holder
+      // is still there: the question takes a connection of its own, which on
+      // a busy machine would carry a whole wait past its bound.
       const qint64 ran = clock.elapsed() - runStarted;
-      if (error.isLockTimeout() || (lockWaitMs_ > 0 && ran >= lockWaitMs_ / 2 &&
-                                    holderStillActive(params_, error.serverMessage())
-                                        .value_or(ran >= std::max(lockWaitMs_ - 1000, lockWaitMs_ / 2)))) {
+      const bool nearlyWhole = ran >= std::max(lockWaitMs_ - 1000, lockWaitMs_ / 2);
+      if (error.isLockTimeout() ||
+          (lockWaitMs_ > 0 && ran >= lockWaitMs_ / 2 &&
+           (nearlyWhole || holderStillActive(params_, error.serverMessage()).value_or(false)))) {
         if (retry) noteConflict();
         throw heldByAnotherDesk(error, held, (lockWaitMs_ + 500) / 1000);
       }
