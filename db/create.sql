@@ -468,6 +468,7 @@ CREATE TABLE TJRASCHOD (
   FNUMFR    CHAR(12),
   FBEZNAL   SMALLINT,
   FDESK     VARCHAR(100),         -- the desk that saved it; empty in rows older than step 28
+  FTAPE     SMALLINT,             -- the cashier's word on the tape where the register could not tell: 1 on it, 2 not
   CONSTRAINT PK_TJRASCHOD PRIMARY KEY (FID)
 );
 
@@ -2594,7 +2595,7 @@ VALUES (0, '0', 'Основной склад', '');
 INSERT INTO TKASSA_LOCK (FID, FCOUNT) VALUES (1, 0);
 
 -- The newest schema: the last step of db/upgrade.
-INSERT INTO TDB_VERSION (FID, FVERSION) VALUES (1, 28);
+INSERT INTO TDB_VERSION (FID, FVERSION) VALUES (1, 29);
 
 -- Next firm key is 2; GEN_TSKLAD_ID stays 0 (next warehouse key 1).
 SET GENERATOR GEN_TFIRM_ID TO 1;

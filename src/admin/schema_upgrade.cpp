@@ -81,6 +81,8 @@ const std::vector<SchemaStep>& schemaSteps() {
       {27, QStringLiteral("счетчик изменений схемы базы данных"),
        QStringLiteral(":/db/upgrade/027-schema-changes-count.sql")},
       {28, QStringLiteral("рабочее место в журнале продаж"), QStringLiteral(":/db/upgrade/028-sales-desk.sql")},
+      {29, QStringLiteral("слово кассира о ленте ККМ в журнале продаж"),
+       QStringLiteral(":/db/upgrade/029-sales-tape-word.sql")},
   };
   return steps;
 }

@@ -14,7 +14,7 @@ namespace admin {
 
 // The schema this program works with: the last step of db/upgrade, the one
 // db/create.sql makes whole and writes into TDB_VERSION.
-inline constexpr int kSchemaVersion = 28;
+inline constexpr int kSchemaVersion = 29;
 
 // A numbered step: its file of db/upgrade (a resource of the program).
 struct SchemaStep {

@@ -507,6 +507,7 @@ void TForm1::wireSalesJournal(sale::Tf_jr* journal) {
   neighbours.saleWindow = [this] { return windows_.get<sale::Tf_raschod>(); };
   neighbours.postPicker = [this] { return windows_.get<catalog::Tf_post>(); };
   neighbours.warehousePicker = [this] { return windows_.get<catalog::Tf_sklad>(); };
+  neighbours.fiscalContext = [this] { return fiscalContext(); };
   journal->setNeighbours(std::move(neighbours));
   connect(journal, &sale::Tf_jr::closed, this, [this] { show(); });
   auto logins = [this] {

@@ -1,5 +1,6 @@
 #include "fiscal/cash_shift.h"
 
+#include "fiscal/receipt_fate.h"
 #include "shell/db_error.h"
 #include "shell/posting_unit.h"
 #include "shell/whole_file.h"
@@ -229,8 +230,11 @@ QStringList dateOrdersLines(const OtherDatesOrders& orders) {
 }
 
 QString printedSaleLine(const PrintedUnpostedSale& sale) {
-  return QStringLiteral("продажа № %1 от %2, чек ККМ %3, сумма %4")
-      .arg(sale.number, dateText(sale.date), sale.receipt, shiftNumber(sale.sum));
+  const QString receipt = sale.maybe ? QStringLiteral("чек ККМ, возможно, напечатан (проверьте по ленте)")
+                                     : QStringLiteral("чек ККМ ") + sale.receipt;
+  return QStringLiteral("%1 № %2 от %3, %4, сумма %5")
+      .arg(sale.isReturn ? QStringLiteral("возврат") : QStringLiteral("продажа"), sale.number, dateText(sale.date),
+           receipt, shiftNumber(sale.sum));
 }
 
 QStringList printedSalesLines(const std::vector<PrintedUnpostedSale>& sales) {
@@ -267,29 +271,74 @@ QString otherDatesNote(const OtherDatesOrders& orders, bool closed) {
          dateOrdersLines(orders).join(QStringLiteral("; ")) + QLatin1Char('.');
 }
 
-std::vector<PrintedUnpostedSale> printedUnpostedSales(shell::Db& db) {
+std::vector<PrintedUnpostedSale> printedUnpostedSales(shell::Db& db, const Devices* devices) {
   const std::optional<QString> desk = shiftDesk(db);
   // On a server a desk without its name purges nothing, and has nothing to keep.
   if (onServer(db) && !desk) return {};
+  // A sale whose receipt is in the desk's note alone, or whose receipt's end
+  // nobody knows yet: its money may be in the register's Z all the same.
+  const QString noted = devices ? saleNotedOnPaper(db, *devices) : QString();
   return readCommitted(db, [&](shell::Db& reading) {
-    QVariantList values;
+    QVariantList values{noted};
     QString sql = QStringLiteral(
-                      "select FID, FNUMDOC, FNUMFR, FDATE, FSUMR from TJRASCHOD where FREG1=0 and "
-                      "coalesce(FUD,0)<>1 and ") +
-                  kPrinted;
+                      "select FID, FNUMDOC, FNUMFR, FDATE, FSUMR, coalesce(FREG2,0) from TJRASCHOD where FREG1=0 and "
+                      "coalesce(FUD,0)<>1 and (FNUMDOC=? or ") +
+                  kPrinted + u')';
     if (desk) {
       sql += kDeskRows;
       values << *desk;
     }
     sql += QStringLiteral(" order by FID");
     QSqlQuery query = reading.exec(sql, values);
-    std::vector<PrintedUnpostedSale> sales;
-    while (shell::Db::next(query))
-      sales.push_back({query.value(0).toLongLong(), query.value(1).toString().trimmed(),
-                       query.value(2).toString().trimmed(), query.value(3).toDate(),
-                       Currency::fromVariant(query.value(4))});
-    return sales;
+    std::vector<PrintedUnpostedSale> read;
+    while (shell::Db::next(query)) {
+      PrintedUnpostedSale sale{query.value(0).toLongLong(),           query.value(1).toString().trimmed(),
+                               query.value(2).toString().trimmed(),   query.value(3).toDate(),
+                               Currency::fromVariant(query.value(4)), query.value(5).toInt() == 1};
+      sale.maybe = sale.receipt.isEmpty();
+      read.push_back(sale);
+    }
+    return read;
   });
+}
+
+std::vector<TapeWordSale> tapeWordSales(shell::Db& db, const QDate& date) {
+  const std::optional<QString> desk = shiftDesk(db);
+  if (onServer(db) && !desk) return {};
+  return readCommitted(db, [&](shell::Db& reading) {
+    QVariantList values{date};
+    QString sql = QStringLiteral(
+        "select FNUMDOC, coalesce(FREG2,0), FTAPE, FREG1, FSUMR from TJRASCHOD where FDATE=? and FTAPE is not null "
+        "and FREG1 in (0,1) and coalesce(FUD,0)<>1");
+    if (desk) {
+      sql += kDeskRows;
+      values << *desk;
+    }
+    sql += QStringLiteral(" order by FID");
+    QSqlQuery query = reading.exec(sql, values);
+    std::vector<TapeWordSale> read;
+    while (shell::Db::next(query))
+      read.push_back({query.value(0).toString().trimmed(), query.value(1).toInt() == 1,
+                      query.value(2).toInt() == static_cast<int>(TapeWord::OnTape), query.value(3).toInt() == 1,
+                      Currency::fromVariant(query.value(4))});
+    return read;
+  });
+}
+
+QString tapeWordNote(const std::vector<TapeWordSale>& sales) {
+  if (sales.empty()) return {};
+  QStringList lines;
+  for (const TapeWordSale& sale : sales)
+    lines << QStringLiteral("%1 № %2 на %3: %4%5")
+                 .arg(sale.isReturn ? QStringLiteral("возврат") : QStringLiteral("продажа"), sale.number,
+                      shiftNumber(sale.sum),
+                      sale.onTape ? QStringLiteral("чек есть на ленте, второй не печатался")
+                                  : QStringLiteral("чека на ленте нет, напечатан новый"),
+                      sale.posted ? QString() : QStringLiteral(" (не проведена)"));
+  return QStringLiteral(
+             "По слову кассира о ленте ККМ (ККМ не сообщила, напечатан ли чек; если Z-отчёт ККМ расходится с "
+             "базой, проверьте их): ") +
+         lines.join(QStringLiteral("; ")) + QLatin1Char('.');
 }
 
 QString printedSalesQuestion(const std::vector<PrintedUnpostedSale>& sales) {
@@ -302,7 +351,9 @@ QString printedSalesQuestion(const std::vector<PrintedUnpostedSale>& sales) {
 
 QString printedSalesNote(const std::vector<PrintedUnpostedSale>& sales) {
   if (sales.empty()) return {};
-  return QStringLiteral("Не проведены продажи с напечатанным чеком ККМ (в Z-отчёт не вошли, сохранены): ") +
+  const bool maybe = std::any_of(sales.begin(), sales.end(), [](const PrintedUnpostedSale& s) { return s.maybe; });
+  return QStringLiteral("Не проведены продажи с напечатанным%1 чеком ККМ (в Z-отчёт не вошли, сохранены): ")
+             .arg(maybe ? QStringLiteral(" (или, возможно, напечатанным)") : QString()) +
          printedSalesLines(sales).join(QStringLiteral("; ")) + QLatin1Char('.');
 }
 
@@ -369,7 +420,9 @@ bool purgeOwnSale(shell::Db& aside, qint64 journalKey, const QString& number) {
 
 }  // namespace
 
-int purgeUnpostedSales(shell::Db& db) {
+int purgeUnpostedSales(shell::Db& db, const Devices* devices) {
+  // The sale the desk's note names may be on paper: it stays.
+  const QString noted = devices ? saleNotedOnPaper(db, *devices) : QString();
   if (onServer(db)) {
     // Several desks work on a server: a desk purges the sales it saved, never
     // another desk's sale (one being posted while its register prints, or a
@@ -394,7 +447,7 @@ int purgeUnpostedSales(shell::Db& db) {
     }
     int purged = 0;
     for (const auto& [journalKey, number] : sales)
-      if (purgeOwnSale(aside, journalKey, number)) ++purged;
+      if (number != noted && purgeOwnSale(aside, journalKey, number)) ++purged;
     return purged;
   }
   shell::PostingUnit unit(db);
@@ -403,7 +456,10 @@ int purgeUnpostedSales(shell::Db& db) {
     QSqlQuery query =
         db.exec(QStringLiteral("select FID, FNUMDOC from TJRASCHOD where FREG1=0 and coalesce(FUD,0)<>1 and ") +
                 kNotPrinted + QStringLiteral(" order by FID"));
-    while (shell::Db::next(query)) sales.emplace_back(query.value(0).toLongLong(), query.value(1).toString().trimmed());
+    while (shell::Db::next(query)) {
+      const QString number = query.value(1).toString().trimmed();
+      if (number != noted) sales.emplace_back(query.value(0).toLongLong(), number);
+    }
   }
   for (const auto& [journalKey, number] : sales) {
     bool isKey = false;
@@ -506,13 +562,14 @@ void markShiftClosed(shell::Db& db, const QDate& date, const ShiftFigures& count
 
 QStringList ZStart::notes() const {
   QStringList lines;
-  for (const QString& line :
-       {printedSalesNote(printed), unplacedOrdersText(unplaced), otherDatesNote(otherDates, otherDatesTaken)})
+  for (const QString& line : {printedSalesNote(printed), tapeWordNote(byCashierWord), unplacedOrdersText(unplaced),
+                              otherDatesNote(otherDates, otherDatesTaken)})
     if (!line.isEmpty()) lines << line;
   return lines;
 }
 
-ZStart startZ(shell::Db& db, const QDate& date, const ZStartOptions& options, const ZQuestions& questions) {
+ZStart startZ(shell::Db& db, const QDate& date, const ZStartOptions& options, const ZQuestions& questions,
+              FiscalContext* fiscal) {
   ZStart start;
   const auto failed = [&start](const shell::DbError& error, const QString& told) {
     start.outcome = ZStart::Outcome::Failed;
@@ -523,10 +580,27 @@ ZStart startZ(shell::Db& db, const QDate& date, const ZStartOptions& options, co
   const auto ask = [&questions](const auto& hook, const QString& text) {
     return hook && hook(questions.caption, text);
   };
-  // A receipt on paper is money the register's Z counts: its sale is posted
-  // first, or kept as it is; never purged.
+  // A receipt whose end a press left unknown is settled first, as the next
+  // press would settle it: the register's count, else the cashier's word.
+  if (fiscal) {
+    TapeCashier cashier;
+    cashier.ask = questions.ask;
+    cashier.askDefaultNo = questions.askDefaultNo;
+    cashier.tell = fiscal->say;
+    try {
+      settleReceiptNote(db, *fiscal, cashier);
+    } catch (const shell::DbError& error) {
+      return failed(error, QStringLiteral("Z-отчёт не снят: не удалось выяснить, проведена ли продажа, чек которой "
+                                          "печатался последним (подробности в журнале событий). Ничего не изменено; "
+                                          "повторите Z-отчёт."));
+    }
+  }
+  // A receipt on paper (or one that may be) is money the register's Z
+  // counts: its sale is posted first, or kept as it is; never purged.
+  const Devices* devices = fiscal ? &fiscal->devices : nullptr;
   try {
-    start.printed = printedUnpostedSales(db);
+    start.printed = printedUnpostedSales(db, devices);
+    start.byCashierWord = tapeWordSales(db, date);
   } catch (const shell::DbError& error) {
     return failed(error, QStringLiteral("Z-отчёт не снят: не удалось прочитать непроведённые продажи (подробности в "
                                         "журнале событий). Ничего не изменено; повторите Z-отчёт."));
@@ -536,7 +610,7 @@ ZStart startZ(shell::Db& db, const QDate& date, const ZStartOptions& options, co
     return start;
   }
   try {
-    if (options.purgeUnposted) start.purged = purgeUnpostedSales(db);
+    if (options.purgeUnposted) start.purged = purgeUnpostedSales(db, devices);
     if (db.openPostingUnits() == 0) db.commitRetaining();
   } catch (const shell::DbError& error) {
     return failed(error, QStringLiteral("Z-отчёт не снят: непроведённые продажи не удалось убрать (подробности в "

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "fiscal/cash_book.h"
+#include "fiscal/fiscal_context.h"
 #include "reports/report.h"
 #include "shell/currency.h"
 #include "shell/db.h"
@@ -120,12 +121,17 @@ struct PrintedUnpostedSale {
   QString number;   // FNUMDOC
   QString receipt;  // FNUMFR
   QDate date;
-  Currency sum;  // FSUMR
+  Currency sum;           // FSUMR
+  bool isReturn = false;  // FREG2 1
+  // Its row keeps no receipt yet: the desk's pending-receipt note names it,
+  // and nobody knows yet whether its receipt printed.
+  bool maybe = false;
 };
 
 // The desk's such sales (shiftDesk; on a file every one; on a server without
-// a desk none), oldest first. Throws DbError.
-std::vector<PrintedUnpostedSale> printedUnpostedSales(shell::Db& db);
+// a desk none), oldest first; with the desk's devices, the sale its standing
+// note names as well (saleNotedOnPaper). Throws DbError.
+std::vector<PrintedUnpostedSale> printedUnpostedSales(shell::Db& db, const Devices* devices = nullptr);
 
 // The Z's question: such sales named (numbers, receipts, sums), to be posted
 // before the Z; going on leaves them as they are.
@@ -157,9 +163,26 @@ QString discountSum(shell::Db& db, const QDate& from, const QDate& to);
 // desk saved (shiftDesk), each in a transaction of its own on the second
 // connection that waits for no lock: a sale held by another connection
 // (being posted) is left as it is, and so are other desks' sales and those
-// saved before sales kept their desk. Returns the number of sales whose lines
-// went. Throws DbError.
-int purgeUnpostedSales(shell::Db& db);
+// saved before sales kept their desk. With the desk's devices, never the sale
+// the desk's pending-receipt note names either (saleNotedOnPaper): its
+// receipt may be on paper. Returns the number of sales whose lines went.
+// Throws DbError.
+int purgeUnpostedSales(shell::Db& db, const Devices* devices = nullptr);
+
+// A sale of the Z's date whose receipt's end the cashier told from the tape
+// (FTAPE): the register's Z may differ from the database's by it.
+struct TapeWordSale {
+  QString number;  // FNUMDOC
+  bool isReturn = false;
+  bool onTape = false;  // the cashier said its receipt was on the tape: none printed again
+  bool posted = false;
+  Currency sum;  // FSUMR
+};
+// The desk's such sales dated `date`, posted or not, oldest first. Throws
+// DbError.
+std::vector<TapeWordSale> tapeWordSales(shell::Db& db, const QDate& date);
+// The Z's line on them; empty when none.
+QString tapeWordNote(const std::vector<TapeWordSale>& sales);
 
 // How long a Z mark on a server waits for rows another desk holds: the
 // whole wait, its attempts included, and the attempts after conflicts.
@@ -206,6 +229,7 @@ struct ZStart {
   UnplacedOrders unplaced;
   OtherDatesOrders otherDates;
   bool otherDatesTaken = false;
+  std::vector<TapeWordSale> byCashierWord;  // of the Z's date, settled by the cashier's word on the tape
 
   // The other dates' orders the Z takes in (shiftFigures, markShiftClosed).
   OtherDates taken() const { return otherDatesTaken ? otherDates.keys : OtherDates{}; }
@@ -213,8 +237,12 @@ struct ZStart {
   QStringList notes() const;
 };
 
-// A Z report's steps before the register's Z: the desk's sales whose receipt
-// is on paper but which are not posted are named and the cashier asked to
+// A Z report's steps before the register's Z: first the desk's
+// pending-receipt note is settled as a press settles it (the register's
+// count, else the cashier's word on the tape, asked with `questions`); then
+// the desk's sales whose receipt is or may be on paper (the row's receipt,
+// or a note still standing) but which are not posted are named and the
+// cashier asked to
 // post them first (default "no", which stops the Z with nothing changed; going
 // on leaves them as they are); with purgeUnposted the other unposted sales go
 // (purgeUnpostedSales) and the shared transaction is committed retaining;
@@ -222,7 +250,10 @@ struct ZStart {
 // (claimOrphanOrders) and the desk's open orders of other dates are named
 // and offered to be closed with this shift. A database failure ends the
 // steps (Failed), with what the cashier is told.
-ZStart startZ(shell::Db& db, const QDate& date, const ZStartOptions& options, const ZQuestions& questions);
+// `fiscal`: the desk's register and its note; none where the desk has no
+// devices (the note is then not read).
+ZStart startZ(shell::Db& db, const QDate& date, const ZStartOptions& options, const ZQuestions& questions,
+              FiscalContext* fiscal = nullptr);
 
 // What the operator is told when the Z mark failed: what happened, what
 // was kept and what to do, without the server's words (the event log takes

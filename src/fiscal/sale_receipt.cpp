@@ -116,7 +116,9 @@ int firstFamily105Items(FiscalContext& context, DeviceObject& drv, const SaleRec
   }
   if (firstFamilyReceiptStillOpen(drv)) unanswered = false;
   cancelOnRegisterQuietly(drv, QStringLiteral("CancelCheck"));
-  context.tell(QStringLiteral("Ошибка печати чека-") + QString::number(code) +
+  // A negative code (the driver's own, not the register's) is not joined to the dash.
+  context.tell((code < 0 ? QStringLiteral("Ошибка печати чека (код %1)").arg(code)
+                         : QStringLiteral("Ошибка печати чека-") + QString::number(code)) +
                QStringLiteral(". Сбросьте состояние ККМ через тест-драйвер. "));
   return 0;
 }

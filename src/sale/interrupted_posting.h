@@ -3,20 +3,14 @@
 #pragma once
 
 #include "fiscal/fiscal_context.h"
+#include "fiscal/receipt_fate.h"
 #include "sale/sale_context.h"
 
 #include <QString>
 
 namespace sale {
 
-enum class InterruptedReceipt {
-  None,         // no posting was cut short during its receipt
-  Posted,       // the posting had committed: nothing to do
-  PrintedKept,  // printed, not posted: the journal row now keeps the receipt
-  Cancelled,    // the receipt was left open on the register and is cancelled
-  NotPrinted,   // the register printed nothing for it
-  Unknown,      // the register cannot tell: the operator checks the tape
-};
+using InterruptedReceipt = fiscal::ReceiptFate;
 
 struct InterruptedPosting {
   InterruptedReceipt outcome = InterruptedReceipt::None;
@@ -48,8 +42,12 @@ InterruptedPosting recoverInterruptedPosting(const SaleContext& context, fiscal:
 // passes.
 bool settleReceiptNote(const SaleContext& context, fiscal::FiscalContext& fiscal, const QString& replaced);
 
-// What the cashier is told when the register was sent a sale's close and
-// cannot say whether it printed.
-QString uncertainReceiptText(const QString& number);
+// What the cashier is told when the register was sent a sale's (or a
+// return's) close and cannot say whether it printed.
+QString uncertainReceiptText(const QString& number, bool isReturn = false);
+
+// The cashier as the settling of a receipt note asks and tells: the sale
+// window's operator.
+fiscal::TapeCashier tapeCashier(const SaleContext& context);
 
 }  // namespace sale

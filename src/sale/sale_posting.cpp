@@ -462,12 +462,6 @@ void afterCommit(const PostingFrame& frame, const Attempt& attempt) {
 
 }  // namespace
 
-QString printedReceiptBrackets(const QString& fiscalNumber) {
-  if (fiscalNumber.isEmpty() || fiscalNumber == QString::fromUtf16(kPrintedMarker))
-    return QStringLiteral("(номер чека ККМ не сообщила: он на ленте ККМ)");
-  return u'(' + fiscalNumber + u')';
-}
-
 QString shiftClosedText() {
   return QStringLiteral(
       "Не открыта кассовая смена на ККМ. Откройте её клавишей Insert (отчёты по кассе, открытие смены) и проведите "

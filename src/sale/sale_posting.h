@@ -3,6 +3,7 @@
 #pragma once
 
 #include "fiscal/fiscal_context.h"
+#include "fiscal/receipt_fate.h"
 #include "fiscal/receipt_line.h"
 #include "sale/sale_context.h"
 #include "sale/sale_document.h"
@@ -70,14 +71,10 @@ inline constexpr qint64 kPostingPatienceMs = 5000;
 // before the receipt prints when the receipt is still to print.
 inline constexpr int kPostingLockWaitSeconds = 5;
 
-// FNUMFR of a sale whose receipt the first family printed: its driver does
-// not tell the receipt's number.
-inline constexpr char16_t kPrintedMarker[] = u"напечатан";
-
-// How a message names a printed receipt after "напечатан": its number in
-// brackets, or for the marker that the register did not tell the number and
-// where to read it.
-QString printedReceiptBrackets(const QString& fiscalNumber);
+// FNUMFR of a sale whose receipt printed without its number told, and how a
+// message names a printed receipt: kept beside the note they go with.
+using fiscal::kPrintedMarker;
+using fiscal::printedReceiptBrackets;
 
 // What a sale to be printed is refused with while the register's shift is
 // closed: the shift, how to open it, and that the lines are kept.

@@ -276,9 +276,11 @@ SaveOutcome saveSale(const SaleContext& context, SaleDocument& document, const f
     if (!replaced.isEmpty()) {
       // A receipt printed for the replaced document is this one's: the new
       // row keeps its number, so that no posting of it prints a second one.
+      // So does the cashier's word on the tape, where the register could not tell.
       context.db().exec(QStringLiteral("update TJRASCHOD set FNUMFR = (select R.FNUMFR from TJRASCHOD R where "
-                                       "R.FNUMDOC = ?) where FNUMDOC = ?"),
-                        {replaced, written.number});
+                                       "R.FNUMDOC = ?), FTAPE = (select R.FTAPE from TJRASCHOD R where R.FNUMDOC = ?) "
+                                       "where FNUMDOC = ?"),
+                        {replaced, replaced, written.number});
       if (const QString noted = receiptNote ? notedReceiptOf(*receiptNote, replaced) : QString(); !noted.isEmpty()) {
         context.db().exec(QStringLiteral("update TJRASCHOD set FNUMFR = ? where FNUMDOC = ? and "
                                          "coalesce(trim(FNUMFR), '') = ''"),

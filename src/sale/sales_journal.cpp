@@ -4,6 +4,7 @@
 
 #include "fiscal/cash_journal.h"
 #include "fiscal/cash_shift.h"
+#include "fiscal/receipt_fate.h"
 #include "shell/committed_read.h"
 #include "shell/db.h"
 #include "shell/posting_unit.h"
@@ -298,14 +299,34 @@ QString changedElsewhereText(const QString& number, std::optional<int> state) {
 bool deleteUnpostedSale(shell::Db& db, qint64 journalKey, const QString& number) {
   shell::PostingUnit unit(db);
   // Only a row still unposted: one posted meanwhile keeps its header too.
-  const int marked =
-      db.exec(QStringLiteral("update TJRASCHOD set FUD = 1, FREG1 = 2 where FREG1 = 0 and FID = ?"), {journalKey})
-          .numRowsAffected();
+  const int marked = db.exec(QStringLiteral("update TJRASCHOD set FUD = 1, FREG1 = 2 where FREG1 = 0 and FID = ? and "
+                                            "coalesce(trim(FNUMFR), '') = ''"),
+                             {journalKey})
+                         .numRowsAffected();
   if (marked == 0) return false;
   // The header's key is the document number.
   db.exec(QStringLiteral("update TDRASCHOD set FUD = 1 where FID = ?"), {number.trimmed().toLongLong()});
   unit.commit(shell::PostingUnit::CommitMode::CommitRetaining);
   return true;
+}
+
+QString onPaperRefusal(shell::Db& db, qint64 journalKey, const fiscal::Devices* devices) {
+  QSqlQuery row =
+      db.exec(QStringLiteral("select FNUMDOC, FNUMFR, coalesce(FREG2, 0) from TJRASCHOD where FID = ?"), {journalKey});
+  if (!shell::Db::next(row)) return {};
+  const QString number = row.value(0).toString().trimmed();
+  const QString receipt = row.value(1).toString().trimmed();
+  const fiscal::DocumentWords words = fiscal::documentWords(number, row.value(2).toInt() == 1);
+  if (!receipt.isEmpty())
+    return QStringLiteral("Чек ККМ по ") + words.dative + u' ' + fiscal::printedReceiptBrackets(receipt) +
+           QStringLiteral(" напечатан: удалить документ нельзя, его сумма есть в Z-отчёте ККМ. Проведите ") + words.it +
+           QStringLiteral(" из журнала: второй чек печататься не будет.");
+  if (devices && fiscal::saleNotedOnPaper(db, *devices) == number)
+    return QStringLiteral("Чек ККМ по ") + words.dative +
+           QStringLiteral(
+               " мог быть напечатан: ККМ не сообщила, закрыла ли она его. Удалить документ нельзя; проведите "
+               "его снова, программа спросит, есть ли чек на ленте ККМ.");
+  return {};
 }
 
 void queueReceipt(shell::Db& db, qint64 journalKey) {

@@ -2,6 +2,8 @@
 // marks, and the rows as a window over a keyed cursor.
 #pragma once
 
+#include "fiscal/devices.h"
+
 #include "shell/currency.h"
 #include "shell/keyed_cursor.h"
 #include "shell/row_window.h"
@@ -140,9 +142,16 @@ QString changedElsewhereText(const QString& number, std::optional<int> state);
 
 // Deletes an unposted sale: its journal row marked deleted (FUD 1, FREG1 2)
 // and its header FUD 1, both or neither, committed retaining. False, with
-// nothing written, when the journal row is not (or no longer) unposted.
+// nothing written, when the journal row is not (or no longer) unposted, or
+// keeps a receipt: a sale on paper is posted, never deleted.
 // Throws shell::DbError.
 bool deleteUnpostedSale(shell::Db& db, qint64 journalKey, const QString& number);
+
+// Why an unposted sale may not be deleted: its receipt is on the register's
+// paper (its row keeps one) or may be (this desk's pending-receipt note
+// names it; `devices` none: not read). Empty when it may go. Throws
+// shell::DbError.
+QString onPaperRefusal(shell::Db& db, qint64 journalKey, const fiscal::Devices* devices);
 
 // "Печать чека ККМ": queues the sale for the print service (FREG3 1) and
 // commits retaining. Throws shell::DbError.

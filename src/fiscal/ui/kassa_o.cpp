@@ -261,7 +261,10 @@ void Tf_kassa_o::SpeedButton2Click() {
   options.purgeUnposted = services_.settings.auto_del_np;
   options.closesOrders = !CheckBox1->isChecked();
   options.formerName = formerDeskName(services_.settings.nkas);
-  const ZStart start = startZ(db, date, options, questions);
+  // The desk's note of a receipt under way is settled before anything else.
+  std::optional<FiscalContext> fiscal;
+  if (hooks.fiscalContext) fiscal.emplace(hooks.fiscalContext());
+  const ZStart start = startZ(db, date, options, questions, fiscal ? &*fiscal : nullptr);
   if (start.outcome == ZStart::Outcome::Failed) {
     logZFailure(*start.error);
     say(start.failure);

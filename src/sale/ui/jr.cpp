@@ -407,6 +407,15 @@ void Tf_jr::UdalRaschod() {
   bool deleted = false;
   if (SQL_jr_->value(row, QStringLiteral("FREG1")).toInt() == 0) {
     try {
+      // A sale whose receipt is (or may be) on paper is posted, never deleted.
+      std::optional<fiscal::FiscalContext> fiscal;
+      if (neighbours_.fiscalContext) fiscal.emplace(neighbours_.fiscalContext());
+      if (const QString refused =
+              onPaperRefusal(services_.db(), SQL_jr_->key(row), fiscal ? &fiscal->devices : nullptr);
+          !refused.isEmpty()) {
+        say(refused);
+        return;
+      }
       deleted = deleteUnpostedSale(services_.db(), SQL_jr_->key(row),
                                    SQL_jr_->value(row, QStringLiteral("FNUMDOC")).toString());
     } catch (const shell::DbError& error) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "catalog/picker_callers.h"
+#include "fiscal/fiscal_context.h"
 #include "sale/sales_journal.h"
 #include "shell/ui/components.h"
 #include "shell/ui/date_edit.h"
@@ -36,6 +37,8 @@ struct JrNeighbours {
   std::function<Tf_raschod*()> saleWindow;
   std::function<catalog::Tf_post*()> postPicker;
   std::function<catalog::Tf_sklad*()> warehousePicker;
+  // The desk's devices, whose pending-receipt note names a sale that may be on paper.
+  std::function<fiscal::FiscalContext()> fiscalContext;
 };
 
 // The sales journal: the saved sales and returns of a period, their totals,
