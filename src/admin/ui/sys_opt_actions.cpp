@@ -134,8 +134,9 @@ void Tf_sys::focusFirstControl() {
   const QWidget* page = PageControl1->currentWidget();
   if (!page) return;
   for (QWidget* widget = nextInFocusChain(); widget && widget != this; widget = widget->nextInFocusChain()) {
-    if (!page->isAncestorOf(widget) || !(widget->focusPolicy() & Qt::TabFocus) || !widget->isVisible() ||
-        !widget->isEnabled())
+    // The page itself is no control: it only scrolls them.
+    if (widget == page || !page->isAncestorOf(widget) || !(widget->focusPolicy() & Qt::TabFocus) ||
+        !widget->isVisible() || !widget->isEnabled())
       continue;
     widget->setFocus(Qt::TabFocusReason);
     return;
