@@ -36,6 +36,7 @@ fiscal::FiscalContext TForm1::fiscalContext() {
   hooks.setPrintTimerInterval = [this](int ms) { vbs_Timer->setInterval(ms); };
   hooks.processEvents = [] { QCoreApplication::processEvents(); };
   hooks.mainWindowHandle = [this] { return static_cast<qintptr>(winId()); };
+  hooks.inform = [this](const QString& text) { inform(text); };
   return fiscal::FiscalContext{services_, devices(), deviceState_, [this](const QString& text) { say(text); }, hooks};
 }
 

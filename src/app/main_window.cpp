@@ -25,6 +25,7 @@
 #include "shell/program_folder.h"
 #include "shell/settings_io.h"
 #include "shell/shared_routines.h"
+#include "shell/ui/dialog_texts.h"
 #include "shell/ui/please_wait.h"
 #include "shell/ui/search.h"
 #include "stock/kept_totals_check.h"
@@ -35,7 +36,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLocale>
-#include <QMessageBox>
 #include <QTimer>
 #include <algorithm>
 
@@ -450,7 +450,8 @@ void TForm1::say(const QString& text) {
     messages_(text);
     return;
   }
-  QMessageBox::warning(this, windowTitle(), text);
+  // The program's one box: a step done informs, the rest warns.
+  shell::makeMessageBox(this, text)->exec();
 }
 
 }  // namespace app

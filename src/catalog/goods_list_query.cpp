@@ -489,6 +489,16 @@ QString GoodsListQuery::sql() const {
 
 QVariantList GoodsListQuery::values() const { return goodsWhere(*this).values; }
 
+QString GoodsListQuery::printSql() const {
+  QStringList selected;
+  for (const QString& column : goodsColumns())
+    selected << (column == QLatin1String("FOST")
+                     ? QStringLiteral("coalesce(%1, 0) as FOST").arg(goodsStockExpression(stockWarehouse))
+                     : QStringLiteral("TNOMENKL.") + column);
+  return QStringLiteral("select ") + selected.join(u',') + QStringLiteral(" from TNOMENKL") + goodsWhere(*this).text() +
+         goodsOrder(*this);
+}
+
 GoodsListQuery openingGoodsList() { return goods(GoodsRows::NotDeleted, true); }
 
 GoodsListQuery deletedGoodsView(bool showDeletedGoods) {

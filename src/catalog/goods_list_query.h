@@ -60,6 +60,11 @@ struct GoodsListQuery {
 
   QString sql() const;
   QVariantList values() const;
+  // The same rows for the print window: every goods column, FOST holding
+  // today's stock from the kept balances (of `stockWarehouse`, else of every
+  // warehouse; 0 for goods never moved), since the stored column is written
+  // by nothing and printed blank. Binds values().
+  QString printSql() const;
 
   friend bool operator==(const GoodsListQuery&, const GoodsListQuery&) = default;
 };

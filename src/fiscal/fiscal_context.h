@@ -49,6 +49,9 @@ struct FiscalHooks {
   std::function<void(int)> setPrintTimerInterval;
   std::function<void()> processEvents;  // let the window system handle what waits
   std::function<qintptr()> mainWindowHandle;
+  // A message that asks nothing of the operator (the register in the state
+  // it should be), as an information; `say` takes it when empty.
+  std::function<void(const QString&)> inform;
 };
 
 // Everything a register routine needs around it.
@@ -65,6 +68,12 @@ struct FiscalContext {
   QString mess(int page, int number) const { return services.messages.mess(page, number); }
   void tell(const QString& text) const {
     if (say) say(text);
+  }
+  void inform(const QString& text) const {
+    if (hooks.inform)
+      hooks.inform(text);
+    else
+      tell(text);
   }
 };
 

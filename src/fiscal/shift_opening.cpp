@@ -27,12 +27,14 @@ ShiftOpening openFirstFamily(FiscalContext& context) {
     } else if (mode == 2 || mode == 3) {
       context.session().smena_open = true;
       result.hideOpenButton = true;
-      // The mode alone means nothing to a seller: 3 is a shift past its 24 hours.
-      context.tell(
-          QStringLiteral("Смена открыта, статус ККМ = ") + QString::number(mode) +
-          (mode == 2 ? QStringLiteral(": смена на ККМ открыта, можно пробивать чеки.")
-                     : QStringLiteral(": смена на ККМ открыта, но идёт дольше 24 часов, и ККМ не примет чек. Снимите "
-                                      "Z-отчёт (закройте смену) и откройте новую смену.")));
+      // The mode alone means nothing to a seller: 3 is a shift past its 24
+      // hours, which the seller must act on; 2 is a register ready to sell.
+      const QString opened = QStringLiteral("Смена открыта, статус ККМ = ") + QString::number(mode);
+      if (mode == 2)
+        context.inform(opened + QStringLiteral(": смена на ККМ открыта, можно пробивать чеки."));
+      else
+        context.tell(opened + QStringLiteral(": смена на ККМ открыта, но идёт дольше 24 часов, и ККМ не примет чек. "
+                                             "Снимите Z-отчёт (закройте смену) и откройте новую смену."));
     }
     drv->set(QStringLiteral("StringForPrinting"), QString());
     for (int i = 0; i < 3; ++i) drv->call(QStringLiteral("PrintString"));
@@ -83,7 +85,7 @@ void openNewerDriver(FiscalContext& context) {
     drv.call(QStringLiteral("close"));
     throw;
   }
-  context.tell(QStringLiteral("Сессия открыта"));
+  context.inform(QStringLiteral("Сессия открыта"));
   drv.call(QStringLiteral("close"));
 }
 

@@ -616,11 +616,22 @@ reports::DataSource PriceTagList::source() const {
   return data;
 }
 
+namespace {
+
+// The columns are fixed-width texts: a field given them padded shows only
+// blanks past its end, with the cursor after them.
+FirmDetails trimmedFirm(const QSqlQuery& q, int first) {
+  return {q.value(first).toString().trimmed(), q.value(first + 1).toString().trimmed(),
+          q.value(first + 2).toString().trimmed()};
+}
+
+}  // namespace
+
 FirmDetails firmByCode(shell::Db& db, const QString& code) {
   FirmDetails firm;
   QSqlQuery q =
       db.exec(QStringLiteral("select FSHORTNAME, FFULLNAME, FADDRESS from TFIRM where FOBJECT = ?"), {code.trimmed()});
-  if (shell::Db::next(q)) firm = {q.value(0).toString(), q.value(1).toString(), q.value(2).toString()};
+  if (shell::Db::next(q)) firm = trimmedFirm(q, 0);
   return firm;
 }
 
@@ -631,7 +642,7 @@ FirmDetails loadFirm(shell::Db& db, const shell::Settings& settings) {
   FirmDetails first;
   bool any = false;
   while (shell::Db::next(q)) {
-    const FirmDetails firm{q.value(1).toString(), q.value(2).toString(), q.value(3).toString()};
+    const FirmDetails firm = trimmedFirm(q, 1);
     if (!any) first = firm, any = true;
     if (q.value(0).toString().startsWith(settings.firm)) return firm;
   }

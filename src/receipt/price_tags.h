@@ -161,7 +161,7 @@ class PriceTagList {
   QChar decimalPoint_ = QLatin1Char(',');  // the locale's, taken once per adding command
 };
 
-// The firm details printed on the tags.
+// The firm details printed on the tags; loadFirm and firmByCode give them trimmed.
 struct FirmDetails {
   QString shortName;  // firmname
   QString fullName;   // magname

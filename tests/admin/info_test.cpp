@@ -3,6 +3,7 @@
 
 #include "shell/program_folder.h"
 #include "shell/shared_routines.h"
+#include "support/modal_boxes.h"
 #include "support/qt_printers.h"
 #include "support/test_database.h"
 
@@ -393,6 +394,19 @@ TEST_F(BuiltProgramFolder, BriefHelpOfEachLevelIsShippedAndShown) {
     EXPECT_EQ(window.Memo1->toPlainText(), readFile(programFile(QString::fromUtf8(file)))) << file;
     EXPECT_TRUE(window.Memo1->toPlainText().contains(QString::fromUtf8(words))) << file;
   }
+}
+
+// The version box tells a fact: an information's icon, under the window's caption.
+TEST_F(AdminWindows, TheVersionBoxInforms) {
+  services_.session.loginAttempted = false;
+  Tf_info1 window(shell::FormEnvironment{}, services_);  // no recorder: the program's own box
+  testsupport::ModalBoxes boxes;
+  window.showBriefHelp(0);
+  ASSERT_EQ(boxes.seen.size(), 1u);
+  EXPECT_EQ(boxes.seen[0].text,
+            services_.messages.mainform(35) + shell::ReadVersion() + services_.messages.mainform(36));
+  EXPECT_EQ(boxes.seen[0].caption, QStringLiteral("INFO"));
+  EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Information);
 }
 
 // The manual is made at build time; its section titles are text in the PDF,

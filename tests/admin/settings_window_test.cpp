@@ -14,6 +14,8 @@
 
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
+#include <algorithm>
 #include <memory>
 
 using admin::Tf_sys;
@@ -78,6 +80,21 @@ TEST_F(SettingsWindowTest, TabsButtonsAndEveryNamedControl) {
     EXPECT_FALSE(window.component<QAbstractButton>(name)->isEnabled()) << name.toStdString();
   window.setServiceAction(QStringLiteral("SpeedButton2"), [] {});
   EXPECT_TRUE(window.component<QAbstractButton>(u"SpeedButton2")->isEnabled());
+}
+
+// Opened from the menu, the window's focus is in its first control, where
+// Tab and the keys work at once, not on the page that scrolls them.
+TEST_F(SettingsWindowTest, OpensWithTheFocusInTheFirstControl) {
+  Tf_sys& window = open();
+  window.openFromMenu();
+  QTest::qWait(20);
+  const auto shown = std::find_if(admin::modeCheckBoxes().begin(), admin::modeCheckBoxes().end(),
+                                  [](const admin::CheckBoxSetting& box) { return !box.hidden; });
+  ASSERT_NE(shown, admin::modeCheckBoxes().end());
+  QWidget* focused = window.focusWidget();
+  EXPECT_EQ(focused, field<QCheckBox>(shown->control))
+      << (focused ? focused->metaObject()->className() : "no focus") << " "
+      << (focused ? focused->objectName().toStdString() : std::string());
 }
 
 TEST_F(SettingsWindowTest, UntouchedSaveKeepsTheFileAndHidesTheOpenWindows) {

@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 #include "shell/program_folder.h"
+#include "support/modal_boxes.h"
 #include "support/program_folder.h"
 #include "support/test_database.h"
 
@@ -45,6 +46,23 @@ TEST_F(MainWindow, FirstStartWritesTheSettingsFileAndOpensTheDatabaseOfTheProgra
   EXPECT_TRUE(form->Label2->text().startsWith(QStringLiteral("Версия (x64)-")));
   EXPECT_EQ(form->settings().firm_name, QStringLiteral("Моя фирма"));
   EXPECT_EQ(form->pos(), QPoint(80, 105));  // [MainF] defaults
+}
+
+// The main window's own boxes (the register's messages among them) inform
+// where they tell a step done or a register ready, and warn otherwise.
+TEST_F(MainWindow, ItsBoxesInformOrWarnByWhatTheyTell) {
+  app::TForm1 own(db);  // no recorder: the program's own boxes
+  const fiscal::FiscalContext context = own.fiscalContext();
+  testsupport::ModalBoxes boxes;
+  context.inform(QStringLiteral("Смена открыта, статус ККМ = 2: смена на ККМ открыта, можно пробивать чеки."));
+  context.tell(QStringLiteral("Сохранено в /tmp/ostatki.csv"));
+  context.tell(QStringLiteral("Смена не открыта= 4"));
+  ASSERT_EQ(boxes.seen.size(), 3u);
+  const QMessageBox::Icon icons[] = {QMessageBox::Information, QMessageBox::Information, QMessageBox::Warning};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(boxes.seen[i].icon, icons[i]) << boxes.seen[i].text.toStdString();
+    EXPECT_EQ(boxes.seen[i].caption, own.windowTitle()) << boxes.seen[i].text.toStdString();
+  }
 }
 
 // A folder that has been worked in but lost its settings file warns once and

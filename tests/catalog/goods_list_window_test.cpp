@@ -8,6 +8,8 @@
 #include "reports/ui/print.h"
 #include "shell/shell_services.h"
 #include "shell/ui/search.h"
+#include "support/goods_rows.h"
+#include "support/locale_for.h"
 #include "support/program_folder.h"
 #include "support/qt_printers.h"
 #include "support/test_database.h"
@@ -358,6 +360,44 @@ TEST_F(GoodsListWindow, PrintAndSearchWindowsTakeTheListsRows) {
   list->close();
   list->searchChosen(QStringLiteral(" 2"));
   EXPECT_EQ(currentName(), QStringLiteral("Молоко"));
+}
+
+// The printed list's "Остаток" is today's stock over the warehouses, in the
+// shop's number format: the stored FOST column is written by nothing.
+TEST_F(GoodsListWindow, PrintedListShowsTodaysStock) {
+  testsupport::addLedgerRow(database.db(), 1, 1, 1, 50);
+  testsupport::addLedgerRow(database.db(), 1, 2, 1, 4.5);
+  testsupport::addLedgerRow(database.db(), 4, 1, 1, 3);
+  testsupport::addLedgerRow(database.db(), 4, 1, 2, 3);
+  database.db().commit();
+  reports::Tf_print print(environment, services);
+  setNeighbours(&print, nullptr);
+  open();
+  services.settings.fnomenkl = QStringLiteral(DERADO7RE_FORMS_DIR "/nomenkl.lrf");
+  struct Case {
+    const char* name;
+    QLocale locale;
+    const char* buckwheat;  // the printed line of the goods with stock
+    const char* rice;       // sold out
+    const char* milk;       // never moved
+  };
+  const Case cases[] = {
+      {"ru_RU", QLocale(QLocale::Russian, QLocale::Russia), "Гречка;шт.;4600000000017;54,5;10,00",
+       "Рис;кг;4600000000048;0;10,00", "Молоко;л;4600000000024;0;10,00"},
+      {"C", QLocale::c(), "Гречка;шт.;4600000000017;54.5;10.00", "Рис;кг;4600000000048;0;10.00",
+       "Молоко;л;4600000000024;0;10.00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const testsupport::LocaleFor shop(c.locale);
+    list->m_printClick();
+    ASSERT_TRUE(print.isVisible()) << said.join(u'\n').toStdString();
+    reports::PreparedReport prepared;
+    ASSERT_TRUE(print.prepareReport(&prepared));
+    const QString csv = reports::exportCsv(prepared);
+    for (const char* line : {c.buckwheat, c.rice, c.milk})
+      EXPECT_TRUE(csv.contains(QString::fromUtf8(line))) << line << "\n" << csv.toStdString();
+  }
 }
 
 TEST_F(GoodsListWindow, SearchResultClickMovesTheListWhoeverOpenedTheSearch) {

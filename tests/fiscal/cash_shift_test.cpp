@@ -357,6 +357,8 @@ TEST_P(ShiftOpening, OpensTheRegistersShiftAndSaysSo) {
   f.useRegister(c.frType, c.atol10, false);
   int timerStarts = 0;
   f.context.hooks.startPrintTimer = [&] { ++timerStarts; };
+  QStringList informed;
+  f.context.hooks.inform = [&](const QString& text) { informed << text; };
   f.services.session.cashierFullName = QStringLiteral("Иванова А.П. ");
 
   const fiscal::ShiftOpening opening = fiscal::openFiscalShift(f.context);
@@ -371,8 +373,10 @@ TEST_P(ShiftOpening, OpensTheRegistersShiftAndSaysSo) {
     const QRegularExpression cashierLine(QStringLiteral("^КАССИР +Иванова А.П.$"), QRegularExpression::MultilineOption);
     EXPECT_TRUE(cashierLine.match(paper).hasMatch()) << text(paper);
   }
+  // A shift opened as it should be asks nothing of the seller: an information, no warning.
   const QStringList said = c.said ? QStringList{QString::fromUtf8(c.said)} : QStringList{};
-  EXPECT_EQ(f.said, said) << text(f.said.join(u'|'));
+  EXPECT_EQ(informed, said) << text(informed.join(u'|'));
+  EXPECT_TRUE(f.said.isEmpty()) << text(f.said.join(u'|'));
   EXPECT_EQ(timerStarts, c.timerStarted ? 1 : 0);
 }
 
@@ -384,6 +388,21 @@ INSTANTIATE_TEST_SUITE_P(Families, ShiftOpening,
                                          OpeningCase{"second_older", 1, false, "register2", nullptr, true},
                                          OpeningCase{"second_newer", 1, true, "register2", "Сессия открыта", false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A shift past its 24 hours is open but takes no receipt: the seller must act, a warning.
+TEST(ShiftOpeningFault, AShiftPastItsDayIsAWarningNotAnInformation) {
+  FiscalFixture f;
+  f.useRegister(0, false, false);
+  f.openShift(0);
+  f.script(QStringLiteral("shift expire"));
+  QStringList informed;
+  f.context.hooks.inform = [&](const QString& text) { informed << text; };
+  const fiscal::ShiftOpening opening = fiscal::openFiscalShift(f.context);
+  EXPECT_TRUE(opening.hideOpenButton);
+  EXPECT_TRUE(informed.isEmpty()) << text(informed.join(u'|'));
+  ASSERT_EQ(f.said.size(), 1) << text(f.said.join(u'|'));
+  EXPECT_TRUE(f.said[0].startsWith(QStringLiteral("Смена открыта, статус ККМ = 3: "))) << text(f.said[0]);
+}
 
 TEST(ShiftOpeningFault, OlderDriverRefusingTheCashierOpensNothingAndSaysSo) {
   FiscalFixture f;

@@ -7,6 +7,7 @@
 #include "fiscal/ui/kassa_r.h"
 #include "reports/ui/print.h"
 #include "shell/shell_services.h"
+#include "support/locale_for.h"
 #include "support/test_database.h"
 #include "support/test_values.h"
 #include "support/typing.h"
@@ -205,6 +206,44 @@ INSTANTIATE_TEST_SUITE_P(
                     PreparedCase{"SaleReturn", CashDirection::Outflow, fiscal::PaidDocument::Sale, "tkassar", "K|K"},
                     PreparedCase{"Purchase", CashDirection::Outflow, fiscal::PaidDocument::Purchase, "tkassar", "K|K"}),
     [](const testing::TestParamInfo<PreparedCase>& info) { return info.param.name; });
+
+// A document's amount, which the cashier cannot retype, reads as the
+// document's window shows it: the regional separator, before the post and
+// after it; the money posted is the document's.
+TEST_F(OrderWindows, ADocumentsAmountShowsTheRegionalSeparator) {
+  const struct {
+    const char* name;
+    QLocale locale;
+    const char* shown;
+  } cases[] = {{"ru_RU", QLocale(QLocale::Russian, QLocale::Russia), "1485,42"}, {"C", QLocale::c(), "1485.42"}};
+  openBook("2000");
+  int document = 77;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const testsupport::LocaleFor shop(c.locale);
+    db().exec(QStringLiteral("insert into tdprichod (fid, frorder) values (?, 0)"), {document});
+    db().exec(QStringLiteral("insert into tjprichod (fid, fnumdoc, fdockass) values (?, ?, 0)"),
+              {document, QString::number(document)});
+    fiscal::DocumentPayment payment;
+    payment.direction = CashDirection::Outflow;
+    payment.amount = money("1485.42");
+    payment.documentKey = document;
+    payment.warehouse = 3;
+    payment.paid = fiscal::PaidDocument::Purchase;
+    payment.firm = {QStringLiteral("1"), QStringLiteral("Моя фирма")};
+    payment.counterparty = {QStringLiteral("0"), QStringLiteral("Розничный покупатель")};
+    CashOrderForm& w = window(CashDirection::Outflow);
+    w.showPrepared(fiscal::prepareCashOrder(db(), state_, payment, kNow), {0, 0});
+    EXPECT_EQ(text(field(w, "DBEdit3")->text()), c.shown);
+    EXPECT_TRUE(field(w, "DBEdit3")->isReadOnly());
+    QTest::mouseClick(button(w, "SpeedButton4"), Qt::LeftButton);
+    EXPECT_EQ(messages_.value(0), kPosted);
+    EXPECT_EQ(text(field(w, "DBEdit3")->text()), c.shown);
+    EXPECT_EQ(rows(QStringLiteral("select fsumdoc from tkassar where fdocsclad = %1").arg(document)), "1485.42");
+    messages_.clear();
+    ++document;
+  }
+}
 
 // ---- Client accounts -----------------------------------------------------------
 

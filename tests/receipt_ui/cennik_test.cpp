@@ -84,8 +84,11 @@ TEST_F(Cennik, OpenersAppendTheirGoodsAndFirm) {
   EXPECT_TRUE(window.selectionItems()[0].startsWith(QStringLiteral("5  Чай")));
   EXPECT_EQ(window.CheckListBox1->currentRow(), 3);
   EXPECT_FALSE(window.SpeedButton1->isEnabled());  // designer closed below rights 4
-  EXPECT_EQ(window.DBEdit1->text().trimmed(), QStringLiteral("Ромашка"));
-  EXPECT_EQ(window.DBEdit3->text().trimmed(), QStringLiteral("ул. Мира, 1"));
+  // The firm's fixed-width texts without the blanks that pad them, each field from its start.
+  EXPECT_EQ(window.DBEdit1->text(), QStringLiteral("Ромашка"));
+  EXPECT_EQ(window.DBEdit2->text(), QStringLiteral("Магазин Ромашка"));
+  EXPECT_EQ(window.DBEdit3->text(), QStringLiteral("ул. Мира, 1"));
+  EXPECT_EQ(window.DBEdit3->cursorPosition(), 0);
   window.openWith({QStringLiteral("6  Кофе")}, 4, QPoint(10, 60), true);
   EXPECT_EQ(window.selectionItems(), QStringList{QStringLiteral("6  Кофе")});
 }
@@ -148,9 +151,13 @@ TEST_F(Cennik, PrintListTypeAheadSortAndTheFirmChosen) {
   firm.fobject = QStringLiteral("R2");
   firm.fshortname = QStringLiteral("Лютик");
   caller->writeBack(firm);
-  EXPECT_EQ(window.DBEdit1->text().trimmed(), QStringLiteral("Лютик"));
-  EXPECT_EQ(window.DBEdit2->text().trimmed(), QStringLiteral("Магазин Лютик"));
-  EXPECT_EQ(window.DBEdit3->text().trimmed(), QStringLiteral("ул. Луговая, 2"));
+  EXPECT_EQ(window.DBEdit1->text(), QStringLiteral("Лютик"));
+  EXPECT_EQ(window.DBEdit2->text(), QStringLiteral("Магазин Лютик"));
+  EXPECT_EQ(window.DBEdit3->text(), QStringLiteral("ул. Луговая, 2"));
+  // Opened again with several warehouses: the settings' firm among the own ones, trimmed too.
+  window.openWith({}, 4, QPoint());
+  EXPECT_EQ(window.DBEdit1->text(), QStringLiteral("Ромашка"));
+  EXPECT_EQ(window.DBEdit2->text(), QStringLiteral("Магазин Ромашка"));
 }
 
 TEST_F(Cennik, PrintListCommandsAndEachTemplateAsPdf) {

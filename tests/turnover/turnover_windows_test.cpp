@@ -1,5 +1,6 @@
 // The turnover, register and services windows as an operator drives them: openers by level, runs, files, errors.
 #include "reports/report.h"
+#include "shell/number_text.h"
 #include "shell/program_folder.h"
 #include "shell/shell_services.h"
 #include "support/goods_rows.h"
@@ -135,6 +136,38 @@ TEST_F(ReportWindows, TotalsMarginAndTheBalanceMessages) {
   EXPECT_TRUE(printed[0].contains(QStringLiteral("по магазину-складу Магазин")));
   EXPECT_TRUE(printed[0].contains(QStringLiteral("15")));
   EXPECT_TRUE(printed[1].contains(QStringLiteral("Баланс за период с")));
+}
+
+// "Навар" on paper is the margin of the figures shown, "=" pressed or not:
+// the text "=" then shows in its field.
+TEST_F(ReportWindows, TheTotalsPrintoutCarriesTheMarginBeforeEqualsIsPressed) {
+  shell::Db& db = database.db();
+  testsupport::addGoods(db, testsupport::GoodsRow(2, QStringLiteral("Кофе"), 17.6).withCost(10.13).withWarehouse(1));
+  DocumentRow sale;
+  sale.date = QDate::currentDate();
+  sale.lines = {LineRow{2, 1, 10.13, 17.6, 0, {}}};
+  turnovertest::addSale(db, sale);
+  db.commit();
+  QTemporaryDir home;
+  shell::setProgramFolder(home.path() + u'/');
+  QDir().mkpath(home.path() + QStringLiteral("/forms"));
+  QFile::copy(QStringLiteral(DERADO7RE_FORMS_DIR "/svodo.lrf"), home.path() + QStringLiteral("/forms/svodo.lrf"));
+  turnover::Tf_otch otch(environment, services);
+  otch.openFromMenu(5, QPoint(0, 0));
+  otch.CheckBox2->setChecked(false);
+  QTest::mouseClick(otch.SpeedButton1, Qt::LeftButton);
+  ASSERT_TRUE(otch.waitForReport());
+  QStringList printed;
+  otch.preview = [&](const reports::PreparedReport& report) { printed << reports::exportText(report); };
+  QTest::mouseClick(otch.SpeedButton2, Qt::LeftButton);
+  ASSERT_EQ(printed.size(), 1) << said.join(u'\n').toStdString();
+  QString marginLine;
+  for (const QString& line : printed[0].split(u'\n'))
+    if (line.contains(QStringLiteral("Навар"))) marginLine = line.simplified();
+  QTest::mouseClick(otch.Button2, Qt::LeftButton);
+  EXPECT_EQ(shell::numberWithPoint(otch.Edit20->text(), u'.'), QStringLiteral("22.47"));
+  EXPECT_EQ(marginLine, QStringLiteral("Навар ") + otch.Edit20->text()) << printed[0].toStdString();
+  shell::setProgramFolder({});
 }
 
 TEST_F(ReportWindows, ABadPeriodRunsNothing) {

@@ -114,7 +114,8 @@ Tf_info1::Tf_info1(const shell::FormEnvironment& environment, shell::ShellServic
 }
 
 BriefHelp Tf_info1::showBriefHelp(int mainWindowTop) {
-  say(aboutText(services_.messages, shell::ReadVersion()));
+  // The version and the program's author: nothing is wrong.
+  inform(aboutText(services_.messages, shell::ReadVersion()));
 
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->geometry();

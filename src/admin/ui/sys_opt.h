@@ -134,6 +134,8 @@ class Tf_sys : public shell::FormBase {
   void buildDatabaseTab();
   void buildHardwareTab();
   void buildFtpTab();
+  // The first control of the tab in view takes the focus.
+  void focusFirstControl();
   void wireHandlers();
   void wirePickers();
   void wireTools();

@@ -125,6 +125,22 @@ void Tf_sys::openFromMenu() {
   refreshDatabaseNames();
   ComboBox1->setEnabled(true);
   sys_init();
+  focusFirstControl();
+}
+
+void Tf_sys::focusFirstControl() {
+  // The tab bar or the page that scrolls the controls would come first; the
+  // operator wants the first setting.
+  const QWidget* page = PageControl1->currentWidget();
+  if (!page) return;
+  for (QWidget* widget = nextInFocusChain(); widget && widget != this; widget = widget->nextInFocusChain()) {
+    // The page itself is no control: it only scrolls them.
+    if (widget == page || !page->isAncestorOf(widget) || !(widget->focusPolicy() & Qt::TabFocus) ||
+        !widget->isVisible() || !widget->isEnabled())
+      continue;
+    widget->setFocus(Qt::TabFocusReason);
+    return;
+  }
 }
 
 SettingsForm Tf_sys::readForm() const {

@@ -405,7 +405,7 @@ void Tf_spr_nom::m_printClick() {
   const QString failure = QStringLiteral("В отчете \"Остатки\" есть выгрузка прайс-листа в Excel и др.");
   if (!print) return;
   try {
-    print->SQL_nom.open(goods_->query().sql(), goods_->query().values());
+    print->SQL_nom.open(goods_->query().printSql(), goods_->query().values());
   } catch (const shell::DbError& error) {
     say(failure + QLatin1Char('\n') + error.text());
     return;

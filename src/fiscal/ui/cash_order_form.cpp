@@ -4,6 +4,7 @@
 #include "catalog/ui/newpost.h"
 #include "reports/ui/print.h"
 #include "shell/db_error.h"
+#include "shell/number_text.h"
 #include "shell/program_folder.h"
 #include "shell/shell_services.h"
 #include "shell/ui/placement.h"
@@ -238,7 +239,7 @@ void CashOrderForm::showDocumentOrder(const CashOrder& order, const std::optiona
     controls_.typedName->clear();
     controls_.typedName->setEnabled(true);
   }
-  controls_.amount->setText(order.amount.toString());
+  controls_.amount->setText(shell::shownAmount(order.amount));
   // The amount is the document's: the balance and the rows follow it.
   controls_.amount->setReadOnly(true);
   setFirm(order.firm);
@@ -260,7 +261,7 @@ void CashOrderForm::showClientAccount(const CashOrder& order, const QString& cli
   controls_.typedName->setEnabled(true);
   controls_.amount->setReadOnly(false);
   controls_.amount->setEnabled(true);
-  controls_.amount->setText(direction_ == CashDirection::Outflow ? order.amount.toString() : QString());
+  controls_.amount->setText(direction_ == CashDirection::Outflow ? shell::shownAmount(order.amount) : QString());
   setFirm(counterpartyOfSetting(services_.settings.firm).value_or(Counterparty{}));
   setCounterparty(counterpartyOfSetting(services_.settings.pokup).value_or(Counterparty{}));
   controls_.post->setEnabled(true);
@@ -342,7 +343,7 @@ void CashOrderForm::SpeedButton4Click() {
   }
   showOrder();
   if (controls_.author) controls_.author->setText(entry.author);
-  controls_.amount->setText(order_.amount.toString());
+  controls_.amount->setText(shell::shownAmount(order_.amount));
   controls_.post->setEnabled(false);
   for (QAbstractButton* button : controls_.printButtons) button->setEnabled(true);
   if (clientAccount && neighbours_.refreshClientCards) neighbours_.refreshClientCards(client);

@@ -249,9 +249,11 @@ void Tf_cennik::openForDocument(const QString& number, pricetags::DocumentOpener
 void Tf_cennik::setFirm(const QString& firmCode) {
   const pricetags::FirmDetails firm = firmCode.isEmpty() ? pricetags::loadFirm(services_.db(), services_.settings)
                                                          : pricetags::firmByCode(services_.db(), firmCode);
-  DBEdit1->setText(firm.shortName);
-  DBEdit2->setText(firm.fullName);
-  DBEdit3->setText(firm.address);
+  // Each field from its start: a long address shows its beginning, not its end.
+  for (auto [edit, text] : {std::pair{DBEdit1, firm.shortName}, {DBEdit2, firm.fullName}, {DBEdit3, firm.address}}) {
+    edit->setText(text);
+    edit->setCursorPosition(0);
+  }
 }
 
 QStringList Tf_cennik::selectionItems() const {

@@ -136,11 +136,15 @@ bool saysDone(const QString& text) {
 }
 
 std::unique_ptr<QMessageBox> makeMessageBox(const QWidget* window, const QString& text) {
+  return makeMessageBox(window, text, saysDone(text) ? MessageKind::Information : MessageKind::Warning);
+}
+
+std::unique_ptr<QMessageBox> makeMessageBox(const QWidget* window, const QString& text, MessageKind kind) {
   QString caption = window ? window->window()->windowTitle().trimmed() : QString();
   if (caption.isEmpty()) caption = QApplication::applicationName();
-  auto box = std::make_unique<QMessageBox>(saysDone(text) ? QMessageBox::Information : QMessageBox::Warning, caption,
-                                           text, QMessageBox::Ok);
-  return box;
+  return std::make_unique<QMessageBox>(
+      kind == MessageKind::Information ? QMessageBox::Information : QMessageBox::Warning, caption, text,
+      QMessageBox::Ok);
 }
 
 namespace {

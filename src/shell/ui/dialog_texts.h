@@ -44,11 +44,17 @@ std::unique_ptr<QMessageBox> makeQuestionBox(QWidget* parent, const QString& cap
 // The answer a box's clicked button stands for (No for none).
 Answer answerOf(const QMessageBox& box);
 
+// What a message box tells: information (a step done, a state or a fact
+// that asks nothing of the operator) or a warning (anything else).
+enum class MessageKind { Information, Warning };
+
 // A message to the operator from `window`: captioned with the window's
 // title (the program's name for a window without one), with an information
 // icon for a step done ("Записано!", "Сохранено в …") and a warning's for
-// everything else. Not yet shown.
+// everything else, or with the icon of `kind` where the caller knows it
+// informs. Not yet shown.
 std::unique_ptr<QMessageBox> makeMessageBox(const QWidget* window, const QString& text);
+std::unique_ptr<QMessageBox> makeMessageBox(const QWidget* window, const QString& text, MessageKind kind);
 // Whether a message says a step was done, by the words the program's done
 // messages begin with.
 bool saysDone(const QString& text);

@@ -188,6 +188,14 @@ void FormBase::say(const QString& text) {
   makeMessageBox(this, text)->exec();
 }
 
+void FormBase::inform(const QString& text) {
+  if (environment_.showMessage) {
+    environment_.showMessage(text);
+    return;
+  }
+  makeMessageBox(this, text, MessageKind::Information)->exec();
+}
+
 int FormBase::showModal() {
   if (modalLoop_) return modalResult_;
   modalResult_ = 0;

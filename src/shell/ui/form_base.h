@@ -22,7 +22,7 @@ using MessageSink = std::function<void(const QString& text)>;
 // What a window needs to know at its creation.
 struct FormEnvironment {
   bool localit = false;     // the language switch: apply the window's language file
-  MessageSink showMessage;  // empty: a warning box
+  MessageSink showMessage;  // empty: a message box
 };
 
 // The base of every window. A window declares its components once, in design
@@ -103,8 +103,12 @@ class FormBase : public QWidget {
   void created();
 
   const FormEnvironment& environment() const { return environment_; }
-  // Tells the operator: through the window's message sink, else a warning box.
+  // Tells the operator: through the window's message sink, else a box with
+  // the icon its words give (a step done informs, the rest warns).
   void say(const QString& text);
+  // Tells the operator what asks nothing of them (a version, a state the
+  // device reports as it should be): through the sink, else an information box.
+  void inform(const QString& text);
   // Tells through `hook` when one is set (a test's recorder), else as say() does.
   void say(const MessageSink& hook, const QString& text);
   // Every window opens wholly on the main window's screen, its grids

@@ -328,12 +328,16 @@ void Tf_otch::printTemplate(const QString& name, const reports::Report::Variable
 }
 
 void Tf_otch::SpeedButton2Click() {
+  // The margin printed is the figures' own, whether "=" was pressed or not;
+  // the field's text only where the figures are no numbers.
+  const std::optional<Currency> margin = marginOf(Edit17->text(), Edit18->text());
+  const QString marginText = margin ? reports::amountText(*margin) : Edit20->text();
   const QHash<QString, QVariant> values = {
       {QStringLiteral("titl"), reportTitle(2)},   {QStringLiteral("zak"), Edit6->text()},
       {QStringLiteral("prod"), Edit7->text()},    {QStringLiteral("spis"), Edit11->text()},
       {QStringLiteral("vozv"), Edit12->text()},   {QStringLiteral("vozvp"), Edit19->text()},
       {QStringLiteral("skidki"), Edit16->text()}, {QStringLiteral("prod_z"), Edit18->text()},
-      {QStringLiteral("prod_p"), Edit20->text()}};
+      {QStringLiteral("prod_p"), marginText}};
   printTemplate(QStringLiteral("svodo.lrf"), reports::variableTable(values));
 }
 
