@@ -42,7 +42,8 @@ class JournalWindow : public SaleFixture {
     journal.setNeighbours({.mainWindow = [this] { return &mainWindow; },
                            .saleWindow = [this] { return &sale; },
                            .postPicker = [this] { return &firms; },
-                           .warehousePicker = [this] { return &warehouses; }});
+                           .warehousePicker = [this] { return &warehouses; },
+                           .fiscalContext = {}});
   }
 
   // A sale saved as the desk saves it (unposted), then given its journal flags.
