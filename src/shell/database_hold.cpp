@@ -171,10 +171,10 @@ bool recordNames(const ConnectionParams& live, const FirebirdServices::Header& h
     return false;  // none, or none that can be read: nobody's upgrade says the shutdown is its own
   }
   try {
-    // An older program's record said nothing of its moment: the shutdown is taken for its upgrade's, as it was.
+    // A record that says no moment (an older program's) names no shutdown: a technician's is never taken for it.
     if (!hasRecordTable(record)) {
       record.rollback();
-      return true;
+      return false;
     }
     QSqlQuery row = record.exec(QStringLiteral("select FMODE, FCREATED, FFROM, FAT from TUPGRADE_SHUT"));
     if (!Db::next(row)) {

@@ -172,7 +172,7 @@ class WaitingDeskReconnects : public UpgradeMarksOnAServer, public testing::With
 
 TEST_P(WaitingDeskReconnects, IsToldOfMaintenanceOnlyWhileAShutdownIsInForce) {
   const Moment& m = GetParam();
-  const QString path = serve(QStringLiteral("moment.fdb"));
+  const QString path = serve(QString::fromLatin1(m.name) + QStringLiteral(".fdb"));
   ASSERT_FALSE(path.isEmpty());
   std::unique_ptr<shell::HeldMarker> lock;
   const std::function<void()> letGo = m.arrange(path, lock);
@@ -197,7 +197,7 @@ TEST_P(WaitingDeskReconnects, IsToldOfMaintenanceOnlyWhileAShutdownIsInForce) {
   EXPECT_EQ(reason.contains(kMaintenance), m.shutDown) << text(reason);
   for (const QString& wait : std::as_const(listener.waits)) EXPECT_FALSE(wait.contains(kMaintenance)) << text(wait);
   db.close();
-  if (m.shutDown) FirebirdServices::bringOnline(params(path));
+  if (FirebirdServices::shutdownMode(params(path))) FirebirdServices::bringOnline(params(path));
 }
 
 std::function<void()> lockHeld(const QString& path, std::unique_ptr<shell::HeldMarker>& lock) {
