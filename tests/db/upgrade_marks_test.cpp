@@ -89,39 +89,49 @@ class UpgradeMarksOnAServer : public testing::Test {
   static inline QString shopFile_;
 };
 
-// The server stopped a moment after a desk had begun to make the lock: a file of a page that is no database,
-// which nobody holds and nobody can attach to. Seen by the desk or reached through an alias, it goes, and the
-// start upgrades.
-class HalfMadeLock : public UpgradeMarksOnAServer, public testing::WithParamInterface<bool> {};
+// The server stopped a moment after a desk had begun to make the lock (or its own mark): a file of a page that is
+// no database, which nobody holds and nobody can attach to. Seen by the desk or reached through an alias, it goes,
+// and the start upgrades.
+struct HalfMade {
+  const char* name;
+  bool hidden;
+  const char* suffix;  // of the file beside the live database
+};
 
-TEST_P(HalfMadeLock, IsRemovedAndTheStartUpgrades) {
-  const bool hidden = GetParam();
-  const QString path = serve(QStringLiteral("halfmade.fdb"));
+void PrintTo(const HalfMade& c, std::ostream* out) { *out << c.name; }
+
+class HalfMadeMarker : public UpgradeMarksOnAServer, public testing::WithParamInterface<HalfMade> {};
+
+TEST_P(HalfMadeMarker, IsRemovedAndTheStartUpgrades) {
+  const HalfMade& c = GetParam();
+  const QString path = serve(QString::fromLatin1(c.name) + QStringLiteral(".fdb"));
   ASSERT_FALSE(path.isEmpty());
   QString database = path;
-  if (hidden) {
-    ASSERT_TRUE(server_->addAlias(QStringLiteral("halfhidden"), path));
-    database = QStringLiteral("halfhidden");
+  if (c.hidden) {
+    database = QString::fromLatin1(c.name) + QStringLiteral("-alias");
+    ASSERT_TRUE(server_->addAlias(database, path));
   }
-  const QString lockFile = server_->dataFolder() + QFileInfo(database).fileName() + QStringLiteral(".upgrade-lock");
+  const QString file = server_->dataFolder() + QFileInfo(database).fileName() + QString::fromLatin1(c.suffix);
   {
     // Made and cut to its first page, as a stop of the server leaves it.
     shell::HeldMarker made;
-    made.make(beside(lockFile));
+    made.make(beside(file));
   }
-  ASSERT_TRUE(QFile::resize(lockFile, 4096));
+  ASSERT_TRUE(QFile::resize(file, 4096));
   shell::HeldMarker probe;
-  ASSERT_THROW(probe.hold(beside(lockFile), false), shell::DbError) << "the lock can still be attached";
+  ASSERT_THROW(probe.hold(beside(file), false), shell::DbError) << "the file can still be attached";
 
   const testsupport::DeskRun run = runDesk(deskArguments(database, QStringLiteral("desk1")));
   EXPECT_EQ(run.count(outcome(admin::SchemaOutcome::Upgraded, 26, admin::kSchemaVersion)), 1) << run.text();
-  EXPECT_FALSE(QFileInfo::exists(lockFile));
+  EXPECT_FALSE(QFileInfo::exists(file));
   EXPECT_FALSE(FirebirdServices::shutdownMode(params(path)).has_value());
 }
 
-INSTANTIATE_TEST_SUITE_P(SeenOrNot, HalfMadeLock, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
-  return std::string(info.param ? "ByAnAlias" : "FilesSeen");
-});
+INSTANTIATE_TEST_SUITE_P(LockOrMark, HalfMadeMarker,
+                         testing::Values(HalfMade{"LockFilesSeen", false, ".upgrade-lock"},
+                                         HalfMade{"LockByAnAlias", true, ".upgrade-lock"},
+                                         HalfMade{"DesksMarkFilesSeen", false, ".upgrading-desk1.hold"}),
+                         [](const testing::TestParamInfo<HalfMade>& info) { return std::string(info.param.name); });
 
 // A desk stopped between its rename and the end of its hold leaves its lock and record beside the upgraded,
 // on-line database. A technician's shutdown after that is his: the next start leaves it in force and says so; once
