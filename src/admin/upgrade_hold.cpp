@@ -26,13 +26,25 @@ bool LiveHold::claim() { return !server_ || shell::claimUpgradeLock(lock_, live_
 
 void LiveHold::take(shell::FirebirdServices::Shutdown level) {
   if (!server_) return;
-  // The mark says who holds the database, and that this desk is alive, for as long as the hold lasts.
-  mark_.hold(markParams_);
-  // The record says the shutdown is the upgrade's: a desk that finds it with nobody holding the lock brings it on
-  // line, where a shutdown without it (a technician's) is left alone.
-  if (!recorded_) {
-    shell::recordUpgradeShutdown(live_);
-    recorded_ = true;
+  // The mark says who holds the database, and that this desk is alive, for as long as the hold lasts. Where this
+  // desk cannot see the server's files it is listed first, so that whoever comes next drops one a stop left.
+  if (!mark_.held()) {
+    const bool hidden = !QFileInfo::exists(live_.databaseName);
+    if (hidden) noteUpgradeCopy(live_, markParams_.databaseName.chopped(5), true);
+    try {
+      shell::holdOverLeftover(mark_, markParams_, live_);
+    } catch (const shell::DbError& error) {
+      throw MarkNotMade(QStringLiteral("Не удалось создать отметку обновления на сервере"), error.statement(),
+                        error.serverMessage());
+    }
+  }
+  // The record says the shutdown is the upgrade's, and which one: a desk that finds this shutdown with nobody
+  // holding the lock brings it on line, where any other (a technician's) is left alone.
+  try {
+    shell::recordUpgradeShutdown(record_, live_, level, shell::FirebirdServices::header(live_), false);
+  } catch (const shell::DbError& error) {
+    throw MarkNotMade(QStringLiteral("Не удалось записать отметку закрытия базы данных для обновления"),
+                      error.statement(), error.serverMessage());
   }
   // A shutdown refused leaves the database as it was: nothing to bring on line.
   shell::FirebirdServices::shutDown(live_, level);
@@ -41,13 +53,18 @@ void LiveHold::take(shell::FirebirdServices::Shutdown level) {
   // the database on line again before waiting for it.
   if (level == shell::FirebirdServices::Shutdown::Single) {
     place_.open(live_);
+    shell::recordUpgradeShutdown(record_, live_, level, shell::FirebirdServices::header(live_), true);
     return;
   }
   // Full keeps everybody out from now to the swap. Asked while a desk that looked in holds the one place Single
   // leaves, the engine takes it without effect: the database's header says whether it is in force, and it is
   // asked again until it is.
   for (int attempt = 0;; ++attempt) {
-    if (shell::FirebirdServices::shutdownMode(live_) == shell::FirebirdServices::Shutdown::Full) return;
+    const shell::FirebirdServices::Header header = shell::FirebirdServices::header(live_);
+    if (header.shutdown == shell::FirebirdServices::Shutdown::Full) {
+      shell::recordUpgradeShutdown(record_, live_, level, header, true);
+      return;
+    }
     if (attempt == 100)
       throw shell::DbError(QStringLiteral("База данных не закрылась для других рабочих мест"), live_.databaseName, {});
     QThread::msleep(20);
@@ -92,9 +109,10 @@ QString LiveHold::end() {
   const QString online = release();
   place_.close();
   // On line again or replaced: the shutdown is nobody's now. One left closed keeps its record, for the next desk.
-  if (recorded_ && online.isEmpty()) {
-    shell::dropUpgradeShutdownRecord(live_);
-    recorded_ = false;
+  if (record_.isConnected()) {
+    rollbackQuietly(record_);
+    record_.close();
+    if (online.isEmpty()) shell::dropUpgradeShutdownRecord(live_);
   }
   mark_.drop();
   // The lock last: the next desk to claim it finds the database on line.
@@ -141,6 +159,11 @@ HeldBy heldByAnother(shell::Db& db) {
   try {
     const shell::ShutdownState state = shell::readShutdown(params);
     switch (state.owner) {
+      case shell::ShutdownOwner::None:
+        // On line by now: connected to again.
+        if (const QString reason = reopen(db, params); !reason.isEmpty())
+          return {state.owner, QStringLiteral("Не удалось снова подключиться к базе данных: %1").arg(reason)};
+        return {};
       case shell::ShutdownOwner::LiveUpgrade:
         return {state.owner, upgradingText(params)};
       case shell::ShutdownOwner::DeadUpgrade:
@@ -150,9 +173,13 @@ HeldBy heldByAnother(shell::Db& db) {
         return {state.owner, QStringLiteral("Замена базы данных обновлённой копией была прервана остановкой. "
                                             "Запустите программу снова: она закончит замену.")};
       case shell::ShutdownOwner::Maintenance:
-        break;
+        return {state.owner, shell::maintenanceText()};
     }
-  } catch (const shell::DbError&) {
+  } catch (const shell::DbError& error) {
+    return {shell::ShutdownOwner::Maintenance,
+            QStringLiteral("База данных закрыта для подключений (обновляется на другом рабочем месте или "
+                           "обслуживается): %1. Подождите и запустите программу снова.")
+                .arg(error.text())};
   }
   return {shell::ShutdownOwner::Maintenance, shell::maintenanceText()};
 }
@@ -286,12 +313,16 @@ int liveVersion(shell::Db& db) {
 }
 
 QString reopenAfterWait(shell::Db& db, const shell::ConnectionParams& live, SchemaUpgradeListener& listener) {
-  for (int released = 0;;) {
+  for (int released = 0, online = 0;;) {
     if (db.isConnected()) return {};
     QString held;
     try {
-      // While an upgrade holds its lock, even a look inside would count against its backup.
-      if (shell::upgradeLockHeld(live)) throw shell::DbError(upgradingText(live), {}, QStringLiteral("shutdown"));
+      // While an upgrade holds its lock, even a look inside would count against its backup: the desk waits on
+      // with the upgrade's text, not asking the server to refuse it.
+      if (shell::upgradeLockHeld(live)) {
+        if (!listener.waitForOthers(upgradingText(live))) return upgradingText(live);
+        continue;
+      }
       db.open(live);
       const HeldBy by = heldByAnother(db);
       if (!by.held()) return {};
@@ -299,12 +330,13 @@ QString reopenAfterWait(shell::Db& db, const shell::ConnectionParams& live, Sche
       if (!by.waits()) return by.text;
       held = by.text;
     } catch (const shell::DbError& error) {
+      // Refused by the server: the shutdown in force is read, and only a live upgrade's is waited for.
       bool freed = false;
       shell::ShutdownOwner owner = shell::ShutdownOwner::LiveUpgrade;
       held = shell::explainShutdown(live, error.serverMessage(), freed, &owner);
-      if (freed && ++released < 3) continue;
+      // A dead upgrade's shutdown let go, or the database on line by now: connected to again.
+      if (freed && (owner == shell::ShutdownOwner::None ? ++online < 50 : ++released < 3)) continue;
       if (held.isEmpty()) return QStringLiteral("Не удалось снова подключиться к базе данных: %1").arg(error.text());
-      // Only a live upgrade is waited for.
       if (owner != shell::ShutdownOwner::LiveUpgrade) return held;
     }
     if (!listener.waitForOthers(held)) return held;

@@ -28,8 +28,12 @@ class LiveHold {
   bool claim();
   // Single: the shutdown, then the one place it leaves taken by this desk. The engine refuses a shutdown of a
   // database that is shut down already, so of two desks that try at the same moment only one goes on; the other
-  // is refused (DbError) and leaves the hold to it.
+  // is refused (DbError) and leaves the hold to it. The desk's own mark or the shutdown's record that cannot be
+  // made throws MarkNotMade: no other desk is to be waited for then.
   void take(shell::FirebirdServices::Shutdown level);
+  struct MarkNotMade : shell::DbError {
+    using shell::DbError::DbError;
+  };
   // The place is handed to gbak, which reads the database for the backup: the database's next transaction is
   // read first, to tell afterwards whether anybody but gbak worked in it.
   void letBackupIn();
@@ -53,7 +57,7 @@ class LiveHold {
   shell::ConnectionParams markParams_;
   shell::HeldMarker mark_;
   shell::HeldMarker lock_;
-  bool recorded_ = false;   // the upgrade's shutdown record is made (shell::recordUpgradeShutdown)
+  shell::Db record_;        // the upgrade's shutdown record, kept open while it holds (shell::recordUpgradeShutdown)
   qint64 backupFrom_ = -1;  // the next transaction when the place was handed to gbak; -1 unknown
 };
 

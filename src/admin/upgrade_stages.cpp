@@ -136,14 +136,30 @@ class UpgradeRun {
   Stage swap();
   SchemaResult release();
 
+  // The run ended to begin again from the version (another desk changed the database while this one waited).
+  bool startsOver() const { return startOver_; }
+
  private:
+  Stage startOver() {
+    startOver_ = true;
+    return result_;
+  }
   // After a wait: connected again and the version read again. What to return when the desk cannot go on or the
-  // database was changed meanwhile (another desk upgraded it); nullopt to look again.
+  // database was changed meanwhile (another desk upgraded it: the run starts over); nullopt to look again.
   Stage afterWait(bool waited, const QString& declined);
+  // What the desk waits with while other attachments keep the database; `ready`: the copy waits for the swap.
+  QString othersText(const QStringList& others, bool ready) const;
+  QString notReleasedText() const;
   // The copy removed; on a server, once a restore a cancel left is over.
   void dropCopy();
+  // Every end before the swap: the hold let go, the live database on line and connected to again, the copy
+  // removed. What the live database is then, as it reads; its version in `version` (-1 unread).
+  QString closeDown(int& version);
+  // Who keeps connecting to the database, looked for a moment once it is on line again: a program that comes
+  // into the one place the backup's shutdown leaves stops every upgrade until it is closed.
+  QString callersNow();
   // The run ends before the swap: the live database on line and read again, the copy removed.
-  SchemaResult stopped(const QString& why);
+  SchemaResult stopped(const QString& why, bool nameCallers = false);
   SchemaResult cancelledAt(const QString& why);
   SchemaResult stepFailed(const QString& where, const QString& serverText, const QString& statement);
   SchemaResult ended(SchemaOutcome outcome, const QString& message);
@@ -165,6 +181,7 @@ class UpgradeRun {
   shell::Db copy_;
   int reached_ = 0;
   QString reconnect_;  // why the connection to the live name failed after the swap; empty when it reads
+  bool startOver_ = false;
 };
 
 }  // namespace
@@ -188,11 +205,13 @@ Stage UpgradeRun::readVersion() {
       result_.message = held.text;
       if (held.waits() && listener_.waitForOthers(held.text)) {
         result_.message = reopenAfterWait(db_, live, listener_);
-        if (result_.message.isEmpty()) return bringSchemaUp(db_, options_, listener_);
+        if (result_.message.isEmpty()) return startOver();
       }
       writeLog(options_, result_.message);
       return result_;
     }
+    // On line and nobody's upgrade holding it: what an ended upgrade left beside it goes.
+    shell::dropStaleUpgradeMarks(live);
   }
   try {
     versioned_ = hasRelation(db_, kVersionTable);
@@ -265,7 +284,7 @@ Stage UpgradeRun::afterWait(bool waited, const QString& declined) {
     result_.outcome = SchemaOutcome::Declined;
     result_.message = declined;
   } else if (liveVersion(db_) != result_.found) {
-    return bringSchemaUp(db_, options_, listener_);
+    return startOver();
   } else {
     return std::nullopt;
   }
@@ -279,8 +298,10 @@ Stage UpgradeRun::holdDatabase() {
   live_ = db_.params();
   hold_ = std::make_unique<LiveHold>(live_, options_.desk.isEmpty() ? shell::thisDeskName() : options_.desk);
   LiveHold& hold = *hold_;
-  const QString notReleased =
-      QStringLiteral("База данных %1 не обновлена: другие рабочие места не отключились.").arg(name_);
+  copyParams_ = live_;
+  copyParams_.databaseName = upgradeCopyPath(live_.databaseName, options_.desk);
+  visible_ = QFileInfo::exists(live_.databaseName);
+  const QString notReleased = notReleasedText();
   for (;;) {
     const std::optional<QStringList> others = checkOtherDesks(db_, result_.message);
     if (!others) {
@@ -314,12 +335,17 @@ Stage UpgradeRun::holdDatabase() {
       // The desk that held the lock before may have upgraded the database just now.
       if (liveVersion(db_) != result_.found) {
         hold.end();
-        return bringSchemaUp(db_, options_, listener_);
+        return startOver();
       }
       db_.close();
       try {
         hold.take(shell::FirebirdServices::Shutdown::Single);
         return std::nullopt;
+      } catch (const LiveHold::MarkNotMade& error) {
+        // Nobody to wait for: the server cannot keep this desk's marks (a file a stop left in the way).
+        hold.end();
+        reopen(db_, live_);
+        return ended(SchemaOutcome::Failed, QStringLiteral("База данных %1 не обновлена: %2").arg(name_, error.text()));
       } catch (const shell::DbError& error) {
         // A desk came in meanwhile: it is waited for like the others.
         hold.end();
@@ -330,14 +356,8 @@ Stage UpgradeRun::holdDatabase() {
         continue;
       }
     }
-    const QString waiting =
-        QStringLiteral(
-            "Обновление базы данных ждёт: к ней подключены другие рабочие места или программы (%1):\n%2\n\n"
-            "Закройте программу на них. Обновление начнётся само, как только они отключатся.")
-            .arg(others->size())
-            .arg(others->join(u'\n'));
     // The wait lets go of the database: two desks that wait for each other would otherwise wait for ever.
-    if (Stage done = afterWait(waitReleased(db_, listener_, waiting), notReleased)) return done;
+    if (Stage done = afterWait(waitReleased(db_, listener_, othersText(*others, false)), notReleased)) return done;
   }
 }
 
@@ -359,17 +379,17 @@ Stage UpgradeRun::backUp() {
         [&] { return listener_.cancelRequested(); });
   } catch (const std::exception& error) {
     // The live database is as it was: on line again and this desk connected to it.
-    hold_->end();
-    reopen(db_, live_);
-    if (dynamic_cast<const UpgradeCancelled*>(&error))
-      return ended(SchemaOutcome::Declined,
-                   QStringLiteral("Обновление базы данных %1 отменено на этом рабочем месте. База данных не изменена.")
-                       .arg(name_));
+    if (dynamic_cast<const UpgradeCancelled*>(&error)) return cancelledAt(reasonOf(error));
+    int version = -1;
+    closeDown(version);
     const auto* dbError = dynamic_cast<const shell::DbError*>(&error);
+    QString reason = dbError ? dbError->text() : QString::fromUtf8(error.what());
+    // gbak refused again and again: somebody keeps taking the one place the shutdown leaves.
+    if (reason.contains(QLatin1String("shutdown"))) reason += callersNow();
     QString message = QStringLiteral(
                           "Резервная копия базы данных %1 не сделана, обновление не начато: %2\nБаза данных не "
                           "изменена.")
-                          .arg(name_, dbError ? dbError->text() : QString::fromUtf8(error.what()));
+                          .arg(name_, reason);
     // A database that cannot be read whole cannot be backed up either: the copy an earlier upgrade took is the
     // way back.
     const QString advice = upgradeBackupAdvice(latestUpgradeBackup(options_.backupFolder, db_.params().databaseName));
@@ -378,11 +398,6 @@ Stage UpgradeRun::backUp() {
   }
   writeLog(options_, QStringLiteral("Резервная копия базы данных: %1").arg(result_.backupFile));
   drill(QStringLiteral("upgrade-backup"));
-  // The copy beside the live file: every step runs there, and the live file is touched only by the rename that
-  // puts the checked copy in its place.
-  copyParams_ = live_;
-  copyParams_.databaseName = upgradeCopyPath(live_.databaseName, options_.desk);
-  visible_ = QFileInfo::exists(live_.databaseName);
   return std::nullopt;
 }
 
@@ -411,33 +426,70 @@ void UpgradeRun::dropCopy() {
   }
 }
 
-SchemaResult UpgradeRun::stopped(const QString& why) {
+QString UpgradeRun::othersText(const QStringList& others, bool ready) const {
+  return (ready ? QStringLiteral("Обновлённая база данных готова и ждёт замены рабочей: к ней подключены другие "
+                                 "рабочие места или программы (%1):\n%2\n\nЗакройте программу на них.")
+                : QStringLiteral("Обновление базы данных ждёт: к ней подключены другие рабочие места или программы "
+                                 "(%1):\n%2\n\nЗакройте программу на них. Обновление начнётся само, как только они "
+                                 "отключатся."))
+      .arg(others.size())
+      .arg(others.join(u'\n'));
+}
+
+QString UpgradeRun::notReleasedText() const {
+  return QStringLiteral("База данных %1 не обновлена: другие рабочие места не отключились.").arg(name_);
+}
+
+QString UpgradeRun::closeDown(int& version) {
   rollbackQuietly(db_);
-  // What the live database holds is told as it reads, not as this desk expects it.
-  const QString online = hold_->end();
+  const QString online = hold_ ? hold_->end() : QString();
   const QString reconnect = reopen(db_, live_);
-  dropCopy();
-  const int version = reconnect.isEmpty() ? liveVersion(db_) : -1;
+  if (hold_) dropCopy();
+  version = reconnect.isEmpty() ? liveVersion(db_) : -1;
   QString state = version == result_.found ? QStringLiteral("Рабочая база данных не изменена (версия %1).").arg(version)
                   : version >= 0 ? QStringLiteral("Рабочая база данных имеет версию %1.").arg(version)
                                  : QStringLiteral("Версию рабочей базы данных прочитать не удалось. %1").arg(reconnect);
   if (!online.isEmpty())
     state += QStringLiteral(" База данных осталась закрытой для других рабочих мест: %1").arg(online);
-  result_.outcome = SchemaOutcome::Failed;
   result_.reached = version >= 0 ? version : result_.found;
+  return state;
+}
+
+QString UpgradeRun::callersNow() {
+  if (!hold_ || !hold_->server()) return {};
+  for (int look = 0; look < 30 && db_.isConnected(); ++look) {
+    QString problem;
+    const std::optional<QStringList> others = checkOtherDesks(db_, problem);
+    if (others && !others->isEmpty())
+      return QStringLiteral("\nК базе данных подключается: %1. Закройте эту программу, пока база данных обновляется.")
+          .arg(others->join(QStringLiteral(", ")));
+    QThread::msleep(100);
+  }
+  return {};
+}
+
+SchemaResult UpgradeRun::stopped(const QString& why, bool nameCallers) {
+  // What the live database holds is told as it reads, not as this desk expects it.
+  int version = -1;
+  const QString state = closeDown(version);
+  const QString reason = nameCallers ? why + callersNow() : why;
+  result_.outcome = SchemaOutcome::Failed;
   result_.message = QStringLiteral(
                         "Обновление базы данных %1 остановлено: %2\n\n%3 %4\nУстраните причину и запустите "
                         "программу снова: обновление начнётся сначала.")
-                        .arg(name_, why, state, upgradeBackupAdvice(result_.backupFile));
-  writeLog(options_, QStringLiteral("Обновление базы данных остановлено: %1").arg(QString(why).simplified()));
+                        .arg(name_, reason, state, upgradeBackupAdvice(result_.backupFile));
+  writeLog(options_, QStringLiteral("Обновление базы данных остановлено: %1").arg(QString(reason).simplified()));
   return result_;
 }
 
 SchemaResult UpgradeRun::cancelledAt(const QString& why) {
-  SchemaResult cancelled = stopped(why);
-  cancelled.outcome = SchemaOutcome::Declined;
-  result_.outcome = SchemaOutcome::Declined;
-  return cancelled;
+  int version = -1;
+  const QString state = closeDown(version);
+  writeLog(options_, QStringLiteral("Обновление базы данных отменено: %1").arg(QString(why).simplified()));
+  return ended(SchemaOutcome::Declined,
+               QStringLiteral("Обновление базы данных %1 отменено на этом рабочем месте. %2 Обновление будет "
+                              "предложено снова при следующем запуске программы.")
+                   .arg(name_, state));
 }
 
 SchemaResult UpgradeRun::stepFailed(const QString& where, const QString& serverText, const QString& statement) {
@@ -461,10 +513,11 @@ Stage UpgradeRun::closeForCopy() {
     hold_->take(shell::FirebirdServices::Shutdown::Full);
   } catch (const shell::DbError& error) {
     return stopped(QStringLiteral("к базе данных подключилось другое рабочее место во время резервной копии: %1")
-                       .arg(error.text()));
+                       .arg(error.text()),
+                   true);
   }
   // Nobody can attach now; whoever came in between the backup and Full wrote where the backup cannot see.
-  if (const QString came = hold_->cameInSinceBackup(); !came.isEmpty()) return stopped(came);
+  if (const QString came = hold_->cameInSinceBackup(); !came.isEmpty()) return stopped(came, true);
   drill(QStringLiteral("upgrade-held"));
   return std::nullopt;
 }
@@ -628,18 +681,12 @@ Stage UpgradeRun::swap() {
     const std::optional<QStringList> others = checkOtherDesks(db_, result_.message);
     if (!others) return stopped(result_.message);
     if (others->isEmpty()) break;
-    const QString waiting =
-        QStringLiteral(
-            "Обновлённая база данных готова и ждёт замены рабочей: к ней подключены другие рабочие места или "
-            "программы (%1):\n%2\n\nЗакройте программу на них.")
-            .arg(others->size())
-            .arg(others->join(u'\n'));
-    const bool waited = waitReleased(db_, listener_, waiting);
+    const bool waited = waitReleased(db_, listener_, othersText(*others, true));
     if (const QString reconnect = reopen(db_, live_); !reconnect.isEmpty()) return stopped(reconnect);
     if (!waited) {
-      dropCopy();
-      return ended(SchemaOutcome::Declined,
-                   QStringLiteral("База данных %1 не обновлена: другие рабочие места не отключились.").arg(name_));
+      int version = -1;
+      closeDown(version);
+      return ended(SchemaOutcome::Declined, notReleasedText());
     }
   }
   db_.close();
@@ -734,12 +781,18 @@ SchemaResult UpgradeRun::release() {
 }  // namespace
 
 SchemaResult bringSchemaUp(shell::Db& db, const SchemaUpgradeOptions& options, SchemaUpgradeListener& listener) {
-  UpgradeRun run(db, options, listener);
-  for (Stage (UpgradeRun::*stage)() :
-       {&UpgradeRun::readVersion, &UpgradeRun::ask, &UpgradeRun::holdDatabase, &UpgradeRun::backUp,
-        &UpgradeRun::closeForCopy, &UpgradeRun::copy, &UpgradeRun::runSteps, &UpgradeRun::check, &UpgradeRun::swap})
-    if (Stage end = (run.*stage)()) return *end;
-  return run.release();
+  // A run that waited while another desk changed the database starts over from its version, its own hold let go
+  // first (the run ends before the next begins).
+  for (;;) {
+    UpgradeRun run(db, options, listener);
+    std::optional<SchemaResult> end;
+    for (Stage (UpgradeRun::*stage)() :
+         {&UpgradeRun::readVersion, &UpgradeRun::ask, &UpgradeRun::holdDatabase, &UpgradeRun::backUp,
+          &UpgradeRun::closeForCopy, &UpgradeRun::copy, &UpgradeRun::runSteps, &UpgradeRun::check, &UpgradeRun::swap})
+      if ((end = (run.*stage)())) break;
+    if (run.startsOver()) continue;
+    return end ? *end : run.release();
+  }
 }
 
 }  // namespace admin

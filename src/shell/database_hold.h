@@ -28,9 +28,16 @@ QString upgradeMarkerPath(const QString& databasePath, const QString& desk);
 // upgrades; the others wait and read the version again.
 QString upgradeLockPath(const QString& databasePath);
 // Makes and holds the lock for the database `live` names. False when another
-// desk's upgrade holds it; a lock nobody holds (its desk stopped dead) is
-// removed first. Throws DbError when the server cannot be asked.
+// desk's upgrade holds it; a lock nobody holds (its desk stopped dead, or the
+// server stopped while making it) is removed first, whatever state it is in.
+// Throws DbError when the server cannot be asked.
 bool claimUpgradeLock(HeldMarker& lock, const ConnectionParams& live);
+
+// Holds the small database `marker` of the server beside `live` (made when
+// missing). One that a stop left unreadable and nobody has open is removed
+// (the server's drop, else the file where this desk sees it) or made anew
+// over. Throws DbError when it can be neither held nor made.
+void holdOverLeftover(HeldMarker& held, const ConnectionParams& marker, const ConnectionParams& live);
 
 // Removes an upgrade's lock beside `live` that nobody holds (one an ended upgrade or replace left); quiet.
 void dropFreeUpgradeLock(const ConnectionParams& live);
@@ -51,13 +58,23 @@ QString upgradingDesk(const ConnectionParams& params);
 
 // "<database>.upgrade-shut": made by the upgrading desk just before it shuts
 // the live database down, removed once the database is on line again or
-// replaced. A shutdown beside this record whose upgrade nobody holds is a
-// dead upgrade's; one without it is nobody's upgrade (a technician's).
+// replaced. It says which shutdown it was made for: the live file's creation
+// moment and its header's next transaction before the shutdown was asked for
+// and once it was in force. A shutdown it names whose upgrade nobody holds
+// is a dead upgrade's; any other (a technician's, taken later) is left alone.
 QString upgradeShutRecordPath(const QString& databasePath);
-// Throws DbError when the record cannot be made.
-void recordUpgradeShutdown(const ConnectionParams& live);
-// Quiet when there is none.
+// Writes the record for the shutdown `level` of `live`: `header` as read
+// before the shutdown was asked for (`inForce` false) or once it is in force
+// (true). `record` is the connection to it, opened (and the record made)
+// when closed, and kept by the caller for the hold, so that nobody removes
+// the record meanwhile. Throws DbError when it cannot be written.
+void recordUpgradeShutdown(Db& record, const ConnectionParams& live, FirebirdServices::Shutdown level,
+                           const FirebirdServices::Header& header, bool inForce);
+// Quiet when there is none, or somebody has it open.
 void dropUpgradeShutdownRecord(const ConnectionParams& live);
+// The record and the lock an ended upgrade left beside a database found on
+// line, removed unless an upgrade holds them now; quiet.
+void dropStaleUpgradeMarks(const ConnectionParams& live);
 
 // Whose a shutdown of a server's database is: what a desk that finds it does.
 enum class ShutdownOwner {
@@ -65,14 +82,15 @@ enum class ShutdownOwner {
   DeadUpgrade,   // an upgrade whose desk stopped dead before it let go: brought on line
   SwapCutShort,  // a replace in place that a stop cut short: finished from its copy at the next start
   Maintenance,   // no upgrade's: a technician's, left alone
+  None,          // no shutdown in force: the database is on line, connected to
 };
 struct ShutdownState {
   ShutdownOwner owner = ShutdownOwner::Maintenance;
   QString desk;  // the upgrading desk, where its mark or copy names it
 };
 // The one reading of a shutdown found at connect, made while this desk is
-// not attached to the database. Throws DbError when the server cannot be
-// asked.
+// not attached to the database: the server is asked whether one is in force
+// at all. Throws DbError when the server cannot be asked.
 ShutdownState readShutdown(const ConnectionParams& params);
 // A dead upgrade's shutdown brought on line, its lock and record removed;
 // true when the database is on line now.
@@ -85,7 +103,8 @@ QString maintenanceText();
 // the desk, naming the desk that upgrades. Where nothing holds it any more
 // (an upgrade stopped dead before it could bring the database back on line)
 // the database is brought on line and `released` is set: the caller
-// connects again. Empty when the refusal is not a shutdown.
+// connects again, as it does when the database is found on line by now.
+// Empty when the refusal is not a shutdown.
 // `owner`, when given, says whose the shutdown was read to be.
 QString explainShutdown(const ConnectionParams& params, const QString& serverMessage, bool& released,
                         ShutdownOwner* owner = nullptr);

@@ -171,6 +171,8 @@ FirebirdServices::Header FirebirdServices::header(const ConnectionParams& params
   session.run(QStringLiteral("Не удалось прочитать заголовок базы данных"), request, [&](const QString& line) {
     const QString trimmed = line.trimmed();
     if (trimmed.startsWith(QLatin1String("Attributes"))) attributes = line;
+    if (trimmed.startsWith(QLatin1String("Creation date")))
+      read.created = trimmed.mid(static_cast<qsizetype>(qstrlen("Creation date"))).trimmed();
     if (trimmed.startsWith(QLatin1String("Next transaction"))) {
       bool number = false;
       const qint64 value = trimmed.section(QRegularExpression(QStringLiteral("\\s+")), -1).toLongLong(&number);
@@ -245,18 +247,38 @@ void HeldMarker::hold(const ConnectionParams& params, bool make) {
   this->make(params);
 }
 
-void HeldMarker::make(const ConnectionParams& params) {
+void HeldMarker::make(const ConnectionParams& params, bool overwrite) {
   if (handle_) return;
   const QString name = ConnectionParams::isEmbeddedHost(params.hostName)
                            ? params.databaseName
                            : params.hostName.trimmed() + u':' + params.databaseName;
+  ISC_STATUS_ARRAY status{};
+  isc_db_handle handle = 0;
+  if (overwrite) {
+    // No statement says "over what is there": the parameter block of the API call does.
+    const auto appendDpbInt = [](QByteArray& dpb, char tag, quint32 value) {
+      dpb.append(tag);
+      dpb.append(static_cast<char>(4));
+      for (int i = 0; i < 4; ++i) dpb.append(static_cast<char>((value >> (8 * i)) & 0xFF));
+    };
+    QByteArray dpb;
+    dpb.append(static_cast<char>(isc_dpb_version1));
+    appendString(dpb, isc_dpb_user_name, params.user.toUtf8(), false);
+    appendString(dpb, isc_dpb_password, params.password.toUtf8(), false);
+    appendDpbInt(dpb, isc_dpb_page_size, 4096);
+    appendDpbInt(dpb, isc_dpb_overwrite, 1);
+    const QByteArray file = name.toUtf8();
+    if (isc_create_database(status, static_cast<short>(file.size()), file.constData(), &handle,
+                            static_cast<short>(dpb.size()), dpb.constData(), 0))
+      throw DbError(QStringLiteral("Не удалось создать отметку обновления на сервере"), name, statusText(status));
+    handle_ = handle;
+    return;
+  }
   // The statement has no parameters: every text in it is quoted.
   const auto quoted = [](QString text) { return text.replace(u'\'', QStringLiteral("''")); };
   const QByteArray statement = QStringLiteral("create database '%1' user '%2' password '%3' page_size 4096")
                                    .arg(quoted(name), quoted(params.user), quoted(params.password))
                                    .toUtf8();
-  ISC_STATUS_ARRAY status{};
-  isc_db_handle handle = 0;
   isc_tr_handle transaction = 0;
   if (isc_dsql_execute_immediate(status, &handle, &transaction, 0, statement.constData(), 3, nullptr))
     throw DbError(QStringLiteral("Не удалось создать отметку обновления на сервере"), name, statusText(status));

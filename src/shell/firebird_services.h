@@ -48,6 +48,7 @@ class FirebirdServices {
   struct Header {
     std::optional<Shutdown> shutdown;
     qint64 nextTransaction = -1;
+    QString created;  // the file's creation moment as the header says it: a restored file has its own
   };
   static Header header(const ConnectionParams& params);
   // Brings a shut-down database back on line for everyone. Throws DbError.
@@ -72,7 +73,9 @@ class HeldMarker {
   void hold(const ConnectionParams& params, bool make = true);
   // Makes `params.databaseName` and attaches to it; throws DbError when it is
   // there already (the server makes a database for one desk only) or cannot be made.
-  void make(const ConnectionParams& params);
+  // `overwrite` makes it over a file of that name that is no database (one a
+  // stop left half-made); the server refuses it while the file is open.
+  void make(const ConnectionParams& params, bool overwrite = false);
   // Removes it from the server; quiet when that fails (a leftover of a few pages).
   void drop();
   bool held() const { return handle_ != 0; }

@@ -520,22 +520,31 @@ TEST_F(UpgradeHeldOnAServer, ADeskStoppedDeadWhileTheServerRestoresItsCopyLeaves
   EXPECT_TRUE(QDir(server_->dataFolder()).entryList({QStringLiteral("restoring.fdb.upgrading*")}).isEmpty());
 }
 
-// A desk stopped while the server restored its copy, another desk upgrading meanwhile, the first starting again:
-// no copy or mark of either stays beside the live database, whether the desks see the server's files or reach the
-// database by an alias of the server's (they then cannot list its folder).
-class LeftCopies : public UpgradeHeldOnAServer, public testing::WithParamInterface<bool> {};
+// A desk stopped while the server restored its copy (or during its backup, its mark held), another desk upgrading
+// meanwhile, the first starting again: no copy or mark of either stays beside the live database, whether the desks
+// see the server's files or reach the database by an alias of the server's (they then cannot list its folder).
+struct Left {
+  const char* name;
+  bool hidden;
+  const char* killAt;
+};
+
+void PrintTo(const Left& c, std::ostream* out) { *out << c.name; }
+
+class LeftCopies : public UpgradeHeldOnAServer, public testing::WithParamInterface<Left> {};
 
 TEST_P(LeftCopies, TheCopyOfADeskStoppedWhileItWasRestoredGoesWhoeverUpgradesNext) {
-  const bool hidden = GetParam();
+  const Left& c = GetParam();
   const QString path = serve(QStringLiteral("left.fdb"));
   ASSERT_FALSE(path.isEmpty());
   QString database = path;
-  if (hidden) {
-    ASSERT_TRUE(server_->addAlias(QStringLiteral("lefthidden"), path));
-    database = QStringLiteral("lefthidden");
+  if (c.hidden) {
+    const QString alias = QStringLiteral("lefthidden") + QString::fromLatin1(c.name).toLower();
+    ASSERT_TRUE(server_->addAlias(alias, path));
+    database = alias;
   }
   const DeskRun stopped =
-      finishDesk(startDesk(deskArguments(database, QStringLiteral("desk1")), QStringLiteral("upgrade-copy-restoring")));
+      finishDesk(startDesk(deskArguments(database, QStringLiteral("desk1")), QString::fromLatin1(c.killAt)));
   ASSERT_EQ(stopped.status, QProcess::CrashExit) << stopped.text();
   const DeskRun other = finishDesk(startDesk(deskArguments(database, QStringLiteral("desk2"))));
   EXPECT_TRUE(other.has(QStringLiteral("outcome %1").arg(static_cast<int>(admin::SchemaOutcome::Upgraded))))
@@ -544,13 +553,15 @@ TEST_P(LeftCopies, TheCopyOfADeskStoppedWhileItWasRestoredGoesWhoeverUpgradesNex
   EXPECT_TRUE(first.has(QStringLiteral("outcome %1").arg(static_cast<int>(admin::SchemaOutcome::Current))))
       << first.text();
   const QStringList left =
-      QDir(server_->dataFolder()).entryList({QStringLiteral("left.fdb.upgrad*"), QStringLiteral("lefthidden.upgrad*")});
+      QDir(server_->dataFolder()).entryList({QStringLiteral("left.fdb.upgrad*"), QStringLiteral("lefthidden*")});
   EXPECT_TRUE(left.isEmpty()) << text(left.join(u' '));
 }
 
-INSTANTIATE_TEST_SUITE_P(SeenOrNot, LeftCopies, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
-  return std::string(info.param ? "ByAnAlias" : "FilesSeen");
-});
+INSTANTIATE_TEST_SUITE_P(SeenOrNot, LeftCopies,
+                         testing::Values(Left{"FilesSeen", false, "upgrade-copy-restoring"},
+                                         Left{"ByAnAlias", true, "upgrade-copy-restoring"},
+                                         Left{"ByAnAliasStoppedInItsBackup", true, "upgrade-backup"}),
+                         [](const testing::TestParamInfo<Left>& info) { return std::string(info.param.name); });
 
 // Cancels the upgrade once the named long step has begun.
 class CancellingListener : public AgreeingListener {
@@ -580,7 +591,10 @@ TEST_F(UpgradeHeldOnAServer, ACancelledUpgradeLeavesTheLiveDatabaseAsItWasAndOpe
     options.desk = QStringLiteral("desk4");
     const admin::SchemaResult result = admin::bringSchemaUp(desk, options, listener);
     EXPECT_EQ(result.outcome, admin::SchemaOutcome::Declined) << text(result.message);
-    EXPECT_TRUE(result.message.contains(QStringLiteral("отменено"))) << text(result.message);
+    EXPECT_TRUE(result.message.contains(QStringLiteral("отменено на этом рабочем месте")) &&
+                result.message.contains(QStringLiteral("не изменена (версия 26)")) &&
+                result.message.contains(QStringLiteral("предложено снова при следующем запуске")))
+        << text(result.message);
     EXPECT_EQ(result.reached, 26);
     desk.close();
     shell::Db other;
