@@ -96,8 +96,10 @@ class MenuGridsText : public testing::TestWithParam<app::MenuEntry> {
     before_ = new QLocale;
     QLocale::setDefault(QLocale::system());
     folder_ = new testsupport::TemporaryProgramFolder(false);
-    ASSERT_TRUE(folder_->write(QStringLiteral("Derado7RE.ini"),
-                               "[DB]\r\nHostName=localhost\r\n[User]\r\noptopt=1\r\ntara=1\r\nview_ost=1\r\n"));
+    // The separator setting a comma: under C the screens keep the locale's point all the same.
+    ASSERT_TRUE(folder_->write(
+        QStringLiteral("Derado7RE.ini"),
+        "[DB]\r\nHostName=localhost\r\n[User]\r\noptopt=1\r\ntara=1\r\nview_ost=1\r\nmydelimitter=,\r\n"));
     ASSERT_TRUE(testsupport::copyTemplateDatabase(folder_->path() + QStringLiteral("derado7re.fdb")));
     db_ = new shell::Db;
     form_ = new app::TForm1(*db_, [](const QString&) {});
