@@ -16,10 +16,12 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMessageBox>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 #include <iostream>
 
@@ -40,6 +42,13 @@ bool readsRows(const QAbstractButton* button) {
       QStringLiteral("Выбрать за период"),  QStringLiteral("Рассчитать"),     QStringLiteral("Выполнить выборку"),
       QStringLiteral("Сформировать отчет"), QStringLiteral("Выбрать на дату")};
   return captions.contains(button->text().trimmed());
+}
+
+// Whether any grid of the window holds a row.
+bool hasRows(QWidget* window) {
+  for (QTableView* view : window->findChildren<QTableView*>())
+    if (view->isVisible() && view->model() && view->model()->rowCount(view->rootIndex()) > 0) return true;
+  return false;
 }
 
 // The text the view paints in a cell: its delegate's, with the locale the view gives it.
@@ -97,22 +106,26 @@ class MenuGridsText : public testing::TestWithParam<app::MenuEntry> {
     QLocale::setDefault(QLocale::system());
     folder_ = new testsupport::TemporaryProgramFolder(false);
     // The separator setting a comma: under C the screens keep the locale's point all the same.
-    ASSERT_TRUE(folder_->write(
-        QStringLiteral("Derado7RE.ini"),
-        "[DB]\r\nHostName=localhost\r\n[User]\r\noptopt=1\r\ntara=1\r\nview_ost=1\r\nmydelimitter=,\r\n"));
+    ASSERT_TRUE(folder_->write(QStringLiteral("Derado7RE.ini"),
+                               "[DB]\r\nHostName=localhost\r\nfirm=1\r\n[User]\r\nsklad=0\r\noptopt=1\r\ntara="
+                               "1\r\nview_ost=1\r\nmydelimitter=,\r\n"));
     ASSERT_TRUE(testsupport::copyTemplateDatabase(folder_->path() + QStringLiteral("derado7re.fdb")));
     db_ = new shell::Db;
     form_ = new app::TForm1(*db_, [](const QString&) {});
     form_->show();
     form_->FormCreate();
     // Prices, costs and stock with fractions, so that every number column shows a separator.
+    db_->exec(QStringLiteral("insert into TPGROUP (FID, FKOD, FDESCR, FUD) values (1, '1', 'Бакалея', 0)"));
     testsupport::addGoods(*db_, testsupport::GoodsRow(1, QStringLiteral("Чай"), 12.35)
+                                    .withGroup(1)
                                     .withCost(10.5)
                                     .withPackSize(2.5)
                                     .withMinStock(1.25)
                                     .withBarcode(QStringLiteral("4600000000015")));
-    testsupport::addGoods(
-        *db_, testsupport::GoodsRow(2, QStringLiteral("Кофе"), 14.82).withCost(11.75).withUnit(QStringLiteral("кг")));
+    testsupport::addGoods(*db_, testsupport::GoodsRow(2, QStringLiteral("Кофе"), 14.82)
+                                    .withGroup(1)
+                                    .withCost(11.75)
+                                    .withUnit(QStringLiteral("кг")));
     testsupport::addLedgerRow(*db_, 1, 0, 1, 3.5);
     testsupport::addLedgerRow(*db_, 2, 0, 1, 0.75);
     // Today's documents with kopecks and fractions, so that journals, their documents and reports show them too.
@@ -202,6 +215,10 @@ TEST_P(MenuGridsText, EveryGridReadsWhatItPaints) {
       if (button->isVisible() && button->isEnabled() && readsRows(button)) {
         button->click();
         settle();
+        // A report reads on a connection of its own: its rows come a moment later.
+        QElapsedTimer waited;
+        waited.start();
+        while (!hasRows(window) && waited.elapsed() < 3000) QTest::qWait(20);
         look(window);
       }
   // The goods pickers of the windows opened, and what a double click on a grid's first row opens (a journal's
