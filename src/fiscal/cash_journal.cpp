@@ -1,5 +1,7 @@
 #include "fiscal/cash_journal.h"
 
+#include "shell/number_text.h"
+
 #include "shell/db.h"
 
 #include <QTime>
@@ -93,7 +95,7 @@ QString cashJournalText(const QVariant& value) {
       while (text.endsWith(u'0')) text.chop(1);
       if (text.endsWith(u'.')) text.chop(1);
       if (text == QStringLiteral("-0")) text = QStringLiteral("0");
-      return text.replace(u'.', u',');
+      return text.replace(u'.', shell::regionalDecimalPoint());
     }
     case QMetaType::QDate:
       return value.toDate().toString(kDateFormat);
@@ -155,6 +157,8 @@ void CashJournalModel::open(const CashJournalRequest& request) {
 std::optional<int> CashJournalModel::locate(const QString& field, const QString& text) {
   const int column = static_cast<int>(fields_.indexOf(field));
   if (!isOpen() || column < 0) return std::nullopt;
+  const QChar point = shell::regionalDecimalPoint();
+  const QString typedNumber = QString(text).replace(u',', point).replace(u'.', point);
   // Reads on page by page as far as the match, as scrolling to it would.
   for (int row = 0;; ++row) {
     if (row >= rowCount()) {
@@ -163,7 +167,10 @@ std::optional<int> CashJournalModel::locate(const QString& field, const QString&
       fetchMore();
       if (rowCount() == held) return std::nullopt;
     }
-    if (cashJournalText(rowValue(row, column)).startsWith(text)) return row;
+    // A number typed with either separator reads as the grid shows it.
+    const QVariant value = rowValue(row, column);
+    const bool number = value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float;
+    if (cashJournalText(value).startsWith(number ? typedNumber : text)) return row;
   }
 }
 

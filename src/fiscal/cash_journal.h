@@ -63,7 +63,7 @@ CashJournalSource cashJournalSource(const CashJournalRequest& request);
 // or shell::DbError.
 shell::CursorSource cashJournalCursor(shell::Db& db, const CashJournalRequest& request);
 
-// A cell as the grids show it: numbers as "0.##" with a decimal comma,
+// A cell as the grids show it: numbers as "0.##" with the regional separator,
 // dates "DD.MM.YYYY", times "hh:mm:ss", texts without their padding.
 QString cashJournalText(const QVariant& value);
 

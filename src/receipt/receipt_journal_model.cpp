@@ -1,5 +1,7 @@
 #include "receipt/receipt_journal_model.h"
 
+#include "shell/number_text.h"
+
 #include <QTime>
 #include <algorithm>
 
@@ -47,8 +49,9 @@ QString ReceiptJournalModel::cellText(int row, int column) const {
   if (cell.isNull() || !cell.isValid()) return {};
   if (field == QStringLiteral("FDATE")) return cell.toDate().toString(QStringLiteral("dd.MM.yyyy"));
   if (field == QStringLiteral("FTIME")) return cell.toTime().toString(QStringLiteral("hh:mm:ss"));
+  // The regional separator, as the grid paints it: a screen reader, a copy and the type-ahead take the same text.
   if (field == QStringLiteral("FSUMZ") || field == QStringLiteral("FSUMR"))
-    return shell::Currency::fromVariant(cell).rounded(2).toString();
+    return shell::shownAmount(shell::Currency::fromVariant(cell).rounded(2));
   return cell.toString().trimmed();
 }
 

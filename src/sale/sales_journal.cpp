@@ -7,6 +7,7 @@
 #include "fiscal/receipt_fate.h"
 #include "shell/committed_read.h"
 #include "shell/db.h"
+#include "shell/number_text.h"
 #include "shell/posting_unit.h"
 #include "shell/settings.h"
 
@@ -616,7 +617,10 @@ std::optional<int> SalesJournalModel::locate(const QString& field, const QString
     }
     probe.add(between.join(QStringLiteral(" or ")), bounds);
   }
-  probe.add(shownText(field) + QStringLiteral(" starting with ?"), {text});
+  // The probe writes amounts with a comma whatever the grid's separator: the typed text is read the same way.
+  const bool amount = field == QStringLiteral("FSUMR") || field == QStringLiteral("FSUMZ");
+  probe.add(shownText(field) + QStringLiteral(" starting with ?"),
+            {amount ? QString(text).replace(shell::regionalDecimalPoint(), u',') : text});
   const QVariant found = db_.scalar(QStringLiteral("select first 1 a.FID from ") + source.table + probe.where() +
                                         cursor_->orderBy(source_.descending),
                                     probe.values);

@@ -442,6 +442,10 @@ QString numberText(Currency value, QChar decimalSeparator) {
   return amountText(value.rounded(3, shell::Rounding::HalfAwayFromZero), decimalSeparator);
 }
 
+QString moneyText(Currency value, QChar decimalSeparator) {
+  return amountText(value.rounded(2, shell::Rounding::HalfEven), decimalSeparator);
+}
+
 QString totalsText(const BalanceTotals& totals, int rightsLevel, QChar decimalSeparator) {
   const QString retail = amountText(totals.retail, decimalSeparator);
   if (rightsLevel < 5) return retail;

@@ -159,6 +159,9 @@ QString totalsText(const BalanceTotals& totals, int rightsLevel, QChar decimalSe
 QString numberText(Currency value, QChar decimalSeparator);
 // An amount in general format: no grouping, no trailing zeros.
 QString amountText(Currency value, QChar decimalSeparator);
+// A sum of money to the kopeck, halves to the even one, as the totals and the
+// stocktaking file give it ("673,075" is 673,08).
+QString moneyText(Currency value, QChar decimalSeparator);
 
 // The window's choices: the warehouses offered (every one, or the own one
 // alone), the live groups by name, the firm's short name.

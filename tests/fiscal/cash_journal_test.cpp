@@ -3,6 +3,7 @@
 #include "fiscal/cash_journal.h"
 #include "fiscal/cash_book.h"
 #include "support/cash_rows.h"
+#include "support/locale_for.h"
 #include "support/statement_plan.h"
 #include "support/test_database.h"
 
@@ -15,9 +16,10 @@ using fiscal::CashJournalList;
 using fiscal::CashJournalModel;
 using fiscal::CashJournalRequest;
 
-// Three receipts and two outflows over three days, written in date order.
+// Three receipts and two outflows over three days, written in date order, shown in a Russian shop.
 class CashJournalRows : public testing::Test {
  protected:
+  const testsupport::LocaleFor shop_{QLocale(QLocale::Russian, QLocale::Russia)};
   void SetUp() override {
     write(CashDirection::Receipt, "500", QDate(2026, 12, 10));
     write(CashDirection::Outflow, "300", QDate(2026, 12, 11));
@@ -183,11 +185,13 @@ TEST_F(CashJournalRows, TypeAheadFindsTheFirstRowInTheListingsOrder) {
   CashJournalModel model(database.db(), CashJournalList::Book);
   model.open({CashJournalList::Book, "10.12.2026", "12.12.2026", {}});
   EXPECT_EQ(model.locate(QStringLiteral("FSUMDOC"), QStringLiteral("250,5")), 2);
-  EXPECT_EQ(model.locate(QStringLiteral("FSUMDOC"), QStringLiteral("250.5")), std::nullopt);
+  EXPECT_EQ(model.locate(QStringLiteral("FSUMDOC"), QStringLiteral("250.5")), 2);  // either separator typed
+  EXPECT_EQ(model.locate(QStringLiteral("FSUMDOC"), QStringLiteral("250,6")), std::nullopt);
   EXPECT_EQ(model.locate(QStringLiteral("FOBOROT"), QStringLiteral("При")), 1);
   EXPECT_EQ(model.locate(QStringLiteral("FOBOROT"), QStringLiteral("при")), std::nullopt);  // case-sensitive
 }
 
+// Amounts with the regional separator, as the grid paints them: a comma in a Russian shop, a point under C.
 TEST(CashJournalText, CellsAsTheGridsShowThem) {
   const std::pair<QVariant, const char*> cases[] = {
       {12.5, "12,5"},
@@ -200,8 +204,14 @@ TEST(CashJournalText, CellsAsTheGridsShowThem) {
       {QStringLiteral("1           "), "1"},
       {QVariant(), ""},
   };
-  for (const auto& [value, expected] : cases)
-    EXPECT_EQ(fiscal::cashJournalText(value), QString::fromUtf8(expected)) << value.toString().toStdString();
+  for (const bool russian : {true, false}) {
+    const testsupport::LocaleFor shop(russian ? QLocale(QLocale::Russian, QLocale::Russia) : QLocale::c());
+    for (const auto& [value, expected] : cases) {
+      QString text = QString::fromUtf8(expected);
+      if (!russian && value.typeId() == QMetaType::Double) text.replace(u',', u'.');
+      EXPECT_EQ(fiscal::cashJournalText(value), text) << value.toString().toStdString() << (russian ? " ru" : " C");
+    }
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "fiscal/cash_book.h"
 #include "shell/ui/window_registry.h"
 #include "support/cash_rows.h"
+#include "support/locale_for.h"
 #include "support/test_database.h"
 #include "support/typing.h"
 
@@ -18,8 +19,10 @@ namespace {
 using fiscal::CashDirection;
 using fiscal::Tf_jkr;
 
+// A Russian shop's cash journal.
 class CashJournalWindow : public testing::Test {
  protected:
+  const testsupport::LocaleFor shop_{QLocale(QLocale::Russian, QLocale::Russia)};
   void SetUp() override {
     services.settings.firm = QStringLiteral("1");
     services.session.rights = 7;

@@ -5,6 +5,7 @@
 #include "fiscal/print_service.h"
 #include "sale/sales_journal_basis.h"
 #include "sale_fixture.h"
+#include "support/locale_for.h"
 #include "support/statement_plan.h"
 #include "support/test_values.h"
 
@@ -82,6 +83,7 @@ class SalesJournal : public SaleFixture {
 };
 
 TEST_F(SalesJournal, ADayListsItsDocumentsNewestFirstWithItsTotals) {
+  const testsupport::LocaleFor shop(QLocale(QLocale::Russian, QLocale::Russia));
   add({.number = 101, .sum = "100.5", .discount = "1.5"});
   add({.number = 102, .sum = "50.25", .card = 1});
   add({.number = 103, .sum = "20", .freg2 = 1});
@@ -455,6 +457,10 @@ TEST_F(SalesJournalPages, AJumpOrATypedPrefixReopensAroundItsRowAndReadsOnBothWa
     ASSERT_TRUE(row) << sortedBySum;
     EXPECT_EQ(model.key(*row), journalKey(100010));
     EXPECT_FALSE(model.locate(QStringLiteral("FSUMR"), QStringLiteral("7777,3")));
+    // The grid shows a point here (the tests' locale is C): the sum typed so is found too.
+    row = model.locate(QStringLiteral("FSUMR"), QStringLiteral("7777.2"));
+    ASSERT_TRUE(row) << sortedBySum;
+    EXPECT_EQ(model.key(*row), journalKey(100010));
     row = model.locate(QStringLiteral("FNUMDOC"), QStringLiteral("100123"));
     ASSERT_TRUE(row);
     EXPECT_EQ(model.key(*row), journalKey(100123));

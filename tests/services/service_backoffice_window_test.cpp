@@ -365,9 +365,11 @@ TEST_F(BackOfficeWindows, JournalListsCountsTotalsAndOpensTheDocument) {
   const QDate day(2026, 5, 4);
   db().exec(sql, {501, 1, day, 100.0, 1});
   db().exec(sql, {502, 999, day, 50.0, 1});
-  db().exec(sql, {503, 2, day, 30.0, 3});
+  db().exec(sql, {503, 2, day, 30.5, 3});
   db().exec(sql, {504, 2, day.addDays(1), 7.0, 1});
   db().commit();
+  // The separator setting a comma under the tests' C locale: the total shows the grid's point.
+  services.settings.mydelimitter = u',';
   services::Tf_joperu journal{environment, services};
   int opened = 0;
   journal.openDocument = [&opened](int number) { opened = number; };
@@ -386,7 +388,7 @@ TEST_F(BackOfficeWindows, JournalListsCountsTotalsAndOpensTheDocument) {
   journal.rg1->setItemIndex(1);
   journal.rg1Click();
   ASSERT_TRUE(journal.waitForTotal());
-  EXPECT_EQ(journal.DBEdit1->text(), QStringLiteral("30"));
+  EXPECT_EQ(journal.DBEdit1->text(), QStringLiteral("30.5"));
   // The kind column is wide enough for the word drawn in it.
   EXPECT_GE(journal.DBGrid1->columnWidth(5),
             journal.DBGrid1->fontMetrics().horizontalAdvance(services::paymentKindLook(1).text));

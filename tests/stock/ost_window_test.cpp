@@ -20,6 +20,8 @@
 #include <QHeaderView>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QStyledItemDelegate>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -313,6 +315,50 @@ TEST_F(BalancesWindow, WebPageShowsTheShopsSeparator) {
   }
 }
 
+// The shop's separator setting "," on a desk whose locale has a point, and the same in a Russian shop: the grid's
+// painted cells, what a screen reader takes from them, the totals and the print all show the regional separator;
+// the sums of money show kopecks (2.5 × 269.23 = 673.075 shows as 673.08, as the stocktaking file writes it).
+TEST_F(BalancesWindow, CellsTheirReadingTotalsAndPrintShowOneSeparator) {
+  database_.db().exec(QStringLiteral("delete from TOSTATOK"));
+  database_.db().exec(
+      QStringLiteral("insert into TOSTATOK (FID, FTOVAR, FSCLAD, FKODOB, FKOL, FDATE, FCODEDOC, FCENAZ, FCENAR) "
+                     "values (gen_id(GEN_TOSTATOK_ID, 1), 10, 1, 1, 2.5, current_date, 1, 269.23, 12.35)"));
+  database_.db().exec(QStringLiteral("update TNOMENKL set FCENAZ = 269.23, FCENAR = 12.35 where FID = 10"));
+  database_.db().commit();
+  ASSERT_EQ(services_.settings.mydelimitter, u',');
+  struct Case {
+    bool russian;
+    QStringList cells;  // ЦенаР., Кол, Сумм.з, Сумм.р
+    const char* totals;
+    const char* printed;
+  };
+  for (const Case& c : {Case{false, {"12.35", "2.5", "673.08", "30.88"}, "673.08  /  30.88", "30.88"},
+                        Case{true, {"12,35", "2,5", "673,08", "30,88"}, "673,08  /  30,88", "30,88"}}) {
+    SCOPED_TRACE(c.russian ? "ru_RU" : "C");
+    const testsupport::LocaleFor shop(c.russian ? QLocale(QLocale::Russian, QLocale::Russia) : QLocale::c());
+    printed_.clear();
+    auto window = open(5);
+    window->SpeedButton2Click();
+    ASSERT_EQ(window->balances()->rowCount(), 1);
+    const QTableView& grid = *window->DBGrid1;
+    QStringList painted;
+    QStringList read;
+    for (const int column : {4, 5, 6, 7}) {
+      const QModelIndex index = grid.model()->index(0, column);
+      const auto* delegate = qobject_cast<const QStyledItemDelegate*>(grid.itemDelegateForIndex(index));
+      ASSERT_TRUE(delegate);
+      painted << delegate->displayText(index.data(), grid.locale());
+      read << index.data().toString();
+    }
+    EXPECT_EQ(painted, c.cells);
+    EXPECT_EQ(read, c.cells);
+    EXPECT_EQ(window->Label2->text(), QString::fromUtf8(c.totals));
+    window->SpeedButton3Click();
+    ASSERT_EQ(printed_.size(), 1);
+    EXPECT_TRUE(printed_[0].contains(QString::fromUtf8(c.printed))) << printed_[0].toStdString();
+  }
+}
+
 TEST_F(BalancesWindow, RequestLinesAddedByQuantityAndWritten) {
   auto window = open(5);
   window->SpeedButton2Click();
@@ -427,7 +473,6 @@ TEST_F(BalancesWindow, PagedListShowsTheWholeStatementsRowsOrderAndTotals) {
   };
   const auto expected = [](const stock::BalanceList& list) {
     stock::BalanceTableModel model;
-    model.setDecimalSeparator(u',');
     model.setList(list);
     QStringList rows;
     for (int row = 0; row < model.rowCount(); ++row) {

@@ -1,5 +1,7 @@
 #include "sale/ui/sale_lines_model.h"
 
+#include "shell/number_text.h"
+
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
@@ -125,7 +127,8 @@ int ShownSaleModel::columnCount(const QModelIndex& parent) const {
 
 QVariant ShownSaleModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || role != Qt::DisplayRole) return {};
-  return shownSaleCell(lines_.at(static_cast<size_t>(index.row())), index.column());
+  // Held with a point; shown, and so read aloud and copied, with the regional separator the grid paints.
+  return shell::shownNumber(shownSaleCell(lines_.at(static_cast<size_t>(index.row())), index.column()));
 }
 
 QVariant ShownSaleModel::headerData(int section, Qt::Orientation orientation, int role) const {

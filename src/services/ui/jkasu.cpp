@@ -3,6 +3,7 @@
 #include "services/ui/journal_period.h"
 #include "services/ui/rows_model.h"
 #include "shell/db_error.h"
+#include "shell/number_text.h"
 #include "shell/shell_services.h"
 
 #include <QCloseEvent>
@@ -70,7 +71,8 @@ void Tf_jkasu::list() {
   try {
     rows_->setRows(cashJournalRows(services_.db(), shown_, RadioGroup2->itemIndex() == 1, order_));
     const std::optional<Currency> total = cashJournalTotal(services_.db(), shown_);
-    Edit1->setText(total ? amountText(*total, services_.settings.mydelimitter) : QString());
+    // The grid's separator: the regional one, whatever the separator setting.
+    Edit1->setText(total ? shell::shownAmount(*total) : QString());
   } catch (const shell::DbError& error) {
     say(error.text());
   }

@@ -4,6 +4,7 @@
 #include "services/ui/rows_model.h"
 #include "shell/background_reader.h"
 #include "shell/db_error.h"
+#include "shell/number_text.h"
 #include "shell/shell_services.h"
 
 #include <QButtonGroup>
@@ -135,9 +136,8 @@ void Tf_joperu::readTotal(const JournalPeriod& period) {
         return total ? QVariant(total->toString()) : QVariant();
       },
       [this](const QVariant& total) {
-        QString text = total.toString();
-        if (services_.settings.mydelimitter != u'.') text.replace(u'.', services_.settings.mydelimitter);
-        DBEdit1->setText(text);
+        // The grid's separator: the regional one, whatever the separator setting.
+        DBEdit1->setText(shell::shownNumber(total.toString()));
       },
       [this](const QString& error) { say(error); });
 }

@@ -59,7 +59,6 @@ Tf_ost::Tf_ost(const shell::FormEnvironment& environment, shell::ShellServices& 
   buildLayout();
 
   SQLot_ost_ = new BalanceTableModel(this);
-  SQLot_ost_->setDecimalSeparator(separator());
   DBGrid1->setModel(SQLot_ost_);
   DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -193,6 +193,8 @@ class Tf_ost : public shell::FormBase {
   QString pickFile(shell::TSaveDialog* dialog);
   bool webPage(const QString& templatePath, bool priceList, QString* path);
   QString templatePath(const QString& stored) const;
+  // The files for other programs (the sheet, the exchange and stocktaking files) take the shop's setting; the
+  // screen and the paper take the regional separator.
   QChar separator() const;
   void inform(const QString& text) { say(tell, text); }
 

@@ -4,6 +4,7 @@
 #include "reports/prepared_report.h"
 #include "reports/report.h"
 #include "shell/db_error.h"
+#include "shell/number_text.h"
 #include "shell/shell_services.h"
 #include "stock/ost_exports.h"
 #include "stock/ui/ost.h"
@@ -123,7 +124,7 @@ void Tf_ost::fillRequestLines() {
   SQL_zp_->removeRows(0, SQL_zp_->rowCount());
   for (const BalanceRequestLine& line : request_.lines())
     SQL_zp_->appendRow({new QStandardItem(QString::number(line.goods)), new QStandardItem(line.name),
-                        new QStandardItem(numberText(line.quantity, separator()))});
+                        new QStandardItem(numberText(line.quantity, shell::regionalDecimalPoint()))});
 }
 
 void Tf_ost::MenuItem1Click() {

@@ -1,5 +1,7 @@
 #include "stock/ui/ost_model.h"
 
+#include "shell/number_text.h"
+
 namespace stock {
 
 BalanceTableModel::BalanceTableModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -41,6 +43,8 @@ int BalanceTableModel::columnCount(const QModelIndex& parent) const {
 QString BalanceTableModel::text(int row, int column) const {
   if (row < 0 || row >= list_.size()) return {};
   const BalanceRow& r = list_.at(row);
+  // The screen's separator whatever the shop's setting: the grid, a screen reader, the totals and the print agree.
+  const QChar separator = shell::regionalDecimalPoint();
   switch (column) {
     case 0:
       return r.code;
@@ -49,15 +53,15 @@ QString BalanceTableModel::text(int row, int column) const {
     case 2:
       return QString::number(r.packs);
     case 3:
-      return numberText(r.cost, separator_);
+      return numberText(r.cost, separator);
     case 4:
-      return numberText(r.price, separator_);
+      return numberText(r.price, separator);
     case 5:
-      return numberText(r.balance, separator_);
+      return numberText(r.balance, separator);
     case 6:
-      return numberText(r.costSum, separator_);
+      return moneyText(r.costSum, separator);
     case 7:
-      return numberText(r.priceSum, separator_);
+      return moneyText(r.priceSum, separator);
     case 8:
       return r.date.toString(QStringLiteral("dd.MM.yyyy"));
     case 9:

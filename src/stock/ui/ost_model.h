@@ -26,7 +26,6 @@ class BalanceTableModel : public QAbstractTableModel {
   const BalanceList& list() const { return list_; }
   // Shows the list again after its filter or order changed.
   void refresh();
-  void setDecimalSeparator(QChar separator) { separator_ = separator; }
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -34,7 +33,7 @@ class BalanceTableModel : public QAbstractTableModel {
   // The grid lays its titles over the columns.
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
   bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role = Qt::EditRole) override;
-  // The cell's text, as the exports and the search read it.
+  // The cell's text as the grid shows it: the regional separator, sums to the kopeck.
   QString text(int row, int column) const;
   bool canFetchMore(const QModelIndex& parent = {}) const override;
   void fetchMore(const QModelIndex& parent = {}) override;
@@ -45,7 +44,6 @@ class BalanceTableModel : public QAbstractTableModel {
  private:
   BalanceList list_;
   bool complete_ = true;
-  QChar separator_ = u',';
   QHash<int, QVariant> titles_;
 };
 
