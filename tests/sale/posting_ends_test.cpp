@@ -57,15 +57,18 @@ class RowTaker {
     std::promise<void> taken;
     std::future<void> done = taken.get_future();
     thread_ = std::thread([params, taken = std::move(taken)]() mutable {
+      bool told = false;
       try {
         shell::Db desk;
         desk.open(params);
         desk.exec(QStringLiteral("update TJRASCHOD set FUD = FUD where FREG1 = 0"));
         taken.set_value();
+        told = true;
         QThread::msleep(300);
         desk.commit();
       } catch (const shell::DbError&) {
-        taken.set_value();
+        // The posting then meets no conflict, and the row says so.
+        if (!told) taken.set_value();
       }
     });
     done.wait();
@@ -100,6 +103,7 @@ class BeginGate {
     std::promise<void> holding;
     std::future<void> held = holding.get_future();
     thread_ = std::thread([params, holding = std::move(holding)]() mutable {
+      bool told = false;
       try {
         shell::Db watcher;
         watcher.open(params);
@@ -110,6 +114,7 @@ class BeginGate {
                 .toLongLong();
         watcher.exec(QStringLiteral("update DRILL_GATE set ID = ID"));
         holding.set_value();
+        told = true;
         for (int tick = 0; tick < 1500; ++tick) {
           if (watcher.scalar(QStringLiteral("select count(*) from TJRASCHOD")).toInt() > 0) {
             // The desk's next transaction now waits at the gate.
@@ -120,7 +125,8 @@ class BeginGate {
           QThread::msleep(20);
         }
       } catch (const shell::DbError&) {
-        holding.set_value();
+        // The server stays up, and the row says so.
+        if (!told) holding.set_value();
       }
     });
     held.wait();
