@@ -1,85 +1,30 @@
 #include "sale/sale_posting.h"
 
-#include "fiscal/cash_book.h"
+#include "sale/sale_posting_run.h"
+
 #include "fiscal/pending_receipt.h"
 #include "fiscal/sale_receipt.h"
-#include "sale/interrupted_posting.h"
 #include "sale/sale_posting_rows.h"
-#include "sale/sale_saving.h"
-#include "sale/sale_totals.h"
 #include "shell/drill_points.h"
 #include "shell/posting_unit.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
-#include <algorithm>
 
 namespace sale {
+namespace posting {
+
+void Attempt::fail(const QString& reason, const shell::DbError* error, const QString& what) {
+  post_error += u' ' + reason + u';';
+  if (error && cause.isEmpty()) cause = error->text();
+  if (error && error->isConnectionLost()) lost = true;
+  if (error && error->isUpdateConflict()) {
+    conflict = true;
+    if (error->isLockTimeout()) held = true;
+    if (busy.isEmpty()) busy = what;
+  }
+}
 
 namespace {
-
-const QString kErrorNumber = QStringLiteral("error!!");
-
-// What the posting reads once, before its transaction.
-struct PostingFrame {
-  const SaleContext& context;
-  fiscal::FiscalContext& fiscal;
-  SaleDocument& document;
-  const PostingRequest& request;
-  QString firmInn;
-  QString buyerShortName;
-  SaleTotals totals;      // the window's sums for the receipt
-  QString printedBefore;  // FNUMFR of the document this save replaced
-  // On a server, in a transaction of the posting's own: the cash book row
-  // waits for its balance, given right after the commit, so that the book's
-  // lock is never held through this posting's commit.
-  bool deferCash = false;
-  bool fromNote = false;  // printedBefore comes from the pending-receipt note
-
-  shell::Db& db() const { return context.db(); }
-  const shell::Settings& settings() const { return context.settings(); }
-  bool printsReceipt() const {
-    const shell::Settings& s = settings();
-    return fiscal.state.printfr_flag && s.checkfr && !s.vbs_on;
-  }
-};
-
-// One transaction of the posting.
-struct Attempt {
-  QString post_error;
-  bool conflict = false;  // a step met another workstation's update
-  bool held = false;      // ... or a row it held through the whole lock wait
-  QString cash_order_id = QStringLiteral("0");
-  SavedSale sale;
-  std::vector<fiscal::ReceiptLine> lines;
-  bool printed = false;  // the register printed the receipt in this attempt
-  bool noted = false;    // the pending-receipt note was written
-  // The register was sent the close and cannot say now whether it printed:
-  // the note stays, and the next posting asks again before any paper.
-  bool uncertain = false;
-  QString fiscalNumber;
-  QString commitError;  // the database refused the commit
-  QString busy;         // what the other workstation held: goods, or the cash book
-  QString cause;        // the first database failure in the program's words
-  bool lost = false;    // the connection to the database broke
-
-  void fail(const QString& reason, const shell::DbError* error = nullptr, const QString& what = QString()) {
-    post_error += u' ' + reason + u';';
-    if (error && cause.isEmpty()) cause = error->text();
-    if (error && error->isConnectionLost()) lost = true;
-    if (error && error->isUpdateConflict()) {
-      conflict = true;
-      if (error->isLockTimeout()) held = true;
-      if (busy.isEmpty()) busy = what;
-    }
-  }
-  // The receipt of an earlier transaction of this posting carried over.
-  void keepReceipt(const Attempt& earlier) {
-    printed = earlier.printed;
-    noted = earlier.noted;
-    fiscalNumber = earlier.fiscalNumber;
-  }
-};
 
 // The goods of the sale's line with this key, as the cashier knows them.
 QString goodsNamed(const Attempt& attempt, const QString& key) {
@@ -88,14 +33,6 @@ QString goodsNamed(const Attempt& attempt, const QString& key) {
       return QStringLiteral("товар «") + line.name.trimmed() + QStringLiteral("»");
   return QStringLiteral("товар с кодом ") + key;
 }
-
-// How the receipt goes with a transaction of the posting.
-enum class Pass {
-  Whole,  // the receipt (if any) printed inside the transaction, before its commit
-  Trial,  // the goods' locks taken and given back: no desk held them too long, no receipt yet
-  Final,  // the receipt printed before the transaction: its rows, its number, the commit
-};
-
 // The number the register gave the receipt just printed: the newer driver
 // tells it; the first family's driver does not, so the marker stands for it.
 QString printedReceiptNumber(fiscal::FiscalContext& fiscal) {
@@ -124,6 +61,7 @@ fiscal::SaleReceipt saleReceipt(const PostingFrame& frame, const Attempt& attemp
   receipt.Edit4 = frame.request.change;
   return receipt;
 }
+}  // namespace
 
 // The receipt on the register. Runs outside the posting's transaction where
 // it can: no lock that other desks wait for is held while the register works.
@@ -183,6 +121,7 @@ void printOnRegister(const PostingFrame& frame, Attempt& attempt) {
   if (attempt.noted) fiscal::writePendingReceipt(frame.fiscal.devices, note);
   shell::drillPoint("receipt-printed");
 }
+namespace {
 
 // The journal row keeps the receipt's number, in the posting's transaction.
 void writeReceiptNumber(const PostingFrame& frame, Attempt& attempt) {
@@ -336,8 +275,7 @@ void writePosting(const PostingFrame& frame, Attempt& attempt, Pass pass) {
       break;
   }
 }
-
-enum class AttemptEnd { Committed, RolledBack, CommitFailed, TrialPassed };
+}  // namespace
 
 // Why a posting gave up after its transactions each met another desk's
 // update; `busy` names what that desk held, when known.
@@ -459,8 +397,7 @@ void afterCommit(const PostingFrame& frame, const Attempt& attempt) {
     }
   }
 }
-
-}  // namespace
+}  // namespace posting
 
 QString shiftClosedText() {
   return QStringLiteral(
@@ -505,309 +442,15 @@ QString saleSummaryLogLine(const QString& kindText, const QString& number, const
   return moment.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) + QStringLiteral("-sale-") + kindText + u' ' + number +
          QStringLiteral("-operator-") + user;
 }
-
 PostingResult ProvedRaschod(const SaleContext& context, fiscal::FiscalContext& fiscal, SaleDocument& document,
                             const PostingRequest& request) {
-  PostingResult result;
-  result.last_posted_number = QStringLiteral(" ");
-  document.post_error.clear();
-  const shell::Settings& s = context.settings();
-  shell::Db& db = context.db();
-
-  if (!s.nowar && !context.question({context.mess(3, 18), context.mess(3, 1), true})) return result;
-  if (document.journalView) {
-    context.tell(context.mess(3, 17));
-    return result;
-  }
-  if (document.buyerName().trimmed().isEmpty()) {
-    context.tell(context.mess(3, 16));
-    return result;
-  }
-  if (document.firmCode() == document.buyerCode()) context.tell(context.mess(3, 26));
-
-  PostingFrame frame{context, fiscal, document, request, {}, {}, {}, {}};
-  bool carried = false;  // this posting wrote the note of a receipt the journal row keeps
-  // `detail`: the reason in the program's words, what was kept, what to do.
-  const auto failed = [&](const QString& reasons, const QString& detail = QString()) {
-    document.post_error = reasons;
-    document.journalView = false;
-    document.saved = false;
-    result.status = PostingStatus::Failed;
-    result.last_posted_number = kErrorNumber;
-    context.tell(context.mess(3, 55) + reasons + (detail.isEmpty() ? QString() : u'\n' + detail));
-    return result;
-  };
-  // The lines as the seller entered them: a posting that loses the database
-  // after its save puts them back on the screen.
-  const std::vector<SaleLine> enteredLines = document.lines();
-  const QString enteredBasis = document.e_osn;
-  // What a sale saved, not posted, keeps, and what to do.
-  const auto savedUnposted = [&](const QString& cause) {
-    return QStringLiteral("Причина: ") + cause + QStringLiteral("\nПродажа № ") + document.documentNumber() +
-           QStringLiteral(
-               " сохранена в журнале как непроведённая. Откройте её из журнала продаж и проведите снова; если ошибка "
-               "повторяется, сообщите администратору.");
-  };
-  bool savedNow = false;  // this posting's save committed
-  // The connection broke: one message, and the seller keeps the lines.
-  const auto connectionLost = [&](const QString& reasons, const Attempt* attempt) {
-    document.post_error = reasons;
-    document.journalView = false;
-    document.saved = false;
-    result.status = PostingStatus::Failed;
-    result.last_posted_number = kErrorNumber;
-    QString text = context.mess(3, 55) +
-                   QStringLiteral(
-                       "потеряна связь с базой данных: сервер не отвечает. Продажа не проведена, её строки остались "
-                       "на экране.");
-    if (savedNow) {
-      // Posted again, the lines replace the unposted document the save left.
-      for (const SaleLine& line : enteredLines) document.line(document.appendLine()) = line;
-      document.e_numdoc = document.documentNumber();
-      document.e_osn = enteredBasis;
-      text += QStringLiteral(" Она сохранена в журнале как непроведённая под № ") + document.e_numdoc +
-              QStringLiteral("; новое проведение заменит эту запись.");
-    }
-    if (attempt && (attempt->printed || !attempt->fiscalNumber.isEmpty())) {
-      result.status = PostingStatus::PrintedNotPosted;
-      result.fiscalNumber = attempt->fiscalNumber;
-      text += QStringLiteral(" Чек ККМ напечатан ") + printedReceiptBrackets(attempt->fiscalNumber) +
-              QStringLiteral(
-                  ": отметка о нём сохранена на этом компьютере, и при новом проведении этой продажи второй чек "
-                  "не печатается.");
-    }
-    text += QStringLiteral(
-        " Когда сервер снова будет доступен, проведите продажу ещё раз (F5): программа подключится к базе сама.");
-    context.tell(text);
-    context.services.logs.WriteLog(shell::logTimeStamp(), text);
-    return result;
-  };
-  const QString saveReason = u' ' + context.mess(44, 2) + u';';
-  // A database failure of a step of its own, before or after the save.
-  const auto failedBy = [&](const shell::DbError& error) {
-    if (error.isConnectionLost()) return connectionLost(saveReason, nullptr);
-    if (savedNow) return failed(saveReason, savedUnposted(error.text()));
-    return failed(saveReason, QStringLiteral("Причина: ") + error.text() + u'\n' + unsavedSaleText());
-  };
-
-  try {
-    // The window's sums for the receipt, as the post button left them; the
-    // save empties the lines they come from.
-    SaleContext quiet{context.services, {}, {}};
-    frame.totals = computeTotals(quiet, document, vatIndexOf(context.services.settingsWindow.cb_nds));
-    const QString replaced = document.e_numdoc.trimmed();
-    // A receipt whose end the register did not tell (this sale's, or
-    // another's the desk went on from) is settled before any paper: by the
-    // register's count, else by the cashier, who reads the tape.
-    if (frame.printsReceipt() && !settleReceiptNote(context, fiscal, replaced)) return result;
-    if (!replaced.isEmpty())
-      frame.printedBefore =
-          db.scalar(QStringLiteral("select FNUMFR from TJRASCHOD where FNUMDOC = ?"), {replaced}).toString().trimmed();
-    // A receipt printed for it while the database was out of reach may be in
-    // the note alone; the note goes once this posting commits, whichever of
-    // the two keeps the receipt.
-    const QString noted = notedReceiptOf(fiscal.devices, replaced);
-    frame.fromNote = !noted.isEmpty();
-    if (frame.printedBefore.isEmpty()) frame.printedBefore = noted;
-    // A sale whose receipt is on paper is posted again under a new number:
-    // the note follows it through the save to the commit, so that a stop on
-    // the way names the sale at the next start.
-    if (!frame.fromNote && !frame.printedBefore.isEmpty() && frame.printsReceipt()) {
-      fiscal::PendingReceipt note;
-      note.number = replaced;
-      note.printed = true;
-      note.fiscalNumber = frame.printedBefore;
-      frame.fromNote = carried = fiscal::writePendingReceipt(fiscal.devices, note).isEmpty();
-    }
-  } catch (const shell::DbError& error) {
-    return failedBy(error);
-  }
-
-  // A receipt that the register will refuse for want of an open shift: the
-  // desk says so, and how to open it, before anything is written. (The newer
-  // driver opens the shift itself with the receipt.)
-  if (frame.printsReceipt() && frame.printedBefore.isEmpty() && !context.services.session.smena_open &&
-      (s.fr_type == 0 || !s.checkformat)) {
-    context.tell(shiftClosedText());
-    return result;
-  }
-
-  // Only a document this save wrote is posted, never the one saved before it.
-  const qint64 previous = document.sale_doc_id;
-  document.sale_doc_id = 0;
-  // The save carries a receipt the note keeps over to the new document.
-  const SaveOutcome saved = saveSale(context, document, &fiscal.devices);
-  if (saved.status != SaveStatus::Saved || document.sale_doc_id == 0) {
-    document.sale_doc_id = previous;
-    // Nothing was saved: the journal row keeps the receipt as before.
-    if (carried && !saved.connectionLost) fiscal::clearPendingReceipt(fiscal.devices);
-    if (document.post_error.isEmpty()) return result;
-    if (saved.connectionLost) return connectionLost(document.post_error, nullptr);
-    if (!document.post_error.contains(saveReason)) return failed(document.post_error);
-    return failed(document.post_error, QStringLiteral("Причина: ") + saved.detail + u'\n' + unsavedSaleText());
-  }
-  savedNow = true;
-  document.saved = true;
-  shell::drillPoint("sale-saved");
-
-  const bool fresh = !db.inTransaction();
-  const bool onServer = !shell::ConnectionParams::isEmbeddedHost(db.params().hostName);
-  // On a server the posting's own transaction begins here and the reads
-  // below run in it: it reads what other desks commit as they commit, so it
-  // needs no fresh start after them (one transaction less a sale).
-  const bool waits = fresh && onServer;
-  if (waits) {
-    try {
-      db.beginReadCommitted(kPostingLockWaitSeconds);
-    } catch (const shell::DbError& error) {
-      return failedBy(error);
-    }
-  }
-  try {
-    const QString firmSql = QStringLiteral("select FINN, FADDRESS, FSHORTNAME from TFIRM where FOBJECT = ?");
-    {
-      shell::PreparedQuery firm = db.execPrepared(firmSql, {document.firmCode()});
-      if (firm.next()) frame.firmInn = firm.value(0).toString().trimmed();
-    }
-    shell::PreparedQuery buyer = db.execPrepared(firmSql, {document.buyerCode()});
-    if (buyer.next()) {
-      if (fiscal.state.saleBuyerContact.isEmpty()) fiscal.state.saleBuyerContact = buyer.value(1).toString().trimmed();
-      frame.buyerShortName = buyer.value(2).toString().trimmed();
-    }
-  } catch (const shell::DbError& error) {
-    return failedBy(error);
-  }
-
-  // On a file the reads above began the transaction: the posting starts
-  // one of its own.
-  if (fresh && !waits && db.inTransaction()) {
-    try {
-      db.rollback();
-    } catch (const shell::DbError& error) {
-      return failedBy(error);
-    }
-  }
-
-  // A receipt still to print goes between two transactions: the first takes
-  // the goods' locks, waiting for a desk that holds one, and gives them back
-  // (goods held past the wait refuse the sale before the paper); the second
-  // writes every row with the receipt's number and commits. No lock that
-  // other desks wait for is held while the register prints. A posting inside a transaction it did not begin keeps
-  // the receipt inside its one transaction, and so does a desk on an
-  // embedded file: no other desk can open that file, so nobody waits, and
-  // the sale is written once.
-  const bool printApart = fresh && frame.printsReceipt() && frame.printedBefore.isEmpty() && onServer;
-  frame.deferCash = waits;
-  bool receiptDone = false;
-  QElapsedTimer waited;
-  waited.start();
-  // The posting's whole wait for other desks, its transactions together,
-  // stays within the one lock wait: each transaction after the first waits
-  // only what is left of it. The print starts the wait anew.
-  const qint64 patienceMs = std::min<qint64>(kPostingPatienceMs, kPostingLockWaitSeconds * 1000);
-  const auto waitLeft = [&] { return std::max(1, int((patienceMs - waited.elapsed() + 500) / 1000)); };
-  Attempt attempt;
-  for (int round = 1;; ++round) {
-    result.attempts = round;
-    const Attempt earlier = attempt;
-    attempt = Attempt();
-    if (receiptDone) attempt.keepReceipt(earlier);
-    AttemptEnd end = AttemptEnd::RolledBack;
-    if (printApart && !receiptDone) {
-      end = postOnce(frame, attempt, Pass::Trial, waits, waitLeft());
-      if (end == AttemptEnd::TrialPassed) {
-        receiptDone = true;
-        printOnRegister(frame, attempt);
-        if (!attempt.printed && !attempt.post_error.isEmpty()) {
-          // Nothing was written; nothing reached the paper, or nobody knows.
-          if (attempt.uncertain) return failed(attempt.post_error, uncertainReceiptText(attempt.sale.number));
-          if (attempt.noted) fiscal::clearPendingReceipt(frame.fiscal.devices);
-          return failed(attempt.post_error);
-        }
-        waited.restart();
-        end = postOnce(frame, attempt, Pass::Final, waits, waitLeft());
-      }
-    } else {
-      end = postOnce(frame, attempt, printApart ? Pass::Final : Pass::Whole, waits, waitLeft());
-    }
-    if (end == AttemptEnd::Committed) break;
-    // The posting began the transaction, so ending it loses nothing else;
-    // a new one sees the other workstation's rows.
-    if (fresh && db.inTransaction()) {
-      try {
-        db.rollback();
-      } catch (const shell::DbError&) {
-        // Nothing of the posting was committed either way.
-      }
-    }
-    // A conflict ended the transaction already (the posting unit saw to it).
-    // Another desk's posting ended just now (a conflict comes when it
-    // commits): the next transaction sees its rows. A receipt printed apart
-    // is not printed again.
-    // A desk that held a row through the whole wait still holds it: another
-    // transaction would only wait for it again.
-    const bool waitOn = !attempt.held && waited.elapsed() < patienceMs;
-    if (end == AttemptEnd::RolledBack && attempt.conflict && fresh && waitOn && (!attempt.printed || printApart)) {
-      shell::pauseBeforeRetry(round);
-      continue;
-    }
-    // A receipt on paper (now or by an earlier posting of the sale) for a
-    // posting taken back, whatever refused it (the commit, or the write of
-    // the receipt's number after the print): the journal row must keep it,
-    // or posting the sale again prints it twice.
-    const QString reasons =
-        end == AttemptEnd::CommitFailed ? QStringLiteral(" Ошибка записи проведения в БД;") : attempt.post_error;
-    if (attempt.printed || !attempt.fiscalNumber.isEmpty()) {
-      // With the connection lost the note keeps the receipt until the
-      // journal row can.
-      if (attempt.lost) {
-        keepPrintedReceipt(frame, attempt, true);
-        return connectionLost(reasons, &attempt);
-      }
-      failed(reasons);
-      result.status = PostingStatus::PrintedNotPosted;
-      result.fiscalNumber = attempt.fiscalNumber;
-      keepPrintedReceipt(frame, attempt, false);
-      return result;
-    }
-    if (attempt.uncertain) return failed(attempt.post_error, uncertainReceiptText(attempt.sale.number));
-    // Nothing reached the paper: the note goes with the posting. A receipt
-    // the note carried over is in the saved row now, unless the database
-    // was lost on the way.
-    if (attempt.noted || (frame.fromNote && !attempt.lost)) fiscal::clearPendingReceipt(frame.fiscal.devices);
-    if (attempt.lost) return connectionLost(reasons, &attempt);
-    if (end == AttemptEnd::CommitFailed) return failed(reasons, savedUnposted(attempt.commitError));
-    if (attempt.held) return failed(attempt.post_error + u' ' + heldByOtherDeskText(attempt.busy));
-    if (attempt.conflict) return failed(attempt.post_error + u' ' + otherDeskPostingText(attempt.busy, round));
-    return failed(attempt.post_error, attempt.cause.isEmpty() ? QString() : savedUnposted(attempt.cause));
-  }
-  shell::drillPoint("committed");
-  if (attempt.noted || frame.fromNote) fiscal::clearPendingReceipt(frame.fiscal.devices);
-  if (frame.deferCash) {
-    // The sale is posted; its book row (and any another desk left waiting)
-    // takes its place in the book now. Should this fail, the rows wait for
-    // the next posting or the next start, and the sale stands.
-    if (const QString failure = fiscal::settleCashBookAfterCommit(db); !failure.isEmpty())
-      context.services.logs.WriteLog(shell::logTimeStamp(), failure);
-  }
-
-  if (s.commit_it && !s.usn) {
-    // commit_it: the transaction ends here, without reconnecting; the
-    // posting is already durable, so a failure only goes to the event log.
-    try {
-      db.commit();
-    } catch (const shell::DbError& error) {
-      context.services.logs.WriteLog(shell::logTimeStamp(), error.text());
-    }
-  }
-  result.status = PostingStatus::Posted;
-  result.last_posted_number = attempt.sale.number;
-  result.cash_order_id = attempt.cash_order_id;
-  result.fiscalNumber = attempt.fiscalNumber;
-  document.journalView = true;
-  document.saved = true;
-  afterCommit(frame, attempt);
-  return result;
+  using posting::SalePostingRun;
+  SalePostingRun run(context, fiscal, document, request);
+  for (posting::Stage (SalePostingRun::*stage)() :
+       {&SalePostingRun::confirm, &SalePostingRun::settleEarlierReceipt, &SalePostingRun::checkShift,
+        &SalePostingRun::save, &SalePostingRun::beginTransaction, &SalePostingRun::readParties, &SalePostingRun::post})
+    if (posting::Stage end = (run.*stage)()) return *end;
+  return run.finish();
 }
 
 }  // namespace sale

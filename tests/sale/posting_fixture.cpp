@@ -74,4 +74,17 @@ std::unique_ptr<shell::Db> PostingFixture::secondDesk() {
   return second;
 }
 
+void refuseCommitsOfPostings(shell::Db& db) {
+  db.exec(QStringLiteral("create exception DRILL_COMMIT_REFUSED 'the commit is refused'"));
+  db.commit();
+  db.exec(QStringLiteral(
+      "create trigger DRILL_POSTED_MARK for TJRASCHOD active after update position 10 as declare x integer; begin "
+      "if (new.FREG1 = 1) then x = rdb$set_context('USER_TRANSACTION', 'POSTED', '1'); end"));
+  db.commit();
+  db.exec(QStringLiteral(
+      "create trigger DRILL_COMMIT_REFUSED active on transaction commit position 0 as begin "
+      "if (rdb$get_context('USER_TRANSACTION', 'POSTED') = '1') then exception DRILL_COMMIT_REFUSED; end"));
+  db.commit();
+}
+
 }  // namespace saletest

@@ -46,4 +46,7 @@ class PostingFixture : public SaleFixture {
   sale::PostingRequest request;
 };
 
+// The database refuses the commit of any transaction that marked a sale posted.
+void refuseCommitsOfPostings(shell::Db& db);
+
 }  // namespace saletest
