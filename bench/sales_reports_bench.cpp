@@ -154,14 +154,41 @@ int main(int argc, char** argv) {
                      rawCash, kRatio});
     const QString author =
         db.scalar(QStringLiteral("select first 1 FAVTOR from TDRASCHOD where FDATE between ? and ?"), span).toString();
-    lines.push_back(
-        {QStringLiteral("seller sales"),
-         warmMicros([&] { reports::sellerSales(db, author, period, reports::SellerFilter::Lines); }, rounds),
-         raw(QStringLiteral("select a.FTOVAR, a.FDESCR, a.FKOL, a.FNUMDOC, a.FSN from TDDRASCHOD a join "
-                            "TDRASCHOD b on a.FNUMDOC = b.FNUMDOC where b.FAVTOR = ? and b.FDATE "
-                            "between ? and ?"),
-             {author, period.from, period.to}, rounds),
-         kRatio});
+    // The seller's lines against the same lines read with the sign a return
+    // gives them, the journal row joined by number (a document of the shop
+    // has one), and against the lines read plainly: a return mark that cost
+    // more than its join cannot hide behind either.
+    const QVariantList seller{author, period.from, period.to};
+    const QString sellerLines = QStringLiteral(
+        "from TDRASCHOD b join TJRASCHOD j on j.FNUMDOC = b.FNUMDOC join TDDRASCHOD a on a.FNUMDOC = b.FNUMDOC "
+        "where b.FAVTOR = ? and b.FDATE between ? and ?");
+    std::size_t sellerRows = 0;
+    shell::Currency sellerNet;
+    const long long sellerUs = warmMicros(
+        [&] {
+          const auto got = reports::sellerSales(db, author, period, reports::SellerFilter::Lines);
+          sellerRows = got.size();
+          sellerNet = shell::Currency();
+          for (const reports::SellerLine& line : got) sellerNet += line.quantity;
+        },
+        rounds);
+    const long long rawNettedUs = raw(
+        QStringLiteral("select a.FTOVAR, a.FDESCR, iif(j.FREG2 = 1, -a.FKOL, a.FKOL), a.FNUMDOC, a.FSN ") + sellerLines,
+        seller, rounds);
+    QSqlQuery check =
+        db.exec(QStringLiteral("select count(*), sum(iif(j.FREG2 = 1, -a.FKOL, a.FKOL)) ") + sellerLines, seller);
+    check.next();
+    const bool sameLines =
+        check.value(0).toULongLong() == sellerRows && reports::roundedSum(check.value(1)) == sellerNet;
+    std::printf("%s seller %s: %zu lines, net quantity %s%s\n", run.kind, qPrintable(author), sellerRows,
+                qPrintable(sellerNet.toString()), sameLines ? "" : " -- the raw read nets them otherwise");
+    lines.push_back({QStringLiteral("seller sales, returns netted"), sellerUs, rawNettedUs, kRatio});
+    lines.push_back({QStringLiteral("seller sales, plain lines"), sellerUs,
+                     raw(QStringLiteral("select a.FTOVAR, a.FDESCR, a.FKOL, a.FNUMDOC, a.FSN from TDDRASCHOD a join "
+                                        "TDRASCHOD b on a.FNUMDOC = b.FNUMDOC where b.FAVTOR = ? and b.FDATE "
+                                        "between ? and ?"),
+                         seller, rounds),
+                     kRatio});
     lines.push_back({QStringLiteral("debts, not posted"),
                      warmMicros(
                          [&] {
@@ -172,7 +199,7 @@ int main(int argc, char** argv) {
                                         "b.FNUMDOC where a.FDATE between ? and ? and b.FREG1 = 0"),
                          span, rounds),
                      kRatio});
-    return report(run.kind, lines);
+    return report(run.kind, lines) && sameLines;
   };
   bool measured = false;
   if (full) {

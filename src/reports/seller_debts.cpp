@@ -26,36 +26,40 @@ QString extendedSearch(const QString& search, const QString& typed) {
   return text.mid(start);
 }
 
-std::vector<SellerLine> sellerSales(shell::Db& db, const QString& seller, const Period& period, SellerFilter filter,
-                                    int goods, RowCounter* counter) {
+QString sellerSalesStatement(SellerFilter filter) {
+  // Each of the seller's documents learns once whether it is a buyer's return
+  // (a journal row of kind 1): asked per line, the engine combined the
+  // journal's number and kind indexes for every line and a year took fifteen
+  // times its plain read. Grouped by the header's key, a document whose
+  // number two headers share stays two documents, as its lines were before.
   const QString from = QStringLiteral(
-      "from TDDRASCHOD a join TDRASCHOD b on a.FNUMDOC = b.FNUMDOC "
-      "where b.FAVTOR = ? and b.FDATE between ? and ?");
+      "from (select b.FID, b.FNUMDOC, max(iif(j.FREG2 = 1, 1, 0)) as FBACK from TDRASCHOD b "
+      "left join TJRASCHOD j on j.FNUMDOC = b.FNUMDOC where b.FAVTOR = ? and b.FDATE between ? and ? "
+      "group by b.FID, b.FNUMDOC) d join TDDRASCHOD a on a.FNUMDOC = d.FNUMDOC");
+  // A return's lines show their quantity taken away, and the total nets them.
+  const QString quantity = QStringLiteral("iif(d.FBACK = 1, -a.FKOL, a.FKOL)");
   // The texts come trimmed by the engine: the names' padding is most of what
   // a line carries, and converting it cost more than reading the lines.
-  // An entry without a seller looks for the empty author, not for none.
-  QVariantList values{seller.isNull() ? QStringLiteral("") : seller, period.from, period.to};
-  // A buyer's return (its journal row's kind) counts against the sales: its
-  // lines show their quantity taken away, and the total nets them.
-  const QString quantity = QStringLiteral(
-      "iif(exists(select 1 from TJRASCHOD j where j.FNUMDOC = b.FNUMDOC and j.FREG2 = 1), -a.FKOL, a.FKOL)");
-  QString sql;
   switch (filter) {
     case SellerFilter::Lines:
-      sql = QStringLiteral("select a.FTOVAR, trim(a.FDESCR), %1, trim(a.FNUMDOC), trim(a.FSN) ").arg(quantity) + from;
-      break;
+      return QStringLiteral("select a.FTOVAR, trim(a.FDESCR), %1, trim(a.FNUMDOC), trim(a.FSN) ").arg(quantity) + from;
     case SellerFilter::OneGoods:
-      sql = QStringLiteral("select a.FTOVAR, trim(a.FDESCR), %1, trim(a.FNUMDOC), trim(a.FSN) ").arg(quantity) + from +
-            QStringLiteral(" and a.FTOVAR = ? order by a.FDESCR");
-      values << goods;
-      break;
+      return QStringLiteral("select a.FTOVAR, trim(a.FDESCR), %1, trim(a.FNUMDOC), trim(a.FSN) ").arg(quantity) + from +
+             QStringLiteral(" where a.FTOVAR = ? order by a.FDESCR");
     case SellerFilter::GoodsTotal:
-      sql = QStringLiteral("select a.FTOVAR, a.FDESCR, sum(%1), cast(null as char(9)), cast(null as char(1)) ")
-                .arg(quantity) +
-            from + QStringLiteral(" and a.FTOVAR = ? group by a.FTOVAR, a.FDESCR");
-      values << goods;
-      break;
+      return QStringLiteral("select a.FTOVAR, a.FDESCR, sum(%1), cast(null as char(9)), cast(null as char(1)) ")
+                 .arg(quantity) +
+             from + QStringLiteral(" where a.FTOVAR = ? group by a.FTOVAR, a.FDESCR");
   }
+  return {};
+}
+
+std::vector<SellerLine> sellerSales(shell::Db& db, const QString& seller, const Period& period, SellerFilter filter,
+                                    int goods, RowCounter* counter) {
+  // An entry without a seller looks for the empty author, not for none.
+  QVariantList values{seller.isNull() ? QStringLiteral("") : seller, period.from, period.to};
+  if (filter != SellerFilter::Lines) values << goods;
+  const QString sql = sellerSalesStatement(filter);
   QSqlQuery query = db.exec(sql, values);
   std::vector<SellerLine> lines;
   while (shell::Db::next(query)) {
