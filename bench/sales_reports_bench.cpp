@@ -64,14 +64,17 @@ struct Line {
   long long us;
   long long rawUs;
   double ceiling;
+  double worst = 0;  // the worst round's ratio, where the sides were timed in turns
 };
 
 bool report(const char* kind, const std::vector<Line>& lines) {
   bool ok = true;
   for (const Line& l : lines) {
     const double r = benchtiming::ratio(l.us, l.rawUs);
-    std::printf("%-9s %-40s %9lld us | raw grouped read %9lld us | ratio %5.2f\n", kind, qPrintable(l.what), l.us,
+    std::printf("%-9s %-40s %9lld us | raw grouped read %9lld us | ratio %5.2f", kind, qPrintable(l.what), l.us,
                 l.rawUs, r);
+    if (l.worst > 0) std::printf(" (median of the rounds' ratios), worst %5.2f", l.worst);
+    std::printf("\n");
     // The CTest ceiling: ten times the stated ratio, so a loaded machine passes.
     ok = ok && r < l.ceiling * 10;
   }
@@ -164,17 +167,32 @@ int main(int argc, char** argv) {
         "where b.FAVTOR = ? and b.FDATE between ? and ?");
     std::size_t sellerRows = 0;
     shell::Currency sellerNet;
-    const long long sellerUs = warmMicros(
-        [&] {
-          const auto got = reports::sellerSales(db, author, period, reports::SellerFilter::Lines);
-          sellerRows = got.size();
-          sellerNet = shell::Currency();
-          for (const reports::SellerLine& line : got) sellerNet += line.quantity;
-        },
-        rounds);
-    const long long rawNettedUs = raw(
-        QStringLiteral("select a.FTOVAR, a.FDESCR, iif(j.FREG2 = 1, -a.FKOL, a.FKOL), a.FNUMDOC, a.FSN ") + sellerLines,
-        seller, rounds);
+    const auto sellerWork = [&] {
+      const auto got = reports::sellerSales(db, author, period, reports::SellerFilter::Lines);
+      sellerRows = got.size();
+      sellerNet = shell::Currency();
+      for (const reports::SellerLine& line : got) sellerNet += line.quantity;
+    };
+    const auto rawWork = [&](const QString& quantity) {
+      return [&db, &seller,
+              sql = QStringLiteral("select a.FTOVAR, a.FDESCR, %1, a.FNUMDOC, a.FSN ").arg(quantity) + sellerLines] {
+        rows(db.exec(sql, seller));
+      };
+    };
+    const auto rawNetted = rawWork(QStringLiteral("iif(j.FREG2 = 1, -a.FKOL, a.FKOL)"));
+    // The plain read without the journal, as the lines were read before returns were netted.
+    const auto rawPlain = [&] {
+      rows(db.exec(QStringLiteral("select a.FTOVAR, a.FDESCR, a.FKOL, a.FNUMDOC, a.FSN from TDDRASCHOD a join "
+                                  "TDRASCHOD b on a.FNUMDOC = b.FNUMDOC where b.FAVTOR = ? and b.FDATE between ? "
+                                  "and ?"),
+                   seller));
+    };
+    // One untimed run of each side, then the sides in turns round by round.
+    sellerWork();
+    rawNetted();
+    rawPlain();
+    const benchtiming::Paired netted = benchtiming::paired(sellerWork, rawNetted, rounds);
+    const benchtiming::Paired plain = benchtiming::paired(sellerWork, rawPlain, rounds);
     QSqlQuery check =
         db.exec(QStringLiteral("select count(*), sum(iif(j.FREG2 = 1, -a.FKOL, a.FKOL)) ") + sellerLines, seller);
     check.next();
@@ -182,13 +200,8 @@ int main(int argc, char** argv) {
         check.value(0).toULongLong() == sellerRows && reports::roundedSum(check.value(1)) == sellerNet;
     std::printf("%s seller %s: %zu lines, net quantity %s%s\n", run.kind, qPrintable(author.trimmed()), sellerRows,
                 qPrintable(sellerNet.toString()), sameLines ? "" : " -- the raw read nets them otherwise");
-    lines.push_back({QStringLiteral("seller sales, returns netted"), sellerUs, rawNettedUs, kRatio});
-    lines.push_back({QStringLiteral("seller sales, plain lines"), sellerUs,
-                     raw(QStringLiteral("select a.FTOVAR, a.FDESCR, a.FKOL, a.FNUMDOC, a.FSN from TDDRASCHOD a join "
-                                        "TDRASCHOD b on a.FNUMDOC = b.FNUMDOC where b.FAVTOR = ? and b.FDATE "
-                                        "between ? and ?"),
-                         seller, rounds),
-                     kRatio});
+    lines.push_back({QStringLiteral("seller sales, returns netted"), netted.us, netted.rawUs, kRatio, netted.worst});
+    lines.push_back({QStringLiteral("seller sales, plain lines"), plain.us, plain.rawUs, kRatio, plain.worst});
     lines.push_back({QStringLiteral("debts, not posted"),
                      warmMicros(
                          [&] {
