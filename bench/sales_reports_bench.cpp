@@ -64,7 +64,9 @@ struct Line {
   long long us;
   long long rawUs;
   double ceiling;
-  double worst = 0;  // the worst round's ratio, where the sides were timed in turns
+  // Where the sides were timed in turns: the median and the worst of the rounds' ratios.
+  double roundsMedian = 0;
+  double worst = 0;
 };
 
 bool report(const char* kind, const std::vector<Line>& lines) {
@@ -73,7 +75,7 @@ bool report(const char* kind, const std::vector<Line>& lines) {
     const double r = benchtiming::ratio(l.us, l.rawUs);
     std::printf("%-9s %-40s %9lld us | raw grouped read %9lld us | ratio %5.2f", kind, qPrintable(l.what), l.us,
                 l.rawUs, r);
-    if (l.worst > 0) std::printf(" (median of the rounds' ratios), worst %5.2f", l.worst);
+    if (l.worst > 0) std::printf(" | rounds' ratios: median %5.2f, worst %5.2f", l.roundsMedian, l.worst);
     std::printf("\n");
     // The CTest ceiling: ten times the stated ratio, so a loaded machine passes.
     ok = ok && r < l.ceiling * 10;
@@ -200,8 +202,10 @@ int main(int argc, char** argv) {
         check.value(0).toULongLong() == sellerRows && reports::roundedSum(check.value(1)) == sellerNet;
     std::printf("%s seller %s: %zu lines, net quantity %s%s\n", run.kind, qPrintable(author.trimmed()), sellerRows,
                 qPrintable(sellerNet.toString()), sameLines ? "" : " -- the raw read nets them otherwise");
-    lines.push_back({QStringLiteral("seller sales, returns netted"), netted.us, netted.rawUs, kRatio, netted.worst});
-    lines.push_back({QStringLiteral("seller sales, plain lines"), plain.us, plain.rawUs, kRatio, plain.worst});
+    lines.push_back(
+        {QStringLiteral("seller sales, returns netted"), netted.us, netted.rawUs, kRatio, netted.ratio, netted.worst});
+    lines.push_back(
+        {QStringLiteral("seller sales, plain lines"), plain.us, plain.rawUs, kRatio, plain.ratio, plain.worst});
     lines.push_back({QStringLiteral("debts, not posted"),
                      warmMicros(
                          [&] {
