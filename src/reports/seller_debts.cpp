@@ -27,31 +27,36 @@ QString extendedSearch(const QString& search, const QString& typed) {
 }
 
 QString sellerSalesStatement(SellerFilter filter) {
-  // Each of the seller's documents learns once whether it is a buyer's return
-  // (a journal row of kind 1): asked per line, the engine combined the
-  // journal's number and kind indexes for every line and a year took fifteen
-  // times its plain read. Grouped by the header's key, a document whose
-  // number two headers share stays two documents, as its lines were before.
-  const QString from = QStringLiteral(
-      "from (select b.FID, b.FNUMDOC, max(iif(j.FREG2 = 1, 1, 0)) as FBACK from TDRASCHOD b "
-      "left join TJRASCHOD j on j.FNUMDOC = b.FNUMDOC where b.FAVTOR = ? and b.FDATE between ? and ? "
-      "group by b.FID, b.FNUMDOC) d join TDDRASCHOD a on a.FNUMDOC = d.FNUMDOC");
-  // A return's lines show their quantity taken away, and the total nets them.
-  const QString quantity = QStringLiteral("iif(d.FBACK = 1, -a.FKOL, a.FKOL)");
+  // A document is a buyer's return when a journal row of kind 1 has its
+  // number: found by the number alone ("+ 0" keeps the kind index out; with
+  // it the engine walked every return of the kind index at each ask, and a
+  // year's lines took fifteen times their plain read).
+  const QString returned =
+      QStringLiteral("exists(select 1 from TJRASCHOD j where j.FNUMDOC = b.FNUMDOC and j.FREG2 + 0 = 1)");
   // The texts come trimmed by the engine: the names' padding is most of what
   // a line carries, and converting it cost more than reading the lines.
-  switch (filter) {
-    case SellerFilter::Lines:
-      return QStringLiteral("select a.FTOVAR, trim(a.FDESCR), %1, trim(a.FNUMDOC), trim(a.FSN) ").arg(quantity) + from;
-    case SellerFilter::OneGoods:
-      return QStringLiteral("select a.FTOVAR, trim(a.FDESCR), %1, trim(a.FNUMDOC), trim(a.FSN) ").arg(quantity) + from +
-             QStringLiteral(" where a.FTOVAR = ? order by a.FDESCR");
-    case SellerFilter::GoodsTotal:
-      return QStringLiteral("select a.FTOVAR, a.FDESCR, sum(%1), cast(null as char(9)), cast(null as char(1)) ")
-                 .arg(quantity) +
-             from + QStringLiteral(" where a.FTOVAR = ? group by a.FTOVAR, a.FDESCR");
+  if (filter == SellerFilter::Lines) {
+    // Each document asks once, not each of its lines: "first" keeps the
+    // engine from merging the documents into the lines' statement (which
+    // would ask per line again) without the sort a group by would cost.
+    return QStringLiteral(
+               "select a.FTOVAR, trim(a.FDESCR), iif(d.FBACK = 1, -a.FKOL, a.FKOL), trim(a.FNUMDOC), trim(a.FSN) "
+               "from (select first 2147483647 b.FNUMDOC, iif(%1, 1, 0) as FBACK from TDRASCHOD b "
+               "where b.FAVTOR = ? and b.FDATE between ? and ?) d join TDDRASCHOD a on a.FNUMDOC = d.FNUMDOC")
+        .arg(returned);
   }
-  return {};
+  // One goods item's few lines ask for themselves: asking for every
+  // document of the period cost more than they do.
+  const QString from = QStringLiteral(
+      " from TDDRASCHOD a join TDRASCHOD b on a.FNUMDOC = b.FNUMDOC "
+      "where b.FAVTOR = ? and b.FDATE between ? and ? and a.FTOVAR = ?");
+  const QString quantity = QStringLiteral("iif(%1, -a.FKOL, a.FKOL)").arg(returned);
+  if (filter == SellerFilter::OneGoods)
+    return QStringLiteral("select a.FTOVAR, trim(a.FDESCR), %1, trim(a.FNUMDOC), trim(a.FSN)").arg(quantity) + from +
+           QStringLiteral(" order by a.FDESCR");
+  return QStringLiteral("select a.FTOVAR, a.FDESCR, sum(%1), cast(null as char(9)), cast(null as char(1))")
+             .arg(quantity) +
+         from + QStringLiteral(" group by a.FTOVAR, a.FDESCR");
 }
 
 std::vector<SellerLine> sellerSales(shell::Db& db, const QString& seller, const Period& period, SellerFilter filter,

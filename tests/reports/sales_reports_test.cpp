@@ -309,15 +309,16 @@ TEST_F(SalesReports, SellerSalesSignEachDocumentOnceWhateverItsJournalRows) {
   EXPECT_EQ(total[0].quantity, Currency::fromInt(-11));
 }
 
-// The return mark is asked once a document by its number: asked per line
-// with the kind, the engine walked the journal's kind index for every line.
-TEST_F(SalesReports, SellerSalesReadTheLinesByTheirDocumentsAndTheMarkByNumber) {
+// The return mark is asked by the document's number alone: asked with the
+// kind too, the engine walked the journal's kind index at every ask. No
+// table is read whole.
+TEST_F(SalesReports, SellerSalesAskTheReturnMarkByNumberAlone) {
   for (const reports::SellerFilter filter :
        {reports::SellerFilter::Lines, reports::SellerFilter::OneGoods, reports::SellerFilter::GoodsTotal}) {
     const QString plan = testsupport::statementPlan(db(), reports::sellerSalesStatement(filter));
     EXPECT_TRUE(plan.contains(QStringLiteral("J INDEX (IDX_TJRASCHOD_NUMDOC)"))) << plan.toStdString();
-    EXPECT_TRUE(plan.contains(QStringLiteral("A INDEX (IDX_TDDRASCHOD_NUMDOC"))) << plan.toStdString();
     EXPECT_FALSE(plan.contains(QStringLiteral("NATURAL"))) << plan.toStdString();
+    EXPECT_FALSE(plan.contains(QStringLiteral("REG2"))) << plan.toStdString();
   }
 }
 
