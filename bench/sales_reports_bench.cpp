@@ -200,7 +200,7 @@ int main(int argc, char** argv) {
     check.next();
     const bool sameLines =
         check.value(0).toULongLong() == sellerRows && reports::roundedSum(check.value(1)) == sellerNet;
-    std::printf("%s seller %s: %zu lines, net quantity %s%s\n", run.kind, qPrintable(author.trimmed()), sellerRows,
+    std::printf("%s seller \"%s\": %zu lines, net quantity %s%s\n", run.kind, qPrintable(author.trimmed()), sellerRows,
                 qPrintable(sellerNet.toString()), sameLines ? "" : " -- the raw read nets them otherwise");
     lines.push_back(
         {QStringLiteral("seller sales, returns netted"), netted.us, netted.rawUs, kRatio, netted.ratio, netted.worst});
