@@ -64,14 +64,19 @@ struct Line {
   long long us;
   long long rawUs;
   double ceiling;
+  // Where the sides were timed in turns: the median and the worst of the rounds' ratios.
+  double roundsMedian = 0;
+  double worst = 0;
 };
 
 bool report(const char* kind, const std::vector<Line>& lines) {
   bool ok = true;
   for (const Line& l : lines) {
     const double r = benchtiming::ratio(l.us, l.rawUs);
-    std::printf("%-9s %-40s %9lld us | raw grouped read %9lld us | ratio %5.2f\n", kind, qPrintable(l.what), l.us,
+    std::printf("%-9s %-40s %9lld us | raw grouped read %9lld us | ratio %5.2f", kind, qPrintable(l.what), l.us,
                 l.rawUs, r);
+    if (l.worst > 0) std::printf(" | rounds' ratios: median %5.2f, worst %5.2f", l.roundsMedian, l.worst);
+    std::printf("\n");
     // The CTest ceiling: ten times the stated ratio, so a loaded machine passes.
     ok = ok && r < l.ceiling * 10;
   }
@@ -154,14 +159,53 @@ int main(int argc, char** argv) {
                      rawCash, kRatio});
     const QString author =
         db.scalar(QStringLiteral("select first 1 FAVTOR from TDRASCHOD where FDATE between ? and ?"), span).toString();
+    // The seller's lines against the same lines read with the sign a return
+    // gives them, the journal row joined by number (a document of the shop
+    // has one), and against the lines read plainly: a return mark that cost
+    // more than its join cannot hide behind either.
+    const QVariantList seller{author, period.from, period.to};
+    const QString sellerLines = QStringLiteral(
+        "from TDRASCHOD b join TJRASCHOD j on j.FNUMDOC = b.FNUMDOC join TDDRASCHOD a on a.FNUMDOC = b.FNUMDOC "
+        "where b.FAVTOR = ? and b.FDATE between ? and ?");
+    std::size_t sellerRows = 0;
+    shell::Currency sellerNet;
+    const auto sellerWork = [&] {
+      const auto got = reports::sellerSales(db, author, period, reports::SellerFilter::Lines);
+      sellerRows = got.size();
+      sellerNet = shell::Currency();
+      for (const reports::SellerLine& line : got) sellerNet += line.quantity;
+    };
+    const auto rawWork = [&](const QString& quantity) {
+      return [&db, &seller,
+              sql = QStringLiteral("select a.FTOVAR, a.FDESCR, %1, a.FNUMDOC, a.FSN ").arg(quantity) + sellerLines] {
+        rows(db.exec(sql, seller));
+      };
+    };
+    const auto rawNetted = rawWork(QStringLiteral("iif(j.FREG2 = 1, -a.FKOL, a.FKOL)"));
+    // The plain read without the journal, as the lines were read before returns were netted.
+    const auto rawPlain = [&] {
+      rows(db.exec(QStringLiteral("select a.FTOVAR, a.FDESCR, a.FKOL, a.FNUMDOC, a.FSN from TDDRASCHOD a join "
+                                  "TDRASCHOD b on a.FNUMDOC = b.FNUMDOC where b.FAVTOR = ? and b.FDATE between ? "
+                                  "and ?"),
+                   seller));
+    };
+    // One untimed run of each side, then the sides in turns round by round.
+    sellerWork();
+    rawNetted();
+    rawPlain();
+    const benchtiming::Paired netted = benchtiming::paired(sellerWork, rawNetted, rounds);
+    const benchtiming::Paired plain = benchtiming::paired(sellerWork, rawPlain, rounds);
+    QSqlQuery check =
+        db.exec(QStringLiteral("select count(*), sum(iif(j.FREG2 = 1, -a.FKOL, a.FKOL)) ") + sellerLines, seller);
+    check.next();
+    const bool sameLines =
+        check.value(0).toULongLong() == sellerRows && reports::roundedSum(check.value(1)) == sellerNet;
+    std::printf("%s seller \"%s\": %zu lines, net quantity %s%s\n", run.kind, qPrintable(author.trimmed()), sellerRows,
+                qPrintable(sellerNet.toString()), sameLines ? "" : " -- the raw read nets them otherwise");
     lines.push_back(
-        {QStringLiteral("seller sales"),
-         warmMicros([&] { reports::sellerSales(db, author, period, reports::SellerFilter::Lines); }, rounds),
-         raw(QStringLiteral("select a.FTOVAR, a.FDESCR, a.FKOL, a.FNUMDOC, a.FSN from TDDRASCHOD a join "
-                            "TDRASCHOD b on a.FNUMDOC = b.FNUMDOC where b.FAVTOR = ? and b.FDATE "
-                            "between ? and ?"),
-             {author, period.from, period.to}, rounds),
-         kRatio});
+        {QStringLiteral("seller sales, returns netted"), netted.us, netted.rawUs, kRatio, netted.ratio, netted.worst});
+    lines.push_back(
+        {QStringLiteral("seller sales, plain lines"), plain.us, plain.rawUs, kRatio, plain.ratio, plain.worst});
     lines.push_back({QStringLiteral("debts, not posted"),
                      warmMicros(
                          [&] {
@@ -172,7 +216,7 @@ int main(int argc, char** argv) {
                                         "b.FNUMDOC where a.FDATE between ? and ? and b.FREG1 = 0"),
                          span, rounds),
                      kRatio});
-    return report(run.kind, lines);
+    return report(run.kind, lines) && sameLines;
   };
   bool measured = false;
   if (full) {

@@ -26,36 +26,45 @@ QString extendedSearch(const QString& search, const QString& typed) {
   return text.mid(start);
 }
 
-std::vector<SellerLine> sellerSales(shell::Db& db, const QString& seller, const Period& period, SellerFilter filter,
-                                    int goods, RowCounter* counter) {
-  const QString from = QStringLiteral(
-      "from TDDRASCHOD a join TDRASCHOD b on a.FNUMDOC = b.FNUMDOC "
-      "where b.FAVTOR = ? and b.FDATE between ? and ?");
+QString sellerSalesStatement(SellerFilter filter) {
+  // A document is a buyer's return when a journal row of kind 1 has its
+  // number: found by the number alone ("+ 0" keeps the kind index out; with
+  // it the engine walked every return of the kind index at each ask, and a
+  // year's lines took fifteen times their plain read).
+  const QString returned =
+      QStringLiteral("exists(select 1 from TJRASCHOD j where j.FNUMDOC = b.FNUMDOC and j.FREG2 + 0 = 1)");
   // The texts come trimmed by the engine: the names' padding is most of what
   // a line carries, and converting it cost more than reading the lines.
+  if (filter == SellerFilter::Lines) {
+    // Each document asks once, not each of its lines: "first" keeps the
+    // engine from merging the documents into the lines' statement (which
+    // would ask per line again) without the sort a group by would cost.
+    return QStringLiteral(
+               "select a.FTOVAR, trim(a.FDESCR), iif(d.FBACK = 1, -a.FKOL, a.FKOL), trim(a.FNUMDOC), trim(a.FSN) "
+               "from (select first 2147483647 b.FNUMDOC, iif(%1, 1, 0) as FBACK from TDRASCHOD b "
+               "where b.FAVTOR = ? and b.FDATE between ? and ?) d join TDDRASCHOD a on a.FNUMDOC = d.FNUMDOC")
+        .arg(returned);
+  }
+  // One goods item's few lines ask for themselves: asking for every
+  // document of the period cost more than they do.
+  const QString from = QStringLiteral(
+      " from TDDRASCHOD a join TDRASCHOD b on a.FNUMDOC = b.FNUMDOC "
+      "where b.FAVTOR = ? and b.FDATE between ? and ? and a.FTOVAR = ?");
+  const QString quantity = QStringLiteral("iif(%1, -a.FKOL, a.FKOL)").arg(returned);
+  if (filter == SellerFilter::OneGoods)
+    return QStringLiteral("select a.FTOVAR, trim(a.FDESCR), %1, trim(a.FNUMDOC), trim(a.FSN)").arg(quantity) + from +
+           QStringLiteral(" order by a.FDESCR");
+  return QStringLiteral("select a.FTOVAR, a.FDESCR, sum(%1), cast(null as char(9)), cast(null as char(1))")
+             .arg(quantity) +
+         from + QStringLiteral(" group by a.FTOVAR, a.FDESCR");
+}
+
+std::vector<SellerLine> sellerSales(shell::Db& db, const QString& seller, const Period& period, SellerFilter filter,
+                                    int goods, RowCounter* counter) {
   // An entry without a seller looks for the empty author, not for none.
   QVariantList values{seller.isNull() ? QStringLiteral("") : seller, period.from, period.to};
-  // A buyer's return (its journal row's kind) counts against the sales: its
-  // lines show their quantity taken away, and the total nets them.
-  const QString quantity = QStringLiteral(
-      "iif(exists(select 1 from TJRASCHOD j where j.FNUMDOC = b.FNUMDOC and j.FREG2 = 1), -a.FKOL, a.FKOL)");
-  QString sql;
-  switch (filter) {
-    case SellerFilter::Lines:
-      sql = QStringLiteral("select a.FTOVAR, trim(a.FDESCR), %1, trim(a.FNUMDOC), trim(a.FSN) ").arg(quantity) + from;
-      break;
-    case SellerFilter::OneGoods:
-      sql = QStringLiteral("select a.FTOVAR, trim(a.FDESCR), %1, trim(a.FNUMDOC), trim(a.FSN) ").arg(quantity) + from +
-            QStringLiteral(" and a.FTOVAR = ? order by a.FDESCR");
-      values << goods;
-      break;
-    case SellerFilter::GoodsTotal:
-      sql = QStringLiteral("select a.FTOVAR, a.FDESCR, sum(%1), cast(null as char(9)), cast(null as char(1)) ")
-                .arg(quantity) +
-            from + QStringLiteral(" and a.FTOVAR = ? group by a.FTOVAR, a.FDESCR");
-      values << goods;
-      break;
-  }
+  if (filter != SellerFilter::Lines) values << goods;
+  const QString sql = sellerSalesStatement(filter);
   QSqlQuery query = db.exec(sql, values);
   std::vector<SellerLine> lines;
   while (shell::Db::next(query)) {

@@ -39,6 +39,9 @@ struct SellerLine {
 // one goods item, or that item's total quantity.
 std::vector<SellerLine> sellerSales(shell::Db& db, const QString& seller, const Period& period, SellerFilter filter,
                                     int goods = 0, RowCounter* counter = nullptr);
+// The statement it runs; bound: the seller, the period's two days and, but
+// for the lines, the goods item.
+QString sellerSalesStatement(SellerFilter filter);
 
 // ---- Debts -------------------------------------------------------------------
 

@@ -6,14 +6,17 @@
 #include "reports/seller_debts.h"
 #include "support/cash_rows.h"
 #include "support/goods_rows.h"
+#include "support/statement_plan.h"
 #include "support/test_database.h"
 #include "turnover/document_rows.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QHash>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <functional>
 #include <random>
 
 using reports::Period;
@@ -253,6 +256,70 @@ TEST_F(SalesReports, SellerSalesByAuthorAnyStateOneGoodsAndItsTotal) {
   EXPECT_TRUE(reports::sellerSales(db(), QStringLiteral("ivan"), Period{kDay.addDays(1), kDay.addDays(2)},
                                    reports::SellerFilter::Lines)
                   .empty());
+}
+
+// A document is a return when any of its journal rows is of kind 1, whatever
+// their number, their date or its state: each line shows once, signed by the
+// document's mark; a document without a journal row is a sale.
+TEST_F(SalesReports, SellerSalesSignEachDocumentOnceWhateverItsJournalRows) {
+  const auto journalRow = [&](const QString& number, int kind, const QDate& date) {
+    db().exec(QStringLiteral("insert into TJRASCHOD (FID, FNUMDOC, FDATE, FUD, FREG1, FREG2) "
+                             "values (gen_id(GEN_TJRASCHOD_ID, 1), ?, ?, 0, 1, ?)"),
+              {number, date, kind});
+  };
+  const struct {
+    const char* what;
+    int kind;
+    double quantity;
+    const char* shown;
+    std::function<void(const QString&)> journal;
+  } cases[] = {
+      {"a sale", 0, 2, "2", {}},
+      {"a return", 1, 3, "-3", {}},
+      {"a return journalled twice", 1, 5, "-5", [&](const QString& n) { journalRow(n, 1, kDay); }},
+      {"a sale with a return's journal row", 0, 7, "-7", [&](const QString& n) { journalRow(n, 1, kDay); }},
+      {"a return journalled the next day", 1, 11, "-11",
+       [&](const QString& n) {
+         db().exec(QStringLiteral("update TJRASCHOD set FDATE = ? where FNUMDOC = ?"), {kDay.addDays(1), n});
+       }},
+      {"a sale without a journal row", 0, 13, "13",
+       [&](const QString& n) { db().exec(QStringLiteral("delete from TJRASCHOD where FNUMDOC = ?"), {n}); }},
+  };
+  QHash<QString, const char*> documents;
+  for (const auto& c : cases) {
+    DocumentRow d = document(kDay, 10, c.kind);
+    d.lines = {LineRow{1, c.quantity, 5, 10, 0, {}}};
+    const QString number = turnovertest::addSale(db(), d);
+    db().exec(QStringLiteral("update TDRASCHOD set FAVTOR = 'petr' where FNUMDOC = ?"), {number});
+    if (c.journal) c.journal(number);
+    documents.insert(number, c.what);
+  }
+
+  const Period period{kDay, kDay};
+  const auto lines = reports::sellerSales(db(), QStringLiteral("petr"), period, reports::SellerFilter::Lines);
+  EXPECT_EQ(lines.size(), std::size(cases));
+  QHash<QString, QString> shown;
+  for (const reports::SellerLine& line : lines) shown.insert(documents.value(line.document), line.quantity.toString());
+  for (const auto& c : cases) EXPECT_EQ(shown.value(c.what), QString::fromLatin1(c.shown)) << c.what;
+  const auto one = reports::sellerSales(db(), QStringLiteral("petr"), period, reports::SellerFilter::OneGoods, 1);
+  EXPECT_EQ(one.size(), std::size(cases));
+  // 2 + 13 sold, 3 + 5 + 7 + 11 returned.
+  const auto total = reports::sellerSales(db(), QStringLiteral("petr"), period, reports::SellerFilter::GoodsTotal, 1);
+  ASSERT_EQ(total.size(), 1u);
+  EXPECT_EQ(total[0].quantity, Currency::fromInt(-11));
+}
+
+// The return mark is asked by the document's number alone: asked with the
+// kind too, the engine walked the journal's kind index at every ask. No
+// table is read whole.
+TEST_F(SalesReports, SellerSalesAskTheReturnMarkByNumberAlone) {
+  for (const reports::SellerFilter filter :
+       {reports::SellerFilter::Lines, reports::SellerFilter::OneGoods, reports::SellerFilter::GoodsTotal}) {
+    const QString plan = testsupport::statementPlan(db(), reports::sellerSalesStatement(filter));
+    EXPECT_TRUE(plan.contains(QStringLiteral("J INDEX (IDX_TJRASCHOD_NUMDOC)"))) << plan.toStdString();
+    EXPECT_FALSE(plan.contains(QStringLiteral("NATURAL"))) << plan.toStdString();
+    EXPECT_FALSE(plan.contains(QStringLiteral("REG2"))) << plan.toStdString();
+  }
 }
 
 class Debts : public SalesReports {
