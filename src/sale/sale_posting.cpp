@@ -279,20 +279,24 @@ void writePosting(const PostingFrame& frame, Attempt& attempt, Pass pass) {
 
 // Why a posting gave up after its transactions each met another desk's
 // update; `busy` names what that desk held, when known.
-QString otherDeskPostingText(const QString& busy, int attempts) {
+QString otherDeskPostingText(const QString& busy, int attempts, bool isReturn) {
+  const fiscal::DocumentWords words = fiscal::documentWords({}, isReturn);
   return QStringLiteral(
-             "Другое рабочее место в это же время проводило %1: продажа не проведена (попыток: %2). Она сохранена "
-             "в журнале непроведённой; проведите её ещё раз.")
-      .arg(busy.isEmpty() ? QStringLiteral("те же товары или деньги кассы") : busy)
-      .arg(attempts);
+             "Другое рабочее место в это же время проводило %1: %2 %3 (попыток: %4). %5 %6 в журнале "
+             "как %7; проведите %8 ещё раз.")
+      .arg(busy.isEmpty() ? QStringLiteral("те же товары или деньги кассы") : busy, words.kind, words.notPosted)
+      .arg(attempts)
+      .arg(words.she, words.saved, words.unposted, words.it);
 }
 
 // Why a posting gave up on a row another desk held through the whole wait.
-QString heldByOtherDeskText(const QString& busy) {
+QString heldByOtherDeskText(const QString& busy, bool isReturn) {
+  const fiscal::DocumentWords words = fiscal::documentWords({}, isReturn);
   return QStringLiteral(
-             "Другое рабочее место держит %1 и не отпускает (его проведение или документ ещё не закончены): продажа "
-             "не проведена. Она сохранена в журнале непроведённой; когда там закончат, проведите её ещё раз.")
-      .arg(busy.isEmpty() ? QStringLiteral("те же товары") : busy);
+             "Другое рабочее место держит %1 и не отпускает (его проведение или документ ещё не закончены): %2 %3. "
+             "%4 %5 в журнале как %6; когда там закончат, проведите %7 ещё раз.")
+      .arg(busy.isEmpty() ? QStringLiteral("те же товары") : busy, words.kind, words.notPosted, words.she, words.saved,
+           words.unposted, words.it);
 }
 
 // `waits`: the posting began the transaction on a server, and each attempt
@@ -362,10 +366,13 @@ void keepPrintedReceipt(const PostingFrame& frame, const Attempt& attempt, bool 
                                 (attempt.busy.isEmpty() ? QStringLiteral("те же товары") : attempt.busy) +
                                 QStringLiteral(" и не отпускает (его проведение или документ ещё не закончены)")
                           : QStringLiteral(": база данных не приняла запись");
+  const fiscal::DocumentWords words = fiscal::documentWords(attempt.sale.number, frame.document.isReturn());
   QString text = QStringLiteral("Чек ККМ напечатан ") + printedReceiptBrackets(attempt.fiscalNumber) +
-                 QStringLiteral(", но продажа не проведена") + why + QStringLiteral(". Продажа № ") +
-                 attempt.sale.number + QStringLiteral(" сохранена в журнале как непроведённая. ");
-  text += kept ? QStringLiteral("Проведите её снова из журнала: второй чек печататься не будет.")
+                 QStringLiteral(", но ") + words.kind + u' ' + words.notPosted + why + QStringLiteral(". ") +
+                 words.nominative + u' ' + words.saved + QStringLiteral(" в журнале как ") + words.unposted +
+                 QStringLiteral(". ");
+  text += kept ? QStringLiteral("Проведите ") + words.it +
+                     QStringLiteral(" снова (F5 или из журнала): второй чек печататься не будет.")
                : QStringLiteral("Номер чека записать не удалось: при повторном проведении отключите печать чека.");
   frame.context.tell(text);
   frame.context.services.logs.WriteLog(shell::logTimeStamp(), text);

@@ -42,14 +42,35 @@ PostingResult SalePostingRun::failed(const QString& reasons, const QString& deta
   document_.saved = false;
   result_.status = PostingStatus::Failed;
   result_.last_posted_number = kErrorNumber;
-  context_.tell(context_.mess(3, 55) + reasons + (detail.isEmpty() ? QString() : u'\n' + detail));
+  QString told = detail;
+  // A sale saved by this press keeps its lines on the screen, never a
+  // total without them: the next press replaces the row the save left.
+  if (savedNow_) {
+    const fiscal::DocumentWords words = linesKeptOnScreen();
+    if (!told.contains(QStringLiteral("№ ") + document_.e_numdoc))
+      told += (told.isEmpty() ? QString() : QStringLiteral("\n")) + words.nominative + u' ' + words.saved +
+              QStringLiteral(" в журнале как ") + words.unposted +
+              QStringLiteral("; строки остались на экране, новое проведение (F5) заменит эту запись.");
+  }
+  context_.tell(context_.mess(3, 55) + reasons + (told.isEmpty() ? QString() : u'\n' + told));
   return result_;
 }
 
+fiscal::DocumentWords SalePostingRun::linesKeptOnScreen() {
+  if (document_.isEmpty()) {
+    for (const SaleLine& line : enteredLines_) document_.line(document_.appendLine()) = line;
+    document_.e_numdoc = document_.documentNumber();
+    document_.e_osn = enteredBasis_;
+  }
+  return fiscal::documentWords(document_.e_numdoc, document_.isReturn());
+}
+
 QString SalePostingRun::savedUnposted(const QString& cause) const {
-  return QStringLiteral("Причина: ") + cause + QStringLiteral("\nПродажа № ") + document_.documentNumber() +
+  const fiscal::DocumentWords words = fiscal::documentWords(document_.documentNumber(), document_.isReturn());
+  return QStringLiteral("Причина: ") + cause + u'\n' + words.nominative + u' ' + words.saved +
+         QStringLiteral(" в журнале как ") + words.unposted +
          QStringLiteral(
-             " сохранена в журнале как непроведённая. Откройте её из журнала продаж и проведите снова; если ошибка "
+             "; строки остались на экране: проведите снова (F5), новое проведение заменит эту запись. Если ошибка "
              "повторяется, сообщите администратору.");
 }
 
@@ -60,17 +81,15 @@ PostingResult SalePostingRun::connectionLost(const QString& reasons, const Attem
   document_.saved = false;
   result_.status = PostingStatus::Failed;
   result_.last_posted_number = kErrorNumber;
-  QString text = context_.mess(3, 55) +
-                 QStringLiteral(
-                     "потеряна связь с базой данных: сервер не отвечает. Продажа не проведена, её строки остались "
-                     "на экране.");
+  fiscal::DocumentWords words = fiscal::documentWords(document_.e_numdoc, document_.isReturn());
+  QString text = context_.mess(3, 55) + QStringLiteral("потеряна связь с базой данных: сервер не отвечает. ") +
+                 words.kind.left(1).toUpper() + words.kind.mid(1) + u' ' + words.notPosted + QStringLiteral(", ") +
+                 words.it + QStringLiteral(" строки остались на экране.");
   if (savedNow_) {
     // Posted again, the lines replace the unposted document the save left.
-    for (const SaleLine& line : enteredLines_) document_.line(document_.appendLine()) = line;
-    document_.e_numdoc = document_.documentNumber();
-    document_.e_osn = enteredBasis_;
-    text += QStringLiteral(" Она сохранена в журнале как непроведённая под № ") + document_.e_numdoc +
-            QStringLiteral("; новое проведение заменит эту запись.");
+    words = linesKeptOnScreen();
+    text += u' ' + words.she + u' ' + words.saved + QStringLiteral(" в журнале как ") + words.unposted +
+            QStringLiteral(" под № ") + document_.e_numdoc + QStringLiteral("; новое проведение заменит эту запись.");
   }
   if (attempt && (attempt->printed || !attempt->fiscalNumber.isEmpty())) {
     result_.status = PostingStatus::PrintedNotPosted;
@@ -276,7 +295,8 @@ AttemptEnd SalePostingRun::tryOnce() {
 // The receipt printed between the transactions failed. Nothing was written;
 // nothing reached the paper, or nobody knows.
 PostingResult SalePostingRun::printFailed() {
-  if (attempt_.uncertain) return failed(attempt_.post_error, uncertainReceiptText(attempt_.sale.number));
+  if (attempt_.uncertain)
+    return failed(attempt_.post_error, uncertainReceiptText(attempt_.sale.number, document_.isReturn()));
   if (attempt_.noted) fiscal::clearPendingReceipt(fiscal_.devices);
   return failed(attempt_.post_error);
 }
@@ -326,15 +346,18 @@ PostingResult SalePostingRun::endAfterFailure(AttemptEnd end, int round) {
     keepPrintedReceipt(frame_, attempt_, false);
     return result_;
   }
-  if (attempt_.uncertain) return failed(attempt_.post_error, uncertainReceiptText(attempt_.sale.number));
+  if (attempt_.uncertain)
+    return failed(attempt_.post_error, uncertainReceiptText(attempt_.sale.number, document_.isReturn()));
   // Nothing reached the paper: the note goes with the posting. A receipt
   // the note carried over is in the saved row now, unless the database
   // was lost on the way.
   if (attempt_.noted || (frame_.fromNote && !attempt_.lost)) fiscal::clearPendingReceipt(fiscal_.devices);
   if (attempt_.lost) return connectionLost(reasons, &attempt_);
   if (end == AttemptEnd::CommitFailed) return failed(reasons, savedUnposted(attempt_.commitError));
-  if (attempt_.held) return failed(attempt_.post_error + u' ' + heldByOtherDeskText(attempt_.busy));
-  if (attempt_.conflict) return failed(attempt_.post_error + u' ' + otherDeskPostingText(attempt_.busy, round));
+  if (attempt_.held)
+    return failed(attempt_.post_error + u' ' + heldByOtherDeskText(attempt_.busy, document_.isReturn()));
+  if (attempt_.conflict)
+    return failed(attempt_.post_error + u' ' + otherDeskPostingText(attempt_.busy, round, document_.isReturn()));
   return failed(attempt_.post_error, attempt_.cause.isEmpty() ? QString() : savedUnposted(attempt_.cause));
 }
 

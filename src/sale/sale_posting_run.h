@@ -98,9 +98,9 @@ void keepPrintedReceipt(const PostingFrame& frame, const Attempt& attempt, bool 
 // The prints and the log line that follow a committed posting.
 void afterCommit(const PostingFrame& frame, const Attempt& attempt);
 // Why a posting gave up after its transactions each met another desk's update.
-QString otherDeskPostingText(const QString& busy, int attempts);
+QString otherDeskPostingText(const QString& busy, int attempts, bool isReturn = false);
 // Why a posting gave up on a row another desk held through the whole wait.
-QString heldByOtherDeskText(const QString& busy);
+QString heldByOtherDeskText(const QString& busy, bool isReturn = false);
 
 // What a stage comes to: nothing, to go on with the next one, or the posting's result.
 using Stage = std::optional<PostingResult>;
@@ -137,6 +137,9 @@ class SalePostingRun {
   // A database failure of a step of the run's own, before or after the save.
   PostingResult failedBy(const shell::DbError& error);
   QString savedUnposted(const QString& cause) const;
+  // The lines as typed put back on the screen after this press's save, with
+  // the number of the row the next press replaces; the words naming it.
+  fiscal::DocumentWords linesKeptOnScreen();
   int waitLeft() const;
 
   const SaleContext& context_;

@@ -299,7 +299,7 @@ INSTANTIATE_TEST_SUITE_P(
         PostingEnd{"NoBuyer", Place::File, Register::None, &PostingEnds::noBuyer,
                    PostingStatus::NotStarted, {"Не задан покупатель"}, 0, "", false, 0},
         PostingEnd{"SettleRefused", Place::File, Register::FirstFamily, &PostingEnds::noteOfAnUnknownEnd,
-                   PostingStatus::NotStarted, {"Продажа не проведена, чек не печатался"}, 2, "0|", true, 0},
+                   PostingStatus::NotStarted, {"Проведение отменено, чек не печатался"}, 2, "0|", true, 0},
         PostingEnd{"ShiftClosed", Place::File, Register::FirstFamily, &PostingEnds::shiftClosed,
                    PostingStatus::NotStarted, {"Не открыта кассовая смена на ККМ"}, 0, "", false, 0},
         // The save, and the posting's own transaction after it.

@@ -60,6 +60,7 @@ class PostingDrill : public PostingFixture {
   // The cashier opens the sale from the journal and posts it again.
   sale::PostingResult postAgain(const QString& number) {
     said.clear();
+    document.clearLines();
     document.e_numdoc = number;
     twoLines();
     return post();
@@ -101,12 +102,18 @@ TEST_P(ReceiptCallFails, TheSaleStaysUnpostedAndTheNextReceiptHoldsOnlyItsOwnLin
   EXPECT_EQ(failed.status, PostingStatus::Failed);
   EXPECT_EQ(failed.last_posted_number, QStringLiteral("error!!"));
   EXPECT_TRUE(failed.fiscalNumber.isEmpty());
+  const QString number = document.documentNumber();
   QStringList expected;
   if (*c.told) expected << QString::fromUtf8(c.told);
-  expected << kNotPosted + QString::fromUtf8(c.reason);
+  expected << kNotPosted + QString::fromUtf8(c.reason) + QStringLiteral("\nПродажа № ") + number +
+                  QStringLiteral(
+                      " сохранена в журнале как непроведённая; строки остались на экране, новое проведение (F5) "
+                      "заменит эту запись.");
   EXPECT_EQ(said, expected);
+  // The lines stay on the desk as typed, for the next press.
+  EXPECT_EQ(document.rowCount(), 3);
+  EXPECT_EQ(document.e_numdoc, number);
 
-  const QString number = document.documentNumber();
   expectSavedUnposted(number);
   EXPECT_EQ(printedNumber(number), QString());
   // Nothing printed, and no receipt left open to take the next sale's lines.

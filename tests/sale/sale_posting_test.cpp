@@ -329,6 +329,7 @@ TEST_F(PostingFixture, PrintedThenCommitFailedKeepsTheReceiptAndNeverPrintsItTwi
   // The cashier opens it from the journal and posts it again.
   db().exec(QStringLiteral("drop trigger POSTING_TEST_COMMIT"));
   db().commit();
+  document.clearLines();
   document.e_numdoc = number;
   oneLine();
   said.clear();

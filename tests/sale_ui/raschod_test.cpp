@@ -7,6 +7,7 @@
 #include "catalog/ui/newpost.h"
 #include "catalog/ui/sklads.h"
 #include "fiscal/devices.h"
+#include "fiscal/register_emulation.h"
 #include "fiscal/ui/kassa_o.h"
 #include "sale/sale_posting.h"
 #include "sale/ui/sale_lines_model.h"
@@ -292,6 +293,48 @@ TEST_F(SaleWindow, TheRegistersReceiptNamesTheCashier) {
     EXPECT_TRUE(paper.contains(QRegularExpression(QStringLiteral("КАССИР +Петрова А.В.\n[^\n]*Чай"))))
         << paper.toStdString();
     folder.write(QStringLiteral("devices/%1.paper.txt").arg(QLatin1String(family.unit)), {});
+  }
+}
+
+// The register refuses the receipt: the lines stay on the screen as typed,
+// with their total; the refusal, told once, names the journal's row that the
+// next F5 replaces; and that F5 posts the sale with one receipt.
+TEST_F(SaleWindow, ARegisterRefusalKeepsTheLinesAndTheNextF5PostsThem) {
+  services.settings.checkfr = true;
+  services.settings.fr_type = 0;
+  services.settings.checkformat = true;
+  services.settingsWindow.E_pass_kas = QStringLiteral("1");
+  services.session.smena_open = true;
+  window.openNewSale();
+  folder.write(QStringLiteral("devices/script.txt"), "fail FNCloseCheckEx code 5\n");
+  scan(kTea);
+  scan(kCoffee);
+  const QString total = window.e_sum_r->text();
+  told.clear();
+  press(Qt::Key_F5);
+  ASSERT_EQ(count(QStringLiteral("TJRASCHOD"), QStringLiteral("FREG1 = 1")), 0);
+  const QString number =
+      value(QStringLiteral("select FNUMDOC from TJRASCHOD where FREG1 = 0 and FUD = 0")).toString().trimmed();
+  ASSERT_EQ(window.document().rowCount(), 3) << told.join(u'|').toStdString();
+  EXPECT_EQ(cell(1, sale::ColGoods), QStringLiteral("5"));
+  EXPECT_EQ(cell(2, sale::ColGoods), QStringLiteral("6"));
+  EXPECT_EQ(window.e_sum_r->text(), total);
+  EXPECT_EQ(window.e_numdoc->text().trimmed(), number);
+  const QString refusal = told.join(u'|');
+  EXPECT_TRUE(refusal.contains(QStringLiteral("Ошибка печати чека-5"))) << refusal.toStdString();
+  EXPECT_TRUE(refusal.contains(QStringLiteral("№ ") + number)) << refusal.toStdString();
+  QStringList once = told;
+  EXPECT_EQ(once.removeDuplicates(), 0) << refusal.toStdString();
+
+  told.clear();
+  press(Qt::Key_F5);
+  EXPECT_EQ(count(QStringLiteral("TJRASCHOD"), QStringLiteral("FREG1 = 1")), 1) << told.join(u'|').toStdString();
+  EXPECT_EQ(count(QStringLiteral("TJRASCHOD"), QStringLiteral("FUD = 0")), 1);
+  EXPECT_EQ(count(QStringLiteral("TOSTATOK"), QStringLiteral("FCODEDOC = 2")), 2);
+  EXPECT_EQ(fiscal::RegisterEmulation(devices, QStringLiteral("register1")).state().receiptNumber, 1);
+  for (const QString& text : told) {
+    EXPECT_FALSE(text.contains(QStringLiteral("Общая сумма должна превышать"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Список товаров пуст"))) << text.toStdString();
   }
 }
 
