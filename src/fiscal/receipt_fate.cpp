@@ -119,6 +119,7 @@ NotedFate fateOfNote(shell::Db& db, FiscalContext& fiscal, const PendingReceipt&
   // paper is never left unnamed.
   fate.saleFound = true;
   fate.deleted = state.deleted;
+  fate.purged = state.deleted && state.posted == 0;
   if (note.printed) {
     fate.outcome = ReceiptFate::PrintedKept;
     fate.fiscalNumber = note.fiscalNumber.isEmpty() ? QString::fromUtf16(kPrintedMarker) : note.fiscalNumber;
@@ -172,18 +173,20 @@ QString correctionReceiptText(const NotedFate& fate) {
   return QStringLiteral("Чек ККМ по ") + words.dative + u' ' + printedReceiptBrackets(fate.fiscalNumber) +
          QStringLiteral(" на сумму ") + fate.amount +
          QStringLiteral(
-             " напечатан, но документ удалён и его строк в базе нет: провести его нельзя. Сумма чека есть в "
-             "Z-отчёте ККМ и нет в базе данных: оформите чек коррекции или сообщите администратору.");
+             " напечатан, но документ удалён: провести его нельзя. Сумма чека есть в Z-отчёте ККМ и нет в базе "
+             "данных: оформите чек коррекции или сообщите администратору.");
 }
 
 QString keepNotedReceipt(shell::Db& db, NotedFate& fate) {
   shell::PostingUnit unit(db);
   if (fate.deleted) {
     const int lines =
-        db.scalar(QStringLiteral("select count(*) from TDDRASCHOD where FNUMDOC = ?"), {fate.number}).toInt();
+        fate.purged
+            ? db.scalar(QStringLiteral("select count(*) from TDDRASCHOD where FNUMDOC = ?"), {fate.number}).toInt()
+            : 0;
     if (lines > 0) {
       // Its lines are kept: the sale is back in the journal to be posted.
-      db.exec(QStringLiteral("update TJRASCHOD set FUD = 0, FREG1 = 0 where FNUMDOC = ? and FUD = 1 and FREG1 <> 1"),
+      db.exec(QStringLiteral("update TJRASCHOD set FUD = 0 where FNUMDOC = ? and FUD = 1 and FREG1 = 0"),
               {fate.number});
       bool isKey = false;
       const qint64 key = fate.number.toLongLong(&isKey);

@@ -54,6 +54,7 @@ struct NotedFate {
   QString number;                       // the sale that stands for the note
   bool saleFound = false;               // an unposted sale (deleted or not) stands for it
   bool deleted = false;                 // ... and a Z or the journal deleted it
+  bool purged = false;                  // ... by a Z's purge: unposted as it was, its lines perhaps kept
   bool isReturn = false;                // ... and it is a return
   QString fiscalNumber;                 // for PrintedKept and Deleted
   QString amount;                       // the sale's sum (FSUMR), for Deleted
@@ -80,9 +81,11 @@ NotedFate fateOfNote(shell::Db& db, FiscalContext& fiscal, const PendingReceipt&
 void askCashierAboutTape(shell::Db& db, FiscalContext& fiscal, const TapeCashier& cashier, NotedFate& fate);
 
 // A PrintedKept fate put into the journal: the row keeps the receipt, so
-// that posting the sale again prints none. A sale deleted meanwhile is
-// restored with its lines where they are kept; one whose lines are gone
-// becomes Deleted (nothing to post: a correction receipt is due). Returns
+// that posting the sale again prints none. A sale a Z purged meanwhile is
+// restored with its lines where they are kept; any other deleted one (its
+// lines gone, or deleted or replaced from the journal, where restoring might
+// count it twice) becomes Deleted (nothing to post: a correction receipt is
+// due). Returns
 // what the operator is told of a sale deleted; empty otherwise. Throws
 // DbError.
 QString keepNotedReceipt(shell::Db& db, NotedFate& fate);

@@ -102,22 +102,28 @@ TEST_F(ReceiptFate, TheJournalDeletesNoSaleThatMayBeOnPaper) {
   EXPECT_EQ(count(QStringLiteral("TJRASCHOD"), QStringLiteral("FUD = 0")), 2);
 }
 
-// A receipt printed for a sale that an earlier program's Z or journal deleted:
-// with its lines kept the sale comes back to be posted (and prints nothing
-// again); with its lines gone it is named for a correction receipt, and
+// A receipt printed for a sale that an earlier program's Z or the journal
+// deleted: purged with its lines kept, the sale comes back to be posted (and
+// prints nothing again); otherwise it is named for a correction receipt, and
 // nothing tells the cashier to post it. A return is called a return.
 TEST_F(ReceiptFate, APrintedSaleDeletedSinceIsRestoredOrNamedForACorrection) {
   const struct {
     const char* name;
     bool isReturn;
+    bool fromJournal;  // deleted from the journal (FREG1 2), not purged by a Z
     bool linesKept;
-  } cases[] = {{"sale, lines kept", false, true}, {"sale, lines gone", false, false}, {"return", true, false}};
+    bool restored;
+  } cases[] = {{"purged, lines kept", false, false, true, true},
+               {"purged, lines gone", false, false, false, false},
+               {"deleted from the journal", false, true, true, false},
+               {"a return purged", true, false, false, false}};
   useRegister(false);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     said.clear();
     const QString number = savedSale(c.isReturn);
-    db().exec(QStringLiteral("update TJRASCHOD set FUD = 1 where FNUMDOC = ?"), {number});
+    db().exec(QStringLiteral("update TJRASCHOD set FUD = 1, FREG1 = ? where FNUMDOC = ?"),
+              {c.fromJournal ? 2 : 0, number});
     db().exec(QStringLiteral("update TDRASCHOD set FUD = 1 where FNUMDOC = ?"), {number});
     if (!c.linesKept) db().exec(QStringLiteral("delete from TDDRASCHOD where FNUMDOC = ?"), {number});
     db().commitRetaining();
@@ -126,16 +132,16 @@ TEST_F(ReceiptFate, APrintedSaleDeletedSinceIsRestoredOrNamedForACorrection) {
     const sale::SaleContext starting{services, [this](const QString& t) { said << t; }, {}};
     const sale::InterruptedPosting found = sale::recoverInterruptedPosting(starting, fiscalContext);
     const QString told = said.join(u'\n');
-    EXPECT_EQ(found.outcome, c.linesKept ? sale::InterruptedReceipt::PrintedKept : sale::InterruptedReceipt::Deleted);
-    EXPECT_EQ(told.contains(QStringLiteral("чек коррекции")), !c.linesKept) << told.toStdString();
-    EXPECT_EQ(told.contains(QStringLiteral("проведите")), c.linesKept) << told.toStdString();
+    EXPECT_EQ(found.outcome, c.restored ? sale::InterruptedReceipt::PrintedKept : sale::InterruptedReceipt::Deleted);
+    EXPECT_EQ(told.contains(QStringLiteral("чек коррекции")), !c.restored) << told.toStdString();
+    EXPECT_EQ(told.contains(QStringLiteral("проведите")), c.restored) << told.toStdString();
     EXPECT_EQ(told.contains(QStringLiteral("возврату № ") + number), c.isReturn) << told.toStdString();
     EXPECT_FALSE(told.contains(QStringLiteral("продаже")) && c.isReturn) << told.toStdString();
-    EXPECT_EQ(journal(QStringLiteral("FUD"), number), c.linesKept ? 0 : 1);
+    EXPECT_EQ(journal(QStringLiteral("FUD"), number), c.restored ? 0 : 1);
     EXPECT_EQ(text(QStringLiteral("select FNUMFR from TJRASCHOD where FNUMDOC = ?"), {number}),
               QString::fromUtf16(sale::kPrintedMarker));
     EXPECT_FALSE(fiscal::readPendingReceipt(devices).has_value());
-    if (!c.linesKept) continue;
+    if (!c.restored) continue;
     const int before = receiptsPrinted(false);
     document.clearLines();
     document.e_numdoc = number;
