@@ -245,6 +245,24 @@ TEST_F(JournalWindow, OnlyAnUnpostedRowIsDeletedAndLeavesTheList) {
   EXPECT_EQ(count(QStringLiteral("TDRASCHOD"), QStringLiteral("FUD = 1 and FNUMDOC = ?"), {unposted}), 1);
 }
 
+// An unposted sale whose receipt is on paper is refused at once, before any
+// question: its money is in the register's Z, and it is to be posted.
+TEST_F(JournalWindow, AnUnpostedSaleWithItsReceiptOnPaperIsNotDeleted) {
+  const QString printed = save(QStringLiteral("5"), QStringLiteral("1"));
+  db().exec(QStringLiteral("update TJRASCHOD set FNUMFR = '12' where FNUMDOC = ?"), {printed});
+  db().commit();
+  open();
+  show();
+  journal.selectRow(rowOf(printed));
+  journal.m_del->trigger();
+  EXPECT_TRUE(questions.isEmpty()) << questions.join(u'\n').toStdString();
+  ASSERT_EQ(said.size(), 1);
+  EXPECT_TRUE(said.first().contains(QStringLiteral("(12) напечатан: удалить документ нельзя")))
+      << said.first().toStdString();
+  db().rollback();
+  EXPECT_EQ(count(QStringLiteral("TJRASCHOD"), QStringLiteral("FUD = 0 and FNUMDOC = ?"), {printed}), 1);
+}
+
 TEST_F(JournalWindow, TheReceiptQueueItemsActOnlyWithThePrintService) {
   const QString first = save(QStringLiteral("6"), QStringLiteral("1"), 1);
   const QString second = save(QStringLiteral("5"), QStringLiteral("1"), 1);

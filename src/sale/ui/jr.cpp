@@ -403,11 +403,11 @@ bool Tf_jr::question(const QString& caption, const QString& text, bool okCancel)
 void Tf_jr::UdalRaschod() {
   const int row = currentRow();
   if (row < 0) return;
-  if (!question(services_.messages.mess(kJournalPage, 2), services_.messages.mess(kJournalPage, 1), true)) return;
-  bool deleted = false;
-  if (SQL_jr_->value(row, QStringLiteral("FREG1")).toInt() == 0) {
+  const bool unposted = SQL_jr_->value(row, QStringLiteral("FREG1")).toInt() == 0;
+  // A sale whose receipt is (or may be) on paper is posted, never deleted:
+  // said before the question, so that nobody confirms what cannot be done.
+  if (unposted) {
     try {
-      // A sale whose receipt is (or may be) on paper is posted, never deleted.
       std::optional<fiscal::FiscalContext> fiscal;
       if (neighbours_.fiscalContext) fiscal.emplace(neighbours_.fiscalContext());
       if (const QString refused =
@@ -416,6 +416,15 @@ void Tf_jr::UdalRaschod() {
         say(refused);
         return;
       }
+    } catch (const shell::DbError& error) {
+      say(error.text());
+      return;
+    }
+  }
+  if (!question(services_.messages.mess(kJournalPage, 2), services_.messages.mess(kJournalPage, 1), true)) return;
+  bool deleted = false;
+  if (unposted) {
+    try {
       deleted = deleteUnpostedSale(services_.db(), SQL_jr_->key(row),
                                    SQL_jr_->value(row, QStringLiteral("FNUMDOC")).toString());
     } catch (const shell::DbError& error) {
