@@ -279,7 +279,8 @@ std::vector<PrintedUnpostedSale> printedUnpostedSales(shell::Db& db, const Devic
   // nobody knows yet: its money may be in the register's Z all the same.
   const QString noted = devices ? saleNotedOnPaper(db, *devices) : QString();
   return readCommitted(db, [&](shell::Db& reading) {
-    QVariantList values{noted};
+    // No note: a null that matches no row (an empty text would match a blank number).
+    QVariantList values{noted.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(noted)};
     QString sql = QStringLiteral(
                       "select FID, FNUMDOC, FNUMFR, FDATE, FSUMR, coalesce(FREG2,0) from TJRASCHOD where FREG1=0 and "
                       "coalesce(FUD,0)<>1 and (FNUMDOC=? or ") +
