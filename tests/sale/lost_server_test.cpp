@@ -1,11 +1,9 @@
 // A desk whose server stops under a sale: one message saying the connection is lost and what was kept, the lines
 // still on the desk, and the next posting after the server is back connecting again on the same Db.
-#include "posting_fixture.h"
-#include "tcp_relay.h"
+#include "relayed_server_fixture.h"
 
 #include "fiscal/pending_receipt.h"
 #include "fiscal/print_service.h"
-#include "support/firebird_server.h"
 
 namespace saletest {
 namespace {
@@ -24,21 +22,8 @@ struct StopCase {
 
 void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
 
-class ServerStopsUnderASale : public PostingFixture, public testing::WithParamInterface<StopCase> {
+class ServerStopsUnderASale : public RelayedServerFixture, public testing::WithParamInterface<StopCase> {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(server.start()) << server.error().toStdString();
-    ASSERT_TRUE(relay.start());
-    relay.setTarget(server.port());
-    const QString source = database.path();
-    db().close();
-    const QString path = server.copyDatabase(QStringLiteral("shop.fdb"), source);
-    ASSERT_FALSE(path.isEmpty());
-    shell::ConnectionParams params = server.params(path);
-    params.hostName = QStringLiteral("127.0.0.1/%1").arg(relay.port());
-    db().open(params);
-  }
-
   void stopServerAt(int call) {
     calls_ = 0;
     fiscalContext.hooks.processEvents = [this, call] {
@@ -52,9 +37,6 @@ class ServerStopsUnderASale : public PostingFixture, public testing::WithParamIn
     ASSERT_TRUE(server.start()) << server.error().toStdString();
     relay.setTarget(server.port());
   }
-
-  testsupport::FirebirdServer server;
-  TcpRelay relay;
 
  private:
   int calls_ = 0;

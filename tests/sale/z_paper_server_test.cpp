@@ -1,15 +1,13 @@
 // A Z report between a refused press and the next, on a server, with "Автоматически удалять не проведенные": a sale
 // whose receipt may be on paper (the register's answer lost, or the server lost after the print) is never purged;
 // it is named, and the next press posts it with its lines and no second receipt.
-#include "posting_fixture.h"
-#include "tcp_relay.h"
+#include "relayed_server_fixture.h"
 
 #include "admin/desk_names.h"
 #include "fiscal/cash_shift.h"
 #include "fiscal/desk_identity.h"
 #include "fiscal/pending_receipt.h"
 #include "sale/sale_saving.h"
-#include "support/firebird_server.h"
 
 #include <QFile>
 
@@ -30,19 +28,11 @@ struct ZCase {
 
 void PrintTo(const ZCase& c, std::ostream* out) { *out << c.name; }
 
-class ZBetweenPresses : public PostingFixture, public testing::WithParamInterface<ZCase> {
+class ZBetweenPresses : public RelayedServerFixture, public testing::WithParamInterface<ZCase> {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(server.start()) << server.error().toStdString();
-    ASSERT_TRUE(relay.start());
-    relay.setTarget(server.port());
-    const QString source = database.path();
-    db().close();
-    const QString path = server.copyDatabase(QStringLiteral("shop.fdb"), source);
-    ASSERT_FALSE(path.isEmpty());
-    shell::ConnectionParams params = server.params(path);
-    params.hostName = QStringLiteral("127.0.0.1/%1").arg(relay.port());
-    db().open(params);
+    RelayedServerFixture::SetUp();
+    if (HasFatalFailure()) return;
     // Named as the main window names a desk at log-in and at each connect.
     const auto name = [this] {
       admin::nameDesk(db(), fiscal::deskIdentity(folder.path(), fiscal::thisWorkplace()),
@@ -76,8 +66,6 @@ class ZBetweenPresses : public PostingFixture, public testing::WithParamInterfac
     return fiscal::startZ(db(), QDate::currentDate(), options, questions, &fiscalContext);
   }
 
-  testsupport::FirebirdServer server;
-  TcpRelay relay;
   QStringList zAsked;
 };
 
