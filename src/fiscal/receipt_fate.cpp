@@ -242,6 +242,28 @@ NoteSettlement settleReceiptNote(shell::Db& db, FiscalContext& fiscal, const Tap
   return settlement;
 }
 
+QString notedReceiptOf(const Devices& devices, const QString& number) {
+  const QString document = number.trimmed();
+  if (document.isEmpty()) return {};
+  const std::optional<PendingReceipt> note = readPendingReceipt(devices);
+  if (!note || !note->kind.isEmpty() || !note->printed) return {};
+  if (note->number != document && note->replaces != document) return {};
+  return note->fiscalNumber.isEmpty() ? QString::fromUtf16(kPrintedMarker) : note->fiscalNumber;
+}
+
+KeptReceipt receiptKeptFor(shell::Db& db, const Devices& devices, const QString& number) {
+  KeptReceipt kept;
+  const QString document = number.trimmed();
+  if (document.isEmpty()) return kept;
+  kept.receipt =
+      db.scalar(QStringLiteral("select FNUMFR from TJRASCHOD where FNUMDOC = ?"), {document}).toString().trimmed();
+  // A receipt printed while the database was out of reach may be in the note alone.
+  const QString noted = notedReceiptOf(devices, document);
+  kept.fromNote = !noted.isEmpty();
+  if (kept.receipt.isEmpty()) kept.receipt = noted;
+  return kept;
+}
+
 QString saleNotedOnPaper(shell::Db& db, const Devices& devices) {
   const std::optional<PendingReceipt> note = readPendingReceipt(devices);
   if (!note || !note->kind.isEmpty()) return {};

@@ -108,6 +108,21 @@ struct NoteSettlement {
 NoteSettlement settleReceiptNote(shell::Db& db, FiscalContext& fiscal, const TapeCashier& cashier,
                                  const QString& replaced = QString());
 
+// The receipt of a printed note of this desk that names `number` (or names
+// the document that replaced it in a save not yet committed); empty when
+// none does.
+QString notedReceiptOf(const Devices& devices, const QString& number);
+
+// The receipt an earlier posting of document `number` left on paper, read
+// from both places that keep it: its journal row (FNUMFR), else the desk's
+// printed note. `fromNote`: the note names it, whichever place gave the
+// number; the note then goes once the posting commits. Throws DbError.
+struct KeptReceipt {
+  QString receipt;
+  bool fromNote = false;
+};
+KeptReceipt receiptKeptFor(shell::Db& db, const Devices& devices, const QString& number);
+
 // The one reading of "this desk's unposted sale may be on paper though its
 // journal row keeps no receipt": the sale a standing note names (printed, or
 // of an unknown end), when it is unposted and not deleted. Empty when none.

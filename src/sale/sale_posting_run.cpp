@@ -139,15 +139,12 @@ Stage SalePostingRun::settleEarlierReceipt() {
     // another's the desk went on from) is settled before any paper: by the
     // register's count, else by the cashier, who reads the tape.
     if (frame_.printsReceipt() && !settleReceiptNote(context_, fiscal_, replaced)) return result_;
-    if (!replaced.isEmpty())
-      frame_.printedBefore =
-          db_.scalar(QStringLiteral("select FNUMFR from TJRASCHOD where FNUMDOC = ?"), {replaced}).toString().trimmed();
-    // A receipt printed for it while the database was out of reach may be in
-    // the note alone; the note goes once this posting commits, whichever of
-    // the two keeps the receipt.
-    const QString noted = notedReceiptOf(fiscal_.devices, replaced);
-    frame_.fromNote = !noted.isEmpty();
-    if (frame_.printedBefore.isEmpty()) frame_.printedBefore = noted;
+    // A receipt printed for it, kept in its row or (the database out of
+    // reach at the time) in the note alone; the note goes once this posting
+    // commits, whichever of the two keeps the receipt.
+    const fiscal::KeptReceipt kept = fiscal::receiptKeptFor(db_, fiscal_.devices, replaced);
+    frame_.printedBefore = kept.receipt;
+    frame_.fromNote = kept.fromNote;
     // A sale whose receipt is on paper is posted again under a new number:
     // the note follows it through the save to the commit, so that a stop on
     // the way names the sale at the next start.

@@ -1,6 +1,7 @@
 #include "sale/sale_saving.h"
 
 #include "fiscal/pending_receipt.h"
+#include "fiscal/receipt_fate.h"
 #include "sale/line_figures.h"
 #include "sale/sale_desk.h"
 #include "sale/sale_posting.h"
@@ -211,14 +212,6 @@ WrittenSale writeSaleDocument(const SaleContext& context, const SaleDocument& do
   return written;
 }
 
-QString notedReceiptOf(const fiscal::Devices& devices, const QString& replaced) {
-  if (replaced.trimmed().isEmpty()) return {};
-  const std::optional<fiscal::PendingReceipt> note = fiscal::readPendingReceipt(devices);
-  if (!note || !note->kind.isEmpty() || !note->printed) return {};
-  if (note->number != replaced.trimmed() && note->replaces != replaced.trimmed()) return {};
-  return note->fiscalNumber.isEmpty() ? QString::fromUtf16(kPrintedMarker) : note->fiscalNumber;
-}
-
 SaveOutcome saveSale(const SaleContext& context, SaleDocument& document, const fiscal::Devices* receiptNote) {
   SaveOutcome outcome;
   auto finish = [&document] {
@@ -281,7 +274,8 @@ SaveOutcome saveSale(const SaleContext& context, SaleDocument& document, const f
                                        "R.FNUMDOC = ?), FTAPE = (select R.FTAPE from TJRASCHOD R where R.FNUMDOC = ?) "
                                        "where FNUMDOC = ?"),
                         {replaced, replaced, written.number});
-      if (const QString noted = receiptNote ? notedReceiptOf(*receiptNote, replaced) : QString(); !noted.isEmpty()) {
+      if (const QString noted = receiptNote ? fiscal::notedReceiptOf(*receiptNote, replaced) : QString();
+          !noted.isEmpty()) {
         context.db().exec(QStringLiteral("update TJRASCHOD set FNUMFR = ? where FNUMDOC = ? and "
                                          "coalesce(trim(FNUMFR), '') = ''"),
                           {noted, written.number});

@@ -121,12 +121,6 @@ QString unsavedSaleText();
 // save and the posting leaves the receipt with a document no longer there.
 SaveOutcome saveSale(const SaleContext& context, SaleDocument& document, const fiscal::Devices* receiptNote = nullptr);
 
-// The receipt printed for the unposted document `replaced` that the desk's
-// pending-receipt note keeps, the note naming it or the document it
-// replaced in a save that did not commit: the receipt's number, or the
-// printed marker when the register did not tell it; empty for none.
-QString notedReceiptOf(const fiscal::Devices& devices, const QString& replaced);
-
 // The defer command: the save, then "Сохранение без проведения" whatever came of it.
 SaveOutcome deferSale(const SaleContext& context, SaleDocument& document, const fiscal::Devices* receiptNote = nullptr);
 
